@@ -10,7 +10,7 @@ PKGS=(
   clang libclang-rt-14-dev
   unicode-data uuid-dev
   libtinyxml-dev nlohmann-json3-dev
-  libmp3lame-dev lame mpg123
+  libmp3lame-dev lame mpg123 libmpg123-dev
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libfftw3-dev libgif-dev libyuv-dev
   libwxgtk3.2-dev xvfb xauth
