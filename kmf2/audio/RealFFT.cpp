@@ -1,0 +1,230 @@
+#include "kmf2/audio/RealFFT.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kmf2::audio {
+
+CRealFFT::CRealFFT(int32_t length) : m_sqrt2Half(float(std::sqrt(2.0) * 0.5)), m_length(length) {
+    // Anything but a power of two would index the signal past its end.
+    if (length < 1 || (length & (length - 1)) != 0)
+        throw std::invalid_argument("CRealFFT: length must be a power of two");
+    m_bits = int(std::floor(std::log(float(length)) / std::log(2.0f) + 0.5f));
+
+    m_bitReversed.resize(size_t(length));
+    int32_t reversed = 0;
+    m_bitReversed[0] = 0;
+    for (int32_t i = 1; i < length; ++i) {
+        // Add the top bit with the carry running toward the lower bits.
+        int32_t bit = length >> 1;
+        while (((reversed ^= bit) & bit) == 0) bit >>= 1;
+        m_bitReversed[size_t(i)] = reversed;
+    }
+
+    if (m_bits > 3) {
+        m_cosines.resize((size_t(1) << (m_bits - 1)) - 4);
+        const double pi = std::atan(1.0) * 4;
+        for (int level = 3; level < m_bits; ++level) {
+            const int32_t count = int32_t(1) << (level - 1);
+            float* table = m_cosines.data() + (count - 4);
+            const double step = pi / double(count << 1);
+            for (int32_t i = 0; i < count; ++i) table[i] = float(std::cos(i * step));
+        }
+    }
+    if (m_bits > 2) m_buffer.resize(size_t(length));
+}
+
+void CRealFFT::forward(float* f, const float* x) {
+    const int32_t n = m_length;
+    if (m_bits > 2) {
+        // Passes alternate between f and the work buffer so that the last lands in f.
+        float* sf;
+        float* df;
+        if (m_bits & 1) {
+            df = m_buffer.data();
+            sf = f;
+        } else {
+            df = f;
+            sf = m_buffer.data();
+        }
+
+        // First and second pass together, reading x in bit-reversed order.
+        const int32_t* rev = m_bitReversed.data();
+        for (int32_t k = 0; k < n; k += 4) {
+            const float x0 = x[rev[k]], x1 = x[rev[k + 1]];
+            const float x2 = x[rev[k + 2]], x3 = x[rev[k + 3]];
+            float* d = df + k;
+            d[1] = x0 - x1;
+            d[3] = x2 - x3;
+            const float s0 = x0 + x1;
+            const float s2 = x2 + x3;
+            d[0] = s0 + s2;
+            d[2] = s0 - s2;
+        }
+
+        // Third pass.
+        const float r = m_sqrt2Half;
+        for (int32_t k = 0; k < n; k += 8) {
+            const float* s = df + k;
+            float* d = sf + k;
+            d[0] = s[0] + s[4];
+            d[4] = s[0] - s[4];
+            d[2] = s[2];
+            d[6] = s[6];
+            float v = (s[5] - s[7]) * r;
+            d[1] = s[1] + v;
+            d[3] = s[1] - v;
+            v = (s[5] + s[7]) * r;
+            d[5] = v + s[3];
+            d[7] = v - s[3];
+        }
+
+        // Remaining passes.
+        for (int pass = 3; pass < m_bits; ++pass) {
+            const int32_t count = int32_t(1) << pass;
+            const int32_t half = count >> 1;
+            const float* cs = cosines(pass);
+            for (int32_t k = 0; k < n; k += count << 1) {
+                const float* s1r = sf + k;
+                const float* s2r = s1r + count;
+                float* dr = df + k;
+                float* di = dr + count;
+                // The extreme coefficients are real.
+                dr[0] = s1r[0] + s2r[0];
+                di[0] = s1r[0] - s2r[0];
+                dr[half] = s1r[half];
+                di[half] = s2r[half];
+                const float* s1i = s1r + half;
+                const float* s2i = s1i + count;
+                for (int32_t i = 1; i < half; ++i) {
+                    const float c = cs[i];
+                    const float sn = cs[half - i];
+                    float v = s2r[i] * c - s2i[i] * sn;
+                    dr[i] = s1r[i] + v;
+                    di[-i] = s1r[i] - v;
+                    v = s2r[i] * sn + s2i[i] * c;
+                    di[i] = v + s1i[i];
+                    di[count - i] = v - s1i[i];
+                }
+            }
+            float* t = df;
+            df = sf;
+            sf = t;
+        }
+    } else if (m_bits == 2) {
+        f[1] = x[0] - x[2];
+        f[3] = x[1] - x[3];
+        const float b0 = x[0] + x[2];
+        const float b2 = x[1] + x[3];
+        f[0] = b0 + b2;
+        f[2] = b0 - b2;
+    } else if (m_bits == 1) {
+        f[0] = x[0] + x[1];
+        f[1] = x[0] - x[1];
+    } else {
+        f[0] = x[0];
+    }
+}
+
+void CRealFFT::inverse(const float* f, float* x) {
+    const int32_t n = m_length;
+    if (m_bits > 2) {
+        const float* sf = f;
+        float* df;
+        float* dfNext;
+        if (m_bits & 1) {
+            df = m_buffer.data();
+            dfNext = x;
+        } else {
+            df = x;
+            dfNext = m_buffer.data();
+        }
+
+        // Passes from the last level down to the fourth.
+        for (int pass = m_bits - 1; pass >= 3; --pass) {
+            const int32_t count = int32_t(1) << pass;
+            const int32_t half = count >> 1;
+            const float* cs = cosines(pass);
+            for (int32_t k = 0; k < n; k += count << 1) {
+                const float* sr = sf + k;
+                const float* si = sr + count;
+                float* d1r = df + k;
+                float* d2r = d1r + count;
+                d1r[0] = sr[0] + si[0];
+                d2r[0] = sr[0] - si[0];
+                d1r[half] = sr[half] * 2;
+                d2r[half] = si[half] * 2;
+                float* d1i = d1r + half;
+                float* d2i = d1i + count;
+                for (int32_t i = 1; i < half; ++i) {
+                    d1r[i] = sr[i] + si[-i];
+                    d1i[i] = si[i] - si[count - i];
+                    const float c = cs[i];
+                    const float sn = cs[half - i];
+                    const float vr = sr[i] - si[-i];
+                    const float vi = si[i] + si[count - i];
+                    d2r[i] = vr * c + vi * sn;
+                    d2i[i] = vi * c - vr * sn;
+                }
+            }
+            if (pass < m_bits - 1) {
+                float* t = df;
+                df = const_cast<float*>(sf);
+                sf = t;
+            } else {
+                sf = df;
+                df = dfNext;
+            }
+        }
+
+        // Third pass backwards.
+        const float r = m_sqrt2Half;
+        for (int32_t k = 0; k < n; k += 8) {
+            const float* s = sf + k;
+            float* d = df + k;
+            d[0] = s[0] + s[4];
+            d[4] = s[0] - s[4];
+            d[2] = s[2] * 2;
+            d[6] = s[6] * 2;
+            d[1] = s[1] + s[3];
+            d[3] = s[5] - s[7];
+            const float vr = s[1] - s[3];
+            const float vi = s[5] + s[7];
+            d[5] = (vr + vi) * r;
+            d[7] = (vi - vr) * r;
+        }
+
+        // Second and first pass together, writing x in bit-reversed order.
+        const int32_t* rev = m_bitReversed.data();
+        const float* s = df;
+        for (int32_t k = 0; k < n; k += 4) {
+            const float b0 = s[k] + s[k + 2];
+            const float b2 = s[k] - s[k + 2];
+            const float b1 = s[k + 1] * 2;
+            const float b3 = s[k + 3] * 2;
+            x[rev[k]] = b0 + b1;
+            x[rev[k + 1]] = b0 - b1;
+            x[rev[k + 2]] = b2 + b3;
+            x[rev[k + 3]] = b2 - b3;
+        }
+    } else if (m_bits == 2) {
+        const float b0 = f[0] + f[2];
+        const float b2 = f[0] - f[2];
+        x[0] = b0 + f[1] * 2;
+        x[2] = b0 - f[1] * 2;
+        x[1] = b2 + f[3] * 2;
+        x[3] = b2 - f[3] * 2;
+    } else if (m_bits == 1) {
+        x[0] = f[0] + f[1];
+        x[1] = f[0] - f[1];
+    } else {
+        x[0] = f[0];
+    }
+}
+
+void CRealFFT::rescale(float* x) const {
+    const float mul = float(1.0 / m_length);
+    for (int32_t i = m_length - 1; i >= 0; --i) x[i] *= mul;
+}
+
+}  // namespace kmf2::audio
