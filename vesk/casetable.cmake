@@ -10,10 +10,10 @@ endforeach()
 set(vesk_case_table_cpp ${CMAKE_CURRENT_BINARY_DIR}/CaseTableData.cpp)
 add_custom_command(
   OUTPUT ${vesk_case_table_cpp}
-  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/gen_case_table.py
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tools/gen_case_table.py
           --unicode-data ${VESK_UNICODE_DATA} --derived-age ${VESK_DERIVED_AGE}
           --output ${vesk_case_table_cpp}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/gen_case_table.py ${VESK_UNICODE_DATA} ${VESK_DERIVED_AGE}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tools/gen_case_table.py ${VESK_UNICODE_DATA} ${VESK_DERIVED_AGE}
   COMMENT "Generating the Unicode case table"
   VERBATIM)
 target_sources(vesk PRIVATE ${vesk_case_table_cpp})

@@ -103,12 +103,11 @@ bool CUnicodeCaseTable::build() {
                  casedata::kLowerIndexLength, casedata::kUpperIndex, casedata::kUpperIndexLength);
 }
 
-// Constant-initialised, so it is empty (not garbage) for any static initialiser that runs before the builder.
-constinit CUnicodeCaseTable g_caseTable;
+// Constant-initialised, so it reads as empty to anything that runs before the builder. Both carry the
+// early priority so that the table is built before, and cleared after, the ordinary static objects.
+__attribute__((init_priority(200))) constinit CUnicodeCaseTable g_caseTable;
 
 namespace {
-// Runs before the static initialisers of ordinary priority, so strings built there already see the table;
-// the table is cleared again by its own destructor at exit.
 struct CCaseTableBuilder {
     CCaseTableBuilder() { g_caseTable.build(); }
 };
