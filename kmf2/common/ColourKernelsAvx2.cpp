@@ -112,83 +112,72 @@ void yuvToRgbRowPairAvx2(const SYuvToRgbMatrix& m, const uint8_t* y0, const uint
         yuvToRgbRowPair<false>(m, y0, y1, c1, c2, d0, d1, blocks);
 }
 
-// Per lane: (a0+a1, a2+a3, b0+b1, b2+b3).
-inline __m256i pairSums(__m256i a, __m256i b) {
-    const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
-    return _mm256_add_epi32(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88)),
-                            _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xdd)));
+inline __m256i pair16x2(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const auto w = [](int32_t lo, int32_t hi) {
+        return static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) |
+                                    (static_cast<uint32_t>(lo) & 0xffff));
+    };
+    return _mm256_setr_epi32(w(a, b), w(c, d), w(a, b), w(c, d), w(a, b), w(c, d), w(a, b),
+                             w(c, d));
 }
 
-inline __m256i coef4(int32_t b, int32_t g, int32_t r) {
-    return _mm256_set_epi16(0, static_cast<int16_t>(r), static_cast<int16_t>(g),
-                            static_cast<int16_t>(b), 0, static_cast<int16_t>(r),
-                            static_cast<int16_t>(g), static_cast<int16_t>(b), 0,
-                            static_cast<int16_t>(r), static_cast<int16_t>(g),
-                            static_cast<int16_t>(b), 0, static_cast<int16_t>(r),
-                            static_cast<int16_t>(g), static_cast<int16_t>(b));
-}
-
+// A BGRA pixel read as two words gives (B, R) under a mask and (G, A) shifted down,
+// so one multiply-add pair yields each pixel's sum with no horizontal step.
 template <bool Interleaved>
 void rgbToYuvRowPair(const SRgbToYuvMatrix& m, const uint8_t* s0, const uint8_t* s1,
                      uint8_t* y0, uint8_t* y1, uint8_t* c1, uint8_t* c2, int blocks) {
-    const __m256i ky = coef4(m.yB, m.yG, m.yR);
-    const __m256i ku = coef4(m.uB, m.uG, m.uR);
-    const __m256i kv = coef4(m.vB, m.vG, m.vR);
+    const __m256i kyBR = pair16(m.yB, m.yR), kyG = pair16(m.yG, 0);
+    const __m256i kBR = pair16x2(m.uB, m.uR, m.vB, m.vR), kG = pair16x2(m.uG, 0, m.vG, 0);
     const __m256i yOff = _mm256_set1_epi32(m.yOff);
     const __m256i cOff = _mm256_set1_epi32(kChromaOffset);
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowBytes = _mm256_set1_epi16(0xff);
     const __m256i lumaMax = _mm256_set1_epi8(static_cast<char>(kLumaMax));
     const __m128i chromaMax = _mm_set1_epi8(static_cast<char>(kChromaMax));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    // Luma sums of pixels 0-7 from (p0,1 | p4,5) and (p2,3 | p6,7), in pixel order.
-    const auto luma8 = [&](__m256i lo, __m256i hi) {
-        const __m256i s = pairSums(_mm256_madd_epi16(lo, ky), _mm256_madd_epi16(hi, ky));
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const auto luma8 = [&](__m256i br, __m256i ga) {
+        const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(br, kyBR), _mm256_madd_epi16(ga, kyG));
         return _mm256_srai_epi32(_mm256_add_epi32(s, yOff), 15);
     };
-    // Chroma sums of blocks (0,1 | 2,3) and (4,5 | 6,7) come out as (0,1,4,5 | 2,3,6,7).
-    const auto chroma8 = [&](__m256i coef, __m256i q0, __m256i q1) {
-        const __m256i s = pairSums(_mm256_madd_epi16(q0, coef), _mm256_madd_epi16(q1, coef));
-        return _mm256_srai_epi32(_mm256_add_epi32(s, cOff), 15);
+    // (U, V) sums of the four blocks under eight pixels of both rows.
+    const auto chroma4 = [&](__m256i br0, __m256i ga0, __m256i br1, __m256i ga1) {
+        __m256i br = _mm256_add_epi16(br0, br1), ga = _mm256_add_epi16(ga0, ga1);
+        br = _mm256_srli_epi16(_mm256_add_epi16(br, _mm256_shuffle_epi32(br, 0xb1)), 2);
+        ga = _mm256_srli_epi16(_mm256_add_epi16(ga, _mm256_shuffle_epi32(ga, 0xb1)), 2);
+        const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(br, kBR), _mm256_madd_epi16(ga, kG));
+        return _mm256_srai_epi32(_mm256_add_epi32(s, cOff), 15);  // U0 V0 U1 V1 | U2 V2 U3 V3
     };
     int i = 0;
     for (; i + 8 <= blocks; i += 8) {
         const __m256i a0 = load256(s0 + 8 * i), a1 = load256(s0 + 8 * i + 32);
         const __m256i b0 = load256(s1 + 8 * i), b1 = load256(s1 + 8 * i + 32);
-        const __m256i a0l = _mm256_unpacklo_epi8(a0, zero), a0h = _mm256_unpackhi_epi8(a0, zero);
-        const __m256i a1l = _mm256_unpacklo_epi8(a1, zero), a1h = _mm256_unpackhi_epi8(a1, zero);
-        const __m256i b0l = _mm256_unpacklo_epi8(b0, zero), b0h = _mm256_unpackhi_epi8(b0, zero);
-        const __m256i b1l = _mm256_unpacklo_epi8(b1, zero), b1h = _mm256_unpackhi_epi8(b1, zero);
+        const __m256i a0br = _mm256_and_si256(a0, lowBytes), a0ga = _mm256_srli_epi16(a0, 8);
+        const __m256i a1br = _mm256_and_si256(a1, lowBytes), a1ga = _mm256_srli_epi16(a1, 8);
+        const __m256i b0br = _mm256_and_si256(b0, lowBytes), b0ga = _mm256_srli_epi16(b0, 8);
+        const __m256i b1br = _mm256_and_si256(b1, lowBytes), b1ga = _mm256_srli_epi16(b1, 8);
 
-        const __m256i ya = _mm256_packs_epi32(luma8(a0l, a0h), luma8(a1l, a1h));
-        const __m256i yb = _mm256_packs_epi32(luma8(b0l, b0h), luma8(b1l, b1h));
+        const __m256i ya = _mm256_packs_epi32(luma8(a0br, a0ga), luma8(a1br, a1ga));
+        const __m256i yb = _mm256_packs_epi32(luma8(b0br, b0ga), luma8(b1br, b1ga));
         const __m256i yy = _mm256_min_epu8(
             _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ya, yb), order), lumaMax);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + 2 * i), _mm256_castsi256_si128(yy));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + 2 * i), _mm256_extracti128_si256(yy, 1));
 
-        const __m256i s0l = _mm256_add_epi16(a0l, b0l), s0h = _mm256_add_epi16(a0h, b0h);
-        const __m256i s1l = _mm256_add_epi16(a1l, b1l), s1h = _mm256_add_epi16(a1h, b1h);
-        const __m256i q0 = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_unpacklo_epi64(s0l, s0h), _mm256_unpackhi_epi64(s0l, s0h)), 2);
-        const __m256i q1 = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_unpacklo_epi64(s1l, s1h), _mm256_unpackhi_epi64(s1l, s1h)), 2);
-        const __m256i u = _mm256_permute4x64_epi64(chroma8(ku, q0, q1), 0xd8);
-        const __m256i v = _mm256_permute4x64_epi64(chroma8(kv, q0, q1), 0xd8);
-        const __m256i w = _mm256_packs_epi32(u, v);  // U0-3 V0-3 | U4-7 V4-7
+        const __m256i uv0 = chroma4(a0br, a0ga, b0br, b0ga);  // blocks 0-3
+        const __m256i uv1 = chroma4(a1br, a1ga, b1br, b1ga);  // blocks 4-7
         if constexpr (Interleaved) {
-            const __m256i mix = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14,
-                                                 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7,
-                                                 14, 15);
-            const __m256i uv = _mm256_shuffle_epi8(w, mix);
-            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(uv, uv), 0x08);
+            const __m256i w = _mm256_packs_epi32(uv0, uv1);  // UV 0,1,4,5 | 2,3,6,7
+            const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w, w), order);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c1 + 2 * i),
                              _mm_min_epu8(_mm256_castsi256_si128(bytes), chromaMax));
         } else {
-            const __m256i bytes =
-                _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w, w), order);  // U0-7 V0-7
-            const __m128i b = _mm_min_epu8(_mm256_castsi256_si128(bytes), chromaMax);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(c1 + i), b);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(c2 + i), _mm_srli_si128(b, 8));
+            const __m256i w = _mm256_packs_epi32(_mm256_permutevar8x32_epi32(uv0, split),
+                                                 _mm256_permutevar8x32_epi32(uv1, split));
+            const __m256i bytes = _mm256_packus_epi16(w, w);  // U0-7 x2 | V0-7 x2
+            const __m128i u = _mm_min_epu8(_mm256_castsi256_si128(bytes), chromaMax);
+            const __m128i v = _mm_min_epu8(_mm256_extracti128_si256(bytes, 1), chromaMax);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(c1 + i), u);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(c2 + i), v);
         }
     }
     rgbToYuvBlocksScalar(m, s0, s1, y0, y1, c1, c2, Interleaved, i, blocks);

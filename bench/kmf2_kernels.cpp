@@ -1,0 +1,223 @@
+// 1080p colour conversion and real FFT, side by side with the libraries a user
+// would otherwise pick, on the same buffers.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <libyuv.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kmf2/audio/RealFFT.h"
+#include "kmf2/common/ColourConversion.h"
+#include "kmf2/common/ColourKernels.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+struct SPicture {
+    std::vector<uint8_t> y, u, v, rgb;
+    SPicture() : y(size_t(kW) * kH), u(y.size() / 4), v(y.size() / 4), rgb(y.size() * 4) {
+        std::mt19937 rng(1);
+        for (auto* p : {&y, &u, &v, &rgb})
+            for (auto& b : *p) b = uint8_t(rng());
+    }
+};
+
+SPicture& picture() {
+    static SPicture p;
+    return p;
+}
+
+void setPixels(benchmark::State& state) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
+}
+
+void BM_kmf2_yv12ToRgb(benchmark::State& state) {
+    auto& p = picture();
+    for (auto _ : state) {
+        kmf2::common::yv12ToRgb(kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+void BM_kmf2_rgbToYuv420Planar(benchmark::State& state) {
+    auto& p = picture();
+    for (auto _ : state) {
+        kmf2::common::rgbToYuv420Planar(kW, kH, p.rgb.data(), p.y.data(), p.u.data(), p.v.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+// Each instruction set of our kernels, forced.
+void BM_kmf2_yv12ToRgb_path(benchmark::State& state) {
+    namespace c = kmf2::common::colour;
+    const auto* k = c::kernelSet(c::EPath(state.range(0)));
+    if (!k) return state.SkipWithError("path not available on this CPU");
+    state.SetLabel(k->name);
+    auto& p = picture();
+    for (auto _ : state) {
+        c::yuv420ToRgbWith(*k, kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data(), false, 0);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+void BM_kmf2_rgbToYuv420Planar_path(benchmark::State& state) {
+    namespace c = kmf2::common::colour;
+    const auto* k = c::kernelSet(c::EPath(state.range(0)));
+    if (!k) return state.SkipWithError("path not available on this CPU");
+    state.SetLabel(k->name);
+    auto& p = picture();
+    for (auto _ : state) {
+        c::rgbToYuv420With(*k, kW, kH, p.rgb.data(), p.y.data(), p.u.data(), p.v.data(), false, 0);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+void BM_kmf2_yuy2ToRgb(benchmark::State& state) {
+    auto& p = picture();  // the luma and chroma planes double as 1080p of YUY2 bytes
+    std::vector<uint8_t> packed(size_t(kW) * kH * 2);
+    std::mt19937 rng(2);
+    for (auto& b : packed) b = uint8_t(rng());
+    for (auto _ : state) {
+        kmf2::common::yuy2ToRgb(kW, kH, packed.data(), p.rgb.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+void BM_swscale_yuv420pToBgra(benchmark::State& state) {
+    auto& p = picture();
+    SwsContext* ctx = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_BGRA,
+                                     SWS_POINT, nullptr, nullptr, nullptr);
+    const uint8_t* src[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
+    const int srcStride[4] = {kW, kW / 2, kW / 2, 0};
+    uint8_t* dst[4] = {p.rgb.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {kW * 4, 0, 0, 0};
+    for (auto _ : state) {
+        sws_scale(ctx, src, srcStride, 0, kH, dst, dstStride);
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(ctx);
+    setPixels(state);
+}
+
+void BM_swscale_bgraToYuv420p(benchmark::State& state) {
+    auto& p = picture();
+    SwsContext* ctx = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P,
+                                     SWS_POINT, nullptr, nullptr, nullptr);
+    const uint8_t* src[4] = {p.rgb.data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {kW * 4, 0, 0, 0};
+    uint8_t* dst[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
+    const int dstStride[4] = {kW, kW / 2, kW / 2, 0};
+    for (auto _ : state) {
+        sws_scale(ctx, src, srcStride, 0, kH, dst, dstStride);
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(ctx);
+    setPixels(state);
+}
+
+void BM_libyuv_I420ToARGB(benchmark::State& state) {
+    auto& p = picture();
+    for (auto _ : state) {
+        libyuv::I420ToARGB(p.y.data(), kW, p.u.data(), kW / 2, p.v.data(), kW / 2, p.rgb.data(),
+                           kW * 4, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+void BM_libyuv_ARGBToI420(benchmark::State& state) {
+    auto& p = picture();
+    for (auto _ : state) {
+        libyuv::ARGBToI420(p.rgb.data(), kW * 4, p.y.data(), kW, p.u.data(), kW / 2, p.v.data(),
+                           kW / 2, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+std::vector<float> signal(int n) {
+    std::mt19937 rng(static_cast<uint32_t>(n));
+    std::uniform_real_distribution<float> d(-1, 1);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (auto& v : x) v = d(rng);
+    return x;
+}
+
+void BM_kmf2_CRealFFT_forward(benchmark::State& state) {
+    const int n = int(state.range(0));
+    kmf2::audio::CRealFFT fft(n);
+    const std::vector<float> x = signal(n);
+    std::vector<float> f(x.size());
+    for (auto _ : state) {
+        fft.forward(f.data(), x.data());
+        benchmark::DoNotOptimize(f.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_fftwf_r2hc_measure(benchmark::State& state) {
+    const int n = int(state.range(0));
+    float* in = fftwf_alloc_real(size_t(n));
+    float* out = fftwf_alloc_real(size_t(n));
+    fftwf_plan plan = fftwf_plan_r2r_1d(n, in, out, FFTW_R2HC, FFTW_MEASURE);
+    const std::vector<float> x = signal(n);
+    std::copy(x.begin(), x.end(), in);
+    for (auto _ : state) {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_fftwf_r2c_measure(benchmark::State& state) {
+    const int n = int(state.range(0));
+    float* in = fftwf_alloc_real(size_t(n));
+    fftwf_complex* out = fftwf_alloc_complex(size_t(n / 2 + 1));
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    const std::vector<float> x = signal(n);
+    std::copy(x.begin(), x.end(), in);
+    for (auto _ : state) {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_kmf2_yv12ToRgb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_swscale_yuv420pToBgra)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_libyuv_I420ToARGB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_kmf2_rgbToYuv420Planar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_swscale_bgraToYuv420p)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_libyuv_ARGBToI420)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_kmf2_yuy2ToRgb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_kmf2_yv12ToRgb_path)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_kmf2_rgbToYuv420Planar_path)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_kmf2_CRealFFT_forward)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_fftwf_r2hc_measure)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_fftwf_r2c_measure)->Arg(1024)->Arg(4096);
+
+BENCHMARK_MAIN();
