@@ -1,9 +1,159 @@
 #include "kmf2/audio/RealFFT.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace kmf2::audio {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+bool cpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+bool cpuHasAvx2() { return false; }
+#endif
+
+std::atomic<bool> g_vectorised{cpuHasAvx2()};
+
+}  // namespace
+
+bool setRealFFTVectorised(bool on) {
+    if (on && !cpuHasAvx2()) return false;
+    g_vectorised.store(on);
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace {
+
+// Eight (or four) butterflies at a time with the scalar loop's operations in the
+// scalar loop's order (no fused multiply-add), so both give the same bits. The
+// mirrored indexes (half - i, count - i) are loaded and stored reversed. Stores
+// never feed loads, so a last step may overlap the one before it.
+inline __m256 reversed(__m256 v) {
+    return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+struct SAvx {
+    using V = __m256;
+    static constexpr int32_t width = 8;
+    static V load(const float* p) { return _mm256_loadu_ps(p); }
+    static void store(float* p, V v) { _mm256_storeu_ps(p, v); }
+    static V add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+};
+
+struct SSse {
+    using V = __m128;
+    static constexpr int32_t width = 4;
+    static V load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, V v) { _mm_storeu_ps(p, v); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+};
+
+struct SForwardStep {
+    const float *s1r, *s2r, *s1i, *s2i;
+    float *dr, *di;
+    const float* cs;
+    int32_t half, count;
+
+    template <class T>
+    void run(int32_t i) const {
+        constexpr int32_t w = T::width;
+        const auto c = T::load(cs + i);
+        const auto sn = reversed(T::load(cs + half - i - (w - 1)));
+        const auto a1r = T::load(s1r + i), a1i = T::load(s1i + i);
+        const auto a2r = T::load(s2r + i), a2i = T::load(s2i + i);
+        const auto v = T::sub(T::mul(a2r, c), T::mul(a2i, sn));
+        T::store(dr + i, T::add(a1r, v));
+        T::store(di - i - (w - 1), reversed(T::sub(a1r, v)));
+        const auto u = T::add(T::mul(a2r, sn), T::mul(a2i, c));
+        T::store(di + i, T::add(u, a1i));
+        T::store(di + count - i - (w - 1), reversed(T::sub(u, a1i)));
+    }
+};
+
+struct SInverseStep {
+    const float *sr, *si;
+    float *d1r, *d1i, *d2r, *d2i;
+    const float* cs;
+    int32_t half, count;
+
+    template <class T>
+    void run(int32_t i) const {
+        constexpr int32_t w = T::width;
+        const auto c = T::load(cs + i);
+        const auto sn = reversed(T::load(cs + half - i - (w - 1)));
+        const auto r = T::load(sr + i), im = T::load(si + i);
+        const auto rMirror = reversed(T::load(si - i - (w - 1)));
+        const auto iMirror = reversed(T::load(si + count - i - (w - 1)));
+        T::store(d1r + i, T::add(r, rMirror));
+        T::store(d1i + i, T::sub(im, iMirror));
+        const auto vr = T::sub(r, rMirror);
+        const auto vi = T::add(im, iMirror);
+        T::store(d2r + i, T::add(T::mul(vr, c), T::mul(vi, sn)));
+        T::store(d2i + i, T::sub(T::mul(vi, c), T::mul(vr, sn)));
+    }
+};
+
+// Runs butterflies 1 .. half-1 when they fill at least one vector; returns the
+// first one left to the scalar loop.
+template <class Step>
+int32_t runSteps(const Step& step, int32_t half) {
+    if (half - 1 >= SAvx::width) {
+        int32_t i = 1;
+        for (; i + SAvx::width <= half; i += SAvx::width) step.template run<SAvx>(i);
+        if (i < half) step.template run<SAvx>(half - SAvx::width);
+        return half;
+    }
+    if (half - 1 >= SSse::width) {
+        step.template run<SSse>(1);
+        step.template run<SSse>(half - SSse::width);
+        return half;
+    }
+    return 1;
+}
+
+int32_t forwardButterfliesAvx2(const float* s1r, const float* s2r, const float* s1i,
+                               const float* s2i, float* dr, float* di, const float* cs,
+                               int32_t half, int32_t count) {
+    return runSteps(SForwardStep{s1r, s2r, s1i, s2i, dr, di, cs, half, count}, half);
+}
+
+int32_t inverseButterfliesAvx2(const float* sr, const float* si, float* d1r, float* d1i,
+                               float* d2r, float* d2i, const float* cs, int32_t half,
+                               int32_t count) {
+    return runSteps(SInverseStep{sr, si, d1r, d1i, d2r, d2i, cs, half, count}, half);
+}
+
+}  // namespace
+#pragma GCC pop_options
+#else
+namespace {
+int32_t forwardButterfliesAvx2(const float*, const float*, const float*, const float*, float*,
+                               float*, const float*, int32_t, int32_t) {
+    return 1;
+}
+int32_t inverseButterfliesAvx2(const float*, const float*, float*, float*, float*, float*,
+                               const float*, int32_t, int32_t) {
+    return 1;
+}
+}  // namespace
+#endif
 
 CRealFFT::CRealFFT(int32_t length) : m_sqrt2Half(float(std::sqrt(2.0) * 0.5)), m_length(length) {
     // Anything but a power of two would index the signal past its end.
@@ -96,7 +246,10 @@ void CRealFFT::forward(float* f, const float* x) {
                 di[half] = s2r[half];
                 const float* s1i = s1r + half;
                 const float* s2i = s1i + count;
-                for (int32_t i = 1; i < half; ++i) {
+                int32_t i = 1;
+                if (g_vectorised.load(std::memory_order_relaxed))
+                    i = forwardButterfliesAvx2(s1r, s2r, s1i, s2i, dr, di, cs, half, count);
+                for (; i < half; ++i) {
                     const float c = cs[i];
                     const float sn = cs[half - i];
                     float v = s2r[i] * c - s2i[i] * sn;
@@ -156,7 +309,10 @@ void CRealFFT::inverse(const float* f, float* x) {
                 d2r[half] = si[half] * 2;
                 float* d1i = d1r + half;
                 float* d2i = d1i + count;
-                for (int32_t i = 1; i < half; ++i) {
+                int32_t i = 1;
+                if (g_vectorised.load(std::memory_order_relaxed))
+                    i = inverseButterfliesAvx2(sr, si, d1r, d1i, d2r, d2i, cs, half, count);
+                for (; i < half; ++i) {
                     d1r[i] = sr[i] + si[-i];
                     d1i[i] = si[i] - si[count - i];
                     const float c = cs[i];

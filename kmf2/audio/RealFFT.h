@@ -43,4 +43,9 @@ private:
     std::vector<float> m_buffer;
 };
 
+// Chooses between the AVX2 butterflies (the default where the CPU has AVX2) and
+// the scalar ones; both give identical bits. Answers false when AVX2 is asked
+// for and the CPU lacks it. For tests and benchmarks.
+bool setRealFFTVectorised(bool on);
+
 }  // namespace kmf2::audio

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -113,6 +114,26 @@ TEST(RealFFT, InverseAfterForwardAndRescaleGivesTheSignalBack) {
         Floats f2(static_cast<size_t>(n));
         fft.forward(f2.data(), x.data());
         EXPECT_EQ(f2, f) << n;
+    }
+}
+
+// The vector butterflies must give the scalar ones' bits, both directions.
+TEST(RealFFT, VectorAndScalarPassesGiveIdenticalBits) {
+    if (!kmf2::audio::setRealFFTVectorised(true)) GTEST_SKIP() << "no AVX2 on this CPU";
+    for (int bits = 0; bits <= 14; ++bits) {
+        const int n = 1 << bits;
+        CRealFFT fft(n);
+        const Floats x = randomSignal(n, 500 + bits);
+        Floats fv(x.size()), fs(x.size()), yv(x.size()), ys(x.size());
+        kmf2::audio::setRealFFTVectorised(true);
+        fft.forward(fv.data(), x.data());
+        fft.inverse(x.data(), yv.data());
+        kmf2::audio::setRealFFTVectorised(false);
+        fft.forward(fs.data(), x.data());
+        fft.inverse(x.data(), ys.data());
+        kmf2::audio::setRealFFTVectorised(true);
+        ASSERT_EQ(0, std::memcmp(fv.data(), fs.data(), fv.size() * sizeof(float))) << n;
+        ASSERT_EQ(0, std::memcmp(yv.data(), ys.data(), yv.size() * sizeof(float))) << n;
     }
 }
 
