@@ -91,85 +91,72 @@ void yuvToRgbRowPairSse2(const SYuvToRgbMatrix& m, const uint8_t* y0, const uint
         yuvToRgbRowPair<false>(m, y0, y1, c1, c2, d0, d1, blocks);
 }
 
-// Sums of adjacent 32-bit lanes of a and b: (a0+a1, a2+a3, b0+b1, b2+b3).
-inline __m128i pairSums(__m128i a, __m128i b) {
-    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
-    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, 0x88)),
-                         _mm_castps_si128(_mm_shuffle_ps(fa, fb, 0xdd)));
-}
-
-struct SRgbConsts {
-    __m128i y, u, v;  // B, G, R, 0 coefficients
-    __m128i yOff, cOff;
-};
-
-// Luma sums of four pixels given as two registers of two BGRA pixels in words.
-inline __m128i luma4(const SRgbConsts& k, __m128i p01, __m128i p23) {
-    const __m128i s = pairSums(_mm_madd_epi16(p01, k.y), _mm_madd_epi16(p23, k.y));
-    return _mm_srai_epi32(_mm_add_epi32(s, k.yOff), 15);
-}
-
-inline __m128i chroma4(__m128i coef, __m128i off, __m128i b01, __m128i b23) {
-    const __m128i s = pairSums(_mm_madd_epi16(b01, coef), _mm_madd_epi16(b23, coef));
-    return _mm_srai_epi32(_mm_add_epi32(s, off), 15);
-}
-
-// Per-block sums of four horizontally adjacent pixels pairs: (p0+p1, p2+p3).
-inline __m128i blockSums(__m128i p01, __m128i p23) {
-    return _mm_add_epi16(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23));
-}
-
 inline void store4(uint8_t* d, __m128i x) {
     const int32_t v = _mm_cvtsi128_si32(x);
     std::memcpy(d, &v, 4);
 }
 
+inline __m128i pair16x2(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const auto w = [](int32_t lo, int32_t hi) {
+        return static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) |
+                                    (static_cast<uint32_t>(lo) & 0xffff));
+    };
+    return _mm_setr_epi32(w(a, b), w(c, d), w(a, b), w(c, d));
+}
+
+// A BGRA pixel read as two words gives (B, R) under a mask and (G, A) shifted down,
+// so one multiply-add pair yields each pixel's sum with no horizontal step.
 template <bool Interleaved>
 void rgbToYuvRowPair(const SRgbToYuvMatrix& m, const uint8_t* s0, const uint8_t* s1,
                      uint8_t* y0, uint8_t* y1, uint8_t* c1, uint8_t* c2, int blocks) {
-    const SRgbConsts k = {
-        _mm_set_epi16(0, static_cast<int16_t>(m.yR), static_cast<int16_t>(m.yG),
-                      static_cast<int16_t>(m.yB), 0, static_cast<int16_t>(m.yR),
-                      static_cast<int16_t>(m.yG), static_cast<int16_t>(m.yB)),
-        _mm_set_epi16(0, static_cast<int16_t>(m.uR), static_cast<int16_t>(m.uG),
-                      static_cast<int16_t>(m.uB), 0, static_cast<int16_t>(m.uR),
-                      static_cast<int16_t>(m.uG), static_cast<int16_t>(m.uB)),
-        _mm_set_epi16(0, static_cast<int16_t>(m.vR), static_cast<int16_t>(m.vG),
-                      static_cast<int16_t>(m.vB), 0, static_cast<int16_t>(m.vR),
-                      static_cast<int16_t>(m.vG), static_cast<int16_t>(m.vB)),
-        _mm_set1_epi32(m.yOff), _mm_set1_epi32(kChromaOffset)};
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i kyBR = pair16(m.yB, m.yR), kyG = pair16(m.yG, 0);
+    const __m128i kBR = pair16x2(m.uB, m.uR, m.vB, m.vR), kG = pair16x2(m.uG, 0, m.vG, 0);
+    const __m128i yOff = _mm_set1_epi32(m.yOff);
+    const __m128i cOff = _mm_set1_epi32(kChromaOffset);
+    const __m128i lowBytes = _mm_set1_epi16(0xff);
     const __m128i lumaMax = _mm_set1_epi8(static_cast<char>(kLumaMax));
     const __m128i chromaMax = _mm_set1_epi8(static_cast<char>(kChromaMax));
+    const auto luma4 = [&](__m128i br, __m128i ga) {
+        const __m128i s = _mm_add_epi32(_mm_madd_epi16(br, kyBR), _mm_madd_epi16(ga, kyG));
+        return _mm_srai_epi32(_mm_add_epi32(s, yOff), 15);
+    };
+    // (U, V) sums of the two blocks under four pixels of both rows.
+    const auto chroma2 = [&](__m128i br0, __m128i ga0, __m128i br1, __m128i ga1) {
+        __m128i br = _mm_add_epi16(br0, br1), ga = _mm_add_epi16(ga0, ga1);
+        br = _mm_srli_epi16(_mm_add_epi16(br, _mm_shuffle_epi32(br, 0xb1)), 2);
+        ga = _mm_srli_epi16(_mm_add_epi16(ga, _mm_shuffle_epi32(ga, 0xb1)), 2);
+        const __m128i s = _mm_add_epi32(_mm_madd_epi16(br, kBR), _mm_madd_epi16(ga, kG));
+        return _mm_srai_epi32(_mm_add_epi32(s, cOff), 15);  // U0 V0 U1 V1
+    };
     int i = 0;
     for (; i + 4 <= blocks; i += 4) {
         const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 8 * i));
         const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 8 * i + 16));
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + 8 * i));
         const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + 8 * i + 16));
-        const __m128i a01 = _mm_unpacklo_epi8(a0, zero), a23 = _mm_unpackhi_epi8(a0, zero);
-        const __m128i a45 = _mm_unpacklo_epi8(a1, zero), a67 = _mm_unpackhi_epi8(a1, zero);
-        const __m128i b01 = _mm_unpacklo_epi8(b0, zero), b23 = _mm_unpackhi_epi8(b0, zero);
-        const __m128i b45 = _mm_unpacklo_epi8(b1, zero), b67 = _mm_unpackhi_epi8(b1, zero);
+        const __m128i a0br = _mm_and_si128(a0, lowBytes), a0ga = _mm_srli_epi16(a0, 8);
+        const __m128i a1br = _mm_and_si128(a1, lowBytes), a1ga = _mm_srli_epi16(a1, 8);
+        const __m128i b0br = _mm_and_si128(b0, lowBytes), b0ga = _mm_srli_epi16(b0, 8);
+        const __m128i b1br = _mm_and_si128(b1, lowBytes), b1ga = _mm_srli_epi16(b1, 8);
 
-        const __m128i ya = _mm_packs_epi32(luma4(k, a01, a23), luma4(k, a45, a67));
-        const __m128i yb = _mm_packs_epi32(luma4(k, b01, b23), luma4(k, b45, b67));
+        const __m128i ya = _mm_packs_epi32(luma4(a0br, a0ga), luma4(a1br, a1ga));
+        const __m128i yb = _mm_packs_epi32(luma4(b0br, b0ga), luma4(b1br, b1ga));
         const __m128i yy = _mm_min_epu8(_mm_packus_epi16(ya, yb), lumaMax);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + 2 * i), yy);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + 2 * i), _mm_srli_si128(yy, 8));
 
-        const __m128i q01 = _mm_srli_epi16(
-            blockSums(_mm_add_epi16(a01, b01), _mm_add_epi16(a23, b23)), 2);
-        const __m128i q23 = _mm_srli_epi16(
-            blockSums(_mm_add_epi16(a45, b45), _mm_add_epi16(a67, b67)), 2);
-        const __m128i uv = _mm_packs_epi32(chroma4(k.u, k.cOff, q01, q23),
-                                           chroma4(k.v, k.cOff, q01, q23));  // U0-3, V0-3
+        const __m128i uv0 = chroma2(a0br, a0ga, b0br, b0ga);  // blocks 0, 1
+        const __m128i uv1 = chroma2(a1br, a1ga, b1br, b1ga);  // blocks 2, 3
         if constexpr (Interleaved) {
-            const __m128i w = _mm_unpacklo_epi16(uv, _mm_srli_si128(uv, 8));
+            const __m128i w = _mm_packs_epi32(uv0, uv1);
             const __m128i bytes = _mm_min_epu8(_mm_packus_epi16(w, w), chromaMax);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(c1 + 2 * i), bytes);
         } else {
-            const __m128i bytes = _mm_min_epu8(_mm_packus_epi16(uv, uv), chromaMax);
+            const __m128i p0 = _mm_shuffle_epi32(uv0, _MM_SHUFFLE(3, 1, 2, 0));  // U0 U1 V0 V1
+            const __m128i p1 = _mm_shuffle_epi32(uv1, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i w =
+                _mm_packs_epi32(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1));
+            const __m128i bytes = _mm_min_epu8(_mm_packus_epi16(w, w), chromaMax);
             store4(c1 + i, bytes);
             store4(c2 + i, _mm_srli_si128(bytes, 4));
         }
