@@ -1,0 +1,482 @@
+#include "vesk/String.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "vesk/Exception.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/StringInternal.h"
+
+namespace vesk {
+
+namespace strimpl {
+
+// Each cache holds its own reference, so a string made late at exit still finds a live encoding.
+const P<ICharEncoding>& utf8() {
+    static const P<ICharEncoding> e(getGlobal<CUTF8CharEncoding>());
+    return e;
+}
+const P<ICharEncoding>& utf16() {
+    static const P<ICharEncoding> e(getGlobal<CUTF16CharEncoding>());
+    return e;
+}
+const P<ICharEncoding>& utf32() {
+    static const P<ICharEncoding> e(getGlobal<CUTF32CharEncoding>());
+    return e;
+}
+const P<ICharEncoding>& latin1() {
+    static const P<ICharEncoding> e(getGlobal<CLatin1CharEncoding>());
+    return e;
+}
+const P<ICharEncoding>& codePage() {
+    static const P<ICharEncoding> e(getGlobal<CCPCharEncoding>());
+    return e;
+}
+
+Text stringText(const IString* s) {
+    Text t;
+    if (!s) {
+        t.enc = utf8().get();
+        t.chars = 0;
+        return t;
+    }
+    t.hold = s->getEncoding();
+    t.enc = t.hold.get();
+    t.buf = static_cast<const uint8_t*>(s->getBuffer());
+    t.len = s->getByteLength();
+    t.chars = s->length();
+    if (!t.buf || t.len < 0) {
+        t.len = 0;
+        t.chars = 0;
+    }
+    return t;
+}
+
+}  // namespace strimpl
+
+using namespace strimpl;
+
+namespace {
+// Zero units wide enough for every encoding's terminator.
+alignas(4) const uint8_t kZeros[8] = {};
+
+uint8_t* allocateBytes(int n) { return new uint8_t[size_t(n > 0 ? n : 1)]; }
+void freeBytes(const uint8_t* p) { ::operator delete[](const_cast<uint8_t*>(p)); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CString
+
+CString::CString(const void* buffer, int byteLength, int length, bool terminated, const P<ICharEncoding>& encoding,
+                 int mode)
+    : m_encoding(encoding) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    if (!bytes) {
+        // Nothing to show: an empty text over static zeros.
+        bytes = kZeros;
+        byteLength = 0;
+        length = 0;
+        terminated = true;
+        mode = kReference;
+    }
+    if (byteLength == -1) byteLength = m_encoding->getTerminatedSize(bytes);
+    if (byteLength < 0) byteLength = 0;
+    if (mode == kAdopt || mode == kReference) {
+        m_buffer = bytes;
+        m_ownsBuffer = mode == kAdopt;
+        m_terminated = terminated;
+    } else {
+        const int t = m_encoding->getEncodedSize(0);
+        uint8_t* copy = allocateBytes(byteLength + t);
+        if (byteLength > 0) std::memcpy(copy, bytes, size_t(byteLength));
+        m_encoding->encode(0, copy + byteLength, t, 0);
+        m_buffer = copy;
+        m_terminated = m_ownsBuffer = true;
+    }
+    m_byteLength = byteLength;
+    m_length = length < 0 ? m_encoding->countChars(m_buffer, m_byteLength, 0) : length;
+}
+
+CString::CString(const char* buffer, int byteLength, int mode)
+    : CString(buffer, byteLength, -1, byteLength == -1, latin1(), mode) {
+    m_length = m_byteLength;
+}
+
+CString::CString(const CString& other)
+    : CString(other.m_buffer, other.m_byteLength, other.m_length, true, other.m_encoding, kCopy) {}
+
+CString::CString(const IString* source, const P<ICharEncoding>& target) : m_encoding(target) {
+    Text src = stringText(source);
+    const ICharEncoding* enc = m_encoding.get();
+    int total = 0;
+    int kept = 0;
+    {
+        CharReader r(src);
+        r.seekForward(IString::kStart);
+        while (r.next()) {
+            int s = enc->getEncodedSize(r.ch());
+            if (s > 0) {
+                total += s;
+                ++kept;
+            }
+        }
+    }
+    const int t = enc->getEncodedSize(0);
+    uint8_t* buf = allocateBytes(total + t);
+    int pos = 0;
+    CharReader r(src);
+    r.seekForward(IString::kStart);
+    while (r.next()) pos = enc->encode(r.ch(), buf, total, pos);
+    enc->encode(0, buf, total + t, total);
+    m_buffer = buf;
+    m_byteLength = total;
+    m_length = kept;
+    m_terminated = m_ownsBuffer = true;
+}
+
+CString::~CString() {
+    if (m_ownsBuffer && m_buffer) freeBytes(m_buffer);
+}
+
+P<IString> CString::self() const { return P<IString>::share(const_cast<CString*>(this)); }
+
+P<IString> CString::getTerminated() const {
+    if (m_terminated) return self();
+    return P<IString>(new CString(*this));
+}
+
+int CString::compareTo(IBase* other) const {
+    if (!other) return 1;
+    if (IString* s = dynamicCast<IString>(other)) return compare(s, 0, -1);
+    return typeid(*this).before(typeid(*other)) ? -1 : 1;
+}
+
+CStringSlice::CStringSlice(const uint8_t* buffer, int byteLength, int length, const P<ICharEncoding>& encoding,
+                           const P<IString>& owner)
+    : CString(buffer, byteLength, length, false, encoding, kReference), m_owner(owner) {}
+
+CStringSlice::~CStringSlice() { m_owner.reset(); }
+
+// ---------------------------------------------------------------------------------------------
+// The per-encoding classes
+
+CUTF8String::CUTF8String(const uint8_t* text, int byteLength, int charCount, int mode)
+    : CString(text, byteLength, charCount, byteLength == -1, utf8(), mode) {}
+CUTF8String::CUTF8String(const IString* source) : CString(source, utf8()) {}
+
+CUTF16String::CUTF16String(const uint8_t* text, int byteLength, int charCount, int mode)
+    : CString(text, byteLength, charCount, byteLength == -1, utf16(), mode) {}
+CUTF16String::CUTF16String(const IString* source) : CString(source, utf16()) {}
+
+CWCharString::CWCharString(const char16_t* text, int byteLength, int charCount, int mode)
+    : CString(text, byteLength, charCount, byteLength == -1, utf16(), mode) {}
+CWCharString::CWCharString(const IString* source) : CString(source, utf16()) {}
+
+CUTF32String::CUTF32String(const uint32_t* text, int count, int mode)
+    : CString(text, count < 0 ? -1 : count * 4, count < 0 ? -1 : count, count < 0, utf32(), mode) {}
+CUTF32String::CUTF32String(const IString* source) : CString(source, utf32()) {}
+
+CLatin1String::CLatin1String(const char* text, int length, int mode) : CString(text, length, mode) {}
+CLatin1String::CLatin1String(const IString* source) : CString(source, latin1()) {}
+
+CCPString::CCPString(const char* text, int byteLength, int charCount, int mode)
+    : CString(text, byteLength, charCount, byteLength == -1, codePage(), mode) {}
+CCPString::CCPString(const IString* source) : CString(source, codePage()) {}
+
+// ---------------------------------------------------------------------------------------------
+// Shared null and empty strings
+
+namespace {
+alignas(4) const unsigned char kEmpty8[4] = {};
+alignas(4) const char16_t kEmpty16[2] = {};
+alignas(4) const unsigned int kEmpty32[2] = {};
+alignas(4) const char kEmptyChars[4] = {};
+
+// The registry cell, remembered while the registry lives (a String is made very often).
+P<IString>& sharedCell(std::atomic<P<IString>*>& cache, const void* key, void (*creator)(P<IString>&)) {
+    P<IString>* cell = cache.load(std::memory_order_acquire);
+    if (cell && isGlobalObjFactoryAlive()) return *cell;
+    P<IString>& fresh = detail::requestGlobal<IString>(key, creator);
+    cache.store(&fresh, std::memory_order_release);
+    return fresh;
+}
+}  // namespace
+
+void createNullUTF8String(P<IString>& out) { out.adopt(new TNullString<unsigned char, CUTF8String>(kEmpty8)); }
+void createNullWCharString(P<IString>& out) { out.adopt(new TNullString<char16_t, CWCharString>(kEmpty16)); }
+void createNullUTF16String(P<IString>& out) { out.adopt(new TNullString<unsigned char, CUTF16String>(kEmpty8)); }
+void createNullUTF32String(P<IString>& out) { out.adopt(new TNullString<unsigned int, CUTF32String>(kEmpty32)); }
+void createNullCPString(P<IString>& out) { out.adopt(new TNullString<unsigned char, CCPString>(kEmpty8)); }
+void createNullLatin1String(P<IString>& out) { out.adopt(new TNullString<char, CLatin1String>(kEmptyChars)); }
+void createEmptyString(P<IString>& out) { out.adopt(new CUTF8String(kEmpty8, -1, -1, CString::kReference)); }
+
+#define VESK_SHARED_STRING(getter, creator)                             \
+    P<IString>& getter() {                                              \
+        static char key = 0;                                            \
+        static std::atomic<P<IString>*> cache{nullptr};                 \
+        return sharedCell(cache, &key, creator);                        \
+    }
+VESK_SHARED_STRING(getNullUTF8String, createNullUTF8String)
+VESK_SHARED_STRING(getNullWCharString, createNullWCharString)
+VESK_SHARED_STRING(getNullUTF16String, createNullUTF16String)
+VESK_SHARED_STRING(getNullUTF32String, createNullUTF32String)
+VESK_SHARED_STRING(getNullCPString, createNullCPString)
+VESK_SHARED_STRING(getNullLatin1String, createNullLatin1String)
+VESK_SHARED_STRING(getEmptyString, createEmptyString)
+#undef VESK_SHARED_STRING
+
+// ---------------------------------------------------------------------------------------------
+// String
+
+namespace {
+IString* shared(P<IString>& cell) {
+    IString* s = cell.get();
+    s->addRef();
+    return s;
+}
+}  // namespace
+
+String::String(IString* owned, Adopt) noexcept : m_string(owned) {}
+
+String::String() : m_string(shared(getNullUTF8String())) {}
+
+String::String(const String& other) noexcept : m_string(other.m_string) { m_string->addRef(); }
+
+String::String(P<IString>&& string) : m_string(string.detach()) {
+    if (!m_string) m_string = shared(getNullUTF8String());
+}
+
+String::String(IString* string) : m_string(string) {
+    if (m_string) m_string->addRef();
+    else m_string = shared(getNullUTF8String());
+}
+
+String::String(const char* literal)
+    : m_string(literal ? static_cast<IString*>(new CCPString(literal, -1, -1, CString::kReference))
+                       : shared(getNullUTF8String())) {}
+
+String::String(const char* text, CopyText)
+    : m_string(text ? static_cast<IString*>(new CCPString(text, -1, -1, CString::kCopy))
+                    : shared(getNullCPString())) {}
+
+String::String(const char16_t* literal)
+    : m_string(literal ? static_cast<IString*>(new CWCharString(literal, -1, -1, CString::kReference))
+                       : shared(getNullWCharString())) {}
+
+String::String(const char16_t* text, CopyText)
+    : m_string(text ? static_cast<IString*>(new CWCharString(text, -1, -1, CString::kCopy))
+                    : shared(getNullWCharString())) {}
+
+String::String(const uint32_t* text)
+    : m_string(text ? static_cast<IString*>(new CUTF32String(text, -1, CString::kCopy))
+                    : shared(getNullUTF32String())) {}
+
+String::~String() { m_string->release(); }
+
+String& String::operator=(const String& other) noexcept {
+    IString* old = m_string;
+    other.m_string->addRef();
+    m_string = other.m_string;
+    old->release();
+    return *this;
+}
+
+String& String::operator=(P<IString>&& string) {
+    IString* fresh = string.detach();
+    if (!fresh) fresh = shared(getNullUTF8String());
+    IString* old = m_string;
+    m_string = fresh;
+    old->release();
+    return *this;
+}
+
+String& String::operator=(IString* string) {
+    IString* fresh = string ? string : getNullUTF8String().get();
+    fresh->addRef();
+    IString* old = m_string;
+    m_string = fresh;
+    old->release();
+    return *this;
+}
+
+String String::makeEmpty() { return String(shared(getEmptyString()), Adopt{}); }
+
+// ---- factories
+
+String String::copyFromCodePage(const char* text, int byteLength) {
+    if (!text) return String(shared(getNullCPString()), Adopt{});
+    return String(new CCPString(text, byteLength, -1, CString::kCopy), Adopt{});
+}
+
+String String::copyFromLatin1(const char* text, int length) {
+    if (!text) return String(shared(getNullLatin1String()), Adopt{});
+    return String(new CLatin1String(text, length, CString::kCopy), Adopt{});
+}
+
+String String::copyFromWChar(const char16_t* text, int charCount) {
+    if (!text) return String(shared(getNullWCharString()), Adopt{});
+    return String(new CWCharString(text, charCount < 0 ? -1 : charCount * 2, -1, CString::kCopy), Adopt{});
+}
+
+String String::copyFromUTF16(const unsigned char* bytes, int byteLength) {
+    if (!bytes) return String(shared(getNullUTF16String()), Adopt{});
+    return String(new CUTF16String(bytes, byteLength, -1, CString::kCopy), Adopt{});
+}
+
+String String::copyFromUTF32(const uint32_t* text, int count) {
+    if (!text) return String(shared(getNullUTF32String()), Adopt{});
+    return String(new CUTF32String(text, count, CString::kCopy), Adopt{});
+}
+
+String String::copyFromUTF8(const unsigned char* bytes, int byteLength) {
+    if (!bytes) return String(shared(getNullUTF8String()), Adopt{});
+    return String(new CUTF8String(bytes, byteLength, -1, CString::kCopy), Adopt{});
+}
+
+String String::fromUTF8(const unsigned char* bytes, int byteLength) {
+    String wide = copyFromUTF8(bytes, byteLength).toWChar();
+    return copyFromWChar(static_cast<const char16_t*>(wide.m_string->getBuffer()), -1);
+}
+
+String String::fromUTF16(const unsigned char* bytes, int byteLength) {
+    String wide = copyFromUTF16(bytes, byteLength).toWChar();
+    return copyFromWChar(static_cast<const char16_t*>(wide.m_string->getBuffer()), -1);
+}
+
+String String::adoptCodePage(char* text) {
+    if (!text) return String(shared(getNullCPString()), Adopt{});
+    return String(new CCPString(text, -1, -1, CString::kAdopt), Adopt{});
+}
+
+String String::adoptWChar(char16_t* text) {
+    if (!text) return String(shared(getNullWCharString()), Adopt{});
+    return String(new CWCharString(text, -1, -1, CString::kAdopt), Adopt{});
+}
+
+String String::adoptUTF8(unsigned char* bytes, int byteLength) {
+    if (!bytes) return String(shared(getNullUTF8String()), Adopt{});
+    return String(new CUTF8String(bytes, byteLength, -1, CString::kAdopt), Adopt{});
+}
+
+String String::referWChar(const char16_t* text, int charCount) {
+    if (!text) return String(shared(getNullWCharString()), Adopt{});
+    if (charCount < 0) return String(new CWCharString(text, -1, -1, CString::kReference), Adopt{});
+    return String(new CWCharString(text, charCount * 2, charCount, CString::kReference), Adopt{});
+}
+
+String String::fromStdString(const std::string& utf8Text) {
+    return copyFromUTF8(reinterpret_cast<const unsigned char*>(utf8Text.data()), int(utf8Text.size()));
+}
+
+// ---- conversions
+
+namespace {
+template <class Result>
+String convertTo(IString* s, const P<ICharEncoding>& target, bool terminated, P<IString>& (*nullString)()) {
+    if (s->getEncodingId() == target->getId()) {
+        if (!terminated || s->isTerminated()) return String(s);
+        return String(s->getTerminated());
+    }
+    if (s->isNull()) return String(nullString().get());
+    return String(P<IString>(new Result(s)));
+}
+}  // namespace
+
+String String::toUTF8() const { return convertTo<CUTF8String>(m_string, utf8(), true, getNullUTF8String); }
+String String::toUTF8Unterminated() const {
+    return convertTo<CUTF8String>(m_string, utf8(), false, getNullUTF8String);
+}
+String String::toWChar() const { return convertTo<CWCharString>(m_string, utf16(), true, getNullWCharString); }
+String String::toWCharUnterminated() const {
+    return convertTo<CWCharString>(m_string, utf16(), false, getNullWCharString);
+}
+String String::toUTF16() const { return convertTo<CUTF16String>(m_string, utf16(), false, getNullUTF16String); }
+String String::toUTF32() const { return convertTo<CUTF32String>(m_string, utf32(), false, getNullUTF32String); }
+String String::toCodePage() const { return convertTo<CCPString>(m_string, codePage(), true, getNullCPString); }
+String String::toCodePageUnterminated() const {
+    return convertTo<CCPString>(m_string, codePage(), false, getNullCPString);
+}
+String String::toLatin1() const { return convertTo<CLatin1String>(m_string, latin1(), true, getNullLatin1String); }
+String String::toLatin1Unterminated() const {
+    return convertTo<CLatin1String>(m_string, latin1(), false, getNullLatin1String);
+}
+
+std::string String::toStdString() const {
+    String u = toUTF8Unterminated();
+    return std::string(static_cast<const char*>(u.m_string->getBuffer()), size_t(u.m_string->getByteLength()));
+}
+
+const char* String::c_str() const {
+    const uint32_t id = m_string->getEncodingId();
+    if (m_string->isTerminated() && (id == kEncodingUTF8 || id == kEncodingCodePage || id == kEncodingLatin1))
+        return static_cast<const char*>(m_string->getBuffer());
+    throw CInvalidArgError(String(u"the string is not a terminated narrow string"), String(u"String::c_str"));
+}
+
+const char16_t* String::wc_str() const {
+    if (m_string->isTerminated() && m_string->getEncodingId() == kEncodingUTF16)
+        return static_cast<const char16_t*>(m_string->getBuffer());
+    throw CInvalidArgError(String(u"the string is not a terminated wide string"), String(u"String::wc_str"));
+}
+
+// ---- operations
+
+String String::substring(Position from, Position to) const { return String(m_string->substring(from, to)); }
+String String::substring(int from, int to) const { return String(m_string->substring(from, to)); }
+String String::trim(uint32_t c) const { return String(m_string->trim(c)); }
+String String::replaceWide(const char16_t* x, const char16_t* y) const { return String(m_string->replaceAll(x, y)); }
+String String::replaceNarrow(const char* x, const char* y) const { return String(m_string->replaceAll(x, y)); }
+String String::replaceStrings(const String& x, const String& y) const {
+    return String(m_string->replaceAll(static_cast<const IString*>(x.m_string), y.m_string));
+}
+String String::toLower() const { return String(m_string->toLowerCase()); }
+String String::plusWide(const char16_t* x) const { return String(m_string->append(x)); }
+
+String& String::operator+=(const String& x) {
+    return *this = m_string->append(static_cast<const IString*>(x.m_string));
+}
+String& String::appendWide(const char16_t* x) { return *this = m_string->append(x); }
+String& String::operator+=(const char* x) { return *this = m_string->append(x); }
+
+bool String::operator==(const String& other) const {
+    return m_string->equals(static_cast<const IString*>(other.m_string), 0, -1);
+}
+bool String::operator!=(const String& other) const { return !(*this == other); }
+int String::compare(const String& other) const {
+    return m_string->compare(static_cast<const IString*>(other.m_string), 0, -1);
+}
+
+String operator+(const String& a, const String& b) {
+    return String(a.get()->append(static_cast<const IString*>(b.get())));
+}
+String operator+(const String& a, const char* b) { return String(a.get()->append(b)); }
+String operator+(const char16_t* a, const String& b) { return String(b.get()->prepend(a)); }
+String operator+(const char* a, const String& b) { return String(b.get()->prepend(a)); }
+
+// ---------------------------------------------------------------------------------------------
+// Zero-terminated wide texts
+
+int compareNoCaseC(const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+        if (*a == 0) return *b != 0 ? -1 : 0;
+        if (*b == 0) return 1;
+        // The whole unit counts: units that differ above their low byte are different keys.
+        const unsigned ua = *a < 0x100 ? unsigned(std::tolower(*a)) : unsigned(*a);
+        const unsigned ub = *b < 0x100 ? unsigned(std::tolower(*b)) : unsigned(*b);
+        if (ua != ub) return ua < ub ? -1 : 1;
+    }
+}
+
+int compareNoCaseTable(const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+        if (*a == 0) return *b != 0 ? -1 : 0;
+        if (*b == 0) return 1;
+        const uint16_t ua = uint16_t(g_caseTable.toLower(*a));
+        const uint16_t ub = uint16_t(g_caseTable.toLower(*b));
+        if (ua != ub) return ua < ub ? -1 : 1;
+    }
+}
+
+}  // namespace vesk
