@@ -1,0 +1,15 @@
+// The user's private runtime folder (mode 0700), for lock files, sockets and temporary files.
+#pragma once
+
+#include <string>
+
+namespace vesk::win32 {
+
+// $XDG_RUNTIME_DIR/frameloom, else $XDG_CACHE_HOME/frameloom/run (or ~/.cache/frameloom/run).
+// Made on first use; refused when it is a link or belongs to someone else. Raises CFileError.
+const std::string& getPrivateRuntimeFolder();
+
+// Reduces a designed object name to a safe file name.
+std::string toSafeFileName(const std::string& name);
+
+}  // namespace vesk::win32
