@@ -357,9 +357,8 @@ TEST(CharEncoding, EncodesWithinTheRoomLeftAndRefusesWhatItCannotHold) {
         const int result = c.encoding->encode(c.cp, buf.data(), pos + c.room, pos);
         EXPECT_EQ(result, pos + int(c.written.size()));
         EXPECT_EQ(c.encoding->getEncodedSize(c.cp), c.encodedSize);
-        Bytes expected(size_t(pos), 0xEE);
-        expected.insert(expected.end(), c.written.begin(), c.written.end());
-        expected.resize(buf.size(), 0xEE);
+        Bytes expected(buf.size(), 0xEE);
+        for (size_t i = 0; i < c.written.size(); ++i) expected[size_t(pos) + i] = c.written[i];
         EXPECT_EQ(hex(buf), hex(expected));
     }
 }
