@@ -1,10 +1,9 @@
 #include "vesk/Stream.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "vesk/Signal.h"
+#include "vesk/Thread.h"
 
 namespace vesk {
 
@@ -21,7 +20,7 @@ struct CopyBuffer {
     std::unique_ptr<uint8_t[]> owned;
 };
 
-void sleepWhileIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+void sleepWhileIdle() { getGlobal<IThreadManager>()->sleep(100); }
 
 }  // namespace
 
