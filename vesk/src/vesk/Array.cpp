@@ -1,0 +1,519 @@
+#include "vesk/Array.h"
+
+#include <utility>
+#include <vector>
+
+#include "vesk/Localize.h"
+#include "vesk/String.h"
+
+namespace vesk {
+
+namespace detail {
+void throwArrayArgumentError(const char* what, const char* method, IBase* object) {
+    throw CInvalidArgError(String::copyFromLatin1(what, -1), String::copyFromLatin1(method, -1), object);
+}
+}  // namespace detail
+
+namespace {
+
+// The operations CArray and CConstArray share, over slots of P<IBase> or PC<IBase>.
+template <class Slot>
+struct TArrayOps {
+    using Store = TCleaningSimpleArray<Slot>;
+    using Raw = decltype(std::declval<const Slot&>().get());
+
+    static Slot makeSlot(Raw item) {
+        Slot slot;
+        slot = item;
+        return slot;
+    }
+
+    static void checkIndex(const Store& s, int32_t index, const char* method, IBase* owner) {
+        if (index < 0 || index >= s.getCount()) detail::throwArrayArgumentError("index out of range", method, owner);
+    }
+
+    // -1 stands for the end.
+    static int32_t insertionIndex(const Store& s, int32_t index, const char* method, IBase* owner) {
+        if (index == -1) return s.getCount();
+        if (index < 0 || index > s.getCount()) detail::throwArrayArgumentError("index out of range", method, owner);
+        return index;
+    }
+
+    static int32_t indexOf(const Store& s, int32_t start, const IBase* item) {
+        if (start >= s.getCount()) return -1;
+        return s.indexOf(item, start);
+    }
+
+    static void insert(Store& s, int32_t index, Raw item, IBase* owner) {
+        index = insertionIndex(s, index, "insert", owner);
+        s.insertAt(index, Slot());
+        s[index] = item;
+    }
+
+    // Element i of a source of known length n goes to index + i; -1 appends.
+    template <class Fetch>
+    static void insertKnown(Store& s, int32_t index, int32_t n, Fetch fetch, IBase* owner) {
+        int32_t old = s.getCount();
+        index = insertionIndex(s, index, "insertAll", owner);
+        if (n <= 0) return;
+        s.setCount(old + n);
+        if (index < old) {
+            s.moveItems(index + n, index, old - index);
+            // Elements not delivered must read as null, not as stale copies.
+            for (int32_t i = index; i < index + n; ++i) s[i] = Slot();
+        }
+        for (int32_t i = 0; i < n; ++i) s[index + i] = fetch(i);
+    }
+
+    template <class Enum, class Next>
+    static void insertFromEnum(Store& s, int32_t index, Enum* items, Next next, IBase* owner) {
+        if (!items) return;
+        int32_t n = items->getCount();
+        if (n == -1) {
+            index = index == -1 ? -1 : insertionIndex(s, index, "insertAll", owner);
+            while (items->hasMore()) {
+                Slot value = next(items);
+                if (index == -1) {
+                    s.append(std::move(value));
+                } else {
+                    s.insertAt(index, std::move(value));
+                    ++index;
+                }
+            }
+            return;
+        }
+        insertKnown(s, index, n, [&](int32_t) { return next(items); }, owner);
+    }
+
+    // Copies first when the source is the array itself, which the insertion would disturb.
+    template <class Source>
+    static void insertFromArray(Store& s, int32_t index, Source* items, bool same, IBase* owner) {
+        if (!items) return;
+        int32_t n = items->getCount();
+        if (same) {
+            std::vector<Slot> copy(s.begin(), s.end());
+            insertKnown(s, index, n, [&](int32_t i) { return copy[size_t(i)]; }, owner);
+            return;
+        }
+        insertKnown(s, index, n, [&](int32_t i) { return makeSlot(items->get(i)); }, owner);
+    }
+
+    static void move(Store& s, int32_t to, int32_t from, IBase* owner) {
+        checkIndex(s, from, "move", owner);
+        if (to < 0 || to > s.getCount()) detail::throwArrayArgumentError("index out of range", "move", owner);
+        if (to == from || to == from + 1) return;
+        Slot moving = std::move(s[from]);
+        if (to > from) {
+            for (int32_t i = from; i < to - 1; ++i) s[i] = std::move(s[i + 1]);
+            s[to - 1] = std::move(moving);
+        } else {
+            for (int32_t i = from; i > to; --i) s[i] = std::move(s[i - 1]);
+            s[to] = std::move(moving);
+        }
+    }
+
+    static void moveOrInsert(Store& s, int32_t index, Raw item, IBase* owner) {
+        int32_t at = s.indexOf(item);
+        if (index == -1) index = s.getCount();
+        if (at >= 0)
+            move(s, index, at, owner);
+        else
+            insert(s, index, item, owner);
+    }
+
+    static void trimToSize(Store& s) {
+        if (s.getCount() < s.getCapacity()) s.setCapacity(s.getCount());
+    }
+
+    // Heap sort under C; every swap completes before the next comparison, so an error from C
+    // leaves every element in the array exactly once.
+    template <class Compare>
+    static void heapSort(Store& s, Compare compare) {
+        int32_t n = s.getCount();
+        if (n < 2) return;
+        Slot* a = s.begin();
+        auto siftDown = [&](int32_t i, int32_t end) {
+            for (;;) {
+                int32_t child = 2 * i + 1;
+                if (child >= end) return;
+                int32_t right = child + 1;
+                if (right < end && compare(a[right], a[child]) > 0) child = right;
+                if (compare(a[i], a[child]) >= 0) return;
+                std::swap(a[i], a[child]);
+                i = child;
+            }
+        };
+        for (int32_t i = n / 2 - 1; i >= 0; --i) siftDown(i, n);
+        for (int32_t last = n - 1; last >= 1; --last) {
+            std::swap(a[0], a[last]);
+            siftDown(0, last);
+        }
+    }
+
+    static void sortComparable(Store& s, bool ascending) {
+        heapSort(s, [ascending](const Slot& a, const Slot& b) {
+            int r;
+            if (!a && !b)
+                r = 0;
+            else if (!a)
+                r = -1;
+            else if (!b)
+                r = 1;
+            else
+                r = castTo<IComparable>(a.get())->compareTo(const_cast<IBase*>(static_cast<const IBase*>(b.get())));
+            return ascending ? r : -r;
+        });
+    }
+};
+
+using Ops = TArrayOps<P<IBase>>;
+using ConstOps = TArrayOps<PC<IBase>>;
+
+}  // namespace
+
+// ---- CArray
+
+CArray::CArray(int32_t growBy) : m_storage(create<Storage>(growBy)) {}
+CArray::~CArray() = default;
+
+void CArray::add(IBase* item) { m_storage->append(P<IBase>::share(item)); }
+
+void CArray::addAll(IEnum* items) { insertAll(-1, items); }
+void CArray::addAll(IArray* items) { insertAll(-1, items); }
+
+void CArray::insert(int32_t index, IBase* item) { Ops::insert(*m_storage, index, item, this); }
+
+void CArray::insertAll(int32_t index, IEnum* items) {
+    Ops::insertFromEnum(*m_storage, index, items, [](IEnum* e) { return e->next(); }, this);
+}
+
+void CArray::insertAll(int32_t index, IArray* items) {
+    Ops::insertFromArray(*m_storage, index, items, items == static_cast<IArray*>(this), this);
+}
+
+void CArray::insertBefore(IBase* before, IBase* item) {
+    int32_t at = indexOf(before);
+    insert(at, item);
+}
+
+void CArray::insertAllBefore(IBase* before, IEnum* items) { insertAll(indexOf(before), items); }
+void CArray::insertAllBefore(IBase* before, IArray* items) { insertAll(indexOf(before), items); }
+
+bool CArray::remove(IBase* item) { return m_storage->remove(static_cast<const IBase*>(item)); }
+
+void CArray::removeAt(int32_t index) { m_storage->removeAt(index); }
+
+void CArray::removeAll(IEnum* items) {
+    if (!items) return;
+    while (items->hasMore()) {
+        P<IBase> item = items->next();
+        remove(item.get());
+    }
+}
+
+void CArray::removeAll(IArray* items) {
+    if (!items) return;
+    for (int32_t i = items->getCount() - 1; i >= 0; --i) {
+        if (i >= items->getCount()) continue;
+        P<IBase> item = P<IBase>::share(items->get(i));
+        remove(item.get());
+    }
+}
+
+void CArray::clear() { m_storage->clear(); }
+
+void CArray::moveOrInsert(int32_t index, IBase* item) { Ops::moveOrInsert(*m_storage, index, item, this); }
+
+void CArray::move(int32_t toIndex, int32_t fromIndex) { Ops::move(*m_storage, toIndex, fromIndex, this); }
+
+int32_t CArray::indexOf(const IBase* item) const { return Ops::indexOf(*m_storage, 0, item); }
+int32_t CArray::indexOf(int32_t startIndex, const IBase* item) const {
+    return Ops::indexOf(*m_storage, startIndex, item);
+}
+
+void CArray::setCount(int32_t n) { m_storage->setCount(n); }
+int32_t CArray::getCount() const { return m_storage->getCount(); }
+
+IBase* CArray::get(int32_t index) const {
+    Ops::checkIndex(*m_storage, index, "get", const_cast<CArray*>(this));
+    return (*m_storage)[index].get();
+}
+
+void CArray::set(int32_t index, IBase* item) {
+    Ops::checkIndex(*m_storage, index, "set", this);
+    (*m_storage)[index] = item;
+}
+
+int32_t CArray::getSize() const { return m_storage->getCount(); }
+
+P<IEnum> CArray::getEnum() { return P<IEnum>(new CEnum(m_storage, false)); }
+P<IConstEnum> CArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, false)); }
+P<IEnum> CArray::getReverseEnum() { return P<IEnum>(new CEnum(m_storage, true)); }
+P<IConstEnum> CArray::getReverseConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, true)); }
+
+bool CArray::contains(const IBase* item) const { return indexOf(item) != -1; }
+bool CArray::isEmpty() const { return m_storage->getCount() == 0; }
+void CArray::removeAll() { clear(); }
+void CArray::trimToSize() { Ops::trimToSize(*m_storage); }
+const IBase* CArray::getConst(int32_t index) const { return get(index); }
+
+void CArray::sort(CompareFunction compare, void* context) {
+    Ops::heapSort(*m_storage, [&](const P<IBase>& a, const P<IBase>& b) { return compare(&a, &b, context); });
+}
+
+void CArray::sort(bool ascending) { Ops::sortComparable(*m_storage, ascending); }
+
+// ---- CArray enumerators
+
+CArray::CEnum::CEnum(const P<Storage>& storage, bool reverse)
+    : m_storage(storage), m_index(reverse ? storage->getCount() - 1 : 0), m_reverse(reverse) {}
+
+bool CArray::CEnum::hasMore() { return m_index >= 0 && m_index < m_storage->getCount(); }
+int32_t CArray::CEnum::getCount() { return m_storage->getCount(); }
+
+P<IBase> CArray::CEnum::next() {
+    // Also guards a reverse walk whose array has shrunk below its index.
+    if (!hasMore()) throw CEndOfEnumError(this);
+    P<IBase> item = (*m_storage)[m_index];
+    m_index += m_reverse ? -1 : 1;
+    return item;
+}
+
+PC<IBase> CArray::CEnum::nextConst() { return PC<IBase>(next()); }
+void CArray::CEnum::reset() { m_index = m_reverse ? m_storage->getCount() - 1 : 0; }
+
+CArray::CConstEnum::CConstEnum(const P<Storage>& storage, bool reverse)
+    : m_storage(storage), m_index(reverse ? storage->getCount() - 1 : 0), m_reverse(reverse) {}
+
+bool CArray::CConstEnum::hasMore() { return m_index >= 0 && m_index < m_storage->getCount(); }
+int32_t CArray::CConstEnum::getCount() { return m_storage->getCount(); }
+
+PC<IBase> CArray::CConstEnum::nextConst() {
+    if (!hasMore()) throw CEndOfEnumError(this);
+    PC<IBase> item((*m_storage)[m_index]);
+    m_index += m_reverse ? -1 : 1;
+    return item;
+}
+
+void CArray::CConstEnum::reset() { m_index = m_reverse ? m_storage->getCount() - 1 : 0; }
+
+// ---- CConstArray
+
+CConstArray::CConstArray() : m_storage(create<Storage>(10)) {}
+CConstArray::~CConstArray() = default;
+
+void CConstArray::add(const IBase* item) {
+    PC<IBase> slot;
+    slot = item;
+    m_storage->append(std::move(slot));
+}
+
+void CConstArray::addAll(IConstEnum* items) { insertAll(-1, items); }
+
+void CConstArray::insert(int32_t index, const IBase* item) { ConstOps::insert(*m_storage, index, item, this); }
+
+void CConstArray::insertAll(int32_t index, IConstEnum* items) {
+    ConstOps::insertFromEnum(*m_storage, index, items, [](IConstEnum* e) { return e->nextConst(); }, this);
+}
+
+void CConstArray::insertAll(int32_t index, IConstArray* items) {
+    ConstOps::insertFromArray(*m_storage, index, items, items == static_cast<IConstArray*>(this), this);
+}
+
+void CConstArray::insertAll(int32_t index, IArray* items) {
+    if (!items) return;
+    ConstOps::insertKnown(
+        *m_storage, index, items->getCount(),
+        [&](int32_t i) {
+            PC<IBase> slot;
+            slot = items->getConst(i);
+            return slot;
+        },
+        this);
+}
+
+void CConstArray::insertBefore(const IBase* before, const IBase* item) { insert(indexOf(before), item); }
+void CConstArray::insertAllBefore(const IBase* before, IConstEnum* items) { insertAll(indexOf(before), items); }
+void CConstArray::insertAllBefore(const IBase* before, IConstArray* items) { insertAll(indexOf(before), items); }
+void CConstArray::insertAllBefore(const IBase* before, IArray* items) { insertAll(indexOf(before), items); }
+
+bool CConstArray::remove(const IBase* item) { return m_storage->remove(item); }
+void CConstArray::removeAt(int32_t index) { m_storage->removeAt(index); }
+
+void CConstArray::removeAll(IConstEnum* items) {
+    if (!items) return;
+    while (items->hasMore()) {
+        PC<IBase> item = items->nextConst();
+        remove(item.get());
+    }
+}
+
+void CConstArray::clear() { m_storage->clear(); }
+
+void CConstArray::moveOrInsert(int32_t index, const IBase* item) {
+    ConstOps::moveOrInsert(*m_storage, index, item, this);
+}
+
+void CConstArray::move(int32_t toIndex, int32_t fromIndex) { ConstOps::move(*m_storage, toIndex, fromIndex, this); }
+
+int32_t CConstArray::indexOf(const IBase* item) const { return ConstOps::indexOf(*m_storage, 0, item); }
+int32_t CConstArray::indexOf(int32_t startIndex, const IBase* item) const {
+    return ConstOps::indexOf(*m_storage, startIndex, item);
+}
+
+int32_t CConstArray::getCount() const { return m_storage->getCount(); }
+void CConstArray::setCount(int32_t n) { m_storage->setCount(n); }
+int32_t CConstArray::getSize() const { return m_storage->getCount(); }
+
+const IBase* CConstArray::get(int32_t index) const {
+    ConstOps::checkIndex(*m_storage, index, "get", const_cast<CConstArray*>(this));
+    return (*m_storage)[index].get();
+}
+
+void CConstArray::set(int32_t index, const IBase* item) {
+    ConstOps::checkIndex(*m_storage, index, "set", this);
+    (*m_storage)[index] = item;
+}
+
+P<IConstEnum> CConstArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage)); }
+bool CConstArray::contains(const IBase* item) const { return indexOf(item) != -1; }
+bool CConstArray::isEmpty() const { return m_storage->getCount() == 0; }
+void CConstArray::removeAll() { clear(); }
+void CConstArray::trimToSize() { ConstOps::trimToSize(*m_storage); }
+const IBase* CConstArray::getConst(int32_t index) const { return get(index); }
+
+void CConstArray::sort(CompareFunction compare, void* context) {
+    ConstOps::heapSort(*m_storage, [&](const PC<IBase>& a, const PC<IBase>& b) { return compare(&a, &b, context); });
+}
+
+void CConstArray::sort(bool ascending) { ConstOps::sortComparable(*m_storage, ascending); }
+
+CConstArray::CConstEnum::CConstEnum(const P<Storage>& storage) : m_storage(storage) {}
+
+bool CConstArray::CConstEnum::hasMore() { return m_index < m_storage->getCount(); }
+int32_t CConstArray::CConstEnum::getCount() { return m_storage->getCount(); }
+
+PC<IBase> CConstArray::CConstEnum::nextConst() {
+    if (m_index >= m_storage->getCount()) throw CEndOfEnumError(this);
+    PC<IBase> item = (*m_storage)[m_index];
+    ++m_index;
+    return item;
+}
+
+void CConstArray::CConstEnum::reset() { m_index = 0; }
+
+// ---- creators
+
+P<IArray> createArray(int32_t growBy) { return P<IArray>(new CArray(growBy)); }
+P<IConstArray> createConstArray() { return P<IConstArray>(new CConstArray()); }
+
+// ---- enumerators
+
+PC<IBase> CEmptyEnum::nextConst() { throw CEndOfEnumError(this); }
+P<IBase> CEmptyEnum::next() { throw CEndOfEnumError(this); }
+
+CMultiEnum::CMultiEnum() : m_subs(createArray(10)) {}
+CMultiEnum::~CMultiEnum() = default;
+
+void CMultiEnum::add(const P<IEnum>& sub) {
+    if (m_locked)
+        throw CInvalidObjectStateError(
+            localize(String(u"vesk.CMultiEnum.addLocked"),
+                     String(u"No more sub enums can be added to a multi enum after one of its IEnum methods has "
+                            u"been called.")),
+            this);
+    m_subs->add(sub.get());
+    int32_t n = sub ? sub->getCount() : 0;
+    if (n == -1)
+        m_total = -1;
+    else if (m_total != -1)
+        m_total += n;
+}
+
+void CMultiEnum::advance() {
+    if (m_current && !m_current->hasMore()) m_current.reset();
+    while (!m_current && m_nextIndex < m_subs->getCount()) {
+        m_current = dynamicCast<IEnum>(m_subs->get(m_nextIndex));
+        ++m_nextIndex;
+        if (m_current && !m_current->hasMore()) m_current.reset();
+    }
+}
+
+bool CMultiEnum::hasMore() {
+    m_locked = true;
+    advance();
+    return bool(m_current);
+}
+
+int32_t CMultiEnum::getCount() {
+    m_locked = true;
+    return m_total;
+}
+
+P<IBase> CMultiEnum::next() {
+    m_locked = true;
+    advance();
+    if (!m_current) throw CEndOfEnumError(this);
+    return m_current->next();
+}
+
+PC<IBase> CMultiEnum::nextConst() { return PC<IBase>(next()); }
+
+void CMultiEnum::reset() {
+    m_locked = true;
+    m_nextIndex = 0;
+    m_current.reset();
+}
+
+CConstMultiEnum::CConstMultiEnum() : m_subs(createArray(10)) {}
+CConstMultiEnum::~CConstMultiEnum() = default;
+
+void CConstMultiEnum::add(const P<IConstEnum>& sub) {
+    if (m_locked)
+        throw CInvalidObjectStateError(
+            localize(String(u"vesk.CConstMultiEnum.addLocked"),
+                     String(u"No more sub enums can be added to a multi enum after one of its IConstEnum methods "
+                            u"has been called.")),
+            this);
+    m_subs->add(sub.get());
+    int32_t n = sub ? sub->getCount() : 0;
+    if (n == -1)
+        m_total = -1;
+    else if (m_total != -1)
+        m_total += n;
+}
+
+void CConstMultiEnum::advance() {
+    if (m_current && !m_current->hasMore()) m_current.reset();
+    while (!m_current && m_nextIndex < m_subs->getCount()) {
+        m_current = dynamicCast<IConstEnum>(m_subs->get(m_nextIndex));
+        ++m_nextIndex;
+        if (m_current && !m_current->hasMore()) m_current.reset();
+    }
+}
+
+bool CConstMultiEnum::hasMore() {
+    m_locked = true;
+    advance();
+    return bool(m_current);
+}
+
+int32_t CConstMultiEnum::getCount() {
+    m_locked = true;
+    return m_total;
+}
+
+PC<IBase> CConstMultiEnum::nextConst() {
+    m_locked = true;
+    advance();
+    if (!m_current) throw CEndOfEnumError(this);
+    return m_current->nextConst();
+}
+
+void CConstMultiEnum::reset() {
+    m_locked = true;
+    m_nextIndex = 0;
+    m_current.reset();
+}
+
+}  // namespace vesk
