@@ -1,0 +1,146 @@
+// Text files: byte-order marks both ways, lines, and the writer's encodings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vesk/Exception.h"
+#include "vesk/MemoryBlock.h"
+#include "vesk/MemoryStream.h"
+#include "vesk/TextFile.h"
+#include "vesk/URI.h"
+
+using namespace vesk;
+
+namespace vesk {
+void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+}  // namespace vesk
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+P<IInStream> streamOf(const Bytes& bytes) {
+    return P<IInStream>(new CMemoryIOStream(P<IMemoryBlock>(new CMemoryBlock(int32_t(bytes.size()), bytes.data()))));
+}
+
+Bytes bytesOf(CMemoryIOStream* s) {
+    P<IMemoryBlock> b = s->getBlock();
+    return Bytes(b->getData(), b->getData() + b->getSize());
+}
+
+}  // namespace
+
+TEST(TextFileReader, ByteOrderMarks) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32_t defaultEncoding;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"utf-16 le mark", {0xFF, 0xFE, 'a', 0, '\n', 0, 'b', 0}, kEncLatin1, u"a\nb"},
+        {"utf-16 be mark", {0xFE, 0xFF, 0, 'a', 0x00, 0xE9}, kEncUTF8, u"a\u00e9"},
+        {"utf-8 mark whatever the default", {0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, kEncLatin1, u"\u00e9"},
+        {"utf-32 le mark", {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 0x00, 0xF6, 0x01, 0x00}, kEncUTF8, u"a\U0001F600"},
+        {"utf-32 be mark", {0, 0, 0xFE, 0xFF, 0, 0, 0, 'a', 0, 0, 0, 'b'}, kEncUTF8, u"ab"},
+        {"utf-7 mark skipped, rest as utf-8", {0x2B, 0x2F, 'h', 'i'}, kEncLatin1, u"hi"},
+        {"gb-18030 mark skipped", {0x84, 0x31, 0x95, 0x33, 'o', 'k'}, kEncLatin1, u"ok"},
+        {"one byte is never marked", {0xE9}, kEncLatin1, u"\u00e9"},
+        {"unmarked latin-1", {'a', 0xE9}, kEncLatin1, u"a\u00e9"},
+        {"unmarked utf-8", {'a', 0xC3, 0xA9}, kEncUTF8, u"a\u00e9"},
+        {"unmarked utf-16", {'a', 0, 'b', 0}, kEncUTF16, u"ab"},
+        {"unmarked utf-32", {'a', 0, 0, 0}, kEncUTF32, u"a"},
+        {"unmarked code page is utf-8", {0xC3, 0xA9}, kEncCodePage, u"\u00e9"},
+        {"empty", {}, kEncUTF8, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P<CTextFileReader> reader = create<CTextFileReader>(streamOf(c.bytes), c.defaultEncoding);
+        EXPECT_EQ(reader->getText(), String(c.text));
+    }
+}
+
+TEST(TextFileReader, LinesReadAllAndRewind) {
+    P<CTextFileReader> reader = create<CTextFileReader>(streamOf({'a', '\r', '\n', '\n', 'b', '\n'}), kEncUTF8);
+    EXPECT_EQ(reader->countLines(), 3);
+    EXPECT_EQ(reader->readLine(), String(u"a"));
+    EXPECT_TRUE(reader->readLine().isNull());  // an empty line
+    EXPECT_EQ(reader->countLines(), 3);         // counting does not move
+    EXPECT_EQ(reader->readLine(), String(u"b"));
+    EXPECT_FALSE(reader->hasMoreLines());
+    try {
+        reader->readLine();
+        FAIL() << "no error";
+    } catch (const CException& e) {
+        EXPECT_EQ(e.getText(), String(u"Error readline. No more lines to read"));
+    }
+    reader->rewind();
+    EXPECT_EQ(reader->readAll(), String(u"a\n\nb"));
+    EXPECT_FALSE(reader->hasMoreLines());
+
+    P<CTextFileReader> leading = create<CTextFileReader>(streamOf({'\n', 'a'}), kEncUTF8);
+    EXPECT_EQ(leading->readAll(), String(u"a"));
+}
+
+TEST(TextFileWriter, MarksAndEncodings) {
+    struct Case {
+        int32_t type;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {kTextNone, {'a', 0xC3, 0xA9}},
+        {kTextUTF8, {0xEF, 0xBB, 0xBF, 'a', 0xC3, 0xA9}},
+        {kTextUTF16LE, {0xFF, 0xFE, 'a', 0, 0xE9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        P<CMemoryIOStream> mem = create<CMemoryIOStream>();
+        P<CTextFileWriter> writer = create<CTextFileWriter>(P<IOutStream>(mem), false);
+        writer->setType(c.type);
+        writer->write(String(u"a"));
+        writer->write(String(u"\u00e9"));  // the mark goes once, before the first text
+        EXPECT_EQ(bytesOf(mem.get()), c.bytes);
+        // What the writer wrote reads back as the same text.
+        mem->seek(0);
+        EXPECT_EQ(create<CTextFileReader>(P<IInStream>(mem), kEncCodePage)->getText(), String(u"a\u00e9"));
+    }
+}
+
+TEST(TextFileWriter, UnsupportedMarksRaiseAndWriteNothing) {
+    for (int32_t type : {kTextUTF16BE, kTextUTF32LE, kTextUTF7}) {
+        SCOPED_TRACE(type);
+        P<CMemoryIOStream> mem = create<CMemoryIOStream>();
+        P<CTextFileWriter> writer = create<CTextFileWriter>(P<IOutStream>(mem), false);
+        writer->setType(type);
+        try {
+            writer->write(String(u"x"));
+            FAIL() << "no error";
+        } catch (const CException& e) {
+            EXPECT_EQ(e.getText(), String(u"CTextFileWriter::write: BOM Type not supported (") +
+                                       String::fromStdString(std::to_string(type)) + String(u")"));
+        }
+        EXPECT_EQ(mem->getSize(), 0);
+    }
+}
+
+TEST(TextFileWriter, WriteLinesEndsEveryLineWithTheSystemSeparator) {
+    P<CMemoryIOStream> mem = create<CMemoryIOStream>();
+    P<CTextFileWriter> writer = create<CTextFileWriter>(P<IOutStream>(mem), true);
+    writer->writeLines(String(u"a\r\nb\n\nc"));
+    EXPECT_EQ(bytesOf(mem.get()), (Bytes{'a', '\n', 'b', '\n', '\n', 'c', '\n'}));
+}
+
+TEST(TextFileReader, ReadsAFileByURI) {
+    char pattern[] = "/tmp/vesk_text_XXXXXX";
+    std::string dir = ::mkdtemp(pattern);
+    { std::ofstream(dir + "/t.txt", std::ios::binary) << "\xEF\xBB\xBFone\ntwo\n"; }
+    P<CTextFileReader> reader = create<CTextFileReader>(*uriFromPath(String::fromStdString(dir + "/t.txt")), kEncLatin1);
+    EXPECT_EQ(reader->countLines(), 2);
+    EXPECT_EQ(reader->readAll(), String(u"one\ntwo"));
+    EXPECT_THROW(create<CTextFileReader>(*uriFromPath(String::fromStdString(dir + "/none.txt")), kEncUTF8),
+                 CFileNotFoundError);
+    std::filesystem::remove_all(dir);
+}
