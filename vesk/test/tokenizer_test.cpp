@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vesk/Exception.h"
+#include "vesk/Localize.h"
+#include "vesk/NumericComparer.h"
+#include "vesk/String.h"
+#include "vesk/StringLocalizer.h"
+#include "vesk/Tokenizer.h"
+#include "vesk/URI.h"
+
+using namespace vesk;
+
+namespace {
+
+using Token = std::optional<std::string>;  // nullopt: the null String
+constexpr std::nullopt_t null = std::nullopt;
+
+Token tokenOf(const String& s) {
+    if (s.isNull()) return null;
+    return s.toStdString();
+}
+
+String str(const char* utf8) { return String::fromStdString(utf8); }
+
+}  // namespace
+
+TEST(Tokenizer, SplitsAtTheSeparator) {
+    struct Case {
+        const char* text;
+        char16_t separator;
+        std::vector<Token> tokens;
+    };
+    const Case cases[] = {
+        {"a/b/c", u'/', {"a", "b", "c"}},
+        {"/a", u'/', {null, "a"}},
+        {"a//b", u'/', {"a", null, "b"}},
+        {"a,,b", u',', {"a", null, "b"}},
+        {"a,", u',', {"a"}},
+        {",", u',', {null}},
+        {"", u'/', {}},
+        {"abc", u'/', {"abc"}},
+        {"x=1&y=\xC3\xA9&", u'&', {"x=1", "y=\xC3\xA9"}},
+        {"\xE2\x82\xAC|\xF0\x9F\x98\x80", u'|', {"\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
+    };
+    for (const Case& c : cases) {
+        CStringTokenizerEnum tokenizer(str(c.text), c.separator);
+        EXPECT_EQ(tokenizer.countTokens(), int32_t(c.tokens.size())) << c.text;
+        std::vector<Token> read;
+        while (tokenizer.hasMoreTokens()) read.push_back(tokenOf(tokenizer.nextToken()));
+        EXPECT_EQ(read, c.tokens) << c.text;
+        // Past the end it keeps answering the null String.
+        EXPECT_TRUE(tokenizer.nextToken().isNull()) << c.text;
+        EXPECT_FALSE(tokenizer.hasMoreTokens()) << c.text;
+    }
+}
+
+TEST(Tokenizer, CountsTheWholeTextWhereverItStands) {
+    String source = str("a/b/c");
+    CStringTokenizerEnum tokenizer(source, u'/');
+    tokenizer.nextToken();
+    tokenizer.nextToken();
+    EXPECT_EQ(tokenizer.countTokens(), 3);
+    EXPECT_EQ(tokenOf(tokenizer.nextToken()), Token("c"));
+    EXPECT_EQ(tokenizer.countTokens(), 3);
+}
+
+TEST(LineTokenizer, SplitsLinesAndDropsCarriageReturns) {
+    struct Case {
+        const char* text;
+        std::vector<Token> lines;
+    };
+    const Case cases[] = {
+        {"x\r\n\r\ny", {"x", null, "y"}},
+        {"a\r\nb\n", {"a", "b"}},
+        {"\n", {null}},
+        {"\n\nz", {null, null, "z"}},
+        {"", {}},
+        {"one line", {"one line"}},
+        {"a\rb\r", {"ab"}},
+        {"\r\r\n", {null}},
+    };
+    for (const Case& c : cases) {
+        P<CStringLineTokenizerEnum> lines = create<CStringLineTokenizerEnum>(str(c.text));
+        std::vector<Token> read;
+        while (lines->hasMoreLines()) read.push_back(tokenOf(lines->nextLine()));
+        EXPECT_EQ(read, c.lines) << c.text;
+        EXPECT_TRUE(lines->nextLine().isNull());
+    }
+}
+
+TEST(NumericComparer, NaturalOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+        bool ignoreCase;
+    };
+    const Case cases[] = {
+        {"img12", "img9", 1, true},
+        {"file2", "file10", -1, true},
+        {"Img9", "img9", 0, true},
+        {"a1b", "a1", 1, true},
+        {"a", "1", 1, true},
+        {"a007", "a7", 0, true},
+        {"abc", "abc1", -1, true},
+        {"10x", "x", -1, true},
+        {"", "a", -1, true},
+        {"", "", 0, true},
+        {"\xC3\x84pfel2", "\xC3\xA4pfel10", -1, true},
+        {"B", "a", 1, true},
+        {"B", "a", -1, false},
+        {"Img9", "img9", -1, false},
+        {"x1y2", "x1y10", -1, false},
+        // Digit runs of any length never overflow: 32-bit arithmetic would wrap these.
+        {"v4294967296", "v1", 1, true},
+        {"v2147483648", "v1", 1, true},
+        {"x99999999999999999999", "x100000000000000000000", -1, true},
+        {"x00000000000000000000000000001", "x2", -1, true},
+    };
+    for (const Case& c : cases) {
+        CNumericBasedStringComparer comparer(c.ignoreCase);
+        const int ab = comparer.compare(str(c.a), str(c.b));
+        const int ba = comparer.compare(str(c.b), str(c.a));
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ((ba > 0) - (ba < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(NumericComparer, SortsFileNames) {
+    std::vector<String> names;
+    for (const char* n : {"file10.txt", "File2.txt", "file1.txt", "file02b.txt", "a", "file2a.txt", "10", "9"})
+        names.push_back(str(n));
+    IStringComparer* comparer = CNumericBasedStringComparer::getInstance();
+    ASSERT_EQ(comparer, CNumericBasedStringComparer::getInstance());
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const String& a, const String& b) { return comparer->compare(a, b) < 0; });
+    std::vector<std::string> sorted;
+    for (const String& s : names) sorted.push_back(s.toStdString());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"9", "10", "a", "file1.txt", "File2.txt", "file2a.txt",
+                                                "file02b.txt", "file10.txt"}));
+}
+
+namespace {
+
+struct Entry {
+    const char* key;
+    const char* text;
+};
+
+P<CStringLocalizer> makeLocalizer(const std::vector<Entry>& entries) {
+    P<CStringLocalizer> localizer = create<CStringLocalizer>();
+    for (const Entry& e : entries) localizer->setText(str(e.key), e.text ? str(e.text) : String());
+    return localizer;
+}
+
+}  // namespace
+
+TEST(StringLocalizer, LooksUpTextThenFallbackThenDefault) {
+    struct Case {
+        const char* label;
+        std::vector<Entry> own;
+        std::vector<Entry> fallback;  // empty: no fallback
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"own text", {{"app.title", "Titel"}}, {}, "app.title", "Titel"},
+        {"empty text is a text", {{"app.title", ""}}, {{"app.title", "Fallback"}}, "app.title", ""},
+        {"fallback knows it", {{"other", "x"}}, {{"app.title", "Fallback"}}, "app.title", "Fallback"},
+        {"nobody knows it", {}, {{"other", "x"}}, "app.title", "Default"},
+        {"no fallback", {}, {}, "app.title", "Default"},
+        {"keys are case-sensitive", {{"app.Title", "Titel"}}, {}, "app.title", "Default"},
+        {"a null text counts as missing", {{"app.title", nullptr}}, {{"app.title", "Fallback"}}, "app.title",
+         "Fallback"},
+        {"placeholders stay", {{"app.file", "Datei '%FILE%' fehlt"}}, {}, "app.file", "Datei '%FILE%' fehlt"},
+    };
+    for (const Case& c : cases) {
+        P<CStringLocalizer> localizer = makeLocalizer(c.own);
+        if (!c.fallback.empty()) localizer->setFallback(makeLocalizer(c.fallback).get());
+        const String answer = localizer->localize(str(c.key), str("Default"));
+        EXPECT_FALSE(answer.isNull()) << c.label;
+        EXPECT_EQ(answer.toStdString(), c.expected) << c.label;
+    }
+}
+
+TEST(StringLocalizer, ReplacesClearsAndDropsTheFallback) {
+    P<CStringLocalizer> localizer = makeLocalizer({{"k", "one"}});
+    P<CStringLocalizer> fallback = makeLocalizer({{"f", "from fallback"}});
+    localizer->setFallback(fallback.get());
+    localizer->setText(str("k"), str("two"));
+    EXPECT_EQ(localizer->localize(str("k"), str("d")).toStdString(), "two");
+    EXPECT_EQ(localizer->localize(str("f"), str("d")).toStdString(), "from fallback");
+    localizer->clear();
+    EXPECT_EQ(localizer->localize(str("k"), str("d")).toStdString(), "d");
+    localizer->setFallback(nullptr);
+    EXPECT_EQ(localizer->localize(str("f"), str("d")).toStdString(), "d");
+}
+
+TEST(StringLocalizer, PlaceholdersAreTheCallersToReplace) {
+    struct Case {
+        const char* text;
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Die Datei '%FILE%' fehlt.", "/tmp/a.txt", "Die Datei '/tmp/a.txt' fehlt."},
+        {"%FILE% / %FILE%", "x", "x / x"},
+        {"%file% bleibt", "x", "%file% bleibt"},
+        {"%FILE%%FILE%", "%FILE%", "%FILE%%FILE%"},
+    };
+    for (const Case& c : cases) {
+        P<CStringLocalizer> localizer = makeLocalizer({{"msg", c.text}});
+        const String text = localizer->localize(str("msg"), str("unused"));
+        EXPECT_EQ(text.replaceStrings(String(u"%FILE%"), str(c.file)).toStdString(), c.expected) << c.text;
+    }
+}
+
+TEST(StringLocalizer, GlobalLocalizerServesLocalize) {
+    P<IStringLocalizer> global = getGlobal<IStringLocalizer>();
+    ASSERT_TRUE(global);
+    EXPECT_EQ(global.get(), getGlobal<IStringLocalizer>().get());
+    EXPECT_EQ(localize(str("test.missing"), str("English")).toStdString(), "English");
+
+    global->setText(str("vesk.CFileNotFoundError.Desc"), str("Die Datei '%FILE%' wurde nicht gefunden."));
+    CURI uri(str("file:///tmp/a%20b.txt"));
+    CFileNotFoundError error(&uri);
+    EXPECT_EQ(error.getText().toStdString(), "Die Datei '/tmp/a b.txt' wurde nicht gefunden.");
+    global->clear();
+    EXPECT_EQ(localize(str("vesk.CFileNotFoundError.Desc"), str("English")).toStdString(), "English");
+}
+
+TEST(StringLocalizer, SerialisesConcurrentCallers) {
+    P<CStringLocalizer> localizer = create<CStringLocalizer>();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([localizer, t] {
+            const String key = String::fromInt(t);
+            for (int i = 0; i < 2000; ++i) {
+                localizer->setText(key, String::fromInt(i));
+                const String read = localizer->localize(key, String(u"none"));
+                if (read.isNull()) ADD_FAILURE() << "null answer";
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(localizer->localize(String::fromInt(t), String(u"")).toStdString(), "1999");
+}

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vesk/Array.h"
+#include "vesk/Enum.h"
+#include "vesk/Exception.h"
+#include "vesk/String.h"
+#include "vesk/URI.h"
+
+using namespace vesk;
+
+namespace {
+
+using Part = std::optional<std::string>;  // nullopt: the null String
+constexpr std::nullopt_t null = std::nullopt;
+
+Part partOf(const String& s) {
+    if (s.isNull()) return null;
+    return s.toStdString();
+}
+
+String str(const char* utf8) { return String::fromStdString(utf8); }
+
+P<IURI> uri(const char* text) { return create<CURI>(str(text)); }
+
+// The bytes of a String in the system code page.
+std::string bytesOf(const String& s) {
+    const String cp = s.toCodePage();
+    return std::string(static_cast<const char*>(cp->getBuffer()), size_t(cp->getByteLength()));
+}
+
+std::vector<Part> elements(IConstEnum* e) {
+    std::vector<Part> out;
+    while (e->hasMore()) {
+        PC<IBase> item = e->nextConst();
+        const IString* s = dynamicCast<IString>(item.get());
+        out.push_back(s ? partOf(String(const_cast<IString*>(s))) : Part("<not a string>"));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(URI, ParsesIntoRawAndDecodedParts) {
+    struct Case {
+        const char* text;
+        Part scheme, rawAuthority, userInfo, host, portText;
+        int port;
+        Part rawPath, path, directory, fileName, name, extension, query, fragment;
+        bool relative, hierarchical;
+    };
+    const Case cases[] = {
+        {"ftp://user@host:8080/a/b.txt?x=1#top", "ftp", "user@host:8080", "user", "host", "8080", 8080,
+         "/a/b.txt", "/a/b.txt", "/a/", "b.txt", "b.txt", ".txt", "x=1", "top", false, true},
+        {"mailto:someone?s=1", "mailto", null, null, null, null, -1, "someone?s=1", "someone?s=1", null,
+         "someone?s=1", "someone?s=1", null, null, null, false, false},
+        {"a/b/c", null, null, null, null, null, -1, "a/b/c", "a/b/c", "a/b/", "c", "c", null, null, null, true,
+         true},
+        {"ftp://host:/x", "ftp", "host:", null, null, null, -1, "/x", "/x", "/", "x", "x", null, null, null,
+         false, true},
+        {"ftp://u@host:abc/x", "ftp", "u@host:abc", null, null, null, -1, "/x", "/x", "/", "x", "x", null, null,
+         null, false, true},
+        {"ftp://[::1]:80/", "ftp", "[::1]:80", null, "[::1]", "80", 80, "/", "/", "/", null, null, null, null,
+         null, false, true},
+        {"ftp://[::1]/", "ftp", "[::1]", null, "[::1]", null, -1, "/", "/", "/", null, null, null, null, null,
+         false, true},
+        {"http://a:b@h/d/e/", "http", "a:b@h", "a:b", "h", null, -1, "/d/e/", "/d/e/", "/d/", null, "e", null,
+         null, null, false, true},
+        {"file:///a/./b/../c.txt", "file", "", null, "", null, -1, "/a/./b/../c.txt", "/a/c.txt", "/a/./b/../",
+         "c.txt", "c.txt", ".txt", null, null, false, true},
+        {"x%41y", null, null, null, null, null, -1, "x%41y", "xAy", null, "x%41y", "x%41y", null, null, null,
+         true, true},
+        {"%C3%A9", null, null, null, null, null, -1, "\xC3\xA9", "\xC3\xA9", null, "\xC3\xA9", "\xC3\xA9", null,
+         null, null, true, true},
+        {"%E9", null, null, null, null, null, -1, "%E9", "\xC3\xA9", null, "%E9", "%E9", null, null, null, true,
+         true},
+        {"%ZZ", null, null, null, null, null, -1, "%ZZ", "%ZZ", null, "%ZZ", "%ZZ", null, null, null, true, true},
+        {"http://h/a%2Fb.tar.gz", "http", "h", null, "h", null, -1, "/a%2Fb.tar.gz", "/a/b.tar.gz", "/",
+         "a%2Fb.tar.gz", "a%2Fb.tar.gz", ".gz", null, null, false, true},
+        {"http://h?x#y", "http", "h", null, "h", null, -1, null, null, null, null, null, null, "x", "y", false,
+         true},
+        {"?q=%26", null, null, null, null, null, -1, null, null, null, null, null, null, "q=&", null, true, true},
+        {"#f%20g", null, null, null, null, null, -1, null, null, null, null, null, null, null, "f g", true, true},
+        {"c:/x", "c", null, null, null, null, -1, "/x", "/x", "/", "x", "x", null, null, null, false, true},
+        {"//host", null, "host", null, "host", null, -1, null, null, null, null, null, null, null, null, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        P<IURI> u = uri(c.text);
+        EXPECT_EQ(partOf(u->getScheme()), c.scheme);
+        EXPECT_EQ(partOf(u->getRawAuthority()), c.rawAuthority);
+        EXPECT_EQ(partOf(u->getUserInfo()), c.userInfo);
+        EXPECT_EQ(partOf(u->getHost()), c.host);
+        EXPECT_EQ(partOf(u->getPortText()), c.portText);
+        EXPECT_EQ(u->getPort(), c.port);
+        EXPECT_EQ(partOf(u->getRawPath()), c.rawPath);
+        EXPECT_EQ(partOf(u->getPath()), c.path);
+        EXPECT_EQ(partOf(u->getRawDirectory()), c.directory);
+        EXPECT_EQ(partOf(u->getRawFileName()), c.fileName);
+        EXPECT_EQ(partOf(u->getRawName()), c.name);
+        EXPECT_EQ(partOf(u->getExtension()), c.extension);
+        EXPECT_EQ(partOf(u->getQuery()), c.query);
+        EXPECT_EQ(partOf(u->getFragment()), c.fragment);
+        EXPECT_EQ(u->isRelative(), c.relative);
+        EXPECT_EQ(u->isHierarchical(), c.hierarchical);
+        EXPECT_EQ(u->hasPath(), bool(c.path));
+        EXPECT_EQ(u->hasHost(), bool(c.host));
+        EXPECT_EQ(u->hasPort(), bool(c.portText));
+        // The text survives a parse, except that escaped non-ASCII characters become characters.
+        P<IURI> again = uri(u->toString().toStdString().c_str());
+        EXPECT_EQ(again->toString().toStdString(), u->toString().toStdString());
+        EXPECT_EQ(partOf(again->getPath()), c.path);
+    }
+}
+
+TEST(URI, TextComesBackUnchanged) {
+    for (const char* text : {"ftp://user@host:8080/a/b.txt?x=1#top", "file:///a/./b/../c.txt", "mailto:someone?s=1",
+                             "x%41y", "%ZZ", "ftp://u@host:abc/x", "", "?a#b"})
+        EXPECT_EQ(uri(text)->toString().toStdString(), text);
+    EXPECT_EQ(uri("%C3%A9")->toString().toStdString(), "\xC3\xA9");
+}
+
+TEST(URI, EmptinessAndPathTests) {
+    EXPECT_TRUE(uri("")->isEmpty());
+    EXPECT_TRUE(create<CURI>()->isEmpty());
+    EXPECT_FALSE(uri("#x")->isEmpty());
+    EXPECT_FALSE(uri("a")->isEmpty());
+
+    struct Case {
+        const char* text;
+        bool directory, rootPath, inRoot;
+    };
+    const Case cases[] = {{"file:///", true, true, true},   {"file:///a", false, false, true},
+                          {"file:///a/", true, false, true}, {"file:///a/b", false, false, false},
+                          {"a", false, false, false},       {"file:///a/b/..", true, false, false}};
+    for (const Case& c : cases) {
+        P<IURI> u = uri(c.text);
+        EXPECT_EQ(u->isDirectory(), c.directory) << c.text;
+        EXPECT_EQ(u->isRootPath(), c.rootPath) << c.text;
+        EXPECT_EQ(u->isInRootDirectory(), c.inRoot) << c.text;
+    }
+}
+
+TEST(URI, SchemeAndExtensionIgnoreCase) {
+    struct Case {
+        const char* text;
+        const char* probe;
+        bool scheme, extension;
+    };
+    const Case cases[] = {
+        {"file:///c", "FILE", true, false},     {"/a/b.jpg", ".JPG", false, true},
+        {"/a/b.jpg", "jpg", false, false},      {"/a/b", "", false, true},
+        {"/a/b.", ".", false, true},            {"File:///a.Png", ".png", false, true},
+        {"registry:x", "registry", true, false}, {"/a/b.jpg", "", false, false},
+    };
+    for (const Case& c : cases) {
+        P<IURI> u = uri(c.text);
+        EXPECT_EQ(u->isScheme(str(c.probe)), c.scheme) << c.text << " " << c.probe;
+        EXPECT_EQ(u->isExtension(str(c.probe)), c.extension) << c.text << " " << c.probe;
+    }
+    EXPECT_FALSE(uri("/a")->isScheme(String(u"")));
+}
+
+TEST(URI, RemovesDotSegmentsFromTheDecodedPath) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/a/b/../c", "/a/c"}, {"/a/b/..", "/a/"},      {"a/../../b", "../b"},   {"./a/./b/.", "a/b/"},
+        {"../a", "../a"},      {"/../a", "/../a"},      {"a/b/../../c", "c"},    {"../../a/..", "../../"},
+        {"/a/..b/c", "/a/..b/c"}, {"/a/b.../..", "/a/"}, {"/a/%2E%2E/b", "/b"},   {"/a//../b", "/a/b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(uri(c.path)->getPath().toStdString(), c.expected) << c.path;
+}
+
+TEST(URI, BuildsFromDecodedPartsAndEscapesEach) {
+    struct Case {
+        const char* label;
+        Part scheme, path, host, port, userInfo, query, fragment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"space in path gets a slash before it", "file", "a b", "h", null, null, null, null, "file://h/a%20b"},
+        {"query keeps its reserved characters", "http", "/", "h", null, null, "a&b=c?", null, "http://h/?a&b=c?"},
+        {"path escapes what it cannot carry", "file", "/x#y?z%[]", "", null, null, null, null,
+         "file:///x%23y%3Fz%25%5B%5D"},
+        {"path keeps its reserved characters", null, "/a;b=c@d:e,f+g$&", null, null, null, null, null,
+         "/a;b=c@d:e,f+g$&"},
+        {"user info", "ftp", "/", "host", "21", "us er:p@ss", null, null, "ftp://us%20er:p%40ss@host:21/"},
+        {"fragment", "http", "/", "h", null, null, null, "a b#c/?", "http://h/#a%20b%23c/?"},
+        {"non-ASCII stays", "file", "/\xC3\xA9t\xC3\xA9", "", null, null, null, null, "file:///\xC3\xA9t\xC3\xA9"},
+        {"controls and quotes", "x", "/\t\"<>\\^`{|}\x7F", null, null, null, null, null,
+         "x:/%09%22%3C%3E%5C%5E%60%7B%7C%7D%7F"},
+        {"dot segments go from the raw path", "file", "/a/./b/../c", "", null, null, null, null, "file:///a/c"},
+        {"host is never escaped", "http", null, "h st", "8080", null, null, null, "http://h st:8080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto arg = [](const Part& p) { return p ? str(p->c_str()) : String(); };
+        CURI built(arg(c.scheme), arg(c.path), arg(c.host), arg(c.port), arg(c.userInfo), arg(c.query),
+                   arg(c.fragment));
+        EXPECT_EQ(built.toString().toStdString(), c.text);
+        EXPECT_EQ(partOf(built.getUserInfo()), c.userInfo);
+        EXPECT_EQ(partOf(built.getQuery()), c.query);
+        EXPECT_EQ(partOf(built.getFragment()), c.fragment);
+        EXPECT_EQ(partOf(built.getHost()), c.host);
+        EXPECT_EQ(built.isRelative(), !c.scheme);
+        // Parsing the text gives the same decoded parts back.
+        P<IURI> parsed = uri(c.text);
+        EXPECT_EQ(partOf(parsed->getUserInfo()), c.userInfo);
+        EXPECT_EQ(partOf(parsed->getQuery()), c.query);
+        EXPECT_EQ(partOf(parsed->getFragment()), c.fragment);
+        EXPECT_EQ(partOf(parsed->getPath()), partOf(built.getPath()));
+    }
+    EXPECT_THROW(CURI(str("http"), str("/"), str("h"), str("8o"), String(), String(), String()), CParseError);
+    EXPECT_THROW(CURI(str("http"), str("/"), str("h"), str(""), String(), String(), String()), CParseError);
+}
+
+TEST(URI, ASCIIAndUTF8Texts) {
+    P<IURI> u = uri("file:///caf\xC3\xA9/%41?q=\xE2\x82\xAC");
+    EXPECT_EQ(u->toASCIIString().toStdString(), "file:///caf%C3%A9/%41?q=%E2%82%AC");
+    const String utf8 = u->toUTF8String();
+    EXPECT_TRUE(utf8->hasEncoding(kEncodingUTF8));
+    EXPECT_EQ(utf8.toStdString(), "file:///caf\xC3\xA9/%41?q=\xE2\x82\xAC");
+}
+
+TEST(URI, ResolvesReferencesAgainstABase) {
+    struct Case {
+        const char* reference;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"g", "ftp://a/b/c/g"},
+        {"../g", "ftp://a/b/g"},
+        {"?y", "ftp://a/b/c/?y"},
+        {"#s", "ftp://a/b/c/d;p?q#s"},
+        {"//g", "ftp://g"},
+        {"", "ftp://a/b/c/d;p?q"},
+        {"/g", "ftp://a/g"},
+        {"./g/", "ftp://a/b/c/g/"},
+        {"g?y#s", "ftp://a/b/c/g?y#s"},
+        {"..", "ftp://a/b/"},
+        {"../..", "ftp://a/"},
+        {"g;x=1/../y", "ftp://a/b/c/y"},
+        {"../../../g", "ftp://a/../g"},
+        {"http:g", "http:g"},
+    };
+    P<IURI> base = uri("ftp://a/b/c/d;p?q");
+    for (const Case& c : cases) {
+        P<IURI> reference = uri(c.reference);
+        CURI resolved(base.get(), reference.get());
+        EXPECT_EQ(resolved.toString().toStdString(), c.expected) << c.reference;
+        EXPECT_FALSE(resolved.isRelative()) << c.reference;
+        P<IURI> inPlace = reference->clone();
+        inPlace->resolve(base.get());
+        EXPECT_EQ(inPlace->toString().toStdString(), c.expected) << c.reference;
+    }
+    // A base without a path stands for its root.
+    P<IURI> bare = uri("http://host");
+    CURI g(bare.get(), uri("g").get());
+    EXPECT_EQ(g.toString().toStdString(), "http://host/g");
+    EXPECT_EQ(g.getHost().toStdString(), "host");
+}
+
+TEST(URI, RelativizesAgainstADirectory) {
+    struct Case {
+        const char* target;
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"file:///a/d/e.txt", "file:///a/b/", "../d/e.txt"},
+        {"file:///a/b/c.txt", "file:///a/b/", "c.txt"},
+        {"file:///a/b/c/", "file:///a/", "b/c/"},
+        {"file:///x/y", "file:///", "x/y"},
+        {"file:///a/b?q#f", "file:///a/", "b?q#f"},
+        {"file:///a/x/y/z", "file:///a/b/c/", "../../x/y/z"},
+        // Left alone: no common segment, another scheme, another host.
+        {"file:///x/y", "file:///a/", "file:///x/y"},
+        {"http://a/x", "ftp://a/", "http://a/x"},
+        {"http://h1/a/b", "http://h2/a/", "http://h1/a/b"},
+        {"a/b", "file:///a/", "a/b"},
+    };
+    for (const Case& c : cases) {
+        P<IURI> target = uri(c.target);
+        P<IURI> base = uri(c.base);
+        target->relativize(base.get());
+        EXPECT_EQ(target->toString().toStdString(), c.expected) << c.target;
+        if (target->isRelative() && std::string(c.target) != c.expected) {
+            EXPECT_FALSE(target->hasHost()) << c.target;
+            CURI back(base.get(), target.get());
+            EXPECT_EQ(back.toString().toStdString(), c.target) << c.target;
+        }
+    }
+}
+
+TEST(URI, QueryParameters) {
+    struct Case {
+        const char* text;
+        const char* name;
+        Part value;
+    };
+    const Case cases[] = {
+        {"http://h/?x=1&y=2", "X", "1"},   {"http://h/?x=1&y=2", "y", "2"}, {"http://h/?ax=1", "x", null},
+        {"http://h/?x=%2541", "x", "A"},   {"http://h/?x", "x", null},      {"http://h/", "x", null},
+        {"http://h/?a=&x=", "a", ""},      {"http://h/?x=a=b&x=2", "x", "a=b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(partOf(uri(c.text)->getQueryParameter(str(c.name))), c.value) << c.text;
+
+    P<IConstEnum> names = uri("http://h/?a=1&&b&c=3")->getQueryParameterNames();
+    EXPECT_EQ(elements(names.get()), (std::vector<Part>{"a", null, "b", "c"}));
+    EXPECT_TRUE(elements(uri("http://h/")->getQueryParameterNames().get()).empty());
+}
+
+TEST(URI, ParentDirectoryAndSegments) {
+    struct Case {
+        const char* text;
+        Part parent, directoryURI;
+    };
+    const Case cases[] = {
+        {"file:///a/b/c.txt", "file:///a/b/", "file:///a/b/"},
+        {"file:///a/b/", "file:///a/", "file:///a/b/"},
+        {"http://u@h:81/a?q#f", "http://u@h:81/?q#f", "http://u@h:81/?q#f"},
+        {"x.txt", null, null},
+    };
+    for (const Case& c : cases) {
+        P<IURI> u = uri(c.text);
+        P<IURI> parent = u->getParentURI();
+        P<IURI> directory = u->getDirectoryURI();
+        EXPECT_EQ(parent ? Part(parent->toString().toStdString()) : null, c.parent) << c.text;
+        EXPECT_EQ(directory ? Part(directory->toString().toStdString()) : null, c.directoryURI) << c.text;
+    }
+
+    P<IArray> segments = getPathSegments(uri("/a//b%20c/").get());
+    EXPECT_EQ(elements(segments->getConstEnum().get()), (std::vector<Part>{"a", null, "b%20c"}));
+    EXPECT_EQ(getPathSegments(uri("http://h").get())->getCount(), 0);
+}
+
+TEST(URI, CopiesAreIndependent) {
+    P<IURI> original = uri("ftp://user@host:8080/a/b.txt?x=1#top");
+    P<IURI> copy = original->clone();
+    EXPECT_NE(copy.get(), original.get());
+    P<IURI> relative = uri("../c");
+    CURI assigned;
+    assigned = *relative;
+    assigned.resolve(original.get());
+    EXPECT_EQ(assigned.toString().toStdString(), "ftp://user@host:8080/c");
+    EXPECT_EQ(relative->toString().toStdString(), "../c");
+    EXPECT_EQ(copy->toString().toStdString(), original->toString().toStdString());
+    EXPECT_EQ(copy->getPort(), 8080);
+}
+
+TEST(FileURI, PathsGoBothWays) {
+    struct Case {
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/tmp/a b#1?.txt", "file:///tmp/a%20b%231%3F.txt"},
+        {"/tmp/\xC3\xA9t\xC3\xA9/100%", "file:///tmp/\xC3\xA9t\xC3\xA9/100%25"},
+        {"/tmp/%C3%A9", "file:///tmp/%25C3%25A9"},
+        {"/", "file:///"},
+        {"/a;b=c/", "file:///a;b=c/"},
+    };
+    for (const Case& c : cases) {
+        P<IURI> u = uriFromPath(str(c.path));
+        EXPECT_EQ(u->toString().toStdString(), c.text) << c.path;
+        EXPECT_EQ(pathFromURI(u.get(), false).toStdString(), c.path) << c.path;
+        EXPECT_EQ(pathFromURI(uri(c.text).get(), false).toStdString(), c.path) << c.path;
+    }
+    const std::string folder = std::filesystem::current_path().native();
+    EXPECT_EQ(pathFromURI(uriFromPath(str("x/y")).get(), false).toStdString(), folder + "/x/y");
+    EXPECT_TRUE(uriFromPath(String(u""))->isEmpty());
+}
+
+TEST(FileURI, NamesThatAreNotUTF8KeepTheirBytes) {
+    char pattern[] = "/tmp/vesk_uri_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string name = std::string(pattern) + "/caf\xE9 \xFF.txt";
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    const String path = String::copyFromCodePage(name.data(), int(name.size()));
+    P<IURI> u = uriFromPath(path);
+    EXPECT_NE(u->toString().toStdString().find("caf%E9%20%FF.txt"), std::string::npos) << u->toString().toStdString();
+    for (P<IURI> round : {u, uri(u->toString().toStdString().c_str())}) {
+        const std::string back = bytesOf(pathFromURI(round.get(), false));
+        EXPECT_EQ(back, name);
+        EXPECT_EQ(::access(back.c_str(), F_OK), 0);
+    }
+    std::filesystem::remove_all(pattern);
+}
+
+TEST(FileURI, RefusesWhatNamesNoLocalFile) {
+    struct Case {
+        const char* text;
+        Part withFallback;  // nullopt: raises without the fallback as well as with it answering the text
+        Part without;
+    };
+    const Case cases[] = {
+        {"file://localhost/x", "/x", "/x"},
+        {"file:///a/../b", "/b", "/b"},
+        {"http://h/x", "http://h/x", null},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(partOf(pathFromURI(uri(c.text).get(), true)), c.withFallback) << c.text;
+        EXPECT_EQ(partOf(pathFromURI(uri(c.text).get(), false)), c.without) << c.text;
+    }
+    EXPECT_EQ(pathFromURI(nullptr, false).toStdString(), "");
+    for (const char* text : {"file:///etc/passwd%00.png", "file:///a%00", "file://server/share/x", "file:rel/x"}) {
+        P<IURI> u = uri(text);
+        EXPECT_THROW(pathFromURI(u.get(), false), CURIError) << text;
+        EXPECT_EQ(pathFromURI(u.get(), true).toStdString(), text);
+    }
+    // The file errors show such a URI by its text instead of raising while they are made.
+    CURI zero(str("file:///a%00b"));
+    CFileNotFoundError error(&zero);
+    EXPECT_NE(error.getText().toStdString().find("file:///a%00b"), std::string::npos);
+}
