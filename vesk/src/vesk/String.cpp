@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
@@ -110,25 +111,27 @@ CString::CString(const CString& other)
 CString::CString(const IString* source, const P<ICharEncoding>& target) : m_encoding(target) {
     Text src = stringText(source);
     const ICharEncoding* enc = m_encoding.get();
-    int total = 0;
-    int kept = 0;
+    // Decoded once; then measured and encoded from the code points.
+    std::vector<uint32_t> cps;
+    cps.reserve(size_t(src.chars > 0 ? src.chars : 0));
     {
         CharReader r(src);
         r.seekForward(IString::kStart);
-        while (r.next()) {
-            int s = enc->getEncodedSize(r.ch());
-            if (s > 0) {
-                total += s;
-                ++kept;
-            }
+        while (r.next()) cps.push_back(r.ch());
+    }
+    int total = 0;
+    int kept = 0;
+    for (uint32_t c : cps) {
+        const int size = enc->getEncodedSize(c);
+        if (size > 0) {
+            total += size;
+            ++kept;
         }
     }
     const int t = enc->getEncodedSize(0);
     uint8_t* buf = allocateBytes(total + t);
     int pos = 0;
-    CharReader r(src);
-    r.seekForward(IString::kStart);
-    while (r.next()) pos = enc->encode(r.ch(), buf, total, pos);
+    for (uint32_t c : cps) pos = enc->encode(c, buf, total, pos);
     enc->encode(0, buf, total + t, total);
     m_buffer = buf;
     m_byteLength = total;
