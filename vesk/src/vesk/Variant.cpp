@@ -1,0 +1,171 @@
+#include "vesk/Variant.h"
+
+#include <charconv>
+
+namespace vesk {
+
+namespace {
+template <class T>
+String numberText(T value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return String::copyFromLatin1(buffer, int(result.ptr - buffer));
+}
+}  // namespace
+
+P<IVariant> CVariantString::clone() { return create<CVariantString>(m_value); }
+
+String CVariantBoolean::print() { return String(m_value ? "true" : "false"); }
+P<IVariant> CVariantBoolean::clone() { return create<CVariantBoolean>(m_value); }
+
+String CVariantDouble::print() {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, m_value, std::chars_format::general, 6);
+    return String::copyFromLatin1(buffer, int(result.ptr - buffer));
+}
+P<IVariant> CVariantDouble::clone() { return create<CVariantDouble>(m_value); }
+
+String CVariantInt32::print() { return numberText(m_value); }
+P<IVariant> CVariantInt32::clone() { return create<CVariantInt32>(m_value); }
+
+String CVariantInt64::print() { return numberText(m_value); }
+P<IVariant> CVariantInt64::clone() { return create<CVariantInt64>(m_value); }
+
+P<IVariant> CVariantNull::clone() { return create<CVariantNull>(); }
+
+// --- array
+
+CVariantArray::CVariantArray() : m_items(createArray(10)) {}
+
+void CVariantArray::add(IVariant* value) { m_items->add(value); }
+
+P<IVariant> CVariantArray::get(int32_t index) const {
+    return P<IVariant>::share(dynamicCast<IVariant>(m_items->get(index)));
+}
+
+long long CVariantArray::getInt64(int32_t index, long long defaultValue) const {
+    auto* v = dynamicCast<CVariantInt64>(m_items->get(index));
+    return v ? v->getValue() : defaultValue;
+}
+
+String CVariantArray::getString(int32_t index, const String& defaultValue) const {
+    auto* v = dynamicCast<CVariantString>(m_items->get(index));
+    return v ? v->getValue() : defaultValue;
+}
+
+String CVariantArray::print() {
+    String text = String::makeEmpty();
+    for (int32_t i = 0, n = getCount(); i < n; ++i) {
+        if (i > 0) text += ", ";
+        P<IVariant> element = get(i);
+        if (element) text += element->print();
+    }
+    return text;
+}
+
+P<IVariant> CVariantArray::clone() {
+    P<CVariantArray> copy = create<CVariantArray>();
+    for (int32_t i = 0, n = getCount(); i < n; ++i) {
+        P<IVariant> element = get(i);
+        copy->add(element ? element->clone().get() : nullptr);
+    }
+    return copy;
+}
+
+// --- map
+
+CVariantMap::CVariantMap() : m_references(createArray(10)) {}
+
+CVariantMap::CVariantMap(const CVariantMap& other) : IBase(other), CObject(other), m_references(createArray(10)) {
+    for (const auto& [key, value] : other.m_index) put(key, value ? value->clone().get() : nullptr);
+}
+
+IVariant* CVariantMap::find(const String& key) const {
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : it->second;
+}
+
+P<IArray> CVariantMap::getKeys() const {
+    P<IArray> keys = createArray(10);
+    for (const auto& entry : m_index) keys->add(entry.first.get());
+    return keys;
+}
+
+P<IVariant> CVariantMap::get(const String& key) const { return P<IVariant>::share(find(key)); }
+
+bool CVariantMap::hasKey(const String& key) const { return m_index.count(key) != 0; }
+
+bool CVariantMap::getBool(const String& key, bool defaultValue) const {
+    auto* v = dynamicCast<CVariantBoolean>(find(key));
+    return v ? v->getValue() : defaultValue;
+}
+
+double CVariantMap::getDouble(const String& key, double defaultValue) const {
+    auto* v = dynamicCast<CVariantDouble>(find(key));
+    return v ? v->getValue() : defaultValue;
+}
+
+long long CVariantMap::getInt64(const String& key, long long defaultValue) const {
+    auto* v = dynamicCast<CVariantInt64>(find(key));
+    return v ? v->getValue() : defaultValue;
+}
+
+String CVariantMap::getString(const String& key, const String& defaultValue) const {
+    auto* v = dynamicCast<CVariantString>(find(key));
+    return v ? v->getValue() : defaultValue;
+}
+
+P<CVariantMap> CVariantMap::getMap(const String& key, const P<CVariantMap>& defaultValue) const {
+    if (auto* v = dynamicCast<CVariantMap>(find(key))) return P<CVariantMap>::share(v);
+    return defaultValue;
+}
+
+void CVariantMap::dropReference(IVariant* value) {
+    for (int32_t i = 0, n = m_references->getCount(); i < n; ++i)
+        if (m_references->get(i) == static_cast<IBase*>(value)) {
+            m_references->removeAt(i);
+            return;
+        }
+}
+
+void CVariantMap::put(const String& key, IVariant* value) {
+    // Held first: putting the value already mapped must not free it in between.
+    P<IVariant> keep = P<IVariant>::share(value);
+    auto it = m_index.find(key);
+    if (it != m_index.end()) dropReference(it->second);
+    m_references->add(value);
+    if (it != m_index.end())
+        it->second = value;
+    else
+        m_index.emplace(key, value);
+}
+
+void CVariantMap::putString(const String& key, const String& value) { put(key, create<CVariantString>(value).get()); }
+void CVariantMap::putBool(const String& key, bool value) { put(key, create<CVariantBoolean>(value).get()); }
+void CVariantMap::putDouble(const String& key, double value) { put(key, create<CVariantDouble>(value).get()); }
+void CVariantMap::putInt64(const String& key, long long value) { put(key, create<CVariantInt64>(value).get()); }
+
+void CVariantMap::remove(const String& key) {
+    auto it = m_index.find(key);
+    if (it == m_index.end()) return;
+    IVariant* value = it->second;
+    m_index.erase(it);
+    dropReference(value);
+}
+
+String CVariantMap::print() {
+    String text = String::makeEmpty();
+    for (const auto& [key, value] : m_index) {
+        text += "Key: ";
+        text += key;
+        text += "\n";
+        text += "Value: ";
+        if (value) text += value->print();
+        text += "\n";
+    }
+    return text;
+}
+
+P<IVariant> CVariantMap::clone() { return create<CVariantMap>(*this); }
+
+}  // namespace vesk
