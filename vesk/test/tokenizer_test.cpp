@@ -132,6 +132,33 @@ TEST(NumericComparer, NaturalOrder) {
     }
 }
 
+TEST(NumericComparer, ComparesCharactersWhateverTheEncoding) {
+    const unsigned char utf8Bytes[] = {'1', 0xFF, '9'};  // the stray byte is no character
+    struct Case {
+        const char* label;
+        String a, b;
+        int sign;
+        bool ignoreCase;
+    };
+    const Case cases[] = {
+        {"wide and UTF-8", String(u"file10"), str("file10"), 0, false},
+        {"Latin-1 and UTF-8", String::copyFromLatin1("caf\xE9" "2", -1), str("caf\xC3\xA9" "10"), -1, false},
+        {"Latin-1 and wide, ignoring case", String::copyFromLatin1("\xC9t\xC9 9", -1), String(u"\u00e9t\u00e9 9"), 0,
+         true},
+        {"UTF-32 and code page", String::copyFromUTF32(reinterpret_cast<const uint32_t*>(U"x\u20ac3"), -1),
+         String::copyFromCodePage("x\xE2\x82\xAC" "03", -1), 0, false},
+        {"a skipped byte joins the digits", String::copyFromUTF8(utf8Bytes, 3), str("13"), 1, false},
+        {"an escaped code-page byte splits them", String::copyFromCodePage("1\xFF" "9", 3), str("13"), -1, false},
+    };
+    for (const Case& c : cases) {
+        CNumericBasedStringComparer comparer(c.ignoreCase);
+        const int ab = comparer.compare(c.a, c.b);
+        const int ba = comparer.compare(c.b, c.a);
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign) << c.label;
+        EXPECT_EQ((ba > 0) - (ba < 0), -c.sign) << c.label;
+    }
+}
+
 TEST(NumericComparer, SortsFileNames) {
     std::vector<String> names;
     for (const char* n : {"file10.txt", "File2.txt", "file1.txt", "file02b.txt", "a", "file2a.txt", "10", "9"})
