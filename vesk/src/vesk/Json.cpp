@@ -1,0 +1,447 @@
+#include "vesk/Json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cwctype>
+#include <system_error>
+
+#include "vesk/Exception.h"
+#include "vesk/TextFile.h"
+
+namespace vesk {
+
+namespace {
+String charText(char16_t c) { return String::copyFromWChar(&c, 1); }
+}  // namespace
+
+// --- character reader
+
+char16_t CParserBase::readChar() {
+    unsigned char bytes[2];
+    m_stream->readFully(bytes, 2);
+    return char16_t(bytes[0] | (bytes[1] << 8));
+}
+
+char16_t CParserBase::peekChar() {
+    unsigned char bytes[2];
+    if (m_stream->isEndOfStream() || m_stream->peek(bytes, 2) < 2) throw CParseError(String(u"unexpected end of stream"));
+    return char16_t(bytes[0] | (bytes[1] << 8));
+}
+
+void CParserBase::skipChars(int32_t n) { m_stream->skipFully(n * 2); }
+
+bool CParserBase::hasMoreChars() { return !m_stream->isEndOfStream(); }
+
+char16_t CParserBase::expectChar(char16_t c) {
+    if (m_stream->isEndOfStream()) throw CParseError(String(u"unexspected end of stream"));
+    char16_t found = readChar();
+    if (found == c) return found;
+    String text = String(u"Expected char '") + charText(c) + String(u"' not found at postion ") +
+                  String::fromInt64(m_stream->getPosition()) + String(u" - found '") + charText(found) + String(u"'");
+    throw CParseError(text);
+}
+
+char16_t CParserBase::expectCharIgnoreCase(char16_t c) {
+    if (hasMoreChars()) {
+        char16_t next = peekChar();
+        char16_t upper = char16_t(std::towupper(wint_t(c)));
+        char16_t lower = char16_t(std::towlower(wint_t(c)));
+        if (next == upper) return expectChar(upper);
+        if (next == lower) return expectChar(lower);
+    }
+    return expectChar(c);
+}
+
+void CParserBase::skipIgnoredChars() {
+    while (hasMoreChars()) {
+        char16_t c = peekChar();
+        if (c != 9 && c != 10 && c != 13 && c != 32) return;
+        skipChars(1);
+    }
+    throw CParseError(String(u"end of stream found while advancing ignored chars"));
+}
+
+bool CParserBase::isZeroNext() { return hasMoreChars() && peekChar() == u'0'; }
+
+bool CParserBase::isDigitNext() {
+    if (!hasMoreChars()) return false;
+    char16_t c = peekChar();
+    return c >= u'0' && c <= u'9';
+}
+
+bool CParserBase::isNonZeroDigitNext() {
+    if (!hasMoreChars()) return false;
+    char16_t c = peekChar();
+    return c >= u'1' && c <= u'9';
+}
+
+int32_t CParserBase::getDigitValue(char16_t c, bool raise) {
+    if (c >= u'0' && c <= u'9') return int32_t(c - u'0');
+    if (raise) throw CParseError(String(u"not a number value"));
+    return -1;
+}
+
+// --- parser
+
+P<IVariant> CJsonParser::parse(const String& text) {
+    if (text.isEmpty()) return nullptr;
+    String wide = text.toWChar();
+    return parseStream(create<CStringInStream>(wide.wc_str()));
+}
+
+P<IVariant> CJsonParser::parseFile(const IURI& uri) {
+    // JSON without a byte-order mark is UTF-8, whatever the system code page.
+    CTextFileReader reader(uri, kEncUTF8);
+    return parse(reader.readAll());
+}
+
+P<IVariant> CJsonParser::parseStream(const P<IInStream>& stream) {
+    m_stream = create<CPeekableInStream>(stream);
+    m_depth = 0;
+    while (hasMoreChars()) {
+        char16_t c = peekChar();
+        if (c == u'{' || c == u'[') break;
+        skipChars(1);
+    }
+    char16_t c = peekChar();
+    return c == u'{' ? parseObject() : parseArray();
+}
+
+void CJsonParser::enter() {
+    if (++m_depth > kMaxDepth) throw CJsonParserError(String(u"maximum nesting depth exceeded"));
+}
+
+P<IVariant> CJsonParser::parseValue() {
+    skipIgnoredChars();
+    char16_t c = peekChar();
+    if (c == u'"') return parseString();
+    if (c == u'-' || (c >= u'0' && c <= u'9')) return parseNumber();
+    if (c == u'T' || c == u'F' || c == u't' || c == u'f') return parseBoolean();
+    if (c == u'N' || c == u'n') return parseNull();
+    if (c == u'[') return parseArray();
+    if (c == u'{') return parseObject();
+    throw CJsonParserError(String(u"unknown object for parse value"));
+}
+
+P<IVariant> CJsonParser::parseObject() {
+    enter();
+    skipIgnoredChars();
+    expectChar(u'{');
+    P<CVariantMap> map = create<CVariantMap>();
+    skipIgnoredChars();
+    if (peekChar() == u'}') {
+        skipChars(1);
+        --m_depth;
+        return map;
+    }
+    for (;;) {
+        skipIgnoredChars();
+        P<CVariantString> key = parseString();
+        skipIgnoredChars();
+        expectChar(u':');
+        P<IVariant> value = parseValue();
+        map->put(key->getValue(), value.get());
+        skipIgnoredChars();
+        if (peekChar() != u',') break;
+        skipChars(1);
+    }
+    skipIgnoredChars();
+    expectChar(u'}');
+    --m_depth;
+    return map;
+}
+
+P<IVariant> CJsonParser::parseArray() {
+    enter();
+    skipIgnoredChars();
+    expectChar(u'[');
+    skipIgnoredChars();
+    P<CVariantArray> array = create<CVariantArray>();
+    if (peekChar() == u']') {
+        skipChars(1);
+        --m_depth;
+        return array;
+    }
+    array->add(parseValue().get());
+    skipIgnoredChars();
+    while (peekChar() == u',') {
+        skipChars(1);
+        array->add(parseValue().get());
+        skipIgnoredChars();
+    }
+    expectChar(u']');
+    --m_depth;
+    return array;
+}
+
+P<CVariantString> CJsonParser::parseString() {
+    skipIgnoredChars();
+    expectChar(u'"');
+    if (peekChar() == u'"') {
+        skipChars(1);
+        return create<CVariantString>(String::makeEmpty());
+    }
+    std::u16string text;
+    for (;;) {
+        char16_t c = readChar();
+        if (c == u'\\') {
+            if (!hasMoreChars()) throw CJsonParserError(String(u"unexspected end of stream"));
+            char16_t e = readChar();
+            switch (e) {
+                case u'"': case u'/': case u'\\': c = e; break;
+                case u'b': c = 0x08; break;
+                case u'f': c = 0x0C; break;
+                case u'n': c = 0x0A; break;
+                case u'r': c = 0x0D; break;
+                case u't': c = 0x09; break;
+                case u'u': case u'U': c = parseUnicodeEscape(); break;
+                default: throw CJsonParserError(String(u"unknown char in excaped string: ") + charText(e));
+            }
+        }
+        text.push_back(c);
+        if (peekChar() == u'"') {
+            expectChar(u'"');
+            return create<CVariantString>(String::copyFromWChar(text.data(), int(text.size())));
+        }
+    }
+}
+
+char16_t CJsonParser::parseUnicodeEscape() {
+    unsigned char bytes[8];
+    int32_t got = 0;
+    while (got < 8) {
+        int32_t n = m_stream->read(bytes + got, 8 - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got < 8) throw CJsonParserError(String(u"stream size to small for reading unicode char"));
+    uint32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        char16_t c = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        uint32_t digit;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        else throw CJsonParserError(String(u"could not parse unicode escaped string"));
+        unit = unit * 16 + digit;
+    }
+    return char16_t(unit);
+}
+
+// A number with a fraction or an exponent is a double, any other an integer (a double when it
+// does not fit 64 bits); the digits are converted exactly, independent of the locale.
+P<IVariant> CJsonParser::parseNumber() {
+    std::string text;
+    if (peekChar() == u'-') {
+        skipChars(1);
+        text += '-';
+    }
+    size_t start = text.size();
+    if (isZeroNext()) {
+        skipChars(1);
+        text += '0';
+    } else {
+        while (isDigitNext()) text += char(readChar());
+    }
+    if (text.size() == start) text += '0';
+    bool isDouble = false;
+    if (hasMoreChars() && peekChar() == u'.') {
+        skipChars(1);
+        isDouble = true;
+        text += '.';
+        size_t digits = text.size();
+        while (isDigitNext()) text += char(readChar());
+        if (text.size() == digits) text += '0';
+    }
+    bool negativeExponent = false;
+    if (hasMoreChars() && (peekChar() == u'e' || peekChar() == u'E')) {
+        skipChars(1);
+        isDouble = true;
+        if (hasMoreChars() && peekChar() == u'-') {
+            skipChars(1);
+            negativeExponent = true;
+        }
+        if (hasMoreChars() && peekChar() == u'+') skipChars(1);
+        text += negativeExponent ? "e-" : "e";
+        size_t digits = text.size();
+        while (isDigitNext()) text += char(readChar());
+        if (text.size() == digits) text += '0';
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (!isDouble) {
+        long long value = 0;
+        auto result = std::from_chars(first, last, value);
+        if (result.ec == std::errc()) return create<CVariantInt64>(value);
+    }
+    double value = 0;
+    auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (!negativeExponent) throw CJsonParserError(String(u"number out of range"));
+        value = text[0] == '-' ? -0.0 : 0.0;
+    }
+    return create<CVariantDouble>(value);
+}
+
+P<IVariant> CJsonParser::parseBoolean() {
+    unsigned char bytes[8];
+    m_stream->readFully(bytes, 8);
+    char16_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if (c[0] == u't' && c[1] == u'r' && c[2] == u'u' && c[3] == u'e') return create<CVariantBoolean>(true);
+    if (c[0] == u'f' && c[1] == u'a' && c[2] == u'l' && c[3] == u's' && hasMoreChars() && peekChar() == u'e') {
+        skipChars(1);
+        return create<CVariantBoolean>(false);
+    }
+    throw CJsonParserError(String(u"could not parse boolean value"));
+}
+
+P<IVariant> CJsonParser::parseNull() {
+    try {
+        expectCharIgnoreCase(u'n');
+        expectCharIgnoreCase(u'u');
+        expectCharIgnoreCase(u'l');
+        expectCharIgnoreCase(u'l');
+    } catch (const CParseError& e) {
+        throw CJsonParserError(e.getText());
+    }
+    return create<CVariantNull>();
+}
+
+P<IVariant> parseJson(const String& text) {
+    P<CJsonParser> parser = create<CJsonParser>();
+    return parser->parse(text);
+}
+
+// --- printer
+
+String CJsonPrinter::printToString(IVariant* variant, bool pretty) {
+    P<CJsonPrinter> printer = create<CJsonPrinter>(pretty);
+    return printer->print(variant);
+}
+
+String CJsonPrinter::print(IVariant* variant) {
+    m_indent.clear();
+    std::string out;
+    bool known = printValue(variant, out);
+    m_indent.clear();
+    if (!known) return String();
+    return String::fromStdString(out);
+}
+
+// False for what is no variant of a known kind; inside a structure that prints as null,
+// so the text stays valid JSON.
+bool CJsonPrinter::printValue(IBase* value, std::string& out) {
+    char buffer[64];
+    if (auto* map = dynamicCast<CVariantMap>(value)) {
+        printObject(map, out);
+    } else if (auto* array = dynamicCast<CVariantArray>(value)) {
+        printArray(array, out);
+    } else if (auto* s = dynamicCast<CVariantString>(value)) {
+        out += '"';
+        escapeInto(s->getValue().toStdString(), out);
+        out += '"';
+    } else if (auto* i = dynamicCast<CVariantInt32>(value)) {
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, i->getValue()).ptr);
+    } else if (auto* l = dynamicCast<CVariantInt64>(value)) {
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, l->getValue()).ptr);
+    } else if (auto* b = dynamicCast<CVariantBoolean>(value)) {
+        out += b->getValue() ? "true" : "false";
+    } else if (auto* d = dynamicCast<CVariantDouble>(value)) {
+        double v = d->getValue();
+        if (!std::isfinite(v)) {
+            out += "null";  // JSON has no infinities or NaN
+        } else {
+            // Shortest digits that read back to the same double; a fraction keeps it a double.
+            char* end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+            std::string_view digits(buffer, size_t(end - buffer));
+            out += digits;
+            if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+        }
+    } else if (dynamicCast<CVariantNull>(value)) {
+        out += "null";
+    } else {
+        out += "null";
+        return false;
+    }
+    return true;
+}
+
+void CJsonPrinter::printObject(CVariantMap* map, std::string& out) {
+    out += '{';
+    if (m_pretty) {
+        out += '\n';
+        m_indent += '\t';
+    }
+    P<IArray> keys = map->getKeys();
+    for (int32_t i = 0, n = keys->getCount(); i < n; ++i) {
+        String key(dynamicCast<IString>(keys->get(i)));
+        if (i > 0) out += ',';
+        if (m_pretty && i > 0) out += '\n';
+        if (m_pretty) out += m_indent;
+        out += '"';
+        escapeInto(key.toStdString(), out);
+        out += m_pretty ? "\": " : "\":";
+        P<IVariant> value = map->get(key);
+        printValue(value.get(), out);
+    }
+    if (m_pretty) {
+        m_indent.pop_back();
+        out += '\n';
+        out += m_indent;
+    }
+    out += '}';
+}
+
+void CJsonPrinter::printArray(CVariantArray* array, std::string& out) {
+    out += '[';
+    if (m_pretty) {
+        out += '\n';
+        m_indent += '\t';
+    }
+    for (int32_t i = 0, n = array->getCount(); i < n; ++i) {
+        if (i > 0) out += ',';
+        if (m_pretty && i > 0) out += '\n';
+        if (m_pretty) out += m_indent;
+        P<IVariant> value = array->get(i);
+        printValue(value.get(), out);
+    }
+    if (m_pretty) {
+        m_indent.pop_back();
+        out += '\n';
+        out += m_indent;
+    }
+    out += ']';
+}
+
+// Other control characters become \u escapes: raw they would make the text invalid JSON.
+void CJsonPrinter::escapeInto(const std::string& utf8, std::string& out) {
+    static const char hex[] = "0123456789abcdef";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case 0x08: out += "\\b"; break;
+            case 0x0C: out += "\\f"; break;
+            case 0x0A: out += "\\n"; break;
+            case 0x0D: out += "\\r"; break;
+            case 0x09: out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+}
+
+String CJsonPrinter::escape(const String& text) {
+    std::string out;
+    escapeInto(text.toStdString(), out);
+    return String::fromStdString(out);
+}
+
+}  // namespace vesk

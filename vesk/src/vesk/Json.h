@@ -1,0 +1,84 @@
+// JSON text to variant trees and back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vesk/Object.h"
+#include "vesk/Stream.h"
+#include "vesk/StreamAdapters.h"
+#include "vesk/String.h"
+#include "vesk/URI.h"
+#include "vesk/Variant.h"
+
+namespace vesk {
+
+// Character reader over a peekable stream of UTF-16 code units, low byte first.
+class CParserBase : public CObject {
+public:
+    char16_t peekChar();
+    void skipChars(int32_t n);
+    bool hasMoreChars();
+    char16_t expectChar(char16_t c);
+    char16_t expectCharIgnoreCase(char16_t c);
+    // Only where more text must follow: raises when the text ends.
+    void skipIgnoredChars();
+    bool isZeroNext();
+    bool isDigitNext();
+    bool isNonZeroDigitNext();
+    static int32_t getDigitValue(char16_t c, bool raise);
+
+protected:
+    char16_t readChar();
+
+    P<CPeekableInStream> m_stream;
+};
+
+class CJsonParser : public CParserBase {
+public:
+    // Nesting deeper than this raises CJsonParserError instead of exhausting the stack.
+    static constexpr int32_t kMaxDepth = 512;
+
+    // Null for the empty text.
+    P<IVariant> parse(const String& text);
+    // UTF-8 unless the file starts with a byte-order mark.
+    P<IVariant> parseFile(const IURI& uri);
+    // A CVariantMap or a CVariantArray.
+    P<IVariant> parseStream(const P<IInStream>& stream);
+
+private:
+    P<IVariant> parseValue();
+    P<IVariant> parseObject();
+    P<IVariant> parseArray();
+    P<CVariantString> parseString();
+    char16_t parseUnicodeEscape();
+    P<IVariant> parseNumber();
+    P<IVariant> parseBoolean();
+    P<IVariant> parseNull();
+    void enter();
+
+    int32_t m_depth = 0;
+};
+
+P<IVariant> parseJson(const String& text);
+
+class CJsonPrinter : public CObject {
+public:
+    explicit CJsonPrinter(bool pretty) : m_pretty(pretty) {}
+
+    // The null String for anything that is not a variant of a known kind.
+    String print(IVariant* variant);
+    static String escape(const String& text);
+    static String printToString(IVariant* variant, bool pretty);
+
+private:
+    bool printValue(IBase* value, std::string& out);
+    void printObject(CVariantMap* map, std::string& out);
+    void printArray(CVariantArray* array, std::string& out);
+    static void escapeInto(const std::string& utf8, std::string& out);
+
+    bool m_pretty;
+    std::string m_indent;
+};
+
+}  // namespace vesk
