@@ -83,6 +83,8 @@ TEST(URI, ParsesIntoRawAndDecodedParts) {
         {"%E9", null, null, null, null, null, -1, "%E9", "\xC3\xA9", null, "%E9", "%E9", null, null, null, true,
          true},
         {"%ZZ", null, null, null, null, null, -1, "%ZZ", "%ZZ", null, "%ZZ", "%ZZ", null, null, null, true, true},
+        {"%C3%28%2", null, null, null, null, null, -1, "%C3%28%2", "\xC3\x83(%2", null, "%C3%28%2", "%C3%28%2", null,
+         null, null, true, true},
         {"http://h/a%2Fb.tar.gz", "http", "h", null, "h", null, -1, "/a%2Fb.tar.gz", "/a/b.tar.gz", "/",
          "a%2Fb.tar.gz", "a%2Fb.tar.gz", ".gz", null, null, false, true},
         {"http://h?x#y", "http", "h", null, "h", null, -1, null, null, null, null, null, null, "x", "y", false,
@@ -120,6 +122,37 @@ TEST(URI, ParsesIntoRawAndDecodedParts) {
         EXPECT_EQ(again->toString().toStdString(), u->toString().toStdString());
         EXPECT_EQ(partOf(again->getPath()), c.path);
     }
+}
+
+TEST(URI, DecodesEveryPart) {
+    P<IURI> u = uri("http://us%20er@h:1/p%20a/f%20n.t%20x?q%20=1&b=%C3%A4#f%20r");
+    struct Case {
+        const char* part;
+        String raw, decoded;
+        const char* expectedRaw;
+        const char* expectedDecoded;
+    };
+    const Case cases[] = {
+        {"scheme-specific part", u->getRawSchemeSpecificPart(), u->getSchemeSpecificPart(),
+         "//us%20er@h:1/p%20a/f%20n.t%20x?q%20=1&b=\xC3\xA4#f%20r", "//us er@h:1/p a/f n.t x?q =1&b=\xC3\xA4#f r"},
+        {"authority", u->getRawAuthority(), u->getAuthority(), "us%20er@h:1", "us er@h:1"},
+        {"user info", u->getRawUserInfo(), u->getUserInfo(), "us%20er", "us er"},
+        {"path", u->getRawPath(), u->getPath(), "/p%20a/f%20n.t%20x", "/p a/f n.t x"},
+        {"directory", u->getRawDirectory(), u->getDirectory(), "/p%20a/", "/p a/"},
+        {"file name", u->getRawFileName(), u->getFileName(), "f%20n.t%20x", "f n.t x"},
+        {"name", u->getRawName(), u->getName(), "f%20n.t%20x", "f n.t x"},
+        {"extension", u->getRawExtension(), u->getExtension(), ".t%20x", ".t x"},
+        {"query", u->getRawQuery(), u->getQuery(), "q%20=1&b=\xC3\xA4", "q =1&b=\xC3\xA4"},
+        {"fragment", u->getRawFragment(), u->getFragment(), "f%20r", "f r"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.raw.toStdString(), c.expectedRaw) << c.part;
+        EXPECT_EQ(c.decoded.toStdString(), c.expectedDecoded) << c.part;
+    }
+    EXPECT_EQ(u->getHost().toStdString(), "h");
+    EXPECT_EQ(u->getPort(), 1);
+    EXPECT_EQ(u->getQueryParameter(str("Q ")).toStdString(), "1");
+    EXPECT_EQ(u->getQueryParameter(str("b")).toStdString(), "\xC3\xA4");
 }
 
 TEST(URI, TextComesBackUnchanged) {

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "vesk/Enum.h"
 #include "vesk/Object.h"
 #include "vesk/String.h"
 
 namespace vesk {
 
+// Array.h needs the errors, which need this header.
 class IArray;
-class IConstEnum;
 
 // Getters answer the null String for an absent part; an empty part is an empty String.
 class IURI : public virtual IBase {
