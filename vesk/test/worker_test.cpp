@@ -114,6 +114,8 @@ TEST(WorkerManager, CountedEntriesKeepWorkersAliveFrailOnesDoNot) {
     manager->removeWorker(counted.get());
     EXPECT_EQ(counted->getRefCount(), 1);
     EXPECT_EQ(manager->getWorkerCount(), 1);
+    // A frail worker must outlive its entry: the manager goes first.
+    manager.reset();
 }
 
 TEST(WorkerManager, WorkerRemovingItselfDuringWorkDoesNotDisturbTheWalk) {
