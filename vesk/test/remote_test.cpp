@@ -17,6 +17,7 @@
 #include "vesk/RemoteProcedure.h"
 #include "vesk/URI.h"
 #include "vesk/win32/SocketStream.h"
+#include "vesk/win32/ThreadImpl.h"
 
 extern char** environ;
 
@@ -402,4 +403,29 @@ TEST(RemoteProcess, OutOfStepCallsEndTheConnectionInsteadOfReadingOn) {
         // The caller sees the end of the connection instead of waiting forever.
         EXPECT_THROW(castTo<IDataInStream>(child.remote->getInStream())->readString(), CException);
     }
+}
+
+// The work thread's pieces: a member callback that does not hold its object, a thread and a signal.
+TEST(RemoteWorkThreadParts, ThreadRunsTheRecordOnceAndJoinWaitsForIt) {
+    class CJob : public CObject {
+    public:
+        void run() {
+            ++runs;
+            go->wait(0);
+        }
+        int runs = 0;
+        P<ISignal> go = createSignal();
+    };
+    P<CJob> job = create<CJob>();
+    P<ICallback> record = makeMemberCallback(job.get(), &CJob::run, false);
+    EXPECT_EQ(job->getRefCount(), 1);  // not held
+    P<IThread> thread = createThread(record);
+    EXPECT_FALSE(thread->join(20));
+    job->go->set();
+    EXPECT_TRUE(thread->join(0));
+    EXPECT_EQ(job->runs, 1);
+    P<ICallback> holding = makeMemberCallback(job.get(), &CJob::run, true);
+    EXPECT_EQ(job->getRefCount(), 2);
+    holding = nullptr;
+    EXPECT_EQ(job->getRefCount(), 1);
 }
