@@ -648,3 +648,16 @@ TEST(StringMalformed, OperationsPassOverInvalidBytesAndEditsKeepThem) {
 }
 
 }  // namespace
+
+TEST(StringMove, MovedFromStringIsTheNullString) {
+    String a(u"text", copyText);
+    IString* held = a.get();
+    String b(std::move(a));
+    EXPECT_EQ(b.get(), held);
+    EXPECT_TRUE(a.isNull());
+    String c(u"other");
+    c = std::move(b);
+    EXPECT_EQ(c.get(), held);
+    EXPECT_FALSE(b.isNull());  // took the other text
+    EXPECT_EQ(b.toStdString(), "other");
+}

@@ -1,6 +1,7 @@
 // Immutable text: vesk::String over string objects that keep their text in one of five encodings.
 #pragma once
 
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -758,6 +759,8 @@ public:
     // The UTF-8 null string.
     String();
     String(const String& other) noexcept;
+    // The source is left as the null string, never as a null pointer.
+    String(String&& other) noexcept : String() { std::swap(m_string, other.m_string); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, IString*>>>
     String(const P<U>& string) : String(static_cast<IString*>(string.get())) {}
     String(P<IString>&& string);
@@ -773,6 +776,10 @@ public:
     ~String();
 
     String& operator=(const String& other) noexcept;
+    String& operator=(String&& other) noexcept {
+        std::swap(m_string, other.m_string);
+        return *this;
+    }
     String& operator=(P<IString>&& string);
     String& operator=(IString* string);
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, IString*>>>
