@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,18 @@ public:
     std::atomic<int> swapOuts{0}, swapIns{0};
     bool failSwapOut = false;
 };
+
+// Test programs run in parallel: each counts swap files in a private folder of its own.
+char g_runtimeRoot[] = "/tmp/vesk-swap-test-XXXXXX";
+const bool g_privateRuntime = [] {
+    if (!::mkdtemp(g_runtimeRoot)) return false;
+    ::setenv("XDG_RUNTIME_DIR", g_runtimeRoot, 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_runtimeRoot, ec);
+    });
+    return true;
+}();
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
