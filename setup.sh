@@ -14,6 +14,7 @@ PKGS=(
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libfftw3-dev libgif-dev libyuv-dev
   libwxgtk3.2-dev xvfb xauth
+  libglib2.0-dev
   locales python3
 )
 missing=()
