@@ -1,10 +1,24 @@
 #include "vesk/win32/Signal.h"
 
 #include <chrono>
+#include <system_error>
+
+#include "vesk/String.h"
+#include "vesk/win32/Win32Error.h"
 
 namespace vesk::win32 {
 
-void CSignal::set() {
+namespace {
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+}  // namespace
+
+// The members are made before the body; their failure is reported as the event's.
+CSignalImpl::CSignalImpl() try {
+} catch (const std::system_error& e) {
+    raiseWin32Error(uint32_t(e.code().value()), String(u"Error creating event (%ERRORDESC%)."));
+}
+
+void CSignalImpl::set() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_set = true;
@@ -12,29 +26,34 @@ void CSignal::set() {
     m_changed.notify_all();
 }
 
-bool CSignal::isSet() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_set;
-}
-
-void CSignal::reset() {
+void CSignalImpl::reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_set = false;
 }
 
-bool CSignal::wait(uint32_t timeoutMs) {
+bool CSignalImpl::isSet() { return wait(0); }
+
+bool CSignalImpl::wait(int64_t timeoutMs) {
+    const uint32_t limit = uint32_t(uint64_t(timeoutMs) & 0xFFFFFFFFu);
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (timeoutMs == 0) {
+    if (limit == kInfinite) {
         m_changed.wait(lock, [this] { return m_set; });
         return true;
     }
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_set; });
+    if (limit == 0) return m_set;
+    return m_changed.wait_for(lock, std::chrono::milliseconds(limit), [this] { return m_set; });
 }
+
+P<ISignal> CSignalFactory::createSignal() { return P<ISignal>(new CSignalImpl()); }
 
 }  // namespace vesk::win32
 
 namespace vesk {
 
-P<ISignal> createSignal() { return P<ISignal>(new win32::CSignal()); }
+P<ISignal> createSignal() { return getGlobal<ISignalFactory>()->createSignal(); }
+
+void createSignalFactory(P<ISignalFactory>& out) { out = P<ISignalFactory>(new win32::CSignalFactory()); }
 
 }  // namespace vesk
+
+VESK_DEFINE_GLOBAL(vesk::ISignalFactory, vesk::createSignalFactory)

@@ -8,18 +8,26 @@
 
 namespace vesk::win32 {
 
-class CSignal : public CObject, public virtual ISignal {
+class CSignalImpl : public CObject, public virtual ISignal {
 public:
-    CSignal() = default;
+    // Raises the system's error when the event cannot be made.
+    CSignalImpl();
     void set() override;
-    bool isSet() override;
     void reset() override;
-    bool wait(uint32_t timeoutMs) override;
+    bool isSet() override;
+    bool wait(int64_t timeoutMs) override;
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_set = false;
+};
+
+using CSignal = CSignalImpl;
+
+class CSignalFactory : public CObject, public virtual ISignalFactory {
+public:
+    P<ISignal> createSignal() override;
 };
 
 }  // namespace vesk::win32
