@@ -115,6 +115,9 @@ CParseError::CParseError(const String& text) : CError(text, String(u"Parse error
 CJsonParserError::CJsonParserError(const String& text) : CError(text, String(u"JSONParser Error")) {}
 CInvalidVolumeIDError::CInvalidVolumeIDError(const String& volumeId)
     : CError(String(u"Invalid volume id: ") + volumeId, String(u"Invalid Volume ID Error")) {}
+CNoSuchObjectError::CNoSuchObjectError(const String& text)
+    : CError(text.isNull() ? localize(String(u"vesk.CNoSuchObjectError.desc"), String(u"No such object.")) : text,
+             String(u"NoSuchObjectError")) {}
 CAbortedError::CAbortedError(const String& text) : CError(text, String()) {}
 CFinishedError::CFinishedError(const String& text) : CError(text, String()) {}
 CRemoteException::CRemoteException(const String& text, const String& name) : CException(text, name) {}

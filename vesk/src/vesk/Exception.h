@@ -110,6 +110,12 @@ public:
     explicit CInvalidVolumeIDError(const String& volumeId);
 };
 
+class CNoSuchObjectError : public CError {
+public:
+    // A null text takes the localised "No such object.".
+    explicit CNoSuchObjectError(const String& text = String());
+};
+
 class CURIError : public CError {
 public:
     CURIError(const String& text, const IURI* uri = nullptr);

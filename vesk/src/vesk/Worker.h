@@ -53,6 +53,11 @@ public:
     virtual void updateInterval();
 
     int32_t getWorkerCount() const { return int32_t(m_workers.size()); }
+    // A counted reference to the worker at the index (0 = first added), or null.
+    P<IWorker> getWorker(int32_t index) const {
+        if (index < 0 || index >= getWorkerCount()) return nullptr;
+        return P<IWorker>::share(m_workers[std::size_t(index)].get());
+    }
 
     // 1 when either is 0; else Euclid's remainder loop.
     static int32_t greatestCommonDivisor(int32_t a, int32_t b);

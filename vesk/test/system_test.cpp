@@ -1,0 +1,310 @@
+// The system service's loop, tick, posted actions, quit and sub-systems; message windows and window timers.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vesk/Exception.h"
+#include "vesk/win32/System.h"
+
+using namespace vesk;
+using namespace vesk::win32;
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "vesk_system_test";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "needs a display: run under xvfb-run";
+        wxTheApp->OnInit();
+    }
+};
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+class CLambdaAction : public CObject, public virtual IAction {
+public:
+    explicit CLambdaAction(std::function<void()> run) : m_run(std::move(run)) {}
+    void execute() override { m_run(); }
+
+private:
+    std::function<void()> m_run;
+};
+
+P<IAction> action(std::function<void()> run) { return P<IAction>(new CLambdaAction(std::move(run))); }
+
+class CRecordingWorker : public CObject, public virtual IWorker {
+public:
+    explicit CRecordingWorker(std::function<void()> run) : m_run(std::move(run)) {}
+    void work() override { m_run(); }
+    int32_t getInterval() override { return 0; }
+    void added(IWorkerManager*) override {}
+    void removed(IWorkerManager*) override {}
+
+private:
+    std::function<void()> m_run;
+};
+
+class CRecordingListener : public CObject, public virtual CMessageWindow::IMessageListener {
+public:
+    std::vector<uint32_t> messages;
+    std::vector<std::thread::id> threads;
+    std::function<void()> onEach;
+    void onMessage(uint32_t message, WPARAM, LPARAM) override {
+        if (onEach) onEach();
+        messages.push_back(message);
+        threads.push_back(std::this_thread::get_id());
+    }
+};
+
+class CConsumingHandler : public CObject, public virtual IWin32SystemMessageHandler {
+public:
+    bool preTranslateMessage(MSG*) override { return true; }
+};
+
+class CIdleListener : public CObject, public virtual IWorkLoopListener {
+public:
+    explicit CIdleListener(CSystem* system) : m_system(system) {}
+    int calls = 0;
+    void onIdle() override {
+        ++calls;
+        m_system->notifyQuit();
+    }
+
+private:
+    CSystem* m_system;
+};
+
+}  // namespace
+
+TEST(SystemTick, IntervalRuleAndTheSystemsTimer) {
+    struct Case {
+        int32_t in, out;
+    } cases[] = {{0, 100}, {7, 20}, {-5, 20}, {19, 20}, {20, 20}, {250, 250}};
+    for (const Case& c : cases) EXPECT_EQ(windowTimerInterval(c.in), c.out) << c.in;
+
+    P<CSystem> system = create<CSystem>();
+    ASSERT_TRUE(system->getWindowTimer());
+    EXPECT_EQ(system->getWindowTimer()->getInterval(), 100);
+    EXPECT_TRUE(system->getWindowTimer()->isRunning());
+    EXPECT_EQ(system->getInterval(), 0);
+    system->setWorkerTickEnabled(false);
+    EXPECT_FALSE(system->getWindowTimer());
+    system->setWorkerTickEnabled(true);
+    ASSERT_TRUE(system->getWindowTimer());
+    EXPECT_TRUE(system->getWindowTimer()->isRunning());
+}
+
+TEST(SystemTick, RunsWorkersMessagesActionsAndIdleCallbacksInOrder) {
+    P<CSystem> system = create<CSystem>();
+    std::vector<std::string> order;
+    P<CRecordingWorker> worker = create<CRecordingWorker>([&] { order.push_back("worker"); });
+    system->addWorker(worker.get());
+    P<CMessageWindow> window = create<CMessageWindow>(nullptr);
+    P<CRecordingListener> listener = create<CRecordingListener>();
+    listener->onEach = [&] { order.push_back("message"); };
+    window->addMessageListener(listener.get());
+    system->getIdleCallbacks().pushFront(std::function<void()>([&] { order.push_back("idle"); }));
+
+    ASSERT_TRUE(window->postMessage(0x8001, 0, 0));
+    P<IAction> second = action([&] { order.push_back("action 2"); });
+    system->postAction(action([&] {
+        order.push_back("action 1");
+        // Posted while an action runs: still this tick.
+        system->postAction(second.get());
+    }).get());
+    system->work();
+    EXPECT_EQ(order, (std::vector<std::string>{"worker", "message", "action 1", "action 2", "idle"}));
+
+    // Nothing handled: the idle callbacks stay quiet.
+    order.clear();
+    system->work();
+    EXPECT_EQ(order, (std::vector<std::string>{"worker"}));
+    system->removeWorker(worker.get());
+    window->removeMessageListener(listener.get());
+}
+
+TEST(SystemTick, ExceptionsOfActionsWorkersAndCallbacksStayInside) {
+    P<CSystem> system = create<CSystem>();
+    std::vector<std::string> order;
+    P<CRecordingWorker> worker = create<CRecordingWorker>([] { throw CError(String(u"worker fails")); });
+    system->addWorker(worker.get());
+    system->getIdleCallbacks().pushFront(std::function<void()>([&] { order.push_back("idle after"); }));
+    system->getIdleCallbacks().pushFront(std::function<void()>([] { throw std::runtime_error("idle fails"); }));
+    system->postAction(action([] { throw CError(String(u"action fails")); }).get());
+    system->postAction(action([&] { order.push_back("next action"); }).get());
+    EXPECT_NO_THROW(system->work());
+    EXPECT_EQ(order, (std::vector<std::string>{"next action", "idle after"}));
+    system->removeWorker(worker.get());
+}
+
+TEST(SystemLoop, EightThreadsPostActionsThatRunInOrderOnTheGUIThread) {
+    P<CSystem> system = create<CSystem>();
+    constexpr int kThreads = 8, kEach = 1250;
+    const std::thread::id gui = std::this_thread::get_id();
+    std::vector<std::vector<int>> seen(kThreads);
+    std::atomic<int> offGui{0};
+    int total = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                system->postAction(action([&, t, i] {
+                    if (std::this_thread::get_id() != gui) ++offGui;
+                    seen[t].push_back(i);
+                    if (++total == kThreads * kEach) system->notifyQuit();
+                }).get());
+        });
+    system->runMessageLoop();
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(total, kThreads * kEach);
+    EXPECT_EQ(offGui.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(int(seen[t].size()), kEach) << t;
+        for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
+    }
+}
+
+TEST(SystemLoop, NotifyQuitFromAWorkerEndsTheWaitingLoop) {
+    P<CSystem> system = create<CSystem>();
+    std::promise<void> running;
+    std::thread worker([&] {
+        system->postAction(action([&] { running.set_value(); }).get());
+        running.get_future().wait();
+        system->notifyQuit();
+    });
+    system->runMessageLoop();
+    worker.join();
+    EXPECT_TRUE(system->isQuitRequested());
+    // The flag stays: the loop returns at once from now on.
+    system->runMessageLoop();
+}
+
+TEST(SystemLoop, WorkLoopListenerRunsWhenTheQueueIsEmpty) {
+    P<CSystem> system = create<CSystem>();
+    P<CIdleListener> listener = create<CIdleListener>(system.get());
+    system->addWorkLoopListener(listener.get());
+    system->runMessageLoop();
+    EXPECT_EQ(listener->calls, 1);
+    EXPECT_TRUE(system->removeWorkLoopListener(listener.get()));
+    EXPECT_FALSE(system->removeWorkLoopListener(listener.get()));
+}
+
+TEST(SystemPump, QuitMessageAndFilters) {
+    P<CMessageWindow> window = create<CMessageWindow>(nullptr);
+    P<CConsumingHandler> handler = create<CConsumingHandler>();
+    {
+        // The polling step notes the quit before any filter sees it.
+        P<CSystem> system = create<CSystem>();
+        system->addMessageHandler(handler.get());
+        window->postMessage(WM_QUIT, 0, 0);
+        EXPECT_TRUE(CSystem::pumpPendingMessage());
+        EXPECT_TRUE(system->isQuitRequested());
+        EXPECT_TRUE(system->removeMessageHandler(handler.get()));
+        EXPECT_FALSE(system->removeMessageHandler(handler.get()));
+    }
+    {
+        // A filter that consumes it in the blocking step keeps the loop running.
+        P<CSystem> system = create<CSystem>();
+        system->addMessageHandler(handler.get());
+        window->postMessage(WM_QUIT, 0, 0);
+        CSystem::pumpMessage();
+        EXPECT_FALSE(system->isQuitRequested());
+        system->removeMessageHandler(handler.get());
+        // Without filters the listeners see it, and the quit is noted.
+        P<CRecordingListener> listener = create<CRecordingListener>();
+        window->addMessageListener(listener.get());
+        window->postMessage(WM_QUIT, 0, 0);
+        CSystem::pumpMessage();
+        EXPECT_TRUE(system->isQuitRequested());
+        EXPECT_EQ(listener->messages, std::vector<uint32_t>{WM_QUIT});
+        window->removeMessageListener(listener.get());
+    }
+}
+
+TEST(SystemSubSystems, RegisterFindAndRaise) {
+    P<CSystem> system = create<CSystem>();
+    P<CMessageWindow> a = create<CMessageWindow>(nullptr), b = create<CMessageWindow>(nullptr);
+    system->registerSubSystem(String(u"vesk.Test"), a.get());
+    system->registerSubSystem(String(u"vesk.Test"), b.get());
+    EXPECT_EQ(system->getSubSystem(String(u"vesk.Test")).get(), static_cast<IBase*>(a.get()));
+    EXPECT_EQ(system->getSubSystems(String(u"vesk.Test"))->getCount(), 2);
+    EXPECT_FALSE(system->findSubSystem(String(u"vesk.Other")));
+    try {
+        system->getSubSystem(String(u"vesk.Other"));
+        FAIL() << "no error";
+    } catch (const CNoSuchObjectError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "No sub system of type vesk.Other was found.");
+    }
+    EXPECT_TRUE(system->unregisterSubSystem(String(u"vesk.Test"), a.get()));
+    EXPECT_FALSE(system->unregisterSubSystem(String(u"vesk.Test"), a.get()));
+    EXPECT_EQ(system->getSubSystem(String(u"vesk.Test")).get(), static_cast<IBase*>(b.get()));
+}
+
+TEST(MessageWindow, MessagesFromOtherThreadsArriveInOrderOnTheOwningThread) {
+    P<CMessageWindow> window = create<CMessageWindow>(nullptr);
+    P<CRecordingListener> listener = create<CRecordingListener>();
+    window->addMessageListener(listener.get());
+    std::thread poster([&] {
+        for (uint32_t i = 0; i < 100; ++i) window->postMessage(0x8000 + i, 0, 0);
+    });
+    poster.join();
+    while (listener->messages.size() < 100) CSystem::pumpMessage();
+    for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(listener->messages[i], 0x8000 + i);
+    for (auto id : listener->threads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_TRUE(window->removeMessageListener(listener.get()));
+    EXPECT_FALSE(window->removeMessageListener(listener.get()));
+}
+
+namespace {
+class CTimerCounter : public CObject, public virtual CWindowTimer::ITimerListener {
+public:
+    int fired = 0;
+    void onTimer(CWindowTimer*) override { ++fired; }
+};
+}  // namespace
+
+TEST(WindowTimer, IntervalsStatesAndForeignIds) {
+    P<CWindowTimer> timer = create<CWindowTimer>(nullptr, 0);
+    EXPECT_FALSE(timer->isRunning());
+    for (int32_t bad : {0, -1}) {
+        EXPECT_THROW(timer->setInterval(bad), CInvalidArgError);
+    }
+    timer->setInterval(30);
+    EXPECT_FALSE(timer->isRunning());  // storing does not start it
+    P<CTimerCounter> counter = create<CTimerCounter>();
+    timer->addTimerListener(counter.get());
+    P<CRecordingListener> listener = create<CRecordingListener>();
+    timer->addMessageListener(listener.get());
+
+    // A WM_TIMER of another id, or one of ours while stopped, calls nobody.
+    EXPECT_EQ(timer->onMessage(WM_TIMER, 99, 0), 0);
+    EXPECT_EQ(timer->onMessage(WM_TIMER, kWindowTimerId, 0), 0);
+    EXPECT_EQ(counter->fired, 0);
+    EXPECT_TRUE(listener->messages.empty());
+
+    // Stopping drops queued expiries even when the timer is not running.
+    timer->postMessage(WM_TIMER, kWindowTimerId, 0);
+    timer->stop();
+    EXPECT_FALSE(CSystem::pumpPendingMessage() && !listener->messages.empty());
+
+    timer->start();
+    EXPECT_TRUE(timer->isRunning());
+    P<CWindowTimer> other = create<CWindowTimer>(nullptr, 25);
+    P<CTimerCounter> otherCounter = create<CTimerCounter>();
+    other->addTimerListener(otherCounter.get());
+    other->start();
+    while (counter->fired == 0 || otherCounter->fired == 0) CSystem::pumpMessage();
+    EXPECT_TRUE(listener->messages.empty());  // WM_TIMER never reaches message listeners
+    timer->stop();
+    other->stop();
+    EXPECT_FALSE(timer->isRunning());
+}
