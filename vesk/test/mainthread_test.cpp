@@ -1,0 +1,86 @@
+// Calls of worker threads run on the main thread and bring back their results and errors.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <atomic>
+#include <thread>
+
+#include "vesk/Exception.h"
+#include "vesk/win32/MainThreadRunner.h"
+#include "vesk/win32/System.h"
+#include "vesk/win32/TaskbarProgress.h"
+
+using namespace vesk;
+using namespace vesk::win32;
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "vesk_mainthread_test";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "needs a display: run under xvfb-run";
+        wxTheApp->OnInit();
+    }
+};
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+}  // namespace
+
+TEST(MainThreadRunner, RefusedOffTheMainThread) {
+    std::string text;
+    std::thread worker([&] {
+        try {
+            create<CMainThreadRunner>();
+        } catch (const CError& e) {
+            text = e.getText().toStdString();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(text, "CMainThreadRunner must be initialized from the main thread of the application");
+}
+
+TEST(MainThreadRunner, RunsCallsOnTheMainThreadAndHandsBackResultsAndErrors) {
+    P<CMainThreadRunner> runner = create<CMainThreadRunner>();
+    const std::thread::id mainId = std::this_thread::get_id();
+    std::atomic<bool> done{false};
+    int result = 0;
+    bool ranOnMain = false;
+    std::string errorText;
+    bool errorType = false;
+    std::thread worker([&] {
+        result = runner->run([&] {
+            ranOnMain = std::this_thread::get_id() == mainId;
+            return 42;
+        });
+        try {
+            runner->run([]() -> int { throw CFileNotFoundError(String(u"gone")); });
+        } catch (const CFileNotFoundError& e) {
+            errorType = true;
+            errorText = e.getText().toStdString();
+        } catch (...) {
+        }
+        done = true;
+        // Wakes the pump below for its last look at the flag.
+        runner->run([] {});
+    });
+    while (!done) CSystem::pumpMessage();
+    worker.join();
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(errorType);
+    EXPECT_EQ(errorText, "gone");
+    // On the main thread itself the call runs at once.
+    EXPECT_EQ(runner->run([] { return 7; }), 7);
+}
+
+TEST(TaskbarList, ProgressIsAcceptedWithoutEffect) {
+    P<CTaskbarList> list = create<CTaskbarList>(nullptr);
+    EXPECT_FALSE(list->isAvailable());
+    list->setProgress(5, 10);
+    list->clearProgress();
+}
