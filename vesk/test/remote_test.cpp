@@ -411,7 +411,7 @@ TEST(RemoteWorkThreadParts, ThreadRunsTheRecordOnceAndJoinWaitsForIt) {
     public:
         void run() {
             ++runs;
-            go->wait(0);
+            go->wait(-1);
         }
         int runs = 0;
         P<ISignal> go = createSignal();
@@ -420,7 +420,7 @@ TEST(RemoteWorkThreadParts, ThreadRunsTheRecordOnceAndJoinWaitsForIt) {
     P<ICallback> record = makeMemberCallback(job.get(), &CJob::run, false);
     EXPECT_EQ(job->getRefCount(), 1);  // not held
     P<IThread> thread = createThread(record);
-    EXPECT_FALSE(thread->join(20));
+    EXPECT_THROW(thread->join(20), CError);  // still waiting for go
     job->go->set();
     EXPECT_TRUE(thread->join(0));
     EXPECT_EQ(job->runs, 1);

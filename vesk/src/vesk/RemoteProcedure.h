@@ -19,12 +19,15 @@ namespace vesk {
 class IThread;
 
 // The input stream of a pipe connection; its end of stream means the connection is gone.
-class IPipeInStream : public virtual IBase {
+class IPipeInStream : public virtual IInStream {
 public:
-    // Bytes that can be read without blocking.
-    virtual int32_t getAvailableBytes() = 0;
+    // Kept for callers that set one; has no effect.
+    virtual void setReadOption(uint32_t option) = 0;
+    // Bytes left in the current message, readable without blocking.
+    virtual int32_t getAvailable() = 0;
+    int32_t getAvailableBytes() { return getAvailable(); }
     // Receives the thread that reads the stream before that thread is joined.
-    virtual void detachReader(IThread* reader) = 0;
+    virtual void detachReader(IThread* reader) { (void)reader; }
 };
 
 // ---- variables

@@ -20,6 +20,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/Localize.h"
+#include "vesk/win32/Win32Error.h"
 
 extern char** environ;
 
@@ -33,14 +34,7 @@ std::string bytesOf(const String& text) {
     return std::string(static_cast<const char*>(cp->getBuffer()), size_t(cp->getByteLength()));
 }
 
-String systemText(int error) { return String::fromStdString(std::strerror(error)); }
-
-// "%ERRORDESC%" stands for the system's text of the error.
-[[noreturn]] void raiseSystemError(int error, const String& text) {
-    String message = text.replaceStrings(String(u"%ERRORDESC%"), systemText(error));
-    if (message == text) message = text + String(u": ") + systemText(error);
-    throw CError(message, String());
-}
+[[noreturn]] void raiseSystemError(int error, const String& text) { raiseWin32Error(uint32_t(error), text); }
 
 // A file URI's path; a URI without a scheme names a path directly.
 std::string pathOf(const IURI& uri) {
@@ -301,7 +295,7 @@ void CProcess::terminate(uint32_t waitMs) {
         // The pidfd names this very child, even if its id has been reused since.
         if (pidfdSendSignal(m_pidfd, SIGKILL) != 0 && errno != ESRCH) {
             m_terminated = false;
-            raiseSystemError(errno, String(u"Error terminating process"));
+            raiseSystemError(errno, String(u"Error terminating process: %ERRORDESC%"));
         }
     }
     pollfd p{m_pidfd, POLLIN, 0};

@@ -24,8 +24,7 @@ CSocketHandle::~CSocketHandle() {
 }
 
 void CSocketHandle::shutdown() {
-    if (m_shutDown) return;
-    m_shutDown = true;
+    if (m_shutDown.exchange(true)) return;
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
@@ -103,7 +102,7 @@ bool CSocketInStream::isEndOfStream() {
     return m_ended;
 }
 
-int32_t CSocketInStream::getAvailableBytes() {
+int32_t CSocketInStream::getAvailable() {
     int available = 0;
     if (m_socket->isShutDown() || ::ioctl(m_socket->fd(), FIONREAD, &available) != 0) return 0;
     return available;

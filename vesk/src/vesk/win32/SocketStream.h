@@ -1,6 +1,8 @@
 // Streams over a connected stream socket: the stand-in for named-pipe connections.
 #pragma once
 
+#include <atomic>
+
 #include "vesk/Mutex.h"
 #include "vesk/RemoteProcedure.h"
 #include "vesk/Stream.h"
@@ -14,11 +16,11 @@ public:
     ~CSocketHandle() override;
     int fd() const { return m_fd; }
     void shutdown();
-    bool isShutDown() const { return m_shutDown; }
+    bool isShutDown() const { return m_shutDown.load(); }
 
 private:
     int m_fd;
-    bool m_shutDown = false;
+    std::atomic<bool> m_shutDown{false};
 };
 
 class CSocketInStream : public CObject, public virtual IInStream, public virtual IPipeInStream {
@@ -40,8 +42,8 @@ public:
     int32_t skipSome(int32_t count) override { return skip(count); }
     bool isEndOfStream() override;
 
-    int32_t getAvailableBytes() override;
-    void detachReader(IThread*) override {}
+    void setReadOption(uint32_t) override {}
+    int32_t getAvailable() override;
 
 private:
     P<CSocketHandle> m_socket;
