@@ -16,6 +16,7 @@ PKGS=(
   libwxgtk3.2-dev xvfb xauth
   libglib2.0-dev
   locales python3
+  libblkid-dev libudev-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
