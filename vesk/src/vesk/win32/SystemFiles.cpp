@@ -288,28 +288,32 @@ bool isValidChar(char16_t c, bool slashAllowed) {
 }
 
 String cleanName(const String& text, const String& replacement, bool slashAllowed, bool allowDriveColon) {
-    std::u16string in(text.isNull() ? u"" : text.wc_str(), text.isNull() ? 0 : std::size_t(text.length()));
-    std::u16string out;
-    std::size_t drivePos = !in.empty() && in[0] == u'/' ? 2 : 1;
+    // Every invalid character is ASCII, so the UTF-8 bytes can be examined one by one.
+    std::string in = text.isNull() ? std::string() : text.toStdString();
+    std::string with = replacement.isNull() ? std::string() : replacement.toStdString();
+    std::string out;
+    std::size_t drivePos = !in.empty() && in[0] == '/' ? 2 : 1;
+    std::size_t charIndex = 0;
     for (std::size_t i = 0; i < in.size(); ++i) {
-        char16_t c = in[i];
-        bool valid = isValidChar(c, slashAllowed) || (allowDriveColon && c == u':' && i == drivePos);
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        bool continuation = (c & 0xC0) == 0x80;
+        if (!continuation && i > 0) ++charIndex;
+        bool valid = c >= 0x80 || isValidChar(char16_t(c), slashAllowed) ||
+                     (allowDriveColon && c == ':' && charIndex == drivePos);
         if (valid) {
-            out += c;
+            out += char(c);
         } else if (!replacement.isNull()) {
-            out.append(replacement.wc_str(), std::size_t(replacement.length()));
+            out += with;
         } else {
-            // Every invalid character is ASCII: its UTF-8 form is the one byte.
             char escaped[4];
             std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(c));
-            for (const char* e = escaped; *e; ++e) out += char16_t(*e);
+            out += escaped;
         }
     }
-    std::size_t first = out.find_first_not_of(u' ');
-    if (first == std::u16string::npos) return String(u"");
-    std::size_t last = out.find_last_not_of(u' ');
-    out = out.substr(first, last - first + 1);
-    return String::copyFromWChar(out.data(), int(out.size()));
+    std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return String(u"");
+    std::size_t last = out.find_last_not_of(' ');
+    return String::fromStdString(out.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -690,7 +694,8 @@ P<IURI> CSystem::rebaseURI(const IURI* uri, const IURI* oldBase, const IURI* new
     auto pathWithoutSlash = [](const IURI* u) {
         String path = u->getPath();
         if (path.isNull()) return String(u"");
-        return path.length() > 0 && path.wc_str()[0] == u'/' ? path.substring(1, path.length()) : path;
+        std::string text = path.toStdString();
+        return String::fromStdString(!text.empty() && text[0] == '/' ? text.substr(1) : text);
     };
     if (newBase->isScheme(String(u"file")) && oldBase && oldBase->hasScheme() &&
         oldBase->isScheme(newBase->getScheme())) {
