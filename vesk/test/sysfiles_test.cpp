@@ -168,8 +168,8 @@ TEST_F(SystemFiles, FolderIntoItselfIsRefusedAndAReplacedTreeGoesToTheTrash) {
 namespace {
 class CCancelAfter : public CObject, public virtual ICopyLocalProgessListener {
 public:
-    bool progress(uint64_t done, uint64_t) override { return done == 0; }
-    bool localCopyProgress(const String&, uint64_t, uint64_t) override { return false; }
+    bool progress(int64_t done, int64_t) override { return done == 0; }
+    bool localCopyProgress(const String&, int64_t, int64_t) override { return false; }
 };
 }  // namespace
 

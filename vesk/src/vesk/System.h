@@ -9,6 +9,7 @@
 
 #include "vesk/Array.h"
 #include "vesk/Enum.h"
+#include "vesk/FileSystem.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 #include "vesk/String.h"
@@ -18,8 +19,6 @@
 
 namespace vesk {
 
-class IFileInformation;
-class IFileTimes;
 class IProcessorInformation;
 
 // Runs on the GUI thread at the system's next tick.
@@ -32,13 +31,6 @@ public:
 class IWorkLoopListener : public virtual IBase {
 public:
     virtual void onIdle() = 0;
-};
-
-class ICopyLocalProgessListener : public virtual IBase {
-public:
-    // False cancels.
-    virtual bool progress(uint64_t done, uint64_t total) = 0;
-    virtual bool localCopyProgress(const String& name, uint64_t done, uint64_t total) = 0;
 };
 
 // Bound calls, run from the head of the list to its end; new entries go to the head. An entry either

@@ -390,8 +390,9 @@ P<IConstEnum> CSystem::getNetworkAdapters() {
     throw CMethodNotImplementedError(String(u"ISystem::getNetworkAdapters"));
 }
 
-P<IFileTimes> CSystem::getFileTimes(const IURI*) {
-    throw CMethodNotImplementedError(String(u"ISystem::getFileTimes"));
+P<IFileTimes> CSystem::getFileTimes(const IURI* uri) {
+    if (!uri) throw CInvalidArgError(String(u"uri"), String(u"CSystem::getFileTimes"));
+    return getGlobal<IFileSystemManager>()->getFileTimes(*uri);
 }
 
 String CSystem::getUserName() {

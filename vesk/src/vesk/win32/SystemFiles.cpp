@@ -231,7 +231,7 @@ void copyLocalFile(const std::string& source, const std::string& target, bool ov
     try {
         out = openTempSibling(target, temp);
         std::vector<char> buffer(65536);
-        uint64_t done = 0, total = uint64_t(info.st_size);
+        int64_t done = 0, total = int64_t(info.st_size);
         if (listener && !listener->progress(0, total)) throw CAbortedError(String(u"The copy was cancelled."));
         for (;;) {
             ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -241,7 +241,7 @@ void copyLocalFile(const std::string& source, const std::string& target, bool ov
             }
             if (n == 0) break;
             writeAll(out, buffer.data(), std::size_t(n));
-            done += uint64_t(n);
+            done += int64_t(n);
             if (listener && !listener->progress(done, total)) throw CAbortedError(String(u"The copy was cancelled."));
         }
         ::fchmod(out, info.st_mode & 07777);
@@ -501,8 +501,9 @@ uint64_t CSystem::getFileSize(const IURI* uri) {
     return uint64_t(info.st_size);
 }
 
-P<IFileInformation> CSystem::getFileInformation(const IURI*) {
-    throw CMethodNotImplementedError(String(u"ISystem::getFileInformation"));
+P<IFileInformation> CSystem::getFileInformation(const IURI* uri) {
+    if (!uri) throw CInvalidArgError(String(u"uri"), String(u"CSystem::getFileInformation"));
+    return getGlobal<IFileSystemManager>()->getFileInformation(*uri);
 }
 
 void CSystem::copyFile(const IURI* source, const IURI* target, bool overwrite, ICopyLocalProgessListener* listener) {
@@ -518,7 +519,7 @@ void CSystem::copyFile(const IURI* source, const IURI* target, bool overwrite, I
 void CSystem::moveFile(const IURI* source, const IURI* target, bool overwrite, ICopyLocalProgessListener* listener) {
     if (!isLocal(source)) unsupported(source);
     if (!isLocal(target)) unsupported(target);
-    uint64_t size = getFileSize(source);
+    int64_t size = int64_t(getFileSize(source));
     std::string from = localPath(this, source), to = localPath(this, target);
     if (from.empty() || to.empty()) throw CInvalidArgError(String(), String(u"CSystem::moveFile"));
     if (listener) listener->progress(0, size);
@@ -604,7 +605,7 @@ P<IURI> CSystem::makeLocalCopy(const IURI* targetFolder, const IURI* source, ICo
         while (!in->isEndOfStream()) {
             int32_t n = in->read(buffer.data(), int32_t(buffer.size()));
             if (n > 0 && listener &&
-                !listener->localCopyProgress(name, uint64_t(in->getPosition()), uint64_t(in->getSize()))) {
+                !listener->localCopyProgress(name, in->getPosition(), in->getSize())) {
                 ::close(out);
                 ::unlink(temp.c_str());
                 return nullptr;
