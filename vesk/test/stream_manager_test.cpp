@@ -154,7 +154,7 @@ TEST(DiskStream, OpenModes) {
     EXPECT_THROW(openInStream(*dir.uri("missing/x"), 1), CFileNotFoundError);
 }
 
-TEST(DiskStream, ShareModesAreAdvisoryLocks) {
+TEST(DiskStream, ShareModesDecideWhetherASecondOpenIsAllowed) {
     TempFolder dir;
     P<IURI> uri = dir.uri("s.txt");
     { std::ofstream(dir.file("s.txt")) << "data"; }
@@ -162,7 +162,10 @@ TEST(DiskStream, ShareModesAreAdvisoryLocks) {
         int32_t first, second;
         bool allowed;
     };
-    const Case cases[] = {{0, 0, false}, {0, 1, false}, {1, 1, true}, {1, 0, false}, {2, 0, true}, {0, 2, true}};
+    // The second open reads and writes: the first must let others write, and the second must let
+    // the first keep reading.
+    const Case cases[] = {{0, 0, false}, {0, 1, false}, {0, 2, false}, {1, 0, false}, {1, 1, false},
+                          {1, 2, false}, {2, 0, false}, {2, 1, true},  {2, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
         P<IInStream> first = getGlobal<IStreamManager>()->openInStream(*uri, c.first);
@@ -219,7 +222,10 @@ TEST(DiskStream, MarkersAndSeeks) {
     io->reset(marker.get());
     io->readFully(buf, 2);
     EXPECT_EQ(std::string(buf, 2), "34");
-    EXPECT_THROW(io->seek(11), CInvalidArgError);
+    EXPECT_THROW(io->seek(-1), CError);
+    io->seek(12);  // past the end is allowed: a write there extends the file
+    io->write("x", 1);
+    EXPECT_EQ(io->getSize(), 13);
     io->seekFromEnd(-1);
     EXPECT_EQ(io->skip(5), 1);
     P<IStreamMarker> memoryMarker = create<CMemoryIOStream>()->createMarker();
