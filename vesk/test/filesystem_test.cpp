@@ -313,8 +313,12 @@ TEST_F(FileSystemTest, CursorListsEntriesWithPatternAndNeverDots) {
     cursor = m_fs->createCursor(*uriOf(path("dir/")), String("*.jpg"));
     while (cursor->moveNext()) {
         jpgs.insert(cursor->getName().toStdString());
-        if (cursor->getName() == String(".hidden.jpg")) EXPECT_EQ(cursor->getAttributes() & 1, 1);
-        if (cursor->getName() == String("A.JPG")) EXPECT_EQ(cursor->getSize(), 5);
+        if (cursor->getName() == String(".hidden.jpg")) {
+            EXPECT_EQ(cursor->getAttributes() & 1, 1);
+        }
+        if (cursor->getName() == String("A.JPG")) {
+            EXPECT_EQ(cursor->getSize(), 5);
+        }
         EXPECT_THROW(cursor->openFolder(), CError);
     }
     EXPECT_EQ(jpgs, (std::set<std::string>{"A.JPG", ".hidden.jpg"}));

@@ -9,8 +9,6 @@ namespace vesk {
 
 namespace {
 
-bool sameText(const IURI& a, const IURI& b) { return a.toString() == b.toString(); }
-
 IFileSystem* delegateAt(const P<IArray>& delegates, int32_t index) {
     return castTo<IFileSystem>(delegates->get(index));
 }

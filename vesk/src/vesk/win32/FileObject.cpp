@@ -19,6 +19,7 @@
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/Localize.h"
+#include "vesk/win32/Volumes.h"
 
 namespace vesk::win32 {
 
@@ -549,6 +550,11 @@ bool CFileSystemVolume::mountOf(const IURI* uri, MountEntry& out) const {
 }
 
 String CFileSystemVolume::getLabel() const {
+    try {
+        return CVolumeManager().getVolumeLabel(pathString(m_mountPoint));
+    } catch (const CException&) {
+        // Gone or unreadable: the name of the mount point below.
+    }
     MountEntry entry;
     if (mountOf(nullptr, entry) && entry.source.rfind("/dev/", 0) == 0) {
         std::error_code ec;
@@ -613,30 +619,33 @@ String CFileSystemVolume::getMountPointName(const IURI& uri) const {
     return pathString(entry.mountPoint);
 }
 
-int32_t CFileSystemVolume::driveTypeOf(const MountEntry& entry) const {
-    if (isNetworkType(entry.fsType)) return 4;
-    if (entry.fsType == "iso9660" || entry.fsType == "udf") return 5;
-    if (entry.fsType == "tmpfs" || entry.fsType == "ramfs") return 6;
-    std::string disk = sysDiskOf(entry.device);
-    if (disk.empty()) return 0;
-    if (baseName(disk).rfind("sr", 0) == 0) return 5;
-    if (readFirstLine(disk + "/removable") == "1") return 2;
-    std::error_code ec;
-    std::filesystem::path device = std::filesystem::canonical(disk + "/device", ec);
-    if (!ec && device.native().find("/usb") != std::string::npos) return 2;
-    return 3;
+namespace {
+// The path a drive query is about: the URI's own when it is local, else none.
+bool queryPath(const IURI& uri, String& out) {
+    std::string path;
+    if (!localPathOf(uri, path)) return false;
+    out = pathString(path);
+    return true;
 }
+}  // namespace
 
-bool CFileSystemVolume::isRemovableDrive(const IURI& uri) const { return getDriveType(uri) == 2; }
+bool CFileSystemVolume::isRemovableDrive(const IURI& uri) const {
+    String path;
+    return queryPath(uri, path) && CVolumeManager().isRemovable(path);
+}
 bool CFileSystemVolume::isNetworkDrive(const IURI& uri) const {
     if (uri.hasHost() && !uri.getHost().isEmpty() && uri.getHost() != String("localhost")) return true;
-    return getDriveType(uri) == 4;
+    String path;
+    return queryPath(uri, path) && CVolumeManager().isRemote(path);
 }
-bool CFileSystemVolume::isCDROMDrive(const IURI& uri) const { return getDriveType(uri) == 5; }
+bool CFileSystemVolume::isCDROMDrive(const IURI& uri) const {
+    String path;
+    return queryPath(uri, path) && CVolumeManager().isCdRom(path);
+}
 int32_t CFileSystemVolume::getDriveType(const IURI& uri) const {
-    MountEntry entry;
-    if (!mountOf(&uri, entry)) return 0;
-    return driveTypeOf(entry);
+    String path;
+    if (!queryPath(uri, path)) return 0;
+    return CVolumeManager().getDriveType(path);
 }
 
 }  // namespace vesk::win32

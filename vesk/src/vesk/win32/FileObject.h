@@ -200,7 +200,6 @@ public:
 private:
     // The mount of this volume, or of the URI's path when it is given; false when it is gone.
     bool mountOf(const IURI* uri, MountEntry& out) const;
-    int32_t driveTypeOf(const MountEntry& entry) const;
 
     std::string m_mountPoint;
 };
