@@ -1,0 +1,125 @@
+// Parsing and printing a 1 MB JSON text and a 5 MB XML text, generated here, with the foundation's
+// classes beside nlohmann-json and TinyXML used directly.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <tinyxml.h>
+
+#include "vesk/Json.h"
+#include "vesk/MemoryStream.h"
+#include "vesk/XmlDocument.h"
+
+using namespace vesk;
+
+namespace {
+
+const std::string& jsonText() {
+    static const std::string text = [] {
+        std::string s = "{\"items\": [";
+        for (int i = 0; s.size() < 1000000; ++i) {
+            if (i) s += ", ";
+            s += "{\"id\": " + std::to_string(i) + ", \"name\": \"Picture " + std::to_string(i) +
+                 " \\\"quoted\\\"\", \"ratio\": " + std::to_string(i) + ".25, \"shown\": true, \"tags\": [\"a\", \"b\"]}";
+        }
+        return s + "], \"version\": 3}";
+    }();
+    return text;
+}
+
+const std::string& xmlText() {
+    static const std::string text = [] {
+        std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<project>\n";
+        for (int i = 0; s.size() < 5000000; ++i)
+            s += "\t<slide id=\"" + std::to_string(i) + "\" duration=\"4.5\" title=\"Slide &amp; " + std::to_string(i) +
+                 "\">\n\t\t<image file=\"/home/user/Pictures/IMG_" + std::to_string(i) +
+                 ".jpg\" />\n\t\t<text>Caption " + std::to_string(i) + "</text>\n\t</slide>\n";
+        return s + "</project>\n";
+    }();
+    return text;
+}
+
+P<IInStream> streamOf(const std::string& bytes) {
+    P<CMemoryIOStream> in = create<CMemoryIOStream>();
+    in->write(bytes.data(), int32_t(bytes.size()));
+    in->seek(0);
+    return in;
+}
+
+void BM_Json_Parse_Vesk(benchmark::State& state) {
+    const String text = String::fromStdString(jsonText());
+    for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+}
+
+void BM_Json_Parse_Nlohmann(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(jsonText()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+}
+
+void BM_Json_Print_Vesk(benchmark::State& state) {
+    P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
+    for (auto _ : state) benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+}
+
+void BM_Json_Print_Nlohmann(benchmark::State& state) {
+    nlohmann::json tree = nlohmann::json::parse(jsonText());
+    for (auto _ : state) benchmark::DoNotOptimize(tree.dump());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+}
+
+void BM_Xml_Parse_Vesk(benchmark::State& state) {
+    for (auto _ : state) {
+        P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+        doc->load(streamOf(xmlText()));
+        benchmark::DoNotOptimize(doc->getRootElement());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+void BM_Xml_Parse_TinyXml(benchmark::State& state) {
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+        benchmark::DoNotOptimize(doc.RootElement());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+void BM_Xml_Print_Vesk(benchmark::State& state) {
+    P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+    doc->load(streamOf(xmlText()));
+    for (auto _ : state) {
+        P<CMemoryIOStream> out = create<CMemoryIOStream>();
+        doc->save(P<IOutStream>(out));
+        benchmark::DoNotOptimize(out->getSize());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+void BM_Xml_Print_TinyXml(benchmark::State& state) {
+    TiXmlDocument doc;
+    doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+    for (auto _ : state) {
+        TiXmlPrinter printer;
+        printer.SetIndent("\t");
+        doc.Accept(&printer);
+        benchmark::DoNotOptimize(printer.Size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Print_Nlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Parse_TinyXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Print_TinyXml)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
