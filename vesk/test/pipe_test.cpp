@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -62,10 +63,25 @@ P<IProcess> startChild(const std::string& arguments) {
     return createProcess(*uri, String::fromStdString(arguments), PFrail<IURI>(), PFrail<IBase>(), 0);
 }
 
+// The callback owns the promise, so the wait thread never touches one the test has dropped.
+std::future<int> exitCode(IProcess* process) {
+    auto promise = std::make_shared<std::promise<int>>();
+    std::future<int> result = promise->get_future();
+    process->addExitCallback([promise](IProcess* p) { promise->set_value(p->getExitCode()); });
+    return result;
+}
+
 std::string quoted(const String& s) { return "\"" + s.toStdString() + "\""; }
 
+// Listeners run under the server's mutex on the accept thread, so the test reads under it too.
 class CRecorder : public CObject, public virtual IPipeServerListener {
 public:
+    std::vector<std::string> seen(IPipeServer* server) {
+        server->lock();
+        std::vector<std::string> copy = events;
+        server->unlock();
+        return copy;
+    }
     void clientConnected(IBase*, IPipeClient*) override { events.push_back("connected"); }
     void clientDisconnected(IBase*, IPipeClient*) override { events.push_back("disconnected"); }
     void dataAvailable(IBase*, IPipeClient*) override { events.push_back("data"); }
@@ -160,8 +176,7 @@ TEST(PipeMessages, TenThousandRandomMessagesKeepTheirBoundariesAcrossProcesses) 
                                                  std::to_string(count));
     P<IPipeClient> pipe = server->acceptClient(starter.get());
     ASSERT_TRUE(pipe);
-    std::promise<int> exit;
-    starter->process->addExitCallback([&](IProcess* p) { exit.set_value(p->getExitCode()); });
+    std::future<int> exit = exitCode(starter->process.get());
 
     std::mt19937 gen(seed);
     std::vector<uint8_t> message;
@@ -177,13 +192,13 @@ TEST(PipeMessages, TenThousandRandomMessagesKeepTheirBoundariesAcrossProcesses) 
     int32_t good = -1;
     pipe->read(&good, sizeof good);
     EXPECT_EQ(good, count);
-    EXPECT_EQ(exit.get_future().get(), 0);
+    EXPECT_EQ(exit.get(), 0);
 }
 
 TEST(PipeServer, ListenersStreamsAndErrors) {
     Pair pair;
     EXPECT_EQ(pair.server->getPipePath().toStdString(), "\\\\.\\pipe\\" + pair.name.toStdString());
-    EXPECT_EQ(pair.recorder->events, (std::vector<std::string>{"connected"}));
+    EXPECT_EQ(pair.recorder->seen(pair.server.get()), (std::vector<std::string>{"connected"}));
 
     // Pending data is reported, but not for a client that has an attachment. The lock keeps the accept
     // thread's own passes out meanwhile.
@@ -194,7 +209,7 @@ TEST(PipeServer, ListenersStreamsAndErrors) {
     pair.accepted->setAttachment(pair.recorder.get());
     pair.server->checkConnections();
     pair.accepted->setAttachment(nullptr);
-    EXPECT_EQ(pair.recorder->events, (std::vector<std::string>{"connected", "data"}));
+    EXPECT_EQ(pair.recorder->seen(pair.server.get()), (std::vector<std::string>{"connected", "data"}));
     uint8_t x;
     pair.accepted->read(&x, 1);
     pair.server->unlock();
@@ -211,7 +226,7 @@ TEST(PipeServer, ListenersStreamsAndErrors) {
     pair.client->close();
     EXPECT_FALSE(pair.client->getInStream());
     EXPECT_TRUE(pair.server->getDisconnectedSignal()->wait(-1));
-    EXPECT_EQ(pair.recorder->events, (std::vector<std::string>{"connected", "data", "disconnected"}));
+    EXPECT_EQ(pair.recorder->seen(pair.server.get()), (std::vector<std::string>{"connected", "data", "disconnected"}));
     EXPECT_EQ(pair.server->getConnectionCount(), 0);
     EXPECT_FALSE(pair.server->getOutStream());
     expectError([&] { pair.server->write("x", 1); }, "Error write to server clients. No clients connected.");
@@ -225,11 +240,15 @@ TEST(PipeServer, ListenersStreamsAndErrors) {
 
 TEST(PipeServer, PeerThatLeftFailsWritesAndBlockedReadsWithoutSignals) {
     Pair pair;
+    // The reader takes the first byte and then waits for the second; once the first is gone it is
+    // past the read's opening check, so the end meets it inside the read.
+    pair.accepted->write("1", 1);
+    while (pair.client->getAvailable() == 0) std::this_thread::yield();
     std::promise<std::string> readEnd;
     std::thread reader([&] {
         try {
-            uint8_t b;
-            pair.client->read(&b, 1);
+            uint8_t b[2];
+            pair.client->read(b, 2);
             readEnd.set_value("read");
         } catch (const CFinishedError& e) {
             readEnd.set_value("finished: " + e.getText().toStdString());
@@ -237,6 +256,7 @@ TEST(PipeServer, PeerThatLeftFailsWritesAndBlockedReadsWithoutSignals) {
             readEnd.set_value("other: " + e.getText().toStdString());
         }
     });
+    while (pair.client->getAvailable() > 0) std::this_thread::yield();
     pair.accepted = nullptr;
     pair.server->stop();  // drops the server's end while the client waits in a read
     EXPECT_EQ(readEnd.get_future().get(), "finished: Pipe was closed");
@@ -306,9 +326,7 @@ TEST(PipeServer, KilledChildIsReportedWithoutWaitingForThePollInterval) {
 
     child->terminate(10000);
     ASSERT_TRUE(server->getDisconnectedSignal()->wait(60000));
-    server->lock();
-    std::vector<std::string> events = recorder->events;
-    server->unlock();
+    std::vector<std::string> events = recorder->seen(server.get());
     ASSERT_GE(events.size(), 2u);  // "data" may come between, for the greeting
     EXPECT_EQ(events.front(), "connected");
     EXPECT_EQ(events.back(), "disconnected");
@@ -355,7 +373,7 @@ TEST(PipeServer, PeerOfAnotherUserIsRefused) {
     P<IPipeClient> second = getGlobal<IPipeManager>()->createPipeClient(pair.name);
     ASSERT_TRUE(second->connect());
     while (pair.server->getConnectionCount() < 2) std::this_thread::yield();
-    EXPECT_EQ(pair.recorder->events, (std::vector<std::string>{"connected", "connected"}));
+    EXPECT_EQ(pair.recorder->seen(pair.server.get()), (std::vector<std::string>{"connected", "connected"}));
 }
 
 TEST(PipeRemote, ChildServesCallsOnItsWorkThread) {
@@ -364,8 +382,7 @@ TEST(PipeRemote, ChildServesCallsOnItsWorkThread) {
     P<CStartChild> starter = create<CStartChild>("remote " + quoted(name));
     P<IPipeClient> pipe = server->acceptClient(starter.get());
     ASSERT_TRUE(pipe);
-    std::promise<int> exit;
-    starter->process->addExitCallback([&](IProcess* p) { exit.set_value(p->getExitCode()); });
+    std::future<int> exit = exitCode(starter->process.get());
 
     P<CRemoteStreamClient> remote = create<CRemoteStreamClient>(P<IInStream>(pipe->getInStream()),
                                                                 P<IOutStream>(pipe->getOutStream()));
@@ -390,5 +407,5 @@ TEST(PipeRemote, ChildServesCallsOnItsWorkThread) {
     EXPECT_EQ(remote->callString(where.get()).toStdString(), "worker");
 
     remote->quit();
-    EXPECT_EQ(exit.get_future().get(), 0);
+    EXPECT_EQ(exit.get(), 0);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,15 +52,14 @@ struct Scratch {
     fs::path out;
 };
 
-// The exit code as the exit callback saw it.
-struct ExitWatch {
-    explicit ExitWatch(IProcess* process) {
-        process->addExitCallback([this](IProcess* p) { code.set_value(p->getExitCode()); });
-    }
-    int wait() { return result.get(); }
-    std::promise<int> code;
-    std::future<int> result = code.get_future();
-};
+// The exit code as the exit callback saw it. The callback owns the promise, so the wait thread never
+// touches a promise the test has already dropped.
+std::future<int> exitCode(IProcess* process) {
+    auto promise = std::make_shared<std::promise<int>>();
+    std::future<int> result = promise->get_future();
+    process->addExitCallback([promise](IProcess* p) { promise->set_value(p->getExitCode()); });
+    return result;
+}
 
 P<IProcess> start(const std::string& path, const String& arguments, int32_t priority = 0,
                   IURI* folder = nullptr) {
@@ -96,26 +96,22 @@ TEST(Process, ArgumentsArriveIntactWithBlanksQuotesAndBackslashes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(String(c.text).toStdString());
         P<IProcess> p = start(helper("proc_child"), String(u"args ") + String(c.text));
-        ExitWatch watch(p.get());
-        ASSERT_EQ(watch.wait(), 0);
+        ASSERT_EQ(exitCode(p.get()).get(), 0);
         EXPECT_EQ(scratch.read(), argsAsLines(c.expected));
     }
     // The null text adds nothing, not even the mode.
     P<IProcess> p = start(helper("proc_child"), String());
-    EXPECT_EQ(ExitWatch(p.get()).wait(), 100);
+    EXPECT_EQ(exitCode(p.get()).get(), 100);
 }
 
 TEST(Process, ExitCodeReachesTheCallbacksInOrder) {
     P<IProcess> p = start("/bin/sh", String(u"-c \"exit 3\""));
-    std::vector<int> seen;
-    std::promise<void> done;
-    p->addExitCallback([&](IProcess* q) { seen.push_back(q->getExitCode()); });
-    p->addExitCallback([&](IProcess* q) {
-        seen.push_back(-q->getExitCode());
-        done.set_value();
-    });
-    done.get_future().wait();
-    EXPECT_EQ(seen, (std::vector<int>{3, -3}));
+    auto seen = std::make_shared<std::vector<int>>();
+    p->addExitCallback([seen](IProcess* q) { seen->push_back(q->getExitCode()); });
+    p->addExitCallback([seen](IProcess* q) { seen->push_back(-q->getExitCode()); });
+    std::future<int> last = exitCode(p.get());
+    EXPECT_EQ(last.get(), 3);
+    EXPECT_EQ(*seen, (std::vector<int>{3, -3}));
     EXPECT_TRUE(p->hasExited());
     EXPECT_EQ(p->getExitCode(), 3);
     // Added after the end, a callback is called at once.
@@ -125,24 +121,24 @@ TEST(Process, ExitCodeReachesTheCallbacksInOrder) {
 }
 
 TEST(Process, ObjectStaysAliveWhileTheChildRunsWithoutReferences) {
-    std::promise<int> code;
+    std::future<int> code;
     {
         P<IProcess> p = start("/bin/sh", String(u"-c \"sleep 0.3; exit 5\""));
-        p->addExitCallback([&](IProcess* q) { code.set_value(q->getExitCode()); });
+        code = exitCode(p.get());
     }
-    EXPECT_EQ(code.get_future().get(), 5);
+    EXPECT_EQ(code.get(), 5);
 }
 
 TEST(Process, RunningChildTerminatesWithCodeZero) {
     P<IProcess> p = start(helper("proc_child"), String(u"sleep"));
-    ExitWatch watch(p.get());
+    std::future<int> code = exitCode(p.get());
     EXPECT_FALSE(p->hasExited());
     EXPECT_EQ(p->getExitCode(), -1);
     EXPECT_GT(p->getProcessId(), 0u);
     p->terminate(10000);
     EXPECT_TRUE(p->hasExited());
     EXPECT_EQ(p->getExitCode(), 0);
-    EXPECT_EQ(watch.wait(), 0);
+    EXPECT_EQ(code.get(), 0);
     p->terminate(0);  // an ended child is left alone
     EXPECT_THROW(p->getProcessPriority(), CError);
 }
@@ -179,12 +175,12 @@ TEST(Process, PathWithBlanksAndWorkingFolder) {
     fs::permissions(copy, fs::perms::owner_all);
 
     P<IProcess> p = start(copy.string(), String(u"cwd"), 0, uriOf(dir.string()).get());
-    EXPECT_EQ(ExitWatch(p.get()).wait(), 0);
+    EXPECT_EQ(exitCode(p.get()).get(), 0);
     EXPECT_EQ(scratch.read(), dir.string());
 
     // Without a working folder the child keeps the caller's.
     p = start(copy.string(), String(u"cwd"));
-    EXPECT_EQ(ExitWatch(p.get()).wait(), 0);
+    EXPECT_EQ(exitCode(p.get()).get(), 0);
     EXPECT_EQ(scratch.read(), fs::current_path().string());
 }
 
@@ -192,7 +188,7 @@ TEST(Process, DescriptorsAreNotHandedDown) {
     int fd = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
     ASSERT_GE(fd, 3);
     P<IProcess> p = start(helper("proc_child"), String(u"fd ") + String::fromInt(fd));
-    EXPECT_EQ(ExitWatch(p.get()).wait(), 0);
+    EXPECT_EQ(exitCode(p.get()).get(), 0);
     ::close(fd);
 }
 
@@ -216,7 +212,7 @@ TEST(Process, UnservedUrisAndFailedStarts) {
     // A relative URI without a scheme is served.
     P<IURI> relative = create<CURI>(String(u"sh"));
     P<IProcess> p = createProcess(*relative, String(u"-c \"exit 7\""), PFrail<IURI>(), PFrail<IBase>(), 0);
-    EXPECT_EQ(ExitWatch(p.get()).wait(), 7);
+    EXPECT_EQ(exitCode(p.get()).get(), 7);
 
     try {
         start("/nonexistent/tool", String(u"x"));

@@ -41,6 +41,7 @@ private:
     std::mutex m_exitMutex;
     std::vector<ExitCallback> m_exitCallbacks;
     bool m_exitNotified = false;
+    bool m_exitNotifying = false;
 };
 
 class IProcessFactory : public virtual IBase {
@@ -71,6 +72,8 @@ public:
 class CProcessManager : public CProcessFactoryBase, public virtual IProcessManager {
 public:
     CProcessManager();
+    // Listed from the start, before any caller can reach the manager.
+    explicit CProcessManager(const P<IProcessFactory>& first);
     ~CProcessManager() override;
 
     P<IProcess> tryCreateProcess(const IURI& executable, const String& arguments, PFrail<IURI> workingDirectory,

@@ -10,7 +10,8 @@ void IProcess::addExitCallback(ExitCallback callback) {
     if (!callback) return;
     {
         std::lock_guard<std::mutex> lock(m_exitMutex);
-        if (!m_exitNotified) {
+        // While the wait thread is still calling, it takes this one too, after the earlier ones.
+        if (!m_exitNotified || m_exitNotifying) {
             m_exitCallbacks.push_back(std::move(callback));
             return;
         }
@@ -19,23 +20,28 @@ void IProcess::addExitCallback(ExitCallback callback) {
 }
 
 void IProcess::notifyExited() {
-    std::vector<ExitCallback> callbacks;
-    {
-        std::lock_guard<std::mutex> lock(m_exitMutex);
-        if (m_exitNotified) return;
-        m_exitNotified = true;
+    std::unique_lock<std::mutex> lock(m_exitMutex);
+    if (m_exitNotified) return;
+    m_exitNotified = true;
+    m_exitNotifying = true;
+    while (!m_exitCallbacks.empty()) {
+        std::vector<ExitCallback> callbacks;
         callbacks.swap(m_exitCallbacks);
-    }
-    // The wait thread serves every process: one failing callback must not stop the others.
-    for (ExitCallback& callback : callbacks) {
-        try {
-            callback(this);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "vesk: a process exit callback failed: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "vesk: a process exit callback failed\n");
+        lock.unlock();
+        // The wait thread serves every process: one failing callback must not stop the others.
+        for (ExitCallback& callback : callbacks) {
+            try {
+                callback(this);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "vesk: a process exit callback failed: %s\n", e.what());
+            } catch (...) {
+                std::fprintf(stderr, "vesk: a process exit callback failed\n");
+            }
         }
+        callbacks.clear();
+        lock.lock();
     }
+    m_exitNotifying = false;
 }
 
 P<IProcess> CProcessFactoryBase::createProcess(const IURI& executable, const String& arguments,
@@ -47,6 +53,10 @@ P<IProcess> CProcessFactoryBase::createProcess(const IURI& executable, const Str
 }
 
 CProcessManager::CProcessManager() : m_mutex(createMutex()) {}
+
+CProcessManager::CProcessManager(const P<IProcessFactory>& first) : m_mutex(createMutex()) {
+    m_factories.push_back(first);
+}
 
 CProcessManager::~CProcessManager() {
     m_factories.clear();
@@ -81,9 +91,9 @@ void CProcessManager::removeProcessFactory(const P<IProcessFactory>& factory) {
 }
 
 void createProcessManager(P<IProcessManager>& out) {
-    P<CProcessManager> manager = create<CProcessManager>();
-    manager->addProcessFactory(P<IProcessFactory>(new win32::CProcessFactory()));
-    out = manager;
+    // Made while the registry's creation lock is held: taking the manager's own lock here would put the
+    // two in the opposite order to a start, which holds the manager's lock while it asks for services.
+    out = P<IProcessManager>(new CProcessManager(P<IProcessFactory>(new win32::CProcessFactory())));
 }
 
 P<IProcess> createProcess(const IURI& executable, const String& arguments, PFrail<IURI> workingDirectory,

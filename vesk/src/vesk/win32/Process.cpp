@@ -191,9 +191,12 @@ int32_t priorityOfNice(int nice) {
 
 CProcess::CProcess(const IURI& executable, const String& arguments, const IURI* workingDirectory, int32_t priority) {
     std::string path = pathOf(executable);
-    const String failure = localize(String(u"vesk.win32.CProcess.CreateProcessFailed"),
-                                    String(u"Error executing file '%FILE%': '%ERRORDESC%'."))
-                               .replaceStrings(String(u"%FILE%"), String::copyFromCodePage(path.data(), int(path.size())));
+    auto failed = [&path](int error) {
+        raiseSystemError(error, localize(String(u"vesk.win32.CProcess.CreateProcessFailed"),
+                                         String(u"Error executing file '%FILE%': '%ERRORDESC%'."))
+                                    .replaceStrings(String(u"%FILE%"),
+                                                    String::copyFromCodePage(path.data(), int(path.size()))));
+    };
 
     std::vector<std::string> args = splitArguments(bytesOf(arguments));
     args.insert(args.begin(), path);
@@ -228,14 +231,14 @@ CProcess::CProcess(const IURI& executable, const String& arguments, const IURI* 
 
     int rc = search ? posix_spawnp(&m_pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), environ)
                     : posix_spawn(&m_pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    if (rc != 0) raiseSystemError(rc, failure);
+    if (rc != 0) failed(rc);
 
     m_pidfd = pidfdOpen(m_pid);
     if (m_pidfd < 0) {
         int error = errno;
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
-        raiseSystemError(error, failure);
+        failed(error);
     }
     ::fcntl(m_pidfd, F_SETFD, FD_CLOEXEC);
     // Lowering a priority never fails; raising it needs the right, and like the system's start it is
