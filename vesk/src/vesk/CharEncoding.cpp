@@ -178,6 +178,18 @@ int CCharEncodingBase::genericCountChars(const uint8_t* buf, int len, int pos) c
     return count;
 }
 
+// The position after the first n characters as decodeNext walks them; -1 when there are fewer.
+int CCharEncodingBase::genericCharOffset(const uint8_t* buf, int len, int n) const {
+    if (n < 0) return -1;
+    int pos = 0;
+    uint32_t cp;
+    for (int i = 0; i < n; ++i) {
+        pos = decodeNext(&cp, buf, len, pos);
+        if (pos == -1) return -1;
+    }
+    return pos;
+}
+
 // ---------------------------------------------------------------------------------------------
 // UTF-8
 
@@ -202,14 +214,7 @@ int CUTF8CharEncoding::countChars(const uint8_t* buf, int len, int pos) const {
 int CUTF8CharEncoding::getTerminatedSize(const uint8_t* buf) const { return terminatedBytes(buf); }
 
 int CUTF8CharEncoding::getCharOffset(const uint8_t* buf, int len, int n) const {
-    if (n < 0) return -1;
-    int pos = 0;
-    uint32_t cp;
-    for (int i = 0; i < n; ++i) {
-        pos = decodeNext(&cp, buf, len, pos);
-        if (pos == -1) return -1;
-    }
-    return pos;
+    return genericCharOffset(buf, len, n);
 }
 
 int CUTF8CharEncoding::findCharStart(const uint8_t* buf, int len, int pos) const {
@@ -305,14 +310,7 @@ int CUTF16CharEncoding::getTerminatedSize(const uint8_t* buf) const {
 }
 
 int CUTF16CharEncoding::getCharOffset(const uint8_t* buf, int len, int n) const {
-    if (n < 0) return -1;
-    int pos = 0;
-    uint32_t cp;
-    for (int i = 0; i < n; ++i) {
-        pos = decodeNext(&cp, buf, len, pos);
-        if (pos == -1) return -1;
-    }
-    return pos;
+    return genericCharOffset(buf, len, n);
 }
 
 int CUTF16CharEncoding::findCharStart(const uint8_t* buf, int len, int pos) const {
@@ -528,14 +526,7 @@ int CCPCharEncoding::countChars(const uint8_t* buf, int len, int pos) const {
 int CCPCharEncoding::getTerminatedSize(const uint8_t* buf) const { return terminatedBytes(buf); }
 
 int CCPCharEncoding::getCharOffset(const uint8_t* buf, int len, int n) const {
-    if (n < 0) return -1;
-    int pos = 0;
-    uint32_t cp;
-    for (int i = 0; i < n; ++i) {
-        if (!readable(len, pos)) return -1;
-        pos += cpSequence(buf, len, pos, &cp);
-    }
-    return pos;
+    return genericCharOffset(buf, len, n);
 }
 
 int CCPCharEncoding::findCharStart(const uint8_t*, int len, int pos) const {

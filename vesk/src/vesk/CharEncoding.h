@@ -54,6 +54,7 @@ public:
 protected:
     // Shared by the variable-width encodings.
     int genericCountChars(const uint8_t* buf, int len, int pos) const;
+    int genericCharOffset(const uint8_t* buf, int len, int n) const;
 };
 
 class CUTF8CharEncoding : public CCharEncodingBase {
