@@ -412,108 +412,85 @@ P<IConstArray> createConstArray() { return P<IConstArray>(new CConstArray()); }
 PC<IBase> CEmptyEnum::nextConst() { throw CEndOfEnumError(this); }
 P<IBase> CEmptyEnum::next() { throw CEndOfEnumError(this); }
 
-CMultiEnum::CMultiEnum() : m_subs(createArray(10)) {}
+namespace detail {
+
+template <class Sub>
+TMultiEnum<Sub>::TMultiEnum(const char16_t* lockedKey, const char16_t* lockedText)
+    : m_lockedKey(lockedKey), m_lockedText(lockedText), m_subs(createArray(10)) {}
+
+template <class Sub>
+TMultiEnum<Sub>::~TMultiEnum() = default;
+
+template <class Sub>
+void TMultiEnum<Sub>::addSub(const P<Sub>& sub) {
+    if (m_locked) throw CInvalidObjectStateError(localize(String(m_lockedKey), String(m_lockedText)), this);
+    m_subs->add(sub.get());
+    int32_t n = sub ? sub->getCount() : 0;
+    if (n == -1)
+        m_total = -1;
+    else if (m_total != -1)
+        m_total += n;
+}
+
+template <class Sub>
+void TMultiEnum<Sub>::advance() {
+    if (m_current && !m_current->hasMore()) m_current.reset();
+    while (!m_current && m_nextIndex < m_subs->getCount()) {
+        m_current = dynamicCast<Sub>(m_subs->get(m_nextIndex));
+        ++m_nextIndex;
+        if (m_current && !m_current->hasMore()) m_current.reset();
+    }
+}
+
+template <class Sub>
+bool TMultiEnum<Sub>::hasMore() {
+    m_locked = true;
+    advance();
+    return bool(m_current);
+}
+
+template <class Sub>
+int32_t TMultiEnum<Sub>::getCount() {
+    m_locked = true;
+    return m_total;
+}
+
+template <class Sub>
+Sub& TMultiEnum<Sub>::nextSub() {
+    m_locked = true;
+    advance();
+    if (!m_current) throw CEndOfEnumError(this);
+    return *m_current;
+}
+
+template <class Sub>
+void TMultiEnum<Sub>::reset() {
+    m_locked = true;
+    m_nextIndex = 0;
+    m_current.reset();
+}
+
+template class TMultiEnum<IEnum>;
+template class TMultiEnum<IConstEnum>;
+
+}  // namespace detail
+
+CMultiEnum::CMultiEnum()
+    : TMultiEnum(u"vesk.CMultiEnum.addLocked",
+                 u"No more sub enums can be added to a multi enum after one of its IEnum methods has been called.") {}
 CMultiEnum::~CMultiEnum() = default;
 
-void CMultiEnum::add(const P<IEnum>& sub) {
-    if (m_locked)
-        throw CInvalidObjectStateError(
-            localize(String(u"vesk.CMultiEnum.addLocked"),
-                     String(u"No more sub enums can be added to a multi enum after one of its IEnum methods has "
-                            u"been called.")),
-            this);
-    m_subs->add(sub.get());
-    int32_t n = sub ? sub->getCount() : 0;
-    if (n == -1)
-        m_total = -1;
-    else if (m_total != -1)
-        m_total += n;
-}
-
-void CMultiEnum::advance() {
-    if (m_current && !m_current->hasMore()) m_current.reset();
-    while (!m_current && m_nextIndex < m_subs->getCount()) {
-        m_current = dynamicCast<IEnum>(m_subs->get(m_nextIndex));
-        ++m_nextIndex;
-        if (m_current && !m_current->hasMore()) m_current.reset();
-    }
-}
-
-bool CMultiEnum::hasMore() {
-    m_locked = true;
-    advance();
-    return bool(m_current);
-}
-
-int32_t CMultiEnum::getCount() {
-    m_locked = true;
-    return m_total;
-}
-
-P<IBase> CMultiEnum::next() {
-    m_locked = true;
-    advance();
-    if (!m_current) throw CEndOfEnumError(this);
-    return m_current->next();
-}
-
+void CMultiEnum::add(const P<IEnum>& sub) { addSub(sub); }
+P<IBase> CMultiEnum::next() { return nextSub().next(); }
 PC<IBase> CMultiEnum::nextConst() { return PC<IBase>(next()); }
 
-void CMultiEnum::reset() {
-    m_locked = true;
-    m_nextIndex = 0;
-    m_current.reset();
-}
-
-CConstMultiEnum::CConstMultiEnum() : m_subs(createArray(10)) {}
+CConstMultiEnum::CConstMultiEnum()
+    : TMultiEnum(u"vesk.CConstMultiEnum.addLocked",
+                 u"No more sub enums can be added to a multi enum after one of its IConstEnum methods has been "
+                 u"called.") {}
 CConstMultiEnum::~CConstMultiEnum() = default;
 
-void CConstMultiEnum::add(const P<IConstEnum>& sub) {
-    if (m_locked)
-        throw CInvalidObjectStateError(
-            localize(String(u"vesk.CConstMultiEnum.addLocked"),
-                     String(u"No more sub enums can be added to a multi enum after one of its IConstEnum methods "
-                            u"has been called.")),
-            this);
-    m_subs->add(sub.get());
-    int32_t n = sub ? sub->getCount() : 0;
-    if (n == -1)
-        m_total = -1;
-    else if (m_total != -1)
-        m_total += n;
-}
-
-void CConstMultiEnum::advance() {
-    if (m_current && !m_current->hasMore()) m_current.reset();
-    while (!m_current && m_nextIndex < m_subs->getCount()) {
-        m_current = dynamicCast<IConstEnum>(m_subs->get(m_nextIndex));
-        ++m_nextIndex;
-        if (m_current && !m_current->hasMore()) m_current.reset();
-    }
-}
-
-bool CConstMultiEnum::hasMore() {
-    m_locked = true;
-    advance();
-    return bool(m_current);
-}
-
-int32_t CConstMultiEnum::getCount() {
-    m_locked = true;
-    return m_total;
-}
-
-PC<IBase> CConstMultiEnum::nextConst() {
-    m_locked = true;
-    advance();
-    if (!m_current) throw CEndOfEnumError(this);
-    return m_current->nextConst();
-}
-
-void CConstMultiEnum::reset() {
-    m_locked = true;
-    m_nextIndex = 0;
-    m_current.reset();
-}
+void CConstMultiEnum::add(const P<IConstEnum>& sub) { addSub(sub); }
+PC<IBase> CConstMultiEnum::nextConst() { return nextSub().nextConst(); }
 
 }  // namespace vesk

@@ -34,9 +34,45 @@ public:
     void reset() override {}
 };
 
+namespace detail {
+// What CMultiEnum and CConstMultiEnum share: the walk over sub-enumerators of type Sub.
+template <class Sub>
+class TMultiEnum : public CObject, public virtual Sub {
+public:
+    ~TMultiEnum() override;
+
+    bool hasMore() override;
+    int32_t getCount() override;
+    void reset() override;
+
+protected:
+    // The localization key and text of the error add raises once the enumerator is locked.
+    TMultiEnum(const char16_t* lockedKey, const char16_t* lockedText);
+
+    // Raises CInvalidObjectStateError once the enumerator is locked.
+    void addSub(const P<Sub>& sub);
+    // The sub-enumerator that holds the next element; raises CEndOfEnumError when there is none.
+    Sub& nextSub();
+
+private:
+    void advance();
+
+    const char16_t* m_lockedKey;
+    const char16_t* m_lockedText;
+    P<IArray> m_subs;
+    P<Sub> m_current;
+    int32_t m_nextIndex = 0;
+    int32_t m_total = 0;
+    bool m_locked = false;
+};
+
+extern template class TMultiEnum<IEnum>;
+extern template class TMultiEnum<IConstEnum>;
+}  // namespace detail
+
 // Walks its sub-enumerators one after the other. Sub-enumerators may be added only until the first
 // enumeration operation; reset does not reset the sub-enumerators.
-class CMultiEnum : public CObject, public virtual IEnum {
+class CMultiEnum : public detail::TMultiEnum<IEnum> {
 public:
     CMultiEnum();
     ~CMultiEnum() override;
@@ -44,23 +80,11 @@ public:
     // Raises CInvalidObjectStateError once the enumerator is locked.
     void add(const P<IEnum>& sub);
 
-    bool hasMore() override;
-    int32_t getCount() override;
     PC<IBase> nextConst() override;
     P<IBase> next() override;
-    void reset() override;
-
-private:
-    void advance();
-
-    P<IArray> m_subs;
-    P<IEnum> m_current;
-    int32_t m_nextIndex = 0;
-    int32_t m_total = 0;
-    bool m_locked = false;
 };
 
-class CConstMultiEnum : public CObject, public virtual IConstEnum {
+class CConstMultiEnum : public detail::TMultiEnum<IConstEnum> {
 public:
     CConstMultiEnum();
     ~CConstMultiEnum() override;
@@ -68,19 +92,7 @@ public:
     // Raises CInvalidObjectStateError once the enumerator is locked.
     void add(const P<IConstEnum>& sub);
 
-    bool hasMore() override;
-    int32_t getCount() override;
     PC<IBase> nextConst() override;
-    void reset() override;
-
-private:
-    void advance();
-
-    P<IArray> m_subs;
-    P<IConstEnum> m_current;
-    int32_t m_nextIndex = 0;
-    int32_t m_total = 0;
-    bool m_locked = false;
 };
 
 }  // namespace vesk
