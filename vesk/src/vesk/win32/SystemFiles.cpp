@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "vesk/Exception.h"
+#include "vesk/FileSystem.h"
 #include "vesk/Localize.h"
+#include "vesk/Pathes.h"
 #include "vesk/Random.h"
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
+#include "vesk/Thread.h"
 #include "vesk/win32/PrivateFolder.h"
 #include "vesk/win32/System.h"
+#include "vesk/win32/Win32Error.h"
 
 namespace vesk::win32 {
 
@@ -148,16 +152,25 @@ std::string withSlash(std::string path) {
 
 P<IURI> folderURI(const std::string& path) { return vesk::uriFromPath(String::fromStdString(withSlash(path))); }
 
-std::string localPath(CSystem* system, const IURI* uri) {
+// The path's bytes as the path service gives them; a name that is not UTF-8 keeps its bytes.
+std::string localPath(const IURI* uri) {
     if (!uri) return std::string();
-    return system->pathFromURI(uri, 0).toStdString();
+    String path = getGlobal<IPathes>()->pathOfURI(uri, false);
+    if (path.isNull() || path.isEmpty()) return std::string();
+    String bytes = path.toCodePageUnterminated();
+    return std::string(static_cast<const char*>(bytes->getBuffer()), std::size_t(bytes->getByteLength()));
 }
 
 bool isLocal(const IURI* uri) { return uri && uri->isScheme(String(u"file")); }
 
-[[noreturn]] void unsupported(const IURI* uri) { throw CURITypeNotSupportedError(uri); }
+IFileSystemManager& manager() { return *getGlobal<IFileSystemManager>(); }
 
-String errnoText(int code) { return String::fromStdString(std::strerror(code)); }
+const IURI& required(const IURI* uri, const char* where) {
+    if (!uri) throw CInvalidArgError(String(u"uri"), String::fromStdString(where));
+    return *uri;
+}
+
+String errnoText(int code) { return getWin32ErrorText(uint32_t(code)); }
 
 String uriText(const IURI* uri) { return uri ? uri->toString() : String(u""); }
 
@@ -339,7 +352,7 @@ bool CSystem::isRecycleBin(const IURI* uri) {
     if (!uri) return false;
     if (uri->isScheme(String(u"trash"))) return true;
     if (!isLocal(uri)) return false;
-    std::string path = localPath(this, uri);
+    std::string path = localPath(uri);
     std::string trash = xdgBase("XDG_DATA_HOME", ".local/share") + "/Trash";
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path == trash || path == trash + "/files";
@@ -352,7 +365,7 @@ P<IURI> CSystem::getWindowsFolder() { return folderURI("/"); }
 P<IURI> CSystem::getCurrentDirectory() {
     std::error_code ec;
     fs::path current = fs::current_path(ec);
-    if (ec) throw CError(String(u"Error reading the current folder: ") + String::fromStdString(ec.message()));
+    if (ec) raiseWin32Error(uint32_t(ec.value()), String());
     return folderURI(current.string());
 }
 
@@ -383,7 +396,7 @@ P<IURI> CSystem::getUserShellFolder(int32_t kind) { return getUserFolder(kind >=
 
 void CSystem::openWithShell(const IURI* uri) {
     if (!uri) return;
-    std::string path = localPath(this, uri);
+    std::string path = localPath(uri);
     GFile* file = isLocal(uri) ? g_file_new_for_path(path.c_str()) : g_file_new_for_uri(uri->toASCIIString().c_str());
     char* text = g_file_get_uri(file);
     GError* error = nullptr;
@@ -395,7 +408,7 @@ void CSystem::openWithShell(const IURI* uri) {
 
 P<IURI> CSystem::getAssociatedExecutable(const IURI* uri) {
     if (!isLocal(uri)) return nullptr;
-    std::string path = localPath(this, uri);
+    std::string path = localPath(uri);
     gboolean uncertain = FALSE;
     char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
     if (!type) return nullptr;
@@ -420,7 +433,7 @@ P<IURI> CSystem::createUniqueFileName(const IURI* folder, const String& prefix, 
     int lastError = 0;
     for (int attempt = 0; attempt < 10000; ++attempt) {
         P<IURI> candidate = resolveName(folder, uniqueName(prefix, nextRandom(), suffix, false));
-        std::string path = localPath(this, candidate.get());
+        std::string path = localPath(candidate.get());
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -428,23 +441,23 @@ P<IURI> CSystem::createUniqueFileName(const IURI* folder, const String& prefix, 
         }
         lastError = errno;
     }
-    throw CFileError(localize(String(u"vesk.CSystem.CreateUniqueFileFailed"), String(u"Error creating unique file name.")) +
-                         String(u" ") + errnoText(lastError),
-                     folder);
+    raiseWin32Error(uint32_t(lastError),
+                    localize(String(u"vesk.CSystem.CreateUniqueFileFailed"), String(u"Error creating unique file name.")) +
+                        String(u" %ERRORDESC%"));
 }
 
 P<IURI> CSystem::createUniqueFolder(const IURI* folder, const String& prefix, const String& suffix) {
     int lastError = 0;
     for (int attempt = 0; attempt < 10000; ++attempt) {
         P<IURI> candidate = resolveName(folder, uniqueName(prefix, nextRandom(), suffix, true));
-        std::string path = localPath(this, candidate.get());
+        std::string path = localPath(candidate.get());
         if (::mkdir(path.c_str(), 0700) == 0) return candidate;
         lastError = errno;
     }
-    throw CFileError(localize(String(u"vesk.CSystem.CreateUniqueFolderFailed"),
-                              String(u"Error creating unique folder name.")) +
-                         String(u" ") + errnoText(lastError),
-                     folder);
+    raiseWin32Error(uint32_t(lastError),
+                    localize(String(u"vesk.CSystem.CreateUniqueFolderFailed"),
+                             String(u"Error creating unique folder name.")) +
+                        String(u" %ERRORDESC%"));
 }
 
 P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
@@ -479,23 +492,21 @@ void CSystem::deleteTempFiles() {
 
 bool CSystem::fileExists(const IURI* uri) {
     if (!uri) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+    if (!isLocal(uri)) return manager().fileExists(*uri);
+    return getGlobal<IPathes>()->fileExists(uri);
 }
 
 bool CSystem::isFolder(const IURI* uri) {
     if (!uri) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return manager().folderExists(*uri);
+    std::string path = localPath(uri);
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 uint64_t CSystem::getFileSize(const IURI* uri) {
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return uint64_t(manager().getFileSize(required(uri, "CSystem::getFileSize")));
+    std::string path = localPath(uri);
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) throw CFileNotFoundError(uri);
     return uint64_t(info.st_size);
@@ -503,13 +514,16 @@ uint64_t CSystem::getFileSize(const IURI* uri) {
 
 P<IFileInformation> CSystem::getFileInformation(const IURI* uri) {
     if (!uri) throw CInvalidArgError(String(u"uri"), String(u"CSystem::getFileInformation"));
-    return getGlobal<IFileSystemManager>()->getFileInformation(*uri);
+    return manager().getFileInformation(*uri);
 }
 
 void CSystem::copyFile(const IURI* source, const IURI* target, bool overwrite, ICopyLocalProgessListener* listener) {
-    if (!isLocal(source)) unsupported(source);
-    if (!isLocal(target)) unsupported(target);
-    std::string from = localPath(this, source), to = localPath(this, target);
+    if (!isLocal(source) || !isLocal(target)) {
+        manager().copyFile(required(source, "CSystem::copyFile"), required(target, "CSystem::copyFile"), overwrite,
+                           listener);
+        return;
+    }
+    std::string from = localPath(source), to = localPath(target);
     if (from.empty() || to.empty()) throw CInvalidArgError(String(), String(u"CSystem::copyFile"));
     if (isSameOrInsideFolder(to, from))
         throw CFileError(String(u"A file cannot be copied onto itself: '") + uriText(source) + String(u"'."), target);
@@ -517,10 +531,13 @@ void CSystem::copyFile(const IURI* source, const IURI* target, bool overwrite, I
 }
 
 void CSystem::moveFile(const IURI* source, const IURI* target, bool overwrite, ICopyLocalProgessListener* listener) {
-    if (!isLocal(source)) unsupported(source);
-    if (!isLocal(target)) unsupported(target);
+    if (!isLocal(source) || !isLocal(target)) {
+        manager().moveFile(required(source, "CSystem::moveFile"), required(target, "CSystem::moveFile"), overwrite,
+                           listener);
+        return;
+    }
     int64_t size = int64_t(getFileSize(source));
-    std::string from = localPath(this, source), to = localPath(this, target);
+    std::string from = localPath(source), to = localPath(target);
     if (from.empty() || to.empty()) throw CInvalidArgError(String(), String(u"CSystem::moveFile"));
     if (listener) listener->progress(0, size);
     auto failed = [&] {
@@ -546,9 +563,12 @@ void CSystem::moveFile(const IURI* source, const IURI* target, bool overwrite, I
 }
 
 void CSystem::moveFolder(const IURI* source, const IURI* target, bool overwrite) {
-    if (!isLocal(source)) unsupported(source);
-    if (!isLocal(target)) unsupported(target);
-    std::string from = localPath(this, source), to = localPath(this, target);
+    if (!isLocal(source) || !isLocal(target)) {
+        manager().moveFolder(required(source, "CSystem::moveFolder"), required(target, "CSystem::moveFolder"),
+                             overwrite);
+        return;
+    }
+    std::string from = localPath(source), to = localPath(target);
     if (from.empty() || to.empty()) throw CInvalidArgError(String(), String(u"CSystem::moveFolder"));
     auto failed = [&] {
         return CFileError(localize(String(u"vesk.CSystem.MoveFolderFailed"),
@@ -575,7 +595,10 @@ P<IURI> CSystem::makeLocalCopy(const IURI* targetFolder, const IURI* source, ICo
     if (isLocal(source)) return source->clone();
     CMersenneTwisterRandomNumberGenerator random;
     createFolder(targetFolder, false);
-    String name = makeValidFileName(source->getFileName(), String(u"_"));
+    P<IFileObject> object = manager().getFileObject(*source);
+    if (!object) return nullptr;
+    String name = makeValidFileName(object->getName(), String(u"_"));
+    // A name of nothing but invalid characters or spaces would resolve to the folder itself.
     if (name.isEmpty()) name = String(u"file");
     P<IURI> candidate = resolveName(targetFolder, name);
     while (fileExists(candidate.get())) {
@@ -593,9 +616,11 @@ P<IURI> CSystem::makeLocalCopy(const IURI* targetFolder, const IURI* source, ICo
     }
     if (!in)
         throw CError(String(u"could not open in stream for local filecopy: uri: ") + uriText(source));
-    std::string to = localPath(this, candidate.get()), temp;
+    std::string to = localPath(candidate.get()), temp;
     int out = -1;
     try {
+        // Local copies are written to local folders only.
+        if (to.empty()) throw CFileError(String());
         out = openTempSibling(to, temp);
     } catch (const CException&) {
         throw CError(String(u"could not open target out stream for local filecopy: uri: ") + uriText(candidate.get()));
@@ -611,7 +636,8 @@ P<IURI> CSystem::makeLocalCopy(const IURI* targetFolder, const IURI* source, ICo
                 return nullptr;
             }
             if (n <= 0) {
-                ::usleep(250000);
+                // The source has no data yet.
+                getGlobal<IThreadManager>()->sleep(250);
                 continue;
             }
             writeAll(out, buffer.data(), std::size_t(n));
@@ -631,29 +657,29 @@ P<IURI> CSystem::makeLocalCopy(const IURI* targetFolder, const IURI* source, ICo
 
 bool CSystem::deleteFile(const IURI* uri) {
     if (!uri || uri->isEmpty()) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return manager().deleteFile(*uri, false);
+    std::string path = localPath(uri);
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
 bool CSystem::recycleFile(const IURI* uri) {
     if (!uri) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return manager().deleteFile(*uri, true);
+    std::string path = localPath(uri);
     return !path.empty() && moveToTrash(path);
 }
 
 bool CSystem::deleteFolder(const IURI* uri) {
     if (!uri || uri->isEmpty()) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return manager().deleteFolder(*uri, false);
+    std::string path = localPath(uri);
     return !path.empty() && ::rmdir(path.c_str()) == 0;
 }
 
 bool CSystem::deleteFolderTree(const IURI* uri) {
     if (!uri || uri->isEmpty()) return false;
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) return manager().deleteFolderRecursive(*uri, false);
+    std::string path = localPath(uri);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty() || path == "/") return false;
     std::error_code ec;
@@ -662,16 +688,29 @@ bool CSystem::deleteFolderTree(const IURI* uri) {
     return !ec;
 }
 
-bool CSystem::recycleFolder(const IURI* uri) { return recycleFile(uri); }
+bool CSystem::recycleFolder(const IURI* uri) {
+    if (!uri) return false;
+    if (!isLocal(uri)) return manager().deleteFolder(*uri, true);
+    return recycleFile(uri);
+}
 
 void CSystem::createFolder(const IURI* uri, bool failIfExists) {
-    if (!isLocal(uri)) unsupported(uri);
-    std::string path = localPath(this, uri);
+    if (!isLocal(uri)) {
+        manager().createFolder(required(uri, "CSystem::createFolder"), !failIfExists);
+        return;
+    }
+    std::string path = localPath(uri);
     if (path.empty()) throw CInvalidArgError(String(), String(u"CSystem::createFolder"));
+    auto failed = [&](const char16_t* key, int code) {
+        return CFileError(localize(String(key), String(u"Error creating the folder '%DIR%' (%MSG%)."))
+                              .replaceStrings(String(u"%DIR%"), uriText(uri))
+                              .replaceStrings(String(u"%MSG%"), errnoText(code)),
+                          uri);
+    };
     std::error_code ec;
     bool made = fs::create_directories(fs::path(path), ec);
-    if (ec) throw CFileError(String(u"Error creating folder: ") + String::fromStdString(ec.message()), uri);
-    if (!made && failIfExists) throw CFileError(String(u"The folder exists already."), uri);
+    if (ec) throw failed(u"vesk.CFileSystem.CreateFolderFailed", ec.value());
+    if (!made && failIfExists) throw failed(u"vesk.CFileSystem.CreateFolderFailed.FolderExists", EEXIST);
 }
 
 // ---- names and URIs
