@@ -171,17 +171,111 @@ using ConstOps = TArrayOps<PC<IBase>>;
 
 }  // namespace
 
+// ---- what both arrays share
+
+namespace detail {
+
+template <class Slot, class Interface>
+TObjectArray<Slot, Interface>::TObjectArray(int32_t growBy) : m_storage(create<Storage>(growBy)) {}
+
+template <class Slot, class Interface>
+TObjectArray<Slot, Interface>::~TObjectArray() = default;
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::insert(int32_t index, Item item) {
+    TArrayOps<Slot>::insert(*m_storage, index, item, this);
+}
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::insertBefore(Item before, Item item) { insert(indexOf(before), item); }
+
+template <class Slot, class Interface>
+bool TObjectArray<Slot, Interface>::remove(Item item) { return m_storage->remove(static_cast<const IBase*>(item)); }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::removeAt(int32_t index) { m_storage->removeAt(index); }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::clear() { m_storage->clear(); }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::moveOrInsert(int32_t index, Item item) {
+    TArrayOps<Slot>::moveOrInsert(*m_storage, index, item, this);
+}
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::move(int32_t toIndex, int32_t fromIndex) {
+    TArrayOps<Slot>::move(*m_storage, toIndex, fromIndex, this);
+}
+
+template <class Slot, class Interface>
+int32_t TObjectArray<Slot, Interface>::indexOf(const IBase* item) const {
+    return TArrayOps<Slot>::indexOf(*m_storage, 0, item);
+}
+
+template <class Slot, class Interface>
+int32_t TObjectArray<Slot, Interface>::indexOf(int32_t startIndex, const IBase* item) const {
+    return TArrayOps<Slot>::indexOf(*m_storage, startIndex, item);
+}
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::setCount(int32_t n) { m_storage->setCount(n); }
+
+template <class Slot, class Interface>
+int32_t TObjectArray<Slot, Interface>::getCount() const { return m_storage->getCount(); }
+
+template <class Slot, class Interface>
+auto TObjectArray<Slot, Interface>::get(int32_t index) const -> Item {
+    TArrayOps<Slot>::checkIndex(*m_storage, index, "get", const_cast<TObjectArray*>(this));
+    return (*m_storage)[index].get();
+}
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::set(int32_t index, Item item) {
+    TArrayOps<Slot>::checkIndex(*m_storage, index, "set", this);
+    (*m_storage)[index] = item;
+}
+
+template <class Slot, class Interface>
+int32_t TObjectArray<Slot, Interface>::getSize() const { return m_storage->getCount(); }
+
+template <class Slot, class Interface>
+bool TObjectArray<Slot, Interface>::contains(const IBase* item) const { return indexOf(item) != -1; }
+
+template <class Slot, class Interface>
+bool TObjectArray<Slot, Interface>::isEmpty() const { return m_storage->getCount() == 0; }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::removeAll() { clear(); }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::trimToSize() { TArrayOps<Slot>::trimToSize(*m_storage); }
+
+template <class Slot, class Interface>
+const IBase* TObjectArray<Slot, Interface>::getConst(int32_t index) const { return get(index); }
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::sort(CompareFunction compare, void* context) {
+    TArrayOps<Slot>::heapSort(*m_storage, [&](const Slot& a, const Slot& b) { return compare(&a, &b, context); });
+}
+
+template <class Slot, class Interface>
+void TObjectArray<Slot, Interface>::sort(bool ascending) { TArrayOps<Slot>::sortComparable(*m_storage, ascending); }
+
+template class TObjectArray<P<IBase>, IArray>;
+template class TObjectArray<PC<IBase>, IConstArray>;
+
+}  // namespace detail
+
 // ---- CArray
 
-CArray::CArray(int32_t growBy) : m_storage(create<Storage>(growBy)) {}
+CArray::CArray(int32_t growBy) : TObjectArray(growBy) {}
 CArray::~CArray() = default;
 
 void CArray::add(IBase* item) { m_storage->append(P<IBase>::share(item)); }
 
 void CArray::addAll(IEnum* items) { insertAll(-1, items); }
 void CArray::addAll(IArray* items) { insertAll(-1, items); }
-
-void CArray::insert(int32_t index, IBase* item) { Ops::insert(*m_storage, index, item, this); }
 
 void CArray::insertAll(int32_t index, IEnum* items) {
     Ops::insertFromEnum(*m_storage, index, items, [](IEnum* e) { return e->next(); }, this);
@@ -191,17 +285,8 @@ void CArray::insertAll(int32_t index, IArray* items) {
     Ops::insertFromArray(*m_storage, index, items, items == static_cast<IArray*>(this), this);
 }
 
-void CArray::insertBefore(IBase* before, IBase* item) {
-    int32_t at = indexOf(before);
-    insert(at, item);
-}
-
 void CArray::insertAllBefore(IBase* before, IEnum* items) { insertAll(indexOf(before), items); }
 void CArray::insertAllBefore(IBase* before, IArray* items) { insertAll(indexOf(before), items); }
-
-bool CArray::remove(IBase* item) { return m_storage->remove(static_cast<const IBase*>(item)); }
-
-void CArray::removeAt(int32_t index) { m_storage->removeAt(index); }
 
 void CArray::removeAll(IEnum* items) {
     if (!items) return;
@@ -220,48 +305,10 @@ void CArray::removeAll(IArray* items) {
     }
 }
 
-void CArray::clear() { m_storage->clear(); }
-
-void CArray::moveOrInsert(int32_t index, IBase* item) { Ops::moveOrInsert(*m_storage, index, item, this); }
-
-void CArray::move(int32_t toIndex, int32_t fromIndex) { Ops::move(*m_storage, toIndex, fromIndex, this); }
-
-int32_t CArray::indexOf(const IBase* item) const { return Ops::indexOf(*m_storage, 0, item); }
-int32_t CArray::indexOf(int32_t startIndex, const IBase* item) const {
-    return Ops::indexOf(*m_storage, startIndex, item);
-}
-
-void CArray::setCount(int32_t n) { m_storage->setCount(n); }
-int32_t CArray::getCount() const { return m_storage->getCount(); }
-
-IBase* CArray::get(int32_t index) const {
-    Ops::checkIndex(*m_storage, index, "get", const_cast<CArray*>(this));
-    return (*m_storage)[index].get();
-}
-
-void CArray::set(int32_t index, IBase* item) {
-    Ops::checkIndex(*m_storage, index, "set", this);
-    (*m_storage)[index] = item;
-}
-
-int32_t CArray::getSize() const { return m_storage->getCount(); }
-
 P<IEnum> CArray::getEnum() { return P<IEnum>(new CEnum(m_storage, false)); }
 P<IConstEnum> CArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, false)); }
 P<IEnum> CArray::getReverseEnum() { return P<IEnum>(new CEnum(m_storage, true)); }
 P<IConstEnum> CArray::getReverseConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, true)); }
-
-bool CArray::contains(const IBase* item) const { return indexOf(item) != -1; }
-bool CArray::isEmpty() const { return m_storage->getCount() == 0; }
-void CArray::removeAll() { clear(); }
-void CArray::trimToSize() { Ops::trimToSize(*m_storage); }
-const IBase* CArray::getConst(int32_t index) const { return get(index); }
-
-void CArray::sort(CompareFunction compare, void* context) {
-    Ops::heapSort(*m_storage, [&](const P<IBase>& a, const P<IBase>& b) { return compare(&a, &b, context); });
-}
-
-void CArray::sort(bool ascending) { Ops::sortComparable(*m_storage, ascending); }
 
 // ---- CArray enumerators
 
@@ -299,7 +346,7 @@ void CArray::CConstEnum::reset() { m_index = m_reverse ? m_storage->getCount() -
 
 // ---- CConstArray
 
-CConstArray::CConstArray() : m_storage(create<Storage>(10)) {}
+CConstArray::CConstArray() : TObjectArray(10) {}
 CConstArray::~CConstArray() = default;
 
 void CConstArray::add(const IBase* item) {
@@ -309,8 +356,6 @@ void CConstArray::add(const IBase* item) {
 }
 
 void CConstArray::addAll(IConstEnum* items) { insertAll(-1, items); }
-
-void CConstArray::insert(int32_t index, const IBase* item) { ConstOps::insert(*m_storage, index, item, this); }
 
 void CConstArray::insertAll(int32_t index, IConstEnum* items) {
     ConstOps::insertFromEnum(*m_storage, index, items, [](IConstEnum* e) { return e->nextConst(); }, this);
@@ -332,13 +377,9 @@ void CConstArray::insertAll(int32_t index, IArray* items) {
         this);
 }
 
-void CConstArray::insertBefore(const IBase* before, const IBase* item) { insert(indexOf(before), item); }
 void CConstArray::insertAllBefore(const IBase* before, IConstEnum* items) { insertAll(indexOf(before), items); }
 void CConstArray::insertAllBefore(const IBase* before, IConstArray* items) { insertAll(indexOf(before), items); }
 void CConstArray::insertAllBefore(const IBase* before, IArray* items) { insertAll(indexOf(before), items); }
-
-bool CConstArray::remove(const IBase* item) { return m_storage->remove(item); }
-void CConstArray::removeAt(int32_t index) { m_storage->removeAt(index); }
 
 void CConstArray::removeAll(IConstEnum* items) {
     if (!items) return;
@@ -348,45 +389,7 @@ void CConstArray::removeAll(IConstEnum* items) {
     }
 }
 
-void CConstArray::clear() { m_storage->clear(); }
-
-void CConstArray::moveOrInsert(int32_t index, const IBase* item) {
-    ConstOps::moveOrInsert(*m_storage, index, item, this);
-}
-
-void CConstArray::move(int32_t toIndex, int32_t fromIndex) { ConstOps::move(*m_storage, toIndex, fromIndex, this); }
-
-int32_t CConstArray::indexOf(const IBase* item) const { return ConstOps::indexOf(*m_storage, 0, item); }
-int32_t CConstArray::indexOf(int32_t startIndex, const IBase* item) const {
-    return ConstOps::indexOf(*m_storage, startIndex, item);
-}
-
-int32_t CConstArray::getCount() const { return m_storage->getCount(); }
-void CConstArray::setCount(int32_t n) { m_storage->setCount(n); }
-int32_t CConstArray::getSize() const { return m_storage->getCount(); }
-
-const IBase* CConstArray::get(int32_t index) const {
-    ConstOps::checkIndex(*m_storage, index, "get", const_cast<CConstArray*>(this));
-    return (*m_storage)[index].get();
-}
-
-void CConstArray::set(int32_t index, const IBase* item) {
-    ConstOps::checkIndex(*m_storage, index, "set", this);
-    (*m_storage)[index] = item;
-}
-
 P<IConstEnum> CConstArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage)); }
-bool CConstArray::contains(const IBase* item) const { return indexOf(item) != -1; }
-bool CConstArray::isEmpty() const { return m_storage->getCount() == 0; }
-void CConstArray::removeAll() { clear(); }
-void CConstArray::trimToSize() { ConstOps::trimToSize(*m_storage); }
-const IBase* CConstArray::getConst(int32_t index) const { return get(index); }
-
-void CConstArray::sort(CompareFunction compare, void* context) {
-    ConstOps::heapSort(*m_storage, [&](const PC<IBase>& a, const PC<IBase>& b) { return compare(&a, &b, context); });
-}
-
-void CConstArray::sort(bool ascending) { ConstOps::sortComparable(*m_storage, ascending); }
 
 CConstArray::CConstEnum::CConstEnum(const P<Storage>& storage) : m_storage(storage) {}
 

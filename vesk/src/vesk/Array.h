@@ -310,10 +310,53 @@ public:
     virtual void sort(bool ascending) = 0;
 };
 
-class CArray : public CObject, public virtual IArray {
+namespace detail {
+// What CArray and CConstArray share, over slots of P<IBase> or PC<IBase>.
+template <class Slot, class Interface>
+class TObjectArray : public CObject, public virtual Interface {
 public:
-    using Storage = TCleaningSimpleArray<P<IBase>>;
+    using Storage = TCleaningSimpleArray<Slot>;
+    // IBase* or const IBase*.
+    using Item = decltype(std::declval<const Slot&>().get());
+    using CompareFunction = typename Interface::CompareFunction;
 
+    void insert(int32_t index, Item item) override;
+    void insertBefore(Item before, Item item) override;
+    bool remove(Item item) override;
+    void removeAt(int32_t index) override;
+    void clear() override;
+    void moveOrInsert(int32_t index, Item item) override;
+    void move(int32_t toIndex, int32_t fromIndex) override;
+    int32_t indexOf(const IBase* item) const override;
+    int32_t indexOf(int32_t startIndex, const IBase* item) const override;
+    void setCount(int32_t n) override;
+    int32_t getCount() const override;
+    Item get(int32_t index) const override;
+    void set(int32_t index, Item item) override;
+    int32_t getSize() const override;
+    bool contains(const IBase* item) const override;
+    bool isEmpty() const override;
+    void removeAll() override;
+    void trimToSize() override;
+    const IBase* getConst(int32_t index) const override;
+    void sort(CompareFunction compare, void* context) override;
+    void sort(bool ascending) override;
+
+    int32_t getCapacity() const { return m_storage->getCapacity(); }
+
+protected:
+    explicit TObjectArray(int32_t growBy);
+    ~TObjectArray() override;
+
+    P<Storage> m_storage;
+};
+
+extern template class TObjectArray<P<IBase>, IArray>;
+extern template class TObjectArray<PC<IBase>, IConstArray>;
+}  // namespace detail
+
+class CArray : public detail::TObjectArray<P<IBase>, IArray> {
+public:
     // Enumerators share the storage: they keep it (and the elements) alive after the array goes, and
     // see every later change.
     class CEnum : public CObject, public virtual IEnum {
@@ -349,51 +392,25 @@ public:
     explicit CArray(int32_t growBy = 10);
     ~CArray() override;
 
+    using TObjectArray::removeAll;
+
     void add(IBase* item) override;
     void addAll(IEnum* items) override;
     void addAll(IArray* items) override;
-    void insert(int32_t index, IBase* item) override;
     void insertAll(int32_t index, IEnum* items) override;
     void insertAll(int32_t index, IArray* items) override;
-    void insertBefore(IBase* before, IBase* item) override;
     void insertAllBefore(IBase* before, IEnum* items) override;
     void insertAllBefore(IBase* before, IArray* items) override;
-    bool remove(IBase* item) override;
-    void removeAt(int32_t index) override;
     void removeAll(IEnum* items) override;
     void removeAll(IArray* items) override;
-    void clear() override;
-    void moveOrInsert(int32_t index, IBase* item) override;
-    void move(int32_t toIndex, int32_t fromIndex) override;
-    int32_t indexOf(const IBase* item) const override;
-    int32_t indexOf(int32_t startIndex, const IBase* item) const override;
-    void setCount(int32_t n) override;
-    int32_t getCount() const override;
-    IBase* get(int32_t index) const override;
-    void set(int32_t index, IBase* item) override;
-    int32_t getSize() const override;
     P<IEnum> getEnum() override;
     P<IConstEnum> getConstEnum() override;
     P<IEnum> getReverseEnum() override;
     P<IConstEnum> getReverseConstEnum() override;
-    bool contains(const IBase* item) const override;
-    bool isEmpty() const override;
-    void removeAll() override;
-    void trimToSize() override;
-    const IBase* getConst(int32_t index) const override;
-    void sort(CompareFunction compare, void* context) override;
-    void sort(bool ascending) override;
-
-    int32_t getCapacity() const { return m_storage->getCapacity(); }
-
-private:
-    P<Storage> m_storage;
 };
 
-class CConstArray : public CObject, public virtual IConstArray {
+class CConstArray : public detail::TObjectArray<PC<IBase>, IConstArray> {
 public:
-    using Storage = TCleaningSimpleArray<PC<IBase>>;
-
     class CConstEnum : public CObject, public virtual IConstEnum {
     public:
         explicit CConstEnum(const P<Storage>& storage);
@@ -410,42 +427,18 @@ public:
     CConstArray();
     ~CConstArray() override;
 
+    using TObjectArray::removeAll;
+
     void add(const IBase* item) override;
     void addAll(IConstEnum* items) override;
-    void insert(int32_t index, const IBase* item) override;
     void insertAll(int32_t index, IConstEnum* items) override;
     void insertAll(int32_t index, IConstArray* items) override;
     void insertAll(int32_t index, IArray* items) override;
-    void insertBefore(const IBase* before, const IBase* item) override;
     void insertAllBefore(const IBase* before, IConstEnum* items) override;
     void insertAllBefore(const IBase* before, IConstArray* items) override;
     void insertAllBefore(const IBase* before, IArray* items) override;
-    bool remove(const IBase* item) override;
-    void removeAt(int32_t index) override;
     void removeAll(IConstEnum* items) override;
-    void clear() override;
-    void moveOrInsert(int32_t index, const IBase* item) override;
-    void move(int32_t toIndex, int32_t fromIndex) override;
-    int32_t indexOf(const IBase* item) const override;
-    int32_t indexOf(int32_t startIndex, const IBase* item) const override;
-    int32_t getCount() const override;
-    void setCount(int32_t n) override;
-    int32_t getSize() const override;
-    const IBase* get(int32_t index) const override;
-    void set(int32_t index, const IBase* item) override;
     P<IConstEnum> getConstEnum() override;
-    bool contains(const IBase* item) const override;
-    bool isEmpty() const override;
-    void removeAll() override;
-    void trimToSize() override;
-    const IBase* getConst(int32_t index) const override;
-    void sort(CompareFunction compare, void* context) override;
-    void sort(bool ascending) override;
-
-    int32_t getCapacity() const { return m_storage->getCapacity(); }
-
-private:
-    P<Storage> m_storage;
 };
 
 // A new CArray; growBy 0 or below grows by 10.
