@@ -1,8 +1,7 @@
 #include "vesk/KeyTrigger.h"
 
-#include <chrono>
-
 #include "vesk/Keyboard.h"
+#include "vesk/Time.h"
 
 namespace vesk {
 
@@ -12,11 +11,7 @@ CKeyTriggerManager::~CKeyTriggerManager() {
     for (int32_t i = m_triggers.getCount(); i-- > 0;) delete m_triggers[i];
 }
 
-int64_t CKeyTriggerManager::now() {
-    constexpr int64_t kEpochOffsetMs = 2208988800LL * 1000;
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + kEpochOffsetMs;
-}
+int64_t CKeyTriggerManager::now() { return getGlobal<ITimeManager>()->now(); }
 
 void CKeyTriggerManager::addTrigger(IKeyTrigger* trigger) {
     if (!trigger) return;

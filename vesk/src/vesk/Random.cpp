@@ -1,8 +1,7 @@
 #include "vesk/Random.h"
 
 #include "vesk/GlobalObjFactory.h"
-
-#include <chrono>
+#include "vesk/Time.h"
 
 namespace vesk {
 
@@ -12,19 +11,12 @@ constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7fffffffu;
 constexpr int kShift = 397;
 constexpr uint32_t kDefaultSeed = 5489u;
-
-// Milliseconds since 1900-01-01 UTC, the foundation clock's epoch.
-int64_t clockMillis() {
-    constexpr int64_t kEpochOffsetMs = 2208988800LL * 1000;
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + kEpochOffsetMs;
-}
 }  // namespace
 
 CMersenneTwisterRandomNumberGenerator::CMersenneTwisterRandomNumberGenerator(uint32_t value) { seed(value); }
 
 CMersenneTwisterRandomNumberGenerator::CMersenneTwisterRandomNumberGenerator() {
-    seed(uint32_t(uint64_t(clockMillis())));
+    seed(uint32_t(uint64_t(getGlobal<ITimeManager>()->now())));
 }
 
 void CMersenneTwisterRandomNumberGenerator::seed(uint32_t value) {

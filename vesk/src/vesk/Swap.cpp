@@ -1,7 +1,6 @@
 #include "vesk/Swap.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "vesk/Callback.h"
@@ -11,6 +10,7 @@
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamAdapters.h"
 #include "vesk/StreamManager.h"
+#include "vesk/Time.h"
 #include "vesk/UUID.h"
 #include "vesk/win32/ThreadImpl.h"
 
@@ -107,11 +107,7 @@ CDynamicMemoryObjectSwapper::~CDynamicMemoryObjectSwapper() {
     m_objects.clear();
 }
 
-int64_t CDynamicMemoryObjectSwapper::now() {
-    constexpr int64_t kEpochOffsetMs = 2208988800LL * 1000;
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + kEpochOffsetMs;
-}
+int64_t CDynamicMemoryObjectSwapper::now() { return getGlobal<ITimeManager>()->now(); }
 
 void CDynamicMemoryObjectSwapper::setSwapOutDelay(int32_t milliseconds) {
     CMutexLock lock(m_listLock);

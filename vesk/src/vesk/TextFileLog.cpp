@@ -6,22 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "vesk/Exception.h"
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
 #include "vesk/TextFile.h"
+#include "vesk/Time.h"
 #include "vesk/win32/DiskStream.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr int64_t kSecondsFrom1900To1970 = 2208988800LL;
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why, const IURI& uri) {
     throw CFileAccessDeniedError(
@@ -78,12 +75,6 @@ P<IOutStream> openPrivateLog(const std::string& path, const IURI& uri) {
 
 }  // namespace
 
-int64_t currentTimeSince1900() {
-    using namespace std::chrono;
-    int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return ms + kSecondsFrom1900To1970 * 1000;
-}
-
 CTextFileLog::CTextFileLog(const IURI& uri, const String&, bool flushEveryLine)
     : m_mutex(createMutex()), m_uri(uri.clone()), m_flush(flushEveryLine), m_format(kDefaultFormat) {
     std::string path;
@@ -112,12 +103,11 @@ String CTextFileLog::levelName(int32_t level) {
 }
 
 String CTextFileLog::timeText(int64_t time) {
-    if (time == -1) time = currentTimeSince1900();
-    std::time_t seconds = std::time_t(time / 1000 - kSecondsFrom1900To1970);
-    std::tm local {};
-    ::localtime_r(&seconds, &local);
+    ITimeManager* clock = getGlobal<ITimeManager>().get();
+    if (time == -1) time = clock->now();
+    SDateTime local = clock->toLocalTime(time);
     CStringFormat format(String(u"%02d:%02d:%02d"));
-    format % local.tm_hour % local.tm_min % local.tm_sec;
+    format % local.hour % local.minute % local.second;
     return format.toString();
 }
 

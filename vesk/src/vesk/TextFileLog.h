@@ -38,7 +38,4 @@ private:
     String m_format;
 };
 
-// The current time in ms since 1900-01-01 00:00 UTC.
-int64_t currentTimeSince1900();
-
 }  // namespace vesk
