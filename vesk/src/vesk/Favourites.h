@@ -4,6 +4,7 @@
 
 #include "vesk/Array.h"
 #include "vesk/FileSystem.h"
+#include "vesk/ForwardingFileObjectCursor.h"
 #include "vesk/ValueStore.h"
 
 namespace vesk {
@@ -53,7 +54,7 @@ private:
     Data m_data;
 };
 
-class CFavoritesFileObjectCursor : public CObject, public virtual IFileObjectCursor {
+class CFavoritesFileObjectCursor : public CForwardingFileObjectCursor {
 public:
     CFavoritesFileObjectCursor(const P<IArray>& favorites, const P<IArray>& delegates, const IURI& uri);
 
@@ -61,24 +62,8 @@ public:
     // The delegates' cursor for the URI the cursor was made for; null when none serves it.
     P<IFileObjectCursor> openFolder() override;
 
-    bool isContainer() override { return current()->isContainer(); }
-    bool isFile() override { return current()->isFile(); }
-    bool isFolder() override { return current()->isFolder(); }
-    bool isBrowsable() override { return current()->isBrowsable(); }
-    bool isExpandable() override { return current()->isExpandable(); }
-    String getName() override { return current()->getName(); }
-    int64_t getSize() override { return current()->getSize(); }
-    int64_t getAccessTime() override { return current()->getAccessTime(); }
-    int64_t getModificationTime() override { return current()->getModificationTime(); }
-    int64_t getCreationTime() override { return current()->getCreationTime(); }
-    void setCreationTime(int64_t time) override { current()->setCreationTime(time); }
-    int32_t getAttributes() override { return current()->getAttributes(); }
-    void setAttributes(int32_t attributes) override { current()->setAttributes(attributes); }
-    P<IURI> getURI() override { return current()->getURI(); }
-    P<IURI> getIconURI(bool open) override { return current()->getIconURI(open); }
-    String getTypeDescription() override { return current()->getTypeDescription(); }
-
 private:
+    IFileObject* currentObject() override { return current(); }
     // Raises CEndOfEnumError when the cursor stands on no favourite.
     CFavoritesFileObject* current() const;
 

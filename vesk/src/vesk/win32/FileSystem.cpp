@@ -20,6 +20,7 @@
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/FileSystemManager.h"
+#include "vesk/ForwardingFileObjectCursor.h"
 #include "vesk/Localize.h"
 #include "vesk/LogManager.h"
 #include "vesk/win32/FileObject.h"
@@ -220,34 +221,18 @@ private:
 };
 
 // A walk over a fixed list of file objects: the places shown under the desktop.
-class CFileObjectListCursor : public CObject, public virtual IFileObjectCursor {
+class CFileObjectListCursor : public CForwardingFileObjectCursor {
 public:
     explicit CFileObjectListCursor(std::vector<P<IFileObject>> items) : m_items(std::move(items)) {}
     bool moveNext() override { return ++m_index < int32_t(m_items.size()); }
     P<IFileObjectCursor> openFolder() override {
-        if (!current()->isFolder())
+        if (!currentObject()->isFolder())
             throw CError(localize("vesk.win32.CFileSystemFolderCursor.notAFolder", "The file object is not a folder."));
-        return P<IFileObjectCursor>(new CFileSystemFolderCursor(*current()->getURI(), String::makeEmpty()));
+        return P<IFileObjectCursor>(new CFileSystemFolderCursor(*currentObject()->getURI(), String::makeEmpty()));
     }
-    bool isContainer() override { return current()->isContainer(); }
-    bool isFile() override { return current()->isFile(); }
-    bool isFolder() override { return current()->isFolder(); }
-    bool isBrowsable() override { return current()->isBrowsable(); }
-    bool isExpandable() override { return current()->isExpandable(); }
-    String getName() override { return current()->getName(); }
-    int64_t getSize() override { return current()->getSize(); }
-    int64_t getAccessTime() override { return current()->getAccessTime(); }
-    int64_t getModificationTime() override { return current()->getModificationTime(); }
-    int64_t getCreationTime() override { return current()->getCreationTime(); }
-    void setCreationTime(int64_t time) override { current()->setCreationTime(time); }
-    int32_t getAttributes() override { return current()->getAttributes(); }
-    void setAttributes(int32_t attributes) override { current()->setAttributes(attributes); }
-    P<IURI> getURI() override { return current()->getURI(); }
-    P<IURI> getIconURI(bool open) override { return current()->getIconURI(open); }
-    String getTypeDescription() override { return current()->getTypeDescription(); }
 
 private:
-    IFileObject* current() {
+    IFileObject* currentObject() override {
         if (m_index < 0 || m_index >= int32_t(m_items.size())) throw CEndOfEnumError(this);
         return m_items[size_t(m_index)].get();
     }
