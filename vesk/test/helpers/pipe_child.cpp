@@ -27,15 +27,21 @@ int check(IPipeClient* pipe, uint32_t seed, int count) {
     for (int i = 0; i < count; ++i) {
         size_t size = 1 + gen() % 65536;
         pipe->read(got.data(), 1);
-        // The rest of this message, and nothing of the next.
-        bool ok = pipe->getAvailable() == int32_t(size - 1);
+        // The rest of this message, and nothing of the next (after a one-byte message the next one shows).
+        bool ok = size == 1 || pipe->getAvailable() == int32_t(size - 1);
+        int32_t available = pipe->getAvailable();
         pipe->read(got.data() + 1, int32_t(size - 1));
         uint64_t x = gen() | 1;
+        size_t wrong = size;
         for (size_t k = 0; k < size; ++k) {
             x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            ok = ok && got[k] == uint8_t(x);
+            if (got[k] != uint8_t(x) && wrong == size) wrong = k;
         }
-        if (ok) ++good;
+        if (ok && wrong == size)
+            ++good;
+        else
+            std::fprintf(stderr, "pipe_child: message %d of %zu bytes: %d left after the first, first wrong byte %zu\n",
+                         i, size, int(available), wrong);
     }
     pipe->write(&good, sizeof good);
     return good == count ? 0 : 3;

@@ -234,6 +234,7 @@ void CPipeConnection::write(const void* buffer, int32_t count) {
     if (!s) invalidHandle();
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
     size_t left = count > 0 ? size_t(count) : 0;
+    int shortOfMemory = 0;
     while (left > 0) {
         size_t chunk;
         {
@@ -243,6 +244,12 @@ void CPipeConnection::write(const void* buffer, int32_t count) {
         ssize_t n = ::send(s->fd(), p, chunk, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
+            // The kernel lacked buffers for a large message for a moment: wait a little and try again.
+            if ((errno == ENOBUFS || errno == ENOMEM || errno == EAGAIN) && ++shortOfMemory <= 100) {
+                pollfd w{s->fd(), POLLOUT, 0};
+                ::poll(&w, 1, 100);
+                continue;
+            }
             // More than the socket takes as one message: such a write goes out as several messages.
             if (errno == EMSGSIZE && chunk > 1024) {
                 std::lock_guard<std::mutex> lock(m_mutex);

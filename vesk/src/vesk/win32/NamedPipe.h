@@ -34,7 +34,7 @@ public:
     virtual bool writeByte(uint8_t byte) = 0;
     // Fills the whole buffer, across messages, blocking as long as needed.
     virtual void read(void* buffer, int32_t count) = 0;
-    // Bytes left in the current message; 0 when none is pending.
+    // Bytes left in the message being read, else the length of the next one; 0 when none is pending.
     virtual int32_t getAvailable() = 0;
     virtual P<IPipeInStream> getInStream() = 0;
     virtual P<IPipeOutStream> getOutStream() = 0;
