@@ -1,18 +1,12 @@
 #include "vesk/StreamAdapters.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "vesk/Exception.h"
 #include "vesk/Signal.h"
+#include "vesk/System.h"
 #include "vesk/URI.h"
-#include "vesk/win32/DiskStream.h"
-#include "vesk/win32/PrivateFolder.h"
 
 namespace vesk {
 
@@ -181,7 +175,7 @@ void CResetableInStreamEmulator::stopRecording() {
         }
         m_recording = nullptr;
     }
-    if (m_recordingURI) win32::deleteFileURI(*m_recordingURI);
+    if (m_recordingURI) getGlobal<ISystem>()->deleteFile(m_recordingURI.get());
     m_recordingURI = nullptr;
     m_recordingStart = -1;
     m_recordedLength = 0;
@@ -190,11 +184,12 @@ void CResetableInStreamEmulator::stopRecording() {
 P<IStreamMarker> CResetableInStreamEmulator::createMarker() {
     CMutexLock lock(m_mutex);
     if (!m_recording) {
-        P<IURI> uri = win32::createTempFileURI(String(), String());
+        P<ISystem> system = getGlobal<ISystem>();
+        P<IURI> uri = system->createTempFile(String(), String());
         try {
             m_recording = m_streams->openResetableIOStream(*uri, 0, 2, false);
         } catch (const CException&) {
-            win32::deleteFileURI(*uri);
+            system->deleteFile(uri.get());
             throw;
         }
         m_recordingURI = uri;
@@ -482,30 +477,3 @@ int32_t CStringOutStream::writeSome(const void* buffer, int32_t count) {
 void CStringOutStream::flush() { m_memory->flush(); }
 
 }  // namespace vesk
-
-namespace vesk::win32 {
-
-P<IURI> createTempFileURI(const String& prefix, const String& extension) {
-    std::string name = getPrivateRuntimeFolder() + "/";
-    name += prefix.isNull() ? std::string("tmp") : toSafeFileName(prefix.toStdString());
-    name += "XXXXXX";
-    std::string suffix;
-    if (!extension.isNull()) {
-        std::string ext = extension.toStdString();
-        if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-        if (!ext.empty()) suffix = "." + toSafeFileName(ext);
-    }
-    name += suffix;
-    int fd = ::mkostemps(name.data(), int(suffix.size()), O_CLOEXEC);
-    if (fd < 0) throw CFileError(String::fromStdString("Cannot create a temporary file: " + std::string(std::strerror(errno))));
-    ::close(fd);
-    return uriFromPath(String::copyFromCodePage(name.data(), int(name.size())));
-}
-
-bool deleteFileURI(const IURI& uri) {
-    std::string path;
-    if (!diskPathFromURI(uri, path)) return false;
-    return ::unlink(path.c_str()) == 0;
-}
-
-}  // namespace vesk::win32

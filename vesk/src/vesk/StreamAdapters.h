@@ -215,12 +215,3 @@ private:
 };
 
 }  // namespace vesk
-
-namespace vesk::win32 {
-
-// Stand-ins for the system service's temporary files: a new, unique, empty file (made with O_EXCL)
-// in the user's private folder, and its deletion. Null prefix or extension: none.
-P<IURI> createTempFileURI(const String& prefix, const String& extension);
-bool deleteFileURI(const IURI& uri);
-
-}  // namespace vesk::win32

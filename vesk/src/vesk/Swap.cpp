@@ -10,6 +10,7 @@
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamAdapters.h"
 #include "vesk/StreamManager.h"
+#include "vesk/System.h"
 #include "vesk/Time.h"
 #include "vesk/UUID.h"
 #include "vesk/win32/ThreadImpl.h"
@@ -44,7 +45,8 @@ CSingleFileSwapStorageManager::CSwapStorageBlock::~CSwapStorageBlock() {
 void CSingleFileSwapStorageManager::CSwapStorageBlock::deleteFile() {
     if (!m_uri) return;
     P<IURI> uri = std::move(m_uri);
-    win32::deleteFileURI(*uri);
+    P<ISystem> system = getGlobal<ISystem>();
+    if (system->fileExists(uri.get())) system->deleteFile(uri.get());
 }
 
 void CSingleFileSwapStorageManager::CSwapStorageBlock::read(void* buffer) {
@@ -62,7 +64,8 @@ void CSingleFileSwapStorageManager::CSwapStorageBlock::read(void* buffer) {
 void CSingleFileSwapStorageManager::CSwapStorageBlock::write(const void* buffer) {
     // Every write goes to a new file; the old one is let go first.
     deleteFile();
-    P<IURI> uri = win32::createTempFileURI(String("tvlswap_"), String(".swp"));
+    P<ISystem> system = getGlobal<ISystem>();
+    P<IURI> uri = system->createTempFile(String("tvlswap_"), String(".swp"));
     try {
         P<IOutStream> out = openOutStream(*uri, 0, 2, false);
         const auto* in = static_cast<const uint8_t*>(buffer);
@@ -74,7 +77,7 @@ void CSingleFileSwapStorageManager::CSwapStorageBlock::write(const void* buffer)
         out->flush();
         out->close();
     } catch (...) {
-        win32::deleteFileURI(*uri);
+        system->deleteFile(uri.get());
         throw;
     }
     m_uri = uri;

@@ -7,10 +7,9 @@
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
+#include "vesk/System.h"
 
 namespace vesk {
-
-String systemLineSeparator() { return String(u"\n"); }
 
 // ---- reader
 
@@ -191,7 +190,7 @@ void CTextFileWriter::write(const String& text) {
 void CTextFileWriter::writeLines(const String& text) {
     CStringLineTokenizerEnum lines(text);
     String joined = String::makeEmpty();
-    String separator = systemLineSeparator();
+    String separator = getGlobal<ISystem>()->getLineSeparator();
     while (lines.hasMoreLines()) {
         String line = lines.nextLine();
         if (!line.isNull()) joined += line;

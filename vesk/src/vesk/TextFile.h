@@ -16,9 +16,6 @@ enum TextType : int32_t {
 };
 enum TextEncoding : int32_t { kEncCodePage = 0, kEncLatin1 = 1, kEncUTF8 = 2, kEncUTF16 = 3, kEncUTF32 = 4 };
 
-// The platform's line separator, appended to every line the foundation writes.
-String systemLineSeparator();
-
 class ITextFileReader : public virtual IBase {
 public:
     virtual bool hasMoreLines() = 0;

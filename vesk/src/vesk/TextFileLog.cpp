@@ -12,6 +12,7 @@
 #include "vesk/Exception.h"
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
+#include "vesk/System.h"
 #include "vesk/TextFile.h"
 #include "vesk/Time.h"
 #include "vesk/win32/DiskStream.h"
@@ -130,7 +131,7 @@ void CTextFileLog::log(int32_t level, const String& component, const String& tex
                       .replaceStrings(String(u"%LOGLEVEL%"), levelName(level))
                       .replaceStrings(String(u"%COMPONENT%"), component.isNull() ? String::makeEmpty() : component)
                       .replaceStrings(String(u"%LOG%"), text.isNull() ? String::makeEmpty() : text);
-    line += systemLineSeparator();
+    line += getGlobal<ISystem>()->getLineSeparator();
     String utf8 = line.toUTF8Unterminated();
     m_stream->write(utf8->getBuffer(), utf8->getByteLength());
     if (m_flush) m_stream->flush();
