@@ -11,23 +11,12 @@
 #include "vesk/Json.h"
 #include "vesk/MemoryStream.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::inEachLocale;
 
 namespace {
-
-// Runs body once in the "C" locale and once in de_DE (decimal comma), restoring the locale after.
-void inEachLocale(const std::function<void()>& body) {
-    std::string saved = setlocale(LC_ALL, nullptr);
-    for (const char* name : {"C", "de_DE.UTF-8"}) {
-        SCOPED_TRACE(name);
-        if (!setlocale(LC_ALL, name)) {
-            ADD_FAILURE() << "locale " << name << " is not installed";
-            continue;
-        }
-        body();
-    }
-    setlocale(LC_ALL, saved.c_str());
-}
 
 enum class Kind { Ok, Null, Parse, Json, EndOfStream };
 

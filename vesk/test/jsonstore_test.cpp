@@ -14,40 +14,21 @@
 #include "vesk/MemoryStream.h"
 #include "vesk/XmlValueStore.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::inEachLocale;
+using vesk::test::names;
+using vesk::test::SettingsFileTest;
 
 namespace {
 
-class JsonStoreTest : public ::testing::Test {
+class JsonStoreTest : public SettingsFileTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vesk_jsonstore_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_file = m_dir + "/settings.json";
-        m_uri = uriFromPath(String::fromStdString(m_file));
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    JsonStoreTest() : SettingsFileTest("/tmp/vesk_jsonstore_XXXXXX", "settings.json") {}
 
     P<CJsonValueStore> open(int mode = kValueStoreReadWrite) { return create<CJsonValueStore>(*m_uri, mode); }
-    std::string readFile() const {
-        std::ifstream in(m_file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void writeFile(const std::string& bytes) const { std::ofstream(m_file, std::ios::binary) << bytes; }
-
-    std::string m_dir;
-    std::string m_file;
-    P<IURI> m_uri;
 };
-
-std::vector<std::string> names(const P<IEnum>& e) {
-    std::vector<std::string> out;
-    while (e->hasMore()) out.push_back(String(dynamicCast<IString>(e->next().get())).toStdString());
-    return out;
-}
 
 void expectDenied(const std::function<void()>& call, const char* message) {
     try {
@@ -56,19 +37,6 @@ void expectDenied(const std::function<void()>& call, const char* message) {
     } catch (const CFileAccessDeniedError& e) {
         EXPECT_EQ(e.getText().toStdString(), message);
     }
-}
-
-void inEachLocale(const std::function<void()>& body) {
-    std::string saved = setlocale(LC_ALL, nullptr);
-    for (const char* name : {"C", "de_DE.UTF-8"}) {
-        SCOPED_TRACE(name);
-        if (!setlocale(LC_ALL, name)) {
-            ADD_FAILURE() << "locale " << name << " is not installed";
-            continue;
-        }
-        body();
-    }
-    setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

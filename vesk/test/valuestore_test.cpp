@@ -22,30 +22,19 @@
 #include "vesk/ValueStore.h"
 #include "vesk/XmlValueStore.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::TempFolderTest;
+using vesk::test::writeFile;
 
 namespace {
 
-class ValueStoreTest : public ::testing::Test {
+class ValueStoreTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vesk_valuestore_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    ValueStoreTest() : TempFolderTest("/tmp/vesk_valuestore_XXXXXX") {}
 
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
     P<IURI> uri(const std::string& name) const { return uriFromPath(String::fromStdString(path(name))); }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void writeFile(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> out;
         if (DIR* dir = opendir(m_dir.c_str())) {
@@ -57,8 +46,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-
-    std::string m_dir;
 };
 
 // Records the order in which the manager asks; answers a store when told to.

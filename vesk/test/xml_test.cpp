@@ -16,31 +16,18 @@
 #include "vesk/XmlDocument.h"
 #include "vesk/XmlValueStore.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::inEachLocale;
+using vesk::test::TempFolderTest;
+using vesk::test::writeFile;
 
 namespace {
 
-class XmlTest : public ::testing::Test {
+class XmlTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vesk_xml_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void writeFile(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-
-    std::string m_dir;
+    XmlTest() : TempFolderTest("/tmp/vesk_xml_XXXXXX") {}
 };
 
 std::string saveToBytes(CXmlDocument& doc) {
@@ -60,19 +47,6 @@ P<CXmlDocument> loadFromBytes(const std::string& bytes) {
 }
 
 std::string text(const String& s) { return s.toStdString(); }
-
-void inEachLocale(const std::function<void()>& body) {
-    std::string saved = setlocale(LC_ALL, nullptr);
-    for (const char* name : {"C", "de_DE.UTF-8"}) {
-        SCOPED_TRACE(name);
-        if (!setlocale(LC_ALL, name)) {
-            ADD_FAILURE() << "locale " << name << " is not installed";
-            continue;
-        }
-        body();
-    }
-    setlocale(LC_ALL, saved.c_str());
-}
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
 

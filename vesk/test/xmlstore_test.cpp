@@ -12,57 +12,21 @@
 #include "vesk/Exception.h"
 #include "vesk/XmlValueStore.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::inEachLocale;
+using vesk::test::names;
+using vesk::test::SettingsFileTest;
 
 namespace {
 
-class XmlStoreTest : public ::testing::Test {
+class XmlStoreTest : public SettingsFileTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vesk_xmlstore_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_file = m_dir + "/settings.xml";
-        m_uri = uriFromPath(String::fromStdString(m_file));
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    XmlStoreTest() : SettingsFileTest("/tmp/vesk_xmlstore_XXXXXX", "settings.xml") {}
 
     P<CXmlValueStore> open(int mode = kValueStoreReadWrite) { return create<CXmlValueStore>(*m_uri, mode); }
-    std::string readFile() const {
-        std::ifstream in(m_file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void writeFile(const std::string& bytes) const { std::ofstream(m_file, std::ios::binary) << bytes; }
-    bool fileExists() const {
-        struct stat st {};
-        return ::stat(m_file.c_str(), &st) == 0;
-    }
-
-    std::string m_dir;
-    std::string m_file;
-    P<IURI> m_uri;
 };
-
-std::vector<std::string> names(const P<IEnum>& e) {
-    std::vector<std::string> out;
-    while (e->hasMore()) out.push_back(String(dynamicCast<IString>(e->next().get())).toStdString());
-    return out;
-}
-
-void inEachLocale(const std::function<void()>& body) {
-    std::string saved = setlocale(LC_ALL, nullptr);
-    for (const char* name : {"C", "de_DE.UTF-8"}) {
-        SCOPED_TRACE(name);
-        if (!setlocale(LC_ALL, name)) {
-            ADD_FAILURE() << "locale " << name << " is not installed";
-            continue;
-        }
-        body();
-    }
-    setlocale(LC_ALL, saved.c_str());
-}
 
 const std::string kBom = "\xEF\xBB\xBF";
 

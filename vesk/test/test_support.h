@@ -1,0 +1,130 @@
+// Helpers shared by the vesk tests: temporary folders and homes, file contents, locales.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+#include "vesk/Enum.h"
+#include "vesk/String.h"
+#include "vesk/URI.h"
+
+namespace vesk::test {
+
+inline P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The texts of an enumerator of IString.
+inline std::vector<std::string> names(const P<IEnum>& e) {
+    std::vector<std::string> out;
+    while (e->hasMore()) out.push_back(String(dynamicCast<IString>(e->next().get())).toStdString());
+    return out;
+}
+
+// Runs body once in the "C" locale and once in de_DE (decimal comma), restoring the locale after.
+inline void inEachLocale(const std::function<void()>& body) {
+    std::string saved = setlocale(LC_ALL, nullptr);
+    for (const char* name : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        if (!setlocale(LC_ALL, name)) {
+            ADD_FAILURE() << "locale " << name << " is not installed";
+            continue;
+        }
+        body();
+    }
+    setlocale(LC_ALL, saved.c_str());
+}
+
+// A fresh folder for each test, made from a mkdtemp pattern and removed after the test.
+class TempFolderTest : public ::testing::Test {
+protected:
+    explicit TempFolderTest(std::string pattern) : m_pattern(std::move(pattern)) {}
+
+    void SetUp() override {
+        std::string pattern = m_pattern;
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    static std::string readFile(const std::string& p) { return readAll(p); }
+
+    std::string m_dir;
+
+private:
+    std::string m_pattern;
+};
+
+// One settings file in the test's fresh folder; the store under test is opened on m_uri.
+class SettingsFileTest : public TempFolderTest {
+protected:
+    SettingsFileTest(std::string pattern, std::string fileName)
+        : TempFolderTest(std::move(pattern)), m_fileName(std::move(fileName)) {}
+
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_file = path(m_fileName);
+        m_uri = uriOf(m_file);
+    }
+
+    std::string readFile() const { return readAll(m_file); }
+    void writeFile(const std::string& bytes) const { test::writeFile(m_file, bytes); }
+    bool fileExists() const {
+        struct stat st {};
+        return ::stat(m_file.c_str(), &st) == 0;
+    }
+
+    std::string m_file;
+    P<IURI> m_uri;
+
+private:
+    std::string m_fileName;
+};
+
+// A home folder of the program's own (HOME and the XDG data home, and with configHome the XDG config
+// home), removed when the program ends. Made once from a function-local static at namespace-scope
+// initialisation, since libraries such as GLib read these variables only once.
+class TestHome {
+public:
+    TestHome(const char* pattern, bool configHome) {
+        std::string dir = pattern;
+        m_path = ::mkdtemp(dir.data());
+        ::setenv("HOME", m_path.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_path + "/.local/share").c_str(), 1);
+        if (configHome) ::setenv("XDG_CONFIG_HOME", (m_path + "/.config").c_str(), 1);
+    }
+    ~TestHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace vesk::test
