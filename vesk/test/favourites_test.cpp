@@ -15,31 +15,20 @@
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/FileSystem.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::TestHome;
+using vesk::test::uriOf;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string& testHome() {
-    static const std::string home = [] {
-        char pattern[] = "/tmp/vesk_fav_test.XXXXXX";
-        std::string dir = ::mkdtemp(pattern);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
-        return dir;
-    }();
-    return home;
+    static const TestHome home("/tmp/vesk_fav_test.XXXXXX", /*configHome=*/true);
+    return home.path();
 }
 const std::string& kHomeAtStart = testHome();
-struct HomeCleanup {
-    ~HomeCleanup() {
-        std::error_code ec;
-        fs::remove_all(testHome(), ec);
-    }
-} homeCleanup;
-
-P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
 
 std::vector<std::string> namesOf(CFavoritesFileSystem& favorites) {
     std::vector<std::string> names;

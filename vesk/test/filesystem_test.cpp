@@ -21,7 +21,13 @@
 
 extern char** environ;
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::readAll;
+using vesk::test::TestHome;
+using vesk::test::uriOf;
+using vesk::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,35 +35,10 @@ namespace {
 // The whole program runs with a home of its own, so the trash and the XDG folders are the test's.
 // GLib reads these once, so they are set before anything else runs.
 const std::string& testHome() {
-    static const std::string home = [] {
-        char pattern[] = "/tmp/vesk_fs_test.XXXXXX";
-        std::string dir = ::mkdtemp(pattern);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-        return dir;
-    }();
-    return home;
+    static const TestHome home("/tmp/vesk_fs_test.XXXXXX", /*configHome=*/true);
+    return home.path();
 }
 const std::string& kHomeAtStart = testHome();
-struct HomeCleanup {
-    ~HomeCleanup() {
-        std::error_code ec;
-        fs::remove_all(testHome(), ec);
-    }
-} homeCleanup;
-
-P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::set<std::string> namesIn(const std::string& dir) {
     std::set<std::string> names;

@@ -14,38 +14,24 @@
 #include "vesk/FileSystemManager.h"
 #include "vesk/win32/FileSystem.h"
 
+#include "test_support.h"
+
 using namespace vesk;
+using vesk::test::readAll;
+using vesk::test::TestHome;
+using vesk::test::uriOf;
+using vesk::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
 
 // Trash and home of the test's own; set before anything reads them.
 const std::string& testHome() {
-    static const std::string home = [] {
-        char pattern[] = "/tmp/vesk_fsm_test.XXXXXX";
-        std::string dir = ::mkdtemp(pattern);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
-        return dir;
-    }();
-    return home;
+    static const TestHome home("/tmp/vesk_fsm_test.XXXXXX", /*configHome=*/false);
+    return home.path();
 }
 const std::string& kHomeAtStart = testHome();
-struct HomeCleanup {
-    ~HomeCleanup() {
-        std::error_code ec;
-        fs::remove_all(testHome(), ec);
-    }
-} homeCleanup;
-
-P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
 P<IURI> parse(const char* text) { return create<CURI>(String(text)); }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class CNamedVolume : public CObject, public virtual IFileSystemVolume {
 public:
