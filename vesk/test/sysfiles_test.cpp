@@ -16,6 +16,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/FileSystem.h"
+#include "vesk/JsonValueStore.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamManager.h"
 #include "vesk/win32/System.h"
@@ -447,4 +448,12 @@ TEST_F(SystemFiles, SystemErrorsCarryTheSystemsText) {
         EXPECT_EQ(std::string(e.what()), "Error creating the folder '" + folder(root / "made")->toString().toStdString() +
                                              "' (" + std::strerror(EEXIST) + ").");
     }
+}
+
+TEST_F(SystemOtherFileSystems, JsonStoresReadFilesOfOtherFileSystems) {
+    memfs->files["/settings.json"] = {"settings.json", "{\"name\": \"Ann\"}"};
+    P<CJsonValueStore> store = create<CJsonValueStore>(*mem("/settings.json"), kValueStoreRead);
+    EXPECT_EQ(store->getString(String(u"name"), String(u"none")), String(u"Ann"));
+    P<CJsonValueStore> missing = create<CJsonValueStore>(*mem("/other.json"), kValueStoreRead);
+    EXPECT_EQ(missing->getString(String(u"name"), String(u"none")), String(u"none"));
 }

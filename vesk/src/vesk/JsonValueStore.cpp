@@ -7,6 +7,7 @@
 #include "vesk/Exception.h"
 #include "vesk/Json.h"
 #include "vesk/StreamManager.h"
+#include "vesk/System.h"
 #include "vesk/TextFile.h"
 #include "vesk/win32/DiskStream.h"
 
@@ -168,7 +169,7 @@ void CJsonValueStore::flush() {
 void CJsonValueStore::reload() {
     if (!m_uri || !(m_accessMode & kValueStoreRead)) return;
     P<CVariantMap> map;
-    if (detail::fileExistsForURI(*m_uri)) {
+    if (getGlobal<ISystem>()->fileExists(m_uri.get())) {
         // Parsed first: a file that does not parse leaves the store as it was.
         P<IVariant> parsed = create<CJsonParser>()->parseFile(*m_uri);
         map = P<CVariantMap>::share(dynamicCast<CVariantMap>(parsed.get()));

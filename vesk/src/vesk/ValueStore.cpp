@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vesk/Exception.h"
@@ -60,18 +59,6 @@ void createValueStoreManager(P<IValueStoreManager>& out) {
     manager->addFactory(create<CXmlValueStoreFactory>());
     manager->addFactory(create<CJsonValueStoreFactory>());
     out = manager;
-}
-
-bool detail::fileExistsForURI(const IURI& uri) {
-    if (!uri.isScheme(String(u"file"))) return false;
-    std::string path;
-    try {
-        if (!win32::diskPathFromURI(uri, path)) return false;
-    } catch (const CException&) {
-        return false;  // a URI that names no path
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 namespace {

@@ -107,11 +107,6 @@ void createValueStoreManager(P<IValueStoreManager>& out);
 // Null when no factory serves the URI.
 P<IValueStore> openSettingsStore(const IURI& uri, int mode = kValueStoreReadWrite, std::string* movedTo = nullptr);
 
-namespace detail {
-// Whether the file named by a "file" URI exists; false for other URIs.
-bool fileExistsForURI(const IURI& uri);
-}  // namespace detail
-
 }  // namespace vesk
 
 VESK_DECLARE_GLOBAL(vesk::IValueStoreManager)

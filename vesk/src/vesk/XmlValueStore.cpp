@@ -11,6 +11,7 @@
 #include "vesk/CodePoints.h"
 #include "vesk/Exception.h"
 #include "vesk/Localize.h"
+#include "vesk/Pathes.h"
 #include "vesk/StreamManager.h"
 #include "vesk/XmlDocument.h"
 #include "vesk/win32/DiskStream.h"
@@ -343,7 +344,7 @@ void CXmlValueStore::ensureRootElement() {
 
 void CXmlValueStore::reload() {
     if (m_parent || !m_uri) return;
-    if (detail::fileExistsForURI(*m_uri)) {
+    if (getGlobal<IPathes>()->fileExists(m_uri.get())) {
         P<IInStream> in = openInStream(*m_uri, 1);
         const int64_t size = in->getSize();
         if (size < 0 || size > INT32_MAX) throw CFileError(String(u"The file is too large for a value store."), m_uri.get());
