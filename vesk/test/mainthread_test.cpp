@@ -1,7 +1,5 @@
 // Calls of worker threads run on the main thread and bring back their results and errors.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <atomic>
 #include <thread>
@@ -11,23 +9,14 @@
 #include "vesk/win32/System.h"
 #include "vesk/win32/TaskbarProgress.h"
 
+#include "wx_test_support.h"
+
 using namespace vesk;
 using namespace vesk::win32;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "vesk_mainthread_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "needs a display: run under xvfb-run";
-        wxTheApp->OnInit();
-    }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_mainthread_test"));
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 // The system service's loop, tick, posted actions, quit and sub-systems; message windows and window timers.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <atomic>
 #include <future>
@@ -12,23 +10,14 @@
 #include "vesk/Exception.h"
 #include "vesk/win32/System.h"
 
+#include "wx_test_support.h"
+
 using namespace vesk;
 using namespace vesk::win32;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "vesk_system_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "needs a display: run under xvfb-run";
-        wxTheApp->OnInit();
-    }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_system_test"));
 
 class CLambdaAction : public CObject, public virtual IAction {
 public:

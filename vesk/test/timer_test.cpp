@@ -1,7 +1,5 @@
 // The timer manager's schedule on a clock of the test's own, its platform timer, and file times.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <string>
 #include <vector>
@@ -10,23 +8,14 @@
 #include "vesk/win32/System.h"
 #include "vesk/win32/TimerManager.h"
 
+#include "wx_test_support.h"
+
 using namespace vesk;
 using namespace vesk::win32;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "vesk_timer_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "needs a display: run under xvfb-run";
-        wxTheApp->OnInit();
-    }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_timer_test"));
 
 // A manager on a clock the test moves by hand; every firing is recorded as "name@now".
 struct Fixture {
