@@ -4,14 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "vesk/Favourites.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamAdapters.h"
 #include "vesk/Swap.h"
 #include "vesk/TextFile.h"
 #include "vesk/TextFileLog.h"
+#include "vesk/XmlValueStore.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/win32/System.h"
 
 using namespace vesk;
@@ -34,7 +39,15 @@ public:
         deleted.push_back(pathFromURI(uri, 0).toStdString());
         return CSystem::deleteFile(uri);
     }
+    P<IURI> getUserFolder(int32_t kind) override {
+        kindsAsked.push_back(kind);
+        auto found = userFolders.find(kind);
+        if (found == userFolders.end()) return CSystem::getUserFolder(kind);
+        return vesk::uriFromPath(String::fromStdString(found->second + "/"));
+    }
     std::vector<std::string> made, paths, deleted;
+    std::map<int32_t, std::string> userFolders;
+    std::vector<int32_t> kindsAsked;
 };
 
 class SystemWiring : public ::testing::Test {
@@ -103,4 +116,32 @@ TEST_F(SystemWiring, RecordingsAndSwapBlocksAreTheSystemsTemporaryFiles) {
     }
     EXPECT_EQ(system->deleted, (std::vector<std::string>{system->paths.back()}));
     EXPECT_FALSE(fs::exists(system->paths.back()));
+}
+
+TEST_F(SystemWiring, FirstStartFavouritesAreTheSystemsUserFolders) {
+    char pattern[] = "/tmp/vesk_wiring_XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string root = pattern;
+    for (const char* dir : {"pics", "tunes", "docs"}) fs::create_directories(root + "/" + dir);
+    system->userFolders = {{3, root + "/pics"}, {1, root + "/tunes"}, {2, root + "/missing"}, {4, root + "/docs"}};
+
+    P<IValueStore> store = create<CXmlValueStore>(*uriFromPath(String::fromStdString(root + "/fav.xml")),
+                                                  kValueStoreReadWrite);
+    P<IArray> delegates = createArray(10);
+    delegates->add(P<IFileSystem>(new win32::CFileSystem()).get());
+    P<CFavoritesFileSystem> favorites = create<CFavoritesFileSystem>(delegates, store);
+    EXPECT_EQ(system->kindsAsked, (std::vector<int32_t>{3, 1, 2, 4}));
+    std::set<std::string> stored;
+    for (P<IEnum> ids = store->getSubStoreNames(); ids->hasMore();) {
+        String id(dynamicCast<IString>(ids->next().get()));
+        stored.insert(store->getSubStore(id, kValueStoreRead)->getString("uri", String()).toStdString());
+    }
+    auto uriText = [&](const char* dir) {
+        return uriFromPath(String::fromStdString(root + "/" + dir + "/"))->toString().toStdString();
+    };
+    // The missing videos folder is left out.
+    EXPECT_EQ(stored, (std::set<std::string>{uriText("docs"), uriText("pics"), uriText("tunes")}));
+    favorites = nullptr;
+    store = nullptr;
+    fs::remove_all(root);
 }

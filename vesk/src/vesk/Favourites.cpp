@@ -1,6 +1,7 @@
 #include "vesk/Favourites.h"
 
 #include "vesk/Exception.h"
+#include "vesk/System.h"
 #include "vesk/UUID.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/FileSystem.h"
@@ -121,9 +122,10 @@ void CFavoritesFileSystem::load() {
 
 void CFavoritesFileSystem::addStandardFavorites() {
     P<IFileSystemManager> manager = getGlobal<IFileSystemManager>();
-    // Pictures, music, videos, documents: the XDG folders the system's special folders stand on.
-    for (const char* key : {"PICTURES", "MUSIC", "VIDEOS", "DOCUMENTS"}) {
-        P<IURI> uri = uriFromPath(win32::pathString(win32::getXdgUserDir(key) + "/"));
+    P<ISystem> system = getGlobal<ISystem>();
+    for (int32_t kind : {kUserFolderPictures, kUserFolderMusic, kUserFolderVideos, kUserFolderPersonal}) {
+        P<IURI> uri = system->getUserFolder(kind);
+        if (!uri) continue;
         P<IFileObject> object;
         try {
             object = manager->getFileObject(*uri);
