@@ -39,49 +39,63 @@ void setPixels(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
 
-void BM_kmf2_yv12ToRgb(benchmark::State& state) {
-    auto& p = picture();
+// One 1080p conversion an iteration, counted in pixels.
+template <class Convert>
+void timePixels(benchmark::State& state, Convert convert) {
     for (auto _ : state) {
-        kmf2::common::yv12ToRgb(kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data());
+        convert();
         benchmark::ClobberMemory();
     }
     setPixels(state);
+}
+
+namespace colour = kmf2::common::colour;
+
+// The kernel set the argument forces, named in the label; null (the run skipped) where the CPU
+// lacks it.
+const colour::SKernelSet* forcedKernels(benchmark::State& state) {
+    const auto* k = colour::kernelSet(colour::EPath(state.range(0)));
+    if (!k) {
+        state.SkipWithError("path not available on this CPU");
+        return nullptr;
+    }
+    state.SetLabel(k->name);
+    return k;
+}
+
+void BM_kmf2_yv12ToRgb(benchmark::State& state) {
+    auto& p = picture();
+    timePixels(state, [&] {
+        kmf2::common::yv12ToRgb(kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data());
+    });
 }
 
 void BM_kmf2_rgbToYuv420Planar(benchmark::State& state) {
     auto& p = picture();
-    for (auto _ : state) {
+    timePixels(state, [&] {
         kmf2::common::rgbToYuv420Planar(kW, kH, p.rgb.data(), p.y.data(), p.u.data(), p.v.data());
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    });
 }
 
 // Each instruction set of our kernels, forced.
 void BM_kmf2_yv12ToRgb_path(benchmark::State& state) {
-    namespace c = kmf2::common::colour;
-    const auto* k = c::kernelSet(c::EPath(state.range(0)));
-    if (!k) return state.SkipWithError("path not available on this CPU");
-    state.SetLabel(k->name);
+    const auto* k = forcedKernels(state);
+    if (!k) return;
     auto& p = picture();
-    for (auto _ : state) {
-        c::yuv420ToRgbWith(*k, kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data(), false, 0);
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    timePixels(state, [&] {
+        colour::yuv420ToRgbWith(*k, kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data(), false,
+                                0);
+    });
 }
 
 void BM_kmf2_rgbToYuv420Planar_path(benchmark::State& state) {
-    namespace c = kmf2::common::colour;
-    const auto* k = c::kernelSet(c::EPath(state.range(0)));
-    if (!k) return state.SkipWithError("path not available on this CPU");
-    state.SetLabel(k->name);
+    const auto* k = forcedKernels(state);
+    if (!k) return;
     auto& p = picture();
-    for (auto _ : state) {
-        c::rgbToYuv420With(*k, kW, kH, p.rgb.data(), p.y.data(), p.u.data(), p.v.data(), false, 0);
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    timePixels(state, [&] {
+        colour::rgbToYuv420With(*k, kW, kH, p.rgb.data(), p.y.data(), p.u.data(), p.v.data(), false,
+                                0);
+    });
 }
 
 void BM_kmf2_yuy2ToRgb(benchmark::State& state) {
@@ -89,63 +103,59 @@ void BM_kmf2_yuy2ToRgb(benchmark::State& state) {
     std::vector<uint8_t> packed(size_t(kW) * kH * 2);
     std::mt19937 rng(2);
     for (auto& b : packed) b = uint8_t(rng());
-    for (auto _ : state) {
-        kmf2::common::yuy2ToRgb(kW, kH, packed.data(), p.rgb.data());
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    timePixels(state, [&] { kmf2::common::yuy2ToRgb(kW, kH, packed.data(), p.rgb.data()); });
+}
+
+// 1080p planar YUV 4:2:0 and packed BGRA, as libswscale addresses them.
+struct SSwsPlanes {
+    const uint8_t* src[4];
+    int srcStride[4];
+    uint8_t* dst[4];
+    int dstStride[4];
+};
+
+void timeSwscale(benchmark::State& state, AVPixelFormat from, AVPixelFormat to,
+                 const SSwsPlanes& planes) {
+    SwsContext* ctx =
+        sws_getContext(kW, kH, from, kW, kH, to, SWS_POINT, nullptr, nullptr, nullptr);
+    timePixels(state, [&] {
+        sws_scale(ctx, planes.src, planes.srcStride, 0, kH, planes.dst, planes.dstStride);
+    });
+    sws_freeContext(ctx);
 }
 
 void BM_swscale_yuv420pToBgra(benchmark::State& state) {
     auto& p = picture();
-    SwsContext* ctx = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_BGRA,
-                                     SWS_POINT, nullptr, nullptr, nullptr);
-    const uint8_t* src[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
-    const int srcStride[4] = {kW, kW / 2, kW / 2, 0};
-    uint8_t* dst[4] = {p.rgb.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {kW * 4, 0, 0, 0};
-    for (auto _ : state) {
-        sws_scale(ctx, src, srcStride, 0, kH, dst, dstStride);
-        benchmark::ClobberMemory();
-    }
-    sws_freeContext(ctx);
-    setPixels(state);
+    timeSwscale(state, AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA,
+                {{p.y.data(), p.u.data(), p.v.data(), nullptr},
+                 {kW, kW / 2, kW / 2, 0},
+                 {p.rgb.data(), nullptr, nullptr, nullptr},
+                 {kW * 4, 0, 0, 0}});
 }
 
 void BM_swscale_bgraToYuv420p(benchmark::State& state) {
     auto& p = picture();
-    SwsContext* ctx = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P,
-                                     SWS_POINT, nullptr, nullptr, nullptr);
-    const uint8_t* src[4] = {p.rgb.data(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {kW * 4, 0, 0, 0};
-    uint8_t* dst[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
-    const int dstStride[4] = {kW, kW / 2, kW / 2, 0};
-    for (auto _ : state) {
-        sws_scale(ctx, src, srcStride, 0, kH, dst, dstStride);
-        benchmark::ClobberMemory();
-    }
-    sws_freeContext(ctx);
-    setPixels(state);
+    timeSwscale(state, AV_PIX_FMT_BGRA, AV_PIX_FMT_YUV420P,
+                {{p.rgb.data(), nullptr, nullptr, nullptr},
+                 {kW * 4, 0, 0, 0},
+                 {p.y.data(), p.u.data(), p.v.data(), nullptr},
+                 {kW, kW / 2, kW / 2, 0}});
 }
 
 void BM_libyuv_I420ToARGB(benchmark::State& state) {
     auto& p = picture();
-    for (auto _ : state) {
+    timePixels(state, [&] {
         libyuv::I420ToARGB(p.y.data(), kW, p.u.data(), kW / 2, p.v.data(), kW / 2, p.rgb.data(),
                            kW * 4, kW, kH);
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    });
 }
 
 void BM_libyuv_ARGBToI420(benchmark::State& state) {
     auto& p = picture();
-    for (auto _ : state) {
+    timePixels(state, [&] {
         libyuv::ARGBToI420(p.rgb.data(), kW * 4, p.y.data(), kW, p.u.data(), kW / 2, p.v.data(),
                            kW / 2, kW, kH);
-        benchmark::ClobberMemory();
-    }
-    setPixels(state);
+    });
 }
 
 std::vector<float> signal(int n) {
@@ -169,11 +179,10 @@ void BM_kmf2_CRealFFT_forward(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
-void BM_fftwf_r2hc_measure(benchmark::State& state) {
-    const int n = int(state.range(0));
-    float* in = fftwf_alloc_real(size_t(n));
-    float* out = fftwf_alloc_real(size_t(n));
-    fftwf_plan plan = fftwf_plan_r2r_1d(n, in, out, FFTW_R2HC, FFTW_MEASURE);
+// Runs an FFTW plan on the test signal, copied in after planning since FFTW_MEASURE overwrites the
+// input; the plan and both buffers go afterwards.
+template <class Out>
+void timeFftwPlan(benchmark::State& state, int n, fftwf_plan plan, float* in, Out* out) {
     const std::vector<float> x = signal(n);
     std::copy(x.begin(), x.end(), in);
     for (auto _ : state) {
@@ -187,22 +196,18 @@ void BM_fftwf_r2hc_measure(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+void BM_fftwf_r2hc_measure(benchmark::State& state) {
+    const int n = int(state.range(0));
+    float* in = fftwf_alloc_real(size_t(n));
+    float* out = fftwf_alloc_real(size_t(n));
+    timeFftwPlan(state, n, fftwf_plan_r2r_1d(n, in, out, FFTW_R2HC, FFTW_MEASURE), in, out);
+}
+
 void BM_fftwf_r2c_measure(benchmark::State& state) {
     const int n = int(state.range(0));
     float* in = fftwf_alloc_real(size_t(n));
     fftwf_complex* out = fftwf_alloc_complex(size_t(n / 2 + 1));
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
-    const std::vector<float> x = signal(n);
-    std::copy(x.begin(), x.end(), in);
-    for (auto _ : state) {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
-    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    timeFftwPlan(state, n, fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE), in, out);
 }
 
 }  // namespace
