@@ -17,6 +17,7 @@ PKGS=(
   libglib2.0-dev
   locales python3
   libblkid-dev libudev-dev
+  portaudio19-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,0 +1,3 @@
+# The audio devices of the media system play and capture through PortAudio 19.
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+target_link_libraries(vesk PUBLIC PkgConfig::PORTAUDIO)
