@@ -86,11 +86,11 @@ private:
 
     String m_name;
     bool m_default = false;
-    bool m_opened = false;
+    std::atomic<bool> m_opened{false};
     int32_t m_hostApiKind = -1;
     const PaDeviceInfo* m_info;
     int32_t m_index;
-    PaStream* m_stream = nullptr;
+    std::atomic<PaStream*> m_stream{nullptr};
     P<IMutex> m_streamLock;
     P<IMutex> m_bufferLock;
     P<CBufferedIOStream> m_buffer;
@@ -152,7 +152,7 @@ private:
     int32_t m_hostApiKind = -1;
     const PaDeviceInfo* m_info;
     int32_t m_index;
-    PaStream* m_stream = nullptr;
+    std::atomic<PaStream*> m_stream{nullptr};
     std::atomic<double> m_volume{1.0};
     int32_t m_framesPerBuffer = 512;
     int32_t m_bytesPerFrame = 0;
