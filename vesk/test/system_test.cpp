@@ -297,3 +297,23 @@ TEST(WindowTimer, IntervalsStatesAndForeignIds) {
     other->stop();
     EXPECT_FALSE(timer->isRunning());
 }
+
+namespace {
+// IBase sits at another address than the object itself when it is a virtual base.
+class CCallTarget : public CObject, public virtual IAction {
+public:
+    void execute() override {}
+    void hit(int v) { hits += v; }
+    int hits = 0;
+};
+}  // namespace
+
+TEST(BoundCallList, RemoveAllFindsEntriesOfObjectsWithAVirtualBase) {
+    P<CCallTarget> target = create<CCallTarget>();
+    TBoundCallList<int> calls;
+    calls.pushFront(target.get(), &CCallTarget::hit, false);
+    calls.pushFront(target.get(), &CCallTarget::hit, true);
+    EXPECT_TRUE(calls.removeAll(static_cast<IBase*>(static_cast<IAction*>(target.get()))));
+    EXPECT_FALSE(calls.removeAll(static_cast<IBase*>(static_cast<IAction*>(target.get()))));
+    EXPECT_EQ(target->getRefCount(), 1);
+}

@@ -47,7 +47,8 @@ public:
     template <class T>
     void pushFront(T* object, void (T::*method)(Args...), bool counted) {
         auto entry = std::make_shared<Entry>();
-        entry->object = object;
+        // Kept as the IBase sub-object, which is what removeAll is given.
+        entry->object = static_cast<const IBase*>(object);
         if (counted && object) entry->keep = P<IBase>::share(object);
         entry->call = [object, method](Args... args) { (object->*method)(args...); };
         m_entries.insert(m_entries.begin(), std::move(entry));
