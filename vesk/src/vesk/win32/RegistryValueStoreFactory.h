@@ -5,8 +5,8 @@
 
 namespace vesk::win32 {
 
-// Null for every URI that is not a "registry" one. The registry store itself is not built yet, so
-// "registry" URIs raise CURITypeNotSupportedError instead of passing on to the file factories.
+// Stores for "registry" URIs: the base key name, then "/" and the sub-key path with "/" between the
+// names; null for every other scheme.
 class CRegistryValueStoreFactory : public CObject, public virtual IValueStoreFactory {
 public:
     P<IValueStore> createValueStore(const IURI& uri, int mode) override;
