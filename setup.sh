@@ -18,6 +18,7 @@ PKGS=(
   locales python3
   libblkid-dev libudev-dev
   portaudio19-dev
+  libjpeg62-turbo-dev libmng-dev zlib1g-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
