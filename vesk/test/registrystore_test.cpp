@@ -380,6 +380,21 @@ TEST_F(RegistryStoreTest, SubKeysListInOrderAndDeleteWithTheirTree) {
     EXPECT_THROW(store->removeValue(String(u"Missing")), CFileNotFoundError);
 }
 
+TEST_F(RegistryStoreTest, KeysNestOnlyAsDeepAsTheHiveFileCanBeReadBack) {
+    auto path = [](int levels) {
+        std::u16string p;
+        for (int i = 0; i < levels; ++i) p += i ? u"\\k" : u"k";
+        return String(p.c_str(), CopyText());
+    };
+    P<IValueStore> root = open("registry:HKEY_CURRENT_USER");
+    root->getSubStore(path(250), kValueStoreWrite)->setInt(String(u"depth"), 250);
+    EXPECT_THROW(root->getSubStore(path(300), kValueStoreWrite), CError);
+    root = nullptr;
+    P<IValueStore> leaf = open("registry:HKEY_CURRENT_USER", 1)->getSubStore(path(250), 1);
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->getInt(String(u"depth"), 0), 250);
+}
+
 TEST_F(RegistryStoreTest, MissingKeyReadsEmptyAndRefusesWrites) {
     P<IValueStore> missing = open(std::string(kProgramKey) + "/Nowhere", kValueStoreRead);
     ASSERT_TRUE(missing);
