@@ -81,14 +81,18 @@ RegKeyNode& addSubKey(RegKeyNode& key, const String& name) {
     return **key.subKeys.insert(at, std::move(node));
 }
 
+std::u16string unitsOf(const String& text) {
+    if (text.isNull()) return {};
+    const String w = text.toWCharUnterminated();
+    // The byte length counts no terminator.
+    return std::u16string(static_cast<const char16_t*>(w->getBuffer()), size_t(w->getByteLength() / 2));
+}
+
 // "\"-separated names; empty ones (doubled, leading or trailing separators) are skipped.
 std::vector<String> splitKeyPath(const String& path) {
     std::vector<String> names;
     if (path.isNull()) return names;
-    const std::u16string units = [&] {
-        const String w = path.toWCharUnterminated();
-        return std::u16string(static_cast<const char16_t*>(w->getBuffer()), size_t(w->getByteLength() / 2));
-    }();
+    const std::u16string units = unitsOf(path);
     size_t start = 0;
     for (size_t i = 0; i <= units.size(); ++i) {
         if (i < units.size() && units[i] != u'\\') continue;
@@ -96,14 +100,6 @@ std::vector<String> splitKeyPath(const String& path) {
         start = i + 1;
     }
     return names;
-}
-
-std::u16string unitsOf(const String& text) {
-    if (text.isNull()) return {};
-    const String w = text.toWCharUnterminated();
-    std::u16string units(static_cast<const char16_t*>(w->getBuffer()), size_t(w->getByteLength() / 2));
-    while (!units.empty() && units.back() == 0 && int32_t(units.size()) > text.length()) units.pop_back();
-    return units;
 }
 
 // --- the typed text of a value in the hive file
