@@ -1,9 +1,12 @@
 #include "vesk/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cwctype>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "vesk/Exception.h"
 #include "vesk/TextFile.h"
@@ -15,29 +18,82 @@ String charText(char16_t c) { return String::copyFromWChar(&c, 1); }
 }  // namespace
 
 // --- character reader
+// A text is read from its characters directly; a stream through the peekable stream. Both read the
+// same characters and raise the same errors: a text is what a stream over it up to its first zero
+// character would deliver.
+
+void CParserBase::beginText(const String& wideText) {
+    m_stream = nullptr;
+    m_text = wideText;
+    m_chars = m_text.wc_str();
+    m_length = int32_t(std::char_traits<char16_t>::length(m_chars));
+    m_next = 0;
+}
+
+void CParserBase::beginStream(const P<IInStream>& stream) {
+    m_text = String();
+    m_chars = nullptr;
+    m_length = m_next = 0;
+    m_stream = create<CPeekableInStream>(stream);
+}
+
+int64_t CParserBase::getPosition() { return m_chars ? int64_t(m_next) * 2 : m_stream->getPosition(); }
 
 char16_t CParserBase::readChar() {
+    if (m_chars) {
+        if (m_next >= m_length) throw CEndOfStreamError();
+        return m_chars[m_next++];
+    }
     unsigned char bytes[2];
     m_stream->readFully(bytes, 2);
     return char16_t(bytes[0] | (bytes[1] << 8));
 }
 
+int32_t CParserBase::readChars(char16_t* out, int32_t count) {
+    if (m_chars) {
+        int32_t n = std::min(count, m_length - m_next);
+        std::char_traits<char16_t>::copy(out, m_chars + m_next, size_t(n));
+        m_next += n;
+        return n;
+    }
+    std::vector<unsigned char> bytes(size_t(count) * 2);
+    int32_t got = 0;
+    while (got < count * 2) {
+        int32_t n = m_stream->read(bytes.data() + got, count * 2 - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    for (int32_t i = 0; i < got / 2; ++i) out[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return got / 2;
+}
+
 char16_t CParserBase::peekChar() {
+    if (m_chars) {
+        if (m_next >= m_length) throw CParseError(String(u"unexpected end of stream"));
+        return m_chars[m_next];
+    }
     unsigned char bytes[2];
     if (m_stream->isEndOfStream() || m_stream->peek(bytes, 2) < 2) throw CParseError(String(u"unexpected end of stream"));
     return char16_t(bytes[0] | (bytes[1] << 8));
 }
 
-void CParserBase::skipChars(int32_t n) { m_stream->skipFully(n * 2); }
+void CParserBase::skipChars(int32_t n) {
+    if (!m_chars) return m_stream->skipFully(n * 2);
+    if (n > m_length - m_next) {
+        m_next = m_length;
+        throw CEndOfStreamError();
+    }
+    m_next += n;
+}
 
-bool CParserBase::hasMoreChars() { return !m_stream->isEndOfStream(); }
+bool CParserBase::hasMoreChars() { return m_chars ? m_next < m_length : !m_stream->isEndOfStream(); }
 
 char16_t CParserBase::expectChar(char16_t c) {
-    if (m_stream->isEndOfStream()) throw CParseError(String(u"unexspected end of stream"));
+    if (!hasMoreChars()) throw CParseError(String(u"unexspected end of stream"));
     char16_t found = readChar();
     if (found == c) return found;
     String text = String(u"Expected char '") + charText(c) + String(u"' not found at postion ") +
-                  String::fromInt64(m_stream->getPosition()) + String(u" - found '") + charText(found) + String(u"'");
+                  String::fromInt64(getPosition()) + String(u" - found '") + charText(found) + String(u"'");
     throw CParseError(text);
 }
 
@@ -85,8 +141,8 @@ int32_t CParserBase::getDigitValue(char16_t c, bool raise) {
 
 P<IVariant> CJsonParser::parse(const String& text) {
     if (text.isEmpty()) return nullptr;
-    String wide = text.toWChar();
-    return parseStream(create<CStringInStream>(wide.wc_str()));
+    beginText(text.toWChar());
+    return parseDocument();
 }
 
 P<IVariant> CJsonParser::parseFile(const IURI& uri) {
@@ -96,7 +152,11 @@ P<IVariant> CJsonParser::parseFile(const IURI& uri) {
 }
 
 P<IVariant> CJsonParser::parseStream(const P<IInStream>& stream) {
-    m_stream = create<CPeekableInStream>(stream);
+    beginStream(stream);
+    return parseDocument();
+}
+
+P<IVariant> CJsonParser::parseDocument() {
     m_depth = 0;
     while (hasMoreChars()) {
         char16_t c = peekChar();
@@ -207,17 +267,11 @@ P<CVariantString> CJsonParser::parseString() {
 }
 
 char16_t CJsonParser::parseUnicodeEscape() {
-    unsigned char bytes[8];
-    int32_t got = 0;
-    while (got < 8) {
-        int32_t n = m_stream->read(bytes + got, 8 - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    if (got < 8) throw CJsonParserError(String(u"stream size to small for reading unicode char"));
+    char16_t digits[4];
+    if (readChars(digits, 4) < 4) throw CJsonParserError(String(u"stream size to small for reading unicode char"));
     uint32_t unit = 0;
     for (int i = 0; i < 4; ++i) {
-        char16_t c = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        char16_t c = digits[i];
         uint32_t digit;
         if (c >= u'0' && c <= u'9') digit = c - u'0';
         else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
@@ -284,10 +338,14 @@ P<IVariant> CJsonParser::parseNumber() {
 }
 
 P<IVariant> CJsonParser::parseBoolean() {
-    unsigned char bytes[8];
-    m_stream->readFully(bytes, 8);
     char16_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if (m_chars) {
+        if (readChars(c, 4) < 4) throw CEndOfStreamError();
+    } else {
+        unsigned char bytes[8];
+        m_stream->readFully(bytes, 8);
+        for (int i = 0; i < 4; ++i) c[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
     if (c[0] == u't' && c[1] == u'r' && c[2] == u'u' && c[3] == u'e') return create<CVariantBoolean>(true);
     if (c[0] == u'f' && c[1] == u'a' && c[2] == u'l' && c[3] == u's' && hasMoreChars() && peekChar() == u'e') {
         skipChars(1);

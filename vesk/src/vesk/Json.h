@@ -30,8 +30,19 @@ public:
 
 protected:
     char16_t readChar();
+    // Reads count characters; fewer when the input ends first.
+    int32_t readChars(char16_t* out, int32_t count);
+    // Parses the text's characters in place instead of through a stream.
+    void beginText(const String& wideText);
+    void beginStream(const P<IInStream>& stream);
+    // In bytes of UTF-16 text, as a stream over the text would tell it.
+    int64_t getPosition();
 
     P<CPeekableInStream> m_stream;
+    String m_text;
+    const char16_t* m_chars = nullptr;  // null while a stream is parsed
+    int32_t m_length = 0;
+    int32_t m_next = 0;
 };
 
 class CJsonParser : public CParserBase {
@@ -55,6 +66,7 @@ private:
     P<IVariant> parseNumber();
     P<IVariant> parseBoolean();
     P<IVariant> parseNull();
+    P<IVariant> parseDocument();
     void enter();
 
     int32_t m_depth = 0;

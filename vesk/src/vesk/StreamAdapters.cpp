@@ -86,9 +86,10 @@ int32_t CPeekableInStream::take(void* buffer, int32_t count, Op op) {
     endPeek();
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int32_t total = 0;
-    if (m_peek && count > 0) {
+    if (m_peek && count > 0 && unreadBuffered() > 0) {
         total = out ? m_peek->read(out, count) : m_peek->skip(count);
-        if (m_peek->isEndOfStream()) m_peek = nullptr;
+        // The buffer is kept for the next peek: parsers peek before nearly every read.
+        if (m_peek->isEndOfStream()) m_peek->clear();
     }
     int32_t rest = count - total;
     if (rest > 0) {
