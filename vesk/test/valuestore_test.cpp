@@ -20,6 +20,7 @@
 #include "vesk/Exception.h"
 #include "vesk/JsonValueStore.h"
 #include "vesk/ValueStore.h"
+#include "vesk/win32/RegistryValueStore.h"
 #include "vesk/XmlValueStore.h"
 
 #include "test_support.h"
@@ -113,20 +114,31 @@ TEST_F(ValueStoreTest, GlobalManagerServesRegistryXmlAndJsonInThatOrder) {
     const Case cases[] = {
         {dir + "/a.xml", "xml"},          {dir + "/b.XML", "xml"},      {dir + "/c.json", "json"},
         {dir + "/d.Json", "json"},        {dir + "/e.txt", "none"},     {"http://host/f.xml", "none"},
-        {"registry:HKCU/g.xml", "registry"}, {"REGISTRY:HKCU/h", "registry"},
+        {"registry:HKCU/g.xml", "unknown-hive"}, {"REGISTRY:HKCU/h", "unknown-hive"},
+        {"registry:HKEY_CURRENT_USER/Software/g.xml", "registry"},
     };
+    // The registry's hives live under the configuration folder.
+    ::setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
         CURI u(String::fromStdString(c.uri));
         const std::string kind = c.kind;
-        if (kind == "registry") {
-            EXPECT_THROW(manager->createValueStore(u, 3), CURITypeNotSupportedError);
+        if (kind == "unknown-hive") {
+            // Asked first, the registry takes every "registry:" URI, also one that names a file.
+            EXPECT_THROW(manager->createValueStore(u, 3), CError);
             continue;
         }
         P<IValueStore> store = manager->createValueStore(u, 3);
         EXPECT_EQ(bool(store), kind != "none");
-        if (kind == "xml") EXPECT_TRUE(dynamicCast<CXmlValueStore>(store));
-        if (kind == "json") EXPECT_TRUE(dynamicCast<CJsonValueStore>(store));
+        if (kind == "xml") {
+            EXPECT_TRUE(dynamicCast<CXmlValueStore>(store));
+        }
+        if (kind == "json") {
+            EXPECT_TRUE(dynamicCast<CJsonValueStore>(store));
+        }
+        if (kind == "registry") {
+            EXPECT_TRUE(dynamicCast<win32::CRegistryValueStore>(store));
+        }
     }
 }
 
