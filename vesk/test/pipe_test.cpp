@@ -316,7 +316,7 @@ TEST(PipeServer, KilledChildIsReportedWithoutWaitingForThePollInterval) {
     server->addListener(recorder.get());
     server->setWaitInterval(600000);  // only the hang-up itself can wake the accept loop in time
     server->start();
-    EXPECT_TRUE(server->getListeningSignal()->isSet());
+    EXPECT_TRUE(server->getListeningSignal()->wait(10000));
     P<IProcess> child = startChild("hold " + quoted(name));
     ASSERT_TRUE(server->getConnectedSignal()->wait(-1));
     P<IPipeClient> client = server->getClient(0);

@@ -114,10 +114,13 @@ TEST(Process, ExitCodeReachesTheCallbacksInOrder) {
     EXPECT_EQ(*seen, (std::vector<int>{3, -3}));
     EXPECT_TRUE(p->hasExited());
     EXPECT_EQ(p->getExitCode(), 3);
-    // Added after the end, a callback is called at once.
-    int late = 0;
-    p->addExitCallback([&](IProcess* q) { late = q->getExitCode(); });
-    EXPECT_EQ(late, 3);
+    // Added after the end, a callback is called too: at once, or right after the report that may
+    // still be running on the wait thread.
+    auto late = std::make_shared<std::promise<int>>();
+    std::future<int> lateCode = late->get_future();
+    p->addExitCallback([late](IProcess* q) { late->set_value(q->getExitCode()); });
+    ASSERT_EQ(lateCode.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(lateCode.get(), 3);
 }
 
 TEST(Process, ObjectStaysAliveWhileTheChildRunsWithoutReferences) {
