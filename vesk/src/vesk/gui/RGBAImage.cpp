@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -61,6 +62,26 @@ void checkFormat(const CRGBAPixelFormat& format) {
 
 inline int32_t clampToInt32(size_t n) { return n > size_t(INT32_MAX) ? INT32_MAX : int32_t(n); }
 
+// The tracker's listener walk is not safe for concurrent use, and images are made and dropped on
+// several threads at once (loaders, previews), so every report from here is serialised.
+std::mutex& trackerMutex() {
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+
+void reportAllocated(IAllocationTracker& tracker, size_t bytes) {
+    std::lock_guard<std::mutex> lock(trackerMutex());
+    tracker.allocated(clampToInt32(bytes));
+}
+
+void reportFreed(IAllocationTracker& tracker, size_t bytes) {
+    std::lock_guard<std::mutex> lock(trackerMutex());
+    tracker.freed(clampToInt32(bytes));
+}
+
+// No machine maps more; refusing here also keeps a wrapped-around size from reaching malloc.
+constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 40;
+
 }  // namespace
 
 CRGBAImage::CRGBAImage(CImageSize size, const IRGBAPixelFormat& format, int32_t stride)
@@ -92,15 +113,15 @@ void CRGBAImage::build(void* memory, CImageSize size, int32_t stride, bool takeO
     // At most 2^31 * 2^31 bytes: always representable in 64 bits.
     uint64_t bytes = uint64_t(magnitude) * uint64_t(size.height);
     if (size.width == 0 || size.height == 0) bytes = 0;
-    if (bytes > uint64_t(PTRDIFF_MAX)) throw std::bad_alloc();
+    if (bytes > kMaxBufferBytes) throw std::bad_alloc();
 
     uint8_t* buffer = static_cast<uint8_t*>(memory);
     bool owns = takeOwnership && memory;
     if (!memory && bytes > 0) {
-        m_tracker->allocated(clampToInt32(size_t(bytes)));
+        reportAllocated(*m_tracker, size_t(bytes));
         buffer = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
         if (!buffer) {
-            m_tracker->freed(clampToInt32(size_t(bytes)));
+            reportFreed(*m_tracker, size_t(bytes));
             throw std::bad_alloc();
         }
         owns = true;
@@ -120,11 +141,12 @@ void CRGBAImage::build(void* memory, CImageSize size, int32_t stride, bool takeO
 void CRGBAImage::freeBuffer() {
     if (m_ownsBuffer && m_buffer) {
         // Memory handed over by a caller was never reported as allocated, so its end is not reported either.
-        if (m_tracked) m_tracker->freed(clampToInt32(m_bufferSize));
+        if (m_tracked) reportFreed(*m_tracker, m_bufferSize);
         std::free(m_buffer);
     }
     m_buffer = nullptr;
     m_ownsBuffer = false;
+    m_tracked = false;
 }
 
 P<IPixelFormat> CRGBAImage::getPixelFormat() const { return create<CRGBAPixelFormat>(m_format); }
@@ -252,7 +274,7 @@ void CRGBAImage::scale(int32_t width, int32_t height, int mode) {
         }
     }
     if (oldOwned && oldBuffer) {
-        if (oldTracked) m_tracker->freed(clampToInt32(oldSize));
+        if (oldTracked) reportFreed(*m_tracker, oldSize);
         std::free(oldBuffer);
     }
 }
