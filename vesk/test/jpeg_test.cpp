@@ -255,6 +255,8 @@ TEST(JpegLoader, ExtensionsAndUris) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getSize(), (CImageSize{64, 48}));
     EXPECT_FALSE(loader.tryLoad(*other, {}));
+    writeFile(path("longer.jpgx"), colourFile());
+    EXPECT_FALSE(loader.tryLoad(*uriFromPath(String::fromStdString(path("longer.jpgx"))), {}));
     EXPECT_THROW(loader.load(*other, {}), CFileFormatNotSupportedError);
     EXPECT_THROW(loader.load(*missing, {}), CFileNotFoundError);
 }

@@ -176,11 +176,10 @@ Outcome runDecoder(Decoding& d, IInStream* stream) {
 
 bool hasLoaderExtension(IImageLoader& loader, const IURI* uri) {
     if (!uri) return false;
-    const String extension = uri->getExtension();
     P<IConstEnum> extensions = loader.getFileExtensions();
     while (extensions->hasMore()) {
         String candidate(const_cast<IString*>(dynamicCast<IString>(extensions->nextConst().get())));
-        if (candidate.get() && extension->equalsIgnoreCase(candidate.get(), 0)) return true;
+        if (candidate.get() && uri->isExtension(candidate)) return true;
     }
     return false;
 }
