@@ -27,7 +27,7 @@ namespace codectest {
 
 using Bytes = std::vector<uint8_t>;
 
-// A private folder for one test program, removed at exit.
+// A private folder for one run of a test program (mkdtemp makes it 0700).
 inline const std::string& scratchDir() {
     static std::string dir = [] {
         char pattern[] = "/tmp/vesk-codecs-XXXXXX";
