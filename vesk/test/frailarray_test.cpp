@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <atomic>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,4 +238,39 @@ TEST(FrailArray, TrackerIsAGlobalService) {
     P<IAllocationTracker>& tracker = getGlobal<IAllocationTracker>();
     ASSERT_TRUE(tracker);
     EXPECT_EQ(tracker.get(), getGlobal<IAllocationTracker>().get());
+}
+
+namespace {
+class CCountingTrackerListener : public CObject, public virtual IAllocationTrackerListener {
+public:
+    void allocated(int32_t size) override { bytes += size; }
+    void freed(int32_t size) override { bytes -= size; }
+    std::atomic<int64_t> bytes{0};
+};
+}  // namespace
+
+TEST(AllocationTracker, ReportsFromManyThreadsWhileListenersComeAndGo) {
+    P<CAllocationTracker> tracker = create<CAllocationTracker>();
+    P<CCountingTrackerListener> steady = create<CCountingTrackerListener>();
+    tracker->addListener(steady.get());
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop) {
+            P<CCountingTrackerListener> passing = create<CCountingTrackerListener>();
+            tracker->addListener(passing.get());
+            tracker->removeListener(passing.get());
+        }
+    });
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < 8; ++t)
+        reporters.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                tracker->allocated(16);
+                tracker->freed(16);
+            }
+        });
+    for (auto& r : reporters) r.join();
+    stop = true;
+    churn.join();
+    EXPECT_EQ(steady->bytes.load(), 0);
 }

@@ -80,13 +80,30 @@ P<IValueList> CObservableValueList::clone() const {
 
 // --- allocation tracker
 
+void CAllocationTracker::addFrailListener(IAllocationTrackerListener* listener) {
+    CMutexLock lock(m_mutex);
+    m_listeners.addFrail(listener);
+}
+
+void CAllocationTracker::addListener(IAllocationTrackerListener* listener) {
+    CMutexLock lock(m_mutex);
+    m_listeners.add(listener);
+}
+
+bool CAllocationTracker::removeListener(IAllocationTrackerListener* listener) {
+    CMutexLock lock(m_mutex);
+    return m_listeners.remove(listener);
+}
+
 void CAllocationTracker::allocated(int32_t size) {
     P<IBase> self = P<IBase>::share(this);
+    CMutexLock lock(m_mutex);
     m_listeners.notifyOldestFirst([&](IAllocationTrackerListener* l) { l->allocated(size); });
 }
 
 void CAllocationTracker::freed(int32_t size) {
     P<IBase> self = P<IBase>::share(this);
+    CMutexLock lock(m_mutex);
     m_listeners.notifyOldestFirst([&](IAllocationTrackerListener* l) { l->freed(size); });
 }
 

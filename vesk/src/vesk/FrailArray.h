@@ -6,6 +6,7 @@
 
 #include "vesk/Array.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/Mutex.h"
 #include "vesk/Object.h"
 #include "vesk/ValueList.h"
 
@@ -193,11 +194,13 @@ class CAllocationTracker : public CObject, public virtual IAllocationTracker {
 public:
     void allocated(int32_t size) override;
     void freed(int32_t size) override;
-    void addFrailListener(IAllocationTrackerListener* listener) override { m_listeners.addFrail(listener); }
-    void addListener(IAllocationTrackerListener* listener) override { m_listeners.add(listener); }
-    bool removeListener(IAllocationTrackerListener* listener) override { return m_listeners.remove(listener); }
+    void addFrailListener(IAllocationTrackerListener* listener) override;
+    void addListener(IAllocationTrackerListener* listener) override;
+    bool removeListener(IAllocationTrackerListener* listener) override;
 
 private:
+    // Images are made on many threads; a listener may change the list while it is told.
+    P<IMutex> m_mutex = createMutex();
     TFrailArray<IAllocationTrackerListener> m_listeners;
 };
 
