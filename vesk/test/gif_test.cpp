@@ -273,7 +273,9 @@ TEST_P(GifFromFfmpeg, MatchesFfmpeg) {
                 << i;
         }
     }
-    if (std::string(c.name) == "Transparent") EXPECT_GT(clear, 0u);
+    if (std::string(c.name) == "Transparent") {
+        EXPECT_GT(clear, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

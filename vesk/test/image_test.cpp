@@ -394,7 +394,9 @@ TEST(RGBAImage, BilinearAndNearestKeepUniformImagesAndWriteOnlyTheTarget) {
         for (int x = 0; x < 5; ++x) {
             bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
             uint8_t b = destination[size_t(y) * 20 + size_t(x) * 4];
-            if (!inside) EXPECT_EQ(b, 0xEE) << x << "," << y;
+            if (!inside) {
+                EXPECT_EQ(b, 0xEE) << x << "," << y;
+            }
         }
     EXPECT_EQ(destination[20 + 4], 10);
     EXPECT_EQ(destination[40 + 12], 40);

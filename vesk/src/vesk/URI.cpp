@@ -258,7 +258,7 @@ CURI::CURI(const IURI* other) {
     if (other) copyFrom(*other);
 }
 
-CURI::CURI(const CURI& other) : IBase(other), CObject(other), IURI(other) { copyFrom(other); }
+CURI::CURI(const CURI& other) : IBase(other), IURI(other), CObject(other) { copyFrom(other); }
 
 CURI::CURI(const String& scheme, const String& path, const String& host, const String& portText,
            const String& userInfo, const String& query, const String& fragment) {
