@@ -12,6 +12,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/Localize.h"
+#include "vesk/win32/SystemQueries.h"
 
 namespace vesk::win32 {
 
@@ -363,49 +364,31 @@ uint32_t CSystem::getProcessId() { return uint32_t(::getpid()); }
 
 P<COSVersionInfo> CSystem::getOSVersion() { return COSVersionInfo::fromRunningSystem(); }
 
-void CSystem::getMemoryStatus(CMemoryStatus& out) {
-    struct sysinfo info {};
-    if (::sysinfo(&info) != 0) return;
-    uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-    out.totalPhysical = uint64_t(info.totalram) * unit;
-    out.availablePhysical = uint64_t(info.freeram + info.bufferram) * unit;
-    out.totalVirtual = (uint64_t(info.totalram) + info.totalswap) * unit;
-    out.availableVirtual = (uint64_t(info.freeram) + info.bufferram + info.freeswap) * unit;
-}
+void CSystem::getMemoryStatus(CMemoryStatus& out) { readMemoryStatus(out); }
 
-int32_t CSystem::getProcessorCount() {
-    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? int32_t(n) : 1;
-}
+int32_t CSystem::getProcessorCount() { return int32_t(queryProcessorCount()); }
 
-P<IProcessorInformation> CSystem::getProcessorInformation() {
-    throw CMethodNotImplementedError(String(u"ISystem::getProcessorInformation"));
-}
+P<IProcessorInformation> CSystem::getProcessorInformation() { return queryProcessorInformation(); }
 
-P<IArray> CSystem::getDisplayInformation() {
-    throw CMethodNotImplementedError(String(u"ISystem::getDisplayInformation"));
-}
+P<IArray> CSystem::getDisplayInformation() { return queryDisplayInformation(); }
 
-P<IConstEnum> CSystem::getNetworkAdapters() {
-    throw CMethodNotImplementedError(String(u"ISystem::getNetworkAdapters"));
-}
+P<IConstEnum> CSystem::getNetworkAdapters() { return queryNetworkAdapters(); }
 
 P<IFileTimes> CSystem::getFileTimes(const IURI* uri) {
     if (!uri) throw CInvalidArgError(String(u"uri"), String(u"CSystem::getFileTimes"));
+    if (uri->isScheme(String(u"file"))) return create<CFileTimes>(uri);
     return getGlobal<IFileSystemManager>()->getFileTimes(*uri);
 }
 
-String CSystem::getUserName() {
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return String::fromStdString(found->pw_name);
-    if (const char* name = std::getenv("USER")) return String::fromStdString(name);
-    throw CError(String(u"Unable to determine the user name"));
-}
+String CSystem::getUserName() { return queryUserName(); }
 
-bool CSystem::setExecutionState(uint32_t) { return false; }
+bool CSystem::setExecutionState(uint32_t flags) { return applyExecutionState(flags); }
+
+bool CSystem::isDPIAware() { return queryDPIAware(); }
+
+void CSystem::setDPIAware(int32_t level) { applyDPIAware(level); }
+
+int32_t CSystem::getDPIAwareness() { return queryDPIAwareness(); }
 
 // ---- paths
 

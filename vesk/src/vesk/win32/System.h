@@ -134,9 +134,9 @@ public:
     String makeValidPath(const String& path, const String& replacement, bool allowDriveColon) override;
     bool setExecutionState(uint32_t flags) override;
     P<IURI> rebaseURI(const IURI* uri, const IURI* oldBase, const IURI* newBase) override;
-    bool isDPIAware() override { return true; }
-    void setDPIAware(int32_t) override {}
-    int32_t getDPIAwareness() override { return 1; }
+    bool isDPIAware() override;
+    void setDPIAware(int32_t level) override;
+    int32_t getDPIAwareness() override;
 
     // IWin32System
     P<IURI> getSpecialFolderURI(int32_t csidl) override;

@@ -1,0 +1,147 @@
+#include "vesk/win32/SystemQueries.h"
+
+#include <ifaddrs.h>
+#include <net/if_arp.h>
+#include <netpacket/packet.h>
+#include <net/if.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "vesk/Exception.h"
+#include "vesk/Thread.h"
+#include "vesk/win32/MainThreadRunner.h"
+#include "vesk/win32/Win32Error.h"
+
+#include <wx/display.h>
+
+namespace vesk::win32 {
+
+namespace {
+
+// -1 until first asked.
+std::atomic<int32_t> g_dpiAware{-1};
+
+P<IArray> readDisplays() {
+    P<IArray> result = createArray(10);
+    unsigned count = wxDisplay::GetCount();
+    for (unsigned i = 0; i < count; ++i) result->add(create<CDisplayInformation>(i).get());
+    return result;
+}
+
+}  // namespace
+
+void readMemoryStatus(CMemoryStatus& out, const std::string& meminfoPath) {
+    std::ifstream in(meminfoPath);
+    if (!in) return;
+    uint64_t total = 0, available = 0, swapTotal = 0, swapFree = 0;
+    bool haveTotal = false, haveAvailable = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        uint64_t kb = 0;
+        if (!(fields >> key >> kb)) continue;
+        if (key == "MemTotal:") {
+            total = kb * 1024;
+            haveTotal = true;
+        } else if (key == "MemAvailable:") {
+            available = kb * 1024;
+            haveAvailable = true;
+        } else if (key == "SwapTotal:") {
+            swapTotal = kb * 1024;
+        } else if (key == "SwapFree:") {
+            swapFree = kb * 1024;
+        }
+    }
+    if (!haveTotal || !haveAvailable) return;
+    out.totalPhysical = total;
+    out.availablePhysical = available;
+    out.totalVirtual = total + swapTotal;
+    out.availableVirtual = available + swapFree;
+}
+
+uint32_t queryProcessorCount() { return CProcessorInformation::countLogicalProcessors(); }
+
+P<IProcessorInformation> queryProcessorInformation() { return create<CProcessorInformation>(); }
+
+P<IArray> queryDisplayInformation() {
+    if (getGlobal<IThreadManager>()->isMainThread()) return readDisplays();
+    return getGlobal<CMainThreadRunner>()->run([] { return readDisplays(); });
+}
+
+P<IConstEnum> queryNetworkAdapters() {
+    P<IArray> adapters = createArray(10);
+    struct ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return adapters->getConstEnum();
+    for (struct ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        // Each link appears once with its packet address; the other families repeat it.
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name) continue;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_hatype != ARPHRD_ETHER && link->sll_hatype != ARPHRD_IEEE80211) continue;
+        if (entry->ifa_flags & IFF_LOOPBACK) continue;
+        try {
+            SNetworkAdapterRecord record = readNetworkAdapterRecord(entry->ifa_name);
+            record.physicalAddress.assign(link->sll_addr, link->sll_addr + std::min<size_t>(link->sll_halen, 8));
+            adapters->add(create<CNetworkAdapterInformation>(record).get());
+        } catch (...) {
+            // An adapter that cannot be described is left out; the others still count.
+        }
+    }
+    ::freeifaddrs(list);
+    return adapters->getConstEnum();
+}
+
+String queryUserName() {
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(hint > 0 ? hint : 1024));
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (rc == ERANGE && buffer.size() < (size_t(1) << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc == 0 && found && found->pw_name) return String::fromStdString(found->pw_name);
+        if (rc != 0) raiseWin32Error(uint32_t(rc), String());
+        // A user without an entry (a container's bare uid) still has the login's name.
+        if (const char* name = std::getenv("USER"); name && *name) return String::fromStdString(name);
+        throw CError(String(u"Unable to determine the user name"));
+    }
+}
+
+uint32_t executionStateValue(uint32_t flags) {
+    uint32_t value = 0;
+    if (flags & 8) value |= 0x00000001u;
+    if (flags & 4) value |= 0x00000002u;
+    if (flags & 2) value |= 0x80000000u;
+    return value;
+}
+
+bool applyExecutionState(uint32_t flags) {
+    (void)executionStateValue(flags);
+    return false;
+}
+
+bool queryDPIAware() {
+    int32_t cached = g_dpiAware.load();
+    if (cached < 0) {
+        cached = queryDPIAwareness() != 0 ? 1 : 0;
+        g_dpiAware.store(cached);
+    }
+    return cached > 0;
+}
+
+void applyDPIAware(int32_t) {}
+
+int32_t queryDPIAwareness() { return 1; }
+
+}  // namespace vesk::win32

@@ -1,0 +1,47 @@
+// The system service's questions about the machine and the process, answered from Linux: memory from
+// /proc/meminfo, processors from the affinity mask and CPUID, displays from wx, network adapters from
+// getifaddrs and /sys/class/net, the user from the password database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vesk/Array.h"
+#include "vesk/Enum.h"
+#include "vesk/String.h"
+#include "vesk/System.h"
+#include "vesk/win32/HardwareInfo.h"
+
+namespace vesk::win32 {
+
+// Total and available RAM are MemTotal and MemAvailable; the virtual figures add the swap space
+// (SwapTotal, SwapFree). A file that cannot be read leaves the record unchanged.
+void readMemoryStatus(CMemoryStatus& out, const std::string& meminfoPath = "/proc/meminfo");
+
+uint32_t queryProcessorCount();
+P<IProcessorInformation> queryProcessorInformation();
+
+// One CDisplayInformation per display, in wx's order. Asked on the GUI thread; from another thread the
+// main-thread runner asks it there.
+P<IArray> queryDisplayInformation();
+
+// The Ethernet and wireless adapters (hardware type Ethernet or 802.11); loopback, tunnels and other
+// link types are left out.
+P<IConstEnum> queryNetworkAdapters();
+
+// The user's login name.
+String queryUserName();
+
+// The execution-state value of the flags: 8 system required (1), 4 display required (2), 2 continuous
+// (0x80000000); every other bit is ignored.
+uint32_t executionStateValue(uint32_t flags);
+// Linux has no per-thread execution state; nothing is changed and no previous state is returned.
+bool applyExecutionState(uint32_t flags);
+
+// The toolkit scales by the screen's DPI itself, which is what the design calls system aware (1).
+// The first answer is kept for the process; setting a level changes nothing on Linux.
+bool queryDPIAware();
+void applyDPIAware(int32_t level);
+int32_t queryDPIAwareness();
+
+}  // namespace vesk::win32
