@@ -149,7 +149,7 @@ void CLayoutGroup::doLayout() {
     }
     invalidateLayout();
     setSizeConstraint(CSizeConstraint{m_size.width, m_size.height, true, true});
-    for (int32_t pass = 0; processLayout(0); ++pass) {
+    while (processLayout(0)) {
     }
     setLayoutRect(m_position);
 }
