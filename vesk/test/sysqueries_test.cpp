@@ -3,12 +3,15 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "vesk/win32/MainThreadRunner.h"
 #include "vesk/win32/System.h"
 #include "vesk/win32/SystemQueries.h"
 #include "wx_test_support.h"
@@ -122,6 +125,25 @@ TEST(SystemQueries, DisplaysOfTheXvfbScreen) {
     auto* display = dynamic_cast<IDisplayInformation*>(displays->get(0));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->getCurrentRect(), (CRect{0, 0, 1280, 1024}));
+}
+
+TEST(SystemQueries, DisplaysAskedFromAnotherThreadAreReadOnTheGuiThread) {
+    CSystem system;
+    P<CMainThreadRunner> runner = getGlobal<CMainThreadRunner>();
+    std::atomic<bool> done{false};
+    int32_t count = -1;
+    CRect rect;
+    std::thread worker([&] {
+        P<IArray> displays = system.getDisplayInformation();
+        count = displays->getCount();
+        if (count > 0) rect = dynamic_cast<IDisplayInformation*>(displays->get(0))->getCurrentRect();
+        done = true;
+        runner->run([] {});  // wakes the pump for its last look at the flag
+    });
+    while (!done) CSystem::pumpMessage();
+    worker.join();
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rect, (CRect{0, 0, 1280, 1024}));
 }
 
 TEST(SystemQueries, NetworkAdaptersAreTheEthernetLinks) {
