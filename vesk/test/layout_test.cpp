@@ -166,6 +166,7 @@ TEST(LayoutGroup, ListGrowsPastItsStepAndHoldsItsItems) {
     }
     EXPECT_EQ(g->getItemCount(), 25);
     EXPECT_EQ(g->getItem(24)->getName().toStdString(), "24");
+    for (int32_t outside : {-1, 25, 1000}) EXPECT_EQ(g->getItem(outside), nullptr) << outside;
     EXPECT_EQ(items[0]->getRefCount(), 2);
     g->removeAllItems();
     EXPECT_EQ(items[0]->getRefCount(), 1);

@@ -249,8 +249,14 @@ void CLayoutGroup::removeAllItems() {
 }
 
 int32_t CLayoutGroup::getItemCount() const { return m_items.getCount(); }
-ILayoutItem* CLayoutGroup::getItem(int32_t index) { return m_items[index].get(); }
-const ILayoutItem* CLayoutGroup::getItem(int32_t index) const { return m_items[index].get(); }
+// Null outside the list rather than a read past it.
+ILayoutItem* CLayoutGroup::getItem(int32_t index) {
+    return index >= 0 && index < m_items.getCount() ? m_items[index].get() : nullptr;
+}
+
+const ILayoutItem* CLayoutGroup::getItem(int32_t index) const {
+    return index >= 0 && index < m_items.getCount() ? m_items[index].get() : nullptr;
+}
 
 ILayoutItem* CLayoutGroup::findIn(const String& name, bool recursive) const {
     const int32_t n = m_items.getCount();
