@@ -175,6 +175,8 @@ TEST(FileTypes, EnumerationListsExtensionsThenTheCategoryGroups) {
 }
 
 TEST(FileTypes, CategoriesWithoutMembersAddNoGroup) {
+    // The system's content types are read before the list's folders are swapped for the small database.
+    std::string png = text(getGlobal<IFileTypesManager>()->getFileTypeForExtension(u".png")->getDescription());
     char pattern[] = "/tmp/vesk_filetypes_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string dir = pattern;
@@ -205,7 +207,6 @@ TEST(FileTypes, CategoriesWithoutMembersAddNoGroup) {
         bool described = win32Type(type)->getPerceivedType() != kPerceivedUnknown;
         seen.push_back((described ? text(type->getDescription()) : "?") + "=" + joined);
     }
-    std::string png = text(getGlobal<IFileTypesManager>()->getFileTypeForExtension(u".png")->getDescription());
     EXPECT_EQ(seen, (std::vector<std::string>{png + "=.png", "plain text document=.text", "plain text document=.txt",
                                               "?=.zzq", "Image Files=.png", "Text Files=.text.txt"}));
 }
