@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "vesk/win32/FileObject.h"
 #include "vesk/win32/FileTypes.h"
 #include "vesk/win32/IconFactory.h"
 
@@ -111,6 +112,25 @@ TEST(FileTypes, FoldersAndProgramsAreDescribedPerPath) {
 
     P<IFileType> byName = manager->getFileTypeForURI(*test::uriOf("/tmp/Notes.TXT"));
     EXPECT_EQ(byName.get(), manager->getFileTypeForExtension(u".txt").get());
+}
+
+TEST(FileTypes, FileObjectsShowTheirTypesIconAndFoldersTheStockFolders) {
+    char pattern[] = "/tmp/vesk_filetypes_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::ofstream(dir + "/notes.txt") << "x";
+    std::ofstream(dir + "/plan.flmprj") << "x";
+    P<IIconFactory> icons = getGlobal<IIconFactory>();
+    P<IURI> txt = CFileSystemFileObject(*test::uriOf(dir + "/notes.txt")).getIconURI(false);
+    P<IURI> project = CFileSystemFileObject(*test::uriOf(dir + "/plan.flmprj")).getIconURI(false);
+    CFileSystemFileObject folder(*test::uriOf(dir));
+    std::string closed = text(folder.getIconURI(false)), open = text(folder.getIconURI(true));
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(text(txt), text(getGlobal<IFileTypesManager>()->getFileTypeForExtension(u".txt")->getIconURI()));
+    EXPECT_FALSE(project) << "a file of no known type has no icon";
+    EXPECT_EQ(closed, text(icons->getStockIconURI(3)));
+    EXPECT_EQ(open, text(icons->getStockIconURI(4)));
 }
 
 // Counts the types offered and stops after a given number.

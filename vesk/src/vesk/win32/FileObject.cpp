@@ -18,6 +18,8 @@
 
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
+#include "vesk/FileType.h"
+#include "vesk/Icon.h"
 #include "vesk/Localize.h"
 #include "vesk/win32/Volumes.h"
 
@@ -453,9 +455,10 @@ void CFileSystemFileObject::setAttributes(int32_t attributes) {
     m_record.attributes = (m_record.attributes & kHidden) | (attributes & kReadOnly);
 }
 
-P<IURI> CFileSystemFileObject::getIconURI(bool) {
-    // No icon factory on this platform yet.
-    return nullptr;
+P<IURI> CFileSystemFileObject::getIconURI(bool open) {
+    if (m_record.folder) return getGlobal<IIconFactory>()->getStockIconURI(open ? 4 : 3);
+    P<IFileType> type = getGlobal<IFileTypesManager>()->getFileTypeForURI(*m_uri);
+    return type ? type->getIconURI() : nullptr;
 }
 
 String CFileSystemFileObject::getTypeDescription() { return typeDescriptionFor(m_record.name, m_record.folder); }
