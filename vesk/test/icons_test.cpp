@@ -105,7 +105,12 @@ TEST(IconFactory, BrokenIconURIsRaise) {
         }
     }
     EXPECT_THROW(factory->loadIcon(truncated, 16, 16), CError);
-    EXPECT_THROW(factory->loadIcon(CURI(String(u"winsysicon:abc")), 16, 16), CParseError);
+    try {
+        factory->loadIcon(CURI(String(u"winsysicon:abc")), 16, 16);
+        ADD_FAILURE() << "a system icon index that is no number";
+    } catch (const CParseError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "Error parsing integer.");
+    }
     for (const char* bad : {"winresicon:no-such-icon-name-at-all,0", "winresicon:folder", "winresicon:/no/file.png,0"}) {
         try {
             factory->loadIcon(CURI(String(bad)), 16, 16);
