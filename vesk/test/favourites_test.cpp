@@ -11,6 +11,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/Favourites.h"
+#include "vesk/Icon.h"
 #include "vesk/XmlValueStore.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/FileSystem.h"
@@ -173,3 +174,10 @@ TEST_F(Favourites, StoredSystemIconsAreAskedAgainAndBrokenEntriesLeftOut) {
 }
 
 }  // namespace
+
+TEST_F(Favourites, OwnIconIsTheStockFavouritesIcon) {
+    P<CFavoritesFileSystem> favorites = open();
+    P<IURI> icon = favorites->getIconURI();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->toString(), getGlobal<IIconFactory>()->getStockIconURI(7)->toString());
+}

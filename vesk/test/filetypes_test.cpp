@@ -179,8 +179,12 @@ TEST(FileTypes, EnumerationListsExtensionsThenTheCategoryGroups) {
                 break;
             }
         }
-        if (perceived == kPerceivedImage) EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".jpg"), extensions.end());
-        if (perceived == kPerceivedText) EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".txt"), extensions.end());
+        if (perceived == kPerceivedImage) {
+            EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".jpg"), extensions.end());
+        }
+        if (perceived == kPerceivedText) {
+            EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".txt"), extensions.end());
+        }
     }
     EXPECT_EQ(groups, (std::vector<std::string>{"Image Files", "Audio Files", "Video Files", "Text Files",
                                                  "Compressed Files", "System Files"}));

@@ -86,7 +86,9 @@ TEST_F(KeyboardManager, NamedKeysRoundTripThroughEveryTable) {
         EXPECT_EQ(keyboard->getVirtualKeyFromKeyCode(c.keyCode), c.virtualKey);
         EXPECT_EQ(keyboard->getKeyCodeFromVirtualKey(c.virtualKey), c.keyCode);
         EXPECT_EQ(keyboard->getWxKeyFromKeyCode(c.keyCode), c.wxKey);
-        if (c.wxKey != 0) EXPECT_EQ(keyboard->getKeyCodeFromWxKey(c.wxKey), c.keyCode);
+        if (c.wxKey != 0) {
+            EXPECT_EQ(keyboard->getKeyCodeFromWxKey(c.wxKey), c.keyCode);
+        }
     }
 }
 

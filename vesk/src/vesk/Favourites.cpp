@@ -1,4 +1,5 @@
 #include "vesk/Favourites.h"
+#include "vesk/Icon.h"
 
 #include "vesk/Exception.h"
 #include "vesk/System.h"
@@ -35,8 +36,7 @@ P<IURI> uriOrNull(const String& text) {
     return create<CURI>(text);
 }
 
-// No icon factory or file types manager on this platform yet: stock icons are not to be had.
-P<IURI> stockIcon(int32_t) { return nullptr; }
+P<IURI> stockIcon(int32_t index) { return getGlobal<IIconFactory>()->getStockIconURI(index); }
 
 }  // namespace
 
