@@ -53,9 +53,8 @@ TEST(MainThreadRunner, RunsCallsOnTheMainThreadAndHandsBackResultsAndErrors) {
             errorText = e.getText().toStdString();
         } catch (...) {
         }
-        done = true;
-        // Wakes the pump below for its last look at the flag.
-        runner->run([] {});
+        // Set on the GUI thread, so the pump below is still running when this call is served.
+        runner->run([&] { done = true; });
     });
     while (!done) CSystem::pumpMessage();
     worker.join();

@@ -170,9 +170,8 @@ TEST(SvgLoader, WorkerThreadsLoadThroughTheGuiThread) {
         } catch (...) {
             failed = true;
         }
-        done = true;
-        // Wakes the pump below for its last look at the flag.
-        getGlobal<win32::CMainThreadRunner>()->run([] {});
+        // Set on the GUI thread, so the pump below is still running when this call is served.
+        getGlobal<win32::CMainThreadRunner>()->run([&] { done = true; });
     });
     while (!done) win32::CSystem::pumpMessage();
     worker.join();

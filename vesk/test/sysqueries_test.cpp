@@ -137,8 +137,8 @@ TEST(SystemQueries, DisplaysAskedFromAnotherThreadAreReadOnTheGuiThread) {
         P<IArray> displays = system.getDisplayInformation();
         count = displays->getCount();
         if (count > 0) rect = dynamic_cast<IDisplayInformation*>(displays->get(0))->getCurrentRect();
-        done = true;
-        runner->run([] {});  // wakes the pump for its last look at the flag
+        // Set on the GUI thread, so the pump below is still running when this call is served.
+        runner->run([&] { done = true; });
     });
     while (!done) CSystem::pumpMessage();
     worker.join();
