@@ -24,6 +24,7 @@
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
 #include "vesk/Thread.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/win32/PrivateFolder.h"
 #include "vesk/win32/System.h"
 #include "vesk/win32/Win32Error.h"
@@ -119,30 +120,10 @@ bool moveToTrash(const std::string& path) {
 
 namespace {
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    return "/";
-}
-
 std::string xdgBase(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') return value;
-    return homeFolder() + "/" + fallback;
-}
-
-// The user's XDG user folder (user-dirs.dirs); fallback below the home folder when unset.
-std::string xdgUserFolder(const char* key, const char* fallback) {
-    std::ifstream in(xdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
-    std::string line, wanted = std::string(key) + "=";
-    while (std::getline(in, line)) {
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, wanted.size(), wanted) != 0) continue;
-        std::string value = line.substr(start + wanted.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        value = expandEnvironmentStrings(value);
-        if (!value.empty() && value[0] == '/') return value;
-    }
-    return homeFolder() + "/" + fallback;
+    return getHomeFolder() + "/" + fallback;
 }
 
 std::string withSlash(std::string path) {
@@ -335,15 +316,15 @@ String cleanName(const String& text, const String& replacement, bool slashAllowe
 
 P<IURI> CSystem::getSpecialFolderURI(int32_t csidl) {
     switch (csidl) {
-        case 5: return folderURI(xdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"));
-        case 13: return folderURI(xdgUserFolder("XDG_MUSIC_DIR", "Music"));
-        case 14: return folderURI(xdgUserFolder("XDG_VIDEOS_DIR", "Videos"));
-        case 39: return folderURI(xdgUserFolder("XDG_PICTURES_DIR", "Pictures"));
-        case 16: return folderURI(xdgUserFolder("XDG_DESKTOP_DIR", "Desktop"));
+        case 5: return folderURI(getXdgUserDir("DOCUMENTS"));
+        case 13: return folderURI(getXdgUserDir("MUSIC"));
+        case 14: return folderURI(getXdgUserDir("VIDEOS"));
+        case 39: return folderURI(getXdgUserDir("PICTURES"));
+        case 16: return folderURI(getXdgUserDir("DESKTOP"));
         case 7: return folderURI(xdgBase("XDG_CONFIG_HOME", ".config") + "/autostart");
         case 26: return folderURI(xdgBase("XDG_CONFIG_HOME", ".config"));
         case 28: return folderURI(xdgBase("XDG_DATA_HOME", ".local/share"));
-        case 40: return folderURI(homeFolder());
+        case 40: return folderURI(getHomeFolder());
         default: return nullptr;
     }
 }
