@@ -50,20 +50,6 @@ std::string parentOf(const std::string& path) {
     return p.substr(0, slash);
 }
 
-// The mount table writes blanks, tabs, newlines and backslashes as octal escapes.
-std::string unescapeMountField(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
-            out.push_back(char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
 std::string canonicalOrSame(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
@@ -251,44 +237,13 @@ int CTempSibling::commit(bool overwrite) {
 
 std::vector<MountEntry> readMountTable(const std::string& file) {
     std::vector<MountEntry> table;
-    std::ifstream in(file.empty() ? std::string("/proc/self/mountinfo") : file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        while (start <= line.size()) {
-            size_t blank = line.find(' ', start);
-            if (blank == std::string::npos) blank = line.size();
-            fields.push_back(line.substr(start, blank - start));
-            start = blank + 1;
-        }
-        size_t dash = 0;
-        for (size_t i = 6; i < fields.size(); ++i)
-            if (fields[i] == "-") {
-                dash = i;
-                break;
-            }
-        if (fields.size() < 7 || dash == 0 || dash + 2 >= fields.size()) continue;
-        MountEntry entry;
-        entry.device = fields[2];
-        entry.root = unescapeMountField(fields[3]);
-        entry.mountPoint = unescapeMountField(fields[4]);
-        entry.fsType = fields[dash + 1];
-        entry.source = unescapeMountField(fields[dash + 2]);
-        table.push_back(std::move(entry));
-    }
+    for (CMountInfoEntry& e : file.empty() ? readMountInfo() : readMountInfo(file))
+        table.push_back(MountEntry{std::move(e.device), std::move(e.root), std::move(e.mountPoint),
+                                   std::move(e.fsType), std::move(e.source)});
     return table;
 }
 
 namespace {
-bool isNetworkType(const std::string& type) {
-    static const char* const kTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "ceph", "glusterfs",
-                                         "fuse.sshfs", "sshfs", "afs", "davfs", "fuse.davfs2"};
-    for (const char* t : kTypes)
-        if (type == t) return true;
-    return false;
-}
-
 bool isUnder(const std::string& path, const char* prefix) {
     size_t n = std::strlen(prefix);
     return path.compare(0, n, prefix) == 0 && (path.size() == n || path[n] == '/');
@@ -319,7 +274,7 @@ std::string decodeLabel(const std::string& name) {
 }  // namespace
 
 bool isUserVolume(const MountEntry& entry) {
-    if (isNetworkType(entry.fsType)) return true;
+    if (isNetworkFileSystemType(entry.fsType)) return true;
     if (entry.source.rfind("/dev/", 0) != 0) return false;
     if (entry.fsType == "squashfs" && isUnder(entry.mountPoint, "/snap")) return false;
     if (entry.mountPoint == "/") return true;

@@ -68,21 +68,6 @@ std::string readFirstLine(const std::string& path) {
     return trimmed(line);
 }
 
-// mountinfo writes space, tab, newline and backslash as octal escapes.
-std::string unescapeMountField(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(field[i + 1]) &&
-            std::isdigit(field[i + 2]) && std::isdigit(field[i + 3])) {
-            out.push_back(char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
 // Kernel views and device nodes hold no user files.
 bool isDriveType(const std::string& fsType) {
     static const std::set<std::string> kViews = {
@@ -95,12 +80,6 @@ bool isDriveType(const std::string& fsType) {
 bool isUnder(const std::string& path, const std::string& folder) {
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
                               (folder == "/" || path[folder.size()] == '/'));
-}
-
-bool isNetworkType(const std::string& t) {
-    static const std::set<std::string> kNet = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ncpfs",
-                                               "fuse.sshfs", "ceph", "glusterfs", "davfs", "fuse.davfs2"};
-    return kNet.count(t) != 0;
 }
 
 std::string withSlash(const std::string& mountPoint) { return mountPoint == "/" ? mountPoint : mountPoint + "/"; }
@@ -150,22 +129,62 @@ CVolumeManager::~CVolumeManager() {
     delete m_lib;
 }
 
-std::vector<CVolumeManager::CMount> CVolumeManager::readMounts(bool drivesOnly) {
-    std::vector<CMount> mounts;
-    std::ifstream in("/proc/self/mountinfo");
+namespace {
+// The table writes blanks, tabs, newlines and backslashes as three octal digits after a backslash.
+std::string unescapeMountField(const std::string& field) {
+    auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            out.push_back(char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<CMountInfoEntry> readMountInfo(const std::string& file) {
+    std::vector<CMountInfoEntry> table;
+    std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string id, parent, devno, root, mountPoint, options, field;
-        if (!(fields >> id >> parent >> devno >> root >> mountPoint >> options)) continue;
-        while (fields >> field && field != "-") {
-        }
+        std::string id, parent, root, mountPoint, options, field;
+        CMountInfoEntry e;
+        if (!(fields >> id >> parent >> e.device >> root >> mountPoint >> options)) continue;
+        bool dash = false;
+        while (!dash && fields >> field) dash = field == "-";
+        if (!dash || !(fields >> e.fsType >> e.source)) continue;
+        e.hasDeviceNumber = std::sscanf(e.device.c_str(), "%u:%u", &e.major, &e.minor) == 2;
+        e.root = unescapeMountField(root);
+        e.mountPoint = unescapeMountField(mountPoint);
+        e.source = unescapeMountField(e.source);
+        table.push_back(std::move(e));
+    }
+    return table;
+}
+
+bool isNetworkFileSystemType(const std::string& type) {
+    static const std::set<std::string> kNet = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ncpfs",
+                                               "fuse.sshfs", "sshfs", "ceph", "glusterfs", "davfs", "fuse.davfs2"};
+    return kNet.count(type) != 0;
+}
+
+std::vector<CVolumeManager::CMount> CVolumeManager::readMounts(bool drivesOnly) {
+    std::vector<CMount> mounts;
+    for (const CMountInfoEntry& e : readMountInfo()) {
+        if (!e.hasDeviceNumber) continue;
         CMount m;
-        if (!(fields >> m.fsType >> m.source)) continue;
-        if (std::sscanf(devno.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
-        m.root = unescapeMountField(root);
-        m.mountPoint = unescapeMountField(mountPoint);
-        m.source = unescapeMountField(m.source);
+        m.major = e.major;
+        m.minor = e.minor;
+        m.root = e.root;
+        m.mountPoint = e.mountPoint;
+        m.fsType = e.fsType;
+        m.source = e.source;
         if (drivesOnly && (!isDriveType(m.fsType) || isUnder(m.mountPoint, "/proc") || isUnder(m.mountPoint, "/sys") ||
                            isUnder(m.mountPoint, "/dev")))
             continue;
@@ -250,7 +269,7 @@ int32_t CVolumeManager::getDriveType(const String& path) {
     if (!mountOfPath(path, m, &abs)) return kNoRootDir;
     struct stat st {};
     if (::stat(abs.c_str(), &st) != 0) return kNoRootDir;
-    if (isNetworkType(m.fsType)) return kRemote;
+    if (isNetworkFileSystemType(m.fsType)) return kRemote;
     if (m.fsType == "iso9660" || m.fsType == "udf") return kCdRom;
     if (m.fsType == "tmpfs" || m.fsType == "ramfs") return kRamDisk;
     const std::string disk = sysDisk(m);

@@ -11,6 +11,21 @@
 
 namespace vesk::win32 {
 
+// One line of the kernel's mount table, escapes undone.
+struct CMountInfoEntry {
+    std::string device;  // major:minor as written
+    unsigned major = 0, minor = 0;
+    bool hasDeviceNumber = false;
+    std::string root;        // the mounted part of the file system
+    std::string mountPoint;  // where it is mounted
+    std::string fsType;
+    std::string source;
+};
+// The lines of a mountinfo file (the process's own unless told another), in mount order.
+std::vector<CMountInfoEntry> readMountInfo(const std::string& file = "/proc/self/mountinfo");
+// Network file systems (NFS, SMB, sshfs …).
+bool isNetworkFileSystemType(const std::string& type);
+
 // A drive is a mounted file system that holds files (no kernel views such as /proc), named by its mount
 // point with a trailing "/". A volume is named by the first mount point of its file system, so bind
 // mounts of one file system share the name. Paths are absolute; a relative one is taken from the current
