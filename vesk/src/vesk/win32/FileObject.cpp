@@ -14,7 +14,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <dlfcn.h>
+#include <gio/gio.h>
 
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
@@ -321,76 +321,29 @@ int FindRecord::fill(const std::string& path, const std::string& entryName) {
     return 0;
 }
 
-namespace {
-// GIO is loaded when first needed, so the library builds and links without its development files.
-struct GioError {
-    uint32_t domain;
-    int code;
-    char* message;
-};
-struct Gio {
-    bool ok = false;
-    void* (*fileNewForPath)(const char*) = nullptr;
-    int (*fileTrash)(void*, void*, GioError**) = nullptr;
-    void (*objectUnref)(void*) = nullptr;
-    void (*errorFree)(GioError*) = nullptr;
-    char* (*contentTypeGuess)(const char*, const unsigned char*, size_t, int*) = nullptr;
-    char* (*contentTypeGetDescription)(const char*) = nullptr;
-    int (*contentTypeIsUnknown)(const char*) = nullptr;
-    void (*free)(void*) = nullptr;
-};
-
-template <class F>
-bool bind(void* library, const char* name, F& out) {
-    out = reinterpret_cast<F>(::dlsym(library, name));
-    return out != nullptr;
-}
-
-const Gio& gio() {
-    static const Gio loaded = [] {
-        Gio g;
-        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return g;
-        g.ok = bind(library, "g_file_new_for_path", g.fileNewForPath) && bind(library, "g_file_trash", g.fileTrash) &&
-               bind(library, "g_object_unref", g.objectUnref) && bind(library, "g_error_free", g.errorFree) &&
-               bind(library, "g_content_type_guess", g.contentTypeGuess) &&
-               bind(library, "g_content_type_get_description", g.contentTypeGetDescription) &&
-               bind(library, "g_content_type_is_unknown", g.contentTypeIsUnknown) && bind(library, "g_free", g.free);
-        return g;
-    }();
-    return loaded;
-}
-}  // namespace
-
 bool trashPath(const std::string& path, String& message) {
-    const Gio& g = gio();
-    if (!g.ok) {
-        message = String("GIO is not available");
-        return false;
-    }
-    void* file = g.fileNewForPath(path.c_str());
-    GioError* error = nullptr;
-    bool done = g.fileTrash(file, nullptr, &error) != 0;
-    g.objectUnref(file);
+    GFile* file = g_file_new_for_path(path.c_str());
+    GError* error = nullptr;
+    bool done = g_file_trash(file, nullptr, &error) != 0;
+    g_object_unref(file);
     if (!done) message = String::fromStdString(error && error->message ? error->message : "unknown error");
-    if (error) g.errorFree(error);
+    if (error) g_error_free(error);
     return done;
 }
 
 String typeDescriptionFor(const std::string& name, bool folder) {
-    const Gio& g = gio();
-    if (folder || !g.ok) return String();
-    int uncertain = 0;
-    char* type = g.contentTypeGuess(name.c_str(), nullptr, 0, &uncertain);
+    if (folder) return String();
+    gboolean uncertain = FALSE;
+    char* type = g_content_type_guess(name.c_str(), nullptr, 0, &uncertain);
     if (!type) return String();
     String result;
-    if (!uncertain && !g.contentTypeIsUnknown(type)) {
-        if (char* description = g.contentTypeGetDescription(type)) {
+    if (!uncertain && !g_content_type_is_unknown(type)) {
+        if (char* description = g_content_type_get_description(type)) {
             result = String::fromStdString(description);
-            g.free(description);
+            g_free(description);
         }
     }
-    g.free(type);
+    g_free(type);
     return result;
 }
 

@@ -24,6 +24,7 @@
 #include "vesk/StreamManager.h"
 #include "vesk/StringFormat.h"
 #include "vesk/Thread.h"
+#include "vesk/win32/FileObject.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/PrivateFolder.h"
 #include "vesk/win32/System.h"
@@ -110,12 +111,8 @@ bool isSameOrInsideFolder(const std::string& inside, const std::string& folder) 
 }
 
 bool moveToTrash(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* error = nullptr;
-    gboolean done = g_file_trash(file, nullptr, &error);
-    if (error) g_error_free(error);
-    g_object_unref(file);
-    return done;
+    String message;
+    return trashPath(path, message);
 }
 
 namespace {
