@@ -20,6 +20,13 @@ PKGS=(
   portaudio19-dev
   libjpeg62-turbo-dev libmng-dev zlib1g-dev
 )
+# Each area may list further packages in setup.d/<area>.list, one name per line.
+for list in "$(dirname "$0")"/setup.d/*.list; do
+  [ -f "$list" ] || continue
+  while read -r p _; do
+    case "$p" in ""|\#*) ;; *) PKGS+=("$p") ;; esac
+  done < "$list"
+done
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
