@@ -20,10 +20,11 @@
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/FileSystemManager.h"
-#include "vesk/ForwardingFileObjectCursor.h"
 #include "vesk/Localize.h"
 #include "vesk/LogManager.h"
+#include "vesk/win32/FileInformation.h"
 #include "vesk/win32/FileObject.h"
+#include "vesk/win32/ShellNamespace.h"
 
 namespace vesk::win32 {
 
@@ -170,77 +171,6 @@ void removeTree(int parent, const std::string& name, const std::string& shownPat
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) raiseDeleteFolder(shownPath, errno);
 }
 
-// What the system knows of a file here: no version resources, only its size and times.
-class CFileInformation : public CObject, public virtual IFileInformation {
-public:
-    explicit CFileInformation(const IURI& uri) : m_object(new CFileSystemFileObject(uri)) {}
-    String getCompanyName() override { return String::makeEmpty(); }
-    String getLegalNotice() override { return String::makeEmpty(); }
-    String getLegalTrademarks() override { return String::makeEmpty(); }
-    String getBuildFileName() override { return String::makeEmpty(); }
-    String getProductName() override { return String::makeEmpty(); }
-    String getProductVersion() override { return String::makeEmpty(); }
-    String getFileDescription() override { return String::makeEmpty(); }
-    String getInternalName() override { return String::makeEmpty(); }
-    bool hasFileVersion() override { return false; }
-    P<CVersion> getFileVersion() override { return nullptr; }
-    int64_t getFileSize() override { return m_object->getSize(); }
-    P<IFileTimes> getFileTimes() override {
-        return P<IFileTimes>(new CFileTimes(m_object->getCreationTime() / 1000, m_object->getAccessTime() / 1000,
-                                            m_object->getModificationTime() / 1000));
-    }
-
-private:
-    P<CFileSystemFileObject> m_object;
-};
-
-// The desktop root: the place the browser starts from.
-class CDesktopFileObject : public CObject, public virtual IFileObject {
-public:
-    bool isContainer() override { return true; }
-    bool isFile() override { return false; }
-    bool isFolder() override { return true; }
-    bool isBrowsable() override { return true; }
-    bool isExpandable() override { return true; }
-    String getName() override { return localize("vesk.win32.CDesktopFileObject.Name", "Desktop"); }
-    int64_t getSize() override { return -1; }
-    int64_t getAccessTime() override { return -1; }
-    int64_t getModificationTime() override { return -1; }
-    int64_t getCreationTime() override { return -1; }
-    void setCreationTime(int64_t) override { raiseReadOnly(); }
-    int32_t getAttributes() override { return 0; }
-    void setAttributes(int32_t) override { raiseReadOnly(); }
-    P<IURI> getURI() override { return getDesktopURI(); }
-    P<IURI> getIconURI(bool) override { return nullptr; }
-    String getTypeDescription() override { return String(); }
-
-private:
-    [[noreturn]] void raiseReadOnly() {
-        throw CError(localize("vesk.win32.CDesktopFileObject.ReadOnly", "The desktop cannot be changed."));
-    }
-};
-
-// A walk over a fixed list of file objects: the places shown under the desktop.
-class CFileObjectListCursor : public CForwardingFileObjectCursor {
-public:
-    explicit CFileObjectListCursor(std::vector<P<IFileObject>> items) : m_items(std::move(items)) {}
-    bool moveNext() override { return ++m_index < int32_t(m_items.size()); }
-    P<IFileObjectCursor> openFolder() override {
-        if (!currentObject()->isFolder())
-            throw CError(localize("vesk.win32.CFileSystemFolderCursor.notAFolder", "The file object is not a folder."));
-        return P<IFileObjectCursor>(new CFileSystemFolderCursor(*currentObject()->getURI(), String::makeEmpty()));
-    }
-
-private:
-    IFileObject* currentObject() override {
-        if (m_index < 0 || m_index >= int32_t(m_items.size())) throw CEndOfEnumError(this);
-        return m_items[size_t(m_index)].get();
-    }
-
-    std::vector<P<IFileObject>> m_items;
-    int32_t m_index = -1;
-};
-
 bool isDesktopRoot(const IURI& uri) {
     String path = uri.getPath();
     return path.isNull() || path.isEmpty() || path == String("/");
@@ -313,6 +243,7 @@ P<IURI> resolveShellURI(const IURI& uri) {
         if (::stat(desktop.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) desktop = getHomeFolder();
         return folderURI(desktop);
     }
+    if (uri.isScheme("shellid")) return shellFolderFileURI(uri);
     throw CURITypeNotSupportedError(&uri);
 }
 
@@ -340,7 +271,8 @@ P<IFileSystemVolume> CFileSystem::getVolume(const IURI& uri) {
     std::string path;
     if (!localPathOf(*resolved, path)) throw CURITypeNotSupportedError();
     MountEntry entry;
-    if (!findMount(readMountTable(m_mountTable), path, entry)) throw CURITypeNotSupportedError();
+    // A chroot's table may list no mount for its root: the path is then taken to lie on the root volume.
+    if (!findMount(readMountTable(m_mountTable), path, entry)) return P<IFileSystemVolume>(new CFileSystemVolume(String("/")));
     return P<IFileSystemVolume>(new CFileSystemVolume(pathString(entry.mountPoint)));
 }
 
@@ -463,7 +395,8 @@ P<IConstEnum> CFileSystem::getPathURIs(const IURI& uri) {
     P<IURI> desktop = getDesktopURI();
     uris->add(desktop.get());
     if (uri.isScheme("shellid")) {
-        if (!isDesktopRoot(uri)) throw CURITypeNotSupportedError(&uri);
+        uris->removeAll();
+        for (const P<IURI>& step : shellPathURIs(uri)) uris->add(step.get());
         return uris->getConstEnum();
     }
     std::string path;
@@ -492,31 +425,15 @@ P<IFileObjectCursor> CFileSystem::createCursor(const IURI& uri, const String& fi
 }
 
 P<IFileObjectCursor> CFileSystem::createBrowseCursor(const IURI& uri) {
-    if (!(uri.isScheme("shellid") && isDesktopRoot(uri))) return createCursor(uri, String::makeEmpty());
-    // Under the desktop: the home folder, the XDG folders that exist, and the root of the file system.
-    std::vector<std::string> places{getHomeFolder()};
-    for (const char* key : {"DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC", "PICTURES", "VIDEOS"}) {
-        std::string dir = getXdgUserDir(key);
-        if (dir != places.front()) places.push_back(dir);
-    }
-    places.push_back("/");
-    std::vector<P<IFileObject>> items;
-    for (const std::string& place : places) {
-        try {
-            P<IFileObject> object(new CFileSystemFileObject(*folderURI(place)));
-            if (object->isFolder()) items.push_back(object);
-        } catch (const CFileError&) {
-            // A folder that does not exist is not shown.
-        }
-    }
-    return P<IFileObjectCursor>(new CFileObjectListCursor(std::move(items)));
+    if (!uri.isScheme("shellid")) return createCursor(uri, String::makeEmpty());
+    return P<IFileObjectCursor>(new CShellFolderCursor(uri));
 }
 
 bool CFileSystem::isVirtualURI(const IURI& uri) { return !uri.isScheme("file"); }
 
 P<IFileObject> CFileSystem::getFileObject(const IURI& uri) {
     if (uri.isScheme("file")) return P<IFileObject>(new CFileSystemFileObject(uri));
-    if (uri.isScheme("shellid") && isDesktopRoot(uri)) return P<IFileObject>(new CDesktopFileObject());
+    if (uri.isScheme("shellid")) return getShellFileObject(uri);
     throw CURITypeNotSupportedError(&uri);
 }
 
