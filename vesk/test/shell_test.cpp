@@ -182,6 +182,11 @@ TEST_F(ShellWalk, HomeItemsAnswerFileURIsAndReopen) {
     }
     EXPECT_EQ(found["a b.jpg"], text(uriOf(testHome() + "/Pictures/a b.jpg")));
     EXPECT_EQ(found["holiday"], text(uriOf(testHome() + "/Pictures/holiday/")));
+    // A path parsed into an item list opens as the same file.
+    const std::string file = testHome() + "/Pictures/a b.jpg";
+    P<IURI> parsed = makeShellURI(CShellFolder::parseDisplayName(String::fromStdString(file)), false);
+    EXPECT_EQ(text(m_fs->getFileObject(*parsed)->getURI()), text(uriOf(file)));
+    EXPECT_THROW(CShellFolder::parseDisplayName(String("relative/a b.jpg")), CError);
     // The path of a shell folder runs from the desktop, and its files open through the file system.
     P<IURI> holiday = m_fs->getFileObject(*uriOf(testHome() + "/Pictures/"))->getURI();
     EXPECT_EQ(text(holiday), text(uriOf(testHome() + "/Pictures/")));

@@ -364,6 +364,14 @@ std::string CShellFolder::folderPath() const {
     return m_place.kind == ShellPlace::kPath || m_place.kind == ShellPlace::kDesktop ? m_place.path : std::string();
 }
 
+CItemIDList CShellFolder::parseDisplayName(const String& name) {
+    const std::string path = pathBytes(name);
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos)
+        throw CError(String(u"Error obtaining ITEMIDLIST from path or name:") + name + String(u" result:") +
+                     String::fromInt(-2147024809));
+    return listForPath(path);
+}
+
 std::vector<std::string> CShellFolder::enumObjects() const {
     std::vector<std::string> items;
     switch (m_place.kind) {
@@ -622,7 +630,7 @@ CShellFolderCursor::CShellFolderCursor(const IURI& folder) {
         std::string path;
         if (!localPathOf(folder, path)) throw CURITypeNotSupportedError(&folder);
         // The folder is taken as it stands; the steps above it need not be listed.
-        list = listForPath(path);
+        list = CShellFolder::parseDisplayName(pathString(path));
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         m_folder = create<CShellFolder>(list, pathPlace(path, std::string()));
     } else if (folder.isScheme("shellid")) {

@@ -104,6 +104,9 @@ public:
     bool bindChild(const std::string& itemData, ShellPlace& out) const;
     // The path of the folder's files, empty for Computer, Network and network entries.
     std::string folderPath() const;
+    // The item list of an absolute path (through Home below the home folder, else through Computer).
+    // Raises CError "Error obtaining ITEMIDLIST from path or name:…" for anything else.
+    static CItemIDList parseDisplayName(const String& name);
 
 private:
     CItemIDList m_list;
