@@ -1,27 +1,5 @@
 // Replays the seeds of the fuzz target data_offer_fuzz as an ordinary test (the target itself needs clang).
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "../fuzz/data_offer_fuzz.cpp"
+#include "fuzz_replay.h"
 
-namespace {
-
-TEST(FuzzSeeds, dataoffer) {
-    const std::filesystem::path corpus =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "data_offer";
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().filename().native());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 3);
-}
-
-}  // namespace
+TEST(FuzzSeeds, dataoffer) { vesk::test::replayFuzzSeeds("data_offer"); }

@@ -181,6 +181,12 @@ bool endsWith(const std::string& s, const char* tail) {
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
+std::unique_ptr<Book> discard(const Book& book) {
+    removeAll(book.made);
+    ::rmdir(book.folder.c_str());
+    return nullptr;
+}
+
 // Unpacks the file and writes the viewer's project beside its members; null when it cannot be read.
 std::unique_ptr<Book> openBook(const std::string& file) {
     auto book = std::make_unique<Book>();
@@ -188,16 +194,10 @@ std::unique_ptr<Book> openBook(const std::string& file) {
     if (!::mkdtemp(pattern.data())) return nullptr;
     book->folder = pattern;
     chmFile* chm = chm_open(file.c_str());
-    if (!chm) {
-        ::rmdir(book->folder.c_str());
-        return nullptr;
-    }
+    if (!chm) return discard(*book);
     std::map<int, std::string> records = systemRecords(chm);
     chm_close(chm);
-    if (!unpackChm(file, book->folder)) {
-        ::rmdir(book->folder.c_str());
-        return nullptr;
-    }
+    if (!unpackChm(file, book->folder)) return discard(*book);
     // What the unpack made, for the removal at exit.
     std::vector<std::string> found;
     std::function<void(const std::string&)> walk = [&](const std::string& dir) {
@@ -233,28 +233,22 @@ std::unique_ptr<Book> openBook(const std::string& file) {
     std::string text = "[OPTIONS]\nContents file=" + contents + "\nIndex file=" + index + "\nTitle=" + title +
                        "\nDefault topic=" + book->startPage + "\n";
     int fd = ::open(book->project.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        removeAll(book->made);
-        ::rmdir(book->folder.c_str());
-        return nullptr;
-    }
+    if (fd < 0) return discard(*book);
     book->made.push_back(book->project);
     bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (::close(fd) != 0 || !written) {
-        removeAll(book->made);
-        ::rmdir(book->folder.c_str());
-        return nullptr;
-    }
+    if (::close(fd) != 0 || !written) return discard(*book);
     return book;
 }
 
-Book* bookOf(const IURI& uri) {
+// The book of a help file; unpacked on first use when open is set, else only one already shown.
+Book* bookOf(const IURI& uri, bool open) {
     std::string file;
     if (!localPathOf(uri, file)) return nullptr;
     Books& all = books();
     std::lock_guard<std::mutex> lock(all.mutex);
     auto it = all.byFile.find(file);
-    if (it != all.byFile.end()) return it->second.get();
+    if (it != all.byFile.end()) return open || it->second->viewer ? it->second.get() : nullptr;
+    if (!open) return nullptr;
     std::unique_ptr<Book> book;
     try {
         book = openBook(file);
@@ -263,15 +257,6 @@ Book* bookOf(const IURI& uri) {
     }
     if (!book) return nullptr;
     return (all.byFile[file] = std::move(book)).get();
-}
-
-Book* shownBook(const IURI& uri) {
-    std::string file;
-    if (!localPathOf(uri, file)) return nullptr;
-    Books& all = books();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    auto it = all.byFile.find(file);
-    return it == all.byFile.end() || !it->second->viewer ? nullptr : it->second.get();
 }
 
 // Help pages are HTML whatever the system's type tables call them (some call .htm XHTML).
@@ -344,7 +329,7 @@ std::string CChmHelp::topicPage(const String& topic) {
 
 void CChmHelp::showTopic(const String& topic) {
     try {
-        Book* book = bookOf(*m_uri);
+        Book* book = bookOf(*m_uri, true);
         if (!book) {
             logWarning("the help file " + m_uri->toString().toStdString() + " cannot be read");
             return;
@@ -373,13 +358,13 @@ void CChmHelp::showTopic(const String& topic) {
 }
 
 std::string CChmHelp::getOpenedPage() const {
-    wxHtmlWindow* window = pageWindow(shownBook(*m_uri));
+    wxHtmlWindow* window = pageWindow(bookOf(*m_uri, false));
     if (!window) return std::string();
     return wxFileName(window->GetOpenedPage()).GetFullName().utf8_string();
 }
 
 std::string CChmHelp::getOpenedAnchor() const {
-    wxHtmlWindow* window = pageWindow(shownBook(*m_uri));
+    wxHtmlWindow* window = pageWindow(bookOf(*m_uri, false));
     return window ? window->GetOpenedAnchor().utf8_string() : std::string();
 }
 

@@ -243,17 +243,30 @@ bool CService::control(Bus& bus, const char* method, const std::string& unit) {
     return true;
 }
 
+bool CService::openForControl(Bus& bus) {
+    if (open(bus)) return true;
+    // Both operations trace as the design's shared opening step does.
+    trace(bus.connection ? "CService::Start -> OpenService failed (%d)\n" : "CService::Start -> OpenSCManager failed (%d)\n",
+          int32_t(m_lastError), false);
+    return false;
+}
+
+bool CService::settle(Bus& bus, uint32_t wanted, const char* success, const char* timedOut) {
+    if (realState(bus, false, 30000) == wanted) {
+        trace(success);
+        return true;
+    }
+    m_lastError = kRequestTimeout;
+    trace(timedOut);
+    return false;
+}
+
 bool CService::Start() {
     const uint32_t before = getState(true, 30000);
     if (before == kRunning) return true;
     if (before == kPaused && !Stop()) return false;
     Bus bus;
-    if (!open(bus)) {
-        trace(bus.connection ? "CService::Start -> OpenService failed (%d)\n"
-                             : "CService::Start -> OpenSCManager failed (%d)\n",
-              int32_t(m_lastError), false);
-        return false;
-    }
+    if (!openForControl(bus)) return false;
     const uint32_t state = realState(bus, true, 30000);
     if (state == kFailed) return false;
     if (state != kStopped) {
@@ -265,13 +278,7 @@ bool CService::Start() {
         trace("CService::Start (%s) -> can not start (%d)\n", int32_t(m_lastError));
         return false;
     }
-    if (realState(bus, false, 30000) == kRunning) {
-        trace("CService::Start (%s) -> success\n");
-        return true;
-    }
-    m_lastError = kRequestTimeout;
-    trace("CService::Start (%s) -> start wait timeout\n");
-    return false;
+    return settle(bus, kRunning, "CService::Start (%s) -> success\n", "CService::Start (%s) -> start wait timeout\n");
 }
 
 void CService::stopDependents(Bus& bus) {
@@ -307,24 +314,13 @@ void CService::stopDependents(Bus& bus) {
 bool CService::Stop() {
     if (getState(true, 30000) == kStopped) return true;
     Bus bus;
-    if (!open(bus)) {
-        trace(bus.connection ? "CService::Start -> OpenService failed (%d)\n"
-                             : "CService::Start -> OpenSCManager failed (%d)\n",
-              int32_t(m_lastError), false);
-        return false;
-    }
+    if (!openForControl(bus)) return false;
     stopDependents(bus);
     if (!control(bus, "StopUnit", unitName(m_name))) {
         trace("CService::Stop (%s) -> can not stop (%d)\n", int32_t(m_lastError));
         return false;
     }
-    if (realState(bus, false, 30000) == kStopped) {
-        trace("CService::Stop (%s) -> success\n");
-        return true;
-    }
-    m_lastError = kRequestTimeout;
-    trace("CService::Stop (%s) -> stop wait timeout\n");
-    return false;
+    return settle(bus, kStopped, "CService::Stop (%s) -> success\n", "CService::Stop (%s) -> stop wait timeout\n");
 }
 
 P<IWin32Service> createService(const char* codePageName) {

@@ -47,6 +47,9 @@ private:
     struct Bus;
     // Connects and finds the unit; false with the last error set.
     bool open(Bus& bus);
+    bool openForControl(Bus& bus);
+    // Waits for the state a control asked for; traces success or the time-out.
+    bool settle(Bus& bus, uint32_t wanted, const char* success, const char* timedOut);
     uint32_t realState(Bus& bus, bool noWait, uint32_t timeoutMs);
     uint32_t queryState(Bus& bus, const std::string& unitPath);
     bool control(Bus& bus, const char* method, const std::string& unit);
