@@ -298,3 +298,19 @@ TEST(DataObject, FormatsOfMultipleURIsAndCasts) {
 }
 
 }  // namespace
+
+namespace {
+// A drop within the program reads the wx data object itself, through the same reader.
+TEST(DataObject, AnInProcessDropReadsBackTheSameData) {
+    P<CData> mine = create<CData>("uri");
+    mine->put("string", text("file:///tmp/a%20b.jpg"));
+    CMultiFormatDataToDataObject object(mine);
+    CWxDataObjectOffer offer(object);
+    EXPECT_EQ(offer.getTargets(), object.getTargets());
+    P<CDataObjectToMultiFormatData> back = create<CDataObjectToMultiFormatData>(offer);
+    // The uri-list is read first, so its file list sets the content type.
+    EXPECT_EQ(back->getContentType().toStdString(), "multipleURIs");
+    EXPECT_EQ(formatsOf(*back), (std::vector<std::string>{"stringEnum", "string"}));
+    EXPECT_EQ(String(castTo<IString>(back->getData(String("string")).get())).toStdString(), "file:///tmp/a%20b.jpg");
+}
+}  // namespace
