@@ -1,0 +1,69 @@
+// What the description readers and writers share at the TinyXML boundary: attribute texts in their two
+// encodings, numbers in the C formats whatever the user's locale, element building, parsing and printing
+// under the foundation's TinyXML lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "vesk/String.h"
+
+namespace moviedisc::infilexml::xml {
+
+// Texts of attributes, names and text nodes. A missing attribute gives the null String.
+vesk::String codePageText(const char* bytes);
+vesk::String utf8Text(const char* bytes);
+vesk::String codePageAttribute(const TiXmlElement* element, const char* name);
+vesk::String utf8Attribute(const TiXmlElement* element, const char* name);
+vesk::String elementName(const TiXmlElement* element);
+bool hasAttribute(const TiXmlElement* element, const char* name);
+
+std::string codePageBytes(const vesk::String& text);
+std::string utf8Bytes(const vesk::String& text);
+void setCodePageAttribute(TiXmlElement* element, const char* name, const vesk::String& value);
+void setUtf8Attribute(TiXmlElement* element, const char* name, const vesk::String& value);
+
+// As TinyXML's QueryDoubleAttribute ("%lf") and QueryIntAttribute ("%d") in the "C" locale: false when
+// the attribute is missing or does not scan, and the value is then left alone.
+bool queryDouble(const TiXmlElement* element, const char* name, double& value);
+bool queryInt(const TiXmlElement* element, const char* name, int32_t& value);
+// The C library's decimal conversion (atof) in the "C" locale.
+double decimalValue(const char* text);
+
+// "%g", "%d" and "%2.4f" in the "C" locale.
+void setDoubleAttribute(TiXmlElement* element, const char* name, double value);
+void setIntAttribute(TiXmlElement* element, const char* name, int64_t value);
+void setFixedAttribute(TiXmlElement* element, const char* name, double value);
+
+TiXmlElement* asElement(TiXmlNode* node);
+
+// Creates a child element, lets write fill it and appends it; a writer that raises appends nothing.
+template <class Write>
+void appendElement(TiXmlNode* parent, const char* name, Write&& write) {
+    auto child = std::make_unique<TiXmlElement>(name);
+    write(child.get());
+    parent->LinkEndChild(child.release());
+}
+
+// Parses a text made by printElement (code-page bytes) through the foundation's depth check and lock.
+// Raises CDiscMenuError when it does not parse. The texts that come out of the document are taken back
+// to the bytes they were printed from by the text functions above.
+void parseText(const std::string& bytes, TiXmlDocument& document);
+
+// One tab per level, "\n" after each line, no declaration; the printed bytes as code-page text.
+vesk::String printElement(const TiXmlElement& element);
+
+// Counts nested track lists and loops while they read, so that no tree can exhaust the stack.
+class CNestingGuard {
+public:
+    static constexpr int32_t kMaxNesting = 100;
+    CNestingGuard();
+    ~CNestingGuard();
+    CNestingGuard(const CNestingGuard&) = delete;
+    CNestingGuard& operator=(const CNestingGuard&) = delete;
+};
+
+}  // namespace moviedisc::infilexml::xml
