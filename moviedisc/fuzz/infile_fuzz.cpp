@@ -43,6 +43,20 @@ void checkStable(const vesk::String& printed, Read&& read) {
     if (again != printed) fail("printed text changed when read again", printed, again);
 }
 
+// One of the track-list parsers and the text of the list it replaced.
+void checkTracklist(const vesk::String& text, void (CInfile::*parse)(const vesk::String&),
+                    vesk::String (CInfile::*print)()) {
+    const auto parseAndPrint = [&](const vesk::String& input) {
+        vesk::P<CInfile> root = vesk::create<CInfile>();
+        (root.get()->*parse)(input);
+        return (root.get()->*print)();
+    };
+    try {
+        checkStable(parseAndPrint(text), parseAndPrint);
+    } catch (const vesk::CException&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,27 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vesk::CException&) {
     }
     const vesk::String text = vesk::String::copyFromCodePage(bytes.data(), int(bytes.size()));
-    try {
-        vesk::P<CInfile> root = vesk::create<CInfile>();
-        root->parseVideoTracklist(text);
-        const vesk::String printed = root->getVideoText();
-        checkStable(printed, [](const vesk::String& again) {
-            vesk::P<CInfile> other = vesk::create<CInfile>();
-            other->parseVideoTracklist(again);
-            return other->getVideoText();
-        });
-    } catch (const vesk::CException&) {
-    }
-    try {
-        vesk::P<CInfile> root = vesk::create<CInfile>();
-        root->parseAudioTracklist(text);
-        const vesk::String printed = root->getAudioText();
-        checkStable(printed, [](const vesk::String& again) {
-            vesk::P<CInfile> other = vesk::create<CInfile>();
-            other->parseAudioTracklist(again);
-            return other->getAudioText();
-        });
-    } catch (const vesk::CException&) {
-    }
+    checkTracklist(text, &CInfile::parseVideoTracklist, &CInfile::getVideoText);
+    checkTracklist(text, &CInfile::parseAudioTracklist, &CInfile::getAudioText);
     return 0;
 }

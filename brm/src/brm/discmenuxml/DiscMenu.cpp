@@ -135,19 +135,8 @@ void CInfile::write(TiXmlElement* element) {
     });
 }
 
-void CInfiles::read(const TiXmlElement* element) {
-    for (const TiXmlElement* child = element->FirstChildElement("infile"); child;
-         child = child->NextSiblingElement("infile")) {
-        P<CInfile> infile = create<CInfile>();
-        infile->read(child);
-        m_infiles.push_back(infile);
-    }
-}
-
-void CInfiles::write(TiXmlElement* element) {
-    for (const P<CInfile>& infile : m_infiles)
-        xml::appendElement(element, "infile", [&](TiXmlElement* child) { infile->write(child); });
-}
+void CInfiles::read(const TiXmlElement* element) { xml::readChildren(element, "infile", m_infiles); }
+void CInfiles::write(TiXmlElement* element) { xml::writeChildren(element, "infile", m_infiles); }
 
 // --- the root
 

@@ -121,16 +121,11 @@ void CButton::write(TiXmlElement* element) {
     xml::setFixedAttribute(element, "width", m_rect.width);
     xml::setFixedAttribute(element, "height", m_rect.height);
     xml::setCodePageAttribute(element, "id", m_id);
-    xml::appendElement(element, "states", [&](TiXmlElement* states) {
-        for (const P<CState>& state : m_states)
-            xml::appendElement(states, "state", [&](TiXmlElement* child) { state->write(child); });
-    });
+    xml::appendElement(element, "states", [&](TiXmlElement* states) { xml::writeChildren(states, "state", m_states); });
     for (int i = 0; i < kEventCount; ++i) {
         if (m_actions[i].empty()) continue;
-        xml::appendElement(element, kEventNames[i], [&](TiXmlElement* list) {
-            for (const P<CAction>& action : m_actions[i])
-                xml::appendElement(list, "action", [&](TiXmlElement* child) { action->write(child); });
-        });
+        xml::appendElement(element, kEventNames[i],
+                           [&](TiXmlElement* list) { xml::writeChildren(list, "action", m_actions[i]); });
     }
 }
 
@@ -226,18 +221,10 @@ void CPage::write(TiXmlElement* element) {
     xml::appendElement(element, "background", [&](TiXmlElement* child) { m_background->write(child); });
     xml::appendElement(element, "hover", [&](TiXmlElement* child) { m_hover->write(child); });
     xml::appendElement(element, "dvd-palette", [&](TiXmlElement* child) { m_palette->write(child); });
-    for (const P<CButton>& button : m_buttons)
-        xml::appendElement(element, "button", [&](TiXmlElement* child) { button->write(child); });
+    xml::writeChildren(element, "button", m_buttons);
 }
 
-void CPages::read(const TiXmlElement* element) {
-    for (const TiXmlElement* child = element->FirstChildElement("page"); child;
-         child = child->NextSiblingElement("page")) {
-        P<CPage> page = create<CPage>();
-        page->read(child);
-        m_pages.push_back(page);
-    }
-}
+void CPages::read(const TiXmlElement* element) { xml::readChildren(element, "page", m_pages); }
 
 void CPages::write(TiXmlElement* element) {
     if (m_pages.empty()) return;

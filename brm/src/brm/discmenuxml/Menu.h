@@ -92,26 +92,26 @@ private:
     vesk::String m_id;
 };
 
-class CBackground : public vesk::CObject, public virtual IDiscMenuNode {
+// A page's reference to one of the infile entries, by its id.
+class CInfileReference : public vesk::CObject, public virtual IDiscMenuNode {
 public:
-    void read(const TiXmlElement* element) override;
-    void write(TiXmlElement* element) override;
     vesk::String getInfileId() const { return m_infileId; }
     void setInfileId(const vesk::String& id) { m_infileId = id; }
 
-private:
+protected:
     vesk::String m_infileId;
 };
 
-class CHover : public vesk::CObject, public virtual IDiscMenuNode {
+class CBackground : public CInfileReference {
 public:
     void read(const TiXmlElement* element) override;
     void write(TiXmlElement* element) override;
-    vesk::String getInfileId() const { return m_infileId; }
-    void setInfileId(const vesk::String& id) { m_infileId = id; }
+};
 
-private:
-    vesk::String m_infileId;
+class CHover : public CInfileReference {
+public:
+    void read(const TiXmlElement* element) override;
+    void write(TiXmlElement* element) override;
 };
 
 // Colours packed as alpha << 24 | red << 16 | green << 8 | blue.

@@ -190,19 +190,12 @@ void CCreditsFilter::addPluginData(const String& text) {
 
 void CCreditsFilter::readXml(const TiXmlElement* element) {
     CFilter::readXml(element);
-    for (const TiXmlElement* child = element->FirstChildElement("passthrough"); child;
-         child = child->NextSiblingElement("passthrough")) {
-        P<CPassThrough> data = create<CPassThrough>();
-        data->readXml(child);
-        m_pluginData.push_back(data);
-    }
+    xml::readChildren(element, "passthrough", m_pluginData);
 }
 
 void CCreditsFilter::writeXml(TiXmlNode* node) {
     CFilter::writeXml(node);
-    TiXmlElement* element = xml::asElement(node);
-    for (const P<CPassThrough>& data : m_pluginData)
-        xml::appendElement(element, "passthrough", [&](TiXmlElement* child) { data->writeXml(child); });
+    xml::writeChildren(xml::asElement(node), "passthrough", m_pluginData);
 }
 
 CAuthoringFilter::CAuthoringFilter(double duration)

@@ -109,12 +109,7 @@ void CTracklist::readList(const TiXmlElement* element, bool* normalize) {
     }
     xml::queryDouble(element, "duration", m_duration);
     m_listId = xml::codePageAttribute(element, "id");
-    for (const TiXmlElement* child = element->FirstChildElement("track"); child;
-         child = child->NextSiblingElement("track")) {
-        P<CTrack> track = create<CTrack>();
-        track->readXml(child);
-        m_tracks.push_back(track);
-    }
+    xml::readChildren(element, "track", m_tracks);
 }
 
 void CTracklist::writeList(TiXmlNode* node, const bool* normalize) const {
@@ -124,8 +119,7 @@ void CTracklist::writeList(TiXmlNode* node, const bool* normalize) const {
     xml::setDoubleAttribute(element, "duration", m_duration);
     // Replaces an item id written above in place: one "id", holding the list id.
     xml::setCodePageAttribute(element, "id", m_listId);
-    for (const P<CTrack>& track : m_tracks)
-        xml::appendElement(element, "track", [&](TiXmlElement* child) { track->writeXml(child); });
+    xml::writeChildren(element, "track", m_tracks);
 }
 
 String CVideoTracklist::getElementName() const { return String(u"videotracklist"); }

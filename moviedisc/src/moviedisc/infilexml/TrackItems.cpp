@@ -22,20 +22,6 @@ P<T> findNamed(const std::vector<P<T>>& list, const String& name) {
     return nullptr;
 }
 
-template <class T>
-void readEach(const TiXmlElement* parent, const char* name, std::vector<P<T>>& list) {
-    for (const TiXmlElement* child = parent->FirstChildElement(name); child; child = child->NextSiblingElement(name)) {
-        P<T> node = create<T>();
-        node->readXml(child);
-        list.push_back(node);
-    }
-}
-
-template <class T>
-void writeEach(TiXmlElement* parent, const char* name, const std::vector<P<T>>& list) {
-    for (const P<T>& node : list) xml::appendElement(parent, name, [&](TiXmlElement* child) { node->writeXml(child); });
-}
-
 bool readFlag(const TiXmlElement* element, const char* name) {
     int32_t value = 0;
     return xml::queryInt(element, name, value) && value != 0;
@@ -179,7 +165,7 @@ void CTheme::readXml(const TiXmlElement* element) {
     readId(element);
     xml::queryDouble(element, "duration", m_duration);
     m_source = xml::utf8Attribute(element, "src");
-    readEach(element, "movie", m_movies);
+    xml::readChildren(element, "movie", m_movies);
 }
 
 void CTheme::writeXml(TiXmlNode* node) {
@@ -187,7 +173,7 @@ void CTheme::writeXml(TiXmlNode* node) {
     writeId(element);
     xml::setDoubleAttribute(element, "duration", m_duration);
     xml::setUtf8Attribute(element, "src", m_source);
-    writeEach(element, "movie", m_movies);
+    xml::writeChildren(element, "movie", m_movies);
 }
 
 // --- effect
@@ -200,9 +186,9 @@ void CEffect::readXml(const TiXmlElement* element) {
     if (xml::hasAttribute(element, "uri")) m_uri = create<vesk::CURI>(xml::codePageAttribute(element, "uri"));
     const TiXmlElement* parameters = element->FirstChildElement("parameter");
     if (!parameters) return;
-    readEach(parameters, "float", m_floats);
-    readEach(parameters, "integer", m_integers);
-    readEach(parameters, "string", m_strings);
+    xml::readChildren(parameters, "float", m_floats);
+    xml::readChildren(parameters, "integer", m_integers);
+    xml::readChildren(parameters, "string", m_strings);
 }
 
 void CEffect::writeXml(TiXmlNode* node) {
@@ -210,9 +196,9 @@ void CEffect::writeXml(TiXmlNode* node) {
     writeId(element);
     xml::setCodePageAttribute(element, "uri", m_uri ? m_uri->toString() : String());
     xml::appendElement(element, "parameter", [&](TiXmlElement* parameters) {
-        writeEach(parameters, "float", m_floats);
-        writeEach(parameters, "integer", m_integers);
-        writeEach(parameters, "string", m_strings);
+        xml::writeChildren(parameters, "float", m_floats);
+        xml::writeChildren(parameters, "integer", m_integers);
+        xml::writeChildren(parameters, "string", m_strings);
     });
 }
 

@@ -137,24 +137,27 @@ void setUtf8Attribute(TiXmlElement* element, const char* name, const String& val
     element->SetAttribute(name, utf8Bytes(value).c_str());
 }
 
-bool queryDouble(const TiXmlElement* element, const char* name, double& value) {
+namespace {
+
+template <class T>
+bool scanAttribute(const TiXmlElement* element, const char* name, const char* format, T& value) {
     const char* text = element->Attribute(name);
     if (!text) return false;
-    double scanned = 0;
+    T scanned{};
     CLocaleScope c;
-    if (std::sscanf(text, "%lf", &scanned) != 1) return false;
+    if (std::sscanf(text, format, &scanned) != 1) return false;
     value = scanned;
     return true;
 }
 
+}  // namespace
+
+bool queryDouble(const TiXmlElement* element, const char* name, double& value) {
+    return scanAttribute(element, name, "%lf", value);
+}
+
 bool queryInt(const TiXmlElement* element, const char* name, int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (!text) return false;
-    int scanned = 0;
-    CLocaleScope c;
-    if (std::sscanf(text, "%d", &scanned) != 1) return false;
-    value = scanned;
-    return true;
+    return scanAttribute(element, name, "%d", value);
 }
 
 double decimalValue(const char* text) { return strtod_l(text, nullptr, vesk::cLocale()); }

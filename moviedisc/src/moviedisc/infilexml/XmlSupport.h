@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
+
+#include "vesk/Object.h"
 
 #include "vesk/String.h"
 
@@ -46,6 +49,31 @@ void appendElement(TiXmlNode* parent, const char* name, Write&& write) {
     auto child = std::make_unique<TiXmlElement>(name);
     write(child.get());
     parent->LinkEndChild(child.release());
+}
+
+// Every child element of that name, in order, read by a new node that is appended to the list.
+template <class T>
+void readChildren(const TiXmlElement* parent, const char* name, std::vector<vesk::P<T>>& list) {
+    for (const TiXmlElement* child = parent->FirstChildElement(name); child; child = child->NextSiblingElement(name)) {
+        vesk::P<T> node = vesk::create<T>();
+        if constexpr (requires { node->readXml(child); })
+            node->readXml(child);
+        else
+            node->read(child);
+        list.push_back(node);
+    }
+}
+
+// One element of that name per node, in order, written by the node.
+template <class T>
+void writeChildren(TiXmlNode* parent, const char* name, const std::vector<vesk::P<T>>& list) {
+    for (const vesk::P<T>& node : list)
+        appendElement(parent, name, [&](TiXmlElement* child) {
+            if constexpr (requires { node->writeXml(child); })
+                node->writeXml(child);
+            else
+                node->write(child);
+        });
 }
 
 // Parses a text made by printElement (code-page bytes) through the foundation's depth check and lock.
