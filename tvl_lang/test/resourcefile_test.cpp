@@ -125,6 +125,8 @@ TEST(ResourceFile, FlagTwoIsClearedAndBucketsDoubleAfter800Entries) {
 
 TEST(ResourceFile, DamagedFilesRaiseInsteadOfAllocating) {
     Bytes hugeString = int32Bytes(0x7fffffff);
+    // A header that claims far more than the file holds, then a count that fits the claim only.
+    Bytes claimsTooMuch = cat({Bytes{'c', 'm', 'n', 't'}, Bytes{0, 0, 0, 0, 0, 1, 0, 0}, int32Bytes(0x20000000)});
     Bytes negativeString = int32Bytes(-1);
     const struct {
         const char* name;
@@ -133,6 +135,7 @@ TEST(ResourceFile, DamagedFilesRaiseInsteadOfAllocating) {
         {"wrong identifier", container(languageChunk(u"de-DE"), "URESFILX")},
         {"string count past the chunk", container(chunk("cmnt", hugeString))},
         {"negative string count", container(chunk("cmnt", negativeString))},
+        {"chunk claiming more than the file", container(claimsTooMuch)},
         {"entry count past the chunk", container(chunk("STMP", chunk("data", int32Bytes(100000000))))},
         {"negative entry count", container(chunk("STMP", chunk("data", int32Bytes(-5))))},
         {"pair count past the chunk", container(chunk("xdid", int32Bytes(1 << 30)))},

@@ -75,6 +75,12 @@ void CChunkStream::read(void* buffer, int32_t n) {
     m_position += n;
 }
 
+int64_t CChunkStream::bytesAvailable() {
+    if (m_position < 0 || m_position > m_size) return 0;
+    int64_t inRoot = m_root->getSize() - (m_start + m_position);
+    return std::max<int64_t>(0, std::min(m_size - m_position, inRoot));
+}
+
 void CChunkStream::write(const void* buffer, int32_t n) {
     if (n < 0 || m_position < 0) throw vesk::CError();
     if (m_position + n > m_size) {
@@ -354,6 +360,12 @@ CVeskFileStream::CVeskFileStream(const char16_t* path, int32_t mode) : m_stream(
         stream = manager->openSeekableIOStream(*uri, 0, 1, false);
     }
     m_stream = stream.detach();
+    m_in = vesk::dynamicCast<vesk::IInStream>(m_stream);
+    m_out = vesk::dynamicCast<vesk::IOutStream>(m_stream);
+    m_io = vesk::dynamicCast<vesk::IIOStream>(m_stream);
+    m_seekIn = vesk::dynamicCast<vesk::ISeekableInStream>(m_stream);
+    m_seekIO = vesk::dynamicCast<vesk::ISeekableIOStream>(m_stream);
+    m_seekOut = vesk::dynamicCast<vesk::ISeekableOutStream>(m_stream);
 }
 
 CVeskFileStream::~CVeskFileStream() {
@@ -367,31 +379,30 @@ int64_t CVeskFileStream::getPosition() { return m_stream->getPosition(); }
 int64_t CVeskFileStream::getSize() { return m_stream->getSize(); }
 
 void CVeskFileStream::seek(int64_t position) {
-    if (auto* in = vesk::dynamicCast<vesk::ISeekableInStream>(m_stream)) {
-        in->seek(position);
-    } else if (auto* io = vesk::dynamicCast<vesk::ISeekableIOStream>(m_stream)) {
-        io->seek(position);
-    } else if (auto* out = vesk::dynamicCast<vesk::ISeekableOutStream>(m_stream)) {
-        out->seek(position);
+    if (m_seekIn) {
+        m_seekIn->seek(position);
+    } else if (m_seekIO) {
+        m_seekIO->seek(position);
+    } else if (m_seekOut) {
+        m_seekOut->seek(position);
     } else {
         fail();
     }
 }
 
 void CVeskFileStream::write(const void* buffer, int32_t n) {
-    if (auto* io = vesk::dynamicCast<vesk::IIOStream>(m_stream)) {
-        io->write(buffer, n);
-    } else if (auto* out = vesk::dynamicCast<vesk::IOutStream>(m_stream)) {
-        out->write(buffer, n);
+    if (m_io) {
+        m_io->write(buffer, n);
+    } else if (m_out) {
+        m_out->write(buffer, n);
     } else {
         fail();
     }
 }
 
 void CVeskFileStream::read(void* buffer, int32_t n) {
-    auto* in = vesk::dynamicCast<vesk::IInStream>(m_stream);
-    if (!in) fail();
-    in->readFully(buffer, n);
+    if (!m_in) fail();
+    m_in->readFully(buffer, n);
 }
 
 void CVeskFileStream::grow(int64_t newSize) {

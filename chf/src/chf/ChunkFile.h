@@ -8,6 +8,12 @@
 namespace vesk {
 class IBase;
 class IStreamBase;
+class IInStream;
+class IOutStream;
+class IIOStream;
+class ISeekableInStream;
+class ISeekableIOStream;
+class ISeekableOutStream;
 }  // namespace vesk
 
 namespace chf {
@@ -76,6 +82,9 @@ public:
 
     int64_t getStart() const { return m_start; }
     bool isRemoved() const { return m_removed; }
+    // The bytes a read from the position can still get: bounded by the chunk's end and by the root's,
+    // since a damaged header may claim more than the root holds.
+    int64_t bytesAvailable();
 
 protected:
     virtual ~CChunkStream();
@@ -191,6 +200,13 @@ protected:
 
 private:
     vesk::IStreamBase* m_stream;
+    // The faces of the foundation stream, looked up once.
+    vesk::IInStream* m_in = nullptr;
+    vesk::IOutStream* m_out = nullptr;
+    vesk::IIOStream* m_io = nullptr;
+    vesk::ISeekableInStream* m_seekIn = nullptr;
+    vesk::ISeekableIOStream* m_seekIO = nullptr;
+    vesk::ISeekableOutStream* m_seekOut = nullptr;
 };
 
 // A root stream in memory; it grows and shrinks freely.

@@ -24,22 +24,22 @@ constexpr int64_t kSmallestPair = 2 * 4;
 
 [[noreturn]] void damaged() { throw vesk::CFileCorruptedError(); }
 
-int64_t bytesLeft(chf::IStream* stream) { return stream->getSize() - stream->getPosition(); }
+int64_t bytesLeft(chf::CChunkStream* stream) { return stream->bytesAvailable(); }
 
-int32_t readInt32(chf::IStream* stream) {
+int32_t readInt32(chf::CChunkStream* stream) {
     uint8_t bytes[4];
     stream->read(bytes, 4);
     return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
 }
 
 // A count of items of at least itemSize bytes each; one that cannot fit what is left is a damaged file.
-int32_t readCount(chf::IStream* stream, int64_t itemSize) {
+int32_t readCount(chf::CChunkStream* stream, int64_t itemSize) {
     int32_t count = readInt32(stream);
     if (count < 0 || int64_t(count) * itemSize > bytesLeft(stream)) damaged();
     return count;
 }
 
-CResourceString readString(chf::IStream* stream) {
+CResourceString readString(chf::CChunkStream* stream) {
     int32_t count = readCount(stream, 2);
     if (count == 0) return CResourceString();
     std::vector<uint8_t> bytes(size_t(count) * 2);
