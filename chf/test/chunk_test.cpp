@@ -1,6 +1,7 @@
 // The container walked, read and edited on memory roots and on files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,12 @@ Bytes chunk(const char* id, const Bytes& data, int64_t declared = -1) {
     Bytes out(id, id + 4);
     put64(out, declared < 0 ? int64_t(data.size()) : declared);
     out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes chunkClaiming(const char* id, int64_t size) {
+    Bytes out(id, id + 4);
+    put64(out, size);
     return out;
 }
 
@@ -78,6 +85,12 @@ TEST(ChunkContainer, WalksSequences) {
         {"chunk past its range reported once", container(cat({chunk("abcd", {1}), chunk("long", {1, 2}, 1000)})),
          "abcd:1 long:1000 "},
         {"short remainder ends the sequence", container(cat({chunk("abcd", {1}), Bytes(11, 0)})), "abcd:1 "},
+        {"negative size reported once", container(cat({chunk("abcd", {1}), chunkClaiming("back", -25), Bytes(20, 0)})),
+         "abcd:1 back:-25 "},
+        {"largest size reported once", container(cat({chunkClaiming("huge", INT64_MAX), Bytes(20, 0)})),
+         "huge:" + std::to_string(INT64_MAX) + " "},
+        {"body claiming the largest size", container(cat({chunk("abcd", {1}), chunkClaiming("huge", INT64_MAX - 40)}), "URESFILE", INT64_MAX),
+         "abcd:1 huge:" + std::to_string(INT64_MAX - 40) + " "},
     };
     for (const WalkCase& c : cases) {
         auto* root = new CMemoryStream(c.file);

@@ -52,6 +52,8 @@ TEST_F(Bridge, RegistersOnceAndFollowsTheLanguage) {
     EXPECT_EQ(s(wxLocale::GetLanguageInfo(CLanguageManager::kLanguageNumber)->CanonicalName), "de_DE");
 
     setLanguage(tvl_lang::languageEnUS());
+    ASSERT_NE(wxGetLocale(), nullptr);
+    EXPECT_EQ(s(wxGetLocale()->GetCanonicalName()), "en_US");
     EXPECT_EQ(s(wxGetTranslation("Cancel")), "Cancel");
     EXPECT_EQ(s(bridge->translate(vesk::String("Cancel"))), "Cancel");
     setLanguage(tvl_lang::languageDeDE());

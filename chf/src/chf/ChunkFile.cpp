@@ -69,15 +69,19 @@ void CChunkStream::release() {
 }
 
 void CChunkStream::read(void* buffer, int32_t n) {
-    if (n < 0 || m_position < 0 || m_position > m_size || n > m_size - m_position) throw vesk::CEndOfStreamError();
-    m_root->seek(m_start + m_position);
+    int64_t at = 0;
+    if (n < 0 || m_position < 0 || m_position > m_size || n > m_size - m_position ||
+        __builtin_add_overflow(m_start, m_position, &at))
+        throw vesk::CEndOfStreamError();
+    m_root->seek(at);
     m_root->read(buffer, n);
     m_position += n;
 }
 
 int64_t CChunkStream::bytesAvailable() {
-    if (m_position < 0 || m_position > m_size) return 0;
-    int64_t inRoot = m_root->getSize() - (m_start + m_position);
+    int64_t at = 0;
+    if (m_position < 0 || m_position > m_size || __builtin_add_overflow(m_start, m_position, &at)) return 0;
+    int64_t inRoot = m_root->getSize() - at;
     return std::max<int64_t>(0, std::min(m_size - m_position, inRoot));
 }
 
@@ -163,9 +167,14 @@ void CChunkIterator::rewind() {
 }
 
 bool CChunkIterator::nextChunk() {
-    seek(m_hasCurrent ? m_currentOffset + kHeaderSize + m_currentSize : m_currentOffset);
-    int64_t p = getPosition();
-    if (p < 0 || p + kHeaderSize > m_size) {
+    // A size that is negative or runs past this range ends the walk after its chunk, so a damaged
+    // header can neither walk backwards for ever nor overflow the offsets.
+    bool pastRange = m_hasCurrent && (m_currentSize < 0 || m_currentSize > m_size - m_currentOffset - kHeaderSize);
+    int64_t p = m_hasCurrent ? (pastRange ? m_size : m_currentOffset + kHeaderSize + m_currentSize) : m_currentOffset;
+    seek(p);
+    int64_t headerEnd = 0, dataStart = 0;
+    if (p < 0 || __builtin_add_overflow(p, kHeaderSize, &headerEnd) || headerEnd > m_size ||
+        __builtin_add_overflow(m_start, headerEnd, &dataStart)) {
         m_currentOffset = p;
         m_currentId = 0;
         m_currentSize = 0;
@@ -175,7 +184,6 @@ bool CChunkIterator::nextChunk() {
     m_currentOffset = p;
     m_currentId = readUInt32(this);
     m_currentSize = readInt64(this);
-    int64_t dataStart = m_start + p + kHeaderSize;
     for (CChunkStream* child = m_firstChild; child; child = child->m_next) {
         if (child->m_start == dataStart) {
             m_currentSize = child->getSize();

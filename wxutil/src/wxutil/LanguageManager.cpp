@@ -161,7 +161,13 @@ void CLanguageManager::setCurrentlanguageID(const tvl_lang::CLanguageID& languag
         wxLanguageInfo copy = *info;
         copy.Language = kLanguageNumber;
         copy.LayoutDirection = wxLayout_LeftToRight;
-        wxLocale::AddLanguage(copy);
+        // wx answers a number with the first entry registered under it, so the entry of an earlier
+        // switch is overwritten rather than shadowing every later language.
+        if (const wxLanguageInfo* earlier = wxLocale::GetLanguageInfo(kLanguageNumber)) {
+            *const_cast<wxLanguageInfo*>(earlier) = copy;
+        } else {
+            wxLocale::AddLanguage(copy);
+        }
         canonical = copy.CanonicalName;
     }
     bool logging = wxLog::EnableLogging(false);
