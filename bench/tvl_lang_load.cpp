@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tvl_lang_manager/LanguageManager.h"
+#include "tvl_lang_manager/ResourceFile.h"
 #include "vesk/StringLocalizer.h"
 #include "vesk/URI.h"
 
@@ -127,6 +128,18 @@ void BM_LanguagePackIntoLocalizer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_LanguagePackIntoLocalizer)->Unit(benchmark::kMillisecond);
+
+// The reading alone, without the localizer: what the language library itself costs.
+void BM_LanguageFileReadOnly(benchmark::State& state) {
+    vesk::String path = vesk::String::fromStdString((folder().root / "bench-de-DE.tvllang").string()).toWChar();
+    for (auto _ : state) {
+        tvl_lang::CResourceFile file;
+        file.read(path.wc_str());
+        benchmark::DoNotOptimize(file.getStringTable().getCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_LanguageFileReadOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GettextMoLoadAndLookUp(benchmark::State& state) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {

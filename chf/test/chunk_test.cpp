@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -223,4 +224,43 @@ TEST(ChunkContainer, FileRootReadsAndRefusesToShrinkBeforeMovingBytes) {
 
     vesk::String missing = vesk::String::fromStdString(path.string() + ".missing").toWChar();
     EXPECT_THROW(new CVeskFileStream(missing.wc_str(), 1), vesk::CFileNotFoundError);
+}
+
+TEST(ChunkContainer, FileRootReadsAcrossItsReadWindow) {
+    namespace fs = std::filesystem;
+    fs::path path = fs::temp_directory_path() / ("chf_window_" + std::to_string(::getpid()) + ".bin");
+    Bytes data(150000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 31 + i / 256);
+    Bytes file = container(cat({chunk("big ", data), chunk("tail", {9, 8, 7})}));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    vesk::String widePath = vesk::String::fromStdString(path.string()).toWChar();
+
+    auto* root = new CVeskFileStream(widePath.wc_str(), 1);
+    {
+        TRef<CChunkFile> container(openChunkFile(root));
+        ASSERT_TRUE(container->nextChunk());
+        TRef<CChunkStream> big(container->openChunk());
+        for (int64_t at : {int64_t(0), int64_t(65530), int64_t(65536), int64_t(131070), int64_t(149996)}) {
+            uint8_t four[4];
+            big->seek(at);
+            big->read(four, 4);
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(four[i], data[size_t(at + i)]) << at;
+        }
+        Bytes block(70000);  // larger than the read window
+        big->seek(1000);
+        big->read(block.data(), int32_t(block.size()));
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 1000));
+        ASSERT_TRUE(container->nextChunk());
+        EXPECT_EQ(container->getChunkId(), makeChunkId("tail"));
+        TRef<CChunkStream> tail(container->openChunk());
+        uint8_t last[3];
+        tail->read(last, 3);
+        EXPECT_EQ(last[2], 7);
+    }
+    // Past the end of the file itself: the foundation stream's error.
+    root->seek(root->getSize() - 2);
+    uint8_t beyond[4];
+    EXPECT_THROW(root->read(beyond, 4), vesk::CEndOfStreamError);
+    root->release();
+    fs::remove(path);
 }

@@ -382,11 +382,19 @@ CVeskFileStream::~CVeskFileStream() {
 
 void CVeskFileStream::fail() { throw vesk::CError(); }
 
-int64_t CVeskFileStream::getPosition() { return m_stream->getPosition(); }
+int64_t CVeskFileStream::getPosition() { return m_position; }
 
-int64_t CVeskFileStream::getSize() { return m_stream->getSize(); }
+int64_t CVeskFileStream::getSize() {
+    if (m_size < 0) m_size = m_stream->getSize();
+    return m_size;
+}
 
 void CVeskFileStream::seek(int64_t position) {
+    if (!m_seekIn && !m_seekIO && !m_seekOut) fail();
+    m_position = position;
+}
+
+void CVeskFileStream::seekStream(int64_t position) {
     if (m_seekIn) {
         m_seekIn->seek(position);
     } else if (m_seekIO) {
@@ -399,18 +407,38 @@ void CVeskFileStream::seek(int64_t position) {
 }
 
 void CVeskFileStream::write(const void* buffer, int32_t n) {
+    if (!m_io && !m_out) fail();
+    forget();
+    seekStream(m_position);
     if (m_io) {
         m_io->write(buffer, n);
-    } else if (m_out) {
-        m_out->write(buffer, n);
     } else {
-        fail();
+        m_out->write(buffer, n);
     }
+    m_position += n;
 }
 
 void CVeskFileStream::read(void* buffer, int32_t n) {
     if (!m_in) fail();
-    m_in->readFully(buffer, n);
+    if (n <= 0) return;
+    const bool inWindow = m_position >= m_windowStart && m_position + n <= m_windowStart + m_windowLength;
+    if (!inWindow && n <= kReadWindow) {
+        // Refill the window at the position; what the file does not hold stays out of it.
+        m_window.resize(kReadWindow);
+        seekStream(m_position);
+        int64_t length = std::min<int64_t>(kReadWindow, std::max<int64_t>(0, getSize() - m_position));
+        m_in->readFully(m_window.data(), int32_t(length));
+        m_windowStart = m_position;
+        m_windowLength = length;
+    }
+    if (m_position >= m_windowStart && m_position + n <= m_windowStart + m_windowLength) {
+        std::memcpy(buffer, m_window.data() + (m_position - m_windowStart), size_t(n));
+    } else {
+        // Larger than the window, or past the end: the foundation stream reads, or raises its error.
+        seekStream(m_position);
+        m_in->readFully(buffer, n);
+    }
+    m_position += n;
 }
 
 void CVeskFileStream::grow(int64_t newSize) {

@@ -199,7 +199,20 @@ protected:
     ~CVeskFileStream() override;
 
 private:
+    // Reads go through a window of the file, so walking small fields costs no system call each.
+    static constexpr int32_t kReadWindow = 65536;
+    void seekStream(int64_t position);
+    void forget() {
+        m_windowLength = 0;
+        m_size = -1;
+    }
+
     vesk::IStreamBase* m_stream;
+    int64_t m_position = 0;
+    int64_t m_size = -1;  // -1 until asked after the last change
+    std::vector<uint8_t> m_window;
+    int64_t m_windowStart = 0;
+    int64_t m_windowLength = 0;
     // The faces of the foundation stream, looked up once.
     vesk::IInStream* m_in = nullptr;
     vesk::IOutStream* m_out = nullptr;
