@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Collects the program's text keys with their English defaults from the design documents and the
-sources, and writes the key table that the language packs are built from.
+"""Collects the program's text keys with their English defaults from the given text documents and
+the sources, and writes the key table that the language packs are built from.
 
 Keys are dotted names ("med.CTrackListBox.hint.snapstartpoint") written beside their English default
 in one of the usual forms: "KEY" / "Default", "KEY": "Default", "KEY" ("Default"), key "KEY",
