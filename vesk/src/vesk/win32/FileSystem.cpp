@@ -126,48 +126,112 @@ private:
     int m_fd;
 };
 
-// Empties and removes the folder name inside the open folder parent. Links are removed, never followed.
-void removeTree(int parent, const std::string& name, const std::string& shownPath) {
-    int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) raiseDeleteFolder(shownPath, errno);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
+// Removes the entry name of the open folder fd. A read-only folder still gives up its entries, as
+// read-only files do: the first refusal makes the folder writable once and tries again.
+void removeEntry(int fd, const std::string& name, int flags, bool& madeWritable, const std::string& shown) {
+    while (::unlinkat(fd, name.c_str(), flags) != 0) {
         int error = errno;
-        ::close(fd);
-        raiseDeleteFolder(shownPath, error);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    std::vector<std::string> names;
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string n = entry->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    bool madeWritable = false;
-    for (const std::string& n : names) {
-        std::string shown = shownPath + "/" + n;
-        struct stat st;
-        if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;
-            raiseDeleteFile(shown, errno);
+        if (error == ENOENT) return;
+        if (error == EACCES && !madeWritable) {
+            struct stat self;
+            madeWritable = true;
+            if (::fstat(fd, &self) == 0 && ::fchmod(fd, (self.st_mode & 07777) | S_IWUSR) == 0) continue;
         }
-        if (S_ISDIR(st.st_mode)) {
-            removeTree(fd, n, shown);
-            continue;
-        }
-        while (::unlinkat(fd, n.c_str(), 0) != 0) {
+        if (flags & AT_REMOVEDIR) raiseDeleteFolder(shown, error);
+        raiseDeleteFile(shown, error);
+    }
+}
+
+// Empties and removes the folder name inside the open folder parent. Links are removed, never followed.
+// The walk holds at most two descriptors whatever the depth: a level's descriptor is closed before the
+// walk goes down, and the way back up is the child's "..", checked against the folder it left.
+void removeTree(int parent, const std::string& name, const std::string& shownPath) {
+    struct Level {
+        std::string name;     // in the folder above
+        std::string shown;
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> folders;  // subfolders still to remove
+        bool madeWritable = false;
+    };
+    std::vector<Level> levels;
+    int fd = -1;
+    auto closeFd = [&] {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    };
+    // Opens a folder of the current one (or of parent at the top) and lists it, removing what is no folder.
+    auto enter = [&](int from, const std::string& child, const std::string& shown) {
+        int next = ::openat(from, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) raiseDeleteFolder(shown, errno);
+        closeFd();
+        fd = next;
+        struct stat self;
+        if (::fstat(fd, &self) != 0) raiseDeleteFolder(shown, errno);
+        levels.push_back(Level{child, shown, self.st_dev, self.st_ino, {}});
+        int listing = ::dup(fd);
+        DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+        if (!dir) {
             int error = errno;
-            if (error == ENOENT) break;
-            // A read-only folder still gives up its entries, as read-only files do.
-            if (error == EACCES && !madeWritable) {
-                struct stat self;
-                madeWritable = true;
-                if (::fstat(fd, &self) == 0 && ::fchmod(fd, (self.st_mode & 07777) | S_IWUSR) == 0) continue;
-            }
-            raiseDeleteFile(shown, error);
+            if (listing >= 0) ::close(listing);
+            raiseDeleteFolder(shown, error);
         }
+        std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
+        std::vector<std::string> names;
+        while (struct dirent* entry = ::readdir(dir)) {
+            std::string n = entry->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        guard.reset();
+        Level& level = levels.back();
+        for (const std::string& n : names) {
+            std::string entryShown = shown + "/" + n;
+            struct stat st;
+            if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;
+                raiseDeleteFile(entryShown, errno);
+            }
+            if (S_ISDIR(st.st_mode))
+                level.folders.push_back(n);
+            else
+                removeEntry(fd, n, 0, level.madeWritable, entryShown);
+        }
+    };
+    try {
+        enter(parent, name, shownPath);
+        for (;;) {
+            Level& level = levels.back();
+            if (!level.folders.empty()) {
+                std::string child = std::move(level.folders.back());
+                level.folders.pop_back();
+                enter(fd, child, level.shown + "/" + child);
+                continue;
+            }
+            // This level is empty: up one, and take it out of the folder above.
+            Level done = std::move(levels.back());
+            levels.pop_back();
+            if (levels.empty()) {
+                closeFd();
+                // The folder holding the tree is the caller's: its mode is not changed.
+                bool leaveMode = true;
+                removeEntry(parent, done.name, AT_REMOVEDIR, leaveMode, done.shown);
+                return;
+            }
+            int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (up < 0) raiseDeleteFolder(done.shown, errno);
+            closeFd();
+            fd = up;
+            struct stat st;
+            Level& above = levels.back();
+            // Moved away while it was emptied: the folder above is no longer where the walk came from.
+            if (::fstat(fd, &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode)
+                raiseDeleteFolder(done.shown, ESTALE);
+            removeEntry(fd, done.name, AT_REMOVEDIR, above.madeWritable, done.shown);
+        }
+    } catch (...) {
+        closeFd();
+        throw;
     }
-    guard.reset();
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) raiseDeleteFolder(shownPath, errno);
 }
 
 // What the system knows of a file here: no version resources, only its size and times.
@@ -301,6 +365,40 @@ std::string getXdgUserDir(const std::string& key) {
     for (const auto& d : kDefaults)
         if (key == d[0]) return home + "/" + d[1];
     return home;
+}
+
+namespace {
+
+const char* const kUserFolderKeys[] = {"DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC",
+                                       "PICTURES", "VIDEOS", "TEMPLATES", "PUBLICSHARE"};
+
+bool sameFolder(const struct stat& folder, const std::string& other) {
+    struct stat st;
+    return ::stat(other.c_str(), &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+}
+
+}  // namespace
+
+bool isProtectedFolder(const std::string& path) {
+    // Compared by device and inode, so that no spelling of the path ("/..", links above it, bind
+    // mounts) gets past. A link itself is not the folder it points to, and removing it is harmless.
+    struct stat target;
+    if (path.empty() || ::lstat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
+    if (sameFolder(target, "/") || sameFolder(target, getHomeFolder())) return true;
+    for (const char* key : kUserFolderKeys)
+        if (sameFolder(target, getXdgUserDir(key))) return true;
+    return false;
+}
+
+void removeFolderTree(const std::string& path) {
+    std::string plain = stripSlashes(path);
+    if (isProtectedFolder(plain)) raiseDeleteFolder(plain, EPERM);
+    struct stat st;
+    if (::lstat(plain.c_str(), &st) != 0) raiseDeleteFolder(plain, errno);
+    if (!S_ISDIR(st.st_mode)) raiseDeleteFolder(plain, ENOTDIR);
+    CFd parent(::open(parentPath(plain).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) raiseDeleteFolder(plain, errno);
+    removeTree(parent.get(), leafName(plain), plain);
 }
 
 P<IURI> getDesktopURI() { return create<CURI>(String("shellid:/")); }
@@ -631,11 +729,7 @@ bool CFileSystem::deleteFolderRecursive(const IURI& uri, bool toRecycleBin) {
         if (errno == ENOENT) return false;
         raiseDeleteFolder(path, errno);
     }
-    if (!S_ISDIR(st.st_mode)) raiseDeleteFolder(path, ENOTDIR);
-    if (path == "/") raiseDeleteFolder(path, EPERM);
-    CFd parent(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) raiseDeleteFolder(path, errno);
-    removeTree(parent.get(), leafName(path), path);
+    removeFolderTree(path);
     return true;
 }
 
