@@ -9,6 +9,7 @@
 #include <libmng.h>
 
 #include "imagecodec_support.h"
+#include "test_support.h"
 #include "vesk/Exception.h"
 #include "vesk/gui/JpegLoader.h"
 #include "vesk/gui/PngLoader.h"
@@ -344,6 +345,42 @@ TEST(PngLoader, OtherAndDamagedData) {
     std::copy(crcBytes.begin(), crcBytes.end(), huge.begin() + 29);
     EXPECT_FALSE(images.tryLoad(memoryStream(huge), {}));
     EXPECT_FALSE(animations.tryLoad(memoryStream(huge), {}));
+}
+
+// Files of the fuzz sweep and their kin: each is refused before libmng is asked to show it, or ends
+// in libmng's error for a broken file, quickly and without touching memory it does not own.
+TEST(PngLoader, HostileHeadersAndLoopsAreRefused) {
+    struct Case {
+        const char* file;
+        bool raises;  // false: no picture (tryLoad null); true: CMNGError while it is shown
+    };
+    const Case cases[] = {
+        {"mng-embedded-ihdr-huge.mng", false},   // an embedded IHDR of 4801601 x 1409286150
+        {"mng-embedded-beyond-canvas.mng", false},
+        {"mng-canvas-zero.mng", false},
+        {"png-height-zero.png", false},          // 536870911 x 0: no 2 GiB scratch row
+        {"png-width-zero.png", false},           // 0 x 67108864: no row callback per line
+        {"jng-height-zero.jng", false},
+        {"mng-term-loop-zero-width.mng", false}, // its picture is 0 pixels wide
+        {"mng-term-loop-no-delay.mng", true},    // MEND after MEND inside one libmng call
+    };
+    CMNGLoader loader;
+    IImageLoader& images = loader;
+    IAnimationLoader& animations = loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = readFile(vesk::test::dataFile(c.file));
+        ASSERT_FALSE(file.empty());
+        if (!c.raises) {
+            EXPECT_FALSE(images.tryLoad(memoryStream(file), {}));
+            EXPECT_FALSE(animations.tryLoad(memoryStream(file), {}));
+            continue;
+        }
+        EXPECT_THROW(images.tryLoad(memoryStream(file), {}), CMNGError);
+        P<IAnimation> animation = animations.tryLoad(memoryStream(file), {});
+        ASSERT_TRUE(animation);
+        EXPECT_THROW(animation->createState(), CMNGError);
+    }
 }
 
 std::vector<std::string> names(const P<IConstEnum>& e) {

@@ -32,9 +32,37 @@ extern "C" mng_bool closeStream(mng_handle) { return MNG_TRUE; }
 
 String errorText(mng_pchar text) { return text ? String::copyFromLatin1(text, -1) : String::makeEmpty(); }
 
+// A side of 0 holds no picture but still costs libmng a row buffer or a callback per row.
+constexpr uint32_t kMaxSide = 65535;
+// MEND passes that one display call may make without asking for a timer: a TERM that repeats without
+// delay loops inside libmng, where the step limits cannot reach it.
+constexpr uint32_t kMaxLoopsWithoutDelay = 1000;
+
 bool pictureFits(mng_uint32 width, mng_uint32 height) {
-    return uint64_t(width) * uint64_t(height) <= kMaxPixels && width <= uint32_t(std::numeric_limits<int32_t>::max()) / 4 &&
-           height <= uint32_t(std::numeric_limits<int32_t>::max());
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           uint64_t(width) * uint64_t(height) <= kMaxPixels;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libmng sizes each embedded picture of an MNG from its own header, not from the MHDR: every IHDR, JHDR
+// and BASI must fit the bound and the canvas before libmng is asked to show the file.
+bool embeddedPicturesFit(const uint8_t* data, size_t size, uint32_t canvasWidth, uint32_t canvasHeight) {
+    static const uint8_t kMngSignature[8] = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kMngSignature, 8) != 0) return true;
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = be32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 8) break;
+        const uint8_t* body = data + at + 8;
+        if (length >= 8 && (std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "JHDR", 4) == 0 ||
+                            std::memcmp(type, "BASI", 4) == 0)) {
+            const uint32_t width = be32(body), height = be32(body + 4);
+            if (!pictureFits(width, height) || width > canvasWidth || height > canvasHeight) return false;
+        }
+        at += size_t(length) + 12;
+    }
+    return true;
 }
 
 }  // namespace
@@ -152,6 +180,10 @@ bool CMNGAnimation::read(IInStream* stream) {
             m_copy->append(block, got);
         }
     }
+    if (!embeddedPicturesFit(m_copy->getData(), size_t(m_copy->getSize()), m_width, m_height)) {
+        reset();
+        return false;
+    }
     return true;
 }
 
@@ -222,7 +254,12 @@ struct MNGDisplayCallbacks {
     static mng_bool setTimer(mng_handle handle, mng_uint32 delay) noexcept {
         CMNGAnimationContext* context = of(handle);
         context->m_target = context->m_now + delay;
+        context->m_loopsWithoutDelay = 0;
         return MNG_TRUE;
+    }
+    // Answering false ends the display with libmng's application error.
+    static mng_bool onMend(mng_handle handle, mng_uint32, mng_uint32) noexcept {
+        return ++of(handle)->m_loopsWithoutDelay <= kMaxLoopsWithoutDelay ? MNG_TRUE : MNG_FALSE;
     }
     static mng_bool noMoreData(mng_handle, mng_ptr, mng_uint32, mng_uint32p count) noexcept {
         *count = 0;
@@ -242,6 +279,7 @@ CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy
         mng_setcb_refresh(handle, &MNGDisplayCallbacks::refresh);
         mng_setcb_gettickcount(handle, &MNGDisplayCallbacks::tickCount);
         mng_setcb_settimer(handle, &MNGDisplayCallbacks::setTimer);
+        mng_setcb_processmend(handle, &MNGDisplayCallbacks::onMend);
         mng_setcb_openstream(handle, openStream);
         mng_setcb_closestream(handle, closeStream);
         mng_setcb_readdata(handle, &MNGDisplayCallbacks::noMoreData);

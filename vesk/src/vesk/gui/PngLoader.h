@@ -112,6 +112,7 @@ private:
     uint32_t m_now = 1000;
     uint32_t m_target = 1000;
     bool m_finished = false;
+    uint32_t m_loopsWithoutDelay = 0;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     P<IRGBAImage> m_canvas;
