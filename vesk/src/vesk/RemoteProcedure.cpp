@@ -158,7 +158,13 @@ void CRemoteStreamClient::quit() {
 }
 
 bool CRemoteStreamClient::readReply() {
-    String reply = m_dataIn->readString();
+    String reply;
+    try {
+        reply = m_dataIn->readString();
+    } catch (const CException& e) {
+        disconnect(e.getText());
+        throw;
+    }
     if (reply->indexOf(u"Error:", 0).index >= 0) throw remoteError(reply);
     if (reply == String(u"return")) return true;
     if (reply == String(u"notfound")) return false;
@@ -219,11 +225,14 @@ bool CRemoteStreamClient::processNextCall() {
 bool CRemoteStreamClient::serveOneCall() {
     CMutexLock streamLock(m_streamLock);
     if (m_disconnected) return false;
-    String kind;
+    String kind, name;
     try {
         kind = m_dataIn->readString();
     } catch (const CAbortedError&) {
         return false;
+    } catch (const CException& e) {
+        disconnect(e.getText());
+        throw;
     }
     bool isVoid = kind == String(u"void");
     if (!isVoid && kind != String(u"function")) {
@@ -231,7 +240,12 @@ bool CRemoteStreamClient::serveOneCall() {
         if (!kind.isEmpty()) disconnect(String(u"Unexpected call kind: ") + kind);
         return false;
     }
-    String name = m_dataIn->readString();
+    try {
+        name = m_dataIn->readString();
+    } catch (const CException& e) {
+        disconnect(e.getText());
+        throw;
+    }
     if (name.isEmpty()) {
         disconnect(String(u"A call without a procedure name"));
         return false;
