@@ -1,0 +1,41 @@
+// Fuzz target of the PNG, JNG and MNG loader: any file must load, be refused or raise the foundation's
+// errors, quickly, without touching memory outside its buffers and without a crash inside libmng.
+// Animations are stepped a few frames, as a player would.
+#include <cstddef>
+#include <cstdint>
+
+#include "vesk/Exception.h"
+#include "vesk/MemoryBlock.h"
+#include "vesk/MemoryStream.h"
+#include "vesk/gui/PngLoader.h"
+
+using namespace vesk;
+
+namespace {
+
+P<IInStream> streamOver(const uint8_t* data, size_t size) {
+    auto block = create<CMemoryBlock>(int32_t(size), data);
+    return create<CMemoryIOStream>(block, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1 << 20)) return 0;
+    gui::format::mng::CMNGLoader loader;
+    try {
+        static_cast<gui::IImageLoader&>(loader).tryLoad(streamOver(data, size), {});
+    } catch (const CException&) {
+    }
+    try {
+        P<gui::IAnimation> animation =
+            static_cast<gui::IAnimationLoader&>(loader).tryLoad(streamOver(data, size), {});
+        if (!animation) return 0;
+        P<gui::IAnimationState> state = animation->createState();
+        for (int frame = 0; frame < 20 && state->advance(); ++frame) state->getDelay();
+        state->rewind();
+        state->advance();
+    } catch (const CException&) {
+    }
+    return 0;
+}
