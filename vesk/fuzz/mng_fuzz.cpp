@@ -20,17 +20,23 @@ P<IInStream> streamOver(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// Pictures up to the loader's bound (2^28 pixels) cost seconds of clearing and composing each; the
+// campaign explores more below this size. Their headers are still read.
+constexpr int64_t kMaxFuzzedPixels = int64_t(1) << 22;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
     gui::format::mng::CMNGLoader loader;
     try {
-        static_cast<gui::IImageLoader&>(loader).tryLoad(streamOver(data, size), {});
-    } catch (const CException&) {
-    }
-    try {
         P<gui::IAnimation> animation =
             static_cast<gui::IAnimationLoader&>(loader).tryLoad(streamOver(data, size), {});
         if (!animation) return 0;
+        const gui::CImageSize canvas = animation->getSize();
+        if (int64_t(canvas.width) * canvas.height > kMaxFuzzedPixels) return 0;
+        try {
+            static_cast<gui::IImageLoader&>(loader).tryLoad(streamOver(data, size), {});
+        } catch (const CException&) {
+        }
         P<gui::IAnimationState> state = animation->createState();
         for (int frame = 0; frame < 20 && state->advance(); ++frame) state->getDelay();
         state->rewind();

@@ -363,6 +363,7 @@ TEST(PngLoader, HostileHeadersAndLoopsAreRefused) {
         {"jng-height-zero.jng", false},
         {"mng-term-loop-zero-width.mng", false}, // its picture is 0 pixels wide
         {"mng-term-loop-no-delay.mng", true},    // MEND after MEND inside one libmng call
+        {"jng-broken-jpeg.jng", true},           // libmng loses buffers when its JPEG fails
     };
     CMNGLoader loader;
     IImageLoader& images = loader;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes the hostile PNG, JNG and MNG files of vesk/test/data: two files of a fuzz sweep as found, and
-# small files showing each bound the loader keeps. Run: python3 make_picture_fixtures.py [folder]
+# small files showing each bound the loader keeps (jng-broken-jpeg.jng is kept as a fuzz campaign found
+# it, not written here). Run: python3 make_picture_fixtures.py [folder]
 import struct, zlib, base64, sys, os
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
 def chunk(t, d):

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_set>
 
 // The shared library is built with every feature; its header shows them only to users of the shared object.
 #define MNG_USE_SO
@@ -20,12 +21,46 @@ constexpr mng_uint32 kCanvasRGBA8 = MNG_CANVAS_RGBA8;
 constexpr int kStepsWhileBuilding = 50;
 constexpr int kStepsPerAdvance = 10;
 
+// libmng loses some of its buffers when a JPEG inside it fails. While libmng works for a handle, the
+// buffers it takes are noted in that handle's set, and what is left once the handle is cleaned up is freed.
+thread_local std::unordered_set<void*>* t_allocations = nullptr;
+
+class CAllocationScope {
+public:
+    explicit CAllocationScope(std::unordered_set<void*>& allocations) : m_saved(t_allocations) {
+        t_allocations = &allocations;
+    }
+    ~CAllocationScope() { t_allocations = m_saved; }
+    CAllocationScope(const CAllocationScope&) = delete;
+    CAllocationScope& operator=(const CAllocationScope&) = delete;
+
+private:
+    std::unordered_set<void*>* m_saved;
+};
+
+void freeLeftovers(std::unordered_set<void*>& allocations) {
+    for (void* pointer : allocations) std::free(pointer);
+    allocations.clear();
+}
+
 // libmng sizes its own buffers from the chunks; one request beyond this is answered as out of memory.
 extern "C" mng_ptr allocateZeroed(mng_size_t length) {
     if (length > mng_size_t(kMaxDecoderMemory)) return nullptr;
-    return std::calloc(1, length ? length : 1);
+    void* pointer = std::calloc(1, length ? length : 1);
+    if (pointer && t_allocations) {
+        try {
+            t_allocations->insert(pointer);
+        } catch (...) {
+            std::free(pointer);
+            return nullptr;
+        }
+    }
+    return pointer;
 }
-extern "C" void freeMemory(mng_ptr pointer, mng_size_t) { std::free(pointer); }
+extern "C" void freeMemory(mng_ptr pointer, mng_size_t) {
+    if (pointer && t_allocations) t_allocations->erase(pointer);
+    std::free(pointer);
+}
 extern "C" mng_bool traceNothing(mng_handle, mng_int32, mng_int32, mng_pchar) { return MNG_TRUE; }
 extern "C" mng_bool openStream(mng_handle) { return MNG_TRUE; }
 extern "C" mng_bool closeStream(mng_handle) { return MNG_TRUE; }
@@ -134,6 +169,8 @@ void CMNGAnimation::reset() {
 
 bool CMNGAnimation::read(IInStream* stream) {
     reset();
+    std::unordered_set<void*> allocations;
+    CAllocationScope scope(allocations);
     mng_handle handle = mng_initialize(this, allocateZeroed, freeMemory, traceNothing);
     if (!handle) return false;
     mng_setcb_openstream(handle, openStream);
@@ -147,6 +184,7 @@ bool CMNGAnimation::read(IInStream* stream) {
     mng_read(handle);
     m_stream = nullptr;
     mng_cleanup(&handle);
+    freeLeftovers(allocations);
 
     if (m_width == 0 && m_height == 0) {
         reset();
@@ -268,6 +306,7 @@ struct MNGDisplayCallbacks {
 };
 
 CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy(copy) {
+    CAllocationScope scope(m_allocations);
     mng_handle handle = mng_initialize(this, allocateZeroed, freeMemory, traceNothing);
     if (!handle) throw std::bad_alloc();
     m_handle = handle;
@@ -312,14 +351,17 @@ CMNGAnimationContext::~CMNGAnimationContext() { close(); }
 
 void CMNGAnimationContext::close() noexcept {
     if (!m_handle) return;
+    CAllocationScope scope(m_allocations);
     mng_handle handle = static_cast<mng_handle>(m_handle);
     mng_display_freeze(handle);
     mng_cleanup(&handle);
     m_handle = nullptr;
+    freeLeftovers(m_allocations);
 }
 
 bool CMNGAnimationContext::advance() {
     if (m_finished || !m_handle) return false;
+    CAllocationScope scope(m_allocations);
     mng_handle handle = static_cast<mng_handle>(m_handle);
     for (int step = 0; step < kStepsPerAdvance; ++step) {
         m_now = m_target;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "vesk/Exception.h"
 #include "vesk/MemoryBlock.h"
@@ -121,6 +123,8 @@ private:
     P<IMemoryBlock> m_copy;
     // Rows that libmng asks for outside the canvas land here.
     std::vector<uint8_t> m_scratchRow;
+    // What libmng took for this handle and has not given back.
+    std::unordered_set<void*> m_allocations;
 };
 
 class CMNGAnimationState : public CObject, public virtual IAnimationState {
