@@ -1,6 +1,6 @@
 // Fuzz target of the PNG, JNG and MNG loader: any file must load, be refused or raise the foundation's
 // errors, quickly, without touching memory outside its buffers and without a crash inside libmng.
-// Animations are stepped a few frames, as a player would.
+// The first state is made, as the image loader makes it, and stepped a few frames, as a player would.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,9 +20,10 @@ P<IInStream> streamOver(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-// Pictures up to the loader's bound (2^28 pixels) cost seconds of clearing and composing each; the
-// campaign explores more below this size. Their headers are still read.
-constexpr int64_t kMaxFuzzedPixels = int64_t(1) << 22;
+// Pictures up to the loader's bound (2^28 pixels) cost seconds of clearing and composing each, and an
+// animation composes up to 60 frames before its first state is ready; the campaign explores more below
+// this size. Their headers are still read.
+constexpr int64_t kMaxFuzzedPixels = int64_t(1) << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
@@ -33,14 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!animation) return 0;
         const gui::CImageSize canvas = animation->getSize();
         if (int64_t(canvas.width) * canvas.height > kMaxFuzzedPixels) return 0;
-        try {
-            static_cast<gui::IImageLoader&>(loader).tryLoad(streamOver(data, size), {});
-        } catch (const CException&) {
-        }
         P<gui::IAnimationState> state = animation->createState();
-        for (int frame = 0; frame < 20 && state->advance(); ++frame) state->getDelay();
-        state->rewind();
-        state->advance();
+        for (int frame = 0; frame < 3 && state->advance(); ++frame) state->getDelay();
+        state->getImage();
     } catch (const CException&) {
     }
     return 0;

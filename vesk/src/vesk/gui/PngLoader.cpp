@@ -20,6 +20,9 @@ namespace {
 constexpr mng_uint32 kCanvasRGBA8 = MNG_CANVAS_RGBA8;
 constexpr int kStepsWhileBuilding = 50;
 constexpr int kStepsPerAdvance = 10;
+// Canvas pixels that one call may compose before it stops taking further one-tick steps: on a large
+// canvas, 50 frames of 1 ms would otherwise cost minutes. The first frame of a call is always composed.
+constexpr uint64_t kPixelsPerCall = uint64_t(1) << 26;
 
 // libmng loses some of its buffers when a JPEG inside it fails. While libmng works for a handle, the
 // buffers it takes are noted in that handle's set, and what is left once the handle is cleaned up is freed.
@@ -279,6 +282,7 @@ struct MNGDisplayCallbacks {
 
     static mng_ptr canvasLine(mng_handle handle, mng_uint32 line) noexcept {
         CMNGAnimationContext* context = of(handle);
+        context->m_pixelsComposed += context->m_width;
         IRGBAImage* canvas = context->m_canvas.get();
         if (!canvas || line >= uint32_t(canvas->getSize().height)) {
             if (context->m_scratchRow.empty()) context->m_scratchRow.assign(size_t(context->m_width) * 4 + 4, 0);
@@ -333,7 +337,7 @@ CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy
             if (m_target - m_now != 1) break;
             m_now = m_target;
             d = mng_display_resume(handle);
-            if (++steps >= kStepsWhileBuilding) break;
+            if (++steps >= kStepsWhileBuilding || m_pixelsComposed >= kPixelsPerCall) break;
         }
         if (d == MNG_NOERROR)
             m_finished = true;
@@ -363,6 +367,7 @@ bool CMNGAnimationContext::advance() {
     if (m_finished || !m_handle) return false;
     CAllocationScope scope(m_allocations);
     mng_handle handle = static_cast<mng_handle>(m_handle);
+    m_pixelsComposed = 0;
     for (int step = 0; step < kStepsPerAdvance; ++step) {
         m_now = m_target;
         const mng_retcode a = mng_display_resume(handle);
@@ -371,7 +376,7 @@ bool CMNGAnimationContext::advance() {
             return true;
         }
         if (a != MNG_NEEDTIMERWAIT) throw CMNGError(int32_t(a), m_lastError);
-        if (m_target - m_now != 1) return true;
+        if (m_target - m_now != 1 || m_pixelsComposed >= kPixelsPerCall) return true;
     }
     return true;
 }

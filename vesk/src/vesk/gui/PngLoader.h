@@ -115,6 +115,8 @@ private:
     uint32_t m_target = 1000;
     bool m_finished = false;
     uint32_t m_loopsWithoutDelay = 0;
+    // Canvas pixels composed in the running call.
+    uint64_t m_pixelsComposed = 0;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     P<IRGBAImage> m_canvas;
