@@ -157,14 +157,19 @@ void CRemoteStreamClient::quit() {
     call(proc.get());
 }
 
-bool CRemoteStreamClient::readReply() {
-    String reply;
+String CRemoteStreamClient::readInStep() {
     try {
-        reply = m_dataIn->readString();
+        return m_dataIn->readString();
+    } catch (const CAbortedError&) {
+        throw;
     } catch (const CException& e) {
         disconnect(e.getText());
         throw;
     }
+}
+
+bool CRemoteStreamClient::readReply() {
+    String reply = readInStep();
     if (reply->indexOf(u"Error:", 0).index >= 0) throw remoteError(reply);
     if (reply == String(u"return")) return true;
     if (reply == String(u"notfound")) return false;
@@ -225,14 +230,11 @@ bool CRemoteStreamClient::processNextCall() {
 bool CRemoteStreamClient::serveOneCall() {
     CMutexLock streamLock(m_streamLock);
     if (m_disconnected) return false;
-    String kind, name;
+    String kind;
     try {
-        kind = m_dataIn->readString();
+        kind = readInStep();
     } catch (const CAbortedError&) {
         return false;
-    } catch (const CException& e) {
-        disconnect(e.getText());
-        throw;
     }
     bool isVoid = kind == String(u"void");
     if (!isVoid && kind != String(u"function")) {
@@ -240,12 +242,7 @@ bool CRemoteStreamClient::serveOneCall() {
         if (!kind.isEmpty()) disconnect(String(u"Unexpected call kind: ") + kind);
         return false;
     }
-    try {
-        name = m_dataIn->readString();
-    } catch (const CException& e) {
-        disconnect(e.getText());
-        throw;
-    }
+    String name = readInStep();
     if (name.isEmpty()) {
         disconnect(String(u"A call without a procedure name"));
         return false;
