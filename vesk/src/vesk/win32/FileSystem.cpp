@@ -126,20 +126,20 @@ private:
     int m_fd;
 };
 
-// Removes the entry name of the open folder fd. A read-only folder still gives up its entries, as
-// read-only files do: the first refusal makes the folder writable once and tries again.
-void removeEntry(int fd, const std::string& name, int flags, bool& madeWritable, const std::string& shown) {
+// Removes the entry name of the open folder fd; 0 or the errno. A read-only folder still gives up its
+// entries, as read-only files do: the first refusal makes the folder writable once and tries again.
+int removeEntry(int fd, const std::string& name, int flags, bool& madeWritable) {
     while (::unlinkat(fd, name.c_str(), flags) != 0) {
         int error = errno;
-        if (error == ENOENT) return;
+        if (error == ENOENT) return 0;
         if (error == EACCES && !madeWritable) {
             struct stat self;
             madeWritable = true;
             if (::fstat(fd, &self) == 0 && ::fchmod(fd, (self.st_mode & 07777) | S_IWUSR) == 0) continue;
         }
-        if (flags & AT_REMOVEDIR) raiseDeleteFolder(shown, error);
-        raiseDeleteFile(shown, error);
+        return error;
     }
+    return 0;
 }
 
 // Empties and removes the folder name inside the open folder parent. Links are removed, never followed.
@@ -147,34 +147,39 @@ void removeEntry(int fd, const std::string& name, int flags, bool& madeWritable,
 // walk goes down, and the way back up is the child's "..", checked against the folder it left.
 void removeTree(int parent, const std::string& name, const std::string& shownPath) {
     struct Level {
-        std::string name;     // in the folder above
-        std::string shown;
+        std::string name;  // in the folder above
         dev_t device;
         ino_t inode;
         std::vector<std::string> folders;  // subfolders still to remove
         bool madeWritable = false;
     };
     std::vector<Level> levels;
+    // The path shown in errors, made only when one is raised: deep trees have long paths.
+    auto shown = [&](size_t depth, const std::string& leaf) {
+        std::string path = shownPath;
+        for (size_t k = 1; k < depth; ++k) path += "/" + levels[k].name;
+        return leaf.empty() ? path : path + "/" + leaf;
+    };
     int fd = -1;
     auto closeFd = [&] {
         if (fd >= 0) ::close(fd);
         fd = -1;
     };
     // Opens a folder of the current one (or of parent at the top) and lists it, removing what is no folder.
-    auto enter = [&](int from, const std::string& child, const std::string& shown) {
+    auto enter = [&](int from, const std::string& child) {
         int next = ::openat(from, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) raiseDeleteFolder(shown, errno);
+        if (next < 0) raiseDeleteFolder(shown(levels.size(), levels.empty() ? std::string() : child), errno);
         closeFd();
         fd = next;
         struct stat self;
-        if (::fstat(fd, &self) != 0) raiseDeleteFolder(shown, errno);
-        levels.push_back(Level{child, shown, self.st_dev, self.st_ino, {}});
+        if (::fstat(fd, &self) != 0) raiseDeleteFolder(shown(levels.size(), child), errno);
+        levels.push_back(Level{child, self.st_dev, self.st_ino, {}});
         int listing = ::dup(fd);
         DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
         if (!dir) {
             int error = errno;
             if (listing >= 0) ::close(listing);
-            raiseDeleteFolder(shown, error);
+            raiseDeleteFolder(shown(levels.size(), std::string()), error);
         }
         std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
         std::vector<std::string> names;
@@ -185,48 +190,48 @@ void removeTree(int parent, const std::string& name, const std::string& shownPat
         guard.reset();
         Level& level = levels.back();
         for (const std::string& n : names) {
-            std::string entryShown = shown + "/" + n;
             struct stat st;
             if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) continue;
-                raiseDeleteFile(entryShown, errno);
+                raiseDeleteFile(shown(levels.size(), n), errno);
             }
             if (S_ISDIR(st.st_mode))
                 level.folders.push_back(n);
-            else
-                removeEntry(fd, n, 0, level.madeWritable, entryShown);
+            else if (int error = removeEntry(fd, n, 0, level.madeWritable))
+                raiseDeleteFile(shown(levels.size(), n), error);
         }
     };
     try {
-        enter(parent, name, shownPath);
+        enter(parent, name);
         for (;;) {
             Level& level = levels.back();
             if (!level.folders.empty()) {
                 std::string child = std::move(level.folders.back());
                 level.folders.pop_back();
-                enter(fd, child, level.shown + "/" + child);
+                enter(fd, child);
                 continue;
             }
             // This level is empty: up one, and take it out of the folder above.
+            const std::string path = shown(levels.size(), std::string());
             Level done = std::move(levels.back());
             levels.pop_back();
             if (levels.empty()) {
                 closeFd();
                 // The folder holding the tree is the caller's: its mode is not changed.
                 bool leaveMode = true;
-                removeEntry(parent, done.name, AT_REMOVEDIR, leaveMode, done.shown);
+                if (int error = removeEntry(parent, done.name, AT_REMOVEDIR, leaveMode)) raiseDeleteFolder(path, error);
                 return;
             }
             int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (up < 0) raiseDeleteFolder(done.shown, errno);
+            if (up < 0) raiseDeleteFolder(path, errno);
             closeFd();
             fd = up;
             struct stat st;
             Level& above = levels.back();
             // Moved away while it was emptied: the folder above is no longer where the walk came from.
             if (::fstat(fd, &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode)
-                raiseDeleteFolder(done.shown, ESTALE);
-            removeEntry(fd, done.name, AT_REMOVEDIR, above.madeWritable, done.shown);
+                raiseDeleteFolder(path, ESTALE);
+            if (int error = removeEntry(fd, done.name, AT_REMOVEDIR, above.madeWritable)) raiseDeleteFolder(path, error);
         }
     } catch (...) {
         closeFd();
