@@ -265,6 +265,28 @@ TEST(MngAnimation, OneTickFramesAdvanceTenAtATime) {
     EXPECT_EQ(pixelsOf(*state->getImage()), frames.back());
 }
 
+// On a large canvas a call stops taking one-tick steps once it has composed 2^26 canvas pixels: here each
+// frame clears the whole 4096 x 4096 canvas first, so an advance shows four frames, not ten.
+TEST(MngAnimation, OneTickFramesOnALargeCanvasAdvanceByTheirCost) {
+    MngWriter writer;
+    mng_putchunk_mhdr(writer.handle, 4096, 4096, 1000, 0, 0, 0, 0);
+    for (int frame = 0; frame < 15; ++frame) {
+        // Framing mode 3: a background layer before every foreground layer.
+        mng_putchunk_fram(writer.handle, MNG_FALSE, 3, 0, nullptr, 2, 0, 0, 0, frame == 0 ? 100 : 1, 0, 0, 0, 0,
+                          0, 0, 0, nullptr);
+        writer.picture(Bytes{uint8_t(frame), 0, 0, 255}, 1, 1);
+    }
+    mng_putchunk_mend(writer.handle);
+    P<IAnimationState> state = loadAnimation(writer.finish())->createState();
+    auto shownFrame = [&] { return int(state->getImage()->getFirstRow()[0]); };
+    EXPECT_EQ(shownFrame(), 0);
+    EXPECT_EQ(state->getDelay(), 100);
+    EXPECT_TRUE(state->advance());
+    EXPECT_EQ(shownFrame(), 4);
+    EXPECT_TRUE(state->advance());
+    EXPECT_EQ(shownFrame(), 8);
+}
+
 // A still picture shares one finished context between all its states.
 TEST(MngAnimation, StillPictureSharesItsContext) {
     CMNGLoader loader;
