@@ -165,6 +165,12 @@ protected:
         m_system = create<win32::CSystem>();
         g_refused.clear();
         g_armed = true;
+        // The library's own calls must reach the shim (a shared vesk binds them at run time); without
+        // it, nothing here may run.
+        const std::string canary = "/vesk-shim-canary-" + std::to_string(::getpid());
+        m_system->deleteFile(uriFromPath(String::fromStdString(canary)).get());
+        ASSERT_EQ(g_refused, std::vector<std::string>{canary}) << "the delete shim is not in effect";
+        g_refused.clear();
     }
     void TearDown() override {
         g_armed = false;
