@@ -128,8 +128,13 @@ TinyXmlParseResult parseTinyXml(TiXmlDocument& doc, const std::string& utf8, boo
     std::lock_guard<std::mutex> lock(tinyXmlMutex());
     const bool saved = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+    // TinyXML steps over a whole UTF-8 sequence from its lead byte, so a lead byte at the end takes it past
+    // the terminating zero: it reads a copy that ends in enough zeros for the longest sequence.
+    std::string padded;
+    padded.reserve(utf8.size() + 4);
+    padded.append(utf8).append(4, '\0');
     // The text is UTF-8 whatever its declaration says: the callers converted it.
-    doc.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     TiXmlBase::SetCondenseWhiteSpace(saved);
     if (doc.Error()) {
         result.ok = false;

@@ -22,6 +22,7 @@
 #include "vesk/FileType.h"
 #include "vesk/Icon.h"
 #include "vesk/Localize.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/win32/Volumes.h"
 
 namespace vesk::win32 {
@@ -173,6 +174,7 @@ int renameFolder(const std::string& source, const std::string& target) {
     struct stat st;
     if (::lstat(s.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (isProtectedFolder(s)) return EPERM;
     if (::renameat2(AT_FDCWD, s.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
 }
@@ -323,6 +325,10 @@ int FindRecord::fill(const std::string& path, const std::string& entryName) {
 }
 
 bool trashPath(const std::string& path, String& message) {
+    if (isProtectedFolder(path)) {
+        message = errorText(EPERM);
+        return false;
+    }
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
     bool done = g_file_trash(file, nullptr, &error) != 0;
