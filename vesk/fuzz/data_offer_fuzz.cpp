@@ -3,7 +3,7 @@
 //
 // Input: records of one kind byte (target), a 16-bit length and that many payload bytes. Built by
 // vesk/fuzz/CMakeLists.txt (FRAMELOOM_FUZZ=ON, clang); its seeds in corpus/data_offer are replayed by the
-// test vesk_dataoffer_fuzz_replay_test.
+// test vesk.fuzz.data_offer.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // decodes must encode back to a URI that decodes to the same items, each one name inside its folder.
 //
 // Built by vesk/fuzz/CMakeLists.txt (FRAMELOOM_FUZZ=ON, clang); its seeds in corpus/shell_uri are replayed
-// by the test vesk_shelluri_fuzz_replay_test.
+// by the test vesk.fuzz.shell_uri.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
