@@ -145,6 +145,8 @@ void CKmfToVeskLogManager::logXmlText(int32_t level, const vesk::String& text) {
     size_t from = 0;
     while (true) {
         const size_t end = all.find('\n', from);
+        // A line feed that ends the text closes its last line; it starts no empty one.
+        if (end == std::string::npos && from == all.size() && from > 0) break;
         log(level, vesk::String::fromStdString(all.substr(from, end == std::string::npos ? std::string::npos : end - from)));
         if (end == std::string::npos) break;
         from = end + 1;

@@ -147,8 +147,11 @@ TEST_F(FFmpeg, StreamFactsMatchFFprobeAndTheEndIsReported) {
         }
         EXPECT_TRUE(source->isEOF());
         EXPECT_FALSE(source->getNextPicture());
-        if (c.types == 4) EXPECT_EQ(pictures, 1);
-        else EXPECT_NEAR(last, source->getDuration() - source->getFrameDuration(), source->getFrameDuration() * 1.01);
+        if (c.types == 4) {
+            EXPECT_EQ(pictures, 1);
+        } else {
+            EXPECT_NEAR(last, source->getDuration() - source->getFrameDuration(), source->getFrameDuration() * 1.01);
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "kmf2/common/LogManager.h"
+#include "vesk/DataStreamImpl.h"
+#include "vesk/MemoryStream.h"
+#include "vesk/XmlDocument.h"
 #include "vesk/URI.h"
 
 namespace kmf2::test {
@@ -42,6 +45,22 @@ inline std::string commandOutput(const std::string& command) {
     return out;
 }
 
+// A typed data stream into memory.
+struct SMemoryOut {
+    vesk::P<vesk::CMemoryIOStream> memory = vesk::create<vesk::CMemoryIOStream>();
+    vesk::P<vesk::CDataOutStream> out = vesk::create<vesk::CDataOutStream>(vesk::P<vesk::IOutStream>(memory));
+
+    std::vector<uint8_t> bytes() const {
+        vesk::P<vesk::IMemoryBlock> block = memory->getBlock();
+        return std::vector<uint8_t>(block->getData(), block->getData() + block->getSize());
+    }
+};
+
+inline vesk::P<vesk::CDataInStream> readerOver(const std::vector<uint8_t>& bytes) {
+    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data()));
+    return vesk::create<vesk::CDataInStream>(vesk::P<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
+}
+
 struct SLogEntry {
     std::string level;
     std::string text;  // the textlog content; empty for other entries
@@ -53,7 +72,7 @@ inline std::vector<SLogEntry> logEntries(common::ILogManager* log) {
     const vesk::String xml = log->getXml();
     if (xml.isNull()) return entries;
     TiXmlDocument document;
-    document.Parse(xml.toStdString().c_str(), nullptr, TIXML_ENCODING_UTF8);
+    vesk::detail::parseTinyXml(document, xml.toStdString(), false);
     const TiXmlElement* root = document.RootElement();
     for (const TiXmlElement* entry = root ? root->FirstChildElement("logentry") : nullptr; entry;
          entry = entry->NextSiblingElement("logentry")) {
