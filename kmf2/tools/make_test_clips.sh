@@ -2,6 +2,7 @@
 # Makes the media client's test clips, songs and photos with FFmpeg's lavfi sources.
 #   make_test_clips.sh OUTDIR          the small set the tests use (a few seconds of work)
 #   make_test_clips.sh OUTDIR bench    also the 30-second 1080p H.264 clip of the benchmarks
+#   make_test_clips.sh OUTDIR fuzz     tiny clips of every kind, the seeds of the decoding fuzz target
 # The set is made in a temporary folder and moved into place whole, so concurrent callers are safe;
 # an existing set made by this same script is kept.
 set -euo pipefail
@@ -41,6 +42,16 @@ make_set() {
   "${ff[@]}" -f lavfi -i "testsrc2=size=64x48:rate=1:duration=1" -frames:v 1 -pix_fmt rgb24 "$d/still.tiff"
 }
 
+make_fuzz_seeds() {
+  local d=$1 src="testsrc2=size=64x48:rate=10:duration=0.3" tone="sine=sample_rate=22050:duration=0.3"
+  "${ff[@]}" -f lavfi -i "$src" -f lavfi -i "$tone" -c:v libx264 -preset ultrafast -c:a aac "$d/h264.mp4"
+  "${ff[@]}" -f lavfi -i "$src" -f lavfi -i "$tone" -c:v mpeg2video -r 25 -c:a mp2 "$d/mpeg2.mpg"
+  "${ff[@]}" -f lavfi -i "$src" -c:v mjpeg -pix_fmt yuvj420p "$d/mjpeg.avi"
+  "${ff[@]}" -f lavfi -i "testsrc2=size=32x24:rate=10:duration=0.3" -vf scale=33:25 -c:v ffv1 "$d/odd.mkv"
+  "${ff[@]}" -f lavfi -i "$tone" -ac 6 -ar 48000 -c:a ac3 "$d/sound.ac3"
+  "${ff[@]}" -f lavfi -i "$src" -frames:v 1 "$d/still.png"
+}
+
 make_bench() {
   local d=$1
   "${ff[@]}" -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=30" \
@@ -48,6 +59,13 @@ make_bench() {
 }
 
 mkdir -p "$(dirname "$out")"
+if [ "$want_bench" = fuzz ]; then
+  [ "$(cat "$out/stamp" 2>/dev/null || true)" = "$stamp" ] && exit 0
+  rm -rf "$out" && mkdir -p "$out"
+  make_fuzz_seeds "$out"
+  echo "$stamp" > "$out/stamp"
+  exit 0
+fi
 if [ "$(cat "$out/stamp" 2>/dev/null || true)" != "$stamp" ]; then
   tmp=$(mktemp -d "$out.tmp.XXXXXX")
   trap 'rm -rf "$tmp"' EXIT
