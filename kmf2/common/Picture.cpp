@@ -184,8 +184,33 @@ void CYUVPicture::copyRect(uint8_t* destination, int32_t stride, int32_t x, int3
     toRGBPicture()->copyRect(destination, stride, x, y, w, h);
 }
 
-void CYUVPicture::checkEvenWidth(int32_t w) {
+void CYUVPicture::checkPlaneRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w % 2 != 0) raise(className(), "::getImagePlane nWidth must be a pow of 2!");
+    checkRect("getImagePlane", x, y, w, h);
+}
+
+vesk::P<vesk::IMemoryBlock> CYUVPicture::lumaPlane(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (x == 0 && y == 0 && w == m_width && h == m_height) return m_data;
+    return copyRows(int64_t(y) * m_width + x, m_width, w, h);
+}
+
+void CYUVPicture::reducePlanarToQuarter(bool interleavedChroma) {
+    checkData();
+    const int32_t width = (m_width / 4) & ~3, height = (m_height / 4) & ~3;
+    const int64_t pixels = int64_t(m_width) * m_height, reduced = int64_t(width) * height;
+    vesk::P<vesk::IMemoryBlock> block = newBlock(reduced * 2);
+    if (width > 0 && height > 0) {
+        const uint8_t* in = m_data->getData();
+        uint8_t* out = block->getData();
+        subsample(in, m_width, out, width, width, height, 4, 1, 4);
+        if (interleavedChroma) {
+            subsample(in + pixels, m_width, out + reduced, width, width / 2, height / 2, 4, 2, 8);
+        } else {
+            subsample(in + pixels, m_width / 2, out + reduced, width / 2, width / 2, height / 2, 4, 1, 4);
+            subsample(in + pixels * 5 / 4, m_width / 2, out + reduced * 5 / 4, width / 2, width / 2, height / 2, 4, 1, 4);
+        }
+    }
+    replaceData(block.get(), width, height);
 }
 
 namespace {
@@ -219,8 +244,7 @@ void CYUY2Picture::convert(uint8_t* rgb) { yuy2ToRgb(m_width, m_height, m_data->
 
 vesk::P<vesk::IMemoryBlock> CYUY2Picture::getImagePlane(int32_t plane, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plane > 0) return nullptr;
-    checkEvenWidth(w);
-    checkRect("getImagePlane", x, y, w, h);
+    checkPlaneRect(x, y, w, h);
     if (x == 0 && y == 0 && w == m_width && h == m_height) return m_data;
     return copyRows((int64_t(y) * m_width + x) * 2, int64_t(m_width) * 2, int64_t(w) * 2, h);
 }
@@ -265,14 +289,10 @@ void CYV12Picture::convert(uint8_t* rgb) {
 
 vesk::P<vesk::IMemoryBlock> CYV12Picture::getImagePlane(int32_t plane, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plane > 2 || plane < 0) return nullptr;
-    checkEvenWidth(w);
-    checkRect("getImagePlane", x, y, w, h);
+    checkPlaneRect(x, y, w, h);
+    if (plane == 0) return lumaPlane(x, y, w, h);
     const int64_t pixels = int64_t(m_width) * m_height;
     const bool whole = x == 0 && y == 0 && w == m_width && h == m_height;
-    if (plane == 0) {
-        if (whole) return m_data;
-        return copyRows(int64_t(y) * m_width + x, m_width, w, h);
-    }
     const int64_t planeOffset = plane == 1 ? pixels : pixels * 5 / 4;
     if (whole) return makePlaneView(m_data.get(), int32_t(planeOffset), int32_t(pixels / 4));
     return copyRows(planeOffset + int64_t(m_width) * y / 4 + x / 2, m_width / 2, w / 2, h / 2);
@@ -294,20 +314,7 @@ void CYV12Picture::copyPlanes(uint8_t* destination, int32_t pitch, int32_t chrom
     copyBlockRows(u, w / 2, h / 2, first + int64_t(chromaDistance / 2) * pitch, pitch);
 }
 
-void CYV12Picture::reduceToQuarter() {
-    checkData();
-    const int32_t width = (m_width / 4) & ~3, height = (m_height / 4) & ~3;
-    const int64_t pixels = int64_t(m_width) * m_height, reduced = int64_t(width) * height;
-    vesk::P<vesk::IMemoryBlock> block = newBlock(reduced * 2);
-    if (width > 0 && height > 0) {
-        const uint8_t* in = m_data->getData();
-        uint8_t* out = block->getData();
-        subsample(in, m_width, out, width, width, height, 4, 1, 4);
-        subsample(in + pixels, m_width / 2, out + reduced, width / 2, width / 2, height / 2, 4, 1, 4);
-        subsample(in + pixels * 5 / 4, m_width / 2, out + reduced * 5 / 4, width / 2, width / 2, height / 2, 4, 1, 4);
-    }
-    replaceData(block.get(), width, height);
-}
+void CYV12Picture::reduceToQuarter() { reducePlanarToQuarter(false); }
 
 // ---- CNV12Picture
 
@@ -322,14 +329,10 @@ void CNV12Picture::convert(uint8_t* rgb) {
 
 vesk::P<vesk::IMemoryBlock> CNV12Picture::getImagePlane(int32_t plane, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plane > 1) return nullptr;
-    checkEvenWidth(w);
-    checkRect("getImagePlane", x, y, w, h);
+    checkPlaneRect(x, y, w, h);
+    if (plane <= 0) return lumaPlane(x, y, w, h);
     const int64_t pixels = int64_t(m_width) * m_height;
     const bool whole = x == 0 && y == 0 && w == m_width && h == m_height;
-    if (plane <= 0) {
-        if (whole) return m_data;
-        return copyRows(int64_t(y) * m_width + x, m_width, w, h);
-    }
     if (whole) return makePlaneView(m_data.get(), int32_t(pixels), int32_t(pixels / 2));
     return copyRows(pixels + int64_t(m_width) * y / 2 + x, m_width, w, h / 2);
 }
@@ -348,19 +351,7 @@ void CNV12Picture::copyPlanes(uint8_t* destination, int32_t pitch, int32_t chrom
                   destination + int64_t(pitch) * destinationY / 2 + 2 * int64_t(chromaOffset) + destinationX, pitch);
 }
 
-void CNV12Picture::reduceToQuarter() {
-    checkData();
-    const int32_t width = (m_width / 4) & ~3, height = (m_height / 4) & ~3;
-    const int64_t pixels = int64_t(m_width) * m_height, reduced = int64_t(width) * height;
-    vesk::P<vesk::IMemoryBlock> block = newBlock(reduced * 2);
-    if (width > 0 && height > 0) {
-        const uint8_t* in = m_data->getData();
-        uint8_t* out = block->getData();
-        subsample(in, m_width, out, width, width, height, 4, 1, 4);
-        subsample(in + pixels, m_width, out + reduced, width, width / 2, height / 2, 4, 2, 8);
-    }
-    replaceData(block.get(), width, height);
-}
+void CNV12Picture::reduceToQuarter() { reducePlanarToQuarter(true); }
 
 // ---- makers
 

@@ -118,8 +118,12 @@ protected:
     void dataChanged() override { m_rgb.reset(); }
     // Fills width × height × 4 bytes of RGB from the checked data.
     virtual void convert(uint8_t* rgb) = 0;
-    // Raises the class's odd-width error.
-    void checkEvenWidth(int32_t w);
+    // Raises the class's odd-width error, then checks the rectangle.
+    void checkPlaneRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Both 4:2:0 layouts: luma and chroma subsampled by four, sizes rounded down to multiples of 4.
+    void reducePlanarToQuarter(bool interleavedChroma);
+    // The luma rows of a planar layout: the picture's own block for the whole picture.
+    vesk::P<vesk::IMemoryBlock> lumaPlane(int32_t x, int32_t y, int32_t w, int32_t h);
 
 private:
     vesk::P<IKMFPicture> m_rgb;

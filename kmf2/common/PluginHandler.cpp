@@ -22,6 +22,12 @@ Record prepareRecord(const Record* given) {
     return record;
 }
 
+// The object as the interface a typed request asks for; another object raises CCastError, null stays null.
+template <class Wanted, class Given>
+vesk::P<Wanted> typed(const vesk::P<Given>& object) {
+    return vesk::P<Wanted>::share(vesk::castTo<Wanted>(object.get()));
+}
+
 // Module names are bare names: a name that could lead the loader out of the program folder is refused.
 bool isBareModuleName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -272,13 +278,11 @@ vesk::P<ISource> CPluginHandler::createSource(const vesk::IURI* uri, const SSour
 }
 
 vesk::P<IVideoSource> CPluginHandler::createVideoSource(const vesk::IURI* uri, const SSourceParams* params) {
-    vesk::P<ISource> source = tryCreateSource(uri, kTypeVideoSource, params);
-    return vesk::P<IVideoSource>::share(vesk::castTo<IVideoSource>(source.get()));
+    return typed<IVideoSource>(tryCreateSource(uri, kTypeVideoSource, params));
 }
 
 vesk::P<IAudioSource> CPluginHandler::createAudioSource(const vesk::IURI* uri, const SSourceParams* params) {
-    vesk::P<ISource> source = tryCreateSource(uri, kTypeAudioSource, params);
-    return vesk::P<IAudioSource>::share(vesk::castTo<IAudioSource>(source.get()));
+    return typed<IAudioSource>(tryCreateSource(uri, kTypeAudioSource, params));
 }
 
 vesk::P<IAudioSource> CPluginHandler::createAudioSource(const vesk::IURI* uri, int32_t sampleRate, int32_t channels,
@@ -296,13 +300,11 @@ vesk::P<IFormat> CPluginHandler::createFormat(const vesk::IURI* uri, const SForm
 }
 
 vesk::P<IVideoFormat> CPluginHandler::createVideoFormat(const vesk::IURI* uri, const SFormatParams* params) {
-    vesk::P<IFormat> format = tryCreateFormat(uri, kTypeVideoFormat, params);
-    return vesk::P<IVideoFormat>::share(vesk::castTo<IVideoFormat>(format.get()));
+    return typed<IVideoFormat>(tryCreateFormat(uri, kTypeVideoFormat, params));
 }
 
 vesk::P<IAudioFormat> CPluginHandler::createAudioFormat(const vesk::IURI* uri, const SFormatParams* params) {
-    vesk::P<IFormat> format = tryCreateFormat(uri, kTypeAudioFormat, params);
-    return vesk::P<IAudioFormat>::share(vesk::castTo<IAudioFormat>(format.get()));
+    return typed<IAudioFormat>(tryCreateFormat(uri, kTypeAudioFormat, params));
 }
 
 vesk::P<IAudioFormat> CPluginHandler::createAudioFormat(const vesk::IURI* uri, int32_t sampleRate, int32_t channels,

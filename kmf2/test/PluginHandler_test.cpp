@@ -238,6 +238,8 @@ TEST(PluginHandler, ExtensionListsAndFormats) {
     EXPECT_EQ(dontClose, (std::vector<bool>{false, true}));
     EXPECT_EQ(h.context->getSetting(24, fileURI("/c/out.avi").get()), vesk::String("count_b"));
     EXPECT_FALSE(h.handler->createMuxer(fileURI("/c/out.avi").get(), nullptr));
+    EXPECT_THROW(h.handler->createVideoFormat(fileURI("/c/out.avi").get(), nullptr), vesk::CCastError)
+        << "the counting format is no video format";
 }
 
 TEST(PluginHandler, ModulesThatGiveNoPlugInAreLoggedAndUnloaded) {

@@ -1,5 +1,6 @@
 // The plug-in of the FFmpeg module: video, audio and still-picture sources over libavformat.
 #include "FFmpegSource.h"
+#include "kmf2/modules/DecodingPlugin.h"
 
 namespace kmf2::ffmpeg {
 
@@ -13,9 +14,9 @@ const char* const kAudioExtensions[] = {"wav", "aac", "m4a", "ac3", "eac3", "fla
                                         "mka", "aif", "aiff", "caf", "amr"};
 const char* const kPictureExtensions[] = {"bmp", "jpg", "jpeg", "png", "tif", "tiff"};
 
-class CFFmpegPlugin : public vesk::CObject, public virtual common::IKMFPlugin {
+class CFFmpegPlugin : public modules::CDecodingPlugin {
 public:
-    explicit CFFmpegPlugin(common::IKMFContext* context) : m_context(vesk::P<common::IKMFContext>::share(context)) {}
+    using CDecodingPlugin::CDecodingPlugin;
 
     vesk::String getPluginName() override { return vesk::String(u"kmf2_ffmpeg"); }
     int32_t getValidTypes() override {
@@ -39,23 +40,8 @@ public:
         if (!uri || !(types & supported) || (types & ~supported)) return nullptr;
         common::SSourceParams record;
         if (params) record = *params;
-        vesk::P<CFFmpegSource> source = vesk::create<CFFmpegSource>(m_context.get(), uri, types, record);
-        try {
-            source->open();
-        } catch (const vesk::CException&) {
-            return nullptr;
-        }
-        if (!dontCloseAfterTesting) source->close();
-        return source;
+        return tested(vesk::create<CFFmpegSource>(m_context.get(), uri, types, record), dontCloseAfterTesting);
     }
-
-    vesk::P<common::IFormat> tryCreateFormat(const vesk::IURI*, int32_t, bool, const SFormatParams*) override {
-        return nullptr;
-    }
-    vesk::P<vesk::IBase> tryCreateMuxer(const vesk::IURI*, const SMuxerParams*) override { return nullptr; }
-
-private:
-    vesk::P<common::IKMFContext> m_context;
 };
 
 }  // namespace

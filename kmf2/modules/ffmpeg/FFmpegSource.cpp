@@ -1,5 +1,7 @@
 #include "FFmpegSource.h"
 
+#include "kmf2/modules/DecodingPlugin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,15 +54,6 @@ bool needsLicence(AVCodecID id) {
         case AV_CODEC_ID_WMAV2:
         case AV_CODEC_ID_WMAPRO: return true;
         default: return false;
-    }
-}
-
-AVSampleFormat sampleFormatFor(int bytesPerSample) {
-    switch (bytesPerSample) {
-        case 1: return AV_SAMPLE_FMT_U8;
-        case 2: return AV_SAMPLE_FMT_S16;
-        case 4: return AV_SAMPLE_FMT_S32;
-        default: return AV_SAMPLE_FMT_NONE;
     }
 }
 
@@ -160,23 +153,14 @@ int CFFmpegSource::audioStreamIndex(int ordinal) const {
 
 void CFFmpegSource::setupResampler() {
     swr_free(&m_resampler);
-    const AVSampleFormat format = sampleFormatFor(m_params.nBytesPerSample);
-    if (format == AV_SAMPLE_FMT_NONE || m_params.nSampleRate < 1 || m_params.nSampleRate > 768000 ||
-        m_params.nChannels < 1 || m_params.nChannels > 64)
-        raise("unsupported audio output layout");
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, m_params.nChannels);
     AVChannelLayout in{};
-    if (av_channel_layout_check(&m_audio.codec->ch_layout) &&
-        m_audio.codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+    if (av_channel_layout_check(&m_audio.codec->ch_layout) && m_audio.codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_copy(&in, &m_audio.codec->ch_layout);
     else
         av_channel_layout_default(&in, std::max(1, m_audio.codec->ch_layout.nb_channels));
-    const int result = swr_alloc_set_opts2(&m_resampler, &out, format, m_params.nSampleRate, &in,
-                                           m_audio.codec->sample_fmt, m_audio.codec->sample_rate, 0, nullptr);
+    m_resampler = modules::makeResampler(m_params, in, m_audio.codec->sample_fmt, m_audio.codec->sample_rate);
     av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (result < 0 || !m_resampler || swr_init(m_resampler) < 0) raise("could not set up the audio conversion");
+    if (!m_resampler) raise("unsupported audio output layout");
 }
 
 void CFFmpegSource::openDecoder(Stream& stream, int index) {
@@ -331,8 +315,7 @@ bool CFFmpegSource::decodePicture() {
 
 vesk::P<vesk::IMemoryBlock> CFFmpegSource::newBlock(int64_t size) {
     if (size < 0 || size > INT32_MAX) raise("picture too large");
-    if (m_memory) return m_memory->getBlock(int32_t(size));
-    return vesk::create<vesk::CMemoryBlock>(int32_t(size));
+    return modules::newBlock(m_memory.get(), int32_t(size));
 }
 
 vesk::P<common::IKMFPicture> CFFmpegSource::makePicture(const AVFrame* frame, double timestamp) {
@@ -500,10 +483,7 @@ vesk::P<audio::IAudioChunk> CFFmpegSource::getNextAudioChunk() {
             if (!decoded) return nullptr;
             continue;
         }
-        vesk::P<vesk::IMemoryBlock> block = [&] {
-            if (m_memory) return m_memory->getBlock(capacity * frameBytes);
-            return vesk::P<vesk::IMemoryBlock>(vesk::create<vesk::CMemoryBlock>(capacity * frameBytes));
-        }();
+        vesk::P<vesk::IMemoryBlock> block = modules::newBlock(m_memory.get(), capacity * frameBytes);
         uint8_t* out = block->getData();
         const int converted = swr_convert(m_resampler, &out, capacity,
                                           decoded ? const_cast<const uint8_t**>(m_frame->extended_data) : nullptr,

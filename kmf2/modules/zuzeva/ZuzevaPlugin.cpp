@@ -4,13 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
 #include "decoder.h"
-#include "kmf2/common/PluginModule.h"
+#include "kmf2/modules/DecodingPlugin.h"
 
 namespace kmf2::zuzeva_module {
 
@@ -18,15 +13,6 @@ namespace {
 
 // Decoded bytes asked of the decoder per chunk: about 93 ms of 44.1 kHz stereo.
 constexpr int kDecodeBytes = 16384;
-
-AVSampleFormat sampleFormatFor(int bytesPerSample) {
-    switch (bytesPerSample) {
-        case 1: return AV_SAMPLE_FMT_U8;
-        case 2: return AV_SAMPLE_FMT_S16;
-        case 4: return AV_SAMPLE_FMT_S32;
-        default: return AV_SAMPLE_FMT_NONE;
-    }
-}
 
 class CZuzevaSource : public vesk::CObject, public virtual common::IAudioSource {
 public:
@@ -122,8 +108,7 @@ public:
                 }
                 continue;
             }
-            vesk::P<vesk::IMemoryBlock> block = m_memory ? m_memory->getBlock(capacity * frameBytes)
-                                                         : vesk::P<vesk::IMemoryBlock>(vesk::create<vesk::CMemoryBlock>(capacity * frameBytes));
+            vesk::P<vesk::IMemoryBlock> block = modules::newBlock(m_memory.get(), capacity * frameBytes);
             uint8_t* out = block->getData();
             const uint8_t* in = m_input;
             const int converted = swr_convert(m_resampler, &out, capacity, inputSamples > 0 ? &in : nullptr, inputSamples);
@@ -174,18 +159,11 @@ private:
     void setupResampler() {
         swr_free(&m_resampler);
         m_ended = false;
-        const AVSampleFormat format = sampleFormatFor(m_params.nBytesPerSample);
-        if (format == AV_SAMPLE_FMT_NONE || m_params.nSampleRate < 1 || m_params.nSampleRate > 768000 ||
-            m_params.nChannels < 1 || m_params.nChannels > 64)
-            fail("unsupported audio output layout");
-        AVChannelLayout out{}, in{};
-        av_channel_layout_default(&out, m_params.nChannels);
+        AVChannelLayout in{};
         av_channel_layout_default(&in, m_info.channels);
-        const int result = swr_alloc_set_opts2(&m_resampler, &out, format, m_params.nSampleRate, &in,
-                                               AV_SAMPLE_FMT_S16, m_info.sampleRate, 0, nullptr);
-        av_channel_layout_uninit(&out);
+        m_resampler = modules::makeResampler(m_params, in, AV_SAMPLE_FMT_S16, m_info.sampleRate);
         av_channel_layout_uninit(&in);
-        if (result < 0 || !m_resampler || swr_init(m_resampler) < 0) fail("could not set up the audio conversion");
+        if (!m_resampler) fail("unsupported audio output layout");
     }
 
     vesk::P<vesk::IURI> m_uri;
@@ -204,9 +182,9 @@ private:
     bool m_eof = false;
 };
 
-class CZuzevaPlugin : public vesk::CObject, public virtual common::IKMFPlugin {
+class CZuzevaPlugin : public modules::CDecodingPlugin {
 public:
-    explicit CZuzevaPlugin(common::IKMFContext* context) : m_context(vesk::P<common::IKMFContext>::share(context)) {}
+    using CDecodingPlugin::CDecodingPlugin;
 
     vesk::String getPluginName() override { return vesk::String(u"kmf2_zuzeva"); }
     int32_t getValidTypes() override { return common::kTypeAudioSource; }
@@ -225,23 +203,8 @@ public:
             return nullptr;
         common::SSourceParams record;
         if (params) record = *params;
-        vesk::P<CZuzevaSource> source = vesk::create<CZuzevaSource>(m_context.get(), uri, record);
-        try {
-            source->open();
-        } catch (const vesk::CException&) {
-            return nullptr;
-        }
-        if (!dontCloseAfterTesting) source->close();
-        return source;
+        return tested(vesk::create<CZuzevaSource>(m_context.get(), uri, record), dontCloseAfterTesting);
     }
-
-    vesk::P<common::IFormat> tryCreateFormat(const vesk::IURI*, int32_t, bool, const SFormatParams*) override {
-        return nullptr;
-    }
-    vesk::P<vesk::IBase> tryCreateMuxer(const vesk::IURI*, const SMuxerParams*) override { return nullptr; }
-
-private:
-    vesk::P<common::IKMFContext> m_context;
 };
 
 }  // namespace
