@@ -73,12 +73,21 @@ CFFmpegSource::~CFFmpegSource() { close(); }
 void CFFmpegSource::raise(const char* what, int error) {
     std::string text = std::string("kmf2_ffmpeg: ") + what;
     if (error) text += ": " + errorText(error);
-    close();
     throw common::CKMFError(vesk::String::fromStdString(text));
 }
 
 void CFFmpegSource::open() {
     if (m_format) return;
+    try {
+        openFile();
+    } catch (...) {
+        // A source that failed to open holds nothing.
+        close();
+        throw;
+    }
+}
+
+void CFFmpegSource::openFile() {
     if (!m_uri) raise("no file given");
     // Only local files: a file naming another protocol, or one that links to a network address, is not followed.
     const std::string path = vesk::pathFromURI(m_uri.get(), false).toStdString();

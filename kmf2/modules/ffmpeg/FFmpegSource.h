@@ -63,6 +63,7 @@ private:
         bool ended = false;    // the decoder gave everything
     };
 
+    void openFile();
     void openStreams();
     // The stream index of the n-th audio stream, -1 when the file has fewer.
     int audioStreamIndex(int ordinal) const;
@@ -79,7 +80,7 @@ private:
     bool decodePicture();
     vesk::P<common::IKMFPicture> makePicture(const AVFrame* frame, double timestamp);
     vesk::P<vesk::IMemoryBlock> newBlock(int64_t size);
-    void raise(const char* what, int error = 0);
+    [[noreturn]] void raise(const char* what, int error = 0);
 
     vesk::P<common::IKMFContext> m_context;
     vesk::P<vesk::IMemoryManager> m_memory;
