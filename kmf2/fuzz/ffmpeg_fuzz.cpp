@@ -1,6 +1,5 @@
 // Fuzz target of kmf2_ffmpeg: any file must open or be refused, and decode, seek and end without touching
 // memory outside its buffers. The module is loaded from the program folder through the plug-in handler.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginHandler.h"
-#include "vesk/System.h"
 
 namespace {
 
@@ -24,11 +22,6 @@ struct Harness {
         context->addPluginModule(vesk::String(u"kmf2_ffmpeg"));
         handler = vesk::create<kmf2::common::CPluginHandler>(context.get(), false);
         if (handler->getPluginCount() != 1) std::abort();
-        // Kept mapped to the end, so that the leak report at exit can name the module's code.
-        vesk::P<vesk::IURI> exe = vesk::getGlobal<vesk::ISystem>()->getExecutableURI();
-        std::string module = vesk::pathFromURI(exe.get(), false).toStdString();
-        module = module.substr(0, module.rfind('/') + 1) + "libkmf2_ffmpeg.so";
-        ::dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         const char* folder = std::getenv("TMPDIR");
         path = std::string(folder && *folder ? folder : "/tmp") + "/kmf2_ffmpeg_fuzz_" + std::to_string(::getpid()) + ".mp4";
     }
