@@ -221,5 +221,6 @@ TEST_F(FFmpeg, AudioComesInTheRequestedLayout) {
         }
         EXPECT_TRUE(source->isEOF());
         EXPECT_NEAR(double(bytes) / (c.channels * c.bytes) / c.rate, source->getDuration(), longest);
+        EXPECT_NEAR(source->getDuration(), std::stod(probe(c.clip, "format=duration")["duration"]), 0.04);
     }
 }
