@@ -17,7 +17,7 @@ using namespace kmf2::audio::test;
 
 namespace {
 
-using Frame = std::vector<int16_t>;
+
 
 // The text of the error a call raises; empty when it raises none.
 std::string errorOf(const std::function<void()>& call) {

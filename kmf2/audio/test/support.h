@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace kmf2::audio::test {
+
+using Frame = std::vector<int16_t>;
 
 // The folder of the script's sound, made on first use; empty when the script failed.
 inline std::string audioFolder() {
@@ -38,6 +41,18 @@ inline std::vector<int16_t> samplesOf(const uint8_t* data, int32_t size) {
     std::vector<int16_t> samples(size_t(size) / 2);
     if (!samples.empty()) std::memcpy(samples.data(), data, samples.size() * 2);
     return samples;
+}
+
+// What a command writes to its standard output.
+inline std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 }  // namespace kmf2::audio::test
