@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Makes the test sound of the sample-rate converter and the normaliser with FFmpeg's lavfi and sox.
 #   make_test_audio.sh OUTDIR
-# Raw files are signed 16-bit little-endian, interleaved. The set is made in a temporary folder and
-# moved into place whole, so concurrent callers are safe; a set made by this same script is kept.
+# Raw files are signed 16-bit little-endian, interleaved.
 set -euo pipefail
 out=${1:?usage: make_test_audio.sh OUTDIR}
 stamp="$(sha1sum "$0" | cut -c1-40)"
@@ -40,15 +39,12 @@ make_set() {
 }
 
 mkdir -p "$(dirname "$out")"
+# Concurrent callers wait for the first one; a set made by this same script is kept.
+exec 9> "$out.lock"
+flock 9
 if [ "$(cat "$out/stamp" 2>/dev/null || true)" != "$stamp" ]; then
-  tmp=$(mktemp -d "$out.tmp.XXXXXX")
-  trap 'rm -rf "$tmp"' EXIT
-  make_set "$tmp"
-  echo "$stamp" > "$tmp/stamp"
-  if [ "$(cat "$out/stamp" 2>/dev/null || true)" != "$stamp" ]; then
-    rm -rf "$out.old.$$"
-    [ -e "$out" ] && mv "$out" "$out.old.$$"
-    mv -T "$tmp" "$out" 2>/dev/null || true
-    rm -rf "$out.old.$$"
-  fi
+  rm -rf "$out"
+  mkdir -p "$out"
+  make_set "$out"
+  echo "$stamp" > "$out/stamp"
 fi
