@@ -162,7 +162,9 @@ TEST(AudioNormalizer, AMissingLibraryOrExportIsNeverCalled) {
         CTestLibrary library(module);
         auto normaliser = tool(module);
         EXPECT_FALSE(normaliser->start(2, 44100, 2, nullptr));
-        if (library) EXPECT_EQ(library->creates, 0);
+        if (library) {
+            EXPECT_EQ(library->creates, 0);
+        }
         const Frame block(400, 1000);
         EXPECT_FALSE(normaliser->analyse(bytesOf(block), 800));
         EXPECT_EQ(normaliser->finish(), -1.0);
@@ -188,7 +190,9 @@ TEST(AudioNormalizer, SilenceKeepsUnityGain) {
         auto normaliser = tool();
         ASSERT_TRUE(normaliser->start(2, 44100, 2, nullptr)) << "libsonbrook.so is missing";
         const Frame silence(size_t(frames) * 2, 0);
-        if (frames > 0) ASSERT_TRUE(normaliser->analyse(bytesOf(silence), int32_t(silence.size() * 2)));
+        if (frames > 0) {
+            ASSERT_TRUE(normaliser->analyse(bytesOf(silence), int32_t(silence.size() * 2)));
+        }
         const double gain = normaliser->finish();
         ASSERT_TRUE(std::isfinite(gain));
         Frame samples = {1, -1, 32767, -32768, 12345};
