@@ -374,3 +374,21 @@ TEST(SampleRateConverter, ChunkSizesDoNotChangeTheOutput) {
     for (size_t i = 0; i < got.timestamps.size(); ++i)
         ASSERT_DOUBLE_EQ(got.timestamps[i], double(got.frameOffsets[i]) / 44100.0) << "chunk " << i;
 }
+
+TEST(SampleRateConverter, OneCallHoldsAtMost96000Frames) {
+    auto conv = converter(1, 1, 2, 48000, 48000);
+    Frame input(200000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = int16_t(i);
+    Frame out;
+    std::vector<size_t> counts;
+    for (int32_t frames : {200000, 1, 1, 1}) {
+        auto chunk = conv->convert(bytesOf(input), frames * 2, -1);
+        const Frame part = samplesOf(chunk->getSampleData(), chunk->getSampleSize());
+        counts.push_back(part.size());
+        out.insert(out.end(), part.begin(), part.end());
+        EXPECT_DOUBLE_EQ(chunk->getTimestamp(), double(out.size() - part.size()) / 48000.0);
+    }
+    // What one call could not hold comes out with the next ones, in order.
+    EXPECT_EQ(counts, (std::vector<size_t>{96000, 96000, 8002, 1}));
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin()));
+}
