@@ -1,0 +1,10 @@
+// A drag of data out of a window; the drag-and-drop layer gives it its operations.
+#pragma once
+
+#include "vesk/Object.h"
+
+namespace vesk::gui {
+
+class IDragDropOperation : public virtual IBase {};
+
+}  // namespace vesk::gui
