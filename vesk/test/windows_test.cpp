@@ -521,6 +521,142 @@ TEST_F(WindowsTest, ScreenshotEqualsThePaintersDrawnHeadless) {
     parent->removeVirtualChild(b.get());
 }
 
+namespace {
+class CIntervalWorker : public CObject, public virtual IWorker {
+public:
+    explicit CIntervalWorker(int32_t interval) : m_interval(interval) {}
+    void work() override {}
+    int32_t getInterval() override { return m_interval; }
+    void added(IWorkerManager*) override {}
+    void removed(IWorkerManager*) override {}
+
+private:
+    int32_t m_interval;
+};
+
+// A window system without any factory.
+class CEmptyWindowSystem : public CWindowSystemBase {
+public:
+    P<IMouseCursor> getMouseCursor(int32_t) override { return nullptr; }
+    P<IFont> getDefaultFont() override { return nullptr; }
+    P<IDragDropOperation> createDragDropOperation(IBase*, int32_t, int32_t) override { return nullptr; }
+    CSize getScreenSize() override { return {}; }
+    CPoint getCursorPosition() override { return {}; }
+    CRect getWorkArea() override { return {}; }
+    void resetMessageWindow(bool) override {}
+    P<IImageDraw> createImageDraw(const CSize&) override { return nullptr; }
+};
+
+P<CDIBDraw> targetWithClip(int32_t w, int32_t h) {
+    auto target = create<CDIBDraw>(CSize{400, 400});
+    target->clip(CRect{0, 0, w, h});
+    return target;
+}
+}  // namespace
+
+TEST(ToolkitWindowSystemTest, TimerPoolFontsBrushesAndFactories) {
+    auto system = create<CWindowSystem>();
+    system->registerCoreWindowFactories();
+    EXPECT_EQ(system->getTimerInterval(), 100);  // no timed worker
+    auto fast = create<CIntervalWorker>(5);
+    system->addWorker(fast.get());
+    EXPECT_EQ(system->getTimerInterval(), 20);
+    system->removeWorker(fast.get());
+    auto slow = create<CIntervalWorker>(40), slower = create<CIntervalWorker>(60);
+    system->addWorker(slow.get());
+    system->addWorker(slower.get());
+    EXPECT_EQ(system->getTimerInterval(), 20);
+    system->removeWorker(slow.get());
+    system->removeWorker(slower.get());
+    EXPECT_EQ(system->getTimerInterval(), 100);
+
+    // The pool: first fit, 0 x 0 served as 1 x 1, at most three kept.
+    auto t100 = targetWithClip(100, 100), t300 = targetWithClip(300, 300);
+    P<CDoubleBuffer> b100 = system->getDoubleBuffer(nullptr, t100.get());
+    P<CDoubleBuffer> b300 = system->getDoubleBuffer(nullptr, t300.get());
+    system->releaseDoubleBuffer(b100.get());
+    system->releaseDoubleBuffer(b300.get());
+    auto wide = targetWithClip(200, 50);
+    P<CDoubleBuffer> served = system->getDoubleBuffer(nullptr, wide.get());
+    EXPECT_EQ(served.get(), b300.get());
+    EXPECT_EQ(served->getTargetRect(), (CRect{0, 0, 200, 50}));
+    system->releaseDoubleBuffer(served.get());
+    auto emptyPoolSystem = create<CWindowSystem>();
+    auto none = targetWithClip(0, 0);
+    EXPECT_EQ(emptyPoolSystem->getDoubleBuffer(nullptr, none.get())->getSize(), (CSize{1, 1}));
+    auto t350 = targetWithClip(350, 350), t400 = targetWithClip(400, 400);
+    P<CDoubleBuffer> b350 = system->getDoubleBuffer(nullptr, t350.get());
+    P<CDoubleBuffer> b400 = system->getDoubleBuffer(nullptr, t400.get());
+    system->releaseDoubleBuffer(b350.get());
+    system->releaseDoubleBuffer(b400.get());
+    // The fourth return dropped the oldest buffer (100 x 100).
+    EXPECT_EQ(system->getPooledBufferSizes(), (std::vector<CSize>{CSize{300, 300}, CSize{350, 350}, CSize{400, 400}}));
+
+    // Fonts: at 144 DPI a stock size of 15 becomes 22; a derived font keeps the size it was asked for.
+    EXPECT_EQ(CWindowSystem::scaledFontSize(15, 144), 22);
+    EXPECT_EQ(CWindowSystem::scaledFontSize(15, 96), 15);
+    P<IFont> font = system->getDefaultFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->createDerivedFont(22, -1)->getSize(), 22);
+    P<IFont> same = font->createDerivedFont(-1, -1);
+    EXPECT_EQ(same->getSize(), font->getSize());
+    EXPECT_EQ(same->getStyle(), font->getStyle());
+    EXPECT_EQ(font->createDerivedFont(-1, IFont::kBold)->getStyle(), IFont::kBold);
+
+    // Brushes: one per colour while somebody holds it.
+    P<IWin32Brush> red = system->getBrush(0x0000FF);
+    EXPECT_EQ(system->getBrush(0x0000FF).get(), red.get());
+    EXPECT_NE(system->getBrush(0x00FF00).get(), red.get());
+
+    // Cursors and the factory table.
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind) EXPECT_TRUE(system->getMouseCursor(kind)) << kind;
+    EXPECT_EQ(system->getMouseCursor(kCursorKindCount), nullptr);
+    for (const CCoreWindowFactoryRow& row : coreWindowFactoryRows()) {
+        P<IBase> factory = system->getCoreWindowFactory(row.typeName());
+        EXPECT_TRUE(factory);
+    }
+    EXPECT_TRUE(dynamicCast<ICoreCanvasWindowFactory>(system->getCoreWindowFactory(factory_names::coreCanvasWindow()).get()));
+    EXPECT_EQ(system->findCoreWindowFactory(factory_names::coreButton()), nullptr);
+    EXPECT_EQ(system->createImageDraw(CSize{2, 2})->getImage()->isOpaque(), false);
+}
+
+TEST_F(WindowsTest, CanvasKeepsItsPainterAndOptions) {
+    auto canvas = addCanvas(CRect{0, 0, 50, 50});
+    auto* core = dynamic_cast<CCoreCanvasWindow*>(canvas->getCoreCanvasWindow().get());
+    ASSERT_NE(core, nullptr);
+    canvas->setSkipBackgroundErase(true);
+    EXPECT_TRUE(core->isDoubleBuffered());
+    core->setDoubleBuffered(false);
+    canvas->setSkipBackgroundErase(true);  // unchanged: the core window is not told
+    EXPECT_FALSE(core->isDoubleBuffered());
+
+    auto painter = create<CPainter>();
+    canvas->setPainter(painter.get());
+    canvas->setPainter(painter.get());
+    EXPECT_EQ(painter->getRefCount(), 3);  // ours, the canvas's and its core window's
+    canvas->setPainterUncounted(painter.get());
+    EXPECT_FALSE(canvas->getPainter().counted());
+    EXPECT_EQ(painter->getRefCount(), 1);
+
+    // The caption height must be a number; anything else is ignored and the click goes on.
+    canvas->getProperties()->setValue(u"window-caption", String(u"tall").get());
+    auto buttons = create<CButtonLog>();
+    canvas->addMouseButtonListener(buttons.get());
+    clickAt(canvas.get(), CPoint{10, 10}, [&] { return buttons->actions.size() >= 3; });
+    EXPECT_EQ(buttons->actions.size(), 3u);
+    canvas->removeMouseButtonListener(buttons.get());
+
+    // Text taken from the native window while there is one.
+    canvas->setText(u"native");
+    EXPECT_EQ(canvas->getText().toStdString(), "native");
+
+    // A window system without the canvas factory cannot make the core window.
+    auto orphan = create<CCanvasWindow>(nullptr, nullptr, nullptr, nullptr, create<CEmptyWindowSystem>().get());
+    EXPECT_THROW(wrapped->addChild(orphan.get(), nullptr), CNoSuchObjectError);
+    wrapped->removeChild(orphan.get());
+    canvas->setPainterUncounted(nullptr);
+}
+
 // These tests drive the pointer: they run on a display of their own, started before wx.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -70,3 +70,36 @@ TEST(WindowSystemTest, FactoriesByTypeName) {
     }
     EXPECT_EQ(system->getCoreWindowFactories(u"none")->getCount(), 0);
 }
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "private_display.h"
+
+namespace {
+std::string helper(const char* name) {
+    const char* dir = std::getenv("VESK_TEST_HELPERS");
+    return std::string(dir ? dir : ".") + "/vesk_helper_" + name;
+}
+}  // namespace
+
+// GTK draws at the monitor's scale itself, so program lengths follow only the font resolution.
+TEST(WindowSystemTest, LengthsFollowTheFontResolutionNotTheMonitorScale) {
+    const std::string probe = helper("dpi_probe");
+    if (!std::filesystem::exists(probe)) GTEST_SKIP() << "no helper " << probe;
+    vesk::test::CPrivateDisplay display;
+    if (!display.start()) GTEST_SKIP() << "Xvfb cannot be started";
+    const std::string plain = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 " + probe);
+    ASSERT_NE(plain.find("scale7=7 "), std::string::npos) << plain;
+    const std::string fontAt96 = plain.substr(plain.find("font="), plain.find('\n') - plain.find("font="));
+    EXPECT_NE(plain.find("red=5000"), std::string::npos) << plain;
+
+    const std::string scaled = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 GDK_SCALE=2 " + probe);
+    EXPECT_NE(scaled.find("scale7=7 "), std::string::npos) << scaled;
+    EXPECT_NE(scaled.find(fontAt96), std::string::npos) << scaled;  // the default font keeps its size
+    EXPECT_NE(scaled.find("red=20000"), std::string::npos) << scaled;  // 100 x 50 covers 200 x 100
+
+    vesk::test::runOnDisplay(display.name(), "sh -c 'echo Xft.dpi: 120 | xrdb -nocpp -merge'");
+    const std::string dpi120 = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 " + probe);
+    EXPECT_NE(dpi120.find("scale7=8 "), std::string::npos) << dpi120;
+}

@@ -14,6 +14,7 @@ public:
     ~CCoreCanvasWindow() override;
 
     void setDoubleBuffered(bool on) override { m_doubleBuffered = on; }
+    bool isDoubleBuffered() const { return m_doubleBuffered; }
     void setPainter(IBase* painter) override;
     void setPainterObserved(IBase* painter) override;
     PFrail<IBase> getPainter() override { return m_painter; }

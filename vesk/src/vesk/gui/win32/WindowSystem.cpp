@@ -147,8 +147,14 @@ void CWindowSystem::work() {
 
 void CWindowSystem::intervalChanged(IWorker* worker) {
     CMutexLock lock(getLock());
+    // The base recomputes the interval, which sets the timer (updateInterval).
     CWindowSystemBase::intervalChanged(worker);
-    if (m_timer) m_timer->setInterval(vesk::win32::windowTimerInterval(CWindowSystemBase::getInterval()));
+}
+
+void CWindowSystem::updateInterval() {
+    CMutexLock lock(getLock());
+    CWindowSystemBase::updateInterval();
+    if (m_timer) m_timer->setInterval(vesk::win32::windowTimerInterval(CWorkerManager::getInterval()));
 }
 
 void CWindowSystem::mouseOverPass() {

@@ -102,6 +102,8 @@ public:
     // Workers
     void work() override;
     void intervalChanged(IWorker* worker) override;
+    // The timer follows every change of the tick interval.
+    void updateInterval() override;
     void onTimer(vesk::win32::CWindowTimer* timer) override { work(); }
     void onMessage(uint32_t, vesk::win32::WPARAM, vesk::win32::LPARAM) override {}
 
