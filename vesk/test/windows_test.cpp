@@ -17,6 +17,7 @@
 #include "vesk/gui/CanvasWindow.h"
 #include "vesk/gui/VirtualWindowParent.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
+#include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WrappedWindow.h"
 #include "vesk/win32/MessageWindow.h"
@@ -655,6 +656,56 @@ TEST_F(WindowsTest, CanvasKeepsItsPainterAndOptions) {
     EXPECT_THROW(wrapped->addChild(orphan.get(), nullptr), CNoSuchObjectError);
     wrapped->removeChild(orphan.get());
     canvas->setPainterUncounted(nullptr);
+}
+
+namespace {
+class CTestImageDisplay : public CWindow, public virtual IImageDisplay {
+public:
+    CTestImageDisplay(IWindow* parent, IImage* image) : CWindow(nullptr, nullptr), m_image(image) {
+        initialize(String(u""), parent, nullptr, nullptr);
+    }
+    ~CTestImageDisplay() override { dispose(); }
+    P<IImage> getImage() override { return m_image; }
+    bool isScaleToFit() override { return true; }
+    bool isFreeAspect() override { return false; }
+
+protected:
+    void makeCoreWindow() override {
+        P<IBase> factory = getActiveWindowSystem()->getCoreWindowFactory(factory_names::coreImageDisplay());
+        setCore(castTo<ICoreImageDisplayFactory>(factory.get())->create(this, nullptr, true));
+    }
+
+private:
+    P<IImage> m_image;
+};
+}  // namespace
+
+TEST_F(WindowsTest, ImageDisplayFitsItsImageAndFillsTheMargins) {
+    auto image = create<CRGBAImage>(CImageSize{200, 100}, formatBGRA32());
+    image->fill(0x0000FF, 1.0);  // red
+    auto display = create<CTestImageDisplay>(wrapped.get(), image.get());
+    display->setRect(CRect{0, 0, 100, 100});
+    auto* core = dynamic_cast<CCoreImageDisplay*>(display->getCoreWindow().get());
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(CCoreImageDisplay::fittedSize(CSize{100, 100}, image.get(), true), (CSize{100, 50}));
+    EXPECT_EQ(CCoreImageDisplay::fittedSize(CSize{100, 100}, image.get(), false), (CSize{200, 100}));
+    EXPECT_EQ(CCoreImageDisplay::fittedSize(CSize{100, 100}, nullptr, true), (CSize{0, 0}));
+    EXPECT_EQ(core->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
+    EXPECT_EQ(core->computePreferredSize(0), (CSizeHint{0, 0, true, true}));
+    EXPECT_TRUE(core->hasFixedAspect());
+    CSize proposed{100, 100};
+    core->constrainSize(proposed);
+    EXPECT_EQ(proposed, (CSize{100, 50}));
+
+    auto surface = create<CDIBDraw>(CSize{100, 100});
+    core->paintInto(surface.get(), CSize{100, 100});
+    auto pixel = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint32_t*>(surface->getImage()->getFirstRow() +
+                                                 intptr_t(y) * surface->getImage()->getStride())[x];
+    };
+    EXPECT_EQ(pixel(50, 10), 0xFFC0C0C0u);  // the top strip
+    EXPECT_EQ(pixel(50, 50), 0xFFFF0000u);  // the image at (0, 25), 100 x 50
+    EXPECT_EQ(pixel(50, 90), 0xFFC0C0C0u);  // the bottom strip
 }
 
 // These tests drive the pointer: they run on a display of their own, started before wx.

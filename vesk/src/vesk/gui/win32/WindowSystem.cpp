@@ -9,6 +9,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
+#include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
 namespace vesk::gui::win32 {
@@ -27,6 +28,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
+        {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
     };
     return rows;
 }
