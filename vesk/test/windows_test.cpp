@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/tooltip.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -706,6 +707,71 @@ TEST_F(WindowsTest, ImageDisplayFitsItsImageAndFillsTheMargins) {
     EXPECT_EQ(pixel(50, 10), 0xFFC0C0C0u);  // the top strip
     EXPECT_EQ(pixel(50, 50), 0xFFFF0000u);  // the image at (0, 25), 100 x 50
     EXPECT_EQ(pixel(50, 90), 0xFFC0C0C0u);  // the bottom strip
+}
+
+namespace {
+class CRectLog : public CObject, public virtual IWindowRectListener {
+public:
+    int calls = 0;
+    void onWindowRectChanged(IWindow*) override { ++calls; }
+};
+
+class CCrossLog : public CObject, public virtual IMouseCrossListener {
+public:
+    void onMouseCross(IMouseCrossEvent*) override {}
+};
+}  // namespace
+
+TEST_F(WindowsTest, GeometryToolTipsAndPointerTracking) {
+    auto canvas = addCanvas(CRect{0, 0, 100, 100});
+    P<ICoreWindow> core = canvas->getCoreWindow();
+    wxWindow* native = hwndOf(canvas.get());
+
+    // X11 shows at most 32767 pixels a side; the window keeps the size it was given.
+    canvas->setSize(CSize{40000, 10});
+    EXPECT_EQ(core->getSize(), (CSize{40000, 10}));
+    EXPECT_EQ(native->GetSize(), wxSize(32767, 10));
+    canvas->setSize(CSize{100, 100});
+
+    // Changes made through the window's own setters reach the listeners once; moves by others too.
+    auto rects = create<CRectLog>();
+    canvas->addWindowRectListener(rects.get());
+    canvas->setPosition(CPoint{5, 5});
+    pumpFor(50);
+    EXPECT_EQ(rects->calls, 1);
+    native->SetSize(30, 30, 80, 80);  // as wx's own layout would
+    EXPECT_TRUE(pumpUntil([&] { return rects->calls == 2; }, 1000));
+    EXPECT_EQ(core->getRect(), (CRect{30, 30, 80, 80}));
+    canvas->removeWindowRectListener(rects.get());
+
+    canvas->setToolTip(u"first line\nsecond line");
+    ASSERT_NE(native->GetToolTip(), nullptr);
+    EXPECT_EQ(native->GetToolTip()->GetTip(), wxString("first line\nsecond line"));
+    canvas->setToolTip(u"");
+    EXPECT_EQ(native->GetToolTip(), nullptr);
+    canvas->setToolTip(u"again");
+    EXPECT_NE(native->GetToolTip(), nullptr);
+
+    // Cross listeners register the window with the pointer-over pass, the last one's removal ends it.
+    auto* system = dynamic_cast<CWindowSystem*>(getGlobal<IWindowSystem>().get());
+    ASSERT_NE(system, nullptr);
+    const int32_t before = system->getRegisteredCoreWindowCount();
+    auto cross = create<CCrossLog>();
+    canvas->addMouseCrossListener(cross.get());
+    EXPECT_EQ(system->getRegisteredCoreWindowCount(), before + 1);
+    canvas->removeMouseCrossListener(cross.get());
+    EXPECT_EQ(system->getRegisteredCoreWindowCount(), before);
+
+    // Menu bitmaps: the image blended onto transparent black.
+    auto picture = create<CRGBAImage>(CImageSize{2, 1}, formatBGRA32());
+    reinterpret_cast<uint32_t*>(picture->getFirstRow())[0] = 0xFF0000FFu;
+    reinterpret_cast<uint32_t*>(picture->getFirstRow())[1] = 0x00FFFFFFu;
+    P<CWin32Bitmap> bitmap = createBitmapFromImage(picture.get());
+    ASSERT_TRUE(bitmap);
+    const auto* bits = reinterpret_cast<const uint32_t*>(bitmap->getHBITMAP());
+    EXPECT_EQ(bits[0] >> 24, 0xFFu);
+    EXPECT_LE(bits[1] >> 24, 1u);  // the blend's alpha rounds 255 - 255 x 255 / 256 to 1
+    EXPECT_THROW(bitmap->getSize(), CException);  // the bitmap only carries the memory
 }
 
 // These tests drive the pointer: they run on a display of their own, started before wx.

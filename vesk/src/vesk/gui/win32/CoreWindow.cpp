@@ -590,8 +590,27 @@ void CCoreWindow::setSize(const CSize& size) {
     setRect(CRect{at.x, at.y, size.width, size.height});
 }
 
+bool CCoreWindow::isMinimised() {
+    return m_hwnd && m_hwnd->IsTopLevel() && static_cast<wxTopLevelWindow*>(m_hwnd)->IsIconized();
+}
+
+void CCoreWindow::restorePendingPlacement() {
+    if (!m_restorePending || !m_hwnd || isMinimised()) return;
+    m_restorePending = false;
+    const CRect rect = m_rememberedRect;
+    m_hwnd->SetSize(rect.x, rect.y, std::clamp(rect.width, 0, kMaxSide), std::clamp(rect.height, 0, kMaxSide),
+                    wxSIZE_ALLOW_MINUS_ONE);
+}
+
 void CCoreWindow::setRect(const CRect& rect) {
     if (!m_hwnd) return;
+    if (isMinimised()) {
+        // Reported at once, taken when the window is restored.
+        m_rememberedRect = rect;
+        m_knownRect = rect;
+        m_restorePending = true;
+        return;
+    }
     // X11 shows at most 32767 pixels a side: the window keeps the asked size, the real one is cut.
     m_forceWidth = rect.width >= kMaxSide;
     m_forcedWidth = rect.width;
@@ -638,6 +657,7 @@ CPoint CCoreWindow::getClientOffset() {
 }
 
 void CCoreWindow::toFront() {
+    if (isMinimised()) m_restorePending = true;
     if (m_hwnd) m_hwnd->Raise();
 }
 
@@ -673,6 +693,11 @@ bool CCoreWindow::onMove() {
 }
 
 bool CCoreWindow::onSize() {
+    if (m_restorePending && !isMinimised()) {
+        // The restore's own size comes first; the remembered place follows, as a posted message would.
+        P<IBase> keep = P<IBase>::share(static_cast<IWin32CoreWindow*>(this));
+        m_hwnd->CallAfter([this, keep] { restorePendingPlacement(); });
+    }
     if (!(m_inSizeMove && m_deferRectNotifications)) notifyRectIfChanged();
     return false;
 }

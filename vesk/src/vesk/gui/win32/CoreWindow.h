@@ -195,6 +195,8 @@ private:
     void registerMouseOver();
     void unregisterMouseOver();
     void notifyRectIfChanged();
+    void restorePendingPlacement();
+    bool isMinimised();
 
     // The window's rectangle in its parent's client area (screen for a top-level window).
     CRect currentRect();
@@ -239,6 +241,8 @@ private:
     CRect m_rememberedRect;
     // The last rectangle set or reported: wx tells of our own changes later, not within the call.
     CRect m_knownRect;
+    // A top-level window given a new place while minimised takes it when it is restored.
+    bool m_restorePending = false;
     bool m_inSizeMove = false;
     bool m_deferRectNotifications = false;
     bool m_destroying = false;

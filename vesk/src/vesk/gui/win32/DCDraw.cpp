@@ -612,6 +612,15 @@ P<CDIBDraw> createTransparentImageDraw(const CSize& size) {
     return draw;
 }
 
+P<CWin32Bitmap> createBitmapFromImage(IImage* image) {
+    if (!image) return nullptr;
+    const CImageSize size = image->getSize();
+    P<CDIBDraw> draw = createTransparentImageDraw(CSize{size.width, size.height});
+    draw->drawImage(CPoint{0, 0}, image, nullptr);
+    // The bitmap outlives the temporary surface through this reference.
+    return draw->getBitmap();
+}
+
 // ---- double buffer
 
 CDoubleBuffer::CDoubleBuffer(const CSize& size) : CDIBDraw(size) {

@@ -216,6 +216,8 @@ private:
     CRect m_box;
 };
 
+// The bitmap of an image blended onto transparent black, for native menus' item pictures.
+P<CWin32Bitmap> createBitmapFromImage(IImage* image);
 // A new image surface of the size, every pixel transparent black.
 P<CDIBDraw> createTransparentImageDraw(const CSize& size);
 // The error the surfaces raise when a GDI-like object cannot be made ("Memory Device Context",
