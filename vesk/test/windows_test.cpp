@@ -24,6 +24,7 @@
 #include "vesk/win32/MessageWindow.h"
 #include "wx_test_support.h"
 #include "private_display.h"
+#include "window_test_support.h"
 #include "xwd_support.h"
 
 using namespace vesk;
@@ -537,17 +538,7 @@ private:
 };
 
 // A window system without any factory.
-class CEmptyWindowSystem : public CWindowSystemBase {
-public:
-    P<IMouseCursor> getMouseCursor(int32_t) override { return nullptr; }
-    P<IFont> getDefaultFont() override { return nullptr; }
-    P<IDragDropOperation> createDragDropOperation(IBase*, int32_t, int32_t) override { return nullptr; }
-    CSize getScreenSize() override { return {}; }
-    CPoint getCursorPosition() override { return {}; }
-    CRect getWorkArea() override { return {}; }
-    void resetMessageWindow(bool) override {}
-    P<IImageDraw> createImageDraw(const CSize&) override { return nullptr; }
-};
+using CEmptyWindowSystem = vesk::test::CBareWindowSystem;
 
 P<CDIBDraw> targetWithClip(int32_t w, int32_t h) {
     auto target = create<CDIBDraw>(CSize{400, 400});

@@ -4,22 +4,13 @@
 #include "vesk/Exception.h"
 #include "vesk/gui/Color.h"
 #include "vesk/gui/WindowSystem.h"
+#include "window_test_support.h"
 
 using namespace vesk;
 using namespace vesk::gui;
 
 namespace {
-class CTestWindowSystem : public CWindowSystemBase {
-public:
-    P<IMouseCursor> getMouseCursor(int32_t) override { return nullptr; }
-    P<IFont> getDefaultFont() override { return nullptr; }
-    P<IDragDropOperation> createDragDropOperation(IBase*, int32_t, int32_t) override { return nullptr; }
-    CSize getScreenSize() override { return {}; }
-    CPoint getCursorPosition() override { return {}; }
-    CRect getWorkArea() override { return {}; }
-    void resetMessageWindow(bool) override {}
-    P<IImageDraw> createImageDraw(const CSize&) override { return nullptr; }
-};
+using CTestWindowSystem = vesk::test::CBareWindowSystem;
 
 class CFactory : public CObject {};
 }  // namespace

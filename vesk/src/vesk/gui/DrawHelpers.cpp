@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -261,115 +258,8 @@ uint32_t alphaFactor(double opacity, const uint8_t* table) {
     return 0;
 }
 
-#if defined(__SSE2__)
-// (x * f + y * g) >> 16 per 16-bit lane, with f, g below 65536, exact in 32 bits.
-inline __m128i weigh(__m128i x, __m128i f, __m128i y, __m128i g) {
-    const __m128i lo1 = _mm_mullo_epi16(x, f), lo2 = _mm_mullo_epi16(y, g);
-    const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(x, f), _mm_mulhi_epu16(y, g));
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i half = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(lo1, 1), _mm_srli_epi16(lo2, 1)),
-                                       _mm_and_si128(_mm_and_si128(lo1, lo2), one));
-    return _mm_add_epi16(hi, _mm_srli_epi16(half, 15));
-}
-
-// Two pixels (in 16-bit lanes) of the opaque blend for alphas 1 to 254; the caller picks 0 and 255.
-inline __m128i blendTwo(__m128i s, __m128i d, uint32_t k) {
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    if (k != 65536) a = _mm_mulhi_epu16(a, _mm_set1_epi16(int16_t(k)));
-    // F[a] = 257 a + 1 and F[255 - a] = 65537 - F[a] for 1 <= a <= 254.
-    const __m128i f = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), a), _mm_set1_epi16(1));
-    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(1), f);
-    return weigh(s, f, d, g);
-}
-
-// Four pixels at a time; leaves the rest to the caller and answers how many it did.
-int32_t blendOpaqueSse2(uint32_t* d, const uint32_t* s, int32_t width, uint32_t k) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaBits = _mm_set1_epi32(int32_t(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i srcAlpha = _mm_srli_epi32(src, 24);
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(srcAlpha, _mm_set1_epi32(255)));
-        if (opaque == 0xFFFF && k == 65536) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(src, alphaBits));
-            continue;
-        }
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        // The effective alpha of each pixel, as the table gives it.
-        __m128i a32 = srcAlpha;
-        if (k != 65536) {
-            // mullo keeps the low 16 bits only: take the high half of a * k instead.
-            const __m128i a16 = _mm_packs_epi32(srcAlpha, zero);
-            const __m128i scaled = _mm_mulhi_epu16(a16, _mm_set1_epi16(int16_t(k)));
-            a32 = _mm_unpacklo_epi16(scaled, zero);
-        }
-        const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero));
-        if (none == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(dst, alphaBits));
-            continue;
-        }
-        const __m128i lo = _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), k),
-                                            blendTwo(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), k));
-        const __m128i isFull = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
-        const __m128i isNone = _mm_cmpeq_epi32(a32, zero);
-        __m128i out = _mm_andnot_si128(_mm_or_si128(isFull, isNone), lo);
-        out = _mm_or_si128(out, _mm_and_si128(isFull, src));
-        out = _mm_or_si128(out, _mm_and_si128(isNone, dst));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(out, alphaBits));
-    }
-    return i;
-}
-
-// Two pixels of the blend onto a destination with alpha, in 16-bit lanes; the caller picks the pixels
-// of alpha 255 and those of alpha 0 over an opaque destination.
-inline __m128i blendTwoWithAlpha(__m128i s, __m128i d, uint32_t k) {
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    if (k != 65536) a = _mm_mulhi_epu16(a, _mm_set1_epi16(int16_t(k)));
-    const __m128i da = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d, 0xFF), 0xFF);
-    const __m128i one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-    const __m128i f = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), a), one);
-    const __m128i b = _mm_sub_epi16(full, a);
-    // F[255 - a] / 4 = 64 b + (b + 1) / 4.
-    const __m128i g4 = _mm_add_epi16(_mm_slli_epi16(b, 6), _mm_srli_epi16(_mm_add_epi16(b, one), 2));
-    // F[da] = 257 da + 1, 65537 (0 in 16 bits and a carry) for 255.
-    const __m128i fda = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(da, 8), da), one);
-    const __m128i carry = _mm_cmpeq_epi16(da, full);
-    const __m128i lo = _mm_mullo_epi16(g4, fda);
-    const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(g4, fda), _mm_and_si128(carry, g4));
-    const __m128i w = _mm_or_si128(_mm_slli_epi16(hi, 2), _mm_srli_epi16(lo, 14));
-    const __m128i colour = weigh(d, w, s, f);
-    const __m128i alpha = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(b, _mm_sub_epi16(full, da)), 8));
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    return _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alpha));
-}
-
-int32_t blendAlphaSse2(uint32_t* d, const uint32_t* s, int32_t width, uint32_t k) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i alphaBits = _mm_set1_epi32(int32_t(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i a32 = _mm_srli_epi32(src, 24);
-        if (k != 65536) a32 = _mm_unpacklo_epi16(_mm_mulhi_epu16(_mm_packs_epi32(a32, zero), _mm_set1_epi16(int16_t(k))), zero);
-        const __m128i isFull = _mm_cmpeq_epi32(a32, full);
-        const __m128i keepsDestination =
-            _mm_and_si128(_mm_cmpeq_epi32(a32, zero), _mm_cmpeq_epi32(_mm_srli_epi32(dst, 24), full));
-        const __m128i blended =
-            _mm_packus_epi16(blendTwoWithAlpha(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), k),
-                             blendTwoWithAlpha(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), k));
-        __m128i out = _mm_andnot_si128(_mm_or_si128(isFull, keepsDestination), blended);
-        out = _mm_or_si128(out, _mm_and_si128(isFull, _mm_or_si128(src, alphaBits)));
-        out = _mm_or_si128(out, _mm_and_si128(keepsDestination, dst));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
-    }
-    return i;
-}
-
 #if defined(__x86_64__)
-// The same kernels eight pixels at a time, where the processor has AVX2.
+// Eight pixels at a time where the processor has AVX2; the rest goes through the scalar kernels.
 // (x * f + y * g) >> 16 per 16-bit lane, with f, g below 65536, exact in 32 bits.
 __attribute__((target("avx2"))) inline __m256i weigh256(__m256i x, __m256i f, __m256i y, __m256i g) {
     const __m256i lo1 = _mm256_mullo_epi16(x, f), lo2 = _mm256_mullo_epi16(y, g);
@@ -481,7 +371,6 @@ bool hasAvx2() {
     return has;
 }
 #endif
-#endif
 
 // The opaque blend through the vector path where the opacity allows it.
 void blendOpaqueRow(uint32_t* d, const uint32_t* s, int32_t width, const uint8_t* alphaOf, uint32_t k,
@@ -489,9 +378,6 @@ void blendOpaqueRow(uint32_t* d, const uint32_t* s, int32_t width, const uint8_t
     int32_t done = 0;
 #if defined(__x86_64__)
     if (k != 0 && hasAvx2()) done = blendOpaqueAvx2(d, s, width, k);
-#endif
-#if defined(__SSE2__)
-    if (k != 0) done += blendOpaqueSse2(d + done, s + done, width - done, k);
 #endif
     blendOpaque(d + done, s + done, width - done, alphaOf, F);
 }
@@ -501,9 +387,6 @@ void blendAlphaRow(uint32_t* d, const uint32_t* s, int32_t width, const uint8_t*
     int32_t done = 0;
 #if defined(__x86_64__)
     if (k != 0 && hasAvx2()) done = blendAlphaAvx2(d, s, width, k);
-#endif
-#if defined(__SSE2__)
-    if (k != 0) done += blendAlphaSse2(d + done, s + done, width - done, k);
 #endif
     blendWithAlpha(d + done, s + done, width - done, alphaOf, F);
 }

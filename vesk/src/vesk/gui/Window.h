@@ -233,16 +233,12 @@ public:
     virtual void toFront() = 0;
     virtual void reservedOperation(IBase* a, int32_t b) = 0;
     virtual void setMouseCursor(IMouseCursor* cursor) = 0;
-#define VESK_CORE_LISTENER_SET(Name, Interface)                    \
-    virtual void add##Name##Listener(Interface* listener) = 0;        \
-    virtual void add##Name##ListenerCounted(Interface* listener) = 0; \
-    virtual bool remove##Name##Listener(Interface* listener) = 0;
-    VESK_CORE_LISTENER_SET(MouseCross, IMouseCrossListener)
-    VESK_CORE_LISTENER_SET(MouseMove, IMouseMoveListener)
-    VESK_CORE_LISTENER_SET(MouseDrag, IMouseDragListener)
-    VESK_CORE_LISTENER_SET(MouseButton, IMouseButtonListener)
-    VESK_CORE_LISTENER_SET(Touch, ITouchListener)
-    VESK_CORE_LISTENER_SET(Gesture, IGestureListener)
+    VESK_WINDOW_LISTENER_SET(MouseCross, IMouseCrossListener)
+    VESK_WINDOW_LISTENER_SET(MouseMove, IMouseMoveListener)
+    VESK_WINDOW_LISTENER_SET(MouseDrag, IMouseDragListener)
+    VESK_WINDOW_LISTENER_SET(MouseButton, IMouseButtonListener)
+    VESK_WINDOW_LISTENER_SET(Touch, ITouchListener)
+    VESK_WINDOW_LISTENER_SET(Gesture, IGestureListener)
     virtual P<win32::IWin32CoreWindow> getWin32CoreWindow() = 0;
     virtual P<IBase> getPlatformObject() = 0;
     // The layout hooks of the generic layout.
@@ -263,9 +259,9 @@ public:
     virtual P<IFont> getFont() = 0;
     virtual P<IFont> getDefaultFont() = 0;
     virtual CSize getTextExtent(const String& text, IFont* font, int32_t a, int32_t b) = 0;
-    VESK_CORE_LISTENER_SET(FileDrop, IFileDropListener)
+    VESK_WINDOW_LISTENER_SET(FileDrop, IFileDropListener)
     virtual void setAcceptFiles(bool accept) = 0;
-    VESK_CORE_LISTENER_SET(WindowFocus, IWindowFocusListener)
+    VESK_WINDOW_LISTENER_SET(WindowFocus, IWindowFocusListener)
     // false removes the native menu bar.
     virtual void showMenu(bool show) = 0;
     virtual void setMenu(IWindowMenu* menu) = 0;
@@ -275,7 +271,7 @@ public:
     virtual void widgetHook2() = 0;
     virtual void widgetHook3() = 0;
     virtual void widgetHook4() = 0;
-    VESK_CORE_LISTENER_SET(WindowRect, IWindowRectListener)
+    VESK_WINDOW_LISTENER_SET(WindowRect, IWindowRectListener)
     virtual void setDropTarget(IDropTargetListener* listener) = 0;
     virtual void setDropTargetCounted(IDropTargetListener* listener) = 0;
     virtual void setToolTip(const String& text) = 0;
@@ -292,7 +288,8 @@ public:
     virtual void setSizeHintFilter(int32_t kind, ISizeHintFilter* filter) = 0;
     virtual void setSkin(IBase* skin) = 0;
 };
-#undef VESK_CORE_LISTENER_SET
+#undef VESK_WINDOW_LISTENER_SET_ENUM
+#undef VESK_WINDOW_LISTENER_SET
 
 // The generic window: layout group, state keeper and owner of its core window.
 class CWindow : public CLayoutGroup, public virtual IWindow, public virtual IValueListListener {

@@ -15,6 +15,10 @@ namespace {
 uint32_t toColorRef(const wxColour& c) { return uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16); }
 }  // namespace
 
+void destroyNativeWindow(wxWindow* hwnd) {
+    if (hwnd) hwnd->Destroy();
+}
+
 wxWindow* createChildWindow(IWindow* window, long style) {
     P<IWindow> parent = window ? window->getParent() : nullptr;
     if (!parent) throw CInvalidArgError(u"a window without parent", u"createChildWindow");
@@ -129,14 +133,8 @@ bool CCoreCanvasWindow::onKey(int32_t wxKey, bool isDown, int32_t repeatCount, b
 }
 
 P<ICoreCanvasWindow> CCoreCanvasWindowFactory::create(IWindow* window, IValueList*, bool) {
-    auto* canvas = castTo<ICanvasWindow>(static_cast<IBase*>(window));
-    wxWindow* hwnd = createChildWindow(window, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN);
-    try {
-        return vesk::create<CCoreCanvasWindow>(canvas, m_system, hwnd);
-    } catch (...) {
-        hwnd->Destroy();
-        throw;
-    }
+    return createChildCoreWindow<CCoreCanvasWindow, ICanvasWindow>(
+        window, m_system, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN);
 }
 
 }  // namespace vesk::gui::win32

@@ -49,8 +49,23 @@ private:
     IWin32WindowSystem* m_system;
 };
 
+void destroyNativeWindow(wxWindow* hwnd);
 // The native window of a child widget: a wxWindow under the parent's core window, with the parent's next
 // child identifier. Raises CCastError when the parent's core window is not one of ours.
 wxWindow* createChildWindow(IWindow* window, long style);
+
+// Makes the native child window and the core window of kind Core over it; the window goes again when
+// the core window cannot be made.
+template <class Core, class Owner>
+P<Core> createChildCoreWindow(IWindow* window, IWin32WindowSystem* system, long style) {
+    auto* owner = castTo<Owner>(static_cast<IBase*>(window));
+    wxWindow* hwnd = createChildWindow(window, style);
+    try {
+        return vesk::create<Core>(owner, system, hwnd);
+    } catch (...) {
+        destroyNativeWindow(hwnd);
+        throw;
+    }
+}
 
 }  // namespace vesk::gui::win32

@@ -95,14 +95,7 @@ bool CCoreImageDisplay::handleMessage(wxEvent& event) {
 }
 
 P<ICoreImageDisplay> CCoreImageDisplayFactory::create(IWindow* window, IValueList*, bool) {
-    auto* display = castTo<IImageDisplay>(static_cast<IBase*>(window));
-    wxWindow* hwnd = createChildWindow(window, wxFULL_REPAINT_ON_RESIZE);
-    try {
-        return vesk::create<CCoreImageDisplay>(display, m_system, hwnd);
-    } catch (...) {
-        hwnd->Destroy();
-        throw;
-    }
+    return createChildCoreWindow<CCoreImageDisplay, IImageDisplay>(window, m_system, wxFULL_REPAINT_ON_RESIZE);
 }
 
 }  // namespace vesk::gui::win32

@@ -415,20 +415,13 @@ bool CCoreWindow::traverseFocus(bool forward) {
     return true;
 }
 
-bool CCoreWindow::onSetFocus() {
-    if (m_keyTriggers) m_keyTriggers->releaseAllKeys();
-    if (m_owner) {
-        m_owner->setHasFocus(true);
-        IWindow* window = castTo<IWindow>(static_cast<IBase*>(m_owner));
-        fireToListeners(m_focusListeners, &IWindowFocusListener::onFocusChanged, window);
-    }
-    return false;
-}
+bool CCoreWindow::onSetFocus() { return focusChanged(true); }
+bool CCoreWindow::onKillFocus() { return focusChanged(false); }
 
-bool CCoreWindow::onKillFocus() {
+bool CCoreWindow::focusChanged(bool gained) {
     if (m_keyTriggers) m_keyTriggers->releaseAllKeys();
     if (m_owner) {
-        m_owner->setHasFocus(false);
+        m_owner->setHasFocus(gained);
         IWindow* window = castTo<IWindow>(static_cast<IBase*>(m_owner));
         fireToListeners(m_focusListeners, &IWindowFocusListener::onFocusChanged, window);
     }

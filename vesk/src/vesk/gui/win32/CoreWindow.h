@@ -196,6 +196,7 @@ private:
     void unregisterMouseOver();
     void notifyRectIfChanged();
     void restorePendingPlacement();
+    bool focusChanged(bool gained);
     bool isMinimised();
 
     // The window's rectangle in its parent's client area (screen for a top-level window).
