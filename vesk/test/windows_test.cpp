@@ -643,6 +643,22 @@ TEST_F(WindowsTest, CanvasKeepsItsPainterAndOptions) {
     canvas->setText(u"native");
     EXPECT_EQ(canvas->getText().toStdString(), "native");
 
+    // A painter that raises costs one paint, never the program: the error stops at the event handler.
+    class CFailingPainter : public CObject, public virtual ICanvasWindowPainter {
+    public:
+        int calls = 0;
+        void paint(ICanvasWindow*, IDraw*) override {
+            ++calls;
+            throw CError(u"painter failed");
+        }
+        void paintBackground(ICanvasWindow*, IDraw*) override {}
+    };
+    auto failing = create<CFailingPainter>();
+    canvas->setPainter(failing.get());
+    canvas->repaint(nullptr, true);
+    EXPECT_TRUE(pumpUntil([&] { return failing->calls > 0; }, 1000));
+    canvas->setPainterUncounted(nullptr);
+
     // A window system without the canvas factory cannot make the core window.
     auto orphan = create<CCanvasWindow>(nullptr, nullptr, nullptr, nullptr, create<CEmptyWindowSystem>().get());
     EXPECT_THROW(wrapped->addChild(orphan.get(), nullptr), CNoSuchObjectError);
