@@ -270,17 +270,18 @@ __attribute__((target("avx2"))) inline __m256i weigh256(__m256i x, __m256i f, __
     return _mm256_add_epi16(hi, _mm256_srli_epi16(half, 15));
 }
 
-// Two pixels (in 16-bit lanes) of the opaque blend for alphas 1 to 254; the caller picks 0 and 255.
-__attribute__((target("avx2"))) inline __m256i blendTwo256(__m256i s, __m256i d, uint32_t k) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    if (k != 65536) a = _mm256_mulhi_epu16(a, _mm256_set1_epi16(int16_t(k)));
-    // F[a] = 257 a + 1 and F[255 - a] = 65537 - F[a] for 1 <= a <= 254.
-    const __m256i f = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), a), _mm256_set1_epi16(1));
-    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(1), f);
-    return weigh256(s, f, d, g);
+// A per-pixel 32-bit value (below 65536) spread over the four 16-bit channel lanes of its pixel, in the
+// layout of unpacklo_epi8 (low) or unpackhi_epi8 (high) of the pixels.
+__attribute__((target("avx2"))) inline __m256i spreadLow(__m256i perPixel) {
+    const __m256i pairs = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
+    return _mm256_unpacklo_epi32(pairs, pairs);
+}
+__attribute__((target("avx2"))) inline __m256i spreadHigh(__m256i perPixel) {
+    const __m256i pairs = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
+    return _mm256_unpackhi_epi32(pairs, pairs);
 }
 
-// Four pixels at a time; leaves the rest to the caller and answers how many it did.
+// Onto an opaque destination; leaves the rest to the caller and answers how many pixels it did.
 __attribute__((target("avx2"))) int32_t blendOpaqueAvx2(uint32_t* d, const uint32_t* s, int32_t width, uint32_t k) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
@@ -296,19 +297,18 @@ __attribute__((target("avx2"))) int32_t blendOpaqueAvx2(uint32_t* d, const uint3
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         // The effective alpha of each pixel, as the table gives it.
         __m256i a32 = srcAlpha;
-        if (k != 65536) {
-            // mullo keeps the low 16 bits only: take the high half of a * k instead.
-            const __m256i a16 = _mm256_packs_epi32(srcAlpha, zero);
-            const __m256i scaled = _mm256_mulhi_epu16(a16, _mm256_set1_epi16(int16_t(k)));
-            a32 = _mm256_unpacklo_epi16(scaled, zero);
-        }
+        if (k != 65536) a32 = _mm256_srli_epi32(_mm256_mullo_epi32(a32, _mm256_set1_epi32(int32_t(k))), 16);
         const int none = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero));
         if (none == int(0xFFFFFFFF)) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(dst, alphaBits));
             continue;
         }
-        const __m256i lo = _mm256_packus_epi16(blendTwo256(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), k),
-                                            blendTwo256(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), k));
+        // F[a] = 257 a + 1 and F[255 - a] = 65537 - F[a] for 1 <= a <= 254.
+        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a32, 8), a32), _mm256_set1_epi32(1));
+        const __m256i g = _mm256_sub_epi32(_mm256_set1_epi32(65537), f);
+        const __m256i lo = _mm256_packus_epi16(
+            weigh256(_mm256_unpacklo_epi8(src, zero), spreadLow(f), _mm256_unpacklo_epi8(dst, zero), spreadLow(g)),
+            weigh256(_mm256_unpackhi_epi8(src, zero), spreadHigh(f), _mm256_unpackhi_epi8(dst, zero), spreadHigh(g)));
         const __m256i isFull = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255));
         const __m256i isNone = _mm256_cmpeq_epi32(a32, zero);
         __m256i out = _mm256_andnot_si256(_mm256_or_si256(isFull, isNone), lo);
@@ -319,45 +319,38 @@ __attribute__((target("avx2"))) int32_t blendOpaqueAvx2(uint32_t* d, const uint3
     return i;
 }
 
-// Two pixels of the blend onto a destination with alpha, in 16-bit lanes; the caller picks the pixels
-// of alpha 255 and those of alpha 0 over an opaque destination.
-__attribute__((target("avx2"))) inline __m256i blendTwoWithAlpha256(__m256i s, __m256i d, uint32_t k) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    if (k != 65536) a = _mm256_mulhi_epu16(a, _mm256_set1_epi16(int16_t(k)));
-    const __m256i da = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(d, 0xFF), 0xFF);
-    const __m256i one = _mm256_set1_epi16(1), full = _mm256_set1_epi16(255);
-    const __m256i f = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), a), one);
-    const __m256i b = _mm256_sub_epi16(full, a);
-    // F[255 - a] / 4 = 64 b + (b + 1) / 4.
-    const __m256i g4 = _mm256_add_epi16(_mm256_slli_epi16(b, 6), _mm256_srli_epi16(_mm256_add_epi16(b, one), 2));
-    // F[da] = 257 da + 1, 65537 (0 in 16 bits and a carry) for 255.
-    const __m256i fda = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(da, 8), da), one);
-    const __m256i carry = _mm256_cmpeq_epi16(da, full);
-    const __m256i lo = _mm256_mullo_epi16(g4, fda);
-    const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(g4, fda), _mm256_and_si256(carry, g4));
-    const __m256i w = _mm256_or_si256(_mm256_slli_epi16(hi, 2), _mm256_srli_epi16(lo, 14));
-    const __m256i colour = weigh256(d, w, s, f);
-    const __m256i alpha = _mm256_sub_epi16(full, _mm256_srli_epi16(_mm256_mullo_epi16(b, _mm256_sub_epi16(full, da)), 8));
-    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-    return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, colour), _mm256_and_si256(alphaLanes, alpha));
-}
-
+// Onto a destination with alpha. The weights are worked out once a pixel in 32-bit lanes; pixels of alpha
+// 255, and of alpha 0 over an opaque destination, are taken whole.
 __attribute__((target("avx2"))) int32_t blendAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t width, uint32_t k) {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
     const __m256i full = _mm256_set1_epi32(255);
     const __m256i alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i factor = _mm256_set1_epi32(int32_t(k));
     int32_t i = 0;
     for (; i + 8 <= width; i += 8) {
         const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i a32 = _mm256_srli_epi32(src, 24);
-        if (k != 65536) a32 = _mm256_unpacklo_epi16(_mm256_mulhi_epu16(_mm256_packs_epi32(a32, zero), _mm256_set1_epi16(int16_t(k))), zero);
-        const __m256i isFull = _mm256_cmpeq_epi32(a32, full);
-        const __m256i keepsDestination =
-            _mm256_and_si256(_mm256_cmpeq_epi32(a32, zero), _mm256_cmpeq_epi32(_mm256_srli_epi32(dst, 24), full));
-        const __m256i blended =
-            _mm256_packus_epi16(blendTwoWithAlpha256(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), k),
-                             blendTwoWithAlpha256(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), k));
+        __m256i a = _mm256_srli_epi32(src, 24);
+        if (k != 65536) a = _mm256_srli_epi32(_mm256_mullo_epi32(a, factor), 16);
+        const __m256i da = _mm256_srli_epi32(dst, 24);
+        const __m256i b = _mm256_sub_epi32(full, a);
+        // F[a] = 257 a + 1; F[255 - a] / 4 = 64 b + (b + 1) / 4; F[da] = 257 da + 1, and 65537 for 255.
+        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8), a), one);
+        const __m256i g4 = _mm256_add_epi32(_mm256_slli_epi32(b, 6), _mm256_srli_epi32(_mm256_add_epi32(b, one), 2));
+        const __m256i isOpaqueBelow = _mm256_cmpeq_epi32(da, full);
+        const __m256i fda = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(da, 8), da), one),
+                                             isOpaqueBelow);
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(g4, fda), 14);
+        const __m256i alpha =
+            _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(b, _mm256_sub_epi32(full, da)), 8));
+        const __m256i colour = _mm256_packus_epi16(
+            weigh256(_mm256_unpacklo_epi8(dst, zero), spreadLow(w), _mm256_unpacklo_epi8(src, zero), spreadLow(f)),
+            weigh256(_mm256_unpackhi_epi8(dst, zero), spreadHigh(w), _mm256_unpackhi_epi8(src, zero), spreadHigh(f)));
+        const __m256i blended = _mm256_or_si256(_mm256_and_si256(colour, colourBits), _mm256_slli_epi32(alpha, 24));
+        const __m256i isFull = _mm256_cmpeq_epi32(a, full);
+        const __m256i keepsDestination = _mm256_and_si256(_mm256_cmpeq_epi32(a, zero), isOpaqueBelow);
         __m256i out = _mm256_andnot_si256(_mm256_or_si256(isFull, keepsDestination), blended);
         out = _mm256_or_si256(out, _mm256_and_si256(isFull, _mm256_or_si256(src, alphaBits)));
         out = _mm256_or_si256(out, _mm256_and_si256(keepsDestination, dst));
