@@ -781,6 +781,39 @@ TEST_F(WindowsTest, GeometryToolTipsAndPointerTracking) {
     EXPECT_THROW(bitmap->getSize(), CException);  // the bitmap only carries the memory
 }
 
+namespace {
+class CDropLog : public CObject, public virtual IFileDropListener {
+public:
+    std::vector<std::vector<std::string>> drops;
+    void onFileDrop(IFileDropEvent* event) override {
+        std::vector<std::string> files;
+        for (P<IEnum> e = event->getFiles(); e->hasMore();) files.push_back(dynamicCast<IURI>(e->next().get())->getPath().toStdString());
+        drops.push_back(files);
+    }
+};
+
+void dropFiles(wxWindow* window, const std::vector<wxString>& names) {
+    auto* files = new wxString[names.size()];
+    for (size_t i = 0; i < names.size(); ++i) files[i] = names[i];
+    wxDropFilesEvent event(wxEVT_DROP_FILES, int(names.size()), files);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+}  // namespace
+
+TEST_F(WindowsTest, DroppedFilesArriveInDropOrderOnlyWhenAccepted) {
+    auto canvas = addCanvas(CRect{0, 0, 100, 100});
+    auto drops = create<CDropLog>();
+    canvas->addFileDropListener(drops.get());
+    dropFiles(hwndOf(canvas.get()), {"/tmp/a.jpg"});
+    EXPECT_TRUE(drops->drops.empty());
+    canvas->setAcceptFiles(true);
+    dropFiles(hwndOf(canvas.get()), {"/tmp/one.jpg", "/tmp/two words.png", "/tmp/three.mp3"});
+    ASSERT_EQ(drops->drops.size(), 1u);
+    EXPECT_EQ(drops->drops[0], (std::vector<std::string>{"/tmp/one.jpg", "/tmp/two words.png", "/tmp/three.mp3"}));
+    canvas->removeFileDropListener(drops.get());
+}
+
 // These tests drive the pointer: they run on a display of their own, started before wx.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
