@@ -400,7 +400,13 @@ bool CMNGAnimationState::advance() { return m_context->advance(); }
 int32_t CMNGAnimationState::getDelay() { return m_context->getDelay(); }
 
 void CMNGAnimationState::draw(IDraw* target, const CRect& destination, const CRect& source, bool flag) {
-    if (target && m_context->getCanvas()) target->drawImage(destination, m_context->getCanvas().get(), source, flag);
+    if (!target || !m_context->getCanvas()) return;
+    // The frame is scaled only when the destination's size differs from the source's.
+    if (destination.width == source.width && destination.height == source.height)
+        target->drawImage(CPoint{destination.x, destination.y}, m_context->getCanvas().get(), &source);
+    else
+        target->drawImageScaled(destination, m_context->getCanvas().get(), &source);
+    (void)flag;
 }
 
 P<IRGBAImage> CMNGAnimationState::getImage() { return m_context->getCanvas(); }
