@@ -9,6 +9,7 @@
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/StringInternal.h"
+#include "vesk/TextBulk.h"
 
 namespace vesk {
 
@@ -111,6 +112,15 @@ CString::CString(const CString& other)
 CString::CString(const IString* source, const P<ICharEncoding>& target) : m_encoding(target) {
     Text src = stringText(source);
     const ICharEncoding* enc = m_encoding.get();
+    textbulk::SConverted bulk;
+    if (textbulk::isBuiltIn(src.enc->getId()) &&
+        textbulk::convert(src.enc->getId(), src.buf, src.len, enc->getId(), bulk)) {
+        m_buffer = bulk.bytes;
+        m_byteLength = bulk.byteLength;
+        m_length = bulk.chars;
+        m_terminated = m_ownsBuffer = true;
+        return;
+    }
     // Decoded once; then measured and encoded from the code points.
     std::vector<uint32_t> cps;
     cps.reserve(size_t(src.chars > 0 ? src.chars : 0));
