@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <typeinfo>
 
 #include "vesk/Exception.h"
@@ -272,13 +273,16 @@ size_t asciiRun(const textkernels::SKernels& k, const uint8_t* src, size_t units
     else return k.narrow(src, units, out);
 }
 
+// The room convertInto needs, kSlack and terminator not included; 0 when it would not fit an int.
 template <class D, class E>
-bool convertWith(const uint8_t* src, int len, textbulk::SConverted& result, const textkernels::SKernels& k) {
+size_t boundOf(int len) {
     const size_t bound = size_t(len / D::kUnit) * size_t(E::kMax(D::kUnit));
-    if (bound > 0x7FFFFF00u) return false;
-    const size_t t = size_t(E::kUnit);
-    const size_t room = bound + textkernels::kSlack + t;
-    uint8_t* out = new uint8_t[room];
+    return bound > 0x7FFFFF00u ? 0 : bound;
+}
+
+// Converts into out, which has room for boundOf() plus kSlack bytes; answers the bytes written.
+template <class D, class E>
+int convertInto(const uint8_t* src, int len, uint8_t* out, int* charCount, const textkernels::SKernels& k) {
     constexpr bool blocks = (D::kUnit == 1 && E::kUnit <= 2) || (D::kUnit == 2 && E::kUnit == 1);
     int pos = 0, o = 0, chars = 0;
     uint32_t cp;
@@ -300,6 +304,19 @@ bool convertWith(const uint8_t* src, int len, textbulk::SConverted& result, cons
         o += size;
         ++chars;
     }
+    *charCount = chars;
+    return o;
+}
+
+template <class D, class E>
+bool convertWith(const uint8_t* src, int len, textbulk::SConverted& result, const textkernels::SKernels& k) {
+    const size_t bound = boundOf<D, E>(len);
+    if (bound == 0 && len >= D::kUnit) return false;
+    const size_t t = size_t(E::kUnit);
+    const size_t room = bound + textkernels::kSlack + t;
+    uint8_t* out = new uint8_t[room];
+    int chars = 0;
+    const int o = convertInto<D, E>(src, len, out, &chars, k);
     std::memset(out + o, 0, t);
     // A text much shorter than the room made for it gets a buffer of its own size.
     const size_t used = size_t(o) + t;
@@ -312,6 +329,19 @@ bool convertWith(const uint8_t* src, int len, textbulk::SConverted& result, cons
     result.bytes = out;
     result.byteLength = o;
     result.chars = chars;
+    return true;
+}
+
+template <class D>
+bool appendUtf8With(const uint8_t* src, int len, std::string& out) {
+    const size_t bound = boundOf<D, Utf8Enc>(len);
+    if (bound == 0 && len >= D::kUnit) return false;
+    const size_t at = out.size();
+    out.resize(at + bound + textkernels::kSlack);
+    int chars = 0;
+    const int o = convertInto<D, Utf8Enc>(src, len, reinterpret_cast<uint8_t*>(&out[at]), &chars,
+                                          textkernels::active());
+    out.resize(at + size_t(o));
     return true;
 }
 
@@ -854,6 +884,18 @@ bool convert(uint32_t from, const uint8_t* src, int len, uint32_t to, SConverted
         case kEncodingUTF32: return convertFrom<Utf32Dec>(src, len, to, out, k);
         case kEncodingLatin1: return convertFrom<Latin1Dec>(src, len, to, out, k);
         case kEncodingCodePage: return convertFrom<CpDec>(src, len, to, out, k);
+        default: return false;
+    }
+}
+
+bool appendUTF8(uint32_t from, const uint8_t* src, int len, std::string& out) {
+    if (!src || len < 0) len = 0;
+    switch (from) {
+        case kEncodingUTF8: return appendUtf8With<Utf8Dec>(src, len, out);
+        case kEncodingUTF16: return appendUtf8With<Utf16Dec>(src, len, out);
+        case kEncodingUTF32: return appendUtf8With<Utf32Dec>(src, len, out);
+        case kEncodingLatin1: return appendUtf8With<Latin1Dec>(src, len, out);
+        case kEncodingCodePage: return appendUtf8With<CpDec>(src, len, out);
         default: return false;
     }
 }

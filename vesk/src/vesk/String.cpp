@@ -44,8 +44,17 @@ Text stringText(const IString* s) {
         t.chars = 0;
         return t;
     }
-    t.hold = s->getEncoding();
-    t.enc = t.hold.get();
+    // The built-in encodings live as long as the program: no reference is taken for them.
+    switch (s->getEncodingId()) {
+        case kEncodingUTF8: t.enc = utf8().get(); break;
+        case kEncodingUTF16: t.enc = utf16().get(); break;
+        case kEncodingUTF32: t.enc = utf32().get(); break;
+        case kEncodingLatin1: t.enc = latin1().get(); break;
+        case kEncodingCodePage: t.enc = codePage().get(); break;
+        default:
+            t.hold = s->getEncoding();
+            t.enc = t.hold.get();
+    }
     t.buf = static_cast<const uint8_t*>(s->getBuffer());
     t.len = s->getByteLength();
     t.chars = s->length();
@@ -417,6 +426,13 @@ String String::toLatin1Unterminated() const {
 }
 
 std::string String::toStdString() const {
+    std::string direct;
+    const uint32_t id = m_string->getEncodingId();
+    // UTF-8 text is handed over as it is, invalid bytes included.
+    if (id != kEncodingUTF8 && textbulk::isBuiltIn(id) && !m_string->isNull() &&
+        textbulk::appendUTF8(id, static_cast<const uint8_t*>(m_string->getBuffer()), m_string->getByteLength(),
+                             direct))
+        return direct;
     String u = toUTF8Unterminated();
     return std::string(static_cast<const char*>(u.m_string->getBuffer()), size_t(u.m_string->getByteLength()));
 }

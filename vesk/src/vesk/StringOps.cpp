@@ -108,6 +108,13 @@ struct StringOps {
         if (count == -1 && from == IString::kStart && x.enc->getId() == id && textbulk::isBuiltIn(id)) {
             // Equal leading bytes are equal characters: the readers start where both texts still agree.
             const int same = sharedStart(id, s.m_buffer, s.m_byteLength, x.buf, x.len);
+            // Where both go on with a character of one unit, those two decide.
+            if (!ic) {
+                uint32_t ca, cb;
+                if (singleUnitAt(id, s.m_buffer, s.m_byteLength, same, ca) && singleUnitAt(id, x.buf, x.len, same, cb) &&
+                    ca != cb)
+                    return ca < cb ? -1 : 1;
+            }
             a = CharReader(s.m_buffer, s.m_byteLength, s.m_encoding.get(), -1);
             b = CharReader(x.buf, x.len, x.enc, -1);
             a.seekForward(Position{0, same});
@@ -198,6 +205,29 @@ struct StringOps {
         const int step = id == kEncodingUTF16 ? 2 : 1;
         while (d > 0 && (inside(a, aLen, d, id) || inside(b, bLen, d, id))) d -= step;
         return d;
+    }
+
+    // The character at byte offset at when it is one unit that no decoding can read otherwise.
+    static bool singleUnitAt(uint32_t id, const uint8_t* t, int len, int at, uint32_t& c) {
+        switch (id) {
+            case kEncodingUTF16: {
+                if (len - at < 2) return false;
+                uint16_t u;
+                std::memcpy(&u, t + at, 2);
+                c = u;
+                return u < 0xD800 || u > 0xDFFF;
+            }
+            case kEncodingUTF8:
+            case kEncodingCodePage:
+                if (at >= len || t[at] >= 0x80) return false;
+                c = t[at];
+                return true;
+            case kEncodingLatin1:
+                if (at >= len) return false;
+                c = t[at];
+                return true;
+            default: return false;
+        }
     }
 
     // ---- searching forwards

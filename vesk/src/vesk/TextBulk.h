@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "vesk/TextKernels.h"
 
@@ -24,6 +25,9 @@ bool isBuiltIn(uint32_t id);
 // False (nothing allocated) when either encoding is not built in.
 bool convert(uint32_t from, const uint8_t* src, int len, uint32_t to, SConverted& out,
              const textkernels::SKernels& k = textkernels::active());
+
+// Appends the UTF-8 form of the text by the same rule; false (out unchanged) when from is not built in.
+bool appendUTF8(uint32_t from, const uint8_t* src, int len, std::string& out);
 
 // The number of characters in [from, to) of a text when decoding from `from` skips nothing and the
 // last character ends exactly at `to`; -1 otherwise. Code-page text must hold no byte escapes.

@@ -106,6 +106,12 @@ public:
     String getString(const String& key, const String& defaultValue) const;
     P<CVariantMap> getMap(const String& key, const P<CVariantMap>& defaultValue) const;
 
+    // Calls visit(key, value) for each entry in key order; the value is borrowed, the map must not change.
+    template <class F>
+    void forEach(F&& visit) const {
+        for (const auto& [key, value] : m_index) visit(key, value);
+    }
+
     void put(const String& key, IVariant* value);
     void putString(const String& key, const String& value);
     void putBool(const String& key, bool value);
