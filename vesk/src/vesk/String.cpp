@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "vesk/Exception.h"
@@ -327,6 +329,48 @@ String String::makeEmpty() { return String(shared(getEmptyString()), Adopt{}); }
 
 // ---- factories
 
+namespace {
+
+struct PackedRoom {
+    size_t bytes;
+};
+
+// A copy whose bytes follow the object in one allocation, instead of an object and a buffer. It is
+// terminated, owns its bytes and names itself by its encoding class.
+template <class S, class E>
+class TPackedCopy final : public S {
+public:
+    static void* operator new(size_t size, PackedRoom room) { return ::operator new(size + room.bytes); }
+    static void operator delete(void* p, PackedRoom) { ::operator delete(p); }
+    static void operator delete(void* p) { ::operator delete(p); }
+
+    // byteLength -1: up to the first zero unit.
+    static IString* make(const E* text, int byteLength) {
+        const ICharEncoding& enc = *encodingOf();
+        if (byteLength == -1) byteLength = enc.getTerminatedSize(reinterpret_cast<const uint8_t*>(text));
+        if (byteLength < 0) byteLength = 0;
+        const int t = enc.getEncodedSize(0);
+        return new (PackedRoom{size_t(byteLength) + size_t(t)}) TPackedCopy(text, byteLength, t);
+    }
+
+    String toString() const override { return getTypeName(typeid(S)) + String(u" object"); }
+
+private:
+    TPackedCopy(const E* text, int byteLength, int t)
+        : S(fill(this, text, byteLength, t), byteLength, -1, CString::kReference) {
+        this->m_terminated = true;
+    }
+    static const P<ICharEncoding>& encodingOf() { return std::is_same_v<S, CUTF8String> ? utf8() : utf16(); }
+    static const E* fill(TPackedCopy* self, const E* text, int byteLength, int t) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(self) + sizeof(TPackedCopy);
+        if (byteLength > 0) std::memcpy(bytes, text, size_t(byteLength));
+        std::memset(bytes + byteLength, 0, size_t(t));
+        return reinterpret_cast<const E*>(bytes);
+    }
+};
+
+}  // namespace
+
 String String::copyFromCodePage(const char* text, int byteLength) {
     if (!text) return String(shared(getNullCPString()), Adopt{});
     return String(new CCPString(text, byteLength, -1, CString::kCopy), Adopt{});
@@ -339,7 +383,7 @@ String String::copyFromLatin1(const char* text, int length) {
 
 String String::copyFromWChar(const char16_t* text, int charCount) {
     if (!text) return String(shared(getNullWCharString()), Adopt{});
-    return String(new CWCharString(text, charCount < 0 ? -1 : charCount * 2, -1, CString::kCopy), Adopt{});
+    return String(TPackedCopy<CWCharString, char16_t>::make(text, charCount < 0 ? -1 : charCount * 2), Adopt{});
 }
 
 String String::copyFromUTF16(const unsigned char* bytes, int byteLength) {
@@ -354,7 +398,7 @@ String String::copyFromUTF32(const uint32_t* text, int count) {
 
 String String::copyFromUTF8(const unsigned char* bytes, int byteLength) {
     if (!bytes) return String(shared(getNullUTF8String()), Adopt{});
-    return String(new CUTF8String(bytes, byteLength, -1, CString::kCopy), Adopt{});
+    return String(TPackedCopy<CUTF8String, uint8_t>::make(bytes, byteLength), Adopt{});
 }
 
 String String::fromUTF8(const unsigned char* bytes, int byteLength) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -760,6 +761,16 @@ private:
         return String::copyFromUTF8(reinterpret_cast<const unsigned char*>(from), int(to - from));
     }
 
+    // Element and attribute names repeat: each distinct one is made once and shared.
+    String name(const char* from, const char* to) {
+        const std::string_view key(from, size_t(to - from));
+        for (const auto& [text, string] : m_names)
+            if (text == key) return string;
+        String made = span(from, to);
+        if (m_names.size() < 64) m_names.emplace_back(key, made);
+        return made;
+    }
+
     // A character reference at p (an '&'), appended to value.
     static bool reference(const char*& p, std::string& value) {
         static const struct {
@@ -836,12 +847,12 @@ private:
         return true;
     }
 
-    bool attribute(const char*& p, String& name, String& value) {
+    bool attribute(const char*& p, String& key, String& value) {
         const char* nameEnd = p;
         if (!isAlpha(*nameEnd) && *nameEnd != '_') return false;
         while (isNameChar(*nameEnd)) ++nameEnd;
         if (!*nameEnd) return false;
-        name = span(p, nameEnd);
+        key = name(p, nameEnd);
         p = skipWhite(nameEnd);
         if (!p || *p != '=') return false;
         p = skipWhite(p + 1);
@@ -866,8 +877,8 @@ private:
             else if (startsWithNoCase(p, "encoding")) field = &encoding;
             else if (startsWithNoCase(p, "standalone")) field = &standalone;
             if (field) {
-                String name, value;
-                if (!attribute(p, name, value)) return false;
+                String key, value;
+                if (!attribute(p, key, value)) return false;
                 *field = value.toStdString();
             } else {
                 while (*p && *p != '>' && !isWhite(*p)) ++p;
@@ -988,7 +999,7 @@ private:
         while (isNameChar(*nameEnd)) ++nameEnd;
         if (!*nameEnd) return false;
         if (++m_depth > kMaxDepth) return false;
-        P<CXmlNode> node = create<CXmlNode>(kElement, span(nameStart, nameEnd), m_col + 1, m_row + 1);
+        P<CXmlNode> node = create<CXmlNode>(kElement, name(nameStart, nameEnd), m_col + 1, m_row + 1);
         node->m_parent = parent;
         p = nameEnd;
         for (;;) {
@@ -1008,10 +1019,10 @@ private:
                 p += n + 3;
                 break;
             }
-            String name, value;
-            if (!attribute(p, name, value) || !*p) return false;
-            if (node->findProperty(name)) return false;
-            node->m_properties->add(create<CXmlProperty>(name, value).get());
+            String key, value;
+            if (!attribute(p, key, value) || !*p) return false;
+            if (node->findProperty(key)) return false;
+            node->m_properties->add(create<CXmlProperty>(key, value).get());
         }
         --m_depth;
         if (parent) parent->m_children->add(node.get());
@@ -1020,6 +1031,7 @@ private:
     }
 
     const std::string& m_text;
+    std::vector<std::pair<std::string_view, String>> m_names;
     const char* m_stamp;
     int32_t m_row = 0;
     int32_t m_col = 0;
