@@ -23,13 +23,13 @@ constexpr int kGroups = 100;
 constexpr int kValuesPerGroup = 100;
 
 // A folder of its own, removed at exit.
+char g_folder[] = "/tmp/vesk_xmlstore_bench_XXXXXX";
+
 const std::string& folder() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/vesk_xmlstore_bench_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return std::string(made);
+        if (!mkdtemp(g_folder)) std::abort();
+        std::atexit([] { std::filesystem::remove_all(g_folder); });
+        return std::string(g_folder);
     }();
     return path;
 }
