@@ -5,21 +5,21 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Each function carries the target itself: both GCC and clang honour the attribute.
+#define VESK_AVX2 __attribute__((target("avx2")))
 
 namespace vesk::textkernels {
 namespace {
 
-inline __m256i load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+VESK_AVX2 inline __m256i load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VESK_AVX2 inline void store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 const SKernels& tail() {
     const SKernels* k = sse2Kernels();
     return k ? *k : scalarKernels();
 }
 
-size_t ascii8Avx2(const uint8_t* s, size_t n) {
+VESK_AVX2 size_t ascii8Avx2(const uint8_t* s, size_t n) {
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const unsigned mask = unsigned(_mm256_movemask_epi8(load(s + i)));
@@ -28,7 +28,7 @@ size_t ascii8Avx2(const uint8_t* s, size_t n) {
     return i + tail().ascii8(s + i, n - i);
 }
 
-size_t ascii16Avx2(const uint8_t* s, size_t n) {
+VESK_AVX2 size_t ascii16Avx2(const uint8_t* s, size_t n) {
     size_t i = 0;
     const __m256i high = _mm256_set1_epi16(int16_t(0xFF80));
     for (; i + 16 <= n; i += 16) {
@@ -39,7 +39,7 @@ size_t ascii16Avx2(const uint8_t* s, size_t n) {
     return i + tail().ascii16(s + 2 * i, n - i);
 }
 
-size_t plain16Avx2(const uint8_t* s, size_t n) {
+VESK_AVX2 size_t plain16Avx2(const uint8_t* s, size_t n) {
     size_t i = 0;
     const __m256i top = _mm256_set1_epi16(int16_t(0xF800));
     const __m256i surrogate = _mm256_set1_epi16(int16_t(0xD800));
@@ -51,7 +51,7 @@ size_t plain16Avx2(const uint8_t* s, size_t n) {
     return i + tail().plain16(s + 2 * i, n - i);
 }
 
-size_t widenAvx2(const uint8_t* s, size_t n, uint8_t* out) {
+VESK_AVX2 size_t widenAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i v = load(s + i);
@@ -63,7 +63,7 @@ size_t widenAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     return i + tail().widen(s + i, n - i, out + 2 * i);
 }
 
-size_t narrowAvx2(const uint8_t* s, size_t n, uint8_t* out) {
+VESK_AVX2 size_t narrowAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     size_t i = 0;
     const __m256i high = _mm256_set1_epi16(int16_t(0xFF80));
     const __m256i zero = _mm256_setzero_si256();
@@ -79,7 +79,7 @@ size_t narrowAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     return i + tail().narrow(s + 2 * i, n - i, out + i);
 }
 
-size_t copyAsciiAvx2(const uint8_t* s, size_t n, uint8_t* out) {
+VESK_AVX2 size_t copyAsciiAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i v = load(s + i);
@@ -90,7 +90,7 @@ size_t copyAsciiAvx2(const uint8_t* s, size_t n, uint8_t* out) {
     return i + tail().copyAscii(s + i, n - i, out + i);
 }
 
-size_t find8Avx2(const uint8_t* s, size_t n, uint8_t a, uint8_t b, size_t gap) {
+VESK_AVX2 size_t find8Avx2(const uint8_t* s, size_t n, uint8_t a, uint8_t b, size_t gap) {
     if (gap >= n) return n;
     const __m256i va = _mm256_set1_epi8(char(a)), vb = _mm256_set1_epi8(char(b));
     size_t i = 0;
@@ -103,7 +103,7 @@ size_t find8Avx2(const uint8_t* s, size_t n, uint8_t a, uint8_t b, size_t gap) {
     return i + tail().find8(s + i, n - i, a, b, gap);
 }
 
-size_t find16Avx2(const uint8_t* s, size_t n, uint16_t a, uint16_t b, size_t gap) {
+VESK_AVX2 size_t find16Avx2(const uint8_t* s, size_t n, uint16_t a, uint16_t b, size_t gap) {
     if (gap >= n) return n;
     const __m256i va = _mm256_set1_epi16(int16_t(a)), vb = _mm256_set1_epi16(int16_t(b));
     size_t i = 0;
@@ -125,7 +125,7 @@ const SKernels* avx2Kernels() { return &kAvx2; }
 
 }  // namespace vesk::textkernels
 
-#pragma GCC pop_options
+#undef VESK_AVX2
 
 #else
 
