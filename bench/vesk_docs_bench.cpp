@@ -52,27 +52,27 @@ void parseJsonWithNlohmann() { benchmark::DoNotOptimize(nlohmann::json::parse(js
 
 void BM_Json_Parse_Vesk(benchmark::State& state) {
     const String text = String::fromStdString(jsonText());
-    runBeside(state, [&] { benchmark::DoNotOptimize(parseJson(text)); }, parseJsonWithNlohmann);
+    benchratio::runOurs(state, "jsonparse", [&] { benchmark::DoNotOptimize(parseJson(text)); }, parseJsonWithNlohmann);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Parse_Nlohmann(benchmark::State& state) {
-    for (auto _ : state) parseJsonWithNlohmann();
+    benchratio::runPeer(state, "jsonparse", parseJsonWithNlohmann);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Print_Vesk(benchmark::State& state) {
     P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
     nlohmann::json peer = nlohmann::json::parse(jsonText());
-    runBeside(
-        state, [&] { benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false)); },
+    benchratio::runOurs(
+        state, "jsonprint", [&] { benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false)); },
         [&] { benchmark::DoNotOptimize(peer.dump()); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Print_Nlohmann(benchmark::State& state) {
     nlohmann::json tree = nlohmann::json::parse(jsonText());
-    for (auto _ : state) benchmark::DoNotOptimize(tree.dump());
+    benchratio::runPeer(state, "jsonprint", [&] { benchmark::DoNotOptimize(tree.dump()); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
@@ -90,8 +90,8 @@ void printWithTinyXml(const TiXmlDocument& doc) {
 }
 
 void BM_Xml_Parse_Vesk(benchmark::State& state) {
-    runBeside(
-        state,
+    benchratio::runOurs(
+        state, "xmlparse",
         [&] {
             P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
             doc->load(streamOf(xmlText()));
@@ -102,7 +102,7 @@ void BM_Xml_Parse_Vesk(benchmark::State& state) {
 }
 
 void BM_Xml_Parse_TinyXml(benchmark::State& state) {
-    for (auto _ : state) parseXmlWithTinyXml();
+    benchratio::runPeer(state, "xmlparse", parseXmlWithTinyXml);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
@@ -111,8 +111,8 @@ void BM_Xml_Print_Vesk(benchmark::State& state) {
     doc->load(streamOf(xmlText()));
     TiXmlDocument peer;
     peer.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    runBeside(
-        state,
+    benchratio::runOurs(
+        state, "xmlprint",
         [&] {
             P<CMemoryIOStream> out = create<CMemoryIOStream>();
             doc->save(P<IOutStream>(out));
@@ -125,19 +125,19 @@ void BM_Xml_Print_Vesk(benchmark::State& state) {
 void BM_Xml_Print_TinyXml(benchmark::State& state) {
     TiXmlDocument doc;
     doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    for (auto _ : state) printWithTinyXml(doc);
+    benchratio::runPeer(state, "xmlprint", [&] { printWithTinyXml(doc); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Print_Nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_TinyXml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_TinyXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

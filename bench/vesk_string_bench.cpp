@@ -70,8 +70,8 @@ void BM_Utf8ToUtf16_vesk(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-16LE", "UTF-8");
     std::vector<char> out(d.utf16.size() * 2 + 16);
-    runBeside(
-        state,
+    benchratio::runOurs(
+        state, benchratio::key("utf8to16", state.range(0)),
         [&] {
             vesk::String w = d.narrow.toWChar();
             benchmark::DoNotOptimize(w.get());
@@ -84,7 +84,8 @@ void BM_Utf8ToUtf16_iconv(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-16LE", "UTF-8");
     std::vector<char> out(d.utf16.size() * 2 + 16);
-    for (auto _ : state) benchmark::DoNotOptimize(cv.run(d.utf8.data(), d.utf8.size(), out.data(), out.size()));
+    benchratio::runPeer(state, benchratio::key("utf8to16", state.range(0)),
+                        [&] { benchmark::DoNotOptimize(cv.run(d.utf8.data(), d.utf8.size(), out.data(), out.size())); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf8.size()));
 }
 
@@ -94,8 +95,8 @@ void BM_Utf16ToUtf8_vesk(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-8", "UTF-16LE");
     std::vector<char> out(d.utf8.size() + 16);
-    runBeside(
-        state,
+    benchratio::runOurs(
+        state, benchratio::key("utf16to8", state.range(0)),
         [&] {
             vesk::String u = d.wide.toUTF8();
             benchmark::DoNotOptimize(u.get());
@@ -108,8 +109,9 @@ void BM_Utf16ToUtf8_iconv(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-8", "UTF-16LE");
     std::vector<char> out(d.utf8.size() + 16);
-    for (auto _ : state)
+    benchratio::runPeer(state, benchratio::key("utf16to8", state.range(0)), [&] {
         benchmark::DoNotOptimize(cv.run(d.utf16.data(), d.utf16.size() * 2, out.data(), out.size()));
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
@@ -123,8 +125,8 @@ void findWithView(const std::u16string_view& hay) {
 void BM_IndexOf_vesk_utf16(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const std::u16string_view hay(d.utf16);
-    runBeside(
-        state, [&] { benchmark::DoNotOptimize(d.wide->indexOf(u"Zielwort", 0)); }, [&] { findWithView(hay); });
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.wide->indexOf(u"Zielwort", 0)); }, [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
@@ -132,16 +134,16 @@ void BM_IndexOf_vesk_utf8(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const vesk::String needle = vesk::String(u"Zielwort").toUTF8();
     const std::u16string_view hay(d.utf16);
-    runBeside(
-        state, [&] { benchmark::DoNotOptimize(d.narrow->indexOf(needle.get(), 0)); }, [&] { findWithView(hay); });
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.narrow->indexOf(needle.get(), 0)); }, [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 void BM_IndexOfIgnoreCase_vesk_utf16(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const std::u16string_view hay(d.utf16);
-    runBeside(
-        state, [&] { benchmark::DoNotOptimize(d.wide->indexOfIgnoreCase(u"ZIELWORT", 0)); },
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.wide->indexOfIgnoreCase(u"ZIELWORT", 0)); },
         [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
@@ -149,19 +151,19 @@ void BM_IndexOfIgnoreCase_vesk_utf16(benchmark::State& state) {
 void BM_IndexOf_u16string_view(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const std::u16string_view hay(d.utf16);
-    for (auto _ : state) findWithView(hay);
+    benchratio::runPeer(state, benchratio::key("find", state.range(0)), [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Utf8ToUtf16_vesk)->Arg(256)->Arg(65536);
 BENCHMARK(BM_Utf8ToUtf16_iconv)->Arg(256)->Arg(65536);
-BENCHMARK(BM_Utf16ToUtf8_vesk)->Arg(256)->Arg(65536);
+BENCHMARK(BM_Utf8ToUtf16_vesk)->Arg(256)->Arg(65536);
 BENCHMARK(BM_Utf16ToUtf8_iconv)->Arg(256)->Arg(65536);
+BENCHMARK(BM_Utf16ToUtf8_vesk)->Arg(256)->Arg(65536);
+BENCHMARK(BM_IndexOf_u16string_view)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf16)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf8)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOfIgnoreCase_vesk_utf16)->Arg(256)->Arg(65536);
-BENCHMARK(BM_IndexOf_u16string_view)->Arg(256)->Arg(65536);
 
 BENCHMARK_MAIN();

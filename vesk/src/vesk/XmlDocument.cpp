@@ -387,17 +387,26 @@ P<CXmlProperty> CXmlProperty::clone() { return create<CXmlProperty>(m_name, m_va
 // --- nodes
 
 CXmlNode::CXmlNode(int32_t kind, const String& value, int32_t column, int32_t line)
-    : m_children(createArray(10)), m_properties(createArray(10)), m_kind(kind), m_value(value), m_column(column),
-      m_line(line) {}
+    : m_kind(kind), m_value(value), m_column(column), m_line(line) {}
 
 CXmlNode::~CXmlNode() {
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
-        auto* child = static_cast<CXmlNode*>(dynamicCast<CXmlNode>(m_children->get(i)));
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
+        auto* child = static_cast<CXmlNode*>(dynamicCast<CXmlNode>(childList().get(i)));
         if (child && child->m_parent == this) child->m_parent = nullptr;
     }
 }
 
-CXmlNode* CXmlNode::getChildAt(int32_t index) const { return dynamicCast<CXmlNode>(m_children->get(index)); }
+IArray& CXmlNode::childList() const {
+    if (!m_children) m_children = createArray(10);
+    return *m_children;
+}
+
+IArray& CXmlNode::propertyList() const {
+    if (!m_properties) m_properties = createArray(10);
+    return *m_properties;
+}
+
+CXmlNode* CXmlNode::getChildAt(int32_t index) const { return dynamicCast<CXmlNode>(childList().get(index)); }
 
 P<CXmlNode> CXmlNode::getParent() { return P<CXmlNode>::share(m_parent); }
 String CXmlNode::getValue() { return m_value; }
@@ -412,12 +421,12 @@ void CXmlNode::setText(const String& text) {
 }
 
 String CXmlNode::getChildText() {
-    if (m_children->isEmpty()) return String::makeEmpty();
+    if ((getChildCount() == 0)) return String::makeEmpty();
     return getChildAt(0)->getText();
 }
 
 CXmlNode* CXmlNode::setChildText(const String& text) {
-    if (m_children->isEmpty()) createChild(kText, String::makeEmpty());
+    if ((getChildCount() == 0)) createChild(kText, String::makeEmpty());
     getChildAt(0)->setText(text);
     return this;
 }
@@ -426,7 +435,7 @@ int32_t CXmlNode::getColumn() { return m_column; }
 int32_t CXmlNode::getLine() { return m_line; }
 
 P<CXmlNode> CXmlNode::getFirstChildNamed(const String& name) {
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         CXmlNode* child = getChildAt(i);
         if (name.isNull() || child->m_value.toLower() == name.toLower()) return P<CXmlNode>::share(child);
     }
@@ -436,7 +445,7 @@ P<CXmlNode> CXmlNode::getFirstChildNamed(const String& name) {
 P<IEnum> CXmlNode::getChildren(const String& name) {
     P<IArray> selected = createArray(10);
     const String lower = name.isNull() ? name : name.toLower();
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         CXmlNode* child = getChildAt(i);
         if (name.isNull() || child->m_value.toLower() == lower) selected->add(child);
     }
@@ -444,14 +453,14 @@ P<IEnum> CXmlNode::getChildren(const String& name) {
 }
 
 P<CXmlNode> CXmlNode::getFirstChild() {
-    if (m_children->isEmpty()) return nullptr;
+    if ((getChildCount() == 0)) return nullptr;
     return P<CXmlNode>::share(getChildAt(0));
 }
 
 P<CXmlNode> CXmlNode::createChild(int32_t kind, const String& value) {
     P<CXmlNode> child = create<CXmlNode>(kind, value);
     child->m_parent = this;
-    m_children->add(child.get());
+    childList().add(child.get());
     return child;
 }
 
@@ -463,23 +472,23 @@ P<CXmlNode> CXmlNode::appendChild(const P<CXmlNode>& node) {
                                    String(u"CXmlNode::appendChild"), this);
     if (node->m_parent) node->m_parent->removeChild(node.get());
     node->m_parent = this;
-    m_children->add(node.get());
+    childList().add(node.get());
     return node;
 }
 
 bool CXmlNode::removeChild(CXmlNode* node) {
-    const int32_t index = m_children->indexOf(node);
+    const int32_t index = childList().indexOf(node);
     if (index < 0) return false;
     if (node->m_parent == this) node->m_parent = nullptr;
-    m_children->removeAt(index);
+    childList().removeAt(index);
     return true;
 }
 
-P<IEnum> CXmlNode::getProperties() { return m_properties->getEnum(); }
+P<IEnum> CXmlNode::getProperties() { return propertyList().getEnum(); }
 
 CXmlProperty* CXmlNode::findProperty(const String& name) const {
-    for (int32_t i = 0, n = m_properties->getCount(); i < n; ++i) {
-        auto* property = dynamicCast<CXmlProperty>(m_properties->get(i));
+    for (int32_t i = 0, n = propertyCount(); i < n; ++i) {
+        auto* property = dynamicCast<CXmlProperty>(propertyList().get(i));
         if (property->getName() == name) return property;
     }
     return nullptr;
@@ -488,7 +497,7 @@ CXmlProperty* CXmlNode::findProperty(const String& name) const {
 CXmlProperty* CXmlNode::findOrCreateProperty(const String& name) {
     if (CXmlProperty* found = findProperty(name)) return found;
     P<CXmlProperty> property = create<CXmlProperty>(name, String::makeEmpty());
-    m_properties->add(property.get());
+    propertyList().add(property.get());
     return property.get();
 }
 
@@ -538,15 +547,15 @@ CXmlNode* CXmlNode::setPropertyBool(const String& name, bool value) {
 }
 
 void CXmlNode::removeProperty(const String& name) {
-    if (CXmlProperty* property = findProperty(name)) m_properties->remove(property);
+    if (CXmlProperty* property = findProperty(name)) propertyList().remove(property);
 }
 
 P<CXmlNode> CXmlNode::clone() {
     P<CXmlNode> copy = create<CXmlNode>(m_kind, m_value);
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         P<CXmlNode> child = getChildAt(i)->clone();
         child->m_parent = copy.get();
-        copy->m_children->add(child.get());
+        copy->childList().add(child.get());
     }
     return copy;
 }
@@ -574,10 +583,10 @@ P<CXmlNode> CXmlDocument::buildNode(const TiXmlNode& source, CXmlNode* parent) {
         create<CXmlNode>(kindOf(source), String::fromStdString(source.ValueStr()), source.Column(), source.Row());
     node->m_parent = parent;
     for (const TiXmlNode* child = source.FirstChild(); child; child = child->NextSibling())
-        node->m_children->add(buildNode(*child, node.get()).get());
+        node->childList().add(buildNode(*child, node.get()).get());
     if (const TiXmlElement* element = source.ToElement()) {
         for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            node->m_properties->add(
+            node->propertyList().add(
                 create<CXmlProperty>(String::fromStdString(a->NameTStr()), String::fromStdString(a->ValueStr()))
                     .get());
     }
@@ -753,7 +762,7 @@ private:
     P<CXmlNode> makeNode(int32_t kind, const String& value, CXmlNode* parent) {
         P<CXmlNode> node = create<CXmlNode>(kind, value, m_col + 1, m_row + 1);
         node->m_parent = parent;
-        if (parent) parent->m_children->add(node.get());
+        if (parent) parent->childList().add(node.get());
         return node;
     }
 
@@ -899,7 +908,7 @@ private:
         if (parent) {
             out = create<CXmlNode>(CXmlNode::kComment, value, col + 1, row + 1);
             out->m_parent = parent;
-            parent->m_children->add(out.get());
+            parent->childList().add(out.get());
         }
         return true;
     }
@@ -959,7 +968,7 @@ private:
         if (!blank) {
             P<CXmlNode> node = create<CXmlNode>(CXmlNode::kText, value, col + 1, row + 1);
             node->m_parent = parent;
-            parent->m_children->add(node.get());
+            parent->childList().add(node.get());
         }
         return true;
     }
@@ -1022,10 +1031,10 @@ private:
             String key, value;
             if (!attribute(p, key, value) || !*p) return false;
             if (node->findProperty(key)) return false;
-            node->m_properties->add(create<CXmlProperty>(key, value).get());
+            node->propertyList().add(create<CXmlProperty>(key, value).get());
         }
         --m_depth;
-        if (parent) parent->m_children->add(node.get());
+        if (parent) parent->childList().add(node.get());
         out = node;
         return true;
     }
@@ -1070,10 +1079,10 @@ public:
 
 private:
     static CXmlNode* childAt(CXmlNode* node, int32_t index) {
-        return asExactly<CXmlNode>(node->m_children->get(index));
+        return asExactly<CXmlNode>(node->childList().get(index));
     }
     static CXmlProperty* propertyAt(CXmlNode* node, int32_t index) {
-        return asExactly<CXmlProperty>(node->m_properties->get(index));
+        return asExactly<CXmlProperty>(node->propertyList().get(index));
     }
 
     static void checkKinds(CXmlNode* node) {
@@ -1136,7 +1145,7 @@ private:
         checkName(name);
         // A name set twice keeps its first place and its last value.
         const size_t first = m_attributes.size();
-        for (int32_t i = 0, n = element->m_properties->getCount(); i < n; ++i) {
+        for (int32_t i = 0, n = element->propertyCount(); i < n; ++i) {
             CXmlProperty* property = propertyAt(element, i);
             const std::string& key = utf8(property->getName(), m_name);
             auto same = std::find_if(m_attributes.begin() + std::ptrdiff_t(first), m_attributes.end(),

@@ -98,7 +98,7 @@ public:
     virtual P<CXmlNode> clone();
 
     int32_t getKind() const { return m_kind; }
-    int32_t getChildCount() const { return m_children->getCount(); }
+    int32_t getChildCount() const { return m_children ? m_children->getCount() : 0; }
     // Borrowed.
     CXmlNode* getChildAt(int32_t index) const;
 
@@ -109,8 +109,13 @@ protected:
     CXmlProperty* findOrCreateProperty(const String& name);
 
     CXmlNode* m_parent = nullptr;
-    P<IArray> m_children;
-    P<IArray> m_properties;
+    // Made when the first child or property comes: most nodes have neither.
+    IArray& childList() const;
+    IArray& propertyList() const;
+    int32_t propertyCount() const { return m_properties ? m_properties->getCount() : 0; }
+
+    mutable P<IArray> m_children;
+    mutable P<IArray> m_properties;
     int32_t m_kind;
     String m_value;
     int32_t m_column;
