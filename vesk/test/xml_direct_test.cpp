@@ -55,7 +55,6 @@ const char* const kPlain[] = {
     "<a:b-c.d_e f:g=\"1\"><_x/></a:b-c.d_e>",
     "<r a=\"1\"b=\"2\"/>",
     "<r><!----><![CDATA[]]></r>",
-    "<r>x</r> trailing text",
     "<r>\t<a>1</a>\t<a>2</a></r>",
 };
 
@@ -81,6 +80,12 @@ const char* const kOther[] = {
     "<r></r >",
     "< r/>",
     "<r/ >",
+    // Text after the elements, which the depth check reads as TinyXML does not.
+    "<r>x</r> trailing text",
+    "<!-- c -->text <a><b><c>",
+    "<?xml version=\"<a>\"?><r/>",
+    "<!--><r>-->",
+    "<r><!---><a>--></r>",
 };
 
 void expectSameAsTinyXml(const std::string& text, bool condense, bool mustBeDirect) {

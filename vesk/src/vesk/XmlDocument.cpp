@@ -669,7 +669,8 @@ public:
         if (!p) return false;
         bool any = false;
         while (p && *p) {
-            if (*p != '<') break;
+            // TinyXML stops at text outside the elements, but the depth check before it reads on.
+            if (*p != '<') return false;
             if (startsWithNoCase(p, "<?xml")) {
                 std::string version, encoding;
                 if (!declaration(p, version, encoding)) return false;
@@ -889,6 +890,8 @@ private:
                 String key, value;
                 if (!attribute(p, key, value)) return false;
                 *field = value.toStdString();
+                // The depth check would take a bracket in here for a tag.
+                if (field->find_first_of("<>") != std::string::npos) return false;
             } else {
                 while (*p && *p != '>' && !isWhite(*p)) ++p;
             }
@@ -899,8 +902,10 @@ private:
     bool comment(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
         stampTo(p);
         const int32_t row = m_row, col = m_col;
-        // Comments are taken byte for byte, references and all.
+        // Comments are taken byte for byte, references and all. The depth check ends "<!-->" and
+        // "<!--->" at once, TinyXML does not.
         const char* start = p + 4;
+        if (start[0] == '>' || (start[0] == '-' && start[1] == '>')) return false;
         const char* end = std::strstr(start, "-->");
         if (!end) return false;
         const String value = span(start, end);
