@@ -548,13 +548,14 @@ void CJsonPrinter::printArray(CVariantArray* array, std::string& out) {
         out += '\n';
         m_indent += '\t';
     }
-    for (int32_t i = 0, n = array->getCount(); i < n; ++i) {
+    int32_t i = 0;
+    array->forEach([&](IBase* value) {
         if (i > 0) out += ',';
         if (m_pretty && i > 0) out += '\n';
         if (m_pretty) out += m_indent;
-        P<IVariant> value = array->get(i);
-        printValue(value.get(), out);
-    }
+        printValue(value, out);
+        ++i;
+    });
     if (m_pretty) {
         m_indent.pop_back();
         out += '\n';

@@ -79,6 +79,11 @@ public:
     void add(IVariant* value);
     int32_t getCount() const { return m_items->getCount(); }
     P<IVariant> get(int32_t index) const;
+    // Calls visit(item) for each item in order; the item is borrowed, the array must not change.
+    template <class F>
+    void forEach(F&& visit) const {
+        for (int32_t i = 0, n = m_items->getCount(); i < n; ++i) visit(m_items->get(i));
+    }
     long long getInt64(int32_t index, long long defaultValue) const;
     String getString(int32_t index, const String& defaultValue) const;
 

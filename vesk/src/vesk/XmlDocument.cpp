@@ -334,6 +334,17 @@ std::string detail::printTinyXml(const TiXmlNode& node, bool ownEscaping) {
     return std::move(printer.buffer());
 }
 
+namespace {
+
+// Nodes and properties are nearly always of their own classes, which need no search through the bases.
+template <class T>
+T* asExactly(IBase* item) {
+    if (item && &typeid(*item) == &typeid(T)) return static_cast<T*>(dynamic_cast<void*>(item));
+    return dynamicCast<T>(item);
+}
+
+}  // namespace
+
 // --- properties
 
 CXmlProperty::CXmlProperty(const String& name, const String& value) : m_name(name), m_value(value) {}
@@ -391,7 +402,7 @@ CXmlNode::CXmlNode(int32_t kind, const String& value, int32_t column, int32_t li
 
 CXmlNode::~CXmlNode() {
     for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
-        auto* child = static_cast<CXmlNode*>(dynamicCast<CXmlNode>(childList().get(i)));
+        auto* child = asExactly<CXmlNode>(m_children->get(i));
         if (child && child->m_parent == this) child->m_parent = nullptr;
     }
 }
@@ -635,18 +646,6 @@ TiXmlNode* toTinyXml(CXmlNode* node) {
 }  // namespace
 
 // --- the direct reader and printer
-
-namespace {
-
-// Nodes and properties are nearly always of their own classes, which need no search through the bases.
-template <class T>
-T* asExactly(IBase* item) {
-    if (item && &typeid(*item) == &typeid(T)) return static_cast<T*>(dynamic_cast<void*>(item));
-    return dynamicCast<T>(item);
-}
-
-}  // namespace
-
 
 // Reads the plain forms of XML straight into nodes, giving exactly the tree, the positions and the
 // declaration the TinyXML parse gives: elements, attributes in quotes, text, CDATA sections,
