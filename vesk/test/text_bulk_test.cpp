@@ -172,6 +172,17 @@ TEST(TextBulk, ConversionOnEveryPathFollowsTheCharacterRule) {
                 const int t = encoding(to).getEncodedSize(0);
                 for (int i = 0; i < t; ++i) ASSERT_EQ(out.bytes[out.byteLength + i], 0);
             }
+    // Appending the UTF-8 form, short texts and long ones.
+    for (const auto& [from, text] : texts)
+        for (size_t copies : {1, 20}) {
+            Bytes longer;
+            for (size_t i = 0; i < copies; ++i) longer.insert(longer.end(), text.begin(), text.end());
+            const Exact src(longer);
+            std::string out = "kept";
+            ASSERT_TRUE(textbulk::appendUTF8(from, src.data.get(), src.len, out));
+            const Bytes want = reference(from, longer, kEncodingUTF8).bytes;
+            ASSERT_EQ(out, "kept" + std::string(want.begin(), want.end()));
+        }
 }
 
 TEST(TextBulk, CountingAndOffsetsFollowTheCharacterWalk) {

@@ -336,9 +336,16 @@ template <class D>
 bool appendUtf8With(const uint8_t* src, int len, std::string& out) {
     const size_t bound = boundOf<D, Utf8Enc>(len);
     if (bound == 0 && len >= D::kUnit) return false;
+    int chars = 0;
+    // Short texts go through the stack, so the string is not filled and cut back for them.
+    if (bound <= 512) {
+        uint8_t room[512 + textkernels::kSlack];
+        const int o = convertInto<D, Utf8Enc>(src, len, room, &chars, textkernels::active());
+        out.append(reinterpret_cast<const char*>(room), size_t(o));
+        return true;
+    }
     const size_t at = out.size();
     out.resize(at + bound + textkernels::kSlack);
-    int chars = 0;
     const int o = convertInto<D, Utf8Enc>(src, len, reinterpret_cast<uint8_t*>(&out[at]), &chars,
                                           textkernels::active());
     out.resize(at + size_t(o));
