@@ -200,39 +200,45 @@ TEST(TextBulk, CountingAndOffsetsFollowTheCharacterWalk) {
     }
 }
 
+namespace {
+
+// A batch against single steps: step(&cp, pos) answers the next position or -1; forwards a recorded
+// position is where the step began, backwards where the character begins.
+template <class Step>
+void expectBatch(const uint32_t* cps, const int* positions, int count, int end, int max, int start, bool forwards,
+                 Step step) {
+    int pos = start, n = 0;
+    uint32_t cp;
+    for (; n < max; ++n) {
+        const int next = step(&cp, pos);
+        if (next == -1) break;
+        ASSERT_EQ(cps[n], cp);
+        ASSERT_EQ(positions[n], forwards ? pos : next);
+        pos = next;
+    }
+    ASSERT_EQ(count, n);
+    ASSERT_EQ(end, pos);
+}
+
+}  // namespace
+
 TEST(TextBulk, BatchesDecodeAsSingleStepsDo) {
     for (const auto& [id, text] : allTexts()) {
         const ICharEncoding& e = encoding(id);
         const Exact src(text);
+        const uint8_t* buf = src.data.get();
         for (int max : {1, 5, 16}) {
             for (int start = 0; start <= src.len; start += 3) {
                 uint32_t cps[16];
                 int positions[17];
                 int count = 0;
-                const int end = e.decodeForward(cps, max, &count, src.data.get(), src.len, start, positions);
-                int pos = start, n = 0;
-                uint32_t cp;
-                for (; n < max; ++n) {
-                    const int next = e.decodeNext(&cp, src.data.get(), src.len, pos);
-                    if (next == -1) break;
-                    ASSERT_EQ(cps[n], cp);
-                    ASSERT_EQ(positions[n], pos);
-                    pos = next;
-                }
-                ASSERT_EQ(count, n);
-                ASSERT_EQ(end, pos);
+                int end = e.decodeForward(cps, max, &count, buf, src.len, start, positions);
+                expectBatch(cps, positions, count, end, max, start, true,
+                            [&](uint32_t* cp, int pos) { return e.decodeNext(cp, buf, src.len, pos); });
                 if (!e.canDecodeBackwards()) continue;
-                const int back = e.decodeBackward(cps, max, &count, src.data.get(), src.len, start, positions);
-                pos = start, n = 0;
-                for (; n < max; ++n) {
-                    const int prev = e.decodePrev(&cp, src.data.get(), src.len, pos);
-                    if (prev == -1) break;
-                    ASSERT_EQ(cps[n], cp);
-                    ASSERT_EQ(positions[n], prev);
-                    pos = prev;
-                }
-                ASSERT_EQ(count, n);
-                ASSERT_EQ(back, pos);
+                end = e.decodeBackward(cps, max, &count, buf, src.len, start, positions);
+                expectBatch(cps, positions, count, end, max, start, false,
+                            [&](uint32_t* cp, int pos) { return e.decodePrev(cp, buf, src.len, pos); });
             }
         }
     }

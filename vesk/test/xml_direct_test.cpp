@@ -85,6 +85,7 @@ const char* const kOther[] = {
     "<!-- c -->text <a><b><c>",
     "<?xml version=\"<a>\"?><r/>",
     "<!--><r>-->",
+    "<r a=\f\"v\"/>",
     "<r><!---><a>--></r>",
 };
 

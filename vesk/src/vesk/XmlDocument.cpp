@@ -864,8 +864,10 @@ private:
         key = name(p, nameEnd);
         p = skipWhite(nameEnd);
         if (!p || *p != '=') return false;
-        p = skipWhite(p + 1);
-        if (!p || (*p != '"' && *p != '\'')) return false;
+        // The depth check finds the quote only behind these four.
+        ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        if (*p != '"' && *p != '\'') return false;
         const char stop[2] = {*p, 0};
         ++p;
         return keptText(p, stop, value);
