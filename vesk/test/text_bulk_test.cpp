@@ -269,7 +269,7 @@ TEST(TextBulk, CleanRunsAndByteSearchOnEveryPath) {
             const int unit = id == kEncodingUTF16 ? 2 : 1;
             if (id == kEncodingUTF32) continue;
             // Needles cut from the text, the last ones ending at its very end.
-            for (int length : {1, 2, 3, 8}) {
+            for (int length : {1, 2, 3, 8, 9, 24}) {
                 const int n = length * unit;
                 for (int at = std::max(0, src.len - n - 40); at + n <= src.len; at += unit) {
                     int naive = -1;
@@ -325,7 +325,7 @@ TEST(TextBulk, SearchFindsWhatTheCharactersHoldUpToTheVeryEnd) {
             const std::vector<uint32_t> cps = codePoints(hay);
             ASSERT_EQ(int(cps.size()), hay.length());
             const int n = int(cps.size());
-            for (int length : {1, 2, 5}) {
+            for (int length : {1, 2, 5, 12}) {
                 if (length > n) continue;
                 // Needles ending at the very end, and a few just before it, given as wide text.
                 for (int at = std::max(0, n - length - 3); at + length <= n; ++at) {
@@ -392,4 +392,27 @@ TEST(TextBulk, StringConversionsKeepTheBytesOfTheirSource) {
     EXPECT_EQ(std::u16string(w.wc_str()), u"wide");
     EXPECT_TRUE(String::copyFromUTF8(reinterpret_cast<const unsigned char*>("abc"), 2)->isTerminated());
     EXPECT_STREQ(String::copyFromUTF8(reinterpret_cast<const unsigned char*>("abc"), 2).c_str(), "ab");
+}
+
+TEST(TextBulk, RepetitiveTextsFindTheFirstOccurrenceOnEveryPath) {
+    // Texts where nearly every place starts a candidate, short needles and long ones.
+    for (const auto* k : paths())
+        for (int unit : {1, 2})
+            for (int run : {0, 1, 7, 8, 9, 20, 40}) {
+                std::vector<uint32_t> hay(300, 'a'), needle(size_t(run), 'a');
+                hay.push_back('b');
+                hay.insert(hay.end(), 50, 'a');
+                needle.push_back('b');
+                const uint32_t id = unit == 1 ? kEncodingUTF8 : kEncodingUTF16;
+                const Bytes h = encoded(id, hay), n = encoded(id, needle);
+                const Exact src(h);
+                const int want = (300 - run) * unit;
+                EXPECT_EQ(textbulk::findBytes(src.data.get(), 0, src.len, n.data(), int(n.size()), unit, *k), want)
+                    << k->name << " unit=" << unit << " run=" << run;
+                // Not there at all: one 'a' too many before the 'b'.
+                std::vector<uint32_t> missing(301, 'a');
+                missing.push_back('b');
+                const Bytes m = encoded(id, missing);
+                EXPECT_EQ(textbulk::findBytes(src.data.get(), 0, src.len, m.data(), int(m.size()), unit, *k), -1);
+            }
 }

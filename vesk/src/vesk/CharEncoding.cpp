@@ -949,10 +949,34 @@ int cleanCount(uint32_t id, const uint8_t* buf, int from, int to, const textkern
     }
 }
 
+// Horspool over 16-bit units, shifting by the low byte of the unit under the needle's last one.
+int findUnitsHorspool(const uint8_t* hay, int units, const uint8_t* needle, int m) {
+    int shift[256];
+    std::fill(shift, shift + 256, m);
+    for (int i = 0; i < m - 1; ++i) shift[unit16(needle, 2 * i) & 0xFF] = m - 1 - i;
+    const uint16_t last = unit16(needle, 2 * (m - 1));
+    for (int at = 0; at + m <= units;) {
+        const uint16_t u = unit16(hay, 2 * (at + m - 1));
+        if (u == last && std::memcmp(hay + 2 * at, needle, size_t(2 * m)) == 0) return at;
+        at += shift[u & 0xFF];
+    }
+    return -1;
+}
+
 int findBytes(const uint8_t* buf, int from, int end, const uint8_t* needle, int len, int unit,
               const textkernels::SKernels& k) {
     if (from < 0 || len <= 0 || end - from < len) return -1;
     const uint8_t* hay = buf + from;
+    // Longer needles go to algorithms that skip ahead: glibc's two-way memmem, Horspool for units.
+    constexpr int kLong = 8;
+    if (unit == 1 && len > kLong) {
+        const void* hit = memmem(hay, size_t(end - from), needle, size_t(len));
+        return hit ? from + int(static_cast<const uint8_t*>(hit) - hay) : -1;
+    }
+    if (unit == 2 && len / 2 > kLong) {
+        const int at = findUnitsHorspool(hay, (end - from) / 2, needle, len / 2);
+        return at < 0 ? -1 : from + 2 * at;
+    }
     if (unit == 1) {
         const size_t n = size_t(end - from), gap = size_t(len - 1);
         for (size_t at = 0;;) {
