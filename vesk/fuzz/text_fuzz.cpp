@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         // The needle is a piece of the text itself.
         const int unit = (id == kEncodingUTF16) ? 2 : 1;
-        const int needleLength = (1 + data[1] % 7) * unit;
+        const int needleLength = (1 + data[1] % 24) * unit;
         const int needleAt = (len > needleLength ? (data[1] * 31) % (len - needleLength + 1) : 0) / unit * unit;
         if (len >= needleLength) {
             const uint8_t* needle = buf + needleAt;
