@@ -28,16 +28,22 @@ private:
     int32_t m_dpi;
 };
 
-// Puts a fake DPI in place of the system information service for the scope.
-class ScopedDpi {
+// Puts another object in place of a global service for the scope.
+template <class T>
+class ScopedGlobal {
 public:
-    explicit ScopedDpi(int32_t dpi) : m_saved(vesk::getGlobal<vesk::ISystemInformation>()) {
-        vesk::getGlobal<vesk::ISystemInformation>() = vesk::create<CFakeSystemInformation>(dpi);
+    explicit ScopedGlobal(const vesk::P<T>& replacement) : m_saved(vesk::getGlobal<T>()) {
+        vesk::getGlobal<T>() = replacement;
     }
-    ~ScopedDpi() { vesk::getGlobal<vesk::ISystemInformation>() = m_saved; }
+    ~ScopedGlobal() { vesk::getGlobal<T>() = m_saved; }
 
 private:
-    vesk::P<vesk::ISystemInformation> m_saved;
+    vesk::P<T> m_saved;
+};
+
+class ScopedDpi : public ScopedGlobal<vesk::ISystemInformation> {
+public:
+    explicit ScopedDpi(int32_t dpi) : ScopedGlobal(vesk::create<CFakeSystemInformation>(dpi)) {}
 };
 
 }  // namespace med::test
