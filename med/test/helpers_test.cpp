@@ -2,6 +2,9 @@
 // and the effect and category tables.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "med/Helpers.h"
 #include "med_test_support.h"
 
@@ -104,6 +107,20 @@ TEST(Paths, BackupNamesAndSlashes) {
                                              vesk::create<vesk::CURI>(vesk::String("https://example.org/b.jpg")),
                                              vesk::create<vesk::CURI>(vesk::String("shellid:/x"))};
     EXPECT_EQ(med::countNonFileURIs(uris), 2);
+
+    char pattern[] = "/tmp/med_helpers_test.XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    std::string folder = std::string("file://") + pattern;
+    std::vector<vesk::P<vesk::IURI>> folders = {vesk::create<vesk::CURI>(vesk::String::fromStdString(folder)),
+                                                vesk::create<vesk::CURI>(vesk::String::fromStdString(folder + "/")),
+                                                vesk::create<vesk::CURI>(vesk::String::fromStdString(folder + "/none")),
+                                                vesk::create<vesk::CURI>(vesk::String("https://example.org/dir"))};
+    med::normalizeDirectoryURIs(folders);
+    EXPECT_EQ(folders[0]->toString().toStdString(), folder + "/");
+    EXPECT_EQ(folders[1]->toString().toStdString(), folder + "/");
+    EXPECT_EQ(folders[2]->toString().toStdString(), folder + "/none");
+    EXPECT_EQ(folders[3]->toString().toStdString(), "https://example.org/dir");
+    ::rmdir(pattern);
 }
 
 TEST(Images, AccentAndAlpha) {

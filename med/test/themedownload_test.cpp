@@ -136,12 +136,8 @@ public:
                 message = text ? text : "";
                 g_free(text);
             }
-            int x = 0, y = 0, width = 0, height = 0;
-            gtk_window_get_position(dialog, &x, &y);
-            gtk_window_get_size(dialog, &width, &height);
             gtk_window_present(dialog);
             wxUIActionSimulator simulator;
-            simulator.MouseMove(x + width / 2, y + height / 2);
             simulator.Char(WXK_RETURN);
             // Without a window manager the key may find no focus: answer it directly after a while.
             if (++m_tries > 20) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

@@ -35,9 +35,6 @@ namespace {
 
 const char* const kProductFolder = "Tervalon Frameloom 2017";
 
-vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
-wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdString().c_str()); }
-
 wxFileName folderOf(const wxFileName& base, std::initializer_list<const char*> parts) {
     wxFileName folder(base);
     for (const char* part : parts) folder.AppendDir(part);

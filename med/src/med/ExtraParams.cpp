@@ -1,14 +1,11 @@
 #include "med/ExtraParams.h"
 
+#include "med/Helpers.h"
 #include "wxutil/Utils.h"
 
 namespace med {
 
 namespace mi = moviedisc::infilexml;
-
-namespace {
-vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
-}  // namespace
 
 vesk::String CExtraParamsValue::nameText() const { return fromWx(m_name); }
 

@@ -14,9 +14,6 @@ namespace med {
 
 namespace {
 
-vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
-wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdString().c_str()); }
-
 int32_t screenDpi() {
     int32_t dpi = vesk::getGlobal<vesk::ISystemInformation>()->getDpi();
     return dpi > 0 ? dpi : 96;
@@ -27,6 +24,9 @@ int scaled(int value, int32_t dpi) { return int(int64_t(value) * dpi / 96); }
 bool isFileURI(const vesk::IURI* uri) { return uri && uri->isScheme(vesk::String(u"file")); }
 
 }  // namespace
+
+vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
+wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdString().c_str()); }
 
 wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault) {
     return toWx(vesk::localize(key, englishDefault));

@@ -21,6 +21,9 @@ class wxWindow;
 namespace med {
 
 // ---- texts
+// Foundation text and wx text meet as UTF-8.
+vesk::String fromWx(const wxString& text);
+wxString toWx(const vesk::String& text);
 wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault);
 
 // ---- paths and URIs

@@ -140,8 +140,7 @@ std::pair<vesk::String, vesk::String> downloadThemeTask(const vesk::P<vesk::IURI
         wxString fileName = themeFileNameOf(response->getHeader("Content-Disposition"));
         wxString displayName = decodeNativeName(response->getHeader("X-Native-Name-64"));
         stream->close();
-        return {vesk::String::fromStdString(fileName.utf8_string()),
-                vesk::String::fromStdString(displayName.utf8_string())};
+        return {fromWx(fileName), fromWx(displayName)};
     } catch (...) {
         try {
             stream->close();
