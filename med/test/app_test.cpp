@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
 #include "med_test_support.h"
 #include "vesk/String.h"
 #include "vesk/ValueStore.h"
@@ -144,6 +145,42 @@ TEST_F(AppTest, HelpFileFallsBackToEnglish) {
     { std::ofstream(m_program / "lang" / "DivadAvidav-de-de.chm") << "x"; }
     app->setLanguage("de-de");
     EXPECT_EQ(app->getHelpFilePath().GetFullPath().utf8_string(), dir("lang") + "DivadAvidav-de-de.chm");
+}
+
+class CTopics : public med::IAlternativeHelpHandler {
+public:
+    void showHelp(const wxString& topic) override { topics.push_back(topic); }
+    std::vector<wxString> topics;
+};
+
+TEST_F(AppTest, HelpTopicsGoToTheAlternativeHandlerWhenSet) {
+    auto app = make();
+    app->showHelp("editor.settings");  // no help book here: nothing to show, nothing raised
+    CTopics topics;
+    app->setAlternativeHelpHandler(&topics);
+    app->showHelp("editor.settings#crop");
+    EXPECT_EQ(topics.topics, std::vector<wxString>{"editor.settings#crop"});
+    app->setAlternativeHelpHandler(nullptr);
+}
+
+TEST_F(AppTest, CopiesFromOtherSourcesAreMarked) {
+    auto app = make();
+    med::test::ScopedGlobal<med::CDivadAvidavApp> scoped(app);
+    fs::path local = m_program / "a.jpg";
+    { std::ofstream(local) << "x"; }
+    auto target = vesk::create<vesk::CURI>(vesk::String::fromStdString("file://" + (m_program / "copies").string() + "/"));
+    auto source = vesk::create<vesk::CURI>(vesk::String::fromStdString("file://" + local.string()));
+    auto copy = med::copyToLocalFile(target.get(), source.get(), nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->toString().toStdString(), source->toString().toStdString());
+    EXPECT_FALSE(app->getLocalCopiesMade());
+    auto remote = vesk::create<vesk::CURI>(vesk::String("https://127.0.0.1:1/b.jpg"));
+    try {
+        med::copyToLocalFile(target.get(), remote.get(), nullptr);
+    } catch (const std::exception&) {
+        // Nothing serves that address; the mark comes before the copy.
+    }
+    EXPECT_TRUE(app->getLocalCopiesMade());
 }
 
 TEST_F(AppTest, HighResolutionPreviewReadsTheUserKey) {

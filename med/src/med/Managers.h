@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include <wx/bitmap.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
 namespace med {
@@ -52,6 +55,25 @@ private:
     bool m_loaded = false;
 };
 
+// The editor's skin manager and its scaled bitmaps; the skin issue gives them their looks.
+class CSkinManager : public vesk::CObject {};
+void createSkinManager(vesk::P<CSkinManager>& out);
+
+class CSkinManagerBitmap : public vesk::CObject {
+public:
+    CSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& unscaledSize, bool flag)
+        : m_bitmap(bitmap), m_unscaledSize(unscaledSize), m_flag(flag) {}
+    const wxBitmap& getBitmap() const { return m_bitmap; }
+    const wxSize& getUnscaledSize() const { return m_unscaledSize; }
+    bool getFlag() const { return m_flag; }
+
+private:
+    wxBitmap m_bitmap;
+    wxSize m_unscaledSize;
+    bool m_flag;
+};
+vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& unscaledSize, bool flag);
+
 class IAnvilHandler : public virtual vesk::IBase {};
 class CAnvilDummyHandler : public vesk::CObject, public virtual IAnvilHandler {};
 
@@ -63,3 +85,5 @@ public:
 };
 
 }  // namespace med
+
+VESK_DECLARE_GLOBAL(med::CSkinManager)
