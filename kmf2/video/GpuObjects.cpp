@@ -91,7 +91,7 @@ void CTextureManager::synchronize() { vesk::CMutexLock lock(m_lock); }
 irr::video::ITexture* CTextureManager::loadTexture(const vesk::IURI* uri) {
     setCreationFlags();
     const vesk::String path = uri ? vesk::pathOfURI(uri, false) : vesk::String();
-    const std::u16string wide = path.isNull() ? std::u16string() : std::u16string(path.wc_str());
+    const std::u16string wide = path.isNull() ? std::u16string() : std::u16string(path.toWChar().wc_str());
     vesk::P<freeimage::IFreeImageReader> reader =
         vesk::getGlobal<freeimage::IFreeImageFactory>()->createFileReader(wide);
     try {
@@ -197,7 +197,7 @@ int32_t CPixelShaderManager::getShaderMaterial(const irr::video::SMaterial& owne
         IGPUProgrammingServices* services = m_driver->getGPUProgrammingServices();
         material = services ? services->addHighLevelShaderMaterial(
                                   vertexProgram.c_str(), vertex.c_str(), vertexTarget, pixelProgram.c_str(),
-                                  pixel.c_str(), pixelTarget, "", "main", EGST_GS_4_0, irr::scene::EPT_TRIANGLES,
+                                  pixel.c_str(), pixelTarget, nullptr, "main", EGST_GS_4_0, irr::scene::EPT_TRIANGLES,
                                   irr::scene::EPT_TRIANGLES, 0, callback, baseMaterial, 0, EGSL_DEFAULT)
                             : -1;
         callback->drop();
