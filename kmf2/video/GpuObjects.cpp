@@ -148,7 +148,7 @@ void CRenderTextureStack::pop() {
 }
 
 void CShaderConstantMaterialSetCallBack::OnSetConstants(irr::video::IMaterialRendererServices* services, irr::s32) {
-    m_manager->setConstants(m_material, services);
+    if (m_manager) m_manager->setConstants(m_material, services);
 }
 
 CPixelShaderManager::CPixelShaderManager(irr::video::IVideoDriver* driver)
@@ -156,7 +156,10 @@ CPixelShaderManager::CPixelShaderManager(irr::video::IVideoDriver* driver)
     m_driver->grab();
 }
 
-CPixelShaderManager::~CPixelShaderManager() { m_driver->drop(); }
+CPixelShaderManager::~CPixelShaderManager() {
+    for (CShaderConstantMaterialSetCallBack* callback : m_callbacks) callback->detach();
+    m_driver->drop();
+}
 
 uint64_t CPixelShaderManager::ownerKey(const irr::video::SMaterial& material) {
     uint32_t low = 0, high = 0;
@@ -200,6 +203,7 @@ int32_t CPixelShaderManager::getShaderMaterial(const irr::video::SMaterial& owne
                                   pixel.c_str(), pixelTarget, nullptr, "main", EGST_GS_4_0, irr::scene::EPT_TRIANGLES,
                                   irr::scene::EPT_TRIANGLES, 0, callback, baseMaterial, 0, EGSL_DEFAULT)
                             : -1;
+        if (material >= 0) m_callbacks.push_back(callback);
         callback->drop();
         if (material < 0)
             throw common::CKMFError(vesk::String::fromStdString("could not compile shader " + key));

@@ -98,6 +98,8 @@ public:
     explicit CShaderConstantMaterialSetCallBack(CPixelShaderManager* manager) : m_manager(manager) {}
     void OnSetMaterial(const irr::video::SMaterial& material) override { m_material = &material; }
     void OnSetConstants(irr::video::IMaterialRendererServices* services, irr::s32 userData) override;
+    // The material outlives its manager in the driver; it then sets nothing.
+    void detach() { m_manager = nullptr; }
 
 private:
     CPixelShaderManager* m_manager;
@@ -133,6 +135,8 @@ private:
     vesk::P<vesk::IMutex> m_lock;
     std::map<std::string, int32_t> m_materials;
     std::map<uint64_t, SOwner> m_owners;
+    // Kept alive by their materials in the driver, which this manager holds.
+    std::vector<CShaderConstantMaterialSetCallBack*> m_callbacks;
 };
 
 // The whole content of the stream the URI names; raises CKMFError when it cannot be read.

@@ -250,6 +250,25 @@ TEST_F(GpuObjects, ShaderMaterialsCompileOncePerKey) {
     textures->releaseTexture(target);
 }
 
+TEST_F(GpuObjects, MaterialOutlivesItsManager) {
+    auto setter = vesk::create<CCountingSetter>();
+    irr::video::SMaterial owner = ownerMaterial(21);
+    {
+        vesk::P<CKMFContextVideo> own = makeContextVideo(driver);
+        owner.MaterialType = irr::video::E_MATERIAL_TYPE(own->getPixelShaderManager()->getShaderMaterial(
+            owner, shaderFile("yuvrgb.glsl").get(), "vertexMain", "yuy2rgbMain", irr::video::EMT_SOLID, setter.get(),
+            1, true));
+    }
+    irr::video::ITexture* target = textures->createRenderTarget(4, 4);
+    driver->beginScene(false, false);
+    driver->setRenderTarget(target, true, true, irr::video::SColor(0));
+    drawQuad(driver, owner);
+    driver->setRenderTarget(nullptr, false, false);
+    driver->endScene();
+    EXPECT_EQ(setter->calls, 0);
+    textures->releaseTexture(target);
+}
+
 TEST_F(GpuObjects, BrokenShaderRaisesAndCachesNothing) {
     char folder[] = "/tmp/kmf2_video_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
