@@ -380,7 +380,8 @@ void checkConversion(irr::video::IVideoDriver* driver, CKMFContextVideo* context
 }
 
 TEST_F(GpuObjects, YuvShadersMatchTheKernels) {
-    const SPictureCase cases[] = {{1920, 1080, false}, {640, 360, true}, {2, 2, false}, {2, 2, true}};
+    const SPictureCase cases[] = {{1920, 1080, false}, {1920, 1080, true}, {640, 360, false},
+                                  {640, 360, true},    {2, 2, false},      {2, 2, true}};
     for (int type : {kmf2::common::kPictureYV12, kmf2::common::kPictureNV12, kmf2::common::kPictureYUY2})
         for (const SPictureCase& c : cases) checkConversion(driver, context.get(), type, c);
 }
