@@ -112,6 +112,8 @@ CSlaveHandler::~CSlaveHandler() {
         } catch (...) {
         }
         m_pipeServer.reset();
+        // The pipe's lock file outlives the server; the name is this handler's alone.
+        ::unlink((vesk::win32::pipeSocketPath(m_pipeName) + ".lock").c_str());
     }
     try {
         readSlaveLog();
@@ -136,7 +138,8 @@ vesk::P<IKMFPluginRemote> CSlaveHandler::getPluginClient() {
 }
 
 void CSlaveHandler::createSlave() {
-    m_pipeServer = vesk::getGlobal<vesk::IPipeManager>()->createPipeServer(makePipeName());
+    m_pipeName = makePipeName();
+    m_pipeServer = vesk::getGlobal<vesk::IPipeManager>()->createPipeServer(m_pipeName);
     struct Join {
         CSlaveHandler* handler;
         ~Join() {

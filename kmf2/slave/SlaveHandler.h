@@ -60,6 +60,7 @@ private:
     vesk::P<vesk::IURI> m_crashLogFile;
     vesk::P<vesk::IURI> m_logFile;
     vesk::String m_arguments;
+    vesk::String m_pipeName;
 
     struct SWaitState {
         std::mutex mutex;

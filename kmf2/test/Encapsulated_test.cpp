@@ -15,6 +15,7 @@
 #include "kmf2/remote/Encapsulated.h"
 #include "kmf2/test/support.h"
 #include "vesk/System.h"
+#include "vesk/win32/PrivateFolder.h"
 
 using namespace kmf2;
 using namespace kmf2::common;
@@ -169,9 +170,12 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
         for (int i = 0; i < 200 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(processGone(pid)) << "no zombie";
         EXPECT_EQ(world.tempFiles(), 0u) << "no kmf2_slave_ file";
-        EXPECT_EQ(test::commandOutput("ls \"${XDG_RUNTIME_DIR:-/nonexistent}\" 2>/dev/null | grep -c 'kmf2_slave-" +
-                                      std::to_string(::getpid()) + "' || true"),
-                  "0\n");
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "kmf2_slave-%08x", unsigned(::getpid()));
+        EXPECT_EQ(test::commandOutput("ls -A '" + vesk::win32::getPrivateRuntimeFolder() + "' | grep -c '^" + prefix +
+                                      "' || true"),
+                  "0\n")
+            << "no pipe is left behind";
     }
 }
 

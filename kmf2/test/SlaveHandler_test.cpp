@@ -88,6 +88,7 @@ TEST(SlaveHandler, NamesItsPipeAndFilesAndStartsOneSlave) {
     EXPECT_FALSE(exists(logPath)) << "both files go with the handler";
     EXPECT_FALSE(exists(crashPath));
     EXPECT_FALSE(exists(socketPath)) << "no pipe is left behind";
+    EXPECT_FALSE(exists(socketPath + ".lock"));
     for (int i = 0; i < 200 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(processGone(pid)) << "the slave was waited for";
 }
