@@ -245,7 +245,8 @@ bool CSlaveServer::serveOne() {
         return false;
     } catch (const vesk::CException&) {
         // A failed function was answered with its error; a broken pipe ends the service.
-        if (m_endpoint->isDisconnected() || m_endpoint->getInStream()->isClosed() || ++m_failures > 100) return false;
+        vesk::P<vesk::IInStream> in = m_endpoint->getInStream();
+        if (m_endpoint->isDisconnected() || in->isClosed() || in->isEndOfStream() || ++m_failures > 100) return false;
     }
     return !m_quit;
 }
