@@ -1,6 +1,7 @@
 #include "kmf2/slave/SlaveHandler.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,6 +74,16 @@ vesk::String errorText(const std::string& report) {
 }
 
 }  // namespace
+
+void widenPipeBuffers(vesk::IPipeClient* connection) {
+    auto* pipe = vesk::dynamicCast<vesk::win32::CPipeClient>(connection);
+    const int fd = pipe ? pipe->pollHandle() : -1;
+    if (fd < 0) return;
+    // The kernel caps the sizes at its maximum; smaller buffers only cost speed.
+    const int size = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
 
 CSlaveHandler::CSlaveHandler(IKMFContext* context, const vesk::String& pluginName, int32_t priority)
     : m_priority(priority), m_context(vesk::P<IKMFContext>::share(context)), m_pluginName(pluginName) {
@@ -157,6 +168,7 @@ void CSlaveHandler::createSlave() {
         m_connection.reset();
         throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: Client connection disappeared after connecting."));
     }
+    widenPipeBuffers(m_connection.get());
     vesk::P<vesk::IMemoryManager> memory = m_context ? m_context->getMemoryManager() : nullptr;
     m_client = vesk::create<CKMFPluginClient>(vesk::P<vesk::IInStream>(m_connection->getInStream()),
                                               vesk::P<vesk::IOutStream>(m_connection->getOutStream()), memory.get());

@@ -13,6 +13,9 @@
 
 namespace kmf2::common {
 
+// Pictures of several MiB cross the pipe: larger socket buffers save a round trip per small message.
+void widenPipeBuffers(vesk::IPipeClient* connection);
+
 class CSlaveHandler : public vesk::CObject, public virtual vesk::IPipeServer::IPipeCreatedListener {
 public:
     // How long a slave may take to connect, and to finish after "Quit".

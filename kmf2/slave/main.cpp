@@ -19,6 +19,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginModule.h"
+#include "kmf2/slave/SlaveHandler.h"
 #include "kmf2/slave/SlaveServer.h"
 #include "vesk/System.h"
 #include "vesk/win32/NamedPipe.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
 
     vesk::P<vesk::IPipeClient> pipe = vesk::getGlobal<vesk::IPipeManager>()->createPipeClient(vesk::String::fromStdString(pipeName));
     if (!pipe->connect()) fail("could not connect to the pipe " + pipeName, 3);
+    widenPipeBuffers(pipe.get());
     logLine(logPath, "kmf2_slave " + std::to_string(::getpid()) + ": serving plug-in " + pluginName);
 
     vesk::P<IKMFPlugin> plugin;
