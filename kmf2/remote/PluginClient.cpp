@@ -127,7 +127,9 @@ int64_t CFormatClient::getEstimatedSizeBytes(double duration) {
 }
 
 SFormatParams* CFormatClient::getVideoParameter() {
-    m_videoParameter = *send<getVideoParameterFunction>(this, this);
+    // The received record lives in the call: copy it before the call goes.
+    vesk::P<getVideoParameterFunction> call = vesk::create<getVideoParameterFunction>(this);
+    m_videoParameter = *call->invoke(this);
     return &m_videoParameter;
 }
 
