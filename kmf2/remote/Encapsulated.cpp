@@ -68,16 +68,7 @@ void CEncapsulatedSource::crashCheck() {
 
 template <class F>
 auto CEncapsulatedSource::slaveCall(F&& call) -> decltype(call()) {
-    crashCheck();
-    try {
-        return call();
-    } catch (const CKMFError&) {
-        throw;
-    } catch (const vesk::CException&) {
-        // A broken pipe is the slave's death: report that when it shows.
-        if (m_slave) m_slave->checkAfterFailure();
-        throw;
-    }
+    return m_slave ? m_slave->guard(std::forward<F>(call)) : call();
 }
 
 bool CEncapsulatedSource::isOpened() {
@@ -442,15 +433,7 @@ void CEncapsulatedFormat::crashCheck() {
 
 template <class F>
 auto CEncapsulatedFormat::slaveCall(F&& call) -> decltype(call()) {
-    crashCheck();
-    try {
-        return call();
-    } catch (const CKMFError&) {
-        throw;
-    } catch (const vesk::CException&) {
-        if (m_slave) m_slave->checkAfterFailure();
-        throw;
-    }
+    return m_slave ? m_slave->guard(std::forward<F>(call)) : call();
 }
 
 void CEncapsulatedFormat::createFormatInSlave() {

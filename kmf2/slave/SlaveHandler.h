@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "kmf2/common/KMFError.h"
 #include "kmf2/remote/PluginClient.h"
 #include "vesk/Process.h"
 #include "vesk/win32/NamedPipe.h"
@@ -37,6 +38,20 @@ public:
     // After a failed call: waits briefly for a slave that is going, then reports it as checkForSlaveError(true).
     void checkAfterFailure();
     bool isConnected();
+    // A call to the slave between two checks: a slave found dead raises its report, also when the call
+    // itself failed on the broken pipe.
+    template <class F>
+    auto guard(F&& call) -> decltype(call()) {
+        checkForSlaveError(true);
+        try {
+            return call();
+        } catch (const CKMFError&) {
+            throw;
+        } catch (const vesk::CException&) {
+            checkAfterFailure();
+            throw;
+        }
+    }
     // Kills the slave and waits until it is gone.
     void killSlave();
 

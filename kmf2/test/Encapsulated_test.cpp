@@ -13,6 +13,7 @@
 #include "kmf2/common/PluginHandler.h"
 #include "kmf2/common/PluginModule.h"
 #include "kmf2/remote/Encapsulated.h"
+#include "kmf2/test/slave_support.h"
 #include "kmf2/test/support.h"
 #include "vesk/System.h"
 #include "vesk/win32/PrivateFolder.h"
@@ -32,13 +33,6 @@ std::vector<uint8_t> bytesOf(IKMFPicture* picture) {
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 std::string pathOf(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
 
-bool processGone(uint32_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'X';
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -167,8 +161,8 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
             }
             EXPECT_THROW(source->close(), CKMFError);
         }
-        for (int i = 0; i < 200 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(processGone(pid)) << "no zombie";
+        for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(test::processGone(pid)) << "no zombie";
         EXPECT_EQ(world.tempFiles(), 0u) << "no kmf2_slave_ file";
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "kmf2_slave-%08x", unsigned(::getpid()));

@@ -13,6 +13,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/slave/SlaveHandler.h"
+#include "kmf2/test/slave_support.h"
 #include "kmf2/test/support.h"
 
 using namespace kmf2;
@@ -31,14 +32,6 @@ std::vector<std::string> commandLine(uint32_t pid) {
     return args;
 }
 
-// True once the process is neither running nor a zombie.
-bool processGone(uint32_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'X';
-}
 
 void waitForExit(vesk::IProcess* process) {
     for (int i = 0; i < 500 && !process->hasExited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -89,8 +82,8 @@ TEST(SlaveHandler, NamesItsPipeAndFilesAndStartsOneSlave) {
     EXPECT_FALSE(exists(crashPath));
     EXPECT_FALSE(exists(socketPath)) << "no pipe is left behind";
     EXPECT_FALSE(exists(socketPath + ".lock"));
-    for (int i = 0; i < 200 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(processGone(pid)) << "the slave was waited for";
+    for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::processGone(pid)) << "the slave was waited for";
 }
 
 TEST(SlaveHandler, WithoutALogManagerTheLevelIsZero) {
