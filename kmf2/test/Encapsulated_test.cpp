@@ -33,7 +33,6 @@ std::vector<uint8_t> bytesOf(IKMFPicture* picture) {
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 std::string pathOf(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
 
-
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -32,7 +32,6 @@ std::vector<std::string> commandLine(uint32_t pid) {
     return args;
 }
 
-
 void waitForExit(vesk::IProcess* process) {
     for (int i = 0; i < 500 && !process->hasExited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
