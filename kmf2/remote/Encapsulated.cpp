@@ -95,6 +95,7 @@ void CEncapsulatedSource::open() {
         }
         m_source.set(source.get());
         m_video.set(vesk::dynamicCast<IVideoSource>(source));
+        m_hasVideo = m_video.get() != nullptr;
         m_audio.set(vesk::dynamicCast<IAudioSource>(source));
         slaveCall([&] { source->setStartTime(m_startTime); });
         if (m_video.get() && m_maxWidth >= 1 && m_maxHeight >= 1)
@@ -167,6 +168,7 @@ void CEncapsulatedSource::close() {
         if (!failure) failure = std::current_exception();
     }
     m_video.reset();
+    m_hasVideo = false;
     m_audio.reset();
     m_source.reset();
     if (m_slave) {
@@ -176,8 +178,18 @@ void CEncapsulatedSource::close() {
     if (failure) std::rethrow_exception(failure);
 }
 
-void CEncapsulatedSource::checkSlave() {
-    vesk::CMutexLock lock(m_lock);
+void CEncapsulatedSource::checkSlave(bool wait) {
+    // The reader of prefetched pictures does not wait for a fetch that holds the lock.
+    if (wait) {
+        m_lock->lock();
+    } else if (!m_lock->tryLock(0)) {
+        crashCheck();
+        return;
+    }
+    struct Unlock {
+        vesk::IMutex* lock;
+        ~Unlock() { lock->unlock(); }
+    } unlock{m_lock.get()};
     if (m_slave) {
         m_slave->checkForSlaveError(true);
         if (!m_slave->isConnected()) return;
@@ -278,10 +290,11 @@ void CEncapsulatedSource::waitForPrefetchedPicture() {
 }
 
 double CEncapsulatedSource::peekNextPictureTimestamp() {
-    {
+    if (!m_hasVideo) return 0.0;
+    if (!m_prefetching || !m_thread) {
         vesk::CMutexLock lock(m_lock);
         if (!m_video.get()) return 0.0;
-        if (!m_prefetching || !m_thread) return slaveCall([&] { return m_video.get()->peekNextPictureTimestamp(); });
+        return slaveCall([&] { return m_video.get()->peekNextPictureTimestamp(); });
     }
     raisePending();
     waitForPrefetchedPicture();
@@ -294,13 +307,11 @@ double CEncapsulatedSource::peekNextPictureTimestamp() {
 }
 
 vesk::P<IKMFPicture> CEncapsulatedSource::getNextPicture() {
-    {
-        vesk::CMutexLock lock(m_lock);
-        if (!m_video.get()) return nullptr;
-    }
-    checkSlave();
+    if (!m_hasVideo) return nullptr;
+    const bool prefetched = m_prefetching && m_thread;
+    checkSlave(!prefetched);
     raisePending();
-    if (m_prefetching && m_thread) {
+    if (prefetched) {
         waitForPrefetchedPicture();
         raisePending();
         crashCheck();
@@ -312,6 +323,7 @@ vesk::P<IKMFPicture> CEncapsulatedSource::getNextPicture() {
         return picture;
     }
     vesk::CMutexLock lock(m_lock);
+    if (!m_video.get()) return nullptr;
     return slaveCall([&] { return m_video.get()->getNextPicture(); });
 }
 

@@ -83,7 +83,8 @@ public:
     // The slave process while opened, for tests and diagnostics.
     vesk::P<CSlaveHandler> getSlaveHandler() const { return m_slave; }
 
-    void checkSlave();
+    // Without wait, a lock held by a fetch skips the log copy (the crash check still runs).
+    void checkSlave(bool wait = true);
     void waitForPrefetchedPicture();
     void bufferThread();
 
@@ -123,6 +124,8 @@ private:
     uint64_t m_generation = 0;
     bool m_threadEnded = false;
     bool m_prefetching = false;
+    // Whether a video source is held, readable without the lock a stuck fetch may hold.
+    std::atomic<bool> m_hasVideo{false};
     double m_frameDuration = -1.0;
     int32_t m_width = -1, m_height = -1, m_aspectNum = -1, m_aspectDen = -1, m_rateNum = -1, m_rateDen = -1;
 };

@@ -2,6 +2,8 @@
 
 #include "kmf2/common/PluginModule.h"
 
+#include <utility>
+
 namespace kmf2::common {
 
 namespace {
@@ -56,7 +58,8 @@ vesk::P<ISource> CPluginServer::tryCreateSource(const vesk::IURI* uri, int32_t t
                                                 const SSourceParams* params) {
     vesk::P<ISource> source = m_plugin->tryCreateSource(uri, types, dontCloseAfterTesting, params);
     if (!source) return nullptr;
-    vesk::P<CSourceServer> server = vesk::create<CSourceServer>(m_context.get(), source.get());
+    const bool videoOnly = (types & kTypeVideoSource) && !(types & kTypeAudioSource);
+    vesk::P<CSourceServer> server = vesk::create<CSourceServer>(m_context.get(), source.get(), videoOnly);
     m_slave->serveSource(server);
     return server;
 }
@@ -72,43 +75,108 @@ vesk::P<IFormat> CPluginServer::tryCreateFormat(const vesk::IURI* uri, int32_t t
 
 // ---- source
 
-CSourceServer::CSourceServer(IKMFContext* context, ISource* source)
+CSourceServer::CSourceServer(IKMFContext* context, ISource* source, bool readAhead)
     : m_context(vesk::P<IKMFContext>::share(context)), m_source(vesk::P<ISource>::share(source)) {
     m_video = vesk::P<IVideoSource>::share(vesk::dynamicCast<IVideoSource>(source));
     m_audio = vesk::P<IAudioSource>::share(vesk::dynamicCast<IAudioSource>(source));
+    m_readAhead = readAhead && m_video;
+}
+
+CSourceServer::~CSourceServer() { drop(); }
+
+void CSourceServer::settle() {
+    if (!m_ahead.valid()) return;
+    try {
+        m_next = m_ahead.get();
+    } catch (...) {
+        m_nextError = std::current_exception();
+    }
+    m_haveNext = true;
+}
+
+void CSourceServer::drop() {
+    settle();
+    m_haveNext = false;
+    m_next.reset();
+    m_nextError = nullptr;
 }
 
 // An open that fails drops the error an earlier call left, so the caller sees this one.
 void CSourceServer::open() {
+    drop();
     m_pending = CPendingError();
     m_pending.run([&] { m_source->open(); });
 }
 
-void CSourceServer::close() { m_pending.run([&] { m_source->close(); }); }
+void CSourceServer::close() {
+    drop();
+    m_pending.run([&] { m_source->close(); });
+}
+
+void CSourceServer::skipToTime(double t) {
+    drop();
+    m_pending.run([&] { m_source->skipToTime(t); });
+}
+
+void CSourceServer::setStartTime(double t) {
+    drop();
+    m_pending.run([&] { m_source->setStartTime(t); });
+}
 
 void CSourceServer::setMaxSize(int32_t w, int32_t h) {
+    drop();
     if (m_video) m_pending.run([&] { m_video->setMaxSize(w, h); });
+}
+
+bool CSourceServer::isEOF() {
+    m_pending.raise();
+    settle();
+    if (m_haveNext && !m_nextError) return !m_next;
+    return m_source->isEOF();
+}
+
+double CSourceServer::peekNextPictureTimestamp() {
+    m_pending.raise();
+    settle();
+    if (!m_video) return 0.0;
+    if (m_haveNext && m_next) return m_next->getTimestamp();
+    return m_video->peekNextPictureTimestamp();
 }
 
 vesk::P<IKMFPicture> CSourceServer::getNextPicture() {
     m_pending.raise();
+    settle();
     if (!m_video) return nullptr;
-    vesk::P<IKMFPicture> picture = m_video->getNextPicture();
+    vesk::P<IKMFPicture> picture;
+    if (m_haveNext) {
+        m_haveNext = false;
+        picture = std::move(m_next);
+        if (std::exception_ptr error = std::exchange(m_nextError, nullptr)) std::rethrow_exception(error);
+    } else {
+        picture = m_video->getNextPicture();
+    }
     if (!picture) return nullptr;
+    if (m_readAhead) {
+        vesk::P<IVideoSource> video = m_video;
+        m_ahead = std::async(std::launch::async, [video] { return video->getNextPicture(); });
+    }
     return vesk::P<IKMFPicture>(new CKMFPictureRemote(picture.get(), m_context ? m_context->getMemoryManager().get() : nullptr));
 }
 
 vesk::P<IAudioStreamInfos> CSourceServer::getAudioStreamInfos() {
     m_pending.raise();
+    settle();
     return m_audio ? m_audio->getAudioStreamInfos() : nullptr;
 }
 
 void CSourceServer::setAudioStream(int32_t index) {
+    drop();
     if (m_audio) m_pending.run([&] { m_audio->setAudioStream(index); });
 }
 
 vesk::P<audio::IAudioChunk> CSourceServer::getNextAudioChunk() {
     m_pending.raise();
+    settle();
     if (!m_audio) return nullptr;
     vesk::P<audio::IAudioChunk> chunk = m_audio->getNextAudioChunk();
     if (!chunk) return nullptr;
@@ -118,10 +186,12 @@ vesk::P<audio::IAudioChunk> CSourceServer::getNextAudioChunk() {
 
 vesk::String CSourceServer::getLog() {
     m_pending.raise();
+    settle();
     return takeLogText(m_context.get());
 }
 
 void CSourceServer::finish() {
+    drop();
     try {
         if (m_source->isOpened()) m_source->close();
     } catch (const vesk::CException& error) {

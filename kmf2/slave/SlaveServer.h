@@ -1,5 +1,8 @@
 #pragma once
 // The slave's side of the pipe: serves a plug-in's calls, then those of the source or format it made.
+#include <exception>
+#include <future>
+
 #include "kmf2/remote/PluginClient.h"
 
 namespace kmf2::common {
@@ -55,16 +58,19 @@ private:
 
 class CSourceServer : public vesk::CObject, public virtual ISourceServer {
 public:
-    CSourceServer(IKMFContext* context, ISource* source);
+    // With read-ahead the next picture is decoded while the last one crosses the pipe; only for video-only
+    // requests, so that the order of audio and video reads stays the caller's.
+    CSourceServer(IKMFContext* context, ISource* source, bool readAhead);
+    ~CSourceServer() override;
 
     bool isOpened() override { return ask([&] { return m_source->isOpened(); }); }
     void open() override;
     void close() override;
-    void skipToTime(double t) override { m_pending.run([&] { m_source->skipToTime(t); }); }
+    void skipToTime(double t) override;
     double getDuration() override { return ask([&] { return m_source->getDuration(); }); }
     int32_t getBufferStatus() override { return ask([&] { return m_source->getBufferStatus(); }); }
-    bool isEOF() override { return ask([&] { return m_source->isEOF(); }); }
-    void setStartTime(double t) override { m_pending.run([&] { m_source->setStartTime(t); }); }
+    bool isEOF() override;
+    void setStartTime(double t) override;
     double getStartTime() override { return ask([&] { return m_source->getStartTime(); }); }
     vesk::P<vesk::IURI> getURI() override { return ask([&] { return m_source->getURI(); }); }
     bool isLicenceFree() override { return ask([&] { return m_source->isLicenceFree(); }); }
@@ -73,7 +79,7 @@ public:
     void setMaxSize(int32_t w, int32_t h) override;
     int32_t getWidth() override { return askVideo([&] { return m_video->getWidth(); }); }
     int32_t getHeight() override { return askVideo([&] { return m_video->getHeight(); }); }
-    double peekNextPictureTimestamp() override { return askVideo([&] { return m_video->peekNextPictureTimestamp(); }); }
+    double peekNextPictureTimestamp() override;
     vesk::P<IKMFPicture> getNextPicture() override;
     int32_t getPixelAspectNum() override { return askVideo([&] { return m_video->getPixelAspectNum(); }); }
     int32_t getPixelAspectDen() override { return askVideo([&] { return m_video->getPixelAspectDen(); }); }
@@ -101,26 +107,38 @@ private:
     template <class F>
     auto ask(F&& f) -> decltype(f()) {
         m_pending.raise();
+        settle();
         return f();
     }
     template <class F>
     auto askVideo(F&& f) -> decltype(f()) {
         m_pending.raise();
+        settle();
         if (!m_video) return {};
         return f();
     }
     template <class F>
     auto askAudio(F&& f) -> decltype(f()) {
         m_pending.raise();
+        settle();
         if (!m_audio) return {};
         return f();
     }
+    // Waits for a running read-ahead, so that the source is used by one thread at a time.
+    void settle();
+    // Forgets the read-ahead picture: the source moves.
+    void drop();
 
     vesk::P<IKMFContext> m_context;
     vesk::P<ISource> m_source;
     vesk::P<IVideoSource> m_video;
     vesk::P<IAudioSource> m_audio;
     CPendingError m_pending;
+    bool m_readAhead;
+    std::future<vesk::P<IKMFPicture>> m_ahead;
+    bool m_haveNext = false;
+    vesk::P<IKMFPicture> m_next;
+    std::exception_ptr m_nextError;
 };
 
 class CFormatServer : public vesk::CObject, public virtual IFormatServer {
