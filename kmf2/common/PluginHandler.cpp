@@ -1,5 +1,7 @@
 #include "kmf2/common/PluginHandler.h"
 
+#include "kmf2/remote/Encapsulated.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,7 +47,6 @@ vesk::P<IPluginHandler> CPluginHandler::create(IKMFContext* context, bool boxed)
 
 CPluginHandler::CPluginHandler(IKMFContext* context, bool boxed)
     : m_context(vesk::P<IKMFContext>::share(context)), m_boxed(boxed), m_lock(vesk::createMutex()) {
-    if (boxed) throw CKMFError(vesk::String(u"boxed plug-ins are not available"));
     if (!m_context || m_context->getPluginModuleCount() == 0) {
         for (const char16_t* name : {u"kmf2_ffmpeg", u"kmf2_dsgraph", u"kmf2_zuzeva"}) loadPlugin(vesk::String(name));
         return;
@@ -70,7 +71,8 @@ bool CPluginHandler::loadPlugin(const vesk::String& moduleName) {
         vesk::P<vesk::IURI> uri = vesk::create<vesk::CURI>(vesk::getGlobal<vesk::ISystem>()->getExecutableURI().get(),
                                                            static_cast<const vesk::IURI*>(&file));
         vesk::P<IKMFPlugin> module = vesk::create<CPluginModule>(m_context.get(), uri.get());
-        m_plugins.push_back(module);
+        // Boxed, the requests go to slaves; the local module still answers extensions and probes.
+        m_plugins.push_back(m_boxed ? vesk::P<IKMFPlugin>(new CPluginModuleBoxed(m_context.get(), moduleName)) : module);
         m_localModules.push_back(module);
         return true;
     } catch (const CKMFError& error) {

@@ -10,7 +10,7 @@ namespace kmf2::common {
 
 class CPluginHandler : public vesk::CObject, public virtual IPluginHandler {
 public:
-    // Only in-process plug-ins exist so far: a boxed handler raises CKMFError.
+    // A boxed handler runs every source and format in a slave process of its own.
     static vesk::P<IPluginHandler> create(IKMFContext* context, bool boxed);
 
     CPluginHandler(IKMFContext* context, bool boxed);

@@ -277,5 +277,9 @@ TEST(PluginHandler, AContextNamingNoModulesLoadsTheDefaultThree) {
     ASSERT_EQ(handler->getPluginCount(), 2);
     EXPECT_EQ(handler->getPlugin(0)->getPluginName(), vesk::String("kmf2_ffmpeg"));
     EXPECT_EQ(handler->getPlugin(1)->getPluginName(), vesk::String("kmf2_zuzeva"));
-    EXPECT_THROW(common::CPluginHandler::create(context.get(), true), common::CKMFError);
+    // Boxed, the same modules stand behind plug-ins that run in slaves.
+    vesk::P<common::IPluginHandler> boxed = common::CPluginHandler::create(context.get(), true);
+    EXPECT_TRUE(boxed->isBoxed());
+    ASSERT_EQ(boxed->getPluginCount(), 2);
+    EXPECT_EQ(boxed->getPlugin(0)->getPluginName(), vesk::String("kmf2_ffmpeg"));
 }

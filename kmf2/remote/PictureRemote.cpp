@@ -1,0 +1,27 @@
+#include "kmf2/remote/PictureRemote.h"
+
+namespace kmf2::common {
+
+CKMFPictureRemote::CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory)
+    : m_picture(vesk::P<IKMFPicture>::share(picture)), m_memory(vesk::P<vesk::IMemoryManager>::share(memory)) {}
+
+void CKMFPictureRemote::serialize(vesk::IDataOutStream* out) {
+    if (!m_picture) throw CKMFError(vesk::String(u"CKMFPictureRemote: no picture to send"));
+    out->writeInt(m_picture->getType());
+    m_picture->serialize(out);
+}
+
+bool CKMFPictureRemote::deserialize(vesk::IDataInStream* in) {
+    m_picture.reset();
+    const int32_t type = in->readInt();
+    vesk::P<IKMFPictureInt> picture =
+        type >= kPictureRGB && type <= kPictureYV12 ? makeEmptyPicture(type, m_memory.get()) : nullptr;
+    if (!picture)
+        throw vesk::CRemoteException(vesk::String(u"CKMFPictureRemote: unknown picture type received"), vesk::String());
+    // A half-read picture would hand out bytes that never arrived.
+    const bool read = picture->deserialize(in);
+    m_picture = picture;
+    return read;
+}
+
+}  // namespace kmf2::common

@@ -1,0 +1,44 @@
+#pragma once
+// The carrier of a picture over the slave's pipe: the layout's type code, then the picture's own form.
+#include "kmf2/common/Picture.h"
+
+namespace kmf2::common {
+
+class IKMFPictureRemote : public virtual IKMFPictureInt {
+public:
+    virtual vesk::P<IKMFPicture> getPicture() = 0;
+};
+
+// Its own picture operations are inert; only the carried picture matters.
+class CKMFPictureRemote : public vesk::CObject, public virtual IKMFPictureRemote {
+public:
+    CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory);
+
+    vesk::P<IKMFPicture> getPicture() override { return m_picture; }
+
+    void serialize(vesk::IDataOutStream* out) override;
+    // An unknown type code raises CRemoteException; a picture that fails to read is dropped.
+    bool deserialize(vesk::IDataInStream* in) override;
+
+    double getTimestamp() override { return 0.0; }
+    void setTimestamp(double) override {}
+    int32_t getWidth() override { return 0; }
+    int32_t getHeight() override { return 0; }
+    bool isBottomUp() override { return false; }
+    vesk::P<vesk::IMemoryBlock> getImageRect(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    void copyRect(uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    vesk::P<IKMFPicture> toRGBPicture() override { return nullptr; }
+    int32_t getType() override { return 0; }
+    vesk::P<vesk::IMemoryBlock> getImagePlane(int32_t, int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    void clear(uint8_t*, int32_t, int32_t, int32_t) override {}
+    void copyPlanes(uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                    int32_t) override {}
+    vesk::String getShaderName() override { return vesk::String(); }
+    void reduceToQuarter() override {}
+
+private:
+    vesk::P<IKMFPicture> m_picture;
+    vesk::P<vesk::IMemoryManager> m_memory;
+};
+
+}  // namespace kmf2::common

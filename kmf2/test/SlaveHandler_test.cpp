@@ -1,0 +1,182 @@
+// The slave handler over the real kmf2_slave and the slave test module: command line, files, pipe,
+// crash reports and the end of the process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "kmf2/audio/KMFContextAudio.h"
+#include "kmf2/slave/SlaveHandler.h"
+#include "kmf2/test/slave_support.h"
+#include "kmf2/test/support.h"
+
+using namespace kmf2;
+using namespace kmf2::common;
+
+namespace {
+
+std::string pathOf(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::vector<std::string> commandLine(uint32_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(file, arg, '\0')) args.push_back(arg);
+    return args;
+}
+
+void waitForExit(vesk::IProcess* process) {
+    for (int i = 0; i < 500 && !process->hasExited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
+TEST(SlaveHandler, NamesItsPipeAndFilesAndStartsOneSlave) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    context->getLogManager()->setLevel(2);
+    context->setFlags(-1);
+    context->setSwitchA(true);
+    vesk::P<CSlaveHandler> other = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    std::string logPath, crashPath, socketPath;
+    uint32_t pid = 0;
+    {
+        vesk::P<CSlaveHandler> handler =
+            vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+        const std::string name = handler->makePipeName().toStdString();
+        EXPECT_TRUE(std::regex_match(name, std::regex("kmf2_slave-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{8}"))) << name;
+        EXPECT_NE(name, other->makePipeName().toStdString()) << "the third number tells handlers apart";
+        EXPECT_EQ(name.substr(0, 29), other->makePipeName().toStdString().substr(0, 29));
+        logPath = pathOf(handler->getLogFile().get());
+        crashPath = pathOf(handler->getCrashLogFile().get());
+        EXPECT_TRUE(std::regex_search(logPath, std::regex("/kmf2_slave_[0-9A-F]{8}_log$"))) << logPath;
+        EXPECT_TRUE(std::regex_search(crashPath, std::regex("/kmf2_slave_[0-9A-F]{8}_crashlog$"))) << crashPath;
+        EXPECT_TRUE(exists(logPath) && exists(crashPath)) << "created empty to reserve the names";
+        socketPath = vesk::win32::pipeSocketPath(handler->makePipeName());
+
+        vesk::P<IKMFPluginRemote> client = handler->getPluginClient();
+        ASSERT_TRUE(client);
+        EXPECT_EQ(handler->getPluginClient().get(), client.get()) << "one slave per handler";
+        EXPECT_TRUE(handler->isConnected());
+        EXPECT_EQ(client->getPluginName().toStdString(), "slavetest");
+        pid = handler->getProcess()->getProcessId();
+        std::vector<std::string> args = commandLine(pid);
+        ASSERT_EQ(args.size(), 10u);
+        EXPECT_EQ(args[1], std::to_string(::getpid()));
+        EXPECT_EQ(args[2], name) << "the pipe on the command line is the handler's";
+        EXPECT_EQ(args[3], "kmf2_test_slave");
+        EXPECT_EQ(args[4], handler->getLogFile()->toString().toStdString());
+        EXPECT_EQ(args[6], "2");
+        EXPECT_EQ(args[7], "-1") << "an all-ones mask";
+        EXPECT_EQ(args[8], "1");
+        EXPECT_EQ(args[9], "0");
+    }
+    EXPECT_FALSE(exists(logPath)) << "both files go with the handler";
+    EXPECT_FALSE(exists(crashPath));
+    EXPECT_FALSE(exists(socketPath)) << "no pipe is left behind";
+    EXPECT_FALSE(exists(socketPath + ".lock"));
+    for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::processGone(pid)) << "the slave was waited for";
+}
+
+TEST(SlaveHandler, WithoutALogManagerTheLevelIsZero) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    context->setLogManager(nullptr);
+    vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    ASSERT_TRUE(handler->getPluginClient());
+    std::vector<std::string> args = commandLine(handler->getProcess()->getProcessId());
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[6], "0");
+    EXPECT_EQ(args[7], "0");
+}
+
+TEST(SlaveHandler, ACrashLogIsLoggedDeletedAndRaised) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    EXPECT_NO_THROW(handler->checkForSlaveError(true)) << "an empty crash log is none";
+    const std::string crash = pathOf(handler->getCrashLogFile().get());
+    std::ofstream(crash) << "first line\nsecond line\n";
+    try {
+        handler->checkForSlaveError(true);
+        FAIL() << "no error";
+    } catch (const CKMFError& e) {
+        const std::string text = e.getText().toStdString();
+        EXPECT_EQ(text.rfind("CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find("first line\nsecond line"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(exists(crash));
+    std::vector<test::SLogEntry> entries = test::logEntries(context->getLogManager().get());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, "error");
+    EXPECT_EQ(entries[1].text, "second line");
+    std::ofstream(crash) << "third\n";
+    EXPECT_NO_THROW(handler->checkForSlaveError(false));
+    EXPECT_FALSE(exists(crash));
+}
+
+TEST(SlaveHandler, ASlaveThatNeverConnectsIsTheNullConnection) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    // A name the slave refuses: it ends before it opens the pipe.
+    vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"no/such"), -10);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        handler->getPluginClient();
+        FAIL() << "no error";
+    } catch (const CKMFError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "CKMFPluginBoxed::createSlave: Client connection disappeared after connecting.");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SlaveHandler, AKilledSlaveIsAnError) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    ASSERT_TRUE(handler->getPluginClient());
+    vesk::P<vesk::IProcess> process = handler->getProcess();
+    ASSERT_EQ(::kill(pid_t(process->getProcessId()), SIGKILL), 0);
+    waitForExit(process.get());
+    for (int round = 0; round < 2; ++round) {
+        try {
+            handler->checkForSlaveError(true);
+            FAIL() << "no error";
+        } catch (const CKMFError& e) {
+            const std::string text = e.getText().toStdString();
+            EXPECT_EQ(text.rfind("CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:", 0), 0u) << text;
+            EXPECT_NE(text.find("SIGKILL"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(SlaveHandler, ACrashingPlugInLeavesItsCrashLog) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    char tmpl[] = "/tmp/kmf2_slave_test_XXXXXX";
+    const std::string folder = ::mkdtemp(tmpl);
+    std::ofstream(folder + "/crash.slv") << "x";
+    {
+        vesk::P<CSlaveHandler> handler =
+            vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+        vesk::P<ISource> source = handler->getPluginClient()->tryCreateSource(
+            vesk::uriFromPath(vesk::String::fromStdString(folder + "/crash.slv")).get(), 1, true, nullptr);
+        ASSERT_TRUE(source);
+        source->open();
+        EXPECT_ANY_THROW(source->isOpened());
+        try {
+            handler->checkAfterFailure();
+            FAIL() << "no error";
+        } catch (const CKMFError& e) {
+            EXPECT_NE(e.getText().toStdString().find("kmf2_slave: fatal signal 11 (SIGSEGV)"), std::string::npos)
+                << e.getText().toStdString();
+        }
+        bool logged = false;
+        for (const test::SLogEntry& entry : test::logEntries(context->getLogManager().get()))
+            logged |= entry.level == "error" && entry.text.find("fatal signal 11") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
