@@ -194,3 +194,24 @@ TEST(RenderTest, EffectFilesNameBuiltIns) {
     EXPECT_THROW(parseMovie("<notinfile/>"), std::runtime_error);
     EXPECT_THROW(parseMovie("<infile>"), std::runtime_error);
 }
+
+TEST(RenderTest, ShippedEffectFilesResolve) {
+    RenderSettings settings;
+    settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/filter", std::string(QUILLMERE_DATA_DIR) + "/animations"};
+    Renderer renderer(parseMovie(movie("")), settings);
+    const std::pair<const char*, const char*> cases[] = {
+        {"mergefilter/filter_merge.filter", "merge"},
+        {"blackframefilter/filter_blackframe.filter", "blackframe"},
+        {"authoringfilter/filter_authoring.filter", "authoring"},
+        {"subtitlefilter/filter_subtitle.filter", "subtitle"},
+        {"creditsfilter/filter_credits.filter", "credits"},
+        {"subtitlefilefilter/filter_subtitlefilefilter.filter", "subtitlefile"},
+        {"curtains/transition_curtains.m3danim", "curtains"},
+    };
+    for (const auto& [src, id] : cases) {
+        EXPECT_TRUE(std::filesystem::exists(settings.resourceFolders[0] + "/" + src) ||
+                    std::filesystem::exists(settings.resourceFolders[1] + "/" + src))
+            << src;
+        EXPECT_EQ(renderer.resolveEffectId(src), id) << src;
+    }
+}
