@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "AnimationExtractor.h"
 #include "Context.h"
 #include "EngineObject.h"
 #include "LastError.h"
@@ -78,11 +79,20 @@ QM_EXPORT moviedisc::IMessage* MovieDisc_createMessage(int32_t kind) {
     return guarded<moviedisc::IMessage*>("MovieDisc_createMessage", nullptr, [&] { return new CMessage(kind); });
 }
 
-QM_EXPORT moviedisc::IEngineObject* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext*,
-                                                                     const moviedisc::VideoRequest* request, int32_t,
-                                                                     int32_t, moviedisc::IBufferListener*) {
-    if (!request || !request->infile) return fail<moviedisc::IEngineObject*>("MovieDisc_getAnimationExtractor", nullptr, "no request");
-    return fail<moviedisc::IEngineObject*>("MovieDisc_getAnimationExtractor", nullptr, "the renderer is not built yet");
+QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext*,
+                                                                          const moviedisc::VideoRequest* request,
+                                                                          int32_t, int32_t,
+                                                                          moviedisc::IBufferListener* listener) {
+    const char* entry = "MovieDisc_getAnimationExtractor";
+    return guarded<moviedisc::IAnimationExtractor*>(entry, nullptr, [&]() -> moviedisc::IAnimationExtractor* {
+        if (!request || !request->infile) return fail<moviedisc::IAnimationExtractor*>(entry, nullptr, "no request");
+        core::RenderSettings settings;
+        // -1 leaves the size to the engine.
+        if (request->width > 0 && request->height > 0) settings.width = request->width, settings.height = request->height;
+        settings.resourceFolders = resourceFolders(request->resources, 2);
+        const int num = request->fpsNum > 0 ? request->fpsNum : 25, den = request->fpsDen > 0 ? request->fpsDen : 1;
+        return new CAnimationExtractor(core::parseMovie(request->infile), std::move(settings), num, den, listener);
+    });
 }
 
 QM_EXPORT moviedisc::IEngineObject* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "quillmere/MovieDisc.h"
 
@@ -120,4 +121,99 @@ TEST(EntryPointsTest, ContextKeepsBothHalvesAndQuotesItsText) {
                  "<infile id=\"m&quot;1\"><![CDATA[<infile a=\"]]]]><![CDATA[>\"/>]]></infile>"
                  "<infile id=\"m&quot;1\"><![CDATA[<infile/>]]></infile></moviedisc-context>");
     context->release();
+}
+
+namespace {
+
+const char* kBlueSecond =
+    "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\">"
+    "<filter src=\"blankfilter/filter_blank.filter\"><string name=\"color\" value=\"#3366cc\"/></filter></track>"
+    "<track start=\"0\" duration=\"1\" index=\"1\" enabled=\"1\"><filter src=\"fadefilter/filter_fade.filter\">"
+    "<boolean name=\"fadein\" value=\"true\"/></filter></track></videotracklist></infile>";
+
+class CountingListener : public moviedisc::IBufferListener {
+public:
+    void clearFlag() override {}
+    void report(int32_t, int32_t fill, int32_t capacity) override { ++reports, lastFill = fill, lastCapacity = capacity; }
+    void setFlag() override {}
+    int reports = 0, lastFill = 0, lastCapacity = 0;
+};
+
+moviedisc::IAnimationExtractor* extractor(const char* infile, int w, int h, moviedisc::IBufferListener* listener) {
+    moviedisc::VideoRequest request{};
+    request.width = w, request.height = h, request.infile = infile, request.baseUri = "C:\\";
+    request.fpsNum = 25, request.fpsDen = 1;
+    request.resources[0] = "file:///C:/";
+    return entry<MovieDisc_getAnimationExtractor_t>("MovieDisc_getAnimationExtractor")(0, nullptr, &request, 1, 0,
+                                                                                        listener);
+}
+
+}  // namespace
+
+TEST(EntryPointsTest, AnimationExtractorPlaysFrameByFrame) {
+    ASSERT_NE(engine(), nullptr);
+    CountingListener listener;
+    std::string text = kBlueSecond;
+    moviedisc::IAnimationExtractor* ex = extractor(text.c_str(), 32, 18, &listener);
+    ASSERT_NE(ex, nullptr);
+    text.assign(text.size(), 'x');  // the request's texts are copied before the call returns
+    EXPECT_EQ(ex->getWidth(), 32);
+    EXPECT_DOUBLE_EQ(ex->getFrameLength(), 0.04);
+    EXPECT_DOUBLE_EQ(ex->getDuration(), 1.0);
+    EXPECT_EQ(ex->info(2), 0);
+    EXPECT_FALSE(ex->lockFrame(nullptr, nullptr));  // no frame before the first nextFrame
+    ex->position(0.5, 0);  // between frames 12 and 13: the next one is 13
+    ASSERT_TRUE(ex->nextFrame());
+    EXPECT_DOUBLE_EQ(ex->getFrameTime(), 0.52);
+    void* pixels = nullptr;
+    int32_t stride = 0;
+    ASSERT_TRUE(ex->lockFrame(&pixels, &stride));
+    EXPECT_EQ(stride, 32 * 4);
+    EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * 0.52, 1);  // 52 % into the fade-in
+    ex->unlockFrame();
+    EXPECT_GT(listener.reports, 0);
+    EXPECT_GT(listener.lastFill, 1);
+
+    ex->position(0.96, 0);
+    EXPECT_TRUE(ex->nextFrame());   // frame 24 is the last one
+    EXPECT_FALSE(ex->nextFrame());  // 1.0 s is the end
+    ex->rewind();
+    EXPECT_TRUE(ex->nextFrame());
+    EXPECT_DOUBLE_EQ(ex->getFrameTime(), 0.0);
+    ex->release();
+
+    // A broken description gives null and says why.
+    EXPECT_EQ(extractor("<infile>", 32, 18, nullptr), nullptr);
+    EXPECT_EQ(lastErrorWhat(), "MovieDisc_getAnimationExtractor");
+    // -1 lets the engine choose the size.
+    moviedisc::IAnimationExtractor* chosen = extractor(kBlueSecond, -1, 0, nullptr);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->getWidth(), 1280);
+    EXPECT_EQ(chosen->getHeight(), 720);
+    chosen->release();
+}
+
+TEST(EntryPointsTest, ExtractorsOnManyThreadsAgreeWithOne) {
+    ASSERT_NE(engine(), nullptr);
+    auto frames = [] {
+        std::vector<uint8_t> all;
+        moviedisc::IAnimationExtractor* ex = extractor(kBlueSecond, 48, 27, nullptr);
+        if (!ex) return all;
+        while (ex->nextFrame()) {
+            void* px = nullptr;
+            int32_t stride = 0;
+            ex->lockFrame(&px, &stride);
+            all.insert(all.end(), static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + size_t(stride) * 27);
+            ex->unlockFrame();
+        }
+        ex->release();
+        return all;
+    };
+    const std::vector<uint8_t> one = frames();
+    ASSERT_EQ(one.size(), size_t(25) * 48 * 27 * 4);
+    std::vector<std::vector<uint8_t>> results(8);
+    std::vector<std::thread> threads;
+    for (auto& r : results) threads.emplace_back([&r, &frames] { r = frames(); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, one);
 }

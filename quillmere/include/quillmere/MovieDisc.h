@@ -73,6 +73,40 @@ protected:
     ~IBufferListener() = default;
 };
 
+// A movie played frame by frame.
+class IAnimation : public IEngineObject {
+public:
+    virtual bool prepare() = 0;
+    virtual void rewind() = 0;
+    // The next nextFrame gives the first frame at or after seconds.
+    virtual void position(double seconds, int32_t flag) = 0;
+    // Blocks until the frame is ready; false after the last frame.
+    virtual bool nextFrame() = 0;
+    virtual double getFrameTime() = 0;
+    virtual double getFrameLength() = 0;
+    virtual double getDuration() = 0;
+    virtual void handle(IMessage* message) = 0;
+
+protected:
+    ~IAnimation() = default;
+};
+
+class IAnimationExtractor : public IAnimation {
+public:
+    virtual int32_t getWidth() = 0;
+    virtual int32_t getHeight() = 0;
+    // The current frame: opaque B, G, R, A rows, top first, valid until unlockFrame.
+    virtual bool lockFrame(void** pixels, int32_t* stride) = 0;
+    virtual void unlockFrame() = 0;
+    virtual double getStartTime() = 0;
+    virtual void setFrameDrop(double fraction) = 0;
+    // Keys 2 and 3: pixel aspect numerator and denominator (0: square).
+    virtual int32_t info(int32_t key) = 0;
+
+protected:
+    ~IAnimationExtractor() = default;
+};
+
 // Blocking sources for the encoder.
 class IDataExtractor : public IEngineObject {
 public:
@@ -192,7 +226,7 @@ using MovieDisc_SetAllowedEncoderCodecs_t = void (*)(uint64_t mask);
 using MovieDisc_GetAllowedEncoderCodecs_t = uint64_t (*)();
 using MovieDisc_createContext_t = moviedisc::IContext* (*)(int32_t reserved, int32_t flags);
 using MovieDisc_createMessage_t = moviedisc::IMessage* (*)(int32_t kind);
-using MovieDisc_getAnimationExtractor_t = moviedisc::IEngineObject* (*)(int32_t reserved, moviedisc::IContext* context,
+using MovieDisc_getAnimationExtractor_t = moviedisc::IAnimationExtractor* (*)(int32_t reserved, moviedisc::IContext* context,
                                                                          const moviedisc::VideoRequest* request,
                                                                          int32_t a, int32_t b,
                                                                          moviedisc::IBufferListener* listener);

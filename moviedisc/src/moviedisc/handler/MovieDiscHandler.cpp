@@ -97,11 +97,11 @@ uint64_t CMovieDiscHandler::getAllowedEncoderCodecs() {
     return symbol ? reinterpret_cast<MovieDisc_GetAllowedEncoderCodecs_t>(symbol)() : ~uint64_t(0);
 }
 
-EngineRef<moviedisc::IEngineObject> CMovieDiscHandler::getAnimationExtractor(const moviedisc::VideoRequest* request,
+EngineRef<moviedisc::IAnimationExtractor> CMovieDiscHandler::getAnimationExtractor(const moviedisc::VideoRequest* request,
                                                                              moviedisc::IContext* context, int32_t a,
                                                                              int32_t b,
                                                                              moviedisc::IBufferListener* listener) {
-    return EngineRef<moviedisc::IEngineObject>(
+    return EngineRef<moviedisc::IAnimationExtractor>(
         entry<MovieDisc_getAnimationExtractor_t>("MovieDisc_getAnimationExtractor")(0, context, request, a, b,
                                                                                     listener));
 }

@@ -52,7 +52,7 @@ public:
                    moviedisc::IContext* context);
     // Every bit when the library does not export the mask.
     uint64_t getAllowedEncoderCodecs();
-    EngineRef<moviedisc::IEngineObject> getAnimationExtractor(const moviedisc::VideoRequest* request,
+    EngineRef<moviedisc::IAnimationExtractor> getAnimationExtractor(const moviedisc::VideoRequest* request,
                                                               moviedisc::IContext* context, int32_t a, int32_t b,
                                                               moviedisc::IBufferListener* listener);
     EngineRef<moviedisc::IEngineObject> getAudioExtractor(const moviedisc::AudioRequest* request,
