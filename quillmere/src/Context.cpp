@@ -1,5 +1,7 @@
 #include "Context.h"
 
+#include "LastError.h"
+
 namespace quillmere {
 
 namespace {
@@ -11,19 +13,6 @@ std::string cdata(const std::string& text) {
     for (size_t at; (at = text.find("]]>", from)) != std::string::npos; from = at + 2)
         out += text.substr(from, at + 2 - from) + "]]><![CDATA[";
     out += text.substr(from) + "]]>";
-    return out;
-}
-
-std::string attribute(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
     return out;
 }
 
@@ -58,7 +47,7 @@ const char* CContext::getText() {
     std::lock_guard lock(m_mutex);
     std::string text = "<moviedisc-context flags=\"" + std::to_string(m_flags) + "\" filemovie=\"" +
                        (m_fileMovie ? "1" : "0") + "\">";
-    for (const auto& [id, infile] : m_infiles) text += "<infile id=\"" + attribute(id) + "\">" + cdata(infile) + "</infile>";
+    for (const auto& [id, infile] : m_infiles) text += "<infile id=\"" + xmlEscaped(id) + "\">" + cdata(infile) + "</infile>";
     text += "</moviedisc-context>";
     m_text = std::move(text);
     return m_text.c_str();

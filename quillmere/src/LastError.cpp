@@ -21,6 +21,8 @@ private:
     ErrorRecord m_record;
 };
 
+}  // namespace
+
 std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -34,8 +36,6 @@ std::string xmlEscaped(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 void setLastError(int32_t code, const std::string& text, const std::string& what) {
     try {

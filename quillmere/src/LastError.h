@@ -15,6 +15,9 @@ struct ErrorRecord {
     std::string xml;
 };
 
+// Text made safe for XML attributes and content.
+std::string xmlEscaped(const std::string& text);
+
 void setLastError(int32_t code, const std::string& text, const std::string& what = std::string());
 void clearLastError();
 // A new error object holding a copy of this thread's last error.
