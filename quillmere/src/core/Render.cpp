@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -115,35 +118,44 @@ Effect Renderer::effectOf(const Track& track) {
     return effect;
 }
 
-void Renderer::renderPicture(const Track& track, double t, bool kenBurns, Layer& layer, int x0, int y0, int w, int h) {
+std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targetHeight) {
+    const Item& item = track.item;
+    try {
+        auto picture = loadPicture(pathFromUri(param(item, "first")), int(std::ceil(1.5 * targetHeight)));
+        const int quarters = int(std::lround(paramDouble(item, "rotation", 0.0) / (M_PI / 2)));
+        return turnAndCrop(picture, quarters, paramDouble(item, "clipX", 0), paramDouble(item, "clipY", 0),
+                           paramDouble(item, "clipWidth", 0), paramDouble(item, "clipHeight", 0));
+    } catch (const std::exception&) {
+        return nullptr;  // an unreadable picture shows its background
+    }
+}
+
+// Rows band.first … band.second of the frame; layer holds exactly those rows.
+void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band) {
+    const Track& track = *step.track;
     const Item& item = track.item;
     const Colour bg = parseColour(param(item, "color"));
-    std::shared_ptr<const Picture> picture;
-    try {
-        picture = loadPicture(pathFromUri(param(item, "first")), int(std::ceil(1.5 * h)));
-        const double rotation = paramDouble(item, "rotation", 0.0);
-        const int quarters = int(std::lround(rotation / (M_PI / 2)));
-        picture = turnAndCrop(picture, quarters, paramDouble(item, "clipX", 0), paramDouble(item, "clipY", 0),
-                              paramDouble(item, "clipWidth", 0), paramDouble(item, "clipHeight", 0));
-    } catch (const std::exception&) {
-        picture.reset();  // an unreadable picture shows its background
-    }
-    const int stride = m_settings.width * 4;
-    auto fill = [&](uint8_t* px) { px[0] = bg.b, px[1] = bg.g, px[2] = bg.r, px[3] = 255; };
+    const Picture* picture = step.picture.get();
+    const int W = m_settings.width, stride = W * 4;
+    const int x0 = step.x0, w = step.w, h = step.h;
+    const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + h);
+    const uint8_t bgPx[4] = {bg.b, bg.g, bg.r, 255};
     if (!picture) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) fill(&layer[size_t(y0 + y) * stride + size_t(x0 + x) * 4]);
+        for (int y = rowBegin; y < rowEnd; ++y)
+            for (int x = 0; x < w; ++x) std::memcpy(&layer[size_t(y - band.first) * stride + size_t(x0 + x) * 4], bgPx, 4);
         return;
     }
     // The full view: the picture fitted into an area of the target's display aspect.
-    const double aspect = m_displayAspect * (double(w) / m_settings.width) / (double(h) / m_settings.height);
+    const double aspect = m_displayAspect * (double(w) / W) / (double(h) / m_settings.height);
     const double pw = picture->width, ph = picture->height;
     const double fullW = pw / ph > aspect ? pw : ph * aspect;
     const double fullH = fullW / aspect;
     double x = 0, y = 0, z = 0;
-    if (kenBurns) {
+    if (step.effect == Effect::KenBurns) {
         const double p = track.progressAt(t);
-        auto lerp = [&](const char* a, const char* b) { return paramDouble(item, a, 0) + (paramDouble(item, b, 0) - paramDouble(item, a, 0)) * p; };
+        auto lerp = [&](const char* a, const char* b) {
+            return paramDouble(item, a, 0) + (paramDouble(item, b, 0) - paramDouble(item, a, 0)) * p;
+        };
         x = lerp("startx", "endx");
         y = lerp("starty", "endy");
         z = lerp("startz", "endz");
@@ -151,39 +163,37 @@ void Renderer::renderPicture(const Track& track, double t, bool kenBurns, Layer&
     const double viewW = fullW - fullW * 2 * z / 1.1;
     const double viewH = viewW * fullH / fullW;
     const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
-    // Picture coordinate of output pixel centres, separable per axis.
+    // Picture coordinates of output pixel centres, separable per axis.
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
-    std::vector<int> cols(size_t(w) * 2), rows(size_t(h) * 2);
+    std::vector<int> cols(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
     std::vector<float> colW(w), rowW(h);
     auto axis = [](int n, double origin, double span, int size, std::vector<int>& idx, std::vector<float>& weight) {
         for (int i = 0; i < n; ++i) {
             const double s = origin + (i + 0.5) * span / n - 0.5;
             const double f = std::clamp(std::floor(s), -2.0, double(size) + 1);
-            idx[size_t(i) * 2] = int(f);
-            idx[size_t(i) * 2 + 1] = int(f) + 1;
-            weight[i] = float(s - f);
+            idx[i] = int(f);
+            weight[i] = float(s - std::floor(s));
         }
     };
     axis(w, left, viewW, picture->width, cols, colW);
     axis(h, top, viewH, picture->height, rows, rowW);
-    const uint8_t bgPx[4] = {bg.b, bg.g, bg.r, 255};
     auto texel = [&](int px, int py) -> const uint8_t* {
         if (px < 0 || py < 0 || px >= picture->width || py >= picture->height) return bgPx;
         return &picture->pixels[(size_t(py) * picture->width + px) * 4];
     };
-    for (int oy = 0; oy < h; ++oy) {
-        uint8_t* out = &layer[size_t(y0 + oy) * stride + size_t(x0) * 4];
-        const int r0 = rows[size_t(oy) * 2], r1 = rows[size_t(oy) * 2 + 1];
+    for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
+        uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
+        const int r0 = rows[oy];
         const float fy = rowW[oy];
         for (int ox = 0; ox < w; ++ox, out += 4) {
-            const int c0 = cols[size_t(ox) * 2], c1 = cols[size_t(ox) * 2 + 1];
+            const int c0 = cols[ox];
             const float fx = colW[ox];
-            const uint8_t *a = texel(c0, r0), *b = texel(c1, r0), *c = texel(c0, r1), *d = texel(c1, r1);
+            const uint8_t *a = texel(c0, r0), *b = texel(c0 + 1, r0), *c = texel(c0, r0 + 1), *d = texel(c0 + 1, r0 + 1);
             for (int k = 0; k < 4; ++k) {
                 // Texels over the background: a transparent picture pixel shows the colour.
-                auto v = [&](const uint8_t* p) { return p == bgPx ? float(bgPx[k]) : p[k] + bgPx[k] * (255 - p[3]) / 255.0f; };
-                const float top_ = v(a) + (v(b) - v(a)) * fx, bottom = v(c) + (v(d) - v(c)) * fx;
-                out[k] = clampByte(top_ + (bottom - top_) * fy);
+                auto v = [&](const uint8_t* q) { return q == bgPx ? float(bgPx[k]) : q[k] + bgPx[k] * (255 - q[3]) / 255.0f; };
+                const float upper = v(a) + (v(b) - v(a)) * fx, lower = v(c) + (v(d) - v(c)) * fx;
+                out[k] = clampByte(upper + (lower - upper) * fy);
             }
         }
     }
@@ -191,45 +201,60 @@ void Renderer::renderPicture(const Track& track, double t, bool kenBurns, Layer&
 
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     const int W = m_settings.width, H = m_settings.height;
-    const size_t bytes = size_t(W) * H * 4;
     std::vector<const Track*> active;
     for (const Track& track : m_movie.video.tracks)
         if (track.isActiveAt(t)) active.push_back(&track);
     std::stable_sort(active.begin(), active.end(), [](const Track* a, const Track* b) {
         return a->index != b->index ? a->index < b->index : a->order < b->order;
     });
+    // Everything shared by the bands is worked out once: effects, placements, pictures.
+    std::vector<Step> steps;
+    for (const Track* track : active) {
+        Step step{track, effectOf(*track), 0, 0, W, H, nullptr};
+        if (track->width > 0 && track->height > 0 && track->width < 1 + 1e-9 && track->height < 1 + 1e-9) {
+            step.x0 = std::clamp(int(std::lround(track->x * W)), 0, W - 1);
+            step.y0 = std::clamp(int(std::lround(track->y * H)), 0, H - 1);
+            step.w = std::clamp(int(std::lround(track->width * W)), 1, W - step.x0);
+            step.h = std::clamp(int(std::lround(track->height * H)), 1, H - step.y0);
+        }
+        if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) step.picture = pictureOf(*track, step.h);
+        steps.push_back(std::move(step));
+    }
+    // Every operation works pixel by pixel, so bands of rows render the whole stack independently.
+    constexpr int kBandRows = 16;
+    tbb::parallel_for(tbb::blocked_range<int>(0, (H + kBandRows - 1) / kBandRows), [&](const tbb::blocked_range<int>& r) {
+        for (int b = r.begin(); b != r.end(); ++b) {
+            const Band band{b * kBandRows, std::min(H, (b + 1) * kBandRows)};
+            renderBand(steps, t, band, out + size_t(band.first) * stride, stride);
+        }
+    });
+}
 
+void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride) {
+    const int W = m_settings.width;
+    const size_t bytes = size_t(W) * (band.second - band.first) * 4;
     std::vector<Layer> stack;
     auto blackBase = [&]() {
         Layer base(bytes, 0);
         for (size_t i = 3; i < bytes; i += 4) base[i] = 255;
         return base;
     };
-    for (const Track* track : active) {
-        const Effect effect = effectOf(*track);
-        const double p = track->progressAt(t);
-        switch (effect) {
+    for (const Step& step : steps) {
+        const double p = step.track->progressAt(t);
+        switch (step.effect) {
             case Effect::Picture:
             case Effect::KenBurns:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
-                int x0 = 0, y0 = 0, w = W, h = H;
-                if (track->width > 0 && track->height > 0 && track->width < 1 + 1e-9 && track->height < 1 + 1e-9) {
-                    x0 = std::clamp(int(std::lround(track->x * W)), 0, W - 1);
-                    y0 = std::clamp(int(std::lround(track->y * H)), 0, H - 1);
-                    w = std::clamp(int(std::lround(track->width * W)), 1, W - x0);
-                    h = std::clamp(int(std::lround(track->height * H)), 1, H - y0);
-                }
-                if (effect == Effect::Picture || effect == Effect::KenBurns) {
-                    renderPicture(*track, t, effect == Effect::KenBurns, layer, x0, y0, w, h);
+                if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
+                    renderPicture(step, t, layer, band);
                 } else {
-                    const Colour c = effect == Effect::Blank ? parseColour(param(track->item, "color")) : Colour();
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x) {
-                            uint8_t* px = &layer[size_t(y0 + y) * W * 4 + size_t(x0 + x) * 4];
-                            px[0] = c.b, px[1] = c.g, px[2] = c.r, px[3] = 255;
-                        }
+                    const Colour c = step.effect == Effect::Blank ? parseColour(param(step.track->item, "color")) : Colour();
+                    const uint8_t px[4] = {c.b, c.g, c.r, 255};
+                    for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
+                        for (int x = 0; x < step.w; ++x)
+                            std::memcpy(&layer[size_t(y - band.first) * W * 4 + size_t(step.x0 + x) * 4], px, 4);
                 }
                 stack.push_back(std::move(layer));
                 break;
@@ -251,8 +276,8 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
                 }
                 break;
             case Effect::Fade: {
-                const float f = float(paramBool(track->item, "fadein", true) ? p : 1 - p);
-                if (paramBool(track->item, "alphafade", false)) {
+                const float f = float(paramBool(step.track->item, "fadein", true) ? p : 1 - p);
+                if (paramBool(step.track->item, "alphafade", false)) {
                     if (!stack.empty()) scale(stack.back().data(), bytes, f);
                 } else {
                     Layer flat = blackBase();
@@ -271,7 +296,8 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     Layer result = blackBase();
     for (const Layer& layer : stack) over(layer.data(), result.data(), bytes);
     for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
-    for (int y = 0; y < H; ++y) std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);
+    for (int y = 0; y < band.second - band.first; ++y)
+        std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);
 }
 
 }  // namespace quillmere::core

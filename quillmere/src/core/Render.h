@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Movie.h"
+#include "Picture.h"
 
 namespace quillmere::core {
 
@@ -40,9 +42,20 @@ public:
 
 private:
     using Layer = std::vector<uint8_t>;
+    // First row and the row past the last.
+    using Band = std::pair<int, int>;
+    // One active track as the bands see it.
+    struct Step {
+        const Track* track;
+        Effect effect;
+        int x0, y0, w, h;  // placement in pixels
+        std::shared_ptr<const Picture> picture;
+    };
 
     Effect effectOf(const Track& track);
-    void renderPicture(const Track& track, double t, bool kenBurns, Layer& layer, int x0, int y0, int w, int h);
+    std::shared_ptr<const Picture> pictureOf(const Track& track, int targetHeight);
+    void renderPicture(const Step& step, double t, Layer& layer, Band band);
+    void renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride);
 
     Movie m_movie;
     RenderSettings m_settings;
