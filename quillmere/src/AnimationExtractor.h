@@ -1,0 +1,54 @@
+// The preview's picture source over the render core: frames rendered when nextFrame asks.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "EngineObject.h"
+#include "core/Render.h"
+#include "quillmere/MovieDisc.h"
+
+namespace quillmere {
+
+class CAnimationExtractor final : public CountedObject<moviedisc::IAnimationExtractor> {
+public:
+    // Capacity reported to a listener: the panel never waits on a renderer that draws on demand.
+    static constexpr int32_t kReportedCapacity = 8;
+
+    CAnimationExtractor(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen,
+                        moviedisc::IBufferListener* listener);
+
+    bool prepare() override { return true; }
+    void rewind() override;
+    void position(double seconds, int32_t flag) override;
+    bool nextFrame() override;
+    double getFrameTime() override;
+    double getFrameLength() override { return double(m_fpsDen) / m_fpsNum; }
+    double getDuration() override { return m_renderer.getDuration(); }
+    void handle(moviedisc::IMessage*) override {}
+
+    int32_t getWidth() override { return m_renderer.getSettings().width; }
+    int32_t getHeight() override { return m_renderer.getSettings().height; }
+    bool lockFrame(void** pixels, int32_t* stride) override;
+    void unlockFrame() override;
+    double getStartTime() override { return 0.0; }
+    void setFrameDrop(double) override {}
+    int32_t info(int32_t key) override;
+
+private:
+    core::Renderer m_renderer;
+    const int m_fpsNum;
+    const int m_fpsDen;
+    moviedisc::IBufferListener* m_listener;
+    std::mutex m_mutex;
+    long long m_next = 0;     // the frame nextFrame renders
+    long long m_current = -1;  // the frame in m_pixels
+    std::vector<uint8_t> m_pixels;
+};
+
+// Resource folders of a request: its own folders, then the program's filter and animations folders.
+std::vector<std::string> resourceFolders(const char* const* uris, int count);
+
+}  // namespace quillmere

@@ -1,0 +1,170 @@
+// The library's C entry points. Not one lets an exception out: failure is null or 0 with the
+// calling thread's last error set.
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "AnimationExtractor.h"
+#include "Context.h"
+#include "EngineObject.h"
+#include "LastError.h"
+
+#define QM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace quillmere {
+namespace {
+
+std::atomic<uint64_t> g_decoderCodecs{~uint64_t(0)};
+std::atomic<uint64_t> g_encoderCodecs{~uint64_t(0)};
+// Codec modules this build ships beyond what the program allows: none yet.
+constexpr uint64_t kShippedEncoderCodecs = 0;
+std::atomic<void*> g_focusWindow{nullptr};
+thread_local std::string t_text;
+
+class CMessage final : public CountedObject<moviedisc::IMessage> {
+public:
+    explicit CMessage(int32_t kind) : m_kind(kind) {}
+    int32_t getKind() override { return m_kind; }
+
+private:
+    const int32_t m_kind;
+};
+
+class CDisplayInfo final : public CountedObject<moviedisc::IDisplayInfo> {
+public:
+    CDisplayInfo(int32_t width, double rate, double aspect) : m_width(width), m_rate(rate), m_aspect(aspect) {}
+    int32_t getWidth() override { return m_width; }
+    double getFrameRate() override { return m_rate; }
+    double getAspectRatio() override { return m_aspect; }
+
+private:
+    const int32_t m_width;
+    const double m_rate;
+    const double m_aspect;
+};
+
+const char* keptText(std::string text) {
+    t_text = std::move(text);
+    return t_text.c_str();
+}
+
+std::string simdName() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return "avx2";
+    if (__builtin_cpu_supports("sse2")) return "sse2";
+    return "none";
+}
+
+}  // namespace
+}  // namespace quillmere
+
+using namespace quillmere;
+
+QM_EXPORT void MovieDisc_SetAllowedDecoderCodecs(uint64_t mask) { g_decoderCodecs = mask; }
+
+QM_EXPORT void MovieDisc_SetAllowedEncoderCodecs(uint64_t mask) { g_encoderCodecs = mask; }
+
+QM_EXPORT uint64_t MovieDisc_GetAllowedEncoderCodecs() { return g_encoderCodecs.load() | kShippedEncoderCodecs; }
+
+QM_EXPORT moviedisc::IContext* MovieDisc_createContext(int32_t reserved, int32_t flags) {
+    return guarded<moviedisc::IContext*>("MovieDisc_createContext", nullptr, [&]() -> moviedisc::IContext* {
+        if (flags != 0 && flags != 2) return fail<moviedisc::IContext*>("MovieDisc_createContext", nullptr,
+                                                                        "unknown context flags " + std::to_string(flags));
+        return new CContext(flags);
+    });
+}
+
+QM_EXPORT moviedisc::IMessage* MovieDisc_createMessage(int32_t kind) {
+    return guarded<moviedisc::IMessage*>("MovieDisc_createMessage", nullptr, [&] { return new CMessage(kind); });
+}
+
+QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext*,
+                                                                          const moviedisc::VideoRequest* request,
+                                                                          int32_t, int32_t,
+                                                                          moviedisc::IBufferListener* listener) {
+    const char* entry = "MovieDisc_getAnimationExtractor";
+    return guarded<moviedisc::IAnimationExtractor*>(entry, nullptr, [&]() -> moviedisc::IAnimationExtractor* {
+        if (!request || !request->infile) return fail<moviedisc::IAnimationExtractor*>(entry, nullptr, "no request");
+        core::RenderSettings settings;
+        // -1 leaves the size to the engine.
+        if (request->width > 0 && request->height > 0) settings.width = request->width, settings.height = request->height;
+        settings.resourceFolders = resourceFolders(request->resources, 2);
+        const int num = request->fpsNum > 0 ? request->fpsNum : 25, den = request->fpsDen > 0 ? request->fpsDen : 1;
+        return new CAnimationExtractor(core::parseMovie(request->infile), std::move(settings), num, den, listener);
+    });
+}
+
+QM_EXPORT moviedisc::IEngineObject* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,
+                                                                 const moviedisc::AudioRequest* request, int32_t,
+                                                                 int32_t) {
+    if (!request || !request->infile) return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "no request");
+    return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "the audio mixer is not built yet");
+}
+
+QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock*,
+                                                                          const moviedisc::VideoRecord* record) {
+    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "no record");
+    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "the renderer is not built yet");
+}
+
+QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAudioDataExtractor(const moviedisc::DataBlock*,
+                                                                      const moviedisc::AudioRecord* record) {
+    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "no record");
+    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "the audio mixer is not built yet");
+}
+
+QM_EXPORT int32_t MovieDisc_encode(const char*, const char*, const char*, const char*, const char*, const char*,
+                                   const char*, uint64_t, moviedisc::EncodeCallback, void*, moviedisc::IContext*) {
+    return fail<int32_t>("MovieDisc_encode", 0, "DVD authoring is not available");
+}
+
+QM_EXPORT int64_t MovieDisc_getTempSpaceBytesNeeded(bool, const double*, int32_t, uint64_t) {
+    return fail<int64_t>("MovieDisc_getTempSpaceBytesNeeded", 0, "DVD authoring is not available");
+}
+
+QM_EXPORT moviedisc::IMediaInfo* MovieDisc_readMediaInfoEx(const moviedisc::MediaInfoRequest* request) {
+    if (!request || !request->uri) return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "no request");
+    return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "media probing is not built yet");
+}
+
+QM_EXPORT moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t, int32_t norm, int32_t aspect) {
+    return guarded<moviedisc::IDisplayInfo*>("MovieDisc_queryDisplayInfo", nullptr, [&]() -> moviedisc::IDisplayInfo* {
+        const bool pal = norm == 1, wide = aspect == 1;
+        if ((norm != 1 && norm != 2) || (aspect != 1 && aspect != 2))
+            return fail<moviedisc::IDisplayInfo*>("MovieDisc_queryDisplayInfo", nullptr, "unknown norm or aspect");
+        const double rate = pal ? 25.0 : 30000.0 / 1001.0;
+        const double ratio = wide ? 16.0 / 9.0 : 4.0 / 3.0;
+        const int32_t width = pal ? (wide ? 1024 : 768) : (wide ? 854 : 640);
+        return new CDisplayInfo(width, rate, ratio);
+    });
+}
+
+QM_EXPORT double MovieDisc_NormalizeAnalyze(const char* uri, int32_t, int32_t) {
+    if (!uri) return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "no file");
+    return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "loudness analysis is not built yet");
+}
+
+// No GPU is needed: the renderer runs on the processor.
+QM_EXPORT bool MovieDisc_checkGraphicsAdapter() { return true; }
+
+QM_EXPORT void MovieDisc_setGraphicsAdapter(int32_t) {}
+
+// Must stay 0: a used adapter makes the Blu-ray builder ask for an encoder the graph builder refuses.
+QM_EXPORT int32_t MovieDisc_getCurrentGraphicsAdapter() { return 0; }
+
+QM_EXPORT const char* MovieDisc_getGraphicsInfo() {
+    return guarded<const char*>("MovieDisc_getGraphicsInfo", nullptr, [] {
+        return keptText("renderer=cpu simd=" + simdName() +
+                        " workers=" + std::to_string(std::max(1u, std::thread::hardware_concurrency())));
+    });
+}
+
+QM_EXPORT const char* MovieDisc_getDecodeInfoStoreXMLDebugInfo(int32_t) {
+    return guarded<const char*>("MovieDisc_getDecodeInfoStoreXMLDebugInfo", nullptr,
+                                [] { return keptText("<decodeinfostore/>"); });
+}
+
+QM_EXPORT void MovieDisc_setFocusWindow(void* window) { g_focusWindow = window; }
+
+QM_EXPORT moviedisc::IError* MovieDisc_getLastError() { return copyLastError(); }

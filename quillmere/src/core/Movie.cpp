@@ -1,0 +1,108 @@
+#include "Movie.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quillmere::core {
+
+namespace {
+
+// Numbers are "%g" in the C locale whatever the process locale is.
+double number(const char* text, double fallback) {
+    if (!text || !*text) return fallback;
+    static locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    char* end = nullptr;
+    const double value = strtod_l(text, &end, c);
+    return end && end != text ? value : fallback;
+}
+
+double attr(const TiXmlElement* e, const char* name, double fallback = 0) { return number(e->Attribute(name), fallback); }
+
+void readParams(const TiXmlElement* filter, Item& item) {
+    for (const TiXmlElement* p = filter->FirstChildElement(); p; p = p->NextSiblingElement()) {
+        const char* name = p->Attribute("name");
+        if (!name) continue;
+        const char* value = p->Attribute("value");
+        if (!value) value = p->GetText();
+        item.params[name] = value ? value : "";
+    }
+}
+
+Item readItem(const TiXmlElement* e) {
+    Item item;
+    item.element = e->Value();
+    item.duration = attr(e, "duration");
+    if (item.element == "filter") {
+        item.kind = Item::Kind::Filter;
+        if (const char* src = e->Attribute("src")) item.src = src;
+        readParams(e, item);
+    }
+    return item;
+}
+
+TrackList readList(const TiXmlElement* list) {
+    TrackList out;
+    if (!list) return out;
+    if (const char* id = list->Attribute("id")) out.id = id;
+    out.duration = attr(list, "duration");
+    int order = 0;
+    for (const TiXmlElement* t = list->FirstChildElement("track"); t; t = t->NextSiblingElement("track")) {
+        Track track;
+        track.start = attr(t, "start");
+        track.duration = attr(t, "duration");
+        track.x = attr(t, "x");
+        track.y = attr(t, "y");
+        track.width = attr(t, "width");
+        track.height = attr(t, "height");
+        track.index = static_cast<long long>(attr(t, "index"));
+        const char* enabled = t->Attribute("enabled");
+        track.enabled = !enabled || (std::string(enabled) != "0" && std::string(enabled) != "false");
+        track.order = order++;
+        if (const TiXmlElement* item = t->FirstChildElement()) track.item = readItem(item);
+        out.tracks.push_back(std::move(track));
+    }
+    return out;
+}
+
+}  // namespace
+
+double Track::progressAt(double t) const {
+    if (duration <= 0) return 1.0;
+    return std::clamp((t - start) / duration, 0.0, 1.0);
+}
+
+Movie parseMovie(const std::string& text) {
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) throw std::runtime_error(std::string("infile: ") + doc.ErrorDesc());
+    const TiXmlElement* root = doc.RootElement();
+    if (!root || std::string(root->Value()) != "infile") throw std::runtime_error("infile: no infile element");
+    Movie movie;
+    movie.video = readList(root->FirstChildElement("videotracklist"));
+    movie.audio = readList(root->FirstChildElement("audiotracklist"));
+    return movie;
+}
+
+std::string param(const Item& item, const std::string& name, const std::string& fallback) {
+    auto it = item.params.find(name);
+    return it == item.params.end() ? fallback : it->second;
+}
+
+double paramDouble(const Item& item, const std::string& name, double fallback) {
+    auto it = item.params.find(name);
+    return it == item.params.end() ? fallback : number(it->second.c_str(), fallback);
+}
+
+bool paramBool(const Item& item, const std::string& name, bool fallback) {
+    const std::string v = param(item, name);
+    if (v == "1" || v == "true") return true;
+    if (v == "0" || v == "false") return false;
+    return fallback;
+}
+
+}  // namespace quillmere::core

@@ -1,0 +1,239 @@
+#include "Picture.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+
+namespace quillmere::core {
+
+namespace {
+
+constexpr int kMaxSide = 65535;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+constexpr size_t kCacheBytes = size_t(512) << 20;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void checkSize(uint64_t w, uint64_t h) {
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+        throw std::runtime_error("picture size out of range");
+}
+
+// EXIF orientation from an APP1 segment; 1 when there is none.
+int exifOrientation(const uint8_t* data, size_t size) {
+    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
+    const uint8_t* tiff = data + 6;
+    const size_t n = size - 6;
+    const bool le = tiff[0] == 'I';
+    auto u16 = [&](size_t at) -> unsigned { return at + 2 > n ? 0 : le ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]; };
+    auto u32 = [&](size_t at) -> uint32_t {
+        return at + 4 > n ? 0 : le ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+    };
+    const uint32_t ifd = u32(4);
+    if (ifd + 2 > n) return 1;
+    const unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t entry = ifd + 2 + size_t(i) * 12;
+        if (entry + 12 > n) break;
+        if (u16(entry) == 0x0112) return int(u16(entry + 8));
+    }
+    return 1;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    Picture picture;
+    std::vector<uint8_t> row;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        throw std::runtime_error("JPEG decoding failed");
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    checkSize(info.image_width, info.image_height);
+    orientation = 1;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) orientation = exifOrientation(m->data, m->data_length);
+    // A quarter turn makes the width the height that has to stay large.
+    const unsigned side = (orientation == 6 || orientation == 8) ? info.image_width : info.image_height;
+    unsigned denom = 1;
+    while (denom < 8 && side / (denom * 2) >= unsigned(std::max(minHeight, 1))) denom *= 2;
+    info.scale_num = 1;
+    info.scale_denom = denom;
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    picture.width = int(info.output_width);
+    picture.height = int(info.output_height);
+    picture.pixels.resize(size_t(picture.width) * picture.height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW out = picture.pixels.data() + size_t(info.output_scanline) * picture.width * 4;
+        jpeg_read_scanlines(&info, &out, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return picture;
+}
+
+Picture decodePng(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("PNG decoding failed");
+    try {
+        checkSize(image.width, image.height);
+    } catch (...) {
+        png_image_free(&image);
+        throw;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    Picture picture;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        throw std::runtime_error("PNG decoding failed");
+    }
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        const unsigned a = picture.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
+    }
+    return picture;
+}
+
+// Quarter turns counter-clockwise.
+Picture turned(const Picture& in, int quarterTurns) {
+    quarterTurns = ((quarterTurns % 4) + 4) % 4;
+    if (quarterTurns == 0) return in;
+    Picture out;
+    out.width = quarterTurns == 2 ? in.width : in.height;
+    out.height = quarterTurns == 2 ? in.height : in.width;
+    out.pixels.resize(in.pixels.size());
+    const auto* src = reinterpret_cast<const uint32_t*>(in.pixels.data());
+    auto* dst = reinterpret_cast<uint32_t*>(out.pixels.data());
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            int ox, oy;
+            if (quarterTurns == 1) ox = y, oy = in.width - 1 - x;
+            else if (quarterTurns == 2) ox = in.width - 1 - x, oy = in.height - 1 - y;
+            else ox = in.height - 1 - y, oy = x;
+            dst[size_t(oy) * out.width + ox] = src[size_t(y) * in.width + x];
+        }
+    return out;
+}
+
+struct CacheEntry {
+    std::string key;
+    std::shared_ptr<const Picture> picture;
+};
+
+std::mutex g_cacheMutex;
+std::list<CacheEntry> g_cache;  // most recent first
+size_t g_cacheBytes = 0;
+
+}  // namespace
+
+std::string pathFromUri(const std::string& uri) {
+    std::string rest;
+    if (uri.rfind("file://", 0) == 0) rest = uri.substr(7);
+    else if (!uri.empty() && uri[0] == '/') return uri;
+    else return std::string();
+    if (rest.empty() || rest[0] != '/') return std::string();  // a host part is not ours
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            path += char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
+    const std::string key = path + '\n' + std::to_string(minHeight);
+    {
+        std::lock_guard lock(g_cacheMutex);
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it->key == key) {
+                g_cache.splice(g_cache.begin(), g_cache, it);
+                return it->picture;
+            }
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw std::runtime_error("cannot open " + path);
+    uint8_t magic[8] = {};
+    const size_t got = std::fread(magic, 1, sizeof magic, file);
+    std::rewind(file);
+    Picture picture;
+    int orientation = 1;
+    try {
+        if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8) picture = decodeJpeg(file, minHeight, orientation);
+        else if (got == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) picture = decodePng(path);
+        else throw std::runtime_error("not a picture: " + path);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    if (orientation == 3) picture = turned(picture, 2);
+    else if (orientation == 6) picture = turned(picture, 3);
+    else if (orientation == 8) picture = turned(picture, 1);
+    auto shared = std::make_shared<const Picture>(std::move(picture));
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.push_front({key, shared});
+    g_cacheBytes += shared->pixels.size();
+    while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
+        g_cacheBytes -= g_cache.back().picture->pixels.size();
+        g_cache.pop_back();
+    }
+    return shared;
+}
+
+std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,
+                                           double cropX, double cropY, double cropWidth, double cropHeight) {
+    const bool crops = cropWidth > 0 && cropHeight > 0 && (cropX > 0 || cropY > 0 || cropWidth < 1 || cropHeight < 1);
+    if (quarterTurns % 4 == 0 && !crops) return picture;
+    Picture t = turned(*picture, quarterTurns);
+    if (!crops) return std::make_shared<const Picture>(std::move(t));
+    const int x0 = std::clamp(int(std::lround(cropX * t.width)), 0, t.width - 1);
+    const int y0 = std::clamp(int(std::lround(cropY * t.height)), 0, t.height - 1);
+    const int w = std::clamp(int(std::lround(cropWidth * t.width)), 1, t.width - x0);
+    const int h = std::clamp(int(std::lround(cropHeight * t.height)), 1, t.height - y0);
+    Picture out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.pixels.data() + size_t(y) * w * 4, t.pixels.data() + (size_t(y0 + y) * t.width + x0) * 4,
+                    size_t(w) * 4);
+    return std::make_shared<const Picture>(std::move(out));
+}
+
+}  // namespace quillmere::core

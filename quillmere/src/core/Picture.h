@@ -1,0 +1,28 @@
+// Still pictures: decoded at a reduced scale, turned upright, premultiplied BGRA, cached.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillmere::core {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // premultiplied B, G, R, A; rows of width * 4 bytes
+};
+
+// A file: URI or a plain path to the path; empty when it is neither.
+std::string pathFromUri(const std::string& uri);
+
+// The picture of path, decoded so that its height stays at least minHeight where the file allows,
+// with its EXIF orientation (3, 6, 8) applied. Raises std::runtime_error when it cannot be read.
+std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight);
+
+// Counter-clockwise quarter turns, then a crop in fractions of the turned picture.
+std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,
+                                           double cropX, double cropY, double cropWidth, double cropHeight);
+
+}  // namespace quillmere::core

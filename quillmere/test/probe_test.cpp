@@ -1,0 +1,54 @@
+// quillmere-probe as a user runs it: frames to PNG files, nothing with --null, clear errors.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string probe() {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir(exe, size_t(n > 0 ? n : 0));
+    return dir.substr(0, dir.rfind('/')) + "/quillmere-probe";
+}
+
+int run(const std::string& args) {
+    const int status = std::system((probe() + " " + args + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(ProbeTest, WritesOnePngPerFrame) {
+    char dir[] = "/tmp/quillmere_probe_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    std::ofstream(folder + "/m.xml")
+        << "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\">"
+           "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#3366cc\"/></filter></track>"
+           "</videotracklist></infile>";
+    ASSERT_EQ(run(folder + "/m.xml --size 32x18 --fps 25/1 --frames 2 --out " + folder), 0);
+    cairo_surface_t* png = cairo_image_surface_create_from_png((folder + "/frame_00001.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 32);
+    const uint8_t* px = cairo_image_surface_get_data(png);
+    EXPECT_EQ(px[0], 0xcc);
+    EXPECT_EQ(px[2], 0x33);
+    cairo_surface_destroy(png);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/frame_00002.png"));
+
+    std::filesystem::remove(folder + "/frame_00000.png");
+    EXPECT_EQ(run(folder + "/m.xml --size 32x18 --null --out " + folder), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/frame_00000.png"));
+
+    EXPECT_EQ(run(folder + "/missing.xml"), 1);
+    EXPECT_EQ(run(folder + "/m.xml --size 0x18"), 2);
+    std::ofstream(folder + "/bad.xml") << "<infile>";
+    EXPECT_EQ(run(folder + "/bad.xml"), 1);
+    std::filesystem::remove_all(folder);
+}

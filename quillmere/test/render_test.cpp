@@ -1,0 +1,217 @@
+// Frames of a small show checked against what the time and layer rules make of it.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/Movie.h"
+#include "core/Render.h"
+
+using namespace quillmere::core;
+
+namespace {
+
+constexpr int kGridW = 1600, kGridH = 1200;
+
+// A 1600x1200 light picture with dark vertical lines every 100 px (x = 100k .. 100k+1).
+std::string gridPicture() {
+    static std::string path = [] {
+        char dir[] = "/tmp/quillmere_render_XXXXXX";
+        std::string folder = mkdtemp(dir) ? dir : "/tmp";
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kGridW, kGridH);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0.5);
+        for (int x = 100; x < kGridW; x += 100) cairo_rectangle(cr, x, 0, 2, kGridH);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        std::string file = folder + "/grid.png";
+        cairo_surface_write_to_png(s, file.c_str());
+        cairo_surface_destroy(s);
+        return file;
+    }();
+    return path;
+}
+
+std::string kenBurnsTrack() {
+    return "<track start=\"0\" duration=\"6\" index=\"-100000\" enabled=\"1\"><filter duration=\"6\" "
+           "src=\"kenburns/filter_kenburns.filter\"><uri name=\"first\" value=\"file://" +
+           gridPicture() +
+           "\"/><string name=\"color\" value=\"#202020\"/><float name=\"endz\" value=\"0.275\"/></filter></track>";
+}
+const char* kBlankTrack =
+    "<track start=\"5\" duration=\"5\" index=\"-99999\" enabled=\"1\"><filter duration=\"5\" "
+    "src=\"blankfilter/filter_blank.filter\"><string name=\"backgroundType\" value=\"bt_singlecolor\"/>"
+    "<string name=\"color\" value=\"#3366cc\"/></filter></track>";
+const char* kCrossfadeTrack =
+    "<track start=\"5\" duration=\"1\" index=\"0\" enabled=\"1\"><filter duration=\"1\" "
+    "src=\"crossfade/transition_crossfade.m3danim\"/></track>";
+const char* kFadeTracks =
+    "<track start=\"0\" duration=\"1\" index=\"10000000\" enabled=\"1\"><filter duration=\"1\" "
+    "src=\"fadefilter/filter_fade.filter\"><boolean name=\"fadein\" value=\"true\"/></filter></track>"
+    "<track start=\"9\" duration=\"1\" index=\"10000001\" enabled=\"1\"><filter duration=\"1\" "
+    "src=\"fadefilter/filter_fade.filter\"><boolean name=\"fadein\" value=\"false\"/></filter></track>";
+
+std::string movie(const std::string& tracks) {
+    return "<infile><videotracklist id=\"v\" duration=\"10\">" + tracks +
+           "</videotracklist><audiotracklist id=\"a\" duration=\"10\"/></infile>";
+}
+
+struct Frame {
+    int w, h;
+    std::vector<uint8_t> px;
+    const uint8_t* at(int x, int y) const { return &px[(size_t(y) * w + x) * 4]; }
+    double mean() const {
+        double sum = 0;
+        for (size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+        return sum / (px.size() / 4);
+    }
+};
+
+Frame render(const std::string& tracks, double t, int w = 1280, int h = 720, int parNum = 1, int parDen = 1) {
+    RenderSettings settings;
+    settings.width = w, settings.height = h, settings.parNum = parNum, settings.parDen = parDen;
+    Renderer renderer(parseMovie(movie(tracks)), settings);
+    Frame f{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    renderer.renderFrame(t, f.px.data(), w * 4);
+    return f;
+}
+
+// Largest channel difference between a frame and a per-pixel expectation.
+template <class F>
+int worst(const Frame& f, F expected) {
+    int worst = 0;
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x)
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(f.at(x, y)[c]) - expected(x, y, c)));
+    return worst;
+}
+
+bool isBand(const uint8_t* p) { return std::abs(p[0] - 0x20) <= 1 && std::abs(p[1] - 0x20) <= 1 && std::abs(p[2] - 0x20) <= 1; }
+
+const std::string kShow = kenBurnsTrack() + kBlankTrack + kCrossfadeTrack + kFadeTracks;
+
+}  // namespace
+
+TEST(RenderTest, FadesAtBothEnds) {
+    EXPECT_LT(render(kShow, 0.0).mean(), 2.0);
+    const Frame half = render(kShow, 0.5);
+    const Frame plain = render(kenBurnsTrack(), 0.5);
+    EXPECT_LE(worst(half, [&](int x, int y, int c) { return int(std::lround(plain.at(x, y)[c] * 0.5)); }), 1);
+    const Frame end = render(kShow, 9.5);
+    EXPECT_LE(worst(end, [](int, int, int c) { return int(std::lround(c == 0 ? 0xcc * 0.5 : c == 1 ? 0x66 * 0.5 : 0x33 * 0.5)); }), 1);
+}
+
+TEST(RenderTest, KenBurnsBandsAndView) {
+    struct Case {
+        const char* name;
+        double t;
+        int w, h, parNum, parDen;
+        int bandColumns;  // output columns of background on each side
+    };
+    const Case cases[] = {
+        {"z 0: 160-px bands", 0.0, 1280, 720, 1, 1, 160},
+        {"2 s: 64-px bands", 2.0, 1280, 720, 1, 1, 64},
+        {"3 s: the view is 0.75 W wide, no bands", 3.0, 1280, 720, 1, 1, 0},
+        {"PAL 16:9 pixels at 2 s: 1280 columns become 720", 2.0, 720, 576, 64, 45, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without the fades, so the bands are visible at 0 s.
+        const Frame f = render(kenBurnsTrack(), c.t, c.w, c.h, c.parNum, c.parDen);
+        const int y = c.h / 2 + 3;
+        if (c.bandColumns > 0) {
+            EXPECT_TRUE(isBand(f.at(c.bandColumns - 2, y)));
+            EXPECT_TRUE(isBand(f.at(c.w - c.bandColumns + 1, y)));
+            EXPECT_FALSE(isBand(f.at(c.bandColumns + 1, y)));
+            EXPECT_FALSE(isBand(f.at(c.w - c.bandColumns - 2, y)));
+        } else {
+            EXPECT_FALSE(isBand(f.at(0, y)));
+            EXPECT_FALSE(isBand(f.at(c.w - 1, y)));
+        }
+    }
+    // At 3 s the picture is scaled by 0.8 about the centre: the line at x = 700 lands at column 560.
+    const Frame f = render(kenBurnsTrack(), 3.0);
+    int darkest = 0;
+    for (int x = 540; x < 580; ++x)
+        if (f.at(x, 360)[1] < f.at(darkest ? darkest : 540, 360)[1]) darkest = x;
+    EXPECT_NEAR(darkest, 560.8, 1.0);
+}
+
+TEST(RenderTest, CrossfadeMixesOutgoingAndIncoming) {
+    const Frame mixed = render(kShow, 5.5);
+    const Frame a = render(kenBurnsTrack(), 5.5);
+    const Frame b = render(kBlankTrack, 5.5);
+    EXPECT_LE(worst(mixed, [&](int x, int y, int c) { return (a.at(x, y)[c] + b.at(x, y)[c] + 1) / 2; }), 1);
+}
+
+TEST(RenderTest, LayerRules) {
+    // A later track of the same index lies on top; disabled and finished tracks add nothing.
+    const std::string red =
+        "<track start=\"0\" duration=\"10\" index=\"5\" enabled=\"1\"><filter src=\"b/filter_blank.filter\">"
+        "<string name=\"color\" value=\"#ff0000\"/></filter></track>";
+    const std::string green =
+        "<track start=\"0\" duration=\"10\" index=\"5\" enabled=\"1\"><filter src=\"b/filter_blank.filter\">"
+        "<string name=\"color\" value=\"#00ff00\"/></filter></track>";
+    const std::string off =
+        "<track start=\"0\" duration=\"10\" index=\"9\" enabled=\"0\"><filter src=\"b/filter_blackframe.filter\"/></track>";
+    Frame f = render(red + green + off, 1.0, 64, 36);
+    EXPECT_EQ(f.at(10, 10)[1], 255);
+    EXPECT_EQ(f.at(10, 10)[2], 0);
+    // A placed layer covers only its part of the frame; an alpha fade lets the layer below through.
+    const std::string placed =
+        "<track start=\"0\" duration=\"10\" x=\"0.5\" y=\"0\" width=\"0.5\" height=\"1\" index=\"6\" enabled=\"1\">"
+        "<filter src=\"b/filter_blackframe.filter\"/></track>"
+        "<track start=\"0\" duration=\"4\" index=\"7\" enabled=\"1\"><filter src=\"f/filter_fade.filter\">"
+        "<boolean name=\"fadein\" value=\"false\"/><boolean name=\"alphafade\" value=\"true\"/></filter></track>";
+    f = render(red + placed, 1.0, 64, 36);
+    EXPECT_EQ(f.at(10, 10)[2], 255);                 // left: red
+    EXPECT_NEAR(f.at(50, 10)[2], 255 * 0.25, 1.0);   // right: black at 75 % over red
+    // Ends are exclusive: at t = start + duration the track is gone.
+    f = render(red, 10.0, 64, 36);
+    EXPECT_EQ(f.at(10, 10)[2], 0);
+}
+
+TEST(RenderTest, EffectFilesNameBuiltIns) {
+    char dir[] = "/tmp/quillmere_effects_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::filesystem::create_directories(std::string(dir) + "/odd");
+    std::ofstream(std::string(dir) + "/odd/whatever.filter") << "<effect id=\"blank\"/>";
+    RenderSettings settings;
+    settings.resourceFolders = {dir};
+    Renderer renderer(parseMovie(movie("")), settings);
+    EXPECT_EQ(renderer.resolveEffectId("odd/whatever.filter"), "blank");
+    EXPECT_EQ(renderer.resolveEffectId("mergefilter/filter_merge.filter"), "merge");
+    EXPECT_EQ(renderer.resolveEffectId("../odd/whatever.filter"), "whatever");  // never leaves the folders
+    std::filesystem::remove_all(dir);
+    EXPECT_THROW(parseMovie("<notinfile/>"), std::runtime_error);
+    EXPECT_THROW(parseMovie("<infile>"), std::runtime_error);
+}
+
+TEST(RenderTest, ShippedEffectFilesResolve) {
+    RenderSettings settings;
+    settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/filter", std::string(QUILLMERE_DATA_DIR) + "/animations"};
+    Renderer renderer(parseMovie(movie("")), settings);
+    const std::pair<const char*, const char*> cases[] = {
+        {"mergefilter/filter_merge.filter", "merge"},
+        {"blackframefilter/filter_blackframe.filter", "blackframe"},
+        {"authoringfilter/filter_authoring.filter", "authoring"},
+        {"subtitlefilter/filter_subtitle.filter", "subtitle"},
+        {"creditsfilter/filter_credits.filter", "credits"},
+        {"subtitlefilefilter/filter_subtitlefilefilter.filter", "subtitlefile"},
+        {"curtains/transition_curtains.m3danim", "curtains"},
+    };
+    for (const auto& [src, id] : cases) {
+        EXPECT_TRUE(std::filesystem::exists(settings.resourceFolders[0] + "/" + src) ||
+                    std::filesystem::exists(settings.resourceFolders[1] + "/" + src))
+            << src;
+        EXPECT_EQ(renderer.resolveEffectId(src), id) << src;
+    }
+}
