@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 
 #include <cmath>
+#include <deque>
 
 namespace graphics {
 
@@ -245,6 +246,24 @@ public:
     // False (out untouched) when |determinant| < 0.0001.
     static bool invert(const CMatrixD& t, CMatrixD& out);
     static CMatrixD inverse(const CMatrixD& t);
+};
+
+// Composes nested transformations: a pushed matrix applies before those pushed earlier.
+class CMatrixStack {
+public:
+    CMatrixD current = CMatrixD::identity();
+
+    void push(const CMatrixD& m) {
+        m_saved.push_back(current);
+        current = CMatrixD::productReversed(current, m);
+    }
+    void reset() {
+        m_saved.clear();
+        current = CMatrixD::identity();
+    }
+
+private:
+    std::deque<CMatrixD> m_saved;
 };
 
 }  // namespace graphics
