@@ -1,0 +1,203 @@
+#include "graphics/Resources.h"
+
+#include <sys/stat.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/richtext/richtextxml.h>
+
+#include "graphics/WxText.h"
+#include "graphics/Xml.h"
+#include "vesk/Exception.h"
+#include "vesk/gui/WxJngHandler.h"
+
+namespace graphics {
+
+namespace {
+
+constexpr wxBitmapType kJngType = wxBitmapType(1050);
+
+[[noreturn]] void raise(const char* message) {
+    throw vesk::CException(vesk::String::fromStdString(message), vesk::String::fromStdString("CException"));
+}
+
+bool isRegularFile(const wxFileName& name) {
+    struct stat st {};
+    return ::stat(name.GetFullPath().utf8_string().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+wxBitmap* bitmapOf(const wxImage& image) {
+    if (!image.IsOk()) return nullptr;
+    return new wxBitmap(image);
+}
+
+}  // namespace
+
+void ensureImageHandlers() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+    wxjng::registerJngHandler();
+}
+
+CBase64Resources::CBase64Resources() : m_factory(getDefaultRichTextBufferFactory()) { ensureImageHandlers(); }
+
+wxXmlNode* CBase64Resources::embed(wxXmlNode* parent, const wxString& name, const void* data, size_t length) {
+    wxXmlNode* child = xml::appendElement(parent, name);
+    const std::string text = encodeBase64(data, length);
+    child->AddChild(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxString(), wxString::FromAscii(text.c_str())));
+    return child;
+}
+
+const std::vector<unsigned char>* CBase64Resources::embedded(wxXmlNode* parent, const wxString& name) {
+    const wxXmlNode* child = xml::findChild(parent, name);
+    if (!child) return nullptr;
+    wxString text = child->GetNodeContent();
+    text.Trim(true);
+    if (text.empty()) return nullptr;
+    const wxScopedCharBuffer ascii = text.utf8_str();
+    auto bytes = std::make_unique<std::vector<unsigned char>>();
+    if (!decodeBase64(ascii.data(), ascii.length(), *bytes)) return nullptr;
+    m_decoded.push_back(std::move(bytes));
+    return m_decoded.back().get();
+}
+
+void CBase64Resources::storeRichText(wxXmlNode* parent, const wxString& name, wxRichTextBuffer& buffer) {
+    wxMemoryOutputStream stream;
+    wxRichTextXMLHandler handler("XML", "xml");
+    handler.SaveFile(&buffer, stream);
+    const wxStreamBuffer* bytes = stream.GetOutputStreamBuffer();
+    embed(parent, name, bytes->GetBufferStart(), stream.GetLength());
+}
+
+void CBase64Resources::storeBitmap(wxXmlNode* parent, const wxString& name, const wxBitmap& bitmap,
+                                   const wxFileName& sourceFile) {
+    if (m_referenceFiles && sourceFile.IsOk() && isRegularFile(sourceFile)) return;
+    const wxImage image = bitmap.ConvertToImage();
+    const bool jng = image.HasMask() || image.HasAlpha();
+    wxMemoryOutputStream stream;
+    wxLogNull quiet;
+    if (!image.IsOk() || !image.SaveFile(stream, jng ? kJngType : wxBITMAP_TYPE_JPEG)) return;
+    const wxStreamBuffer* bytes = stream.GetOutputStreamBuffer();
+    wxXmlNode* child = embed(parent, name, bytes->GetBufferStart(), stream.GetLength());
+    xml::writeString(child, "extension", jng ? "jng" : "jpg");
+}
+
+void CBase64Resources::storeReusable(wxXmlNode* node, const wxString& type, IReusableResource* object) {
+    if (!object) return;
+    const int64_t id = object->getUniqueId();
+    const auto found = m_writtenTypes.find(id);
+    const wxString previous = found == m_writtenTypes.end() ? wxString() : found->second;
+    if (!previous.empty() && !previous.IsSameAs(type, false)) raise("Error adding unique resource. Type not equal");
+    xml::writeInt64(node, "unique", id);
+    if (!type.empty()) xml::writeString(node, "type", type);
+    if (previous.empty()) {
+        m_writtenTypes[id] = type;
+        object->writeXml(node, this);
+    }
+}
+
+void CBase64Resources::storeMemory(wxXmlNode* parent, const wxString& name, const wxMemoryBuffer& block) {
+    embed(parent, name, block.GetData(), block.GetDataLen());
+}
+
+wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxString& name) {
+    const std::vector<unsigned char>* bytes = embedded(parent, name);
+    if (!bytes || !m_factory) return nullptr;
+    wxRichTextBuffer* buffer = m_factory->createBuffer(nullptr);
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
+    wxRichTextXMLHandler handler("XML", "xml");
+    wxLogNull quiet;
+    handler.LoadFile(buffer, stream);
+    buffer->Invalidate(wxRICHTEXT_ALL);
+    buffer->Modify(true);
+    return buffer;
+}
+
+// A referenced file that is missing, no regular file or unreadable gives null: the caller falls back
+// to the embedded data.
+wxBitmap* CBase64Resources::loadReferencedFile(const wxFileName* fileName) {
+    if (!m_referenceFiles || !fileName || !fileName->IsOk() || !isRegularFile(*fileName)) return nullptr;
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(fileName->GetFullPath(), wxBITMAP_TYPE_ANY, 0)) return nullptr;
+    return bitmapOf(image);
+}
+
+wxBitmap* CBase64Resources::loadBitmap(wxXmlNode* parent, const wxString& name, wxFileName* fileName) {
+    if (wxBitmap* file = loadReferencedFile(fileName)) return file;
+    const wxXmlNode* child = xml::findChild(parent, name);
+    if (!child) return nullptr;
+    wxString extension;
+    xml::readString(child, "extension", &extension);
+    wxBitmapType type;
+    if (extension.IsSameAs("bmp", false)) type = wxBITMAP_TYPE_BMP;
+    else if (extension.IsSameAs("jng", false)) type = kJngType;
+    else if (extension.IsSameAs("jpg", false)) type = wxBITMAP_TYPE_JPEG;
+    else if (extension.IsSameAs("png", false)) type = wxBITMAP_TYPE_PNG;
+    else return nullptr;
+    return loadBitmapByName(parent, name, type, fileName);
+}
+
+wxBitmap* CBase64Resources::loadBitmapByName(wxXmlNode* parent, const wxString& name, wxBitmapType type,
+                                             wxFileName* fileName) {
+    if (wxBitmap* file = loadReferencedFile(fileName)) return file;
+    const std::vector<unsigned char>* bytes = embedded(parent, name);
+    if (!bytes) return nullptr;
+    wxImage image;
+    {
+        wxMemoryInputStream stream(bytes->data(), bytes->size());
+        wxLogNull quiet;
+        image.LoadFile(stream, type);
+    }
+    if (fileName) fileName->Clear();
+    return bitmapOf(image);
+}
+
+wxMemoryBuffer* CBase64Resources::loadMemory(wxXmlNode* parent, const wxString& name) {
+    const std::vector<unsigned char>* bytes = embedded(parent, name);
+    if (!bytes) return nullptr;
+    auto* block = new wxMemoryBuffer(bytes->size());
+    block->AppendData(bytes->data(), bytes->size());
+    return block;
+}
+
+wxString CBase64Resources::getType(wxXmlNode* node) {
+    wxString type;
+    xml::readString(node, "type", &type);
+    return type;
+}
+
+vesk::P<IReusableResource> CBase64Resources::getReusable(wxXmlNode* node, const wxString& type,
+                                                         const vesk::P<IReusableResource>& candidate) {
+    int64_t id = -1;
+    xml::readInt64(node, "unique", &id);
+    if (id > 0) {
+        const auto found = m_readTypes.find(id);
+        if (found != m_readTypes.end() && !found->second.empty() && !found->second.IsSameAs(type, false))
+            raise("Error get reuseable resource. Type different");
+        // An id still being read would make an object contain itself.
+        if (m_reading.count(id)) raise("Error get reuseable resource. Resource refers to itself");
+        const auto object = m_readObjects.find(id);
+        if (object != m_readObjects.end() && object->second) return object->second;
+        m_readObjects[id] = candidate;
+        m_readTypes[id] = type;
+    }
+    if (!candidate) return candidate;
+    if (m_depth >= kMaxNesting) raise("Error get reuseable resource. Nesting too deep");
+    if (auto* user = dynamic_cast<IRichTextFactoryUser*>(candidate.get())) user->setRichTextBufferFactory(m_factory);
+    struct Guard {
+        CBase64Resources& store;
+        int64_t id;
+        ~Guard() {
+            --store.m_depth;
+            if (id > 0) store.m_reading.erase(id);
+        }
+    } guard{*this, id};
+    ++m_depth;
+    if (id > 0) m_reading.insert(id);
+    candidate->readXml(node, this);
+    return candidate;
+}
+
+}  // namespace graphics
