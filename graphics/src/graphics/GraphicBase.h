@@ -109,8 +109,10 @@ public:
 
 protected:
     void setStyleBit(int bit, bool on) { setFlags(on ? (getFlags() | bit) : (getFlags() & ~bit)); }
-    // Common XML reading stores the rotation as read.
+    // Common XML reading stores values as read and tells nobody.
     void storeRotation(double degrees) { m_rotation = degrees; }
+    void storeCenter(const CPointD& c) { m_center = c; }
+    void storeSize(const CPointD& s) { m_size = s; }
     void clearTags() { m_tags.clear(); }
 
 private:

@@ -1,0 +1,18 @@
+// Creation of the built-in kinds by number; kinds not built yet answer null and are offered to the
+// registered factories like any other name.
+#include "graphics/GraphicElement.h"
+
+namespace graphics {
+
+vesk::P<CGraphicElement> createBuiltInElement(int kind) {
+    switch (kind) {
+    case GT_ARROW:
+        return vesk::create<CGraphicArrow>();
+    case GT_DUMMY:
+        return vesk::create<CGraphicDummy>();
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace graphics
