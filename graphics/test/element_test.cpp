@@ -63,6 +63,8 @@ TEST(GraphicElement, KindTableAndCreationByName) {
     EXPECT_TRUE(isBuiltInType("state-button"));
     EXPECT_FALSE(getSharedObject());
     EXPECT_NE(createElementByType(GT_DUMMY)->getUniqueId(), createElementByType(GT_DUMMY)->getUniqueId());
+    // Stores share only ids above 0.
+    for (int i = 0; i < 200; ++i) ASSERT_GT(vesk::create<CGraphicDummy>()->getUniqueId(), 0);
 }
 
 TEST(GraphicElement, CommonXmlWritesOnlyWhatIsCarried) {

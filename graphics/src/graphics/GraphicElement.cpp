@@ -55,7 +55,11 @@ std::vector<vesk::P<IGraphicElementFactory>>& factories() {
     return list;
 }
 
-int64_t drawUniqueId() { return int64_t(vesk::getGlobal<vesk::IUniqueNumberGenerator>()->getUniqueNumber()); }
+// Kept positive: stores share only objects with an id above 0, so a negative draw would never share.
+int64_t drawUniqueId() {
+    const uint64_t n = vesk::getGlobal<vesk::IUniqueNumberGenerator>()->getUniqueNumber() & 0x7FFFFFFFFFFFFFFFull;
+    return n == 0 ? 1 : int64_t(n);
+}
 
 }  // namespace
 
