@@ -192,6 +192,7 @@ TEST(Base64Resources, BitmapsBlocksAndRichTexts) {
 }
 
 TEST(Base64Resources, ReferencedFilesAndTheirFallback) {
+    ensureImageHandlers();
     const wxString path = wxFileName::CreateTempFileName("graphics_ref") + ".png";
     wxImage picture(4, 4);
     picture.SetRGB(wxRect(0, 0, 4, 4), 255, 0, 0);
