@@ -40,7 +40,9 @@ void ensureImageHandlers() {
     wxjng::registerJngHandler();
 }
 
-CBase64Resources::CBase64Resources() : m_factory(getDefaultRichTextBufferFactory()) { ensureImageHandlers(); }
+// Image handlers are registered where pictures are read and written: on the GUI thread, which a store
+// made on a load thread does not run on.
+CBase64Resources::CBase64Resources() : m_factory(getDefaultRichTextBufferFactory()) {}
 
 wxXmlNode* CBase64Resources::embed(wxXmlNode* parent, const wxString& name, const void* data, size_t length) {
     wxXmlNode* child = xml::appendElement(parent, name);
@@ -73,6 +75,7 @@ void CBase64Resources::storeRichText(wxXmlNode* parent, const wxString& name, wx
 void CBase64Resources::storeBitmap(wxXmlNode* parent, const wxString& name, const wxBitmap& bitmap,
                                    const wxFileName& sourceFile) {
     if (m_referenceFiles && sourceFile.IsOk() && isRegularFile(sourceFile)) return;
+    ensureImageHandlers();
     const wxImage image = bitmap.ConvertToImage();
     const bool jng = image.HasMask() || image.HasAlpha();
     wxMemoryOutputStream stream;
@@ -118,6 +121,7 @@ wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxStri
 // to the embedded data.
 wxBitmap* CBase64Resources::loadReferencedFile(const wxFileName* fileName) {
     if (!m_referenceFiles || !fileName || !fileName->IsOk() || !isRegularFile(*fileName)) return nullptr;
+    ensureImageHandlers();
     wxLogNull quiet;
     wxImage image;
     if (!image.LoadFile(fileName->GetFullPath(), wxBITMAP_TYPE_ANY, 0)) return nullptr;
@@ -144,6 +148,7 @@ wxBitmap* CBase64Resources::loadBitmapByName(wxXmlNode* parent, const wxString& 
     if (wxBitmap* file = loadReferencedFile(fileName)) return file;
     const std::vector<unsigned char>* bytes = embedded(parent, name);
     if (!bytes) return nullptr;
+    ensureImageHandlers();
     wxImage image;
     {
         wxMemoryInputStream stream(bytes->data(), bytes->size());
