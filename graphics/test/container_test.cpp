@@ -9,13 +9,13 @@
 #include "vesk/Exception.h"
 #include "vesk/win32/MainThreadRunner.h"
 #include "vesk/win32/System.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_container_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_container_test"));
 
 // Fills its box with white.
 class CBlock : public CGraphicDummy {

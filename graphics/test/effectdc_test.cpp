@@ -3,13 +3,13 @@
 #include <wx/richtext/richtextbuffer.h>
 
 #include "graphics/EffectDC.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_effectdc_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_effectdc_test"));
 
 wxBitmap blackBitmap(int w, int h) {
     wxImage image(w, h);

@@ -8,13 +8,13 @@
 #include "graphics/WXError.h"
 #include "graphics/XData.h"
 #include "graphics/Xml.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_element_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_element_test"));
 
 // Paints its left half opaque.
 class CHalfPainted : public CGraphicDummy {

@@ -6,13 +6,13 @@
 
 #include "graphics/EffectDC.h"
 #include "graphics/ImagePainter.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_imagepainter_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_imagepainter_test"));
 
 struct Piece {
     wxRect source;

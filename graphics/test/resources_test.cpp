@@ -9,13 +9,13 @@
 #include "graphics/Resources.h"
 #include "graphics/Xml.h"
 #include "vesk/Exception.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_resources_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_resources_test"));
 
 std::string decoded(const std::string& text, bool* ok = nullptr) {
     std::vector<unsigned char> out;

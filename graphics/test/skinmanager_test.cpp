@@ -6,18 +6,17 @@
 #include "graphics/SkinManager.h"
 #include "graphics/TextWrapper.h"
 #include "graphics/WXError.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_skinmanager_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_skinmanager_test"));
 
 vesk::P<CSkinManager> managerWithArt() {
     auto manager = vesk::create<CSkinManager>();
-    const char* art = std::getenv("GRAPHICS_ART_DIR");
-    if (art) manager->setArtFolder(wxFileName::DirName(art));
+    manager->setArtFolder(wxFileName::DirName(graphics::test::artFolder()));
     return manager;
 }
 
@@ -25,7 +24,6 @@ vesk::P<CSkinManager> managerWithArt() {
 
 TEST(SkinManager, BitmapsAreCachedPerKey) {
     auto manager = managerWithArt();
-    if (!std::getenv("GRAPHICS_ART_DIR")) GTEST_SKIP() << "GRAPHICS_ART_DIR is not set";
     wxBitmap* enabled = manager->getBitmap("arrows_left.png", true);
     wxBitmap* disabled = manager->getBitmap("arrows_left.png", false);
     ASSERT_TRUE(enabled);

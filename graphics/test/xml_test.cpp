@@ -9,13 +9,13 @@
 #include "graphics/Helpers.h"
 #include "graphics/WXError.h"
 #include "graphics/Xml.h"
-#include "wx_test_support.h"
+#include "graphics_test_support.h"
 
 using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("graphics_xml_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_xml_test"));
 
 // Switches the C runtime to German (decimal comma, metric) for one test.
 class GermanLocale {
