@@ -52,6 +52,7 @@ public:
     virtual void setColoured(bool on) { m_coloured = on; }
     virtual bool isColoured() const { return m_coloured; }
     virtual void setHint(const wxString& hint) { m_hint = hint; }
+    const wxString& getHintText() const { return m_hint; }
     virtual void clear() {}
     virtual bool overlaps(const CGraphicElement& other) const;
 
