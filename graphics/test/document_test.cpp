@@ -111,7 +111,15 @@ void expectRoundTrip() {
 
 }  // namespace
 
-TEST(GraphicDocument, RoundTripKeepsTheXml) { expectRoundTrip(); }
+TEST(GraphicDocument, RoundTripKeepsTheXml) {
+    expectRoundTrip();
+    // The fuzz target of the document reader starts from this document.
+    if (std::getenv("FRAMELOOM_UPDATE_GOLDEN")) {
+        wxXmlDocument xml;
+        xml.SetRoot(written(sampleDocument()).release());
+        ASSERT_TRUE(xml.Save(wxString(graphics::test::fuzzSeedFolder()) + "/readxml/roundtrip.xml"));
+    }
+}
 
 TEST(GraphicDocument, RoundTripUnderAGermanLocale) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";

@@ -24,6 +24,7 @@ public:
 
 inline const char* artFolder() { return GRAPHICS_ART_DIR; }
 inline const char* goldenFolder() { return GRAPHICS_GOLDEN_DIR; }
+inline const char* fuzzSeedFolder() { return GRAPHICS_FUZZ_SEEDS; }
 
 // Compares with the committed picture: every channel (alpha too) within 8 on 99.5 % of the pixels.
 // FRAMELOOM_UPDATE_GOLDEN=1 writes the picture instead.

@@ -1,0 +1,18 @@
+// Needs a display (xvfb-run): pictures become wx bitmaps.
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "FuzzBodies.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(*argc, *argv)) return 1;
+    wxTheApp->OnInit();
+    wxLog::EnableLogging(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    graphics::fuzz::readOne(data, size);
+    return 0;
+}
