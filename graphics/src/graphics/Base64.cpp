@@ -22,13 +22,19 @@ struct PairTable {
 
 constexpr int8_t kInvalid = -1, kSpace = -2, kPad = -3;
 
+// The value of each character, and per position in a group the value already shifted into place,
+// with bit 31 set for anything outside the alphabet.
 struct DecodeTable {
     std::array<int8_t, 256> values{};
+    std::array<uint32_t, 256> shifted[4];
     DecodeTable() {
         values.fill(kInvalid);
         for (int i = 0; i < 64; ++i) values[(unsigned char)kAlphabet[i]] = int8_t(i);
         for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) values[c] = kSpace;
         values['='] = kPad;
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 256; ++c)
+                shifted[k][c] = values[c] < 0 ? 0x80000000u : uint32_t(values[c]) << (18 - 6 * k);
     }
 };
 
@@ -85,10 +91,13 @@ bool decodeBase64(const char* text, size_t length, std::vector<unsigned char>& o
     while (i < length) {
         // Whole groups of four alphabet characters, the usual case.
         if (have == 0) {
+            const auto& s0 = decodeTable().shifted[0];
+            const auto& s1 = decodeTable().shifted[1];
+            const auto& s2 = decodeTable().shifted[2];
+            const auto& s3 = decodeTable().shifted[3];
             while (i + 4 <= length) {
-                const int a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
-                if ((a | b | c | d) < 0) break;
-                const uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                const uint32_t v = s0[in[i]] | s1[in[i + 1]] | s2[in[i + 2]] | s3[in[i + 3]];
+                if (v & 0x80000000u) break;
                 o[0] = (unsigned char)(v >> 16);
                 o[1] = (unsigned char)(v >> 8);
                 o[2] = (unsigned char)v;

@@ -5,6 +5,8 @@
 #include <wx/fontutil.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 #include "graphics/Helpers.h"
 
 namespace graphics {
@@ -16,6 +18,22 @@ const wxColour kWhite(255, 255, 255, 255);
 wxColour greyOf(const wxColour& c) { return toGrey(c, 0.299, 0.587, 0.114, 255); }
 
 }  // namespace
+
+wxImage alphaAsGrey(const wxImage& image) {
+    const int w = image.GetWidth(), h = image.GetHeight();
+    wxImage cover(w, h, false);
+    cover.InitAlpha();
+    const size_t n = size_t(w) * size_t(h);
+    unsigned char* rgb = cover.GetData();
+    unsigned char* alpha = cover.GetAlpha();
+    const unsigned char* source = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned char a = source ? source[k] : 255;
+        rgb[3 * k] = rgb[3 * k + 1] = rgb[3 * k + 2] = a;
+        alpha[k] = a;
+    }
+    return cover;
+}
 
 CEffectDCImpl::CEffectDCImpl(wxDC* owner, const wxMemoryDC& dc) : wxGCDCImpl(owner, dc) {}
 
@@ -72,10 +90,11 @@ void CEffectDCImpl::DoDrawBitmap(const wxBitmap& bitmap, wxCoord x, wxCoord y, b
     const int w = image.GetWidth(), h = image.GetHeight();
     if (image.HasMask()) {
         wxImage cover(w, h);
+        unsigned char* out = cover.GetData();
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 const unsigned char v = image.IsTransparent(i, j, 128) ? 0 : 255;
-                cover.SetRGB(i, j, v, v, v);
+                std::fill_n(out + (size_t(j) * w + i) * 3, 3, v);
             }
         wxGCDCImpl::DoDrawBitmap(wxBitmap(cover), x, y, useMask);
     } else if (!image.HasAlpha()) {
@@ -83,15 +102,7 @@ void CEffectDCImpl::DoDrawBitmap(const wxBitmap& bitmap, wxCoord x, wxCoord y, b
         SetPen(wxPen(kWhite, 1, wxPENSTYLE_SOLID));
         DoDrawRectangle(x, y, bitmap.GetWidth(), bitmap.GetHeight());
     } else {
-        wxImage cover(w, h);
-        cover.InitAlpha();
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                const unsigned char a = image.GetAlpha(i, j);
-                cover.SetRGB(i, j, a, a, a);
-                cover.SetAlpha(i, j, a);
-            }
-        wxGCDCImpl::DoDrawBitmap(wxBitmap(cover, 32), x, y, useMask);
+        wxGCDCImpl::DoDrawBitmap(wxBitmap(alphaAsGrey(image), 32), x, y, useMask);
     }
 }
 

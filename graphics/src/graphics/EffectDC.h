@@ -32,6 +32,9 @@ public:
     virtual bool isMaskMode() const = 0;
 };
 
+// A picture's coverage: grey levels and alpha both equal to its alpha (opaque white without alpha).
+wxImage alphaAsGrey(const wxImage& image);
+
 // What one circle layout pass leaves behind.
 struct CCircleState {
     double radius = 0;

@@ -36,11 +36,8 @@ wxBitmap* transparentBitmap(int w, int h) {
     return new wxBitmap(image, 32);
 }
 
-wxBitmap blackBitmap(int w, int h) {
-    wxImage image(w, h);
-    image.SetRGB(wxRect(0, 0, w, h), 0, 0, 0);
-    return wxBitmap(image);
-}
+// wxImage starts black.
+wxBitmap blackBitmap(int w, int h) { return wxBitmap(wxImage(w, h)); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <clocale>
 #include <mutex>
 #include <set>
@@ -168,11 +169,14 @@ wxBitmap* makeAlphaBitmap(const wxBitmap& bitmap, const wxBitmap& mask, int maxA
     const wxImage m = mask.ConvertToImage();
     if (image.HasAlpha()) image.ClearAlpha();
     image.InitAlpha();
-    const int w = image.GetWidth(), h = image.GetHeight();
+    const int w = image.GetWidth(), h = image.GetHeight(), mw = m.GetWidth(), mh = m.GetHeight();
+    unsigned char* alpha = image.GetAlpha();
+    const unsigned char* rgb = m.GetData();
+    const unsigned char limit = (unsigned char)std::clamp(maxAlpha, 0, 255);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int red = (x < m.GetWidth() && y < m.GetHeight()) ? m.GetRed(x, y) : 0;
-            image.SetAlpha(x, y, (unsigned char)std::min(maxAlpha, red));
+            const unsigned char red = (x < mw && y < mh) ? rgb[(size_t(y) * mw + x) * 3] : 0;
+            alpha[size_t(y) * w + x] = std::min(limit, red);
         }
     return new wxBitmap(image, 32);
 }
@@ -182,13 +186,13 @@ wxBitmap* copyAlpha(const wxBitmap& bitmap, const wxBitmap& alphaSource) {
     const wxImage src = alphaSource.ConvertToImage();
     if (image.HasAlpha()) image.ClearAlpha();
     image.InitAlpha();
-    const int w = image.GetWidth(), h = image.GetHeight();
+    const int w = image.GetWidth(), h = image.GetHeight(), sw = src.GetWidth(), sh = src.GetHeight();
+    unsigned char* alpha = image.GetAlpha();
+    const unsigned char* source = src.HasAlpha() ? src.GetAlpha() : nullptr;
     // A source without alpha (or outside its size) gives opaque pixels.
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool inside = src.HasAlpha() && x < src.GetWidth() && y < src.GetHeight();
-            image.SetAlpha(x, y, inside ? src.GetAlpha(x, y) : 255);
-        }
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * w + x] = (source && x < sw && y < sh) ? source[size_t(y) * sw + x] : 255;
     return new wxBitmap(image, 32);
 }
 

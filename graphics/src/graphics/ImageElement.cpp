@@ -160,18 +160,7 @@ void CGraphicImage::drawRotated(const CPaintContext& context, const wxBitmap& bi
     gc->Translate(-c.x, -c.y);
     if (dc->isMaskMode()) {
         // Bitmaps drawn straight into the context skip the DC's mask conversion: cover them here.
-        wxImage image = bitmap.ConvertToImage();
-        wxImage cover(image.GetWidth(), image.GetHeight());
-        cover.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), 255, 255, 255);
-        if (image.HasAlpha()) {
-            cover.InitAlpha();
-            for (int y = 0; y < image.GetHeight(); ++y)
-                for (int x = 0; x < image.GetWidth(); ++x) {
-                    const unsigned char a = image.GetAlpha(x, y);
-                    cover.SetRGB(x, y, a, a, a);
-                    cover.SetAlpha(x, y, a);
-                }
-        }
+        const wxImage cover = alphaAsGrey(bitmap.ConvertToImage());
         gc->DrawBitmap(wxBitmap(cover, 32), target.x, target.y, target.width, target.height);
     } else {
         gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);

@@ -34,11 +34,8 @@ wxSize blockExtent(wxDC& dc, const wxString& text) {
 
 wxString colourText(const wxColour& c) { return c.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX); }
 
-wxBitmap blackBitmap(int w, int h) {
-    wxImage image(std::max(w, 1), std::max(h, 1));
-    image.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), 0, 0, 0);
-    return wxBitmap(image);
-}
+// wxImage starts black.
+wxBitmap blackBitmap(int w, int h) { return wxBitmap(wxImage(std::max(w, 1), std::max(h, 1))); }
 
 }  // namespace
 
