@@ -5,8 +5,11 @@
 #include "FuzzBodies.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // wx would refuse libFuzzer's options: it sees only the program name.
+    static int wxArgc = 1;
+    static char* wxArgv[2] = {(*argv)[0], nullptr};
     wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(*argc, *argv)) return 1;
+    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
     wxTheApp->OnInit();
     wxLog::EnableLogging(false);
     return 0;

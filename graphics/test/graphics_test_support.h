@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/EffectDC.h"
+#include "graphics/GraphicContainer.h"
 #include "wx_test_support.h"
 
 namespace graphics::test {
@@ -21,6 +23,27 @@ public:
         WxEnvironment::SetUp();
     }
 };
+
+// The document rendered with alpha, one document unit to one pixel, with a pixel of margin.
+inline wxImage renderWithAlpha(const vesk::P<CGraphicContainer>& doc, int w, int h) {
+    std::unique_ptr<wxBitmap> bitmap(
+        CGraphicContainer::renderDocumentToBitmap(w + 2, h + 2, CRectD(0, 0, w, h), doc, nullptr, false, {1, 1}, 2));
+    return bitmap->ConvertToImage();
+}
+
+// The document painted in a paint mode onto black, one unit to one pixel.
+inline wxImage paintInMode(const vesk::P<CGraphicContainer>& doc, int w, int h, int mode) {
+    wxBitmap target{wxImage(w, h)};
+    {
+        TEffectDC<wxMemoryDC, wxBitmap&> dc(target);
+        CPaintContext context(&dc, nullptr);
+        context.matrix = CMatrixD::identity();
+        context.paintMode = mode;
+        context.unitMode = 2;
+        doc->paint(context);
+    }
+    return target.ConvertToImage();
+}
 
 inline const char* artFolder() { return GRAPHICS_ART_DIR; }
 inline const char* goldenFolder() { return GRAPHICS_GOLDEN_DIR; }

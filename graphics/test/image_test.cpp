@@ -38,25 +38,9 @@ vesk::P<CGraphicImage> imageAt(const wxBitmap& bitmap, const CRectD& rect) {
     return vesk::create<CGraphicImage>(bitmap, rect);
 }
 
-wxImage render(const vesk::P<CGraphicContainer>& doc, int w, int h) {
-    std::unique_ptr<wxBitmap> bitmap(
-        CGraphicContainer::renderDocumentToBitmap(w + 2, h + 2, CRectD(0, 0, w, h), doc, nullptr, false, {1, 1}, 2));
-    return bitmap->ConvertToImage();
-}
+using graphics::test::paintInMode;
 
-wxImage paintInMode(const vesk::P<CGraphicContainer>& doc, int w, int h, int mode) {
-    wxImage black(w, h);
-    black.SetRGB(wxRect(0, 0, w, h), 0, 0, 0);
-    wxBitmap target(black);
-    {
-        TEffectDC<wxMemoryDC, wxBitmap&> dc(target);
-        CPaintContext context(&dc, nullptr);
-        context.matrix = CMatrixD::identity();
-        context.paintMode = mode;
-        doc->paint(context);
-    }
-    return target.ConvertToImage();
-}
+wxImage render(const vesk::P<CGraphicContainer>& doc, int w, int h) { return graphics::test::renderWithAlpha(doc, w, h); }
 
 int lit(const wxImage& image) {
     int n = 0;

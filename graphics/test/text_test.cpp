@@ -38,24 +38,7 @@ vesk::P<CGraphicText> title(double cx, double cy, double w, double h) {
 }
 
 wxImage render(const vesk::P<CGraphicContainer>& doc, int w, int h, int mode = 0) {
-    // Unit mode 2: one document unit is one pixel.
-    if (mode == 0) {
-        std::unique_ptr<wxBitmap> bitmap(CGraphicContainer::renderDocumentToBitmap(w + 2, h + 2, CRectD(0, 0, w, h), doc,
-                                                                                  nullptr, false, {1, 1}, 2));
-        return bitmap->ConvertToImage();
-    }
-    wxImage black(w, h);
-    black.SetRGB(wxRect(0, 0, w, h), 0, 0, 0);
-    wxBitmap target(black);
-    {
-        TEffectDC<wxMemoryDC, wxBitmap&> dc(target);
-        CPaintContext context(&dc, nullptr);
-        context.matrix = CMatrixD::identity();
-        context.paintMode = mode;
-        context.unitMode = 2;
-        doc->paint(context);
-    }
-    return target.ConvertToImage();
+    return mode == 0 ? graphics::test::renderWithAlpha(doc, w, h) : graphics::test::paintInMode(doc, w, h, mode);
 }
 
 int countPixels(const wxImage& image, const std::function<bool(int, int, int)>& test) {

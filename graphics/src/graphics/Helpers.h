@@ -31,6 +31,8 @@ wxString ArrangeTypeToStr(int type);
 wxString CircleTypeToXml(int type);
 int CircleTypeFromXml(const wxString& text);
 
+// wx's name of the colour where it has one, else its CSS form.
+inline wxString colourToText(const wxColour& c) { return c.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX); }
 wxColour toGrey(const wxColour& colour, double wr, double wg, double wb, unsigned char alpha);
 wxColour scaleColour(const wxColour& colour, double factor);
 // New bitmaps the caller owns.

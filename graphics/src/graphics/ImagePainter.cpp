@@ -91,7 +91,7 @@ void CImagePainter::tileRect(const wxRect& dest, const wxBitmap& bitmap) {
         }
 }
 
-void CImagePainterDC::drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) {
+void CImagePainter::drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) {
     const wxBitmap piece = pieceOf(bitmap, source);
     if (!piece.IsOk()) return;
     drawScaled(wxRect(at.x, at.y, piece.GetWidth(), piece.GetHeight()), piece, nullptr, useMask);
@@ -126,12 +126,6 @@ void CImagePainterContext::tile(const CRectD& dest, const wxBitmap& bitmap) {
     m_gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
     CImagePainter::tile(dest, bitmap);
     m_gc->PopState();
-}
-
-void CImagePainterContext::drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) {
-    const wxBitmap piece = pieceOf(bitmap, source);
-    if (!piece.IsOk()) return;
-    drawScaled(wxRect(at.x, at.y, piece.GetWidth(), piece.GetHeight()), piece, nullptr, useMask);
 }
 
 void CImagePainterContext::drawScaled(const wxRect& dest, const wxBitmap& bitmap, const wxRect* source, bool) {

@@ -21,7 +21,8 @@ public:
     // Margins as (x left, y top, width right, height bottom).
     virtual void paintNine(const wxRect& dest, const wxBitmap& bitmap, const wxRect& margins);
     virtual void tileRect(const wxRect& dest, const wxBitmap& bitmap);
-    virtual void drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) = 0;
+    // The piece unscaled: drawScaled into its own size.
+    virtual void drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask);
     virtual void drawScaled(const wxRect& dest, const wxBitmap& bitmap, const wxRect* source, bool useMask) = 0;
     virtual void drawEdge(const wxRect& dest, const wxBitmap& bitmap, const wxRect* source, bool useMask) {
         drawScaled(dest, bitmap, source, useMask);
@@ -35,7 +36,6 @@ protected:
 class CImagePainterDC : public CImagePainter {
 public:
     CImagePainterDC(wxDC* dc, int quality) : CImagePainter(quality), m_dc(dc) {}
-    void drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) override;
     // Always draws with the bitmap's mask.
     void drawScaled(const wxRect& dest, const wxBitmap& bitmap, const wxRect* source, bool useMask) override;
 
@@ -49,7 +49,6 @@ public:
     // Without a context nothing is drawn.
     void paint(const CRectD& dest, const wxBitmap& bitmap, const CScaleMargins& margins, double opacity) override;
     void tile(const CRectD& dest, const wxBitmap& bitmap) override;
-    void drawAt(const wxPoint& at, const wxBitmap& bitmap, const wxRect* source, bool useMask) override;
     void drawScaled(const wxRect& dest, const wxBitmap& bitmap, const wxRect* source, bool useMask) override;
 
 private:

@@ -32,8 +32,6 @@ wxSize blockExtent(wxDC& dc, const wxString& text) {
     return size;
 }
 
-wxString colourText(const wxColour& c) { return c.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX); }
-
 // wxImage starts black.
 wxBitmap blackBitmap(int w, int h) { return wxBitmap(wxImage(std::max(w, 1), std::max(h, 1))); }
 
@@ -285,8 +283,8 @@ wxBitmap* CSkinManager::GetStyledText(const wxString& text, int style, int maxWi
 wxBitmap* CSkinManager::renderOutlinedText(const wxString& text, const wxFont& font, const wxColour& textColour,
                                            const wxColour& outlineColour, int maxWidth) {
     auto keyOf = [&](const wxFont& f) {
-        return wxString::Format("%s/%s/%s/%s/%d", text, f.GetNativeFontInfoDesc(), colourText(textColour),
-                                colourText(outlineColour), maxWidth);
+        return wxString::Format("%s/%s/%s/%s/%d", text, f.GetNativeFontInfoDesc(), colourToText(textColour),
+                                colourToText(outlineColour), maxWidth);
     };
     wxString key = keyOf(font);
     if (const auto it = m_cache.find(key); it != m_cache.end() && it->second) return it->second.get();

@@ -3,18 +3,13 @@
 #include <wx/affinematrix2d.h>
 
 #include "graphics/EffectDC.h"
+#include "graphics/Helpers.h"
 #include "graphics/Placeholder.h"
 #include "graphics/SkinManager.h"
 #include "graphics/WxText.h"
 #include "graphics/Xml.h"
 
 namespace graphics {
-
-namespace {
-
-wxString colourText(const wxColour& c) { return c.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX); }
-
-}  // namespace
 
 CGraphicText::CGraphicText() : m_factory(getDefaultRichTextBufferFactory()) {
     if (m_factory) m_defaults = m_factory->getBasicStyle();
@@ -85,7 +80,7 @@ void CGraphicText::writeXml(wxXmlNode* node, IResourceOutputStore* store) {
     xml::writeInt(font, "fontWeight", xml::fontWeightToXml(m_defaults.GetFontWeight()));
     xml::writeBool(font, "fontUnderlined", m_defaults.GetFontUnderlined());
     xml::writeInt(font, "fontSize", m_defaults.GetFontSize());
-    xml::writeString(font, "textColour", colourText(m_defaults.GetTextColour().IsOk() ? m_defaults.GetTextColour() : *wxBLACK));
+    xml::writeString(font, "textColour", colourToText(m_defaults.GetTextColour().IsOk() ? m_defaults.GetTextColour() : *wxBLACK));
     if (m_buffer && store) store->storeRichText(node, "attachment-richtextbuffer", *m_buffer);
 }
 
