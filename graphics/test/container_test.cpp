@@ -138,9 +138,11 @@ TEST(GraphicContainer, XmlKeepsOrderSharingAndExtraData) {
     xml::appendElement(&root, "Table-Content");
     xml::appendElement(&root, "whatever");
     xml::appendElement(&root, "DUMMY");
+    xml::appendElement(&root, "TEXT");
     auto back = vesk::create<CGraphicDocument>();
     back->readXml(&root, vesk::create<CBase64Resources>().get());
-    ASSERT_EQ(back->getCount(), 4);
+    ASSERT_EQ(back->getCount(), 5);
+    EXPECT_EQ(back->getElement(4)->getType(), GT_TEXT);
     EXPECT_EQ(back->getElement(0), back->getElement(2));
     EXPECT_EQ(back->getElement(0)->getName(), "first");
     EXPECT_EQ(back->getContentBox(), CRectD(0, 0, 640, 480));

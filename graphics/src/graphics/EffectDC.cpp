@@ -44,7 +44,13 @@ CEffectDCImpl::CEffectDCImpl(wxDC* owner, wxBitmap& bitmap) : wxGCDCImpl(owner, 
     SetGraphicsContext(wxGraphicsContext::Create(*m_ownDC));
 }
 
+CEffectDCImpl::CEffectDCImpl(wxDC* owner, wxWindow* window) : wxGCDCImpl(owner, 0) {
+    m_paintDC = std::make_unique<wxPaintDC>(window);
+    SetGraphicsContext(wxGraphicsContext::Create(*m_paintDC));
+}
+
 CEffectDCImpl::~CEffectDCImpl() {
+    if (m_paintDC) SetGraphicsContext(nullptr);
     if (m_ownDC) {
         // The context writes its drawing into the bitmap when it goes; only then may the bitmap leave.
         SetGraphicsContext(nullptr);

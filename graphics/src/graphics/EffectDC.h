@@ -50,6 +50,8 @@ public:
     CEffectDCImpl(wxDC* owner, const wxWindowDC& dc);
     // Draws into the bitmap through a memory DC of its own.
     CEffectDCImpl(wxDC* owner, wxBitmap& bitmap);
+    // Paints the window through a paint DC of its own (inside its paint handler only).
+    CEffectDCImpl(wxDC* owner, wxWindow* window);
     ~CEffectDCImpl() override;
 
     void SetFont(const wxFont& font) override;
@@ -85,6 +87,7 @@ private:
     void drawPlainText(const wxString& text, wxCoord x, wxCoord y);
 
     std::unique_ptr<wxMemoryDC> m_ownDC;
+    std::unique_ptr<wxPaintDC> m_paintDC;
 };
 
 class CEffectDC : public wxDC, public virtual IEffectDC {
@@ -92,6 +95,7 @@ public:
     explicit CEffectDC(wxMemoryDC& dc) : wxDC(new CEffectDCImpl(this, dc)) {}
     explicit CEffectDC(wxWindowDC& dc) : wxDC(new CEffectDCImpl(this, dc)) {}
     explicit CEffectDC(wxBitmap& bitmap) : wxDC(new CEffectDCImpl(this, bitmap)) {}
+    explicit CEffectDC(wxWindow* window) : wxDC(new CEffectDCImpl(this, window)) {}
 
     bool isBrushFixed() const override { return impl().brushFixed; }
     bool isPenFixed() const override { return impl().penFixed; }
