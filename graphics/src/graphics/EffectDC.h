@@ -52,6 +52,8 @@ public:
     CEffectDCImpl(wxDC* owner, wxBitmap& bitmap);
     // Paints the window through a paint DC of its own (inside its paint handler only).
     CEffectDCImpl(wxDC* owner, wxWindow* window);
+    // Draws through the context, which it deletes.
+    CEffectDCImpl(wxDC* owner, wxGraphicsContext* context) : wxGCDCImpl(owner, context) {}
     ~CEffectDCImpl() override;
 
     void SetFont(const wxFont& font) override;
@@ -96,6 +98,7 @@ public:
     explicit CEffectDC(wxWindowDC& dc) : wxDC(new CEffectDCImpl(this, dc)) {}
     explicit CEffectDC(wxBitmap& bitmap) : wxDC(new CEffectDCImpl(this, bitmap)) {}
     explicit CEffectDC(wxWindow* window) : wxDC(new CEffectDCImpl(this, window)) {}
+    explicit CEffectDC(wxGraphicsContext* context) : wxDC(new CEffectDCImpl(this, context)) {}
 
     bool isBrushFixed() const override { return impl().brushFixed; }
     bool isPenFixed() const override { return impl().penFixed; }

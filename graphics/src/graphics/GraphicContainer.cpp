@@ -1,5 +1,6 @@
 #include "graphics/GraphicContainer.h"
 
+#include <wx/graphics.h>
 #include <wx/thread.h>
 
 #include <algorithm>
@@ -35,9 +36,6 @@ wxBitmap* transparentBitmap(int w, int h) {
     std::fill_n(image.GetAlpha(), size_t(image.GetWidth()) * size_t(image.GetHeight()), 0);
     return new wxBitmap(image, 32);
 }
-
-// wxImage starts black.
-wxBitmap blackBitmap(int w, int h) { return wxBitmap(wxImage(w, h)); }
 
 }  // namespace
 
@@ -314,8 +312,10 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
         stack.push(CMatrixD::scaling(k, k));
         stack.push(CMatrixD::translation(-source.x, -source.y));
 
-        auto paintAll = [&](wxBitmap& target, bool maskPass) {
-            TEffectDC<wxGCDC, wxBitmap&> dc(target);
+        // Both passes draw into images: the pixels are read once, without converting bitmaps to
+        // images and back.
+        auto paintAll = [&](wxImage& target, bool maskPass) {
+            CEffectDC dc(wxGraphicsContext::Create(target));
             if (maskPass) dc.setMaskMode(true);
             CPaintContext context(&dc, nullptr);
             context.matrix = stack.current;
@@ -327,11 +327,16 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
                 else documents[i]->paint(context);
             }
         };
-        wxBitmap colour = blackBitmap(w, h);
-        wxBitmap cover = blackBitmap(w, h);
-        paintAll(colour, false);
+        wxImage image(w, h);
+        wxImage cover(w, h);
+        paintAll(image, false);
         paintAll(cover, true);
-        return makeAlphaBitmap(colour, cover, 255);
+        if (image.HasAlpha()) image.ClearAlpha();
+        image.InitAlpha();
+        unsigned char* alpha = image.GetAlpha();
+        const unsigned char* red = cover.GetData();
+        for (size_t k = 0, n = size_t(w) * size_t(h); k < n; ++k) alpha[k] = red[3 * k];
+        return new wxBitmap(image, 32);
     });
 }
 
