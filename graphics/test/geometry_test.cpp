@@ -137,6 +137,9 @@ TEST(GraphicBase, BoundingSizeFollowsRotation) {
     EXPECT_NEAR(base->getSize().y, 20, 1e-9);
     base->setBoundingSize(0, 0);
     EXPECT_EQ(base->getSize(), CPointD(1, 1));
+    // Right-angle tests of huge rotations (as XML may store them) stay defined.
+    EXPECT_EQ(CGraphicBase::wholeDegrees(1e308), 296);
+    EXPECT_EQ(CGraphicBase::wholeDegrees(-450.5), -90);
     EXPECT_TRUE(base->isRotated());
     EXPECT_EQ(base->getCursor(), -1);
 }

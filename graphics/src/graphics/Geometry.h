@@ -12,6 +12,14 @@ namespace graphics {
 
 class CScaleMargins;
 
+// Truncation toward zero, held within int (values read from files may be any finite number).
+inline int truncToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return int(v);
+}
+
 // A point, or a size with x the width and y the height.
 class CPointD {
 public:
@@ -56,8 +64,8 @@ public:
         return {f * x, f * y};
     }
     CPointD floor() const { return {std::floor(x), std::floor(y)}; }
-    wxPoint toWxPoint() const { return {int(x), int(y)}; }
-    wxSize toWxSize() const { return {int(x), int(y)}; }
+    wxPoint toWxPoint() const { return {truncToInt(x), truncToInt(y)}; }
+    wxSize toWxSize() const { return {truncToInt(x), truncToInt(y)}; }
 };
 
 class CRectD {
@@ -118,9 +126,10 @@ public:
     bool operator==(const CRectD& o) const { return equalsWithin(o, 0.001); }
     bool operator!=(const CRectD& o) const { return !(*this == o); }
     CRectD deflate(const CScaleMargins& margins) const;
-    wxRect toWxRect() const { return {int(x), int(y), int(width), int(height)}; }
+    wxRect toWxRect() const { return {truncToInt(x), truncToInt(y), truncToInt(width), truncToInt(height)}; }
     wxRect toOuterPixels() const {
-        return {int(std::floor(x)), int(std::floor(y)), int(std::floor(width)) + 1, int(std::floor(height)) + 1};
+        return {truncToInt(std::floor(x)), truncToInt(std::floor(y)), truncToInt(std::floor(width) + 1),
+                truncToInt(std::floor(height) + 1)};
     }
 };
 

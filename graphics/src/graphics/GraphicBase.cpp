@@ -48,7 +48,7 @@ void CGraphicBase::setVisible(bool visible) {
     notifyListeners();
 }
 
-bool CGraphicBase::isRotated() const { return int(getRotation()) % 90 != 0; }
+bool CGraphicBase::isRotated() const { return wholeDegrees(getRotation()) % 90 != 0; }
 
 CPointD CGraphicBase::getBoundingSize() const {
     const double a = getRotation() * kDegToRad, s = std::sin(a), c = std::cos(a);
@@ -71,7 +71,7 @@ CNinePointFrame CGraphicBase::getRotatedFrame() const {
 
 void CGraphicBase::setBoundingSize(double w, double h) {
     const double a = getRotation() * kDegToRad;
-    if (int(getRotation()) % 90 == 0) {
+    if (wholeDegrees(getRotation()) % 90 == 0) {
         const CPointD v = CMatrixD::transformDirection(CMatrixD::rotation(-a), CPointD(w, h));
         setSize(std::fabs(v.x), std::fabs(v.y));
         return;

@@ -49,6 +49,11 @@ public:
 class CGraphicBase : public vesk::CObject {
 public:
     static constexpr double kDegToRad = 0.017453292519943295;
+    // Whole degrees within one turn, for right-angle tests: a rotation read from XML may be any
+    // finite number, which int() alone cannot hold.
+    static int wholeDegrees(double degrees) {
+        return std::isfinite(degrees) ? int(std::fmod(std::trunc(degrees), 360.0)) : 0;
+    }
 
     CGraphicBase() = default;
 

@@ -1,5 +1,7 @@
 #include "graphics/Helpers.h"
 
+#include "graphics/GraphicBase.h"
+
 #include <langinfo.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -310,7 +312,7 @@ double angleOfLine(const CPointD& p1, const CPointD& p2) {
     return a;
 }
 
-bool isRightAngle(double degrees) { return int(degrees) % 90 == 0; }
+bool isRightAngle(double degrees) { return CGraphicBase::wholeDegrees(degrees) % 90 == 0; }
 
 bool discsOverlap(const CPointD& c1, double d1, const CPointD& c2, double d2) {
     return CPointD::minus(c1, c2).length() < d1 * 0.5 + d2 * 0.5;
