@@ -26,8 +26,8 @@ inline void decodeOne(const uint8_t* data, size_t size) {
     if (!decodeBase64(text.data(), text.size(), again) || again != out) std::terminate();
 }
 
-// A document read from any bytes either reads or raises one of the library's errors; writing what
-// was read succeeds.
+// A document read from any bytes either reads or raises one of the library's errors; what was read
+// renders and writes.
 inline void readOne(const uint8_t* data, size_t size) {
     wxLogNull quiet;
     wxMemoryInputStream stream(data, size);
@@ -36,6 +36,7 @@ inline void readOne(const uint8_t* data, size_t size) {
     auto doc = vesk::create<CGraphicDocument>();
     try {
         doc->readXml(xml.GetRoot(), vesk::create<CBase64Resources>().get());
+        delete CGraphicContainer::renderDocument(64, 48, doc, nullptr, true, {}, 2);
         wxXmlNode out(wxXML_ELEMENT_NODE, "graphic");
         doc->writeXml(&out, vesk::create<CBase64Resources>().get());
     } catch (const vesk::CException&) {

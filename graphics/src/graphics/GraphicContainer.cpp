@@ -290,7 +290,7 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
                                                      const vesk::P<CGraphicContainer>* masks, bool centre,
                                                      const CPointD& offset, int unitMode) {
     return onGuiThread([&]() -> wxBitmap* {
-        const int w = int(width), h = int(height);
+        const int w = truncToInt(width), h = truncToInt(height);
         if (w <= 0 || h <= 0 || !(source.width != 0) || !(source.height != 0) || !std::isfinite(source.width) ||
             !std::isfinite(source.height))
             return transparentBitmap(w, h);

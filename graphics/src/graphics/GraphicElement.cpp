@@ -138,8 +138,10 @@ bool CGraphicElement::isTransparentAt(double x, double y, const CPaintContext& c
     const CRectD b = CMatrixD::transformFrame(context.matrix, getRotatedFrame()).getBounds();
     const CPointD d = CPointD::minus(CMatrixD::transformPoint(context.matrix, {x, y}), b.getPosition());
     if (!CRectD(0, 0, b.width, b.height).contains(d)) return true;
-    const int w = int(b.width), h = int(b.height);
+    const int w = truncToInt(b.width), h = truncToInt(b.height);
     if (w <= 0 || h <= 0) return true;
+    // No mask is painted for a box beyond any screen (a damaged file): such an element counts as hit.
+    if (int64_t(w) * h > (int64_t(1) << 27)) return false;
     if (m_pixelMask.empty() || !m_maskRect.equalsWithin(b, 0.001)) {
         wxImage clear(w, h);
         clear.InitAlpha();
@@ -156,7 +158,7 @@ bool CGraphicElement::isTransparentAt(double x, double y, const CPaintContext& c
         if (painted.HasAlpha()) std::copy_n(painted.GetAlpha(), m_pixelMask.size(), m_pixelMask.begin());
         m_maskRect = b;
     }
-    const int row = int(d.y), col = int(d.x), rowLength = int(m_maskRect.width);
+    const int row = truncToInt(d.y), col = truncToInt(d.x), rowLength = truncToInt(m_maskRect.width);
     const size_t at = size_t(row) * size_t(rowLength) + size_t(col);
     return at >= m_pixelMask.size() || m_pixelMask[at] < 10;
 }

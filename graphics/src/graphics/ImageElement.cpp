@@ -10,6 +10,9 @@ namespace graphics {
 
 namespace {
 
+constexpr int kMaxVariantSide = 32768;
+constexpr int64_t kMaxVariantPixels = int64_t(1) << 27;
+
 // A rectangle with positive width and height (a mirroring matrix turns them negative).
 CRectD positive(const CRectD& r) {
     CRectD p = r;
@@ -174,21 +177,24 @@ void CGraphicImage::paint(const CPaintContext& context) {
     const CNinePointFrame frame = CMatrixD::transformFrame(context.matrix, getRotatedFrame());
     const CRectD B = frame.getBounds();
     const CRectD R = positive(CMatrixD::transformRect(context.matrix, CRectD::fromCenter(getCenter(), getSize())));
-    const int W = int(R.width), H = int(R.height);
+    const int W = truncToInt(R.width), H = truncToInt(R.height);
+    // A variant is a picture of the drawn size: one beyond any real target (a damaged file) is not made.
+    const bool variantFits = W > 0 && H > 0 && W <= kMaxVariantSide && H <= kMaxVariantSide &&
+                             int64_t(W) * H <= kMaxVariantPixels;
     if (m_bitmap && m_bitmap->IsOk() && m_bitmap->GetWidth() > 0 && m_bitmap->GetHeight() > 0) {
         const bool noMargins = m_margins.isZero();
         if (m_noScale && noMargins && context.unitMode == 1) {
-            dc.DrawBitmap(*m_bitmap, int(B.x), int(B.y), true);
+            dc.DrawBitmap(*m_bitmap, truncToInt(B.x), truncToInt(B.y), true);
         } else if (noMargins) {
             // A grey picture always comes from a variant: the bitmap itself is in colour.
             if (isColoured() && R.width > m_bitmap->GetWidth() && R.height > m_bitmap->GetHeight())
                 drawRotated(context, *m_bitmap, B, R);
-            else if (W > 0 && H > 0)
+            else if (variantFits)
                 drawRotated(context, variant(context, W, H), B, R);
-        } else if (W > 0 && H > 0) {
+        } else if (variantFits) {
             const wxBitmap& drawn = variant(context, W, H);
             if (getRotation() != 0) drawRotated(context, drawn, R, R);
-            else dc.DrawBitmap(drawn, int(R.x), int(R.y), true);
+            else dc.DrawBitmap(drawn, truncToInt(R.x), truncToInt(R.y), true);
         }
     }
     if (context.paintMode != 1 && context.paintMode != 2) return;

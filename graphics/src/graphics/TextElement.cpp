@@ -129,7 +129,7 @@ void CGraphicText::paintText(const CPaintContext& context, const CRectD& device)
     } else if (context.unitMode == 1) {
         fx = fy = context.scale;
     }
-    const wxRect layout(0, 0, int(getSize().x * fx), int(getSize().y * fy));
+    const wxRect layout(0, 0, truncToInt(getSize().x * fx), truncToInt(getSize().y * fy));
     if (layout.width <= 0 || layout.height <= 0 || fx == 0 || fy == 0) return;
     const double zx = context.matrix.getScaleX(), zy = context.matrix.getScaleY();
     const CPointD centre = device.getCenter();
