@@ -15,7 +15,10 @@ namespace graphics {
 
 namespace {
 
-constexpr wxBitmapType kJngType = wxBitmapType(1050);
+// JNG is wx bitmap type 1050, beyond wxBitmapType's own values: it is named by its MIME type here so
+// that no such enum value is ever formed.
+constexpr int kJngType = 1050;
+const char* const kJngMime = "image/x-jng";
 
 [[noreturn]] void raise(const char* message) {
     throw vesk::CException(vesk::String::fromStdString(message), vesk::String::fromStdString("CException"));
@@ -80,7 +83,7 @@ void CBase64Resources::storeBitmap(wxXmlNode* parent, const wxString& name, cons
     const bool jng = image.HasMask() || image.HasAlpha();
     wxMemoryOutputStream stream;
     wxLogNull quiet;
-    if (!image.IsOk() || !image.SaveFile(stream, jng ? kJngType : wxBITMAP_TYPE_JPEG)) return;
+    if (!image.IsOk() || !(jng ? image.SaveFile(stream, kJngMime) : image.SaveFile(stream, wxBITMAP_TYPE_JPEG))) return;
     const wxStreamBuffer* bytes = stream.GetOutputStreamBuffer();
     wxXmlNode* child = embed(parent, name, bytes->GetBufferStart(), stream.GetLength());
     xml::writeString(child, "extension", jng ? "jng" : "jpg");
@@ -134,17 +137,22 @@ wxBitmap* CBase64Resources::loadBitmap(wxXmlNode* parent, const wxString& name, 
     if (!child) return nullptr;
     wxString extension;
     xml::readString(child, "extension", &extension);
-    wxBitmapType type;
+    int type;
     if (extension.IsSameAs("bmp", false)) type = wxBITMAP_TYPE_BMP;
     else if (extension.IsSameAs("jng", false)) type = kJngType;
     else if (extension.IsSameAs("jpg", false)) type = wxBITMAP_TYPE_JPEG;
     else if (extension.IsSameAs("png", false)) type = wxBITMAP_TYPE_PNG;
     else return nullptr;
-    return loadBitmapByName(parent, name, type, fileName);
+    return loadEmbeddedBitmap(parent, name, type, fileName);
 }
 
 wxBitmap* CBase64Resources::loadBitmapByName(wxXmlNode* parent, const wxString& name, wxBitmapType type,
                                              wxFileName* fileName) {
+    return loadEmbeddedBitmap(parent, name, int(type), fileName);
+}
+
+wxBitmap* CBase64Resources::loadEmbeddedBitmap(wxXmlNode* parent, const wxString& name, int type,
+                                               wxFileName* fileName) {
     if (wxBitmap* file = loadReferencedFile(fileName)) return file;
     const std::vector<unsigned char>* bytes = embedded(parent, name);
     if (!bytes) return nullptr;
@@ -153,7 +161,8 @@ wxBitmap* CBase64Resources::loadBitmapByName(wxXmlNode* parent, const wxString& 
     {
         wxMemoryInputStream stream(bytes->data(), bytes->size());
         wxLogNull quiet;
-        image.LoadFile(stream, type);
+        if (type == kJngType) image.LoadFile(stream, kJngMime);
+        else image.LoadFile(stream, wxBitmapType(type));
     }
     if (fileName) fileName->Clear();
     return bitmapOf(image);

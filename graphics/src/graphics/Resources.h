@@ -115,6 +115,7 @@ private:
     // The decoded bytes of the named child, or null.
     const std::vector<unsigned char>* embedded(wxXmlNode* parent, const wxString& name);
     wxBitmap* loadReferencedFile(const wxFileName* fileName);
+    wxBitmap* loadEmbeddedBitmap(wxXmlNode* parent, const wxString& name, int type, wxFileName* fileName);
 
     bool m_referenceFiles = false;
     vesk::P<ICreateRichTextBufferFactory> m_factory;
