@@ -1,5 +1,8 @@
 // Effect DCs in mask, grey and fixed-pen modes, text on a circle, and the matrix painting tools.
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include "graphics/EffectDC.h"
@@ -184,4 +187,30 @@ TEST(MatrixPainting, PaintToDCTurnsAboutTheCentre) {
         line.drawLine(0.9, 5.9, 10.5, 5.2);
     });
     EXPECT_EQ(out.GetRed(5, 5), 255);
+}
+
+TEST(EffectDC, PaintsAWindowFromItsPaintHandler) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "paint", wxDefaultPosition, wxSize(120, 80));
+    auto* panel = new wxPanel(frame);
+    bool painted = false, masked = false;
+    panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        TEffectDCBase<wxPaintDC, wxWindow*> dc(panel);
+        dc.setMaskMode(true);
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.DrawRectangle(0, 0, 20, 20);
+        masked = dc.GetBrush().GetColour() == wxColour(255, 255, 255);
+        painted = true;
+    });
+    frame->Show();
+    panel->Refresh();
+    panel->Update();
+    for (int i = 0; i < 200 && !painted; ++i) {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        while (loop.Pending()) loop.Dispatch();
+        wxMilliSleep(5);
+    }
+    frame->Destroy();
+    if (!painted) GTEST_SKIP() << "the display sent no paint event";
+    EXPECT_TRUE(masked);
 }
