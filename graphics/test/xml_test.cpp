@@ -125,6 +125,16 @@ TEST(GraphicsXml, ScalarsAndCompoundValues) {
     EXPECT_EQ(pen.GetStyle(), wxPENSTYLE_DOT);
     EXPECT_EQ(pen.GetColour(), wxColour(1, 2, 3));
 
+    wxXmlNode* odd = xml::appendElement(node.get(), "odd");
+    odd->AddAttribute("style", "4242");
+    odd->AddAttribute("width", "-3");
+    ASSERT_TRUE(xml::readPen(node.get(), "odd", &pen));
+    EXPECT_EQ(pen.GetStyle(), wxPENSTYLE_SOLID);
+    EXPECT_EQ(pen.GetWidth(), 0);
+    wxBrush brush;
+    ASSERT_TRUE(xml::readBrush(node.get(), "odd", &brush));
+    EXPECT_EQ(brush.GetStyle(), wxBRUSHSTYLE_SOLID);
+
     CScaleMargins margins(1, 2, 3, 4);
     margins.bottomFactor = 0.25;
     xml::writeScaleMargins(node.get(), "m", margins);
@@ -154,6 +164,13 @@ TEST(GraphicsXml, EnumerationTextsAndTheirErrors) {
 
 TEST(GraphicsHelpers, ColoursAnglesAndTexts) {
     EXPECT_EQ(toGrey(wxColour(255, 0, 0), 0.299, 0.587, 0.114, 255), wxColour(76, 76, 76));
+    wxColour parsed;
+    EXPECT_TRUE(colourFromText("rgb(1, 2, 3)", &parsed));
+    EXPECT_EQ(parsed, wxColour(1, 2, 3));
+    EXPECT_TRUE(colourFromText(colourToText(*wxRED), &parsed));
+    EXPECT_EQ(parsed, *wxRED);
+    EXPECT_TRUE(colourFromText("#0A0b0C", &parsed));
+    for (const char* bad : {"#zz0000", "#12", "", "no such colour"}) EXPECT_FALSE(colourFromText(bad, &parsed)) << bad;
     EXPECT_EQ(scaleColour(wxColour(250, 100, 50), 1.2), wxColour(255, 120, 60));
     EXPECT_TRUE(isRightAngle(-90.5));
     EXPECT_FALSE(isRightAngle(89.9));

@@ -153,6 +153,19 @@ int CircleTypeFromXml(const wxString& text) {
     throw wxutil::CWXError("CircleTypeFromXml. Unknwown type:" + text);
 }
 
+bool colourFromText(const wxString& text, wxColour* out) {
+    if (text.empty()) return false;
+    if (text[0] == '#') {
+        if (text.length() != 7 && text.length() != 9) return false;
+        for (size_t i = 1; i < text.length(); ++i)
+            if (!wxIsxdigit(text[i])) return false;
+    }
+    wxColour c;
+    if (!c.Set(text) || !c.IsOk()) return false;
+    *out = c;
+    return true;
+}
+
 wxColour toGrey(const wxColour& c, double wr, double wg, double wb, unsigned char alpha) {
     const unsigned char g = (unsigned char)(int(c.Red() * wr + c.Green() * wg + c.Blue() * wb + 0.5) & 255);
     return wxColour(g, g, g, alpha);

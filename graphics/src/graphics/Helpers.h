@@ -33,6 +33,8 @@ int CircleTypeFromXml(const wxString& text);
 
 // wx's name of the colour where it has one, else its CSS form.
 inline wxString colourToText(const wxColour& c) { return c.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX); }
+// The colour of a name or CSS text; false for anything wx would refuse (it asserts on bad hex digits).
+bool colourFromText(const wxString& text, wxColour* out);
 wxColour toGrey(const wxColour& colour, double wr, double wg, double wb, unsigned char alpha);
 wxColour scaleColour(const wxColour& colour, double factor);
 // New bitmaps the caller owns.

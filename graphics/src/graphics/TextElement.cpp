@@ -107,10 +107,8 @@ void CGraphicText::readXml(wxXmlNode* node, IResourceInputStore* store) {
         m_defaults.SetFontWeight(xml::fontWeightFromXml(weight));
         m_defaults.SetFontUnderlined(underlined);
         if (size > 0) m_defaults.SetFontSize(size);
-        if (xml::readString(font, "textColour", &colour)) {
-            const wxColour c(colour);
-            if (c.IsOk()) m_defaults.SetTextColour(c);
-        }
+        wxColour c;
+        if (xml::readString(font, "textColour", &colour) && colourFromText(colour, &c)) m_defaults.SetTextColour(c);
     }
     m_buffer->SetDefaultStyle(m_defaults);
 }

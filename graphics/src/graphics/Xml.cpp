@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
 
 #include "graphics/Helpers.h"
@@ -112,6 +113,21 @@ bool readColourFill(const wxXmlNode* node, const wxString& key, CColourFill* out
     return true;
 }
 
+namespace {
+
+// Style numbers wx knows; any other number read from a file becomes solid.
+int knownBrushStyle(int style) {
+    return style == wxBRUSHSTYLE_SOLID || style == wxBRUSHSTYLE_TRANSPARENT || (style >= 110 && style <= 116)
+               ? style
+               : int(wxBRUSHSTYLE_SOLID);
+}
+
+int knownPenStyle(int style) {
+    return (style >= 100 && style <= 106) || (style >= 110 && style <= 116) ? style : int(wxPENSTYLE_SOLID);
+}
+
+}  // namespace
+
 // Without "style" a brush is solid and a pen solid of width 1: what the writers store for defaults.
 bool readBrush(const wxXmlNode* node, const wxString& key, wxBrush* out) {
     const wxXmlNode* child = findChild(node, key);
@@ -120,7 +136,7 @@ bool readBrush(const wxXmlNode* node, const wxString& key, wxBrush* out) {
     readColour(child, "color", &colour);
     int style = wxBRUSHSTYLE_SOLID;
     readInt(child, "style", &style);
-    *out = wxBrush(colour, wxBrushStyle(style));
+    *out = wxBrush(colour, wxBrushStyle(knownBrushStyle(style)));
     return true;
 }
 
@@ -132,7 +148,7 @@ bool readPen(const wxXmlNode* node, const wxString& key, wxPen* out) {
     int style = wxPENSTYLE_SOLID, width = 1;
     readInt(child, "style", &style);
     readInt(child, "width", &width);
-    *out = wxPen(colour, width, wxPenStyle(style));
+    *out = wxPen(colour, std::max(width, 0), wxPenStyle(knownPenStyle(style)));
     return true;
 }
 
