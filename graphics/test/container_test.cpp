@@ -113,6 +113,13 @@ TEST(GraphicContainer, RenderingGivesAlphaFromTheMaskPass) {
     EXPECT_EQ(image.GetAlpha(80, 20), 0);
     EXPECT_EQ(image.GetAlpha(90, 90), 255);
 
+    // A box beyond any screen is left out, not handed to the drawing calls.
+    auto huge = block(1e300, 0, 1e300, 5);
+    doc->addElement(huge);
+    std::unique_ptr<wxBitmap> again(CGraphicContainer::renderDocumentToBitmap(102, 102, CRectD(0, 0, 100, 100), doc,
+                                                                             nullptr, false, {}, 0));
+    EXPECT_EQ(huge->paints, 0);
+
     auto nothing = vesk::create<CGraphicDocument>();
     std::unique_ptr<wxBitmap> blank(CGraphicContainer::renderDocument(20, 10, nothing, nullptr, true, {}, 0));
     EXPECT_EQ(blank->GetWidth(), 20);

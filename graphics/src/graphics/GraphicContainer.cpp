@@ -22,6 +22,16 @@ auto onGuiThread(F&& call) {
     return vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run(std::forward<F>(call));
 }
 
+// Drawing calls take ints: an element whose device box lies beyond any screen (a damaged file) is
+// not painted.
+bool paintable(const CGraphicElement& element, const CPaintContext& context) {
+    const CRectD box = CMatrixD::transformFrame(context.matrix, element.getRotatedFrame()).getBounds();
+    constexpr double kLimit = 1e8;
+    for (double v : {box.x, box.y, box.width, box.height})
+        if (!(std::fabs(v) < kLimit)) return false;
+    return true;
+}
+
 // Closes an update however the block is left.
 struct UpdateScope {
     explicit UpdateScope(CGraphicContainer& c) : container(c) { container.beginUpdate(); }
@@ -83,7 +93,7 @@ void CGraphicContainer::paint(const CPaintContext& context) {
     // A copy: an element may change the list while it paints.
     const ElementList elements = m_elements;
     for (const auto& e : elements)
-        if (e->isVisible()) e->paint(context);
+        if (e->isVisible() && paintable(*e, context)) e->paint(context);
 }
 
 void CGraphicContainer::addElement(const vesk::P<CGraphicElement>& element) {
@@ -278,7 +288,7 @@ void CGraphicContainer::copyElementsFrom(const CGraphicContainer& source) {
 void CGraphicContainer::paintIntersecting(const CPaintContext& context, const CRectD& rect) {
     const ElementList elements = m_elements;
     for (const auto& e : elements)
-        if (e->isVisible() && e->getBoundingRect().intersects(rect)) e->paint(context);
+        if (e->isVisible() && e->getBoundingRect().intersects(rect) && paintable(*e, context)) e->paint(context);
 }
 
 void CGraphicContainer::paintMasked(const CPaintContext& context, const vesk::P<CGraphicContainer>& mask) {
