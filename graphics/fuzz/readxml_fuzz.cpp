@@ -2,7 +2,21 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "FuzzBodies.h"
+
+namespace {
+
+// A wx assertion is a finding: it would stop the program at a message box.
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", file.utf8_string().c_str(), line, func.utf8_string().c_str(),
+                 cond.utf8_string().c_str(), msg.utf8_string().c_str());
+    std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // wx would refuse libFuzzer's options: it sees only the program name.
@@ -12,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!wxEntryStart(wxArgc, wxArgv)) return 1;
     wxTheApp->OnInit();
     wxLog::EnableLogging(false);
+    wxSetAssertHandler(failOnAssert);
     return 0;
 }
 
