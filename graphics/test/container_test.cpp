@@ -120,6 +120,11 @@ TEST(GraphicContainer, RenderingGivesAlphaFromTheMaskPass) {
                                                                              nullptr, false, {}, 0));
     EXPECT_EQ(huge->paints, 0);
 
+    // A content box that needs a scale of 1e-34 renders nothing instead of asking wx for it.
+    doc->setContentBox(CRectD(0, 0, 720, 5.7e33));
+    std::unique_ptr<wxBitmap> tiny(CGraphicContainer::renderDocument(102, 102, doc, nullptr, false, {}, 0));
+    EXPECT_EQ(tiny->ConvertToImage().GetAlpha(20, 20), 0);
+
     auto nothing = vesk::create<CGraphicDocument>();
     std::unique_ptr<wxBitmap> blank(CGraphicContainer::renderDocument(20, 10, nothing, nullptr, true, {}, 0));
     EXPECT_EQ(blank->GetWidth(), 20);

@@ -305,6 +305,8 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
             !std::isfinite(source.height))
             return transparentBitmap(w, h);
         const double k = std::min((width - 2) / source.width, (height - 2) / source.height);
+        // A scale no real document needs (a damaged file) fits nothing, like an empty source.
+        if (!(k > 1e-7 && k < 1e7)) return transparentBitmap(w, h);
         CMatrixStack stack;
         stack.push(CMatrixD::translationFromPoint(offset));
         if (centre) {

@@ -130,6 +130,9 @@ void CGraphicText::paintText(const CPaintContext& context, const CRectD& device)
     const wxRect layout(0, 0, truncToInt(getSize().x * fx), truncToInt(getSize().y * fy));
     if (layout.width <= 0 || layout.height <= 0 || fx == 0 || fy == 0) return;
     const double zx = context.matrix.getScaleX(), zy = context.matrix.getScaleY();
+    // wx's clipping works in ints: a scale beyond any real zoom (a damaged file) draws nothing.
+    const auto zoomable = [](double z) { return std::fabs(z) > 1e-6 && std::fabs(z) < 1e6; };
+    if (!zoomable(zx / fx) || !zoomable(zy / fy)) return;
     const CPointD centre = device.getCenter();
     wxAffineMatrix2D m = dc->GetTransformMatrix();
     m.Translate(centre.x, centre.y);
