@@ -29,6 +29,32 @@ bool isRegularFile(const wxFileName& name) {
     return ::stat(name.GetFullPath().utf8_string().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// wx's rich-text reader asserts on a "#" colour that is not six hex digits: such attributes are
+// dropped before it reads the text.
+void dropMalformedColours(wxXmlNode* node) {
+    for (; node; node = node->GetNext()) {
+        for (wxXmlAttribute* a = node->GetAttributes(); a;) {
+            wxXmlAttribute* next = a->GetNext();
+            const wxString& v = a->GetValue();
+            bool bad = false;
+            if (!v.empty() && v[0] == '#') {
+                bad = v.length() < 7;
+                for (size_t i = 1; i < 7 && !bad; ++i) bad = !wxIsxdigit(v[i]);
+            }
+            if (bad) node->DeleteAttribute(a->GetName());
+            a = next;
+        }
+        dropMalformedColours(node->GetChildren());
+    }
+}
+
+bool hasRichTextDepth(const wxXmlNode* node, int depth) {
+    if (depth > 256) return false;
+    for (; node; node = node->GetNext())
+        if (!hasRichTextDepth(node->GetChildren(), depth + 1)) return false;
+    return true;
+}
+
 wxBitmap* bitmapOf(const wxImage& image) {
     if (!image.IsOk()) return nullptr;
     return new wxBitmap(image);
@@ -110,10 +136,18 @@ void CBase64Resources::storeMemory(wxXmlNode* parent, const wxString& name, cons
 wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxString& name) {
     const std::vector<unsigned char>* bytes = embedded(parent, name);
     if (!bytes || !m_factory) return nullptr;
-    wxRichTextBuffer* buffer = m_factory->createBuffer(nullptr);
-    wxMemoryInputStream stream(bytes->data(), bytes->size());
-    wxRichTextXMLHandler handler("XML", "xml");
     wxLogNull quiet;
+    wxXmlDocument text;
+    {
+        wxMemoryInputStream raw(bytes->data(), bytes->size());
+        if (!text.Load(raw) || !text.GetRoot() || !hasRichTextDepth(text.GetRoot(), 0)) return nullptr;
+    }
+    dropMalformedColours(text.GetRoot());
+    wxMemoryOutputStream clean;
+    if (!text.Save(clean)) return nullptr;
+    wxRichTextBuffer* buffer = m_factory->createBuffer(nullptr);
+    wxMemoryInputStream stream(clean);
+    wxRichTextXMLHandler handler("XML", "xml");
     handler.LoadFile(buffer, stream);
     buffer->Invalidate(wxRICHTEXT_ALL);
     buffer->Modify(true);
