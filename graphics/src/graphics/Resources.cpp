@@ -29,22 +29,32 @@ bool isRegularFile(const wxFileName& name) {
     return ::stat(name.GetFullPath().utf8_string().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// wx's rich-text reader asserts on a "#" colour that is not six hex digits: such attributes are
-// dropped before it reads the text.
-void dropMalformedColours(wxXmlNode* node) {
+// Whether wx's rich-text reader and layout take the attribute without asserting: "#" colours must be
+// six hex digits, font weights multiples of 100, sizes, styles and families within wx's values.
+bool acceptableRichTextAttribute(const wxString& name, const wxString& v) {
+    if (!v.empty() && v[0] == '#') {
+        if (v.length() < 7) return false;
+        for (size_t i = 1; i < 7; ++i)
+            if (!wxIsxdigit(v[i])) return false;
+        return true;
+    }
+    long n = 0;
+    const auto within = [&](long lo, long hi) { return v.ToLong(&n) && n >= lo && n <= hi; };
+    if (name == "fontweight") return within(100, 900) && n % 100 == 0;
+    if (name == "fontsize" || name == "fontpointsize") return within(1, 1000);
+    if (name == "fontstyle") return within(wxFONTSTYLE_NORMAL, wxFONTSTYLE_MAX - 1);
+    if (name == "fontfamily") return within(wxFONTFAMILY_DEFAULT, wxFONTFAMILY_MAX - 1);
+    return true;
+}
+
+void dropUnreadableAttributes(wxXmlNode* node) {
     for (; node; node = node->GetNext()) {
         for (wxXmlAttribute* a = node->GetAttributes(); a;) {
             wxXmlAttribute* next = a->GetNext();
-            const wxString& v = a->GetValue();
-            bool bad = false;
-            if (!v.empty() && v[0] == '#') {
-                bad = v.length() < 7;
-                for (size_t i = 1; i < 7 && !bad; ++i) bad = !wxIsxdigit(v[i]);
-            }
-            if (bad) node->DeleteAttribute(a->GetName());
+            if (!acceptableRichTextAttribute(a->GetName(), a->GetValue())) node->DeleteAttribute(a->GetName());
             a = next;
         }
-        dropMalformedColours(node->GetChildren());
+        dropUnreadableAttributes(node->GetChildren());
     }
 }
 
@@ -142,7 +152,7 @@ wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxStri
         wxMemoryInputStream raw(bytes->data(), bytes->size());
         if (!text.Load(raw) || !text.GetRoot() || !hasRichTextDepth(text.GetRoot(), 0)) return nullptr;
     }
-    dropMalformedColours(text.GetRoot());
+    dropUnreadableAttributes(text.GetRoot());
     wxMemoryOutputStream clean;
     if (!text.Save(clean)) return nullptr;
     wxRichTextBuffer* buffer = m_factory->createBuffer(nullptr);
