@@ -1,0 +1,424 @@
+#include "graphics/GraphicContainer.h"
+
+#include <wx/graphics.h>
+#include <wx/thread.h>
+
+#include <algorithm>
+#include <set>
+
+#include "graphics/EffectDC.h"
+#include "graphics/Helpers.h"
+#include "graphics/Xml.h"
+#include "vesk/win32/MainThreadRunner.h"
+
+namespace graphics {
+
+namespace {
+
+// wx bitmaps, DCs and fonts belong to the GUI thread.
+template <class F>
+auto onGuiThread(F&& call) {
+    if (wxThread::IsMain()) return call();
+    return vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run(std::forward<F>(call));
+}
+
+// Drawing calls take ints: an element whose device box lies beyond any screen (a damaged file) is
+// not painted.
+bool paintable(const CGraphicElement& element, const CPaintContext& context) {
+    const CRectD box = CMatrixD::transformFrame(context.matrix, element.getRotatedFrame()).getBounds();
+    constexpr double kLimit = 1e8;
+    for (double v : {box.x, box.y, box.width, box.height})
+        if (!(std::fabs(v) < kLimit)) return false;
+    return true;
+}
+
+// Closes an update however the block is left.
+struct UpdateScope {
+    explicit UpdateScope(CGraphicContainer& c) : container(c) { container.beginUpdate(); }
+    ~UpdateScope() { container.endUpdate(); }
+    CGraphicContainer& container;
+};
+
+wxBitmap* transparentBitmap(int w, int h) {
+    wxImage image(std::max(w, 1), std::max(h, 1));
+    image.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), 0, 0, 0);
+    image.InitAlpha();
+    std::fill_n(image.GetAlpha(), size_t(image.GetWidth()) * size_t(image.GetHeight()), 0);
+    return new wxBitmap(image, 32);
+}
+
+}  // namespace
+
+CGraphicContainer::CGraphicContainer() : m_xdatas(CXDatas::create()) {}
+
+CGraphicContainer::~CGraphicContainer() {
+    ++m_updates;
+    clear();
+}
+
+void CGraphicContainer::endUpdate() {
+    if (--m_updates <= 0) {
+        m_updates = 0;
+        m_boxValid = false;
+    }
+}
+
+void CGraphicContainer::recomputeBoundingBox() {
+    m_box = CRectD();
+    m_boxValid = true;
+    if (m_elements.empty()) return;
+    const CRectD first = m_elements[0]->getBoundingRect();
+    CPointD tl = first.getPosition(), br = first.getBottomRight();
+    for (const auto& e : m_elements) {
+        const CRectD r = e->getBoundingRect();
+        tl = CPointD::min(tl, r.getPosition());
+        br = CPointD::max(br, r.getBottomRight());
+    }
+    m_box = CRectD::fromCorners(tl, br);
+}
+
+void CGraphicContainer::releaseElements() {
+    for (const auto& e : m_elements) e->removeListener(this);
+    m_elements.clear();
+}
+
+void CGraphicContainer::clear() {
+    releaseElements();
+    m_boxValid = false;
+    m_hasContentBox = false;
+}
+
+void CGraphicContainer::paint(const CPaintContext& context) {
+    if (m_updates > 0) return;
+    // A copy: an element may change the list while it paints.
+    const ElementList elements = m_elements;
+    for (const auto& e : elements)
+        if (e->isVisible() && paintable(*e, context)) e->paint(context);
+}
+
+void CGraphicContainer::addElement(const vesk::P<CGraphicElement>& element) {
+    if (!element) return;
+    m_elements.push_back(element);
+    element->addListener(this);
+    onGraphicChanged(element.get());
+}
+
+void CGraphicContainer::addElements(const CGraphicContainer& source) { addElementsFromList(source.m_elements); }
+
+void CGraphicContainer::addElementsFromList(const ElementList& list) {
+    UpdateScope update(*this);
+    const ElementList copy = list;
+    for (const auto& e : copy) addElement(e);
+}
+
+void CGraphicContainer::removeAt(size_t index) {
+    m_elements[index]->removeListener(this);
+    // Taking one listener entry away must not drop the others of a twice-listed element.
+    for (size_t k = 0; k < m_elements.size(); ++k)
+        if (k != index && m_elements[k] == m_elements[index]) m_elements[index]->addListener(this);
+    m_elements.erase(m_elements.begin() + long(index));
+    m_boxValid = false;
+}
+
+bool CGraphicContainer::removeElement(const vesk::P<CGraphicElement>& element) {
+    for (size_t i = m_elements.size(); i-- > 0;)
+        if (m_elements[i] == element) {
+            removeAt(i);
+            return true;
+        }
+    return false;
+}
+
+bool CGraphicContainer::removeElementsWithTag(const wxString& tag) {
+    bool any = false;
+    for (size_t i = m_elements.size(); i-- > 0;)
+        if (m_elements[i]->hasTag(tag)) {
+            removeAt(i);
+            any = true;
+        }
+    return any;
+}
+
+bool CGraphicContainer::removeElementsWithStyleBit02() {
+    bool any = false;
+    for (size_t i = m_elements.size(); i-- > 0;)
+        if (m_elements[i]->isStyleBit02Set()) {
+            removeAt(i);
+            any = true;
+        }
+    return any;
+}
+
+void CGraphicContainer::replaceElement(const vesk::P<CGraphicElement>& old, const vesk::P<CGraphicElement>& replacement) {
+    const int i = indexOf(old);
+    if (i < 0 || !replacement) return;
+    old->removeListener(this);
+    m_elements[size_t(i)] = replacement;
+    replacement->addListener(this);
+    for (const auto& e : m_elements)
+        if (e == old) old->addListener(this);
+    m_boxValid = false;
+}
+
+void CGraphicContainer::replaceElementEverywhere(const vesk::P<CGraphicElement>& old,
+                                                 const vesk::P<CGraphicElement>& replacement) {
+    replaceElement(old, replacement);
+}
+
+void CGraphicContainer::moveElementTo(const vesk::P<CGraphicElement>& element, int index) {
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i] == element && int(i) != index) {
+            m_elements.erase(m_elements.begin() + long(i));
+            const size_t at = std::min(size_t(std::max(index, 0)), m_elements.size());
+            m_elements.insert(m_elements.begin() + long(at), element);
+            return;
+        }
+}
+
+vesk::P<CGraphicElement> CGraphicContainer::getElement(int i) const {
+    if (i < 0 || i >= getCount()) return nullptr;
+    return m_elements[size_t(i)];
+}
+
+int CGraphicContainer::indexOf(const vesk::P<CGraphicElement>& element) const {
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i] == element) return int(i);
+    return -1;
+}
+
+vesk::P<CGraphicElement> CGraphicContainer::findByTag(const wxString& tag) const {
+    for (const auto& e : m_elements)
+        if (e->hasTag(tag)) return e;
+    return nullptr;
+}
+
+std::vector<wxString> CGraphicContainer::getAllTags() const {
+    std::set<wxString> tags;
+    for (const auto& e : m_elements)
+        for (const wxString& t : e->getTags()) tags.insert(t);
+    return {tags.begin(), tags.end()};
+}
+
+void CGraphicContainer::addTagToAll(const wxString& tag) {
+    UpdateScope update(*this);
+    for (const auto& e : m_elements) e->addTag(tag);
+}
+
+void CGraphicContainer::setAllVisible(bool visible) {
+    UpdateScope update(*this);
+    for (const auto& e : m_elements) e->setVisible(visible);
+}
+
+CRectD CGraphicContainer::getBoundingBox() {
+    if (!m_boxValid) recomputeBoundingBox();
+    return m_box;
+}
+
+CRectD CGraphicContainer::getContentBox() { return m_hasContentBox ? m_contentBox : getBoundingBox(); }
+
+void CGraphicContainer::transform(const CMatrixD& matrix) {
+    UpdateScope update(*this);
+    for (const auto& e : m_elements) e->transform(matrix);
+}
+
+void CGraphicContainer::fitInto(const CRectD& rect) {
+    const CRectD b = getContentBox();
+    if (b.width == 0 || b.height == 0) return;
+    const CPointD from = b.getCenter(), to = rect.getCenter();
+    CMatrixD m = CMatrixD::product(CMatrixD::translationFromPoint(from.negate()),
+                                   CMatrixD::scaling(rect.width / b.width, rect.height / b.height));
+    m = CMatrixD::product(m, CMatrixD::translationFromPoint(to));
+    transform(m);
+}
+
+vesk::P<CGraphicElement> CGraphicContainer::elementAt(double x, double y, const CPaintContext& context, int mask) const {
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        const auto& e = m_elements[i];
+        if (!e->isVisible() || (e->getFlags() & mask) == 0 || !e->containsPoint(x, y)) continue;
+        if (e->hasTag("transparent-hit") && e->isTransparentAt(x, y, context)) continue;
+        return e;
+    }
+    return nullptr;
+}
+
+CGraphicContainer::ElementList CGraphicContainer::elementsInRect(double x, double y, double width, double height,
+                                                                 int mask) const {
+    ElementList found;
+    const CRectD area(x, y, width, height);
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        const auto& e = m_elements[i];
+        if (!e->isStyleBit20Set() || (e->getFlags() & mask) == 0) continue;
+        const CRectD box = e->getRotatedFrame().getBounds();
+        if (!box.intersects(area)) continue;
+        if ((mask & 0x1010) != 0 && box.contains({x, y})) continue;
+        found.push_back(e);
+    }
+    return found;
+}
+
+vesk::P<CGraphicDocument> CGraphicContainer::clone() const {
+    auto copy = vesk::create<CGraphicDocument>();
+    copy->m_box = m_box;
+    copy->m_boxValid = m_boxValid;
+    copy->m_contentBox = m_contentBox;
+    copy->m_hasContentBox = m_hasContentBox;
+    copy->m_text = m_text;
+    copy->copyElementsFrom(*this);
+    return copy;
+}
+
+void CGraphicContainer::assign(const CGraphicContainer& source) {
+    if (&source == this) return;
+    m_elements = source.m_elements;
+    m_box = source.m_box;
+    m_boxValid = source.m_boxValid;
+    m_contentBox = source.m_contentBox;
+    m_hasContentBox = source.m_hasContentBox;
+    m_text = source.m_text;
+    m_xdatas = source.m_xdatas;
+}
+
+void CGraphicContainer::copyElementsFrom(const CGraphicContainer& source) {
+    UpdateScope update(*this);
+    m_xdatas = source.m_xdatas ? source.m_xdatas->clone() : nullptr;
+    const ElementList elements = source.m_elements;
+    for (const auto& e : elements) addElement(e->clone());
+}
+
+void CGraphicContainer::paintIntersecting(const CPaintContext& context, const CRectD& rect) {
+    const ElementList elements = m_elements;
+    for (const auto& e : elements)
+        if (e->isVisible() && e->getBoundingRect().intersects(rect) && paintable(*e, context)) e->paint(context);
+}
+
+void CGraphicContainer::paintMasked(const CPaintContext& context, const vesk::P<CGraphicContainer>& mask) {
+    paint(context);
+}
+
+wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height, const CRectD& source, int count,
+                                                     const vesk::P<CGraphicContainer>* documents,
+                                                     const vesk::P<CGraphicContainer>* masks, bool centre,
+                                                     const CPointD& offset, int unitMode) {
+    return onGuiThread([&]() -> wxBitmap* {
+        const int w = truncToInt(width), h = truncToInt(height);
+        if (w <= 0 || h <= 0 || !(source.width != 0) || !(source.height != 0) || !std::isfinite(source.width) ||
+            !std::isfinite(source.height))
+            return transparentBitmap(w, h);
+        const double k = std::min((width - 2) / source.width, (height - 2) / source.height);
+        // A scale no real document needs (a damaged file) fits nothing, like an empty source.
+        if (!(k > 1e-7 && k < 1e7)) return transparentBitmap(w, h);
+        CMatrixStack stack;
+        stack.push(CMatrixD::translationFromPoint(offset));
+        if (centre) {
+            CRectD united;
+            bool first = true;
+            for (int i = 0; i < count; ++i) {
+                if (!documents[i]) continue;
+                const CRectD box = documents[i]->getContentBox();
+                if (first) united = box;
+                else united.unite(box);
+                first = false;
+            }
+            stack.push(CMatrixD::translation(width / 2 - k * united.width / 2, height / 2 - k * united.height / 2));
+        }
+        stack.push(CMatrixD::scaling(k, k));
+        stack.push(CMatrixD::translation(-source.x, -source.y));
+
+        // Both passes draw into images: the pixels are read once, without converting bitmaps to
+        // images and back.
+        auto paintAll = [&](wxImage& target, bool maskPass) {
+            CEffectDC dc(wxGraphicsContext::Create(target));
+            if (maskPass) dc.setMaskMode(true);
+            CPaintContext context(&dc, nullptr);
+            context.matrix = stack.current;
+            context.unitMode = unitMode;
+            context.targetRect = context.updateRect = CRectD(0, 0, width, height);
+            for (int i = 0; i < count; ++i) {
+                if (!documents[i]) continue;
+                if (masks && masks[i]) documents[i]->paintMasked(context, masks[i]);
+                else documents[i]->paint(context);
+            }
+        };
+        wxImage image(w, h);
+        wxImage cover(w, h);
+        paintAll(image, false);
+        paintAll(cover, true);
+        if (image.HasAlpha()) image.ClearAlpha();
+        image.InitAlpha();
+        unsigned char* alpha = image.GetAlpha();
+        const unsigned char* red = cover.GetData();
+        for (size_t k = 0, n = size_t(w) * size_t(h); k < n; ++k) alpha[k] = red[3 * k];
+        return new wxBitmap(image, 32);
+    });
+}
+
+wxBitmap* CGraphicContainer::renderDocumentToBitmap(double width, double height, const CRectD& source,
+                                                    const vesk::P<CGraphicContainer>& document,
+                                                    const vesk::P<CGraphicContainer>& mask, bool centre,
+                                                    const CPointD& offset, int unitMode) {
+    return renderDocumentsToBitmap(width, height, source, 1, &document, &mask, centre, offset, unitMode);
+}
+
+wxBitmap* CGraphicContainer::renderDocument(double width, double height, const vesk::P<CGraphicContainer>& document,
+                                            const vesk::P<CGraphicContainer>& mask, bool centre, const CPointD& offset,
+                                            int unitMode) {
+    const CRectD source = document ? document->getContentBox() : CRectD();
+    return renderDocumentToBitmap(width, height, source, document, mask, centre, offset, unitMode);
+}
+
+void CGraphicContainer::writeXml(wxXmlNode* node, IResourceOutputStore* store) {
+    onGuiThread([&] { writeXmlHere(node, store); });
+}
+
+void CGraphicContainer::readXml(wxXmlNode* node, IResourceInputStore* store) {
+    onGuiThread([&] { readXmlHere(node, store); });
+}
+
+void CGraphicContainer::writeXmlHere(wxXmlNode* node, IResourceOutputStore* store) {
+    xml::writeString(node, "version", "1");
+    xml::writeRectD(node, "bounding-box", getBoundingBox());
+    if (m_hasContentBox) xml::writeRectD(node, "content-box", m_contentBox);
+    const ElementList elements = m_elements;
+    for (const auto& e : elements) {
+        wxXmlNode* child = xml::appendElement(node, GraphicTypeToXml(e->getType()));
+        wxString type = e->getTypeName();
+        if (type.empty()) type = child->GetName();
+        store->storeReusable(child, type, e.get());
+    }
+    if (m_xdatas && !m_xdatas->isEmpty()) m_xdatas->writeXml(xml::appendElement(node, "xdata"), store);
+}
+
+void CGraphicContainer::readXmlHere(wxXmlNode* node, IResourceInputStore* store) {
+    UpdateScope update(*this);
+    releaseElements();
+    const wxXmlNode* content = xml::findChild(node, "content-box");
+    m_hasContentBox = content != nullptr;
+    if (content) xml::readRectD(node, "content-box", &m_contentBox);
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        const wxString name = child->GetName();
+        const bool tableContent = name == "table-content";
+        if (!tableContent && !isBuiltInType(name)) continue;
+        vesk::P<CGraphicElement> element;
+        if (tableContent) {
+            element = createElementByType(GT_TABLE);
+        } else {
+            const int kind = GraphicTypeFromXml(name);
+            wxString typeName;
+            xml::readString(child, "type-name", &typeName);
+            if (typeName.empty()) typeName = store->getType(child);
+            element = typeName.empty() ? createElementByType(kind) : CSheetItemFormat::NewInstance(typeName);
+        }
+        wxString reuseType = store->getType(child);
+        if (reuseType.empty()) reuseType = name;
+        const vesk::P<IReusableResource> used = store->getReusable(child, reuseType, element);
+        addElement(vesk::P<CGraphicElement>::share(vesk::castTo<CGraphicElement>(used.get())));
+    }
+    if (wxXmlNode* xdata = xml::findChild(node, "xdata")) {
+        auto fresh = CXDatas::create();
+        fresh->readXml(xdata, store);
+        m_xdatas = fresh;
+    }
+}
+
+}  // namespace graphics

@@ -1,0 +1,49 @@
+// The "text" element: a rich-text buffer laid out in the element's box, drawn scaled, mirrored and
+// rotated with it.
+#pragma once
+
+#include <wx/richtext/richtextbuffer.h>
+
+#include <memory>
+
+#include "graphics/GraphicElement.h"
+
+namespace graphics {
+
+class CGraphicText : public CGraphicElement, public IRichTextFactoryUser {
+public:
+    CGraphicText();
+
+    wxRichTextBuffer* getRichTextBuffer() const { return m_buffer.get(); }
+    void createRichTextBuffer(const wxRichTextBuffer* source);
+    void setText(const wxString& text, bool bold);
+    wxString getPlainText() const;
+    void setRichTextBufferFactory(const vesk::P<ICreateRichTextBufferFactory>& factory) override;
+    const wxRichTextAttr& getDefaultAttributes() const { return m_defaults; }
+    bool isOverflowing() const { return m_overflow; }
+    // The buffer is laid out again at the next paint.
+    void markDirty() { m_dirty = true; }
+
+    void setSize(double width, double height) override;
+    bool isEmpty() const override { return !m_buffer; }
+    int getType() const override { return GT_TEXT; }
+    wxString getHint() const override;
+    void clear() override;
+    void assignFrom(const CGraphicElement& other) override;
+    vesk::P<CGraphicElement> clone() const override;
+    void writeXml(wxXmlNode* node, IResourceOutputStore* store) override;
+    void readXml(wxXmlNode* node, IResourceInputStore* store) override;
+    void paint(const CPaintContext& context) override;
+
+private:
+    void paintText(const CPaintContext& context, const CRectD& device);
+
+    std::unique_ptr<wxRichTextBuffer> m_buffer;
+    vesk::P<ICreateRichTextBufferFactory> m_factory;
+    wxRichTextAttr m_defaults;
+    wxRect m_layout;
+    bool m_overflow = false;
+    bool m_dirty = true;
+};
+
+}  // namespace graphics

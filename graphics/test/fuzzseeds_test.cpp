@@ -1,0 +1,31 @@
+// The fuzz targets' seed inputs, replayed in every build.
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+
+#include "FuzzBodies.h"
+#include "graphics_test_support.h"
+
+namespace {
+
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_fuzzseeds_test"));
+
+template <class F>
+int replay(const char* corpus, F run) {
+    const wxString folder = wxString(graphics::test::fuzzSeedFolder()) + "/" + corpus;
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
+    for (const wxString& name : files) {
+        wxFFile file(name, "rb");
+        std::vector<uint8_t> bytes(size_t(file.Length()));
+        if (!bytes.empty()) file.Read(bytes.data(), bytes.size());
+        run(bytes.data(), bytes.size());
+    }
+    return int(files.size());
+}
+
+}  // namespace
+
+TEST(FuzzSeeds, Base64) { EXPECT_GT(replay("base64", graphics::fuzz::decodeOne), 0); }
+
+TEST(FuzzSeeds, DocumentReader) { EXPECT_GT(replay("readxml", graphics::fuzz::readOne), 0); }

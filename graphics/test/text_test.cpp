@@ -1,0 +1,151 @@
+// The text element: rich-text layout and painting, overflow, the editor frame and its XML.
+#include <gtest/gtest.h>
+
+#include "graphics/GraphicContainer.h"
+#include "graphics/SkinManager.h"
+#include "graphics/TextElement.h"
+#include "graphics/EffectDC.h"
+#include "graphics/Xml.h"
+
+#include <functional>
+#include "graphics_test_support.h"
+
+using namespace graphics;
+
+namespace {
+
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_text_test"));
+
+// A title in two paragraphs: a bold red line in Arial and a plain blue one.
+vesk::P<CGraphicText> title(double cx, double cy, double w, double h) {
+    auto text = vesk::create<CGraphicText>();
+    text->setCenter(cx, cy);
+    text->setSize(w, h);
+    text->createRichTextBuffer(nullptr);
+    wxRichTextBuffer* buffer = text->getRichTextBuffer();
+    wxRichTextAttr red;
+    red.SetFontFaceName("Arial");
+    red.SetFontSize(14);
+    red.SetFontWeight(wxFONTWEIGHT_BOLD);
+    red.SetTextColour(wxColour(200, 0, 0));
+    buffer->SetBasicStyle(red);
+    buffer->AddParagraph("Frameloom");
+    wxRichTextAttr blue = red;
+    blue.SetFontWeight(wxFONTWEIGHT_NORMAL);
+    blue.SetTextColour(wxColour(0, 0, 200));
+    buffer->AddParagraph("slides", &blue);
+    return text;
+}
+
+wxImage render(const vesk::P<CGraphicContainer>& doc, int w, int h, int mode = 0) {
+    return mode == 0 ? graphics::test::renderWithAlpha(doc, w, h) : graphics::test::paintInMode(doc, w, h, mode);
+}
+
+int countPixels(const wxImage& image, const std::function<bool(int, int, int)>& test) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) n += test(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    return n;
+}
+
+}  // namespace
+
+TEST(GraphicText, RotatedMirroredRichTextMatchesItsGolden) {
+    auto doc = vesk::create<CGraphicDocument>();
+    auto plain = title(80, 45, 140, 70);
+    doc->addElement(plain);
+    auto turned = title(80, 130, 140, 70);
+    turned->setRotation(30);
+    turned->setFlag(1, true);
+    doc->addElement(turned);
+    const wxImage image = render(doc, 160, 180);
+    EXPECT_GT(countPixels(image, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }), 50);
+    EXPECT_GT(countPixels(image, [](int r, int g, int b) { return b > 150 && r < 80; }), 20);
+    graphics::test::expectMatchesGolden(image, "text_rotated_mirrored");
+}
+
+TEST(GraphicText, GreyWhenNotColouredAndAlphaFromTheMaskPass) {
+    auto doc = vesk::create<CGraphicDocument>();
+    auto text = title(80, 40, 140, 60);
+    text->setColoured(false);
+    doc->addElement(text);
+    const wxImage image = render(doc, 160, 80);
+    ASSERT_TRUE(image.HasAlpha());
+    int coloured = 0, opaque = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.GetAlpha(x, y) > 200) ++opaque;
+            if (image.GetAlpha(x, y) > 0 && (image.GetRed(x, y) != image.GetGreen(x, y) || image.GetGreen(x, y) != image.GetBlue(x, y)))
+                ++coloured;
+        }
+    EXPECT_GT(opaque, 50);
+    EXPECT_EQ(coloured, 0);
+    EXPECT_EQ(image.GetAlpha(2, 2), 0);
+}
+
+TEST(GraphicText, OverflowDrawsTheRedLineInEditorMode) {
+    auto doc = vesk::create<CGraphicDocument>();
+    auto text = title(60, 20, 100, 20);
+    doc->addElement(text);
+    const wxImage plain = render(doc, 120, 50, 0);
+    EXPECT_TRUE(text->isOverflowing());
+    const wxImage editor = render(doc, 120, 50, 1);
+    const auto red = [](int r, int g, int b) { return r > 240 && g < 20 && b < 20; };
+    EXPECT_GT(countPixels(editor, red), 100);
+    // The line runs along the bottom edge of the box.
+    EXPECT_TRUE(red(editor.GetRed(60, 29), editor.GetGreen(60, 29), editor.GetBlue(60, 29)) ||
+                red(editor.GetRed(60, 30), editor.GetGreen(60, 30), editor.GetBlue(60, 30)));
+    text->setSize(100, 200);
+    render(doc, 120, 50, 0);
+    EXPECT_FALSE(text->isOverflowing());
+}
+
+TEST(GraphicText, EmptyTextShowsItsPromptOnlyInTheEditor) {
+    auto doc = vesk::create<CGraphicDocument>();
+    auto empty = vesk::create<CGraphicText>();
+    empty->setCenter(100, 50);
+    empty->setSize(180, 90);
+    doc->addElement(empty);
+    const auto lit = [](int r, int g, int b) { return r + g + b > 0; };
+    EXPECT_EQ(countPixels(render(doc, 200, 100, 0), lit), 0);
+    EXPECT_GT(countPixels(render(doc, 200, 100, 1), lit), 100);
+    EXPECT_EQ(empty->getHint(), "Double click to edit text");
+    empty->setHint("Title");
+    EXPECT_EQ(empty->getHint(), "Title");
+}
+
+TEST(GraphicText, XmlAndCopies) {
+    auto text = title(1, 2, 30, 40);
+    text->setName("t");
+    wxXmlNode node(wxXML_ELEMENT_NODE, "text");
+    auto store = vesk::create<CBase64Resources>();
+    text->writeXml(&node, store.get());
+    const wxXmlNode* font = xml::findChild(&node, "defaultFont");
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->HasAttribute("fontSize"));
+    EXPECT_TRUE(font->HasAttribute("textColour"));
+    auto back = vesk::create<CGraphicText>();
+    back->readXml(&node, vesk::create<CBase64Resources>().get());
+    ASSERT_TRUE(back->getRichTextBuffer());
+    EXPECT_EQ(back->getPlainText(), "Frameloom slides");
+
+    // Without a buffer "defaultFont" is written and ignored on reading.
+    auto none = vesk::create<CGraphicText>();
+    wxXmlNode bare(wxXML_ELEMENT_NODE, "text");
+    none->writeXml(&bare, store.get());
+    EXPECT_TRUE(xml::findChild(&bare, "defaultFont"));
+    auto noneBack = vesk::create<CGraphicText>();
+    noneBack->readXml(&bare, store.get());
+    EXPECT_TRUE(noneBack->isEmpty());
+
+    const vesk::P<CGraphicElement> cloned = text->clone();
+    auto* copy = vesk::dynamicCast<CGraphicText>(cloned);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getPlainText(), "Frameloom slides");
+    EXPECT_NE(copy->getRichTextBuffer(), text->getRichTextBuffer());
+    text->clear();
+    EXPECT_TRUE(text->isEmpty());
+    EXPECT_TRUE(text->getName().empty());
+    text->setText("Bold\nline", true);
+    EXPECT_EQ(text->getPlainText(), "Bold line");
+}
