@@ -1,5 +1,5 @@
 // Parsing and printing a 1 MB JSON text and a 5 MB XML text, generated here, with the foundation's
-// classes beside nlohmann-json and TinyXML used directly.
+// classes beside nlohmann-json and TinyXML used directly (each vesk row shows its ratio to the peer).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "vesk/Json.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/XmlDocument.h"
+#include "vesk_bench_ratio.h"
 
 using namespace vesk;
 
@@ -47,79 +48,96 @@ P<IInStream> streamOf(const std::string& bytes) {
     return in;
 }
 
+void parseJsonWithNlohmann() { benchmark::DoNotOptimize(nlohmann::json::parse(jsonText())); }
+
 void BM_Json_Parse_Vesk(benchmark::State& state) {
     const String text = String::fromStdString(jsonText());
-    for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+    benchratio::runOurs(state, "jsonparse", [&] { benchmark::DoNotOptimize(parseJson(text)); }, parseJsonWithNlohmann);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Parse_Nlohmann(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(jsonText()));
+    benchratio::runPeer(state, "jsonparse", parseJsonWithNlohmann);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Print_Vesk(benchmark::State& state) {
     P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
-    for (auto _ : state) benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false));
+    nlohmann::json peer = nlohmann::json::parse(jsonText());
+    benchratio::runOurs(
+        state, "jsonprint", [&] { benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false)); },
+        [&] { benchmark::DoNotOptimize(peer.dump()); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
 void BM_Json_Print_Nlohmann(benchmark::State& state) {
     nlohmann::json tree = nlohmann::json::parse(jsonText());
-    for (auto _ : state) benchmark::DoNotOptimize(tree.dump());
+    benchratio::runPeer(state, "jsonprint", [&] { benchmark::DoNotOptimize(tree.dump()); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
+void parseXmlWithTinyXml() {
+    TiXmlDocument doc;
+    doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+    benchmark::DoNotOptimize(doc.RootElement());
+}
+
+void printWithTinyXml(const TiXmlDocument& doc) {
+    TiXmlPrinter printer;
+    printer.SetIndent("\t");
+    doc.Accept(&printer);
+    benchmark::DoNotOptimize(printer.Size());
+}
+
 void BM_Xml_Parse_Vesk(benchmark::State& state) {
-    for (auto _ : state) {
-        P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
-        doc->load(streamOf(xmlText()));
-        benchmark::DoNotOptimize(doc->getRootElement());
-    }
+    benchratio::runOurs(
+        state, "xmlparse",
+        [&] {
+            P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+            doc->load(streamOf(xmlText()));
+            benchmark::DoNotOptimize(doc->getRootElement());
+        },
+        parseXmlWithTinyXml);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
 void BM_Xml_Parse_TinyXml(benchmark::State& state) {
-    for (auto _ : state) {
-        TiXmlDocument doc;
-        doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-        benchmark::DoNotOptimize(doc.RootElement());
-    }
+    benchratio::runPeer(state, "xmlparse", parseXmlWithTinyXml);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
 void BM_Xml_Print_Vesk(benchmark::State& state) {
     P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
     doc->load(streamOf(xmlText()));
-    for (auto _ : state) {
-        P<CMemoryIOStream> out = create<CMemoryIOStream>();
-        doc->save(P<IOutStream>(out));
-        benchmark::DoNotOptimize(out->getSize());
-    }
+    TiXmlDocument peer;
+    peer.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+    benchratio::runOurs(
+        state, "xmlprint",
+        [&] {
+            P<CMemoryIOStream> out = create<CMemoryIOStream>();
+            doc->save(P<IOutStream>(out));
+            benchmark::DoNotOptimize(out->getSize());
+        },
+        [&] { printWithTinyXml(peer); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
 void BM_Xml_Print_TinyXml(benchmark::State& state) {
     TiXmlDocument doc;
     doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    for (auto _ : state) {
-        TiXmlPrinter printer;
-        printer.SetIndent("\t");
-        doc.Accept(&printer);
-        benchmark::DoNotOptimize(printer.Size());
-    }
+    benchratio::runPeer(state, "xmlprint", [&] { printWithTinyXml(doc); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Print_Nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_TinyXml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_TinyXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vesk/String.h"
+#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -67,10 +68,15 @@ struct Iconv {
 
 void BM_Utf8ToUtf16_vesk(benchmark::State& state) {
     const Data& d = data(state.range(0));
-    for (auto _ : state) {
-        vesk::String w = d.narrow.toWChar();
-        benchmark::DoNotOptimize(w.get());
-    }
+    Iconv cv("UTF-16LE", "UTF-8");
+    std::vector<char> out(d.utf16.size() * 2 + 16);
+    benchratio::runOurs(
+        state, benchratio::key("utf8to16", state.range(0)),
+        [&] {
+            vesk::String w = d.narrow.toWChar();
+            benchmark::DoNotOptimize(w.get());
+        },
+        [&] { benchmark::DoNotOptimize(cv.run(d.utf8.data(), d.utf8.size(), out.data(), out.size())); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf8.size()));
 }
 
@@ -78,7 +84,8 @@ void BM_Utf8ToUtf16_iconv(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-16LE", "UTF-8");
     std::vector<char> out(d.utf16.size() * 2 + 16);
-    for (auto _ : state) benchmark::DoNotOptimize(cv.run(d.utf8.data(), d.utf8.size(), out.data(), out.size()));
+    benchratio::runPeer(state, benchratio::key("utf8to16", state.range(0)),
+                        [&] { benchmark::DoNotOptimize(cv.run(d.utf8.data(), d.utf8.size(), out.data(), out.size())); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf8.size()));
 }
 
@@ -86,10 +93,15 @@ void BM_Utf8ToUtf16_iconv(benchmark::State& state) {
 
 void BM_Utf16ToUtf8_vesk(benchmark::State& state) {
     const Data& d = data(state.range(0));
-    for (auto _ : state) {
-        vesk::String u = d.wide.toUTF8();
-        benchmark::DoNotOptimize(u.get());
-    }
+    Iconv cv("UTF-8", "UTF-16LE");
+    std::vector<char> out(d.utf8.size() + 16);
+    benchratio::runOurs(
+        state, benchratio::key("utf16to8", state.range(0)),
+        [&] {
+            vesk::String u = d.wide.toUTF8();
+            benchmark::DoNotOptimize(u.get());
+        },
+        [&] { benchmark::DoNotOptimize(cv.run(d.utf16.data(), d.utf16.size() * 2, out.data(), out.size())); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
@@ -97,51 +109,61 @@ void BM_Utf16ToUtf8_iconv(benchmark::State& state) {
     const Data& d = data(state.range(0));
     Iconv cv("UTF-8", "UTF-16LE");
     std::vector<char> out(d.utf8.size() + 16);
-    for (auto _ : state)
+    benchratio::runPeer(state, benchratio::key("utf16to8", state.range(0)), [&] {
         benchmark::DoNotOptimize(cv.run(d.utf16.data(), d.utf16.size() * 2, out.data(), out.size()));
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 // ---- search for a text that only occurs at the end
 
+void findWithView(const std::u16string_view& hay) {
+    benchmark::DoNotOptimize(hay.data());
+    benchmark::DoNotOptimize(hay.find(u"Zielwort"));
+}
+
 void BM_IndexOf_vesk_utf16(benchmark::State& state) {
     const Data& d = data(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(d.wide->indexOf(u"Zielwort", 0));
+    const std::u16string_view hay(d.utf16);
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.wide->indexOf(u"Zielwort", 0)); }, [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 void BM_IndexOf_vesk_utf8(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const vesk::String needle = vesk::String(u"Zielwort").toUTF8();
-    for (auto _ : state) benchmark::DoNotOptimize(d.narrow->indexOf(needle.get(), 0));
+    const std::u16string_view hay(d.utf16);
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.narrow->indexOf(needle.get(), 0)); }, [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 void BM_IndexOfIgnoreCase_vesk_utf16(benchmark::State& state) {
     const Data& d = data(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(d.wide->indexOfIgnoreCase(u"ZIELWORT", 0));
+    const std::u16string_view hay(d.utf16);
+    benchratio::runOurs(
+        state, benchratio::key("find", state.range(0)), [&] { benchmark::DoNotOptimize(d.wide->indexOfIgnoreCase(u"ZIELWORT", 0)); },
+        [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 void BM_IndexOf_u16string_view(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const std::u16string_view hay(d.utf16);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(hay.data());
-        benchmark::DoNotOptimize(hay.find(u"Zielwort"));
-    }
+    benchratio::runPeer(state, benchratio::key("find", state.range(0)), [&] { findWithView(hay); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Utf8ToUtf16_vesk)->Arg(256)->Arg(65536);
 BENCHMARK(BM_Utf8ToUtf16_iconv)->Arg(256)->Arg(65536);
-BENCHMARK(BM_Utf16ToUtf8_vesk)->Arg(256)->Arg(65536);
+BENCHMARK(BM_Utf8ToUtf16_vesk)->Arg(256)->Arg(65536);
 BENCHMARK(BM_Utf16ToUtf8_iconv)->Arg(256)->Arg(65536);
+BENCHMARK(BM_Utf16ToUtf8_vesk)->Arg(256)->Arg(65536);
+BENCHMARK(BM_IndexOf_u16string_view)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf16)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf8)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOfIgnoreCase_vesk_utf16)->Arg(256)->Arg(65536);
-BENCHMARK(BM_IndexOf_u16string_view)->Arg(256)->Arg(65536);
 
 BENCHMARK_MAIN();

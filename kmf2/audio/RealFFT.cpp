@@ -32,8 +32,12 @@ bool setRealFFTVectorised(bool on) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace {
 
 // Eight (or four) butterflies at a time with the scalar loop's operations in the
@@ -141,7 +145,11 @@ int32_t inverseButterfliesAvx2(const float* sr, const float* si, float* d1r, flo
 }
 
 }  // namespace
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #else
 namespace {
 int32_t forwardButterfliesAvx2(const float*, const float*, const float*, const float*, float*,

@@ -7,8 +7,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace kmf2::common::colour {
 namespace {
@@ -234,7 +238,11 @@ const SKernelSet* avx2Kernels() { return &kAvx2; }
 
 }  // namespace kmf2::common::colour
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

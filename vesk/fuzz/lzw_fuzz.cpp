@@ -1,7 +1,8 @@
 // Fuzz target of the LZW decoder: any input must decode or raise CFileCorruptedError, and never touch
 // memory outside the buffers.
 //
-// Built by vesk/fuzz/CMakeLists.txt when FRAMELOOM_FUZZ is ON with clang. By hand, against a libvesk.a
+// Built by vesk/fuzz/CMakeLists.txt when FRAMELOOM_FUZZ is ON with clang (and replayed over corpus/lzw in
+// every build). By hand, against a libvesk.a
 // built by clang with FRAMELOOM_SANITIZE=ON in build-asan (BitStream.cpp is compiled in for coverage):
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Ivesk/src vesk/fuzz/lzw_fuzz.cpp vesk/src/vesk/BitStream.cpp build-asan/vesk/libvesk.a -luuid -ldl -lpthread -o lzw_fuzz
 #include <cstddef>

@@ -354,7 +354,8 @@ TEST_F(FileSystemTest, DesktopShowsTheXdgFoldersThatExist) {
     EXPECT_TRUE(names.count(uriOf(testHome() + "/Pictures/")->toString().toStdString()));
     EXPECT_TRUE(names.count(uriOf(testHome() + "/Music/")->toString().toStdString()));
     EXPECT_FALSE(names.count(uriOf(testHome() + "/Videos/")->toString().toStdString()));
-    EXPECT_TRUE(names.count("file:///"));
+    // The root of the file system stands under Computer.
+    EXPECT_TRUE(names.count("shellid:/01636f6d7075746572/"));
 }
 
 TEST_F(FileSystemTest, VolumesOfPathsAndIds) {

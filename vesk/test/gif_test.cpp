@@ -327,6 +327,10 @@ TEST(GifDecoder, DamagedFilesRaise) {
     GifSpec huge = good;
     huge.width = huge.height = 65535;
     EXPECT_THROW(load(makeGif(huge)), CFileFormatNotSupportedError);
+    // One-bit pixels meet the same 2^28-pixel bound as the other loaders: 32768 x 32768 is refused at the
+    // header, 16384 x 16384 is read on until its data runs out.
+    EXPECT_THROW(load(makeGif(spec(32768, 32768, {kRed, kBlack}, {0, 1, 0}))), CFileFormatNotSupportedError);
+    EXPECT_THROW(load(makeGif(spec(16384, 16384, {kRed, kBlack}, {0, 1, 0}))), CEndOfStreamError);
     GifSpec tooWide = good;
     tooWide.minimumCodeSize = 12;
     EXPECT_THROW(load(makeGif(tooWide)), CFileCorruptedError);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imagecodec_support.h"
+#include "test_support.h"
 #include "vesk/Exception.h"
 #include "vesk/gui/JngSaver.h"
 #include "vesk/gui/PngLoader.h"
@@ -222,13 +223,13 @@ protected:
 
     static wxImage roundTrip(const wxImage& image) {
         wxMemoryOutputStream out;
-        EXPECT_TRUE(image.SaveFile(out, wxBitmapType(1050)));
+        EXPECT_TRUE(image.SaveFile(out, wxjng::toWxBitmapType(wxjng::kJngBitmapType)));
         const size_t size = out.GetLength();
         Bytes bytes(size);
         out.CopyTo(bytes.data(), size);
         wxMemoryInputStream in(bytes.data(), bytes.size());
         wxImage loaded;
-        EXPECT_TRUE(loaded.LoadFile(in, wxBitmapType(1050)));
+        EXPECT_TRUE(loaded.LoadFile(in, wxjng::toWxBitmapType(wxjng::kJngBitmapType)));
         return loaded;
     }
 
@@ -252,10 +253,16 @@ TEST_F(WxJng, RegisteringAgainKeepsOneHandler) {
     wxjng::registerJngHandler();
     wxjng::registerJngHandler();
     EXPECT_EQ(countJngHandlers(), 1);
-    wxImageHandler* handler = wxImage::FindHandler(wxBitmapType(1050));
+    wxImageHandler* handler = wxImage::FindHandler(wxjng::toWxBitmapType(wxjng::kJngBitmapType));
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->GetName(), wxT("jng ImageHandler"));
     EXPECT_EQ(handler->GetExtension(), wxT(".jng"));
+    // Inside the range of wx's enumeration (0 to 63), and no type of wx's own.
+    EXPECT_GT(int(handler->GetType()), int(wxBITMAP_TYPE_ANY));
+    EXPECT_LT(int(handler->GetType()), 64);
+    EXPECT_EQ(wxjng::toWxBitmapType(17), wxBITMAP_TYPE_JPEG);
+    EXPECT_EQ(wxjng::toWxBitmapType(-1), wxBITMAP_TYPE_INVALID);
+    EXPECT_EQ(wxjng::toWxBitmapType(2000), wxBITMAP_TYPE_INVALID);
 }
 
 TEST_F(WxJng, AForeignHandlerForTheTypeIsLeftAlone) {
@@ -325,7 +332,7 @@ TEST_F(WxJng, StreamsOfUnknownSizeAreReadToTheirEnd) {
     auto picture = makePicture(24, 12, true);
     CUnsizedInputStream in(saveToBytes(*picture));
     wxImage loaded;
-    ASSERT_TRUE(loaded.LoadFile(in, wxBitmapType(1050)));
+    ASSERT_TRUE(loaded.LoadFile(in, wxjng::toWxBitmapType(wxjng::kJngBitmapType)));
     EXPECT_EQ(loaded.GetWidth(), 24);
     EXPECT_EQ(loaded.GetHeight(), 12);
 }
@@ -335,21 +342,35 @@ TEST_F(WxJng, BadInputAndFailingOutputAnswerFalse) {
     wxMemoryInputStream in(garbage, sizeof garbage);
     wxImage loaded;
     wxLogNull quiet;
-    EXPECT_FALSE(loaded.LoadFile(in, wxBitmapType(1050)));
+    EXPECT_FALSE(loaded.LoadFile(in, wxjng::toWxBitmapType(wxjng::kJngBitmapType)));
     EXPECT_FALSE(loaded.IsOk());
-    wxImageHandler* handler = wxImage::FindHandler(wxBitmapType(1050));
+    wxImageHandler* handler = wxImage::FindHandler(wxjng::toWxBitmapType(wxjng::kJngBitmapType));
     wxMemoryInputStream probe(garbage, sizeof garbage);
     EXPECT_FALSE(handler->CanRead(probe));
 
     CBrokenOutputStream broken;
-    EXPECT_FALSE(gradient(32, 32).SaveFile(broken, wxBitmapType(1050)));
+    EXPECT_FALSE(gradient(32, 32).SaveFile(broken, wxjng::toWxBitmapType(wxjng::kJngBitmapType)));
+}
+
+// The fuzz sweep's MNG reached libmng through the handler as well.
+TEST_F(WxJng, HostileFilesAnswerFalse) {
+    wxLogNull quiet;
+    for (const char* name : {"mng-embedded-ihdr-huge.mng", "jng-height-zero.jng", "mng-term-loop-no-delay.mng"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = readFile(vesk::test::dataFile(name));
+        ASSERT_FALSE(file.empty());
+        wxMemoryInputStream in(file.data(), file.size());
+        wxImage loaded;
+        EXPECT_FALSE(loaded.LoadFile(in, wxjng::getJngBitmapType()));
+        EXPECT_FALSE(loaded.IsOk());
+    }
 }
 
 TEST_F(WxJng, CanReadRecognisesJng) {
     auto picture = makePicture(8, 8, false);
     const Bytes file = saveToBytes(*picture);
     wxMemoryInputStream in(file.data(), file.size());
-    EXPECT_TRUE(wxImage::FindHandler(wxBitmapType(1050))->CanRead(in));
+    EXPECT_TRUE(wxImage::FindHandler(wxjng::toWxBitmapType(wxjng::kJngBitmapType))->CanRead(in));
     EXPECT_EQ(in.TellI(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <libmng.h>
 
 #include "imagecodec_support.h"
+#include "test_support.h"
 #include "vesk/Exception.h"
 #include "vesk/gui/JpegLoader.h"
 #include "vesk/gui/PngLoader.h"
@@ -264,6 +265,28 @@ TEST(MngAnimation, OneTickFramesAdvanceTenAtATime) {
     EXPECT_EQ(pixelsOf(*state->getImage()), frames.back());
 }
 
+// On a large canvas a call stops taking one-tick steps once it has composed 2^26 canvas pixels: here each
+// frame clears the whole 4096 x 4096 canvas first, so an advance shows four frames, not ten.
+TEST(MngAnimation, OneTickFramesOnALargeCanvasAdvanceByTheirCost) {
+    MngWriter writer;
+    mng_putchunk_mhdr(writer.handle, 4096, 4096, 1000, 0, 0, 0, 0);
+    for (int frame = 0; frame < 15; ++frame) {
+        // Framing mode 3: a background layer before every foreground layer.
+        mng_putchunk_fram(writer.handle, MNG_FALSE, 3, 0, nullptr, 2, 0, 0, 0, frame == 0 ? 100 : 1, 0, 0, 0, 0,
+                          0, 0, 0, nullptr);
+        writer.picture(Bytes{uint8_t(frame), 0, 0, 255}, 1, 1);
+    }
+    mng_putchunk_mend(writer.handle);
+    P<IAnimationState> state = loadAnimation(writer.finish())->createState();
+    auto shownFrame = [&] { return int(state->getImage()->getFirstRow()[0]); };
+    EXPECT_EQ(shownFrame(), 0);
+    EXPECT_EQ(state->getDelay(), 100);
+    EXPECT_TRUE(state->advance());
+    EXPECT_EQ(shownFrame(), 4);
+    EXPECT_TRUE(state->advance());
+    EXPECT_EQ(shownFrame(), 8);
+}
+
 // A still picture shares one finished context between all its states.
 TEST(MngAnimation, StillPictureSharesItsContext) {
     CMNGLoader loader;
@@ -344,6 +367,43 @@ TEST(PngLoader, OtherAndDamagedData) {
     std::copy(crcBytes.begin(), crcBytes.end(), huge.begin() + 29);
     EXPECT_FALSE(images.tryLoad(memoryStream(huge), {}));
     EXPECT_FALSE(animations.tryLoad(memoryStream(huge), {}));
+}
+
+// Files of the fuzz sweep and their kin: each is refused before libmng is asked to show it, or ends
+// in libmng's error for a broken file, quickly and without touching memory it does not own.
+TEST(PngLoader, HostileHeadersAndLoopsAreRefused) {
+    struct Case {
+        const char* file;
+        bool raises;  // false: no picture (tryLoad null); true: CMNGError while it is shown
+    };
+    const Case cases[] = {
+        {"mng-embedded-ihdr-huge.mng", false},   // an embedded IHDR of 4801601 x 1409286150
+        {"mng-embedded-beyond-canvas.mng", false},
+        {"mng-canvas-zero.mng", false},
+        {"png-height-zero.png", false},          // 536870911 x 0: no 2 GiB scratch row
+        {"png-width-zero.png", false},           // 0 x 67108864: no row callback per line
+        {"jng-height-zero.jng", false},
+        {"mng-term-loop-zero-width.mng", false}, // its picture is 0 pixels wide
+        {"mng-term-loop-no-delay.mng", true},    // MEND after MEND inside one libmng call
+        {"jng-broken-jpeg.jng", true},           // libmng loses buffers when its JPEG fails
+    };
+    CMNGLoader loader;
+    IImageLoader& images = loader;
+    IAnimationLoader& animations = loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = readFile(vesk::test::dataFile(c.file));
+        ASSERT_FALSE(file.empty());
+        if (!c.raises) {
+            EXPECT_FALSE(images.tryLoad(memoryStream(file), {}));
+            EXPECT_FALSE(animations.tryLoad(memoryStream(file), {}));
+            continue;
+        }
+        EXPECT_THROW(images.tryLoad(memoryStream(file), {}), CMNGError);
+        P<IAnimation> animation = animations.tryLoad(memoryStream(file), {});
+        ASSERT_TRUE(animation);
+        EXPECT_THROW(animation->createState(), CMNGError);
+    }
 }
 
 std::vector<std::string> names(const P<IConstEnum>& e) {

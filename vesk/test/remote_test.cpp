@@ -160,6 +160,19 @@ TEST(RemoteWire, RepliesOfTheCallingSide) {
     }
 }
 
+// A reply whose length cannot be read leaves the stream out of step: the caller closes it.
+TEST(RemoteWire, AnUnreadableReplyClosesTheCallingSide) {
+    MemoryPair pair;
+    pair.replyWriter->writeInt(-7);
+    pair.replyWriter->writeString(String(u"return"));
+    pair.rewindReplies();
+    P<CCall> add = addCall(1, 2);
+    EXPECT_THROW(pair.client->call(add.get()), CStreamError);
+    EXPECT_TRUE(pair.client->isDisconnected());
+    EXPECT_EQ(pair.listener->reasons, std::vector<std::string>{"The data stream holds an impossible length."});
+    EXPECT_THROW(pair.client->call(add.get()), CRemoteException);
+}
+
 TEST(RemoteWire, TypedCallOfTheWrongKindIsACastError) {
     MemoryPair pair;
     pair.replyWriter->writeString(String(u"return"));
@@ -220,6 +233,19 @@ TEST(RemoteWire, ServingSideOutOfStepClosesAndTellsItsOwner) {
          },
          "Parameter not expected", {}},
         {[](IDataOutStream* o) { o->writeString(String(u"method")); }, nullptr, {}},
+        // A length no stream can hold, in the kind and in the name: nothing after it is read as a call.
+        {[](IDataOutStream* o) {
+             o->writeInt(0x7FFFFFF0);
+             o->writeString(String(u"void"));
+             o->writeString(String(u"add"));
+         },
+         "The data stream holds an impossible length.", {}},
+        {[](IDataOutStream* o) {
+             o->writeString(String(u"function"));
+             o->writeInt(-2);
+             o->writeString(String(u"void"));
+         },
+         "The data stream holds an impossible length.", {}},
     };
     for (const Case& c : cases) {
         P<CMemoryIOStream> calls = create<CMemoryIOStream>();
@@ -235,7 +261,7 @@ TEST(RemoteWire, ServingSideOutOfStepClosesAndTellsItsOwner) {
             try {
                 server->processNextCall();
                 ADD_FAILURE() << "no error";
-            } catch (const CRemoteException& e) {
+            } catch (const CException& e) {
                 EXPECT_EQ(e.getText().toStdString(), c.raised);
             }
         } else {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "imagecodec_support.h"
+#include "test_support.h"
 #include "vesk/Exception.h"
 #include "vesk/ValueList.h"
 #include "vesk/gui/SvgLoader.h"
@@ -144,6 +145,11 @@ TEST(SvgLoader, SizesThatDescribeNoPictureAreRefused) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(size[0]);
         EXPECT_THROW(loadDocument(kHalves, size[0], size[1]), CException);
+    }
+    // 16384 x 16384 would hold three copies of 1 GiB; a height of 1e30 is clamped before it becomes an int.
+    for (const char* name : {"svg-16384-square.svg", "svg-height-1e30.svg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(loadDocument(vesk::test::readAll(vesk::test::dataFile(name))), CInvalidArgError);
     }
 }
 

@@ -22,6 +22,11 @@ namespace vesk::test {
 
 inline P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
 
+// A fixture of vesk/test/data, found beside this header.
+inline std::string dataFile(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
+
 inline std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -414,6 +415,36 @@ TEST(FileURI, PathsGoBothWays) {
     const std::string folder = std::filesystem::current_path().native();
     EXPECT_EQ(pathFromURI(uriFromPath(str("x/y")).get(), false).toStdString(), folder + "/x/y");
     EXPECT_TRUE(uriFromPath(String(u""))->isEmpty());
+}
+
+// ".." above the root is the root to the kernel, and so to every path made from a file URI, whatever the
+// spelling; the URI itself keeps it as RFC 2396 does.
+TEST(FileURI, DotSegmentsAboveTheRootEndAtTheRoot) {
+    struct Case {
+        const char* text;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"file:///..", "/"},          {"file:///../..", "/"},         {"file://localhost/..", "/"},
+        {"file:///%2E%2E", "/"},      {"file:///./..", "/"},          {"file:////..", "/"},
+        {"file:///../etc/x", "/etc/x"}, {"file:///a/../../b/", "/b/"}, {"file:///%2e%2e/%2E./c", "/c"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pathFromURI(uri(c.text).get(), false).toStdString(), c.path) << c.text;
+    EXPECT_EQ(uri("file:///../a")->getPath().toStdString(), "/../a");
+}
+
+// Dot segments are removed in one pass: 400,000 of them take milliseconds (the old way took minutes).
+// The bound is a hang guard far above the linear time, not a speed measurement.
+TEST(FileURI, LongRunsOfDotSegmentsAreRemovedInOnePass) {
+    std::string text = "file:///";
+    for (int i = 0; i < 400000; ++i) text += "a/../";
+    text += "b";
+    const auto start = std::chrono::steady_clock::now();
+    P<IURI> u = uri(text.c_str());
+    EXPECT_EQ(u->getPath().toStdString(), "/b");
+    EXPECT_EQ(pathFromURI(u.get(), false).toStdString(), "/b");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
 }
 
 TEST(FileURI, NamesThatAreNotUTF8KeepTheirBytes) {

@@ -191,6 +191,26 @@ TEST_F(ValueStoreTest, AtomicWriteKeepsTheOldFileOnFailureAndItsMode) {
 }
 
 // A saver killed at any moment leaves the old or the new file, never a part of one.
+// Siblings of a save that was killed are removed by the next save of the same file once their process is
+// gone; those of living processes, of other files and other names stay.
+TEST_F(ValueStoreTest, ASaveRemovesTheTemporariesOfKilledSaves) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+    for (const std::string& name : {".settings.xml.tmp-" + dead + "-0", ".settings.xml.tmp-" + dead + "-17",
+                                    ".settings.xml.tmp-" + alive + "-3", ".other.xml.tmp-" + dead + "-0",
+                                    ".settings.xml.tmp-" + dead + "-x", ".settings.xml.tmp-" + dead})
+        writeFile(path(name), "half");
+    writeFileAtomically(path("settings.xml"), "whole", 5);
+    std::vector<std::string> kept = {".other.xml.tmp-" + dead + "-0", ".settings.xml.tmp-" + dead,
+                                     ".settings.xml.tmp-" + dead + "-x", ".settings.xml.tmp-" + alive + "-3",
+                                     "settings.xml"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folderEntries(), kept);
+}
+
 TEST_F(ValueStoreTest, KilledSaverLeavesAWholeFile) {
     const char* helpers = std::getenv("VESK_TEST_HELPERS");
     ASSERT_NE(helpers, nullptr);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "vesk/Exception.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/win32/Volumes.h"
 
 using namespace vesk;
@@ -152,4 +154,42 @@ TEST(Volumes, WmiFormOfTheSameFacts) {
     if (!serial.isNull() && std::isxdigit(static_cast<unsigned char>(serial.toStdString()[0]))) {
         EXPECT_FALSE(decimal.isNull());
     }
+}
+
+// A chroot made by debootstrap lists no mount for "/": every path there still lies on a volume, the root.
+TEST(Volumes, ARootThatTheMountTableDoesNotListIsStillAVolume) {
+    char pattern[] = "/tmp/vesk_volume_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string table = dir + "/mountinfo";
+    {
+        std::ofstream out(table);
+        out << "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+               "23 1 0:5 / /dev rw,nosuid - devtmpfs udev rw\n";
+    }
+    win32::setMountInfoFile(table);
+    struct Restore {
+        ~Restore() { win32::setMountInfoFile(std::string()); }
+    } restore;
+
+    CVolumeManager volumes;
+    const std::vector<std::string> drives = texts(volumes.getLogicalDrives());
+    EXPECT_TRUE(contains(drives, "/"));
+    EXPECT_EQ(volumes.getVolumePathName(String(dir.c_str())).toStdString(), "/");
+    EXPECT_GT(volumes.getTotalSize(String(dir.c_str())), 0);
+    int64_t free = -1;
+    volumes.getFreeSpace(String(dir.c_str()), &free, nullptr);
+    EXPECT_GE(free, 0);
+
+    P<win32::CFileSystem> files = create<win32::CFileSystem>();
+    P<IURI> uri = uriFromPath(String::fromStdString(dir + "/"));
+    P<IFileSystemVolume> volume = files->getVolume(*uri);
+    EXPECT_EQ(volume->getID().toStdString(), "osfs:/");
+    EXPECT_GT(volume->getTotalSize(), 0);
+    EXPECT_EQ(volume->getMountPointName(*uri).toStdString(), "/");
+    EXPECT_GE(files->getFreeSpace(*uri), 0);
+    P<IConstEnum> mounts = volume->getMountURIs();
+    ASSERT_TRUE(mounts->hasMore());
+    EXPECT_EQ(castTo<IURI>(const_cast<IBase*>(mounts->nextConst().get()))->toString().toStdString(), "file:///");
+    std::filesystem::remove_all(dir);
 }

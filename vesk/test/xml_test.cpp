@@ -239,6 +239,24 @@ TEST_F(XmlTest, NestingHasALimit) {
     EXPECT_THROW(loadFromBytes(deep), CParseError);
 }
 
+// TinyXML steps over a whole UTF-8 sequence from its lead byte; one at the very end must not take it past
+// the end of the text into whatever memory follows.
+TEST_F(XmlTest, AUtf8LeadByteAtTheEndIsNeverReadPast) {
+    const std::string fixture = vesk::test::dataFile("xml-lead-byte-at-end.xml");
+    P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+    EXPECT_THROW(doc->load(*vesk::test::uriOf(fixture)), CParseError);
+    EXPECT_THROW(create<CXmlValueStore>(*vesk::test::uriOf(fixture), kValueStoreRead), CParseError);
+
+    // The same text in a buffer whose bytes after the end still hold the rest of an older, longer text:
+    // read past its end, they would complete the document.
+    std::string text = std::string("<valuestore a=\"1\">\xDA") + '\0' + "hidden</valuestore>";
+    text.resize(19);
+    TiXmlDocument tiny;
+    EXPECT_FALSE(detail::parseTinyXml(tiny, text, true).ok);
+    const TiXmlElement* root = tiny.RootElement();
+    EXPECT_TRUE(!root || !root->GetText() || std::string(root->GetText()).find("hidden") == std::string::npos);
+}
+
 TEST_F(XmlTest, PositionsDeclarationAndKinds) {
     P<CXmlDocument> doc = loadFromBytes("<?xml version=\"1.1\" encoding=\"ascii\"?>\n<r>\n  <c>t</c><![CDATA[d]]><!--m--></r>");
     EXPECT_EQ(text(doc->getVersion()), "1.1");

@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,19 +38,48 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The temporary siblings of a file are named ".<name>.tmp-<pid>-<n>".
+std::string siblingPrefix(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+}
+
 // Creates a sibling that no one else has opened; answers its descriptor and name.
 int createSibling(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "." + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        tempPath = folder + siblingPrefix(path) + std::to_string(getpid()) + "-" + std::to_string(counter++);
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// A save killed between creating its sibling and the rename leaves the sibling behind. Once its process
+// is gone nobody will finish it, so the next save of the same file removes it.
+void removeStaleSiblings(const std::string& path) {
+    const std::string prefix = siblingPrefix(path);
+    DIR* dir = ::opendir(folderOf(path).c_str());
+    if (!dir) return;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* rest = name + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(rest, &end, 10);
+        if (end == rest || *end != '-' || errno != 0 || pid <= 0 || pid == long(getpid())) continue;
+        const char* counter = end + 1;
+        if (!*counter || std::strspn(counter, "0123456789") != std::strlen(counter)) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -76,6 +108,7 @@ void writeFileAtomically(const std::string& path, const void* data, size_t size,
         ::close(dir);
         if (result != 0 && dirError != EINVAL && dirError != ENOTSUP) raise(dirError, path, uri);
     }
+    removeStaleSiblings(path);
 }
 
 void writeFileAtomically(const IURI& uri, const void* data, size_t size) {

@@ -51,11 +51,14 @@ public:
     int decodeBackward(uint32_t* cps, int max, int* count, const uint8_t* buf, int len, int pos,
                        int* positions) const override;
 
-protected:
-    // Shared by the variable-width encodings.
-    int genericCountChars(const uint8_t* buf, int len, int pos) const;
-    int genericCharOffset(const uint8_t* buf, int len, int n) const;
 };
+
+// Each built-in encoding decodes its batches without a virtual call per character.
+#define VESK_BULK_DECODER_OVERRIDES                                                                     \
+    int decodeForward(uint32_t* cps, int max, int* count, const uint8_t* buf, int len, int pos,       \
+                      int* positions) const override;                                                  \
+    int decodeBackward(uint32_t* cps, int max, int* count, const uint8_t* buf, int len, int pos,      \
+                       int* positions) const override;
 
 class CUTF8CharEncoding : public CCharEncodingBase {
 public:
@@ -75,6 +78,7 @@ public:
     int getPrevCharStart(const uint8_t* buf, int len, int pos) const override;
     int decodeBefore(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
     int decodePrev(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
+    VESK_BULK_DECODER_OVERRIDES
 };
 
 class CUTF16CharEncoding : public CCharEncodingBase {
@@ -95,6 +99,7 @@ public:
     int getPrevCharStart(const uint8_t* buf, int len, int pos) const override;
     int decodeBefore(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
     int decodePrev(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
+    VESK_BULK_DECODER_OVERRIDES
 };
 
 class CUTF32CharEncoding : public CCharEncodingBase {
@@ -115,6 +120,7 @@ public:
     int getPrevCharStart(const uint8_t* buf, int len, int pos) const override;
     int decodeBefore(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
     int decodePrev(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
+    VESK_BULK_DECODER_OVERRIDES
 };
 
 class CLatin1CharEncoding : public CCharEncodingBase {
@@ -135,6 +141,7 @@ public:
     int getPrevCharStart(const uint8_t* buf, int len, int pos) const override;
     int decodeBefore(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
     int decodePrev(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
+    VESK_BULK_DECODER_OVERRIDES
 };
 
 // The system code page. Here it is UTF-8; bytes that are not UTF-8 decode one by one
@@ -157,9 +164,13 @@ public:
     int getPrevCharStart(const uint8_t* buf, int len, int pos) const override;
     int decodeBefore(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
     int decodePrev(uint32_t* cp, const uint8_t* buf, int len, int pos) const override;
+    int decodeForward(uint32_t* cps, int max, int* count, const uint8_t* buf, int len, int pos,
+                      int* positions) const override;
     int decodeBackward(uint32_t* cps, int max, int* count, const uint8_t* buf, int len, int pos,
                        int* positions) const override;
 };
+
+#undef VESK_BULK_DECODER_OVERRIDES
 
 void createUTF8CharEncoding(P<CUTF8CharEncoding>& out);
 void createUTF16CharEncoding(P<CUTF16CharEncoding>& out);

@@ -13,6 +13,7 @@
 #include "vesk/LogManager.h"
 #include "vesk/StreamManager.h"
 #include "vesk/win32/FileObject.h"
+#include "vesk/win32/FileSystem.h"
 
 namespace vesk {
 
@@ -430,6 +431,9 @@ void CFileSystemManager::moveFolder(const IURI& source, const IURI& target, bool
     if (inside)
         raisePair("vesk.CFileSystemManager.MoveFolderFailed.IntoItself",
                   "Error moving folder '%SRC%' to '%DEST%'. The target is inside the folder.", source, target);
+    // The root, the home folder and the XDG folders stay where they are.
+    if (local && win32::isProtectedFolder(sourcePath))
+        raisePair("vesk.CFileSystemManager.MoveFolderFailed", "Error moving folder '%SRC%' to '%DEST%'.", source, target);
     if (local) {
         // The old target goes to the trash, never to a recursive delete.
         if (overwrite && folderExists(target)) deleteFolderRecursive(target, true);

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <typeinfo>
 #include <vector>
 
 #include "vesk/Exception.h"
+#include "vesk/TextBulk.h"
 #include "vesk/TextFile.h"
 
 namespace vesk {
@@ -241,6 +244,16 @@ P<CVariantString> CJsonParser::parseString() {
         skipChars(1);
         return create<CVariantString>(String::makeEmpty());
     }
+    if (m_chars) {
+        // A text without escapes is taken as it stands.
+        int32_t end = m_next;
+        while (end < m_length && m_chars[end] != u'"' && m_chars[end] != u'\\') ++end;
+        if (end < m_length && m_chars[end] == u'"') {
+            String value = String::copyFromWChar(m_chars + m_next, end - m_next);
+            m_next = end + 1;
+            return create<CVariantString>(value);
+        }
+    }
     std::u16string text;
     for (;;) {
         char16_t c = readChar();
@@ -387,17 +400,92 @@ String CJsonPrinter::print(IVariant* variant) {
     return String::fromStdString(out);
 }
 
+namespace {
+
+enum class EKind { kMap, kArray, kString, kInt32, kInt64, kBoolean, kDouble, kNull, kOther };
+
+// The exact classes are told apart by their type alone; anything else (a subclass, a delegating
+// object) goes the general way of the cast.
+template <class T>
+T* exactly(IBase* value) {
+    return static_cast<T*>(dynamic_cast<void*>(value));
+}
+
+EKind kindOf(IBase* value, IBase*& object) {
+    object = value;
+    if (!value) return EKind::kOther;
+    const std::type_info* t = &typeid(*value);
+    if (t == &typeid(CVariantMap)) return EKind::kMap;
+    if (t == &typeid(CVariantArray)) return EKind::kArray;
+    if (t == &typeid(CVariantString)) return EKind::kString;
+    if (t == &typeid(CVariantInt64)) return EKind::kInt64;
+    if (t == &typeid(CVariantDouble)) return EKind::kDouble;
+    if (t == &typeid(CVariantBoolean)) return EKind::kBoolean;
+    if (t == &typeid(CVariantInt32)) return EKind::kInt32;
+    if (t == &typeid(CVariantNull)) return EKind::kNull;
+    object = nullptr;
+    return EKind::kOther;
+}
+
+// Characters JSON text cannot hold as they are.
+inline bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
+// Appends the text's UTF-8 form, escaped.
+void CJsonPrinter::appendEscaped(const String& text, std::string& out) {
+    const size_t start = out.size();
+    if (!textbulk::isBuiltIn(text->getEncodingId()) || text->getEncodingId() == kEncodingUTF8) {
+        escapeInto(text.toStdString(), out);
+        return;
+    }
+    textbulk::appendUTF8(text->getEncodingId(), static_cast<const uint8_t*>(text->getBuffer()),
+                         text->getByteLength(), out);
+    // Most texts need no escape; only those that do are written again.
+    size_t i = start;
+    while (i < out.size() && !needsEscape(static_cast<unsigned char>(out[i]))) ++i;
+    if (i == out.size()) return;
+    const std::string rest(out, i);
+    out.resize(i);
+    escapeInto(rest, out);
+}
+
 // False for what is no variant of a known kind; inside a structure that prints as null,
 // so the text stays valid JSON.
 bool CJsonPrinter::printValue(IBase* value, std::string& out) {
     char buffer[64];
+    IBase* exact = nullptr;
+    const EKind kind = kindOf(value, exact);
+    if (exact) {
+        switch (kind) {
+            case EKind::kMap: printObject(exactly<CVariantMap>(exact), out); return true;
+            case EKind::kArray: printArray(exactly<CVariantArray>(exact), out); return true;
+            case EKind::kString:
+                out += '"';
+                appendEscaped(exactly<CVariantString>(exact)->getValue(), out);
+                out += '"';
+                return true;
+            case EKind::kInt32:
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
+                                                 exactly<CVariantInt32>(exact)->getValue()).ptr);
+                return true;
+            case EKind::kInt64:
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
+                                                 exactly<CVariantInt64>(exact)->getValue()).ptr);
+                return true;
+            case EKind::kBoolean: out += exactly<CVariantBoolean>(exact)->getValue() ? "true" : "false"; return true;
+            case EKind::kDouble: printDouble(exactly<CVariantDouble>(exact)->getValue(), out); return true;
+            case EKind::kNull: out += "null"; return true;
+            case EKind::kOther: break;
+        }
+    }
     if (auto* map = dynamicCast<CVariantMap>(value)) {
         printObject(map, out);
     } else if (auto* array = dynamicCast<CVariantArray>(value)) {
         printArray(array, out);
     } else if (auto* s = dynamicCast<CVariantString>(value)) {
         out += '"';
-        escapeInto(s->getValue().toStdString(), out);
+        appendEscaped(s->getValue(), out);
         out += '"';
     } else if (auto* i = dynamicCast<CVariantInt32>(value)) {
         out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, i->getValue()).ptr);
@@ -406,16 +494,7 @@ bool CJsonPrinter::printValue(IBase* value, std::string& out) {
     } else if (auto* b = dynamicCast<CVariantBoolean>(value)) {
         out += b->getValue() ? "true" : "false";
     } else if (auto* d = dynamicCast<CVariantDouble>(value)) {
-        double v = d->getValue();
-        if (!std::isfinite(v)) {
-            out += "null";  // JSON has no infinities or NaN
-        } else {
-            // Shortest digits that read back to the same double; a fraction keeps it a double.
-            char* end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-            std::string_view digits(buffer, size_t(end - buffer));
-            out += digits;
-            if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
-        }
+        printDouble(d->getValue(), out);
     } else if (dynamicCast<CVariantNull>(value)) {
         out += "null";
     } else {
@@ -425,24 +504,36 @@ bool CJsonPrinter::printValue(IBase* value, std::string& out) {
     return true;
 }
 
+void CJsonPrinter::printDouble(double v, std::string& out) {
+    if (!std::isfinite(v)) {
+        out += "null";  // JSON has no infinities or NaN
+        return;
+    }
+    // Shortest digits that read back to the same double; a fraction keeps it a double.
+    char buffer[64];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    std::string_view digits(buffer, size_t(end - buffer));
+    out += digits;
+    if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
 void CJsonPrinter::printObject(CVariantMap* map, std::string& out) {
     out += '{';
     if (m_pretty) {
         out += '\n';
         m_indent += '\t';
     }
-    P<IArray> keys = map->getKeys();
-    for (int32_t i = 0, n = keys->getCount(); i < n; ++i) {
-        String key(dynamicCast<IString>(keys->get(i)));
+    int32_t i = 0;
+    map->forEach([&](const String& key, IVariant* value) {
         if (i > 0) out += ',';
         if (m_pretty && i > 0) out += '\n';
         if (m_pretty) out += m_indent;
         out += '"';
-        escapeInto(key.toStdString(), out);
+        appendEscaped(key, out);
         out += m_pretty ? "\": " : "\":";
-        P<IVariant> value = map->get(key);
-        printValue(value.get(), out);
-    }
+        printValue(value, out);
+        ++i;
+    });
     if (m_pretty) {
         m_indent.pop_back();
         out += '\n';
@@ -457,13 +548,14 @@ void CJsonPrinter::printArray(CVariantArray* array, std::string& out) {
         out += '\n';
         m_indent += '\t';
     }
-    for (int32_t i = 0, n = array->getCount(); i < n; ++i) {
+    int32_t i = 0;
+    array->forEach([&](IBase* value) {
         if (i > 0) out += ',';
         if (m_pretty && i > 0) out += '\n';
         if (m_pretty) out += m_indent;
-        P<IVariant> value = array->get(i);
-        printValue(value.get(), out);
-    }
+        printValue(value, out);
+        ++i;
+    });
     if (m_pretty) {
         m_indent.pop_back();
         out += '\n';
@@ -475,7 +567,13 @@ void CJsonPrinter::printArray(CVariantArray* array, std::string& out) {
 // Other control characters become \u escapes: raw they would make the text invalid JSON.
 void CJsonPrinter::escapeInto(const std::string& utf8, std::string& out) {
     static const char hex[] = "0123456789abcdef";
-    for (unsigned char c : utf8) {
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        size_t run = i;
+        while (run < n && !needsEscape(static_cast<unsigned char>(utf8[run]))) ++run;
+        out.append(utf8, i, run - i);
+        if (run == n) break;
+        const unsigned char c = static_cast<unsigned char>(utf8[run]);
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '"': out += "\\\""; break;
@@ -485,14 +583,11 @@ void CJsonPrinter::escapeInto(const std::string& utf8, std::string& out) {
             case 0x0D: out += "\\r"; break;
             case 0x09: out += "\\t"; break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += char(c);
-                }
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
         }
+        i = run + 1;
     }
 }
 

@@ -88,6 +88,8 @@ private:
     void printObject(CVariantMap* map, std::string& out);
     void printArray(CVariantArray* array, std::string& out);
     static void escapeInto(const std::string& utf8, std::string& out);
+    static void appendEscaped(const String& text, std::string& out);
+    static void printDouble(double value, std::string& out);
 
     bool m_pretty;
     std::string m_indent;

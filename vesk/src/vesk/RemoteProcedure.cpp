@@ -157,8 +157,19 @@ void CRemoteStreamClient::quit() {
     call(proc.get());
 }
 
+String CRemoteStreamClient::readInStep() {
+    try {
+        return m_dataIn->readString();
+    } catch (const CAbortedError&) {
+        throw;
+    } catch (const CException& e) {
+        disconnect(e.getText());
+        throw;
+    }
+}
+
 bool CRemoteStreamClient::readReply() {
-    String reply = m_dataIn->readString();
+    String reply = readInStep();
     if (reply->indexOf(u"Error:", 0).index >= 0) throw remoteError(reply);
     if (reply == String(u"return")) return true;
     if (reply == String(u"notfound")) return false;
@@ -221,7 +232,7 @@ bool CRemoteStreamClient::serveOneCall() {
     if (m_disconnected) return false;
     String kind;
     try {
-        kind = m_dataIn->readString();
+        kind = readInStep();
     } catch (const CAbortedError&) {
         return false;
     }
@@ -231,7 +242,7 @@ bool CRemoteStreamClient::serveOneCall() {
         if (!kind.isEmpty()) disconnect(String(u"Unexpected call kind: ") + kind);
         return false;
     }
-    String name = m_dataIn->readString();
+    String name = readInStep();
     if (name.isEmpty()) {
         disconnect(String(u"A call without a procedure name"));
         return false;

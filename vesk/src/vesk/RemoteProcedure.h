@@ -248,6 +248,9 @@ private:
     bool serveOneCall();
     // Reads the reply kind: true for "return", false for "notfound"; raises for the rest.
     bool readReply();
+    // A string of the protocol; when it cannot be read, the connection closes before the error passes on
+    // (an abort of the read leaves it open).
+    String readInStep();
     // Closes both streams and tells the listener; the caller raises afterwards.
     void disconnect(const String& reason);
     template <class V>

@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/StringInternal.h"
+#include "vesk/TextBulk.h"
 
 namespace vesk {
 
@@ -43,8 +46,17 @@ Text stringText(const IString* s) {
         t.chars = 0;
         return t;
     }
-    t.hold = s->getEncoding();
-    t.enc = t.hold.get();
+    // The built-in encodings live as long as the program: no reference is taken for them.
+    switch (s->getEncodingId()) {
+        case kEncodingUTF8: t.enc = utf8().get(); break;
+        case kEncodingUTF16: t.enc = utf16().get(); break;
+        case kEncodingUTF32: t.enc = utf32().get(); break;
+        case kEncodingLatin1: t.enc = latin1().get(); break;
+        case kEncodingCodePage: t.enc = codePage().get(); break;
+        default:
+            t.hold = s->getEncoding();
+            t.enc = t.hold.get();
+    }
     t.buf = static_cast<const uint8_t*>(s->getBuffer());
     t.len = s->getByteLength();
     t.chars = s->length();
@@ -111,6 +123,15 @@ CString::CString(const CString& other)
 CString::CString(const IString* source, const P<ICharEncoding>& target) : m_encoding(target) {
     Text src = stringText(source);
     const ICharEncoding* enc = m_encoding.get();
+    textbulk::SConverted bulk;
+    if (textbulk::isBuiltIn(src.enc->getId()) &&
+        textbulk::convert(src.enc->getId(), src.buf, src.len, enc->getId(), bulk)) {
+        m_buffer = bulk.bytes;
+        m_byteLength = bulk.byteLength;
+        m_length = bulk.chars;
+        m_terminated = m_ownsBuffer = true;
+        return;
+    }
     // Decoded once; then measured and encoded from the code points.
     std::vector<uint32_t> cps;
     cps.reserve(size_t(src.chars > 0 ? src.chars : 0));
@@ -308,6 +329,48 @@ String String::makeEmpty() { return String(shared(getEmptyString()), Adopt{}); }
 
 // ---- factories
 
+namespace {
+
+struct PackedRoom {
+    size_t bytes;
+};
+
+// A copy whose bytes follow the object in one allocation, instead of an object and a buffer. It is
+// terminated, owns its bytes and names itself by its encoding class.
+template <class S, class E>
+class TPackedCopy final : public S {
+public:
+    static void* operator new(size_t size, PackedRoom room) { return ::operator new(size + room.bytes); }
+    static void operator delete(void* p, PackedRoom) { ::operator delete(p); }
+    static void operator delete(void* p) { ::operator delete(p); }
+
+    // byteLength -1: up to the first zero unit.
+    static IString* make(const E* text, int byteLength) {
+        const ICharEncoding& enc = *encodingOf();
+        if (byteLength == -1) byteLength = enc.getTerminatedSize(reinterpret_cast<const uint8_t*>(text));
+        if (byteLength < 0) byteLength = 0;
+        const int t = enc.getEncodedSize(0);
+        return new (PackedRoom{size_t(byteLength) + size_t(t)}) TPackedCopy(text, byteLength, t);
+    }
+
+    String toString() const override { return getTypeName(typeid(S)) + String(u" object"); }
+
+private:
+    TPackedCopy(const E* text, int byteLength, int t)
+        : S(fill(this, text, byteLength, t), byteLength, -1, CString::kReference) {
+        this->m_terminated = true;
+    }
+    static const P<ICharEncoding>& encodingOf() { return std::is_same_v<S, CUTF8String> ? utf8() : utf16(); }
+    static const E* fill(TPackedCopy* self, const E* text, int byteLength, int t) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(self) + sizeof(TPackedCopy);
+        if (byteLength > 0) std::memcpy(bytes, text, size_t(byteLength));
+        std::memset(bytes + byteLength, 0, size_t(t));
+        return reinterpret_cast<const E*>(bytes);
+    }
+};
+
+}  // namespace
+
 String String::copyFromCodePage(const char* text, int byteLength) {
     if (!text) return String(shared(getNullCPString()), Adopt{});
     return String(new CCPString(text, byteLength, -1, CString::kCopy), Adopt{});
@@ -320,7 +383,7 @@ String String::copyFromLatin1(const char* text, int length) {
 
 String String::copyFromWChar(const char16_t* text, int charCount) {
     if (!text) return String(shared(getNullWCharString()), Adopt{});
-    return String(new CWCharString(text, charCount < 0 ? -1 : charCount * 2, -1, CString::kCopy), Adopt{});
+    return String(TPackedCopy<CWCharString, char16_t>::make(text, charCount < 0 ? -1 : charCount * 2), Adopt{});
 }
 
 String String::copyFromUTF16(const unsigned char* bytes, int byteLength) {
@@ -335,7 +398,7 @@ String String::copyFromUTF32(const uint32_t* text, int count) {
 
 String String::copyFromUTF8(const unsigned char* bytes, int byteLength) {
     if (!bytes) return String(shared(getNullUTF8String()), Adopt{});
-    return String(new CUTF8String(bytes, byteLength, -1, CString::kCopy), Adopt{});
+    return String(TPackedCopy<CUTF8String, uint8_t>::make(bytes, byteLength), Adopt{});
 }
 
 String String::fromUTF8(const unsigned char* bytes, int byteLength) {
@@ -407,6 +470,13 @@ String String::toLatin1Unterminated() const {
 }
 
 std::string String::toStdString() const {
+    std::string direct;
+    const uint32_t id = m_string->getEncodingId();
+    // UTF-8 text is handed over as it is, invalid bytes included.
+    if (id != kEncodingUTF8 && textbulk::isBuiltIn(id) && !m_string->isNull() &&
+        textbulk::appendUTF8(id, static_cast<const uint8_t*>(m_string->getBuffer()), m_string->getByteLength(),
+                             direct))
+        return direct;
     String u = toUTF8Unterminated();
     return std::string(static_cast<const char*>(u.m_string->getBuffer()), size_t(u.m_string->getByteLength()));
 }

@@ -1,4 +1,5 @@
 // The text operations of CString: every one reads decoded code points, so arguments may be in any encoding.
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "vesk/Exception.h"
 #include "vesk/String.h"
 #include "vesk/StringInternal.h"
+#include "vesk/TextBulk.h"
 
 namespace vesk {
 
@@ -100,9 +102,27 @@ struct StringOps {
     static int core(const CString& s, Position start, const Text& x, int count, bool prefix, bool ic) {
         if (count < 0) count = -1;
         CharReader a = reader(s);
-        a.seekForward(resolve(s, start));
         CharReader b(x);
-        b.seekForward(IString::kStart);
+        const Position from = resolve(s, start);
+        const uint32_t id = s.m_encoding->getId();
+        if (count == -1 && from == IString::kStart && x.enc->getId() == id && textbulk::isBuiltIn(id)) {
+            // Equal leading bytes are equal characters: the readers start where both texts still agree.
+            const int same = sharedStart(id, s.m_buffer, s.m_byteLength, x.buf, x.len);
+            // Where both go on with a character of one unit, those two decide.
+            if (!ic) {
+                uint32_t ca, cb;
+                if (singleUnitAt(id, s.m_buffer, s.m_byteLength, same, ca) && singleUnitAt(id, x.buf, x.len, same, cb) &&
+                    ca != cb)
+                    return ca < cb ? -1 : 1;
+            }
+            a = CharReader(s.m_buffer, s.m_byteLength, s.m_encoding.get(), -1);
+            b = CharReader(x.buf, x.len, x.enc, -1);
+            a.seekForward(Position{0, same});
+            b.seekForward(Position{0, same});
+        } else {
+            a.seekForward(from);
+            b.seekForward(IString::kStart);
+        }
         int i = 0;
         while (count == -1 || i < count) {
             if (!b.next()) break;
@@ -160,7 +180,97 @@ struct StringOps {
         return t;
     }
 
+    // The largest byte offset up to which two texts in encoding id have the same bytes and where
+    // decoding either stands at the start of a character, having decoded the same characters in both.
+    static int sharedStart(uint32_t id, const uint8_t* a, int aLen, const uint8_t* b, int bLen) {
+        const int n = aLen < bLen ? aLen : bLen;
+        int d = 0;
+        while (d < n && a[d] == b[d]) ++d;
+        auto inside = [](const uint8_t* t, int len, int at, uint32_t enc) {
+            if (enc == kEncodingUTF16) {
+                if (len - at < 2) return false;
+                uint16_t u;
+                std::memcpy(&u, t + at, 2);
+                return u >= 0xDC00 && u <= 0xDFFF;
+            }
+            return at < len && (t[at] & 0xC0) == 0x80;
+        };
+        switch (id) {
+            case kEncodingLatin1: return d;
+            case kEncodingUTF32: return d & ~3;
+            case kEncodingUTF16: d &= ~1; break;
+            default: break;
+        }
+        // Only a continuation byte or a low surrogate can be part of a character begun earlier.
+        const int step = id == kEncodingUTF16 ? 2 : 1;
+        while (d > 0 && (inside(a, aLen, d, id) || inside(b, bLen, d, id))) d -= step;
+        return d;
+    }
+
+    // The character at byte offset at when it is one unit that no decoding can read otherwise.
+    static bool singleUnitAt(uint32_t id, const uint8_t* t, int len, int at, uint32_t& c) {
+        switch (id) {
+            case kEncodingUTF16: {
+                if (len - at < 2) return false;
+                uint16_t u;
+                std::memcpy(&u, t + at, 2);
+                c = u;
+                return u < 0xD800 || u > 0xDFFF;
+            }
+            case kEncodingUTF8:
+            case kEncodingCodePage:
+                if (at >= len || t[at] >= 0x80) return false;
+                c = t[at];
+                return true;
+            case kEncodingLatin1:
+                if (at >= len) return false;
+                c = t[at];
+                return true;
+            default: return false;
+        }
+    }
+
     // ---- searching forwards
+
+    // Searches the bytes of x in this string's own encoding where decoding can be skipped: answers true
+    // with the result when the searched bytes turn out to be all valid characters.
+    static bool findRaw(const CString& s, const CodePoints& x, Position start, Match& out) {
+        const uint32_t id = s.m_encoding->getId();
+        const int unit = id == kEncodingUTF16 ? 2 : 1;
+        if (id != kEncodingUTF8 && id != kEncodingUTF16 && id != kEncodingLatin1 && id != kEncodingCodePage)
+            return false;
+        if (start.index < 0 || start.byteOffset < 0 || start.byteOffset > s.m_byteLength || start.byteOffset % unit)
+            return false;
+        const ICharEncoding* enc = s.m_encoding.get();
+        uint8_t small[256];
+        std::vector<uint8_t> large;
+        int bytes = 0;
+        for (int i = 0; i < x.size(); ++i) {
+            const uint32_t c = x[i];
+            // Only characters that encode back to themselves, and no byte escapes of the code page.
+            if ((id == kEncodingLatin1 && c > 0xFF) || (id == kEncodingCodePage && c >= 0xD800 && c <= 0xDFFF))
+                return false;
+            const int size = enc->getEncodedSize(c);
+            if (size == 0) return false;
+            bytes += size;
+        }
+        uint8_t* needle = small;
+        if (bytes > int(sizeof small)) {
+            large.resize(size_t(bytes));
+            needle = large.data();
+        }
+        for (int i = 0, pos = 0; i < x.size(); ++i) pos = enc->encode(x[i], needle, bytes, pos);
+        const int at = textbulk::findBytes(s.m_buffer, start.byteOffset, s.m_byteLength, needle, bytes, unit);
+        const int chars = textbulk::cleanCount(id, s.m_buffer, start.byteOffset, at < 0 ? s.m_byteLength : at + bytes);
+        if (chars < 0) return false;
+        out = Match{};
+        if (at < 0) return true;
+        const int index = start.index + chars - x.size();
+        // The reader stops after the string's character count.
+        if (index + x.size() > s.m_length) return true;
+        out = Match{Position{index, at}, Position{index + x.size(), at + bytes}};
+        return true;
+    }
 
     // x is already lower-cased when ic is set. The empty text is never found.
     static Match findText(const CString& s, const CodePoints& x, Position start, bool ic) {
@@ -168,6 +278,8 @@ struct StringOps {
         if (m == 0) return Match{};
         start = resolve(s, start);
         if (s.m_length - start.index < m) return Match{};
+        Match raw;
+        if (!ic && findRaw(s, x, start, raw)) return raw;
         CharReader r = reader(s);
         r.seekForward(start);
         const uint32_t first = x[0];
@@ -186,6 +298,8 @@ struct StringOps {
     }
 
     static Match findChar(const CString& s, uint32_t c, Position start, bool ic) {
+        Match raw;
+        if (!ic && findRaw(s, single(c), resolve(s, start), raw)) return raw;
         c = fold(c, ic);
         CharReader r = reader(s);
         r.seekForward(resolve(s, start));

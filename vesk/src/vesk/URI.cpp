@@ -148,44 +148,48 @@ Text unescape(const Text& t, bool prePass) {
 
 // ---- dot segments
 
+// One pass over the segments, each kept or dropped once, so that long paths stay linear. ".." drops the
+// segment before it; at the start of the path and at the root (an empty first segment) it stays as
+// written, unless clampAtRoot, which drops it at the root as the kernel does with a file path.
 template <class S>
-size_t findSegment(const S& p, const S& segment, size_t from) {
-    for (size_t i = from; i + segment.size() <= p.size(); ++i) {
-        if (p.compare(i, segment.size(), segment) != 0) continue;
-        if (i > 0 && p[i - 1] != '/') continue;
-        const size_t end = i + segment.size();
-        if (end < p.size() && p[end] != '/') continue;
-        return i;
-    }
-    return S::npos;
-}
-
-template <class S>
-S removeDotSegments(S p) {
-    const S dot(1, '.'), dots(2, '.');
-    for (size_t i; (i = findSegment(p, dot, 0)) != S::npos;) p.erase(i, i + 1 == p.size() ? 1 : 2);
-    size_t c = 0;
-    for (size_t i; (i = findSegment(p, dots, c)) != S::npos;) {
-        if (i == c || (i == c + 1 && p[c] == '/')) {
-            c = i + 2;
-            continue;
-        }
-        size_t start = c;
-        for (size_t k = i - 1; k-- > c;) {
-            if (p[k] == '/') {
-                start = k + 1;
-                break;
+S removeDotSegments(const S& p, bool clampAtRoot = false) {
+    struct Kept {
+        size_t start, length;
+        bool dots;
+    };
+    std::vector<Kept> kept;
+    for (size_t start = 0;;) {
+        size_t end = p.find('/', start);
+        const bool last = end == S::npos;
+        if (last) end = p.size();
+        const size_t length = end - start;
+        const bool dot = length == 1 && p[start] == '.';
+        const bool dots = length == 2 && p[start] == '.' && p[start + 1] == '.';
+        if (dot) {
+            if (last) kept.push_back({end, 0, false});
+        } else if (dots) {
+            const bool atRoot = kept.size() == 1 && kept[0].length == 0;
+            if (!kept.empty() && !kept.back().dots && !atRoot) {
+                kept.pop_back();
+                if (last) kept.push_back({end, 0, false});
+            } else if (atRoot && clampAtRoot) {
+                if (last) kept.push_back({end, 0, false});
+            } else {
+                kept.push_back({start, length, true});
             }
+        } else {
+            kept.push_back({start, length, false});
         }
-        if (i - 1 - start == 2 && p.compare(start, 2, dots) == 0) {
-            c = i + 2;
-            continue;
-        }
-        size_t end = i + 2;
-        if (end < p.size() && p[end] == '/') ++end;
-        p.erase(start, end - start);
+        if (last) break;
+        start = end + 1;
     }
-    return p;
+    S out;
+    out.reserve(p.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k) out.push_back('/');
+        out.append(p, kept[k].start, kept[k].length);
+    }
+    return out;
 }
 
 Text removeDots(const Text& t) {
@@ -724,7 +728,8 @@ String pathFromURI(const IURI* uri, bool fallback) {
                 codepoints::appendUTF8(bytes, p[i++]);
             }
         }
-        bytes = removeDotSegments(bytes);
+        // "/.." is "/" to the kernel; saying so here keeps every guard on the path honest.
+        bytes = removeDotSegments(bytes, true);
         // An escaped zero byte would cut the path short in every system call.
         if (bytes.find('\0') != std::string::npos) local = false;
     }

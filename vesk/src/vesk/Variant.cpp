@@ -131,13 +131,15 @@ void CVariantMap::dropReference(IVariant* value) {
 void CVariantMap::put(const String& key, IVariant* value) {
     // Held first: putting the value already mapped must not free it in between.
     P<IVariant> keep = P<IVariant>::share(value);
-    auto it = m_index.find(key);
-    if (it != m_index.end()) dropReference(it->second);
+    // One search finds the entry or the place for it.
+    auto it = m_index.lower_bound(key);
+    const bool exists = it != m_index.end() && !m_index.key_comp()(key, it->first);
+    if (exists) dropReference(it->second);
     m_references->add(value);
-    if (it != m_index.end())
+    if (exists)
         it->second = value;
     else
-        m_index.emplace(key, value);
+        m_index.emplace_hint(it, key, value);
 }
 
 void CVariantMap::putString(const String& key, const String& value) { put(key, create<CVariantString>(value).get()); }

@@ -79,6 +79,11 @@ public:
     void add(IVariant* value);
     int32_t getCount() const { return m_items->getCount(); }
     P<IVariant> get(int32_t index) const;
+    // Calls visit(item) for each item in order; the item is borrowed, the array must not change.
+    template <class F>
+    void forEach(F&& visit) const {
+        for (int32_t i = 0, n = m_items->getCount(); i < n; ++i) visit(m_items->get(i));
+    }
     long long getInt64(int32_t index, long long defaultValue) const;
     String getString(int32_t index, const String& defaultValue) const;
 
@@ -105,6 +110,12 @@ public:
     long long getInt64(const String& key, long long defaultValue) const;
     String getString(const String& key, const String& defaultValue) const;
     P<CVariantMap> getMap(const String& key, const P<CVariantMap>& defaultValue) const;
+
+    // Calls visit(key, value) for each entry in key order; the value is borrowed, the map must not change.
+    template <class F>
+    void forEach(F&& visit) const {
+        for (const auto& [key, value] : m_index) visit(key, value);
+    }
 
     void put(const String& key, IVariant* value);
     void putString(const String& key, const String& value);

@@ -1,9 +1,14 @@
 // The XML document model over TinyXML, and the printer both XML document and XML value store use.
 #include "vesk/XmlDocument.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -13,6 +18,7 @@
 #include "vesk/MemoryStream.h"
 #include "vesk/NumberConversion.h"
 #include "vesk/StreamManager.h"
+#include "vesk/TextBulk.h"
 #include "vesk/TextFile.h"
 #include "vesk/win32/DiskStream.h"
 
@@ -109,9 +115,9 @@ bool onlyWhiteSpace(const std::string& s) {
 }
 
 void appendHexReference(unsigned char c, std::string& out) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "&#x%02X;", c);
-    out += buffer;
+    static const char hex[] = "0123456789ABCDEF";
+    const char text[] = {'&', '#', 'x', hex[c >> 4], hex[c & 15], ';'};
+    out.append(text, sizeof text);
 }
 
 }  // namespace
@@ -128,8 +134,13 @@ TinyXmlParseResult parseTinyXml(TiXmlDocument& doc, const std::string& utf8, boo
     std::lock_guard<std::mutex> lock(tinyXmlMutex());
     const bool saved = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+    // TinyXML steps over a whole UTF-8 sequence from its lead byte, so a lead byte at the end takes it past
+    // the terminating zero: it reads a copy that ends in enough zeros for the longest sequence.
+    std::string padded;
+    padded.reserve(utf8.size() + 4);
+    padded.append(utf8).append(4, '\0');
     // The text is UTF-8 whatever its declaration says: the callers converted it.
-    doc.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     TiXmlBase::SetCondenseWhiteSpace(saved);
     if (doc.Error()) {
         result.ok = false;
@@ -142,7 +153,17 @@ TinyXmlParseResult parseTinyXml(TiXmlDocument& doc, const std::string& utf8, boo
 bool isBlankXmlText(const std::string& utf8) { return onlyWhiteSpace(utf8); }
 
 void escapeXmlText(const std::string& utf8, bool keepLineBreaks, std::string& out) {
-    for (unsigned char c : utf8) {
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        size_t run = i;
+        while (run < n) {
+            const unsigned char c = static_cast<unsigned char>(utf8[run]);
+            if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') break;
+            ++run;
+        }
+        out.append(utf8, i, run - i);
+        if (run == n) break;
+        const unsigned char c = static_cast<unsigned char>(utf8[run]);
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -158,11 +179,9 @@ void escapeXmlText(const std::string& utf8, bool keepLineBreaks, std::string& ou
                 break;
             default:
                 // A raw carriage return would be read back as a line feed.
-                if (c < 0x20)
-                    appendHexReference(c, out);
-                else
-                    out += char(c);
+                appendHexReference(c, out);
         }
+        i = run + 1;
     }
 }
 
@@ -320,6 +339,17 @@ std::string detail::printTinyXml(const TiXmlNode& node, bool ownEscaping) {
     return std::move(printer.buffer());
 }
 
+namespace {
+
+// Nodes and properties are nearly always of their own classes, which need no search through the bases.
+template <class T>
+T* asExactly(IBase* item) {
+    if (item && &typeid(*item) == &typeid(T)) return static_cast<T*>(dynamic_cast<void*>(item));
+    return dynamicCast<T>(item);
+}
+
+}  // namespace
+
 // --- properties
 
 CXmlProperty::CXmlProperty(const String& name, const String& value) : m_name(name), m_value(value) {}
@@ -373,17 +403,26 @@ P<CXmlProperty> CXmlProperty::clone() { return create<CXmlProperty>(m_name, m_va
 // --- nodes
 
 CXmlNode::CXmlNode(int32_t kind, const String& value, int32_t column, int32_t line)
-    : m_children(createArray(10)), m_properties(createArray(10)), m_kind(kind), m_value(value), m_column(column),
-      m_line(line) {}
+    : m_kind(kind), m_value(value), m_column(column), m_line(line) {}
 
 CXmlNode::~CXmlNode() {
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
-        auto* child = static_cast<CXmlNode*>(dynamicCast<CXmlNode>(m_children->get(i)));
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
+        auto* child = asExactly<CXmlNode>(m_children->get(i));
         if (child && child->m_parent == this) child->m_parent = nullptr;
     }
 }
 
-CXmlNode* CXmlNode::getChildAt(int32_t index) const { return dynamicCast<CXmlNode>(m_children->get(index)); }
+IArray& CXmlNode::childList() const {
+    if (!m_children) m_children = createArray(10);
+    return *m_children;
+}
+
+IArray& CXmlNode::propertyList() const {
+    if (!m_properties) m_properties = createArray(10);
+    return *m_properties;
+}
+
+CXmlNode* CXmlNode::getChildAt(int32_t index) const { return dynamicCast<CXmlNode>(childList().get(index)); }
 
 P<CXmlNode> CXmlNode::getParent() { return P<CXmlNode>::share(m_parent); }
 String CXmlNode::getValue() { return m_value; }
@@ -398,12 +437,12 @@ void CXmlNode::setText(const String& text) {
 }
 
 String CXmlNode::getChildText() {
-    if (m_children->isEmpty()) return String::makeEmpty();
+    if ((getChildCount() == 0)) return String::makeEmpty();
     return getChildAt(0)->getText();
 }
 
 CXmlNode* CXmlNode::setChildText(const String& text) {
-    if (m_children->isEmpty()) createChild(kText, String::makeEmpty());
+    if ((getChildCount() == 0)) createChild(kText, String::makeEmpty());
     getChildAt(0)->setText(text);
     return this;
 }
@@ -412,7 +451,7 @@ int32_t CXmlNode::getColumn() { return m_column; }
 int32_t CXmlNode::getLine() { return m_line; }
 
 P<CXmlNode> CXmlNode::getFirstChildNamed(const String& name) {
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         CXmlNode* child = getChildAt(i);
         if (name.isNull() || child->m_value.toLower() == name.toLower()) return P<CXmlNode>::share(child);
     }
@@ -422,7 +461,7 @@ P<CXmlNode> CXmlNode::getFirstChildNamed(const String& name) {
 P<IEnum> CXmlNode::getChildren(const String& name) {
     P<IArray> selected = createArray(10);
     const String lower = name.isNull() ? name : name.toLower();
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         CXmlNode* child = getChildAt(i);
         if (name.isNull() || child->m_value.toLower() == lower) selected->add(child);
     }
@@ -430,14 +469,14 @@ P<IEnum> CXmlNode::getChildren(const String& name) {
 }
 
 P<CXmlNode> CXmlNode::getFirstChild() {
-    if (m_children->isEmpty()) return nullptr;
+    if ((getChildCount() == 0)) return nullptr;
     return P<CXmlNode>::share(getChildAt(0));
 }
 
 P<CXmlNode> CXmlNode::createChild(int32_t kind, const String& value) {
     P<CXmlNode> child = create<CXmlNode>(kind, value);
     child->m_parent = this;
-    m_children->add(child.get());
+    childList().add(child.get());
     return child;
 }
 
@@ -449,23 +488,23 @@ P<CXmlNode> CXmlNode::appendChild(const P<CXmlNode>& node) {
                                    String(u"CXmlNode::appendChild"), this);
     if (node->m_parent) node->m_parent->removeChild(node.get());
     node->m_parent = this;
-    m_children->add(node.get());
+    childList().add(node.get());
     return node;
 }
 
 bool CXmlNode::removeChild(CXmlNode* node) {
-    const int32_t index = m_children->indexOf(node);
+    const int32_t index = childList().indexOf(node);
     if (index < 0) return false;
     if (node->m_parent == this) node->m_parent = nullptr;
-    m_children->removeAt(index);
+    childList().removeAt(index);
     return true;
 }
 
-P<IEnum> CXmlNode::getProperties() { return m_properties->getEnum(); }
+P<IEnum> CXmlNode::getProperties() { return propertyList().getEnum(); }
 
 CXmlProperty* CXmlNode::findProperty(const String& name) const {
-    for (int32_t i = 0, n = m_properties->getCount(); i < n; ++i) {
-        auto* property = dynamicCast<CXmlProperty>(m_properties->get(i));
+    for (int32_t i = 0, n = propertyCount(); i < n; ++i) {
+        auto* property = dynamicCast<CXmlProperty>(propertyList().get(i));
         if (property->getName() == name) return property;
     }
     return nullptr;
@@ -474,7 +513,7 @@ CXmlProperty* CXmlNode::findProperty(const String& name) const {
 CXmlProperty* CXmlNode::findOrCreateProperty(const String& name) {
     if (CXmlProperty* found = findProperty(name)) return found;
     P<CXmlProperty> property = create<CXmlProperty>(name, String::makeEmpty());
-    m_properties->add(property.get());
+    propertyList().add(property.get());
     return property.get();
 }
 
@@ -524,15 +563,15 @@ CXmlNode* CXmlNode::setPropertyBool(const String& name, bool value) {
 }
 
 void CXmlNode::removeProperty(const String& name) {
-    if (CXmlProperty* property = findProperty(name)) m_properties->remove(property);
+    if (CXmlProperty* property = findProperty(name)) propertyList().remove(property);
 }
 
 P<CXmlNode> CXmlNode::clone() {
     P<CXmlNode> copy = create<CXmlNode>(m_kind, m_value);
-    for (int32_t i = 0, n = m_children->getCount(); i < n; ++i) {
+    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
         P<CXmlNode> child = getChildAt(i)->clone();
         child->m_parent = copy.get();
-        copy->m_children->add(child.get());
+        copy->childList().add(child.get());
     }
     return copy;
 }
@@ -560,10 +599,10 @@ P<CXmlNode> CXmlDocument::buildNode(const TiXmlNode& source, CXmlNode* parent) {
         create<CXmlNode>(kindOf(source), String::fromStdString(source.ValueStr()), source.Column(), source.Row());
     node->m_parent = parent;
     for (const TiXmlNode* child = source.FirstChild(); child; child = child->NextSibling())
-        node->m_children->add(buildNode(*child, node.get()).get());
+        node->childList().add(buildNode(*child, node.get()).get());
     if (const TiXmlElement* element = source.ToElement()) {
         for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            node->m_properties->add(
+            node->propertyList().add(
                 create<CXmlProperty>(String::fromStdString(a->NameTStr()), String::fromStdString(a->ValueStr()))
                     .get());
     }
@@ -611,6 +650,604 @@ TiXmlNode* toTinyXml(CXmlNode* node) {
 
 }  // namespace
 
+// --- the direct reader and printer
+
+// Reads the plain forms of XML straight into nodes, giving exactly the tree, the positions and the
+// declaration the TinyXML parse gives: elements, attributes in quotes, text, CDATA sections,
+// comments, the declaration and the five named and the numeric character references. Anything else,
+// and every error, makes it give up, and the caller parses with TinyXML, which reports the error.
+class CXmlDocument::CFastReader {
+public:
+    CFastReader(const std::string& text, bool condenseWhiteSpace)
+        : m_text(text), m_stamp(text.c_str()), m_condense(condenseWhiteSpace) {}
+
+    bool read(detail::FastXmlResult& out) {
+        const char* p = m_text.c_str();
+        // Only well-formed UTF-8 without zero bytes or 0xEF lead bytes (TinyXML's byte-order marks and
+        // non-characters) goes this way: there every character step and stop is plain.
+        if (m_text.empty() || std::memchr(p, 0, m_text.size()) || std::memchr(p, 0xEF, m_text.size()))
+            return false;
+        if (textbulk::cleanCount(kEncodingUTF8, reinterpret_cast<const uint8_t*>(p), 0, int(m_text.size())) < 0)
+            return false;
+        p = skipWhite(p);
+        if (!p) return false;
+        bool any = false;
+        while (p && *p) {
+            // TinyXML stops at text outside the elements, but the depth check before it reads on.
+            if (*p != '<') return false;
+            if (startsWithNoCase(p, "<?xml")) {
+                std::string version, encoding;
+                if (!declaration(p, version, encoding)) return false;
+                if (!any) {
+                    out.declared = true;
+                    out.version = std::move(version);
+                    out.encoding = std::move(encoding);
+                }
+            } else if (startsWith(p, "<!--")) {
+                P<CXmlNode> ignored;
+                if (!comment(p, nullptr, ignored)) return false;
+            } else if (startsWith(p, "<![CDATA[")) {
+                P<CXmlNode> ignored;
+                if (!cdata(p, nullptr, ignored)) return false;
+            } else if (isAlpha(p[1]) || p[1] == '_') {
+                P<CXmlNode> node;
+                if (!element(p, nullptr, node)) return false;
+                if (!out.root) out.root = node;
+            } else {
+                return false;
+            }
+            any = true;
+            p = skipWhite(p);
+        }
+        return any;
+    }
+
+private:
+    static bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
+    static bool isAlpha(char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 127 ? std::isalpha(u) != 0 : true;
+    }
+    static bool isNameChar(char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return (u < 127 ? std::isalnum(u) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+    static bool allWhite(const char* from, const char* to) {
+        for (; from < to; ++from)
+            if (!isWhite(*from)) return false;
+        return true;
+    }
+    static int charSize(char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0xC0 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+    }
+    static bool startsWith(const char* p, const char* tag) {
+        for (; *tag; ++p, ++tag)
+            if (*p != *tag) return false;
+        return true;
+    }
+    static bool startsWithNoCase(const char* p, const char* tag) {
+        for (; *tag; ++p, ++tag)
+            if (!*p || std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*tag)))
+                return false;
+        return true;
+    }
+    // Null at the end of the text, as TinyXML's skip answers there.
+    static const char* skipWhite(const char* p) {
+        if (!*p) return nullptr;
+        while (*p && isWhite(*p)) ++p;
+        return p;
+    }
+
+    // TinyXML's row and column walk (tab stops of 4), carried forward to now.
+    void stampTo(const char* now) {
+        const char* p = m_stamp;
+        while (p < now) {
+            switch (*p) {
+                case '\r':
+                    ++m_row, m_col = 0, ++p;
+                    if (*p == '\n') ++p;
+                    break;
+                case '\n':
+                    ++m_row, m_col = 0, ++p;
+                    if (*p == '\r') ++p;
+                    break;
+                case '\t':
+                    ++p;
+                    m_col = (m_col / 4 + 1) * 4;
+                    break;
+                default:
+                    p += charSize(*p);
+                    ++m_col;
+            }
+        }
+        m_stamp = p;
+    }
+
+    P<CXmlNode> makeNode(int32_t kind, const String& value, CXmlNode* parent) {
+        P<CXmlNode> node = create<CXmlNode>(kind, value, m_col + 1, m_row + 1);
+        node->m_parent = parent;
+        if (parent) parent->childList().add(node.get());
+        return node;
+    }
+
+    static String span(const char* from, const char* to) {
+        return String::copyFromUTF8(reinterpret_cast<const unsigned char*>(from), int(to - from));
+    }
+
+    // Element and attribute names repeat: each distinct one is made once and shared.
+    String name(const char* from, const char* to) {
+        const std::string_view key(from, size_t(to - from));
+        for (const auto& [text, string] : m_names)
+            if (text == key) return string;
+        String made = span(from, to);
+        if (m_names.size() < 64) m_names.emplace_back(key, made);
+        return made;
+    }
+
+    // A character reference at p (an '&'), appended to value.
+    static bool reference(const char*& p, std::string& value) {
+        static const struct {
+            const char* text;
+            size_t length;
+            char c;
+        } kNamed[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+        if (p[1] == '#' && p[2]) {
+            const bool hex = p[2] == 'x';
+            const char* digits = p + (hex ? 3 : 2);
+            const char* end = std::strchr(digits, ';');
+            if (!end || end == digits || end - digits > (hex ? 6 : 7)) return false;
+            uint32_t code = 0;
+            for (const char* q = digits; q < end; ++q) {
+                int digit;
+                if (*q >= '0' && *q <= '9') digit = *q - '0';
+                else if (hex && *q >= 'a' && *q <= 'f') digit = *q - 'a' + 10;
+                else if (hex && *q >= 'A' && *q <= 'F') digit = *q - 'A' + 10;
+                else return false;
+                code = code * (hex ? 16 : 10) + uint32_t(digit);
+            }
+            if (code == 0 || code >= 0x200000) return false;
+            char bytes[4];
+            int n;
+            if (code < 0x80) {
+                bytes[0] = char(code), n = 1;
+            } else if (code < 0x800) {
+                bytes[0] = char(0xC0 | code >> 6), bytes[1] = char(0x80 | (code & 0x3F)), n = 2;
+            } else if (code < 0x10000) {
+                bytes[0] = char(0xE0 | code >> 12), bytes[1] = char(0x80 | (code >> 6 & 0x3F));
+                bytes[2] = char(0x80 | (code & 0x3F)), n = 3;
+            } else {
+                bytes[0] = char(0xF0 | code >> 18), bytes[1] = char(0x80 | (code >> 12 & 0x3F));
+                bytes[2] = char(0x80 | (code >> 6 & 0x3F)), bytes[3] = char(0x80 | (code & 0x3F)), n = 4;
+            }
+            value.append(bytes, size_t(n));
+            p = end + 1;
+            return true;
+        }
+        for (const auto& e : kNamed)
+            if (std::strncmp(p, e.text, e.length) == 0) {
+                value += e.c;
+                p += e.length;
+                return true;
+            }
+        return false;
+    }
+
+    // Text up to the stop text, every character kept, references resolved; p ends after the stop.
+    // blank, when asked, tells whether the resolved text is all white space.
+    static bool keptText(const char*& p, const char* stop, String& result, bool* blank = nullptr) {
+        const char* start = p;
+        const char* end = std::strstr(p, stop);
+        if (!end) return false;
+        const char* amp = static_cast<const char*>(std::memchr(start, '&', size_t(end - start)));
+        if (!amp) {
+            if (blank) *blank = allWhite(start, end);
+            result = span(start, end);
+        } else {
+            std::string value(start, amp);
+            for (p = amp; p < end;) {
+                if (*p == '&') {
+                    if (!reference(p, value)) return false;
+                } else {
+                    value += *p++;
+                }
+            }
+            // A reference may not reach across the stop text.
+            if (p != end) return false;
+            if (blank) *blank = allWhite(value.data(), value.data() + value.size());
+            result = String::fromStdString(value);
+        }
+        p = end + std::strlen(stop);
+        return true;
+    }
+
+    bool attribute(const char*& p, String& key, String& value) {
+        const char* nameEnd = p;
+        if (!isAlpha(*nameEnd) && *nameEnd != '_') return false;
+        while (isNameChar(*nameEnd)) ++nameEnd;
+        if (!*nameEnd) return false;
+        key = name(p, nameEnd);
+        p = skipWhite(nameEnd);
+        if (!p || *p != '=') return false;
+        // The depth check finds the quote only behind these four.
+        ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        if (*p != '"' && *p != '\'') return false;
+        const char stop[2] = {*p, 0};
+        ++p;
+        return keptText(p, stop, value);
+    }
+
+    bool declaration(const char*& p, std::string& version, std::string& encoding) {
+        p += 5;
+        while (*p) {
+            if (*p == '>') {
+                ++p;
+                return true;
+            }
+            p = skipWhite(p);
+            if (!p) return false;
+            std::string* field = nullptr;
+            std::string standalone;
+            if (startsWithNoCase(p, "version")) field = &version;
+            else if (startsWithNoCase(p, "encoding")) field = &encoding;
+            else if (startsWithNoCase(p, "standalone")) field = &standalone;
+            if (field) {
+                String key, value;
+                if (!attribute(p, key, value)) return false;
+                *field = value.toStdString();
+                // The depth check would take a bracket in here for a tag.
+                if (field->find_first_of("<>") != std::string::npos) return false;
+            } else {
+                while (*p && *p != '>' && !isWhite(*p)) ++p;
+            }
+        }
+        return false;
+    }
+
+    bool comment(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
+        stampTo(p);
+        const int32_t row = m_row, col = m_col;
+        // Comments are taken byte for byte, references and all. The depth check ends "<!-->" and
+        // "<!--->" at once, TinyXML does not.
+        const char* start = p + 4;
+        if (start[0] == '>' || (start[0] == '-' && start[1] == '>')) return false;
+        const char* end = std::strstr(start, "-->");
+        if (!end) return false;
+        const String value = span(start, end);
+        p = end + 3;
+        if (parent) {
+            out = create<CXmlNode>(CXmlNode::kComment, value, col + 1, row + 1);
+            out->m_parent = parent;
+            parent->childList().add(out.get());
+        }
+        return true;
+    }
+
+    bool cdata(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
+        stampTo(p);
+        const char* start = p + 9;
+        const char* end = std::strstr(start, "]]>");
+        if (!end) return false;
+        if (parent) out = makeNode(CXmlNode::kCData, span(start, end), parent);
+        p = end + 3;
+        return true;
+    }
+
+    // A text node from p up to the next '<'; none when it is blank.
+    bool text(const char*& p, CXmlNode* parent) {
+        stampTo(p);
+        const int32_t row = m_row, col = m_col;
+        const char* end = std::strchr(p, '<');
+        if (!end) return false;
+        String value;
+        bool blank = true;
+        if (!m_condense) {
+            if (!allWhite(p, end)) {
+                const char* stopAt = p;
+                if (!keptText(stopAt, "<", value, &blank)) return false;
+                // The '<' is the next node's.
+                if (stopAt - 1 != end) return false;
+            }
+            p = end;
+        } else {
+            // Runs of white space become one space; none at either end.
+            std::string condensed;
+            bool white = false;
+            while (p < end) {
+                if (isWhite(*p)) {
+                    white = true;
+                    ++p;
+                    continue;
+                }
+                if (white) {
+                    condensed += ' ';
+                    white = false;
+                }
+                if (*p == '&') {
+                    if (!reference(p, condensed)) return false;
+                } else {
+                    const int n = charSize(*p);
+                    condensed.append(p, size_t(n));
+                    p += n;
+                }
+            }
+            if (p != end) return false;
+            blank = allWhite(condensed.data(), condensed.data() + condensed.size());
+            if (!blank) value = String::fromStdString(condensed);
+        }
+        if (!blank) {
+            P<CXmlNode> node = create<CXmlNode>(CXmlNode::kText, value, col + 1, row + 1);
+            node->m_parent = parent;
+            parent->childList().add(node.get());
+        }
+        return true;
+    }
+
+    // The content of an element up to its end tag, which p is left at.
+    bool content(const char*& p, CXmlNode* node) {
+        const char* withWhite = p;
+        p = skipWhite(p);
+        while (p && *p) {
+            if (*p != '<') {
+                const char* from = m_condense ? p : withWhite;
+                if (!text(from, node)) return false;
+                p = from;
+            } else if (p[1] == '/') {
+                return true;
+            } else {
+                P<CXmlNode> child;
+                bool ok;
+                if (startsWithNoCase(p, "<?xml")) ok = false;
+                else if (startsWith(p, "<!--")) ok = comment(p, node, child);
+                else if (startsWith(p, "<![CDATA[")) ok = cdata(p, node, child);
+                else if (isAlpha(p[1]) || p[1] == '_') ok = element(p, node, child);
+                else ok = false;
+                if (!ok) return false;
+            }
+            withWhite = p;
+            p = skipWhite(p);
+        }
+        return false;
+    }
+
+    bool element(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
+        stampTo(p);
+        const char* nameStart = skipWhite(p + 1);
+        if (!nameStart || (!isAlpha(*nameStart) && *nameStart != '_')) return false;
+        const char* nameEnd = nameStart;
+        while (isNameChar(*nameEnd)) ++nameEnd;
+        if (!*nameEnd) return false;
+        if (++m_depth > kMaxDepth) return false;
+        P<CXmlNode> node = create<CXmlNode>(kElement, name(nameStart, nameEnd), m_col + 1, m_row + 1);
+        node->m_parent = parent;
+        p = nameEnd;
+        for (;;) {
+            p = skipWhite(p);
+            if (!p) return false;
+            if (*p == '/') {
+                if (p[1] != '>') return false;
+                p += 2;
+                break;
+            }
+            if (*p == '>') {
+                ++p;
+                if (!content(p, node.get())) return false;
+                // The end tag: "</", the name, ">".
+                const size_t n = size_t(nameEnd - nameStart);
+                if (std::strncmp(p + 2, nameStart, n) != 0 || p[2 + n] != '>') return false;
+                p += n + 3;
+                break;
+            }
+            String key, value;
+            if (!attribute(p, key, value) || !*p) return false;
+            if (node->findProperty(key)) return false;
+            node->propertyList().add(create<CXmlProperty>(key, value).get());
+        }
+        --m_depth;
+        if (parent) parent->childList().add(node.get());
+        out = node;
+        return true;
+    }
+
+    const std::string& m_text;
+    std::vector<std::pair<std::string_view, String>> m_names;
+    const char* m_stamp;
+    int32_t m_row = 0;
+    int32_t m_col = 0;
+    int32_t m_depth = 0;
+    bool m_condense;
+};
+
+namespace detail {
+
+bool readXmlDirectly(const std::string& utf8, bool condenseWhiteSpace, FastXmlResult& out) {
+    return CXmlDocument::readDirectly(utf8, condenseWhiteSpace, out);
+}
+
+}  // namespace detail
+
+bool CXmlDocument::readDirectly(const std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out) {
+    CFastReader reader(utf8, condenseWhiteSpace);
+    return reader.read(out);
+}
+
+// --- the direct printer
+
+// Prints the tree as TinyXML's tree of it prints through CXmlPrinter, without making that tree:
+// the same refusals in the same order, the same layout and escaping.
+class CXmlDocument::CNodePrinter {
+public:
+    std::string print(const String& version, const String& encoding, CXmlNode* root) {
+        m_root = root;
+        m_out += "<?xml ";
+        field("version", version.toStdString());
+        field("encoding", encoding.toStdString());
+        m_out += "?>\n";
+        if (root) node(root);
+        return std::move(m_out);
+    }
+
+private:
+    static CXmlNode* childAt(CXmlNode* node, int32_t index) {
+        return asExactly<CXmlNode>(node->childList().get(index));
+    }
+    static CXmlProperty* propertyAt(CXmlNode* node, int32_t index) {
+        return asExactly<CXmlProperty>(node->propertyList().get(index));
+    }
+
+    static void checkKinds(CXmlNode* node) {
+        switch (node->getKind()) {
+            case kElement:
+                for (int32_t i = 0, n = node->getChildCount(); i < n; ++i) checkKinds(childAt(node, i));
+                return;
+            case kText:
+            case kCData:
+            case kComment: return;
+            default: throw CError(String(u"unknown CxmlNode Type"));
+        }
+    }
+
+    // A node of a kind that cannot be written is refused before any name is looked at.
+    void checkName(const std::string& name) {
+        if (detail::isValidXmlName(name)) return;
+        checkKinds(m_root);
+        throw CError(String(u"The text '") + String::fromStdString(name) + String(u"' is no valid XML name."));
+    }
+
+    void indent() {
+        for (int32_t i = 0; i < m_depth; ++i) m_out += '\t';
+    }
+
+    // Declaration fields end at a zero byte, as the declaration's C strings do.
+    void field(const char* name, std::string value) {
+        value.resize(std::strlen(value.c_str()));
+        if (value.empty()) return;
+        m_out += name;
+        m_out += "=\"";
+        detail::escapeXmlText(value, false, m_out);
+        m_out += "\" ";
+    }
+
+    // The text's UTF-8 bytes as toStdString gives them, in a buffer used again and again.
+    const std::string& utf8(const String& text, std::string& scratch) {
+        scratch.clear();
+        const uint32_t id = text->getEncodingId();
+        const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
+        if (id == kEncodingUTF8)
+            scratch.append(reinterpret_cast<const char*>(bytes), size_t(text->getByteLength()));
+        else if (!textbulk::appendUTF8(id, bytes, text->getByteLength(), scratch))
+            scratch = text.toStdString();
+        return scratch;
+    }
+
+    void node(CXmlNode* node) {
+        switch (node->getKind()) {
+            case kElement: element(node); break;
+            case kText: text(utf8(node->m_value, m_value), false); break;
+            case kCData: text(utf8(node->m_value, m_value), true); break;
+            case kComment: comment(utf8(node->m_value, m_value)); break;
+            default: checkKinds(node);
+        }
+    }
+
+    void element(CXmlNode* element) {
+        const std::string name = element->m_value.toStdString();
+        checkName(name);
+        // A name set twice keeps its first place and its last value.
+        const size_t first = m_attributes.size();
+        for (int32_t i = 0, n = element->propertyCount(); i < n; ++i) {
+            CXmlProperty* property = propertyAt(element, i);
+            const std::string& key = utf8(property->getName(), m_name);
+            auto same = std::find_if(m_attributes.begin() + std::ptrdiff_t(first), m_attributes.end(),
+                                     [&](const auto& a) { return a.first == key; });
+            if (same == m_attributes.end()) {
+                m_attributes.emplace_back(key, std::string());
+                same = m_attributes.end() - 1;
+            }
+            same->second = utf8(property->getValue(), m_value);
+        }
+        indent();
+        m_out += '<';
+        m_out += name;
+        for (size_t a = first; a < m_attributes.size(); ++a) {
+            const std::string& key = m_attributes[a].first;
+            const std::string& value = m_attributes[a].second;
+            checkName(key);
+            const char quote = value.find('"') == std::string::npos ? '"' : '\'';
+            m_out += ' ';
+            m_out += key;
+            m_out += '=';
+            m_out += quote;
+            detail::escapeXmlText(value, false, m_out);
+            m_out += quote;
+        }
+        m_attributes.resize(first);
+        const int32_t count = element->getChildCount();
+        if (count == 0) {
+            m_out += " />\n";
+        } else {
+            m_out += '>';
+            if (count == 1 && childAt(element, 0)->getKind() == kText)
+                m_simpleText = true;
+            else
+                m_out += '\n';
+        }
+        ++m_depth;
+        for (int32_t i = 0; i < count; ++i) node(childAt(element, i));
+        --m_depth;
+        if (count == 0) return;
+        if (m_simpleText)
+            m_simpleText = false;
+        else
+            indent();
+        m_out += "</";
+        m_out += name;
+        m_out += ">\n";
+    }
+
+    void text(const std::string& value, bool cdata) {
+        // A CDATA section cannot hold its own end marker; such text is written as escaped text.
+        if (cdata && value.find("]]>") == std::string::npos) {
+            indent();
+            m_out += "<![CDATA[";
+            m_out += value;
+            m_out += "]]>\n";
+        } else if (m_simpleText) {
+            detail::escapeXmlText(value, true, m_out);
+        } else {
+            indent();
+            detail::escapeXmlText(value, false, m_out);
+            m_out += '\n';
+        }
+    }
+
+    void comment(const std::string& value) {
+        indent();
+        m_out += "<!--";
+        // "--" may not stand inside a comment, nor "-" at its end.
+        for (size_t i = 0; i < value.size(); ++i) {
+            m_out += value[i];
+            if (value[i] == '-' && (i + 1 == value.size() || value[i + 1] == '-')) m_out += ' ';
+        }
+        m_out += "-->\n";
+    }
+
+    CXmlNode* m_root = nullptr;
+    std::string m_out;
+    std::string m_name;
+    std::string m_value;
+    // The attributes of the elements being printed, outermost first.
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    int32_t m_depth = 0;
+    bool m_simpleText = false;
+};
+
+std::string CXmlDocument::printDirectly() {
+    CNodePrinter printer;
+    return printer.print(m_version, m_encoding, m_root.get());
+}
+
 CXmlDocument::CXmlDocument(const String& encoding, const String& version)
     : CXmlNode(kDocument, String::makeEmpty()), m_indent(u"\t"), m_encoding(encoding), m_version(version) {}
 
@@ -621,42 +1258,63 @@ void CXmlDocument::load(const P<IInStream>& stream) {
     const std::string text = reader.getText().toStdString();
     P<IURI> uri = stream->getURI();
 
-    TiXmlDocument doc;
-    const detail::TinyXmlParseResult parsed = detail::parseTinyXml(doc, text, false);
-    if (!parsed.ok) {
-        String message = uri ? localize(String(u"vesk.CXmlDocument.XMLParseError.file_and_line"),
-                                        String(u"XML Parse Error in file '%FILE%', line %LINE%."))
-                             : localize(String(u"vesk.CXmlDocument.XMLParseError.line"),
-                                        String(u"XML Parse Error, line %LINE%."));
-        message = message.replaceStrings(String(u"%LINE%"),
-                                         parsed.row > 0 ? String::fromInt(parsed.row) : String(u"?"));
-        if (uri) message = message.replaceStrings(String(u"%FILE%"), uri->getPath());
-        throw CParseError(message + String(u"\n\n") + String::fromStdString(parsed.description));
-    }
-
-    String encoding = m_encoding;
-    String version = m_version;
-    if (const TiXmlNode* first = doc.FirstChild()) {
-        if (const TiXmlDeclaration* declaration = first->ToDeclaration()) {
-            encoding = String::fromStdString(declaration->Encoding());
-            version = String::fromStdString(declaration->Version());
+    detail::FastXmlResult read;
+    if (!readDirectly(text, false, read)) {
+        const detail::TinyXmlParseResult parsed = readThroughTinyXml(text, false, read);
+        if (!parsed.ok) {
+            String message = uri ? localize(String(u"vesk.CXmlDocument.XMLParseError.file_and_line"),
+                                            String(u"XML Parse Error in file '%FILE%', line %LINE%."))
+                                 : localize(String(u"vesk.CXmlDocument.XMLParseError.line"),
+                                            String(u"XML Parse Error, line %LINE%."));
+            message = message.replaceStrings(String(u"%LINE%"),
+                                             parsed.row > 0 ? String::fromInt(parsed.row) : String(u"?"));
+            if (uri) message = message.replaceStrings(String(u"%FILE%"), uri->getPath());
+            throw CParseError(message + String(u"\n\n") + String::fromStdString(parsed.description));
         }
     }
-    P<CXmlNode> root;
-    if (const TiXmlElement* element = doc.FirstChildElement()) root = buildNode(*element, nullptr);
-    m_encoding = encoding;
-    m_version = version;
-    m_root = root;
+    if (read.declared) {
+        m_encoding = String::fromStdString(read.encoding);
+        m_version = String::fromStdString(read.version);
+    }
+    m_root = read.root;
 }
+
+detail::TinyXmlParseResult CXmlDocument::readThroughTinyXml(const std::string& utf8, bool condenseWhiteSpace,
+                                                            detail::FastXmlResult& out) {
+    TiXmlDocument doc;
+    const detail::TinyXmlParseResult parsed = detail::parseTinyXml(doc, utf8, condenseWhiteSpace);
+    if (!parsed.ok) return parsed;
+    if (const TiXmlNode* first = doc.FirstChild()) {
+        if (const TiXmlDeclaration* declaration = first->ToDeclaration()) {
+            out.declared = true;
+            out.encoding = declaration->Encoding();
+            out.version = declaration->Version();
+        }
+    }
+    if (const TiXmlElement* element = doc.FirstChildElement()) out.root = buildNode(*element, nullptr);
+    return parsed;
+}
+
+std::string CXmlDocument::printThroughTinyXml() {
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration(m_version.toStdString(), m_encoding.toStdString(), ""));
+    if (m_root) doc.LinkEndChild(toTinyXml(m_root.get()));
+    return detail::printTinyXml(doc, true);
+}
+
+namespace detail {
+
+TinyXmlParseResult readXmlThroughTinyXml(const std::string& utf8, bool condenseWhiteSpace, FastXmlResult& out) {
+    return CXmlDocument::readThroughTinyXml(utf8, condenseWhiteSpace, out);
+}
+
+}  // namespace detail
 
 void CXmlDocument::load(const IURI& uri) { load(openInStream(uri, 1)); }
 
 void CXmlDocument::save(const P<IOutStream>& stream) {
     // The whole text is made before anything is written, so a refused tree writes nothing.
-    TiXmlDocument doc;
-    doc.LinkEndChild(new TiXmlDeclaration(m_version.toStdString(), m_encoding.toStdString(), ""));
-    if (m_root) doc.LinkEndChild(toTinyXml(m_root.get()));
-    const std::string printed = detail::printTinyXml(doc, true);
+    const std::string printed = printDirectly();
 
     P<CTextFileWriter> writer = create<CTextFileWriter>(stream, true);
     const String upper = String(m_encoding->toUpperCase());

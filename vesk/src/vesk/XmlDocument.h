@@ -98,7 +98,7 @@ public:
     virtual P<CXmlNode> clone();
 
     int32_t getKind() const { return m_kind; }
-    int32_t getChildCount() const { return m_children->getCount(); }
+    int32_t getChildCount() const { return m_children ? m_children->getCount() : 0; }
     // Borrowed.
     CXmlNode* getChildAt(int32_t index) const;
 
@@ -109,13 +109,40 @@ protected:
     CXmlProperty* findOrCreateProperty(const String& name);
 
     CXmlNode* m_parent = nullptr;
-    P<IArray> m_children;
-    P<IArray> m_properties;
+    // Made when the first child or property comes: most nodes have neither.
+    IArray& childList() const;
+    IArray& propertyList() const;
+    int32_t propertyCount() const { return m_properties ? m_properties->getCount() : 0; }
+
+    mutable P<IArray> m_children;
+    mutable P<IArray> m_properties;
     int32_t m_kind;
     String m_value;
     int32_t m_column;
     int32_t m_line;
 };
+
+namespace detail {
+struct TinyXmlParseResult {
+    bool ok = true;
+    // 1-based; 0 when unknown.
+    int32_t row = 0;
+    std::string description;
+};
+
+// What the direct reader found: the first element and the leading declaration's fields.
+struct FastXmlResult {
+    bool declared = false;
+    std::string version;
+    std::string encoding;
+    P<CXmlNode> root;
+};
+// The tree of the plain forms of XML, read without TinyXML; false for anything else and for every
+// error, which the TinyXML parse then reports.
+bool readXmlDirectly(const std::string& utf8, bool condenseWhiteSpace, FastXmlResult& out);
+// The same through TinyXML, which also tells the errors.
+TinyXmlParseResult readXmlThroughTinyXml(const std::string& utf8, bool condenseWhiteSpace, FastXmlResult& out);
+}  // namespace detail
 
 class CXmlDocument : public CXmlNode {
 public:
@@ -138,8 +165,21 @@ public:
     virtual P<CXmlNode> getRootElement();
     virtual void setRootElement(const P<CXmlNode>& root);
 
+    // The printed form save writes; printThroughTinyXml makes the same text through TinyXML's tree.
+    std::string printDirectly();
+    std::string printThroughTinyXml();
+
 private:
+    class CFastReader;
+    class CNodePrinter;
+
     static P<CXmlNode> buildNode(const TiXmlNode& source, CXmlNode* parent);
+    static bool readDirectly(const std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out);
+    static detail::TinyXmlParseResult readThroughTinyXml(const std::string& utf8, bool condenseWhiteSpace,
+                                                         detail::FastXmlResult& out);
+    friend bool detail::readXmlDirectly(const std::string&, bool, detail::FastXmlResult&);
+    friend detail::TinyXmlParseResult detail::readXmlThroughTinyXml(const std::string&, bool,
+                                                                    detail::FastXmlResult&);
 
     P<CXmlNode> m_root;
     String m_indent;
@@ -148,13 +188,6 @@ private:
 };
 
 namespace detail {
-
-struct TinyXmlParseResult {
-    bool ok = true;
-    // 1-based; 0 when unknown.
-    int32_t row = 0;
-    std::string description;
-};
 
 // Parses UTF-8 text into doc under the process-wide TinyXML lock, with the white-space setting for this
 // parse only. Nesting deeper than CXmlDocument::kMaxDepth is reported as an error.

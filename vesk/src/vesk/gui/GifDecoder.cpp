@@ -89,7 +89,8 @@ P<IRGBAImage> decodeGif(const P<IInStream>& stream, const P<IURI>& uri) {
 
     const uint64_t pixelCount = uint64_t(width) * uint64_t(height);
     const uint64_t neededBits = pixelCount * uint64_t(colourBits);
-    if (neededBits > kMaxIndexBits) throw CFileFormatNotSupportedError(uri.get());
+    // The same pixel bound as the other loaders: one-bit indices must not let four times as many through.
+    if (pixelCount > kMaxPixels || neededBits > kMaxIndexBits) throw CFileFormatNotSupportedError(uri.get());
 
     CLZWDecoder decoder;
     decoder.init(12, (1 << minimumCodeSize) - 1, -1, colourBits);

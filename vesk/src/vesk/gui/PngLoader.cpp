@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_set>
 
 // The shared library is built with every feature; its header shows them only to users of the shared object.
 #define MNG_USE_SO
@@ -19,22 +20,87 @@ namespace {
 constexpr mng_uint32 kCanvasRGBA8 = MNG_CANVAS_RGBA8;
 constexpr int kStepsWhileBuilding = 50;
 constexpr int kStepsPerAdvance = 10;
+// Canvas pixels that one call may compose before it stops taking further one-tick steps: on a large
+// canvas, 50 frames of 1 ms would otherwise cost minutes. The first frame of a call is always composed.
+constexpr uint64_t kPixelsPerCall = uint64_t(1) << 26;
+
+// libmng loses some of its buffers when a JPEG inside it fails. While libmng works for a handle, the
+// buffers it takes are noted in that handle's set, and what is left once the handle is cleaned up is freed.
+thread_local std::unordered_set<void*>* t_allocations = nullptr;
+
+class CAllocationScope {
+public:
+    explicit CAllocationScope(std::unordered_set<void*>& allocations) : m_saved(t_allocations) {
+        t_allocations = &allocations;
+    }
+    ~CAllocationScope() { t_allocations = m_saved; }
+    CAllocationScope(const CAllocationScope&) = delete;
+    CAllocationScope& operator=(const CAllocationScope&) = delete;
+
+private:
+    std::unordered_set<void*>* m_saved;
+};
+
+void freeLeftovers(std::unordered_set<void*>& allocations) {
+    for (void* pointer : allocations) std::free(pointer);
+    allocations.clear();
+}
 
 // libmng sizes its own buffers from the chunks; one request beyond this is answered as out of memory.
 extern "C" mng_ptr allocateZeroed(mng_size_t length) {
     if (length > mng_size_t(kMaxDecoderMemory)) return nullptr;
-    return std::calloc(1, length ? length : 1);
+    void* pointer = std::calloc(1, length ? length : 1);
+    if (pointer && t_allocations) {
+        try {
+            t_allocations->insert(pointer);
+        } catch (...) {
+            std::free(pointer);
+            return nullptr;
+        }
+    }
+    return pointer;
 }
-extern "C" void freeMemory(mng_ptr pointer, mng_size_t) { std::free(pointer); }
+extern "C" void freeMemory(mng_ptr pointer, mng_size_t) {
+    if (pointer && t_allocations) t_allocations->erase(pointer);
+    std::free(pointer);
+}
 extern "C" mng_bool traceNothing(mng_handle, mng_int32, mng_int32, mng_pchar) { return MNG_TRUE; }
 extern "C" mng_bool openStream(mng_handle) { return MNG_TRUE; }
 extern "C" mng_bool closeStream(mng_handle) { return MNG_TRUE; }
 
 String errorText(mng_pchar text) { return text ? String::copyFromLatin1(text, -1) : String::makeEmpty(); }
 
+// A side of 0 holds no picture but still costs libmng a row buffer or a callback per row.
+constexpr uint32_t kMaxSide = 65535;
+// MEND passes that one display call may make without asking for a timer: a TERM that repeats without
+// delay loops inside libmng, where the step limits cannot reach it.
+constexpr uint32_t kMaxLoopsWithoutDelay = 1000;
+
 bool pictureFits(mng_uint32 width, mng_uint32 height) {
-    return uint64_t(width) * uint64_t(height) <= kMaxPixels && width <= uint32_t(std::numeric_limits<int32_t>::max()) / 4 &&
-           height <= uint32_t(std::numeric_limits<int32_t>::max());
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           uint64_t(width) * uint64_t(height) <= kMaxPixels;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libmng sizes each embedded picture of an MNG from its own header, not from the MHDR: every IHDR, JHDR
+// and BASI must fit the bound and the canvas before libmng is asked to show the file.
+bool embeddedPicturesFit(const uint8_t* data, size_t size, uint32_t canvasWidth, uint32_t canvasHeight) {
+    static const uint8_t kMngSignature[8] = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kMngSignature, 8) != 0) return true;
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = be32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 8) break;
+        const uint8_t* body = data + at + 8;
+        if (length >= 8 && (std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "JHDR", 4) == 0 ||
+                            std::memcmp(type, "BASI", 4) == 0)) {
+            const uint32_t width = be32(body), height = be32(body + 4);
+            if (!pictureFits(width, height) || width > canvasWidth || height > canvasHeight) return false;
+        }
+        at += size_t(length) + 12;
+    }
+    return true;
 }
 
 }  // namespace
@@ -106,6 +172,8 @@ void CMNGAnimation::reset() {
 
 bool CMNGAnimation::read(IInStream* stream) {
     reset();
+    std::unordered_set<void*> allocations;
+    CAllocationScope scope(allocations);
     mng_handle handle = mng_initialize(this, allocateZeroed, freeMemory, traceNothing);
     if (!handle) return false;
     mng_setcb_openstream(handle, openStream);
@@ -119,6 +187,7 @@ bool CMNGAnimation::read(IInStream* stream) {
     mng_read(handle);
     m_stream = nullptr;
     mng_cleanup(&handle);
+    freeLeftovers(allocations);
 
     if (m_width == 0 && m_height == 0) {
         reset();
@@ -151,6 +220,10 @@ bool CMNGAnimation::read(IInStream* stream) {
             }
             m_copy->append(block, got);
         }
+    }
+    if (!embeddedPicturesFit(m_copy->getData(), size_t(m_copy->getSize()), m_width, m_height)) {
+        reset();
+        return false;
     }
     return true;
 }
@@ -209,6 +282,7 @@ struct MNGDisplayCallbacks {
 
     static mng_ptr canvasLine(mng_handle handle, mng_uint32 line) noexcept {
         CMNGAnimationContext* context = of(handle);
+        context->m_pixelsComposed += context->m_width;
         IRGBAImage* canvas = context->m_canvas.get();
         if (!canvas || line >= uint32_t(canvas->getSize().height)) {
             if (context->m_scratchRow.empty()) context->m_scratchRow.assign(size_t(context->m_width) * 4 + 4, 0);
@@ -222,7 +296,12 @@ struct MNGDisplayCallbacks {
     static mng_bool setTimer(mng_handle handle, mng_uint32 delay) noexcept {
         CMNGAnimationContext* context = of(handle);
         context->m_target = context->m_now + delay;
+        context->m_loopsWithoutDelay = 0;
         return MNG_TRUE;
+    }
+    // Answering false ends the display with libmng's application error.
+    static mng_bool onMend(mng_handle handle, mng_uint32, mng_uint32) noexcept {
+        return ++of(handle)->m_loopsWithoutDelay <= kMaxLoopsWithoutDelay ? MNG_TRUE : MNG_FALSE;
     }
     static mng_bool noMoreData(mng_handle, mng_ptr, mng_uint32, mng_uint32p count) noexcept {
         *count = 0;
@@ -231,6 +310,7 @@ struct MNGDisplayCallbacks {
 };
 
 CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy(copy) {
+    CAllocationScope scope(m_allocations);
     mng_handle handle = mng_initialize(this, allocateZeroed, freeMemory, traceNothing);
     if (!handle) throw std::bad_alloc();
     m_handle = handle;
@@ -242,6 +322,7 @@ CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy
         mng_setcb_refresh(handle, &MNGDisplayCallbacks::refresh);
         mng_setcb_gettickcount(handle, &MNGDisplayCallbacks::tickCount);
         mng_setcb_settimer(handle, &MNGDisplayCallbacks::setTimer);
+        mng_setcb_processmend(handle, &MNGDisplayCallbacks::onMend);
         mng_setcb_openstream(handle, openStream);
         mng_setcb_closestream(handle, closeStream);
         mng_setcb_readdata(handle, &MNGDisplayCallbacks::noMoreData);
@@ -256,7 +337,7 @@ CMNGAnimationContext::CMNGAnimationContext(const P<IMemoryBlock>& copy) : m_copy
             if (m_target - m_now != 1) break;
             m_now = m_target;
             d = mng_display_resume(handle);
-            if (++steps >= kStepsWhileBuilding) break;
+            if (++steps >= kStepsWhileBuilding || m_pixelsComposed >= kPixelsPerCall) break;
         }
         if (d == MNG_NOERROR)
             m_finished = true;
@@ -274,15 +355,19 @@ CMNGAnimationContext::~CMNGAnimationContext() { close(); }
 
 void CMNGAnimationContext::close() noexcept {
     if (!m_handle) return;
+    CAllocationScope scope(m_allocations);
     mng_handle handle = static_cast<mng_handle>(m_handle);
     mng_display_freeze(handle);
     mng_cleanup(&handle);
     m_handle = nullptr;
+    freeLeftovers(m_allocations);
 }
 
 bool CMNGAnimationContext::advance() {
     if (m_finished || !m_handle) return false;
+    CAllocationScope scope(m_allocations);
     mng_handle handle = static_cast<mng_handle>(m_handle);
+    m_pixelsComposed = 0;
     for (int step = 0; step < kStepsPerAdvance; ++step) {
         m_now = m_target;
         const mng_retcode a = mng_display_resume(handle);
@@ -291,7 +376,7 @@ bool CMNGAnimationContext::advance() {
             return true;
         }
         if (a != MNG_NEEDTIMERWAIT) throw CMNGError(int32_t(a), m_lastError);
-        if (m_target - m_now != 1) return true;
+        if (m_target - m_now != 1 || m_pixelsComposed >= kPixelsPerCall) return true;
     }
     return true;
 }
@@ -315,7 +400,13 @@ bool CMNGAnimationState::advance() { return m_context->advance(); }
 int32_t CMNGAnimationState::getDelay() { return m_context->getDelay(); }
 
 void CMNGAnimationState::draw(IDraw* target, const CRect& destination, const CRect& source, bool flag) {
-    if (target && m_context->getCanvas()) target->drawImage(destination, m_context->getCanvas().get(), source, flag);
+    if (!target || !m_context->getCanvas()) return;
+    // The frame is scaled only when the destination's size differs from the source's.
+    if (destination.width == source.width && destination.height == source.height)
+        target->drawImage(CPoint{destination.x, destination.y}, m_context->getCanvas().get(), &source);
+    else
+        target->drawImageScaled(destination, m_context->getCanvas().get(), &source);
+    (void)flag;
 }
 
 P<IRGBAImage> CMNGAnimationState::getImage() { return m_context->getCanvas(); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "vesk/Exception.h"
 #include "vesk/MemoryBlock.h"
@@ -112,6 +114,9 @@ private:
     uint32_t m_now = 1000;
     uint32_t m_target = 1000;
     bool m_finished = false;
+    uint32_t m_loopsWithoutDelay = 0;
+    // Canvas pixels composed in the running call.
+    uint64_t m_pixelsComposed = 0;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     P<IRGBAImage> m_canvas;
@@ -120,6 +125,8 @@ private:
     P<IMemoryBlock> m_copy;
     // Rows that libmng asks for outside the canvas land here.
     std::vector<uint8_t> m_scratchRow;
+    // What libmng took for this handle and has not given back.
+    std::unordered_set<void*> m_allocations;
 };
 
 class CMNGAnimationState : public CObject, public virtual IAnimationState {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "vesk/Exception.h"
@@ -22,6 +23,16 @@ namespace vesk::gui::format::svg {
 namespace {
 
 constexpr float kDpi = 96.0f;
+// Rasterising holds two copies of the picture at once (wx's bitmap and its image, then the image and
+// ours), so half the other loaders' bound keeps the peak near 1 GiB.
+constexpr uint64_t kMaxSvgPixels = kMaxPixels / 2;
+
+// A parsed length as a whole number of pixels; one beyond int32 range is clamped, not converted.
+int32_t wholePixels(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 2147483520.0f) return std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
 
 CError parseError() { return CError(String(u"could not parse svg image")); }
 
@@ -111,11 +122,15 @@ struct Raster {
 
 // wx's bitmaps belong to the GUI thread.
 Raster rasterise(const std::string& document, int width, int height) {
-    wxBitmapBundle bundle = wxBitmapBundle::FromSVG(document.c_str(), wxSize(width, height));
-    if (!bundle.IsOk()) return {width, height, nullptr};
-    wxBitmap bitmap = bundle.GetBitmap(wxSize(width, height));
-    if (!bitmap.IsOk()) return {width, height, nullptr};
-    wxImage image = bitmap.ConvertToImage();
+    wxImage image;
+    {
+        wxBitmapBundle bundle = wxBitmapBundle::FromSVG(document.c_str(), wxSize(width, height));
+        if (!bundle.IsOk()) return {width, height, nullptr};
+        wxBitmap bitmap = bundle.GetBitmap(wxSize(width, height));
+        if (!bitmap.IsOk()) return {width, height, nullptr};
+        image = bitmap.ConvertToImage();
+    }
+    // The bundle and its bitmap are gone before the copy is made.
     if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height) return {width, height, nullptr};
     const size_t count = size_t(width) * size_t(height);
     auto* pixels = static_cast<uint8_t*>(std::calloc(count, 4));
@@ -192,13 +207,13 @@ P<IImage> CSvgLoader::load(const P<IInStream>& stream, const PFrail<IValueList>&
     float parsedWidth = 0.0f;
     float parsedHeight = 0.0f;
     if (!detail::documentSize(document, parsedWidth, parsedHeight) || !hasShapeElement(document)) throw parseError();
-    int32_t width = int32_t(parsedWidth);
-    int32_t height = int32_t(parsedHeight);
+    int32_t width = wholePixels(parsedWidth);
+    int32_t height = wholePixels(parsedHeight);
     if (options) {
         width = options->getInt(String(u"width"), width);
         height = options->getInt(String(u"height"), height);
     }
-    if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels)
+    if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxSvgPixels)
         throw CInvalidArgError(String(u"width and height"), String(u"CSvgLoader::load"));
 
     Raster raster;

@@ -95,7 +95,7 @@ CwxJngImageHandler::CwxJngImageHandler()
     SetName(wxT("jng ImageHandler"));
     SetExtension(wxT(".jng"));
     SetMimeType(wxT("image/x-jng"));
-    SetType(wxBitmapType(1050));
+    SetType(getJngBitmapType());
 }
 
 CwxJngImageHandler::~CwxJngImageHandler() {
@@ -187,6 +187,14 @@ bool CwxJngImageHandler::SaveFile(wxImage* image, wxOutputStream& stream, bool) 
     } catch (const CException&) {
         return false;
     }
+}
+
+wxBitmapType getJngBitmapType() { return static_cast<wxBitmapType>(int(wxBITMAP_TYPE_ANY) + 1); }
+
+wxBitmapType toWxBitmapType(int type) {
+    if (type == kJngBitmapType) return getJngBitmapType();
+    if (type >= 0 && type <= int(wxBITMAP_TYPE_ANY)) return static_cast<wxBitmapType>(type);
+    return wxBITMAP_TYPE_INVALID;
 }
 
 void registerJngHandler() {

@@ -72,6 +72,14 @@ private:
     vesk::P<vesk::gui::format::mng::CJNGSaver> m_saver;
 };
 
+// The system numbers the JNG bitmap type 1050. A wxBitmapType holding 1050 lies outside the enumeration's
+// range (its last value, wxBITMAP_TYPE_ANY, is 50), which is undefined behaviour, so wx knows the JNG
+// handler by the first free value above wxBITMAP_TYPE_ANY; toWxBitmapType maps the system's numbers.
+constexpr int kJngBitmapType = 1050;
+wxBitmapType getJngBitmapType();
+// 1050 gives getJngBitmapType(), wx's own numbers give themselves, anything else wxBITMAP_TYPE_INVALID.
+wxBitmapType toWxBitmapType(int type);
+
 // Adds one CwxJngImageHandler unless a handler for "image/x-jng" is already there; GUI thread only.
 void registerJngHandler();
 

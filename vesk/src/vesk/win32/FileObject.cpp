@@ -12,6 +12,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gio/gio.h>
@@ -21,6 +22,7 @@
 #include "vesk/FileType.h"
 #include "vesk/Icon.h"
 #include "vesk/Localize.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/win32/Volumes.h"
 
 namespace vesk::win32 {
@@ -172,6 +174,7 @@ int renameFolder(const std::string& source, const std::string& target) {
     struct stat st;
     if (::lstat(s.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (isProtectedFolder(s)) return EPERM;
     if (::renameat2(AT_FDCWD, s.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
 }
@@ -322,6 +325,10 @@ int FindRecord::fill(const std::string& path, const std::string& entryName) {
 }
 
 bool trashPath(const std::string& path, String& message) {
+    if (isProtectedFolder(path)) {
+        message = errorText(EPERM);
+        return false;
+    }
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
     bool done = g_file_trash(file, nullptr, &error) != 0;
@@ -445,6 +452,17 @@ String CFileSystemVolume::getID() const {
     return pathString("osfs:" + (m_mountPoint == "/" ? m_mountPoint : m_mountPoint + "/"));
 }
 
+namespace {
+// A chroot's mount table may list no mount for its root; the root then stands as its own mount.
+MountEntry unlistedRoot() {
+    MountEntry root;
+    root.mountPoint = root.root = "/";
+    struct stat st;
+    if (::stat("/", &st) == 0) root.device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    return root;
+}
+}  // namespace
+
 bool CFileSystemVolume::mountOf(const IURI* uri, MountEntry& out) const {
     std::vector<MountEntry> table = readMountTable();
     if (!uri) {
@@ -453,11 +471,15 @@ bool CFileSystemVolume::mountOf(const IURI* uri, MountEntry& out) const {
                 out = *it;
                 return true;
             }
-        return false;
+        if (m_mountPoint != "/") return false;
+        out = unlistedRoot();
+        return true;
     }
     std::string path;
     if (!localPathOf(*uri, path)) return false;
-    return findMount(table, path, out);
+    if (findMount(table, path, out)) return true;
+    out = unlistedRoot();
+    return true;
 }
 
 String CFileSystemVolume::getLabel() const {
@@ -484,7 +506,10 @@ String CFileSystemVolume::getLabel() const {
 P<IConstEnum> CFileSystemVolume::getMountURIs() const {
     P<CConstArray> uris = create<CConstArray>();
     MountEntry self;
-    if (mountOf(nullptr, self)) {
+    if (mountOf(nullptr, self) && self.source.empty()) {
+        P<IURI> uri = uriFromPath(pathString("/"));
+        uris->add(uri.get());
+    } else if (mountOf(nullptr, self)) {
         for (const MountEntry& entry : readMountTable())
             if (entry.device == self.device && entry.root == self.root) {
                 std::string path = entry.mountPoint == "/" ? entry.mountPoint : entry.mountPoint + "/";

@@ -20,10 +20,11 @@
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/FileSystemManager.h"
-#include "vesk/ForwardingFileObjectCursor.h"
 #include "vesk/Localize.h"
 #include "vesk/LogManager.h"
+#include "vesk/win32/FileInformation.h"
 #include "vesk/win32/FileObject.h"
+#include "vesk/win32/ShellNamespace.h"
 
 namespace vesk::win32 {
 
@@ -126,120 +127,118 @@ private:
     int m_fd;
 };
 
-// Empties and removes the folder name inside the open folder parent. Links are removed, never followed.
-void removeTree(int parent, const std::string& name, const std::string& shownPath) {
-    int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) raiseDeleteFolder(shownPath, errno);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
+// Removes the entry name of the open folder fd; 0 or the errno. A read-only folder still gives up its
+// entries, as read-only files do: the first refusal makes the folder writable once and tries again.
+int removeEntry(int fd, const std::string& name, int flags, bool& madeWritable) {
+    while (::unlinkat(fd, name.c_str(), flags) != 0) {
         int error = errno;
-        ::close(fd);
-        raiseDeleteFolder(shownPath, error);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    std::vector<std::string> names;
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string n = entry->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    bool madeWritable = false;
-    for (const std::string& n : names) {
-        std::string shown = shownPath + "/" + n;
-        struct stat st;
-        if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;
-            raiseDeleteFile(shown, errno);
+        if (error == ENOENT) return 0;
+        if (error == EACCES && !madeWritable) {
+            struct stat self;
+            madeWritable = true;
+            if (::fstat(fd, &self) == 0 && ::fchmod(fd, (self.st_mode & 07777) | S_IWUSR) == 0) continue;
         }
-        if (S_ISDIR(st.st_mode)) {
-            removeTree(fd, n, shown);
-            continue;
-        }
-        while (::unlinkat(fd, n.c_str(), 0) != 0) {
-            int error = errno;
-            if (error == ENOENT) break;
-            // A read-only folder still gives up its entries, as read-only files do.
-            if (error == EACCES && !madeWritable) {
-                struct stat self;
-                madeWritable = true;
-                if (::fstat(fd, &self) == 0 && ::fchmod(fd, (self.st_mode & 07777) | S_IWUSR) == 0) continue;
-            }
-            raiseDeleteFile(shown, error);
-        }
+        return error;
     }
-    guard.reset();
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) raiseDeleteFolder(shownPath, errno);
+    return 0;
 }
 
-// What the system knows of a file here: no version resources, only its size and times.
-class CFileInformation : public CObject, public virtual IFileInformation {
-public:
-    explicit CFileInformation(const IURI& uri) : m_object(new CFileSystemFileObject(uri)) {}
-    String getCompanyName() override { return String::makeEmpty(); }
-    String getLegalNotice() override { return String::makeEmpty(); }
-    String getLegalTrademarks() override { return String::makeEmpty(); }
-    String getBuildFileName() override { return String::makeEmpty(); }
-    String getProductName() override { return String::makeEmpty(); }
-    String getProductVersion() override { return String::makeEmpty(); }
-    String getFileDescription() override { return String::makeEmpty(); }
-    String getInternalName() override { return String::makeEmpty(); }
-    bool hasFileVersion() override { return false; }
-    P<CVersion> getFileVersion() override { return nullptr; }
-    int64_t getFileSize() override { return m_object->getSize(); }
-    P<IFileTimes> getFileTimes() override {
-        return P<IFileTimes>(new CFileTimes(m_object->getCreationTime() / 1000, m_object->getAccessTime() / 1000,
-                                            m_object->getModificationTime() / 1000));
+// Empties and removes the folder name inside the open folder parent. Links are removed, never followed.
+// The walk holds at most two descriptors whatever the depth: a level's descriptor is closed before the
+// walk goes down, and the way back up is the child's "..", checked against the folder it left.
+void removeTree(int parent, const std::string& name, const std::string& shownPath) {
+    struct Level {
+        std::string name;  // in the folder above
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> folders;  // subfolders still to remove
+        bool madeWritable = false;
+    };
+    std::vector<Level> levels;
+    // The path shown in errors, made only when one is raised: deep trees have long paths.
+    auto shown = [&](size_t depth, const std::string& leaf) {
+        std::string path = shownPath;
+        for (size_t k = 1; k < depth; ++k) path += "/" + levels[k].name;
+        return leaf.empty() ? path : path + "/" + leaf;
+    };
+    int fd = -1;
+    auto closeFd = [&] {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    };
+    // Opens a folder of the current one (or of parent at the top) and lists it, removing what is no folder.
+    auto enter = [&](int from, const std::string& child) {
+        int next = ::openat(from, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) raiseDeleteFolder(shown(levels.size(), levels.empty() ? std::string() : child), errno);
+        closeFd();
+        fd = next;
+        struct stat self;
+        if (::fstat(fd, &self) != 0) raiseDeleteFolder(shown(levels.size(), child), errno);
+        levels.push_back(Level{child, self.st_dev, self.st_ino, {}});
+        int listing = ::dup(fd);
+        DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+        if (!dir) {
+            int error = errno;
+            if (listing >= 0) ::close(listing);
+            raiseDeleteFolder(shown(levels.size(), std::string()), error);
+        }
+        std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
+        std::vector<std::string> names;
+        while (struct dirent* entry = ::readdir(dir)) {
+            std::string n = entry->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        guard.reset();
+        Level& level = levels.back();
+        for (const std::string& n : names) {
+            struct stat st;
+            if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;
+                raiseDeleteFile(shown(levels.size(), n), errno);
+            }
+            if (S_ISDIR(st.st_mode))
+                level.folders.push_back(n);
+            else if (int error = removeEntry(fd, n, 0, level.madeWritable))
+                raiseDeleteFile(shown(levels.size(), n), error);
+        }
+    };
+    try {
+        enter(parent, name);
+        for (;;) {
+            Level& level = levels.back();
+            if (!level.folders.empty()) {
+                std::string child = std::move(level.folders.back());
+                level.folders.pop_back();
+                enter(fd, child);
+                continue;
+            }
+            // This level is empty: up one, and take it out of the folder above.
+            const std::string path = shown(levels.size(), std::string());
+            Level done = std::move(levels.back());
+            levels.pop_back();
+            if (levels.empty()) {
+                closeFd();
+                // The folder holding the tree is the caller's: its mode is not changed.
+                bool leaveMode = true;
+                if (int error = removeEntry(parent, done.name, AT_REMOVEDIR, leaveMode)) raiseDeleteFolder(path, error);
+                return;
+            }
+            int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (up < 0) raiseDeleteFolder(path, errno);
+            closeFd();
+            fd = up;
+            struct stat st;
+            Level& above = levels.back();
+            // Moved away while it was emptied: the folder above is no longer where the walk came from.
+            if (::fstat(fd, &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode)
+                raiseDeleteFolder(path, ESTALE);
+            if (int error = removeEntry(fd, done.name, AT_REMOVEDIR, above.madeWritable)) raiseDeleteFolder(path, error);
+        }
+    } catch (...) {
+        closeFd();
+        throw;
     }
-
-private:
-    P<CFileSystemFileObject> m_object;
-};
-
-// The desktop root: the place the browser starts from.
-class CDesktopFileObject : public CObject, public virtual IFileObject {
-public:
-    bool isContainer() override { return true; }
-    bool isFile() override { return false; }
-    bool isFolder() override { return true; }
-    bool isBrowsable() override { return true; }
-    bool isExpandable() override { return true; }
-    String getName() override { return localize("vesk.win32.CDesktopFileObject.Name", "Desktop"); }
-    int64_t getSize() override { return -1; }
-    int64_t getAccessTime() override { return -1; }
-    int64_t getModificationTime() override { return -1; }
-    int64_t getCreationTime() override { return -1; }
-    void setCreationTime(int64_t) override { raiseReadOnly(); }
-    int32_t getAttributes() override { return 0; }
-    void setAttributes(int32_t) override { raiseReadOnly(); }
-    P<IURI> getURI() override { return getDesktopURI(); }
-    P<IURI> getIconURI(bool) override { return nullptr; }
-    String getTypeDescription() override { return String(); }
-
-private:
-    [[noreturn]] void raiseReadOnly() {
-        throw CError(localize("vesk.win32.CDesktopFileObject.ReadOnly", "The desktop cannot be changed."));
-    }
-};
-
-// A walk over a fixed list of file objects: the places shown under the desktop.
-class CFileObjectListCursor : public CForwardingFileObjectCursor {
-public:
-    explicit CFileObjectListCursor(std::vector<P<IFileObject>> items) : m_items(std::move(items)) {}
-    bool moveNext() override { return ++m_index < int32_t(m_items.size()); }
-    P<IFileObjectCursor> openFolder() override {
-        if (!currentObject()->isFolder())
-            throw CError(localize("vesk.win32.CFileSystemFolderCursor.notAFolder", "The file object is not a folder."));
-        return P<IFileObjectCursor>(new CFileSystemFolderCursor(*currentObject()->getURI(), String::makeEmpty()));
-    }
-
-private:
-    IFileObject* currentObject() override {
-        if (m_index < 0 || m_index >= int32_t(m_items.size())) throw CEndOfEnumError(this);
-        return m_items[size_t(m_index)].get();
-    }
-
-    std::vector<P<IFileObject>> m_items;
-    int32_t m_index = -1;
-};
+}
 
 bool isDesktopRoot(const IURI& uri) {
     String path = uri.getPath();
@@ -303,6 +302,40 @@ std::string getXdgUserDir(const std::string& key) {
     return home;
 }
 
+namespace {
+
+const char* const kUserFolderKeys[] = {"DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC",
+                                       "PICTURES", "VIDEOS", "TEMPLATES", "PUBLICSHARE"};
+
+bool sameFolder(const struct stat& folder, const std::string& other) {
+    struct stat st;
+    return ::stat(other.c_str(), &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+}
+
+}  // namespace
+
+bool isProtectedFolder(const std::string& path) {
+    // Compared by device and inode, so that no spelling of the path ("/..", links above it, bind
+    // mounts) gets past. A link itself is not the folder it points to, and removing it is harmless.
+    struct stat target;
+    if (path.empty() || ::lstat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
+    if (sameFolder(target, "/") || sameFolder(target, getHomeFolder())) return true;
+    for (const char* key : kUserFolderKeys)
+        if (sameFolder(target, getXdgUserDir(key))) return true;
+    return false;
+}
+
+void removeFolderTree(const std::string& path) {
+    std::string plain = stripSlashes(path);
+    if (isProtectedFolder(plain)) raiseDeleteFolder(plain, EPERM);
+    struct stat st;
+    if (::lstat(plain.c_str(), &st) != 0) raiseDeleteFolder(plain, errno);
+    if (!S_ISDIR(st.st_mode)) raiseDeleteFolder(plain, ENOTDIR);
+    CFd parent(::open(parentPath(plain).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) raiseDeleteFolder(plain, errno);
+    removeTree(parent.get(), leafName(plain), plain);
+}
+
 P<IURI> getDesktopURI() { return create<CURI>(String("shellid:/")); }
 
 P<IURI> resolveShellURI(const IURI& uri) {
@@ -313,6 +346,7 @@ P<IURI> resolveShellURI(const IURI& uri) {
         if (::stat(desktop.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) desktop = getHomeFolder();
         return folderURI(desktop);
     }
+    if (uri.isScheme("shellid")) return shellFolderFileURI(uri);
     throw CURITypeNotSupportedError(&uri);
 }
 
@@ -340,7 +374,8 @@ P<IFileSystemVolume> CFileSystem::getVolume(const IURI& uri) {
     std::string path;
     if (!localPathOf(*resolved, path)) throw CURITypeNotSupportedError();
     MountEntry entry;
-    if (!findMount(readMountTable(m_mountTable), path, entry)) throw CURITypeNotSupportedError();
+    // A chroot's table may list no mount for its root: the path is then taken to lie on the root volume.
+    if (!findMount(readMountTable(m_mountTable), path, entry)) return P<IFileSystemVolume>(new CFileSystemVolume(String("/")));
     return P<IFileSystemVolume>(new CFileSystemVolume(pathString(entry.mountPoint)));
 }
 
@@ -463,7 +498,8 @@ P<IConstEnum> CFileSystem::getPathURIs(const IURI& uri) {
     P<IURI> desktop = getDesktopURI();
     uris->add(desktop.get());
     if (uri.isScheme("shellid")) {
-        if (!isDesktopRoot(uri)) throw CURITypeNotSupportedError(&uri);
+        uris->removeAll();
+        for (const P<IURI>& step : shellPathURIs(uri)) uris->add(step.get());
         return uris->getConstEnum();
     }
     std::string path;
@@ -492,31 +528,15 @@ P<IFileObjectCursor> CFileSystem::createCursor(const IURI& uri, const String& fi
 }
 
 P<IFileObjectCursor> CFileSystem::createBrowseCursor(const IURI& uri) {
-    if (!(uri.isScheme("shellid") && isDesktopRoot(uri))) return createCursor(uri, String::makeEmpty());
-    // Under the desktop: the home folder, the XDG folders that exist, and the root of the file system.
-    std::vector<std::string> places{getHomeFolder()};
-    for (const char* key : {"DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC", "PICTURES", "VIDEOS"}) {
-        std::string dir = getXdgUserDir(key);
-        if (dir != places.front()) places.push_back(dir);
-    }
-    places.push_back("/");
-    std::vector<P<IFileObject>> items;
-    for (const std::string& place : places) {
-        try {
-            P<IFileObject> object(new CFileSystemFileObject(*folderURI(place)));
-            if (object->isFolder()) items.push_back(object);
-        } catch (const CFileError&) {
-            // A folder that does not exist is not shown.
-        }
-    }
-    return P<IFileObjectCursor>(new CFileObjectListCursor(std::move(items)));
+    if (!uri.isScheme("shellid")) return createCursor(uri, String::makeEmpty());
+    return P<IFileObjectCursor>(new CShellFolderCursor(uri));
 }
 
 bool CFileSystem::isVirtualURI(const IURI& uri) { return !uri.isScheme("file"); }
 
 P<IFileObject> CFileSystem::getFileObject(const IURI& uri) {
     if (uri.isScheme("file")) return P<IFileObject>(new CFileSystemFileObject(uri));
-    if (uri.isScheme("shellid") && isDesktopRoot(uri)) return P<IFileObject>(new CDesktopFileObject());
+    if (uri.isScheme("shellid")) return getShellFileObject(uri);
     throw CURITypeNotSupportedError(&uri);
 }
 
@@ -631,11 +651,7 @@ bool CFileSystem::deleteFolderRecursive(const IURI& uri, bool toRecycleBin) {
         if (errno == ENOENT) return false;
         raiseDeleteFolder(path, errno);
     }
-    if (!S_ISDIR(st.st_mode)) raiseDeleteFolder(path, ENOTDIR);
-    if (path == "/") raiseDeleteFolder(path, EPERM);
-    CFd parent(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) raiseDeleteFolder(path, errno);
-    removeTree(parent.get(), leafName(path), path);
+    removeFolderTree(path);
     return true;
 }
 

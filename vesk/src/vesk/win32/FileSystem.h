@@ -18,6 +18,13 @@ std::string getHomeFolder();
 // $XDG_CONFIG_HOME/user-dirs.dirs, else the usual folder under the home folder; no trailing "/".
 std::string getXdgUserDir(const std::string& key);
 
+// Whether path names the root, the home folder or an XDG user folder itself, by whatever route (links
+// above it, "..", bind mounts): no recursive delete, move or trash may take one of them.
+bool isProtectedFolder(const std::string& path);
+// Empties and removes the folder at path; links in it are removed, never followed, and the walk keeps
+// no more than two descriptors open at any depth. Raises CError, also for a protected folder.
+void removeFolderTree(const std::string& path);
+
 // A "shellid" URI as the "file" URI of its folder; a "file" URI as a copy of itself. The desktop root
 // ("shellid:/") is the XDG desktop folder; other shell items and other schemes raise CURITypeNotSupportedError.
 P<IURI> resolveShellURI(const IURI& uri);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gdk/gdk.h>
 #include <wx/display.h>
 
 #include <array>
@@ -196,11 +197,12 @@ void CProcessorInformation::fill(CpuidReader reader) {
 
 // ---- displays
 
-int32_t logicalDpiOfDisplay(uint32_t displayIndex) {
-    if (displayIndex >= wxDisplay::GetCount()) return wxDisplay::GetStdPPIValue();
-    double scale = wxDisplay(displayIndex).GetScaleFactor();
-    if (!(scale > 0)) scale = 1;
-    return int32_t(scale * wxDisplay::GetStdPPIValue() + 0.5);
+int32_t logicalDpiOfDisplay(uint32_t) {
+    // GTK already draws at the monitor's scale (GDK_SCALE), so program lengths follow only the font
+    // resolution (Xft.dpi); 96 when it is unset or there is no display.
+    GdkScreen* screen = gdk_screen_get_default();
+    const double resolution = screen ? gdk_screen_get_resolution(screen) : -1;
+    return resolution > 0 ? int32_t(resolution + 0.5) : 96;
 }
 
 CDisplayInformation::CDisplayInformation(uint32_t displayIndex) : m_settings(createArray(10)) {

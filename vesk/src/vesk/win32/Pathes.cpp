@@ -164,8 +164,8 @@ String textOf(const std::string& bytes) { return String::copyFromCodePage(bytes.
 bool pathBytesOfURI(const IURI& uri, std::string& path) {
     if (uri.hasScheme()) {
         if (!uri.isScheme(String(u"file"))) return false;
-        // "/.." is "/" to the kernel; saying so here keeps prefix tests honest.
-        path = removeDots(bytesOf(vesk::pathFromURI(&uri, false)));
+        // pathFromURI has removed the dot segments, "/.." ending at "/" as it does for the kernel.
+        path = bytesOf(vesk::pathFromURI(&uri, false));
         return true;
     }
     path = uri.hasPath() ? decodeRawPath(uri.getRawPath()) : std::string();

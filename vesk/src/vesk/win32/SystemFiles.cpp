@@ -524,6 +524,7 @@ void CSystem::moveFile(const IURI* source, const IURI* target, bool overwrite, I
                               .replaceStrings(String(u"%DEST%"), uriText(target)),
                           source);
     };
+    if (isProtectedFolder(from)) throw failed();
     bool moved = renameNoReplace(from, to);
     if (!moved && errno == EEXIST && overwrite) {
         if (isSameOrInsideFolder(to, from)) throw failed();
@@ -558,7 +559,7 @@ void CSystem::moveFolder(const IURI* source, const IURI* target, bool overwrite)
     while (from.size() > 1 && from.back() == '/') from.pop_back();
     while (to.size() > 1 && to.back() == '/') to.pop_back();
     // A folder moved into itself or one of its children would take its own tree with it.
-    if (isSameOrInsideFolder(to, from)) throw failed();
+    if (isSameOrInsideFolder(to, from) || isProtectedFolder(from)) throw failed();
     bool moved = renameNoReplace(from, to);
     if (!moved && errno == EEXIST && overwrite) {
         // The replaced tree goes to the trash, never to a recursive delete.
@@ -658,12 +659,14 @@ bool CSystem::deleteFolderTree(const IURI* uri) {
     if (!uri || uri->isEmpty()) return false;
     if (!isLocal(uri)) return manager().deleteFolderRecursive(*uri, false);
     std::string path = localPath(uri);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty() || path == "/") return false;
-    std::error_code ec;
-    // remove_all removes links themselves and never follows them into other trees.
-    fs::remove_all(fs::path(path), ec);
-    return !ec;
+    if (path.empty()) return false;
+    // The root, the home folder and the XDG folders are refused; links are removed, never followed.
+    try {
+        removeFolderTree(path);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
 }
 
 bool CSystem::recycleFolder(const IURI* uri) {

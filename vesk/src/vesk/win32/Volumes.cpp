@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -147,9 +148,24 @@ std::string unescapeMountField(const std::string& field) {
 }
 }  // namespace
 
+namespace {
+std::mutex g_mountInfoMutex;
+std::string g_mountInfoFile;
+}  // namespace
+
+void setMountInfoFile(const std::string& file) {
+    std::lock_guard<std::mutex> lock(g_mountInfoMutex);
+    g_mountInfoFile = file;
+}
+
 std::vector<CMountInfoEntry> readMountInfo(const std::string& file) {
+    std::string source = file;
+    if (source.empty()) {
+        std::lock_guard<std::mutex> lock(g_mountInfoMutex);
+        source = g_mountInfoFile.empty() ? std::string("/proc/self/mountinfo") : g_mountInfoFile;
+    }
     std::vector<CMountInfoEntry> table;
-    std::ifstream in(file);
+    std::ifstream in(source);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -195,6 +211,24 @@ std::vector<CVolumeManager::CMount> CVolumeManager::readMounts(bool drivesOnly) 
         struct stat st {};
         if (drivesOnly && (::stat(m.mountPoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) continue;
         mounts.push_back(m);
+    }
+    // A chroot's table may list no mount for its root (Debian's package builders test that way): the root
+    // then stands as a drive of its own, described by a listed mount of the same device when there is one.
+    bool hasRoot = false;
+    for (const CMount& m : mounts) hasRoot = hasRoot || m.mountPoint == "/";
+    struct stat st {};
+    if (!hasRoot && ::stat("/", &st) == 0) {
+        CMount root;
+        root.major = major(st.st_dev);
+        root.minor = minor(st.st_dev);
+        root.root = root.mountPoint = "/";
+        for (const CMountInfoEntry& e : readMountInfo())
+            if (e.hasDeviceNumber && e.major == root.major && e.minor == root.minor) {
+                root.fsType = e.fsType;
+                root.source = e.source;
+                break;
+            }
+        mounts.insert(mounts.begin(), root);
     }
     return mounts;
 }

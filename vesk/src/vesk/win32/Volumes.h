@@ -22,7 +22,9 @@ struct CMountInfoEntry {
     std::string source;
 };
 // The lines of a mountinfo file (the process's own unless told another), in mount order.
-std::vector<CMountInfoEntry> readMountInfo(const std::string& file = "/proc/self/mountinfo");
+std::vector<CMountInfoEntry> readMountInfo(const std::string& file = std::string());
+// Test hook: the file read instead of the process's own mount table; empty restores the kernel's.
+void setMountInfoFile(const std::string& file);
 // Network file systems (NFS, SMB, sshfs …).
 bool isNetworkFileSystemType(const std::string& type);
 

@@ -1,0 +1,236 @@
+// The application context: the program's and the user's folders, the settings defaults, the managers,
+// the interface language, the help file, the log and the theme downloads.
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "curlpp/Http.h"
+#include "med/Error.h"
+#include "med/Managers.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/Object.h"
+#include "vesk/Random.h"
+#include "vesk/MemoryManager.h"
+#include "vesk/URI.h"
+#include "vesk/win32/Help.h"
+#include "wxutil/LogManager.h"
+
+class wxWindow;
+
+namespace med {
+
+// Follows a theme download; the GUI thread reads it only after the task ended.
+class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
+public:
+    bool onTransferStart() override { return true; }
+    void onTransferDone() override { m_notified = true; }
+    bool onProgress(int direction, int64_t total, int64_t transferred, double bytesPerSecond) override;
+
+    bool wasNotified() const { return m_notified; }
+    double getProgress() const { return m_progress; }
+
+private:
+    bool m_notified = false;
+    double m_progress = 0.0;
+};
+
+class CDivadAvidavApp : public vesk::CObject {
+public:
+    struct Settings {
+        wxString lastDiscTitle;
+        bool lastAddMenuState = true;
+        double globalPictureDuration = 1.0;
+        double globalElementDuration = 15.0;
+        double globalFadeInOutDuration = 1.0;
+        bool displaySafeZone = false;
+        wxFileName lastEncodedFileSaveDir;
+        int32_t lastQualitySliderPosition = 50;
+        double settingsDialogNumber = 3.0;
+        wxSize lastWindowSize{-1, -1};
+        wxPoint lastWindowPosition{-1, -1};
+        int32_t lastSashPosition = -1;
+        bool windowMaximized = false;
+        wxString lastSelectedProfile;
+        wxString lastSelectedFormat;
+        wxFileName lastLoadProjectPath;
+        wxFileName lastLoadMusicPath;
+        wxFileName lastAddFilePath;
+        int32_t autosaveInterval = 5;
+        int32_t lastDriveIndex = 0;
+        wxString language;
+        bool settingsLoaded = true;
+        bool lastFadeInOut = true;
+        bool lastKenBurns = false;
+        wxArrayString lastRandomPlugins;
+        double singlePictureDuration = 3.0;
+        double singleTransitionDuration = 2.5;
+        double lastAverageUploadSpeed = 0.0;
+        bool trackListBoxLineWrap = false;
+        bool applicationFileDialog = true;
+        wxString recordingAudioInDevice;
+        wxString lastCheckTimestampMedtheme;
+        bool hasThemeUpdateMedtheme = false;
+        bool highResPreview = false;
+        bool alwaysStartEmptyProject = false;
+        // Portal name to (user name, password); passwords live in the protected store, never in a file.
+        std::map<wxString, std::pair<wxString, wxString>> portalData;
+        // The theme download server ("https://host[:port]"), and a CA file to trust in place of the system's.
+        wxString themeServerAddress;
+        wxString themeServerCAFile;
+    };
+
+    // The program folder is the executable's.
+    CDivadAvidavApp();
+    // For a program tree elsewhere (the tests build one).
+    explicit CDivadAvidavApp(const wxFileName& programFolder);
+    ~CDivadAvidavApp() override;
+
+    // Kind 8 "directory \"<path>\" does not exist" unless the folder exists.
+    static void requireDir(const wxFileName& folder);
+    void openHelpFile();
+
+    // ---- folders
+    const wxFileName& getSkinDir() const { return m_skinDir; }
+    const wxFileName& getProgramDir() const { return m_programDir; }
+    const wxFileName& getAnimationsDir() const { return m_animationsDir; }
+    const wxFileName& getFilterDir() const { return m_filterDir; }
+    const wxFileName& getLangDir() const { return m_langDir; }
+    const wxFileName& getTempDir() const { return m_tempDir; }
+    const wxFileName& getThemesDir() const { return m_themesDir; }
+    const wxFileName& getDownloadedThemesDir() const { return m_downloadedThemesDir; }
+    const wxFileName& getUserThemesDir() const { return m_userThemesDir; }
+    const wxFileName& getAutosaveDir() const { return m_autosaveDir; }
+    const wxFileName& getMiscDir() const { return m_miscDir; }
+    const wxFileName& getProfileDir() const { return m_profileDir; }
+    const wxFileName& getDvdThemesDir() const { return m_dvdThemesDir; }
+    const wxFileName& getUserDataDir() const { return m_userDataDir; }
+    const wxFileName& getBdjArchive() const { return m_bdjArchive; }
+    const wxFileName& getBdjCertificate() const { return m_bdjCertificate; }
+    const wxFileName& getMenuThemesDir() const { return m_menuThemesDir; }
+    const wxFileName& getSimpleMenuTheme() const { return m_simpleMenuTheme; }
+    const wxFileName& getUserVideosDir() const { return m_userVideosDir; }
+    const wxFileName& getUserMusicDir() const { return m_userMusicDir; }
+    const wxFileName& getUserPicturesDir() const { return m_userPicturesDir; }
+    const wxFileName& getMusicEffectsDir() const { return m_musicEffectsDir; }
+    const wxFileName& getRecordingDir() const { return m_recordingDir; }
+    const wxFileName& getBaseSkinDir() const { return m_baseSkinDir; }
+    const wxFileName& getGraphicSkinDir() const { return m_graphicSkinDir; }
+    const wxFileName& getPreviewSkinDir() const { return m_previewSkinDir; }
+    const wxFileName& getCommonSkinDir() const { return m_commonSkinDir; }
+    const wxFileName& getHelpFilePath() const { return m_helpFilePath; }
+
+    // ---- state
+    Settings& getSettings() { return m_settings; }
+    const std::vector<wxColour>& getCustomColours() const { return m_customColours; }
+    const wxString& getRootAddress() const { return m_rootAddress; }
+    const vesk::P<CThemeManager>& getProgramThemeManager() const { return m_programThemeManager; }
+    const vesk::P<CThemeManager>& getUserThemeManager() const { return m_userThemeManager; }
+    const vesk::P<CThemeManager>& getDownloadedThemeManager() const { return m_downloadedThemeManager; }
+    const vesk::P<CMovieDiscHandler>& getMovieDiscHandler() const { return m_discHandler; }
+    const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
+    int32_t getAspectMode() const { return m_aspectMode; }
+    int32_t getTvNorm() const { return m_tvNorm; }
+
+    void setDownloadedThemesDir(const wxFileName& folder);
+    void setLocalCopiesMade(bool made) { m_localCopiesMade = made; }
+    bool getLocalCopiesMade() const { return m_localCopiesMade; }
+    void setAlternativeHelpHandler(IAlternativeHelpHandler* handler) { m_alternativeHelp = handler; }
+    void showHelp(const wxString& topic);
+    // A language tag such as "de-de"; opens that language's help file.
+    void setLanguage(const wxString& language);
+    // "med.highResPreview" of the user's program key: on when absent or unreadable.
+    bool readHighResPreview();
+
+    // ---- log (nothing happens before the log manager is handed over)
+    void setLogManager(const vesk::P<wxutil::ILogManager>& logManager) { m_logManager = logManager; }
+    void log(const wxString& text, bool split = false);
+    void logError(const wxString& text);
+    void logInfo(const wxString& text);
+
+    // ---- theme server
+    // True when the server answers its test page with 200; otherwise shows the "No connection" box.
+    bool testThemeServerConnection();
+    wxString getThemeServerURL(const wxString& page) const;
+
+    // The registry key of the user's settings.
+    static const char* settingsKey();
+
+private:
+    void construct(const wxFileName& programFolder);
+    void makeTempDir();
+    void makeUserFolders();
+
+    wxFileName m_skinDir, m_programDir, m_animationsDir, m_filterDir, m_langDir, m_tempDir, m_themesDir,
+        m_downloadedThemesDir, m_userThemesDir, m_autosaveDir, m_unusedDir, m_miscDir, m_profileDir, m_dvdThemesDir,
+        m_userDataDir, m_bdjArchive, m_bdjCertificate, m_menuThemesDir, m_simpleMenuTheme, m_userVideosDir,
+        m_userMusicDir, m_userPicturesDir, m_lastGraphicImagesDir, m_musicEffectsDir, m_recordingDir, m_baseSkinDir;
+    wxFileName m_graphicSkinDir, m_previewSkinDir, m_commonSkinDir;
+
+    vesk::P<vesk::CMemoryManager> m_memoryManager;
+    vesk::P<CTextEffect> m_captionTextEffect;
+    vesk::P<vesk::IHelp> m_help;
+    wxFileName m_helpFilePath;
+    uint32_t m_mainWindowHandle = 0;
+    bool m_autoReplaceMissingPictures = true;
+    bool m_projectMissesPictures = false;
+    bool m_missingPicturesNoticeShown = false;
+    bool m_externalDriveWarningShown = false;
+    wxString m_rootAddress;
+    bool m_poorAudioDecoder = false, m_musicEnabled = false, m_startPageFlag1 = false, m_startPageFlag2 = false;
+    vesk::P<CBitmapPreviewCache> m_bitmapPreviewCache;
+    std::vector<wxColour> m_customColours;
+    vesk::P<vesk::CMersenneTwisterRandomNumberGenerator> m_random;
+    vesk::P<CMovieDiscHandler> m_discHandler;
+    uint64_t m_encoderCodecMask = 0;
+    uint64_t m_decoderCodecMask = 0;
+    vesk::P<CPluginManager> m_pluginManager;
+    vesk::P<CMusicEffectManager> m_musicEffectManager;
+    vesk::P<CRecordingManager> m_recordingManager;
+    vesk::P<CThemeManager> m_programThemeManager;
+    vesk::P<CThemeManager> m_userThemeManager;
+    vesk::P<CThemeManager> m_downloadedThemeManager;
+    vesk::P<CKMFVideoManager> m_videoManager;
+    vesk::P<IAnvilHandler> m_anvilHandler;
+    int32_t m_displaySystem = 0;
+    int32_t m_aspectMode = 1;
+    int32_t m_tvNorm = 1;
+    bool m_localCopiesMade = false;
+    vesk::P<wxutil::ILogManager> m_logManager;
+    IAlternativeHelpHandler* m_alternativeHelp = nullptr;
+    Settings m_settings;
+};
+
+void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
+
+// The download task: GETs the address into the target file and answers (file name, display name). Any
+// status but 200 raises and removes the target; the file name is the base name of the "Content-Disposition"
+// file name and must end in ".medtheme".
+std::pair<vesk::String, vesk::String> downloadThemeTask(const vesk::P<vesk::IURI>& target,
+                                                        const vesk::P<vesk::IURI>& address,
+                                                        const vesk::P<CHttpListener>& listener);
+// The task on a worker; get() raises what the task raised.
+std::future<std::pair<vesk::String, vesk::String>> startThemeDownload(const vesk::P<vesk::IURI>& target,
+                                                                      const vesk::P<vesk::IURI>& address,
+                                                                      const vesk::P<CHttpListener>& listener);
+
+// The file name parameter of a "Content-Disposition" value reduced to a safe base name; raises CError
+// when there is none or it is no theme file.
+wxString themeFileNameOf(const std::string& contentDisposition);
+// The UTF-8 text of a Base64 value; empty when it does not decode.
+wxString decodeNativeName(const std::string& base64);
+
+wxString joinWithSemicolons(const wxArrayString& entries);
+
+}  // namespace med
+
+VESK_DECLARE_GLOBAL(med::CDivadAvidavApp)

@@ -1,0 +1,90 @@
+// Small helpers every editor source shares: localised texts, paths and URIs, DPI scaling, fitting,
+// time mappings over cuts, slide durations and the tables of effect kinds and categories.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "vesk/FileSystem.h"
+#include "vesk/Object.h"
+#include "vesk/URI.h"
+
+class wxWindow;
+
+namespace med {
+
+// ---- texts
+// Foundation text and wx text meet as UTF-8.
+vesk::String fromWx(const wxString& text);
+wxString toWx(const vesk::String& text);
+wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault);
+
+// ---- paths and URIs
+wxString uriTextToPath(const wxString& uriText);
+wxString toForwardSlashes(const wxString& text);
+// name + ".1." + extension in the same folder (the log med.log is backed up as med.1.log).
+wxFileName backupFileName(const wxFileName& file);
+// A source that is no file marks the application's local copies first. Null when the listener cancelled.
+vesk::P<vesk::IURI> copyToLocalFile(const vesk::IURI* targetFolder, const vesk::IURI* source,
+                                    vesk::ICopyLocalProgessListener* listener);
+// Existing "file" folders get a trailing "/".
+void normalizeDirectoryURIs(std::vector<vesk::P<vesk::IURI>>& uris);
+int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris);
+
+// ---- DPI: the screen's DPI over 96, read on every call
+int scaleForDpi(int value, bool force = false);
+wxPoint scalePointForDpi(const wxPoint& point);
+wxSize scaleSizeForDpi(const wxSize& size);
+wxSize unscaleSizeForDpi(const wxSize& size);
+// The largest size of the source's aspect ratio inside the box.
+wxSize fitSize(const wxSize& box, const wxSize& source);
+void rescaleToFit(wxImage& image, const wxSize& box);
+void fitImageInto(wxImage& image, const wxSize& box);
+
+// ---- numbers
+bool isNearlyEqual(double a, double b);
+bool isNearlyEqualWithin(double a, double b, double tolerance);
+using Cuts = std::vector<std::pair<double, double>>;
+// A time on a clip with its cuts removed to the clip's source time, and back.
+double positionWithCuts(double position, double offset, const Cuts& cuts);
+double positionWithoutCuts(double position, double offset, const Cuts& cuts);
+void linearSteps(double from, double to, int count, std::vector<double>& steps);
+bool isLegacyProjectVersion(int version);
+bool rectanglesTouch(const wxRect& a, const wxRect& b);
+
+struct SlideDurations {
+    double picture = 0;
+    double transition = 0;
+};
+SlideDurations fitSlideDurations(double transitionShare, int pictures, int transitions, double total,
+                                 bool withTransitions, double fixedPart);
+struct SlideRecommendation {
+    double picture = 0;
+    double transition = 0;
+    int count = 0;
+};
+SlideRecommendation recommendSlideDurations(double percentage, int count, double total, bool withTransitions);
+
+// ---- windows and images
+void centerOnWindow(wxWindow* reference, wxWindow* window);
+wxColour accentColourOf(const wxImage& image);
+wxImage limitAlpha(const wxImage& image, unsigned char maximum);
+
+// ---- tables (names compare exactly; an unknown name gives 0)
+int kenBurnsKindFromName(const wxString& name);
+wxString kenBurnsKindName(int kind);
+wxString kenBurnsKindText(int kind);
+int musicEffectCategoryFromName(const wxString& name);
+wxString musicEffectCategoryText(int category);
+wxString themeCategoryText(int category);
+int themeCategoryFromMusicCategory(int category);
+int musicCategoryFromThemeCategory(int category);
+
+}  // namespace med

@@ -1,0 +1,252 @@
+// The application context in a program tree built here, with a fresh home, data, config and runtime
+// folder for the whole test program.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
+#include "med_test_support.h"
+#include "vesk/String.h"
+#include "vesk/ValueStore.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/win32/PrivateFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+const std::vector<std::string> kRequired = {"skins/default", "animations", "profile", "filter",
+                                             "lang",          "themes",     "skins/graphics", "skins/wxpreview"};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = g_root / ("program-" + std::to_string(++s_count));
+        for (const auto& folder : kRequired) fs::create_directories(m_program / folder);
+    }
+    void TearDown() override { fs::remove_all(m_program); }
+
+    vesk::P<med::CDivadAvidavApp> make() {
+        return vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(wxString::FromUTF8(m_program.c_str())));
+    }
+    std::string dir(const std::string& folder) const { return (m_program / folder).string() + "/"; }
+
+    fs::path m_program;
+    static inline int s_count = 0;
+};
+
+TEST_F(AppTest, EachMissingRequiredFolderFailsInTheDesignedOrder) {
+    // Removing a folder makes that folder the failure, however many later ones are missing too.
+    for (size_t missing = 0; missing < kRequired.size(); ++missing) {
+        SCOPED_TRACE(kRequired[missing]);
+        for (const auto& folder : kRequired) fs::create_directories(m_program / folder);
+        for (size_t later = missing; later < kRequired.size(); ++later) fs::remove_all(m_program / kRequired[later]);
+        try {
+            make();
+            ADD_FAILURE() << "constructed without " << kRequired[missing];
+        } catch (const med::CError& e) {
+            EXPECT_EQ(e.getCode(), 8);
+            EXPECT_STREQ(e.getWhat(), "FileNotReadable");
+            EXPECT_EQ(std::string(e.getString()), "directory \"" + dir(kRequired[missing]) + "\" does not exist");
+        }
+    }
+}
+
+TEST_F(AppTest, FirstRunMakesTheUserFoldersOnly) {
+    fs::path data = std::getenv("XDG_DATA_HOME");
+    // A fresh account: not even the data folder exists yet.
+    fs::remove_all(data);
+    auto app = make();
+    fs::path user = data / "Tervalon Frameloom 2017";
+    for (const char* sub : {"themes", "downloaded", "autosave"}) EXPECT_TRUE(fs::is_directory(user / sub)) << sub;
+    EXPECT_EQ(app->getUserDataDir().GetFullPath().utf8_string(), user.string() + "/");
+    EXPECT_EQ(app->getAutosaveDir().GetFullPath().utf8_string(), (user / "autosave").string() + "/");
+    fs::path home = std::getenv("HOME");
+    for (const char* xdg : {"Videos", "Music", "Pictures"}) EXPECT_FALSE(fs::exists(home / xdg / "Tervalon Frameloom 2017"));
+    EXPECT_EQ(app->getUserVideosDir().GetFullPath().utf8_string(), (home / "Videos/Tervalon Frameloom 2017").string() + "/");
+    EXPECT_EQ(app->getSettings().lastLoadMusicPath.GetFullPath().utf8_string(), (home / "Music").string() + "/");
+    EXPECT_TRUE(app->getDownloadedThemeManager()->isLoaded());
+    EXPECT_TRUE(app->getDownloadedThemeManager()->isDownloaded());
+    EXPECT_FALSE(app->getProgramThemeManager()->isLoaded());
+}
+
+TEST_F(AppTest, TemporaryFolderIsPrivateAndRefusesALink) {
+    fs::path temp = fs::path(vesk::win32::getPrivateRuntimeFolder()) / "tvl_tmp";
+    fs::remove_all(temp);
+    auto app = make();
+    struct stat info {};
+    ASSERT_EQ(::lstat(temp.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(app->getTempDir().GetFullPath().utf8_string(), temp.string() + "/");
+    EXPECT_EQ(app->getRecordingDir().GetFullPath().utf8_string(), (temp / "Recording").string() + "/");
+    app = nullptr;
+
+    fs::remove_all(temp);
+    fs::path elsewhere = g_root / "planted";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, temp);
+    try {
+        make();
+        ADD_FAILURE() << "a planted link was taken";
+    } catch (const med::CError& e) {
+        EXPECT_EQ(e.getCode(), 8);
+    }
+    fs::remove(temp);
+}
+
+TEST_F(AppTest, DefaultsAfterConstruction) {
+    auto images = vesk::create<vesk::gui::CImageManager>();
+    med::test::ScopedGlobal<vesk::gui::IImageManager> scoped(images);
+    auto app = make();
+    EXPECT_DOUBLE_EQ(app->getSettings().globalPictureDuration, 30.0);
+    EXPECT_DOUBLE_EQ(app->getSettings().globalFadeInOutDuration, 1.0);
+    EXPECT_TRUE(app->getSettings().trackListBoxLineWrap);
+    EXPECT_TRUE(app->getSettings().applicationFileDialog);
+    EXPECT_FALSE(app->getSettings().displaySafeZone);
+    ASSERT_EQ(app->getCustomColours().size(), 16u);
+    for (const auto& colour : app->getCustomColours()) EXPECT_EQ(colour, *wxWHITE);
+    EXPECT_EQ(app->getRootAddress(), "file:///");
+    EXPECT_EQ(app->getMovieDiscHandler()->getDecoderMask(), 0x7E3E8u);
+    EXPECT_EQ(app->getMovieDiscHandler()->getEncoderMask(), 0x4E368u);
+    EXPECT_EQ(app->getAspectMode(), 1);
+    EXPECT_EQ(app->getTvNorm(), 1);
+    EXPECT_EQ(app->getSimpleMenuTheme().GetFullPath().utf8_string(), dir("themes/menu") + "simplemenu.authedtheme");
+    EXPECT_EQ(app->getBdjArchive().GetFullPath().utf8_string(), dir("bdj") + "00000.jar");
+
+    // The loaders in the order MNG/PNG/JNG, JPEG, GIF: their extensions follow that order.
+    std::vector<std::string> extensions;
+    auto all = images->getFileExtensions();
+    while (all->hasMore())
+        extensions.push_back(vesk::String(const_cast<vesk::IString*>(
+            vesk::dynamicCast<vesk::IString>(all->nextConst().get()))).toStdString());
+    auto at = [&](const std::string& e) { return std::find(extensions.begin(), extensions.end(), e) - extensions.begin(); };
+    ASSERT_LT(size_t(at(".gif")), extensions.size());
+    EXPECT_LT(at(".png"), at(".jpg"));
+    EXPECT_LT(at(".jpg"), at(".gif"));
+}
+
+TEST_F(AppTest, HelpFileFallsBackToEnglish) {
+    auto app = make();
+    app->setLanguage("xx-yy");
+    EXPECT_EQ(app->getHelpFilePath().GetFullPath().utf8_string(), dir("lang") + "DivadAvidav-en-us.chm");
+    // A language that has its own book takes it.
+    { std::ofstream(m_program / "lang" / "DivadAvidav-de-de.chm") << "x"; }
+    app->setLanguage("de-de");
+    EXPECT_EQ(app->getHelpFilePath().GetFullPath().utf8_string(), dir("lang") + "DivadAvidav-de-de.chm");
+}
+
+class CTopics : public med::IAlternativeHelpHandler {
+public:
+    void showHelp(const wxString& topic) override { topics.push_back(topic); }
+    std::vector<wxString> topics;
+};
+
+TEST_F(AppTest, HelpTopicsGoToTheAlternativeHandlerWhenSet) {
+    auto app = make();
+    app->showHelp("editor.settings");  // no help book here: nothing to show, nothing raised
+    CTopics topics;
+    app->setAlternativeHelpHandler(&topics);
+    app->showHelp("editor.settings#crop");
+    EXPECT_EQ(topics.topics, std::vector<wxString>{"editor.settings#crop"});
+    app->setAlternativeHelpHandler(nullptr);
+}
+
+TEST_F(AppTest, CopiesFromOtherSourcesAreMarked) {
+    auto app = make();
+    med::test::ScopedGlobal<med::CDivadAvidavApp> scoped(app);
+    fs::path local = m_program / "a.jpg";
+    { std::ofstream(local) << "x"; }
+    auto target = vesk::create<vesk::CURI>(vesk::String::fromStdString("file://" + (m_program / "copies").string() + "/"));
+    auto source = vesk::create<vesk::CURI>(vesk::String::fromStdString("file://" + local.string()));
+    auto copy = med::copyToLocalFile(target.get(), source.get(), nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->toString().toStdString(), source->toString().toStdString());
+    EXPECT_FALSE(app->getLocalCopiesMade());
+    auto remote = vesk::create<vesk::CURI>(vesk::String("https://127.0.0.1:1/b.jpg"));
+    try {
+        med::copyToLocalFile(target.get(), remote.get(), nullptr);
+    } catch (const std::exception&) {
+        // Nothing serves that address; the mark comes before the copy.
+    }
+    EXPECT_TRUE(app->getLocalCopiesMade());
+}
+
+TEST_F(AppTest, HighResolutionPreviewReadsTheUserKey) {
+    auto app = make();
+    EXPECT_TRUE(app->readHighResPreview());
+    {
+        auto store = vesk::getGlobal<vesk::IValueStoreManager>()->createValueStore(
+            vesk::CURI(vesk::String(med::CDivadAvidavApp::settingsKey())), vesk::kValueStoreReadWrite);
+        ASSERT_TRUE(store);
+        store->setInt(vesk::String("med.highResPreview"), 0);
+    }
+    EXPECT_FALSE(app->readHighResPreview());
+}
+
+class CRecordingLog : public vesk::CObject, public virtual wxutil::ILogManager {
+public:
+    void logInfo(const wxString& c, const wxString& t) override { entries.push_back("info " + c + " " + t); }
+    void logError(const wxString& c, const wxString& t) override { entries.push_back("error " + c + " " + t); }
+    void logMessage(const wxString& c, const wxString& t) override { entries.push_back("message " + c + " " + t); }
+    void logFile(const wxString&, const wxFileName&) override {}
+    wxString getLogFilePath() override { return wxString(); }
+    std::vector<wxString> entries;
+};
+
+TEST_F(AppTest, LogUnderTheComponentOnceHandedOver) {
+    auto app = make();
+    app->log("dropped before the log manager", false);
+    auto log = vesk::create<CRecordingLog>();
+    app->setLogManager(log);
+    app->log("first line\nsecond line", true);
+    app->log("one\nentry", false);
+    app->logError("broken");
+    app->logInfo("note");
+    std::vector<wxString> expected = {"info med first line", "info med second line", "info med one\nentry",
+                                      "error med broken", "message med note"};
+    EXPECT_EQ(log->entries, expected);
+}
+
+TEST(Join, SeparatorsOnlyAfterText) {
+    wxArrayString middle;
+    for (const char* e : {"a", "", "b"}) middle.Add(e);
+    EXPECT_EQ(med::joinWithSemicolons(middle), "a;;b");
+    wxArrayString first;
+    for (const char* e : {"", "b", "c"}) first.Add(e);
+    EXPECT_EQ(med::joinWithSemicolons(first), "b;c");
+    EXPECT_EQ(med::joinWithSemicolons(wxArrayString()), "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    char pattern[] = "/tmp/med_app_test.XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    g_root = pattern;
+    fs::create_directories(g_root / "home");
+    fs::create_directories(g_root / "run");
+    fs::permissions(g_root / "run", fs::perms::owner_all);
+    ::setenv("HOME", (g_root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (g_root / "home/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (g_root / "home/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (g_root / "run").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_app_test"));
+    int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+    return result;
+}

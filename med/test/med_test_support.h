@@ -1,0 +1,57 @@
+// The wx application the med tests run in, and a fake screen DPI.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include "../../vesk/test/wx_test_support.h"
+#include "vesk/win32/SystemInformation.h"
+
+namespace med::test {
+
+// Answers one DPI for every monitor; the rest is never asked by the helpers.
+class CFakeSystemInformation : public vesk::CObject, public virtual vesk::ISystemInformation {
+public:
+    explicit CFakeSystemInformation(int32_t dpi) : m_dpi(dpi) {}
+    int32_t getMonitorCount() override { return 1; }
+    void getMonitorRect(int32_t, int32_t& l, int32_t& t, int32_t& w, int32_t& h) override { l = t = 0, w = 1280, h = 1024; }
+    void getWorkArea(int32_t& l, int32_t& t, int32_t& w, int32_t& h) override { l = t = 0, w = 1280, h = 1024; }
+    int32_t getMonitorBitsPerPixel(int32_t) override { return 24; }
+    int32_t getMonitorDpi(int32_t) override { return m_dpi; }
+    int32_t getDpi() override { return m_dpi; }
+    vesk::P<vesk::IArray> getProcesses() override { return nullptr; }
+    vesk::P<vesk::IArray> getRootProcesses() override { return nullptr; }
+    bool checkScreenResolution(int32_t, int32_t, const vesk::String&, bool, wxWindow*) override { return true; }
+
+private:
+    int32_t m_dpi;
+};
+
+// Puts another object in place of a global service for the scope.
+template <class T>
+class ScopedGlobal {
+public:
+    explicit ScopedGlobal(const vesk::P<T>& replacement) : m_saved(vesk::getGlobal<T>()) {
+        vesk::getGlobal<T>() = replacement;
+    }
+    ~ScopedGlobal() { vesk::getGlobal<T>() = m_saved; }
+
+private:
+    vesk::P<T> m_saved;
+};
+
+class ScopedDpi : public ScopedGlobal<vesk::ISystemInformation> {
+public:
+    explicit ScopedDpi(int32_t dpi) : ScopedGlobal(vesk::create<CFakeSystemInformation>(dpi)) {}
+};
+
+}  // namespace med::test
+
+#define MED_TEST_MAIN(name)                                                       \
+    int main(int argc, char** argv) {                                             \
+        ::testing::InitGoogleTest(&argc, argv);                                   \
+        ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name)); \
+        wxInitAllImageHandlers();                                                 \
+        return RUN_ALL_TESTS();                                                   \
+    }

@@ -1,0 +1,294 @@
+// The theme server test and the theme download against local HTTPS servers: one with a certificate of the
+// test CA, one of another CA and one for another host name.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med_test_support.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+bool run(const std::vector<std::string>& args) {
+    pid_t pid = spawn(args);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A key and a certificate for the names, signed by the CA (a self-signed CA when ca is empty).
+bool makeCertificate(const std::string& name, const std::string& ca, const std::string& altNames) {
+    std::string base = (g_root / name).string();
+    std::vector<std::string> key = {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                    "-nodes", "-keyout", base + ".key", "-subj", "/CN=" + name};
+    if (ca.empty()) {
+        key.insert(key.begin() + 2, "-x509");
+        for (const char* a : {"-days", "2", "-out"}) key.push_back(a);
+        key.push_back(base + ".pem");
+        return run(key);
+    }
+    key.push_back("-out");
+    key.push_back(base + ".csr");
+    if (!run(key)) return false;
+    { std::ofstream(base + ".ext") << "subjectAltName=" << altNames << "\nbasicConstraints=CA:FALSE\n"; }
+    std::string caBase = (g_root / ca).string();
+    return run({"openssl", "x509", "-req", "-in", base + ".csr", "-CA", caBase + ".pem", "-CAkey", caBase + ".key",
+                "-CAcreateserial", "-days", "2", "-extfile", base + ".ext", "-out", base + ".pem"});
+}
+
+struct SServer {
+    pid_t pid = -1;
+    int port = 0;
+};
+
+SServer startServer(const std::string& cert) {
+    SServer server;
+    std::string portFile = (g_root / (cert + ".port")).string();
+    std::string base = (g_root / cert).string();
+    server.pid = spawn({MED_PYTHON, MED_TEST_DATA "/https_server.py", portFile, base + ".pem", base + ".key"});
+    for (int i = 0; i < 200 && server.pid > 0; ++i) {
+        std::ifstream in(portFile);
+        if (in >> server.port) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return server;
+}
+
+SServer g_good, g_foreign, g_otherHost;
+bool g_ready = false;
+
+class Servers : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/med_themedownload_test.XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        g_root = pattern;
+        g_ready = makeCertificate("ca", "", "") && makeCertificate("otherca", "", "") &&
+                  makeCertificate("server", "ca", "IP:127.0.0.1,DNS:localhost") &&
+                  makeCertificate("foreign", "otherca", "IP:127.0.0.1,DNS:localhost") &&
+                  makeCertificate("otherhost", "ca", "DNS:themes.example.org");
+        if (!g_ready) return;
+        g_good = startServer("server");
+        g_foreign = startServer("foreign");
+        g_otherHost = startServer("otherhost");
+        g_ready = g_good.port && g_foreign.port && g_otherHost.port;
+    }
+    void TearDown() override {
+        for (SServer* s : {&g_good, &g_foreign, &g_otherHost})
+            if (s->pid > 0) {
+                ::kill(s->pid, SIGTERM);
+                ::waitpid(s->pid, nullptr, 0);
+            }
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    }
+};
+
+std::string address(const SServer& server, const std::string& path) {
+    return "https://127.0.0.1:" + std::to_string(server.port) + path;
+}
+
+// Closes the first message box that appears, pressing its default button as a user would, and keeps
+// what it said.
+class CMessageBoxCloser : public wxTimer {
+public:
+    CMessageBoxCloser() { Start(50); }
+    void Notify() override {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+            GtkWindow* dialog = GTK_WINDOW(w->data);
+            if (!m_seen) {
+                m_seen = true;
+                const char* title = gtk_window_get_title(dialog);
+                gchar* text = nullptr;
+                g_object_get(dialog, "text", &text, nullptr);
+                caption = title ? title : "";
+                message = text ? text : "";
+                g_free(text);
+            }
+            gtk_window_present(dialog);
+            wxUIActionSimulator simulator;
+            simulator.Char(WXK_RETURN);
+            // Without a window manager the key may find no focus: answer it directly after a while.
+            if (++m_tries > 20) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+    }
+    std::string caption, message;
+
+private:
+    bool m_seen = false;
+    int m_tries = 0;
+};
+
+class ThemeServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_ready) GTEST_SKIP() << "no openssl or python HTTPS server here";
+        curlpp::http::httpSettings().caFile.clear();
+        m_app = vesk::create<med::CDivadAvidavApp>(programTree());
+        m_app->getSettings().themeServerCAFile = wxString::FromUTF8((g_root / "ca.pem").c_str());
+    }
+
+    static wxFileName programTree() {
+        fs::path program = g_root / "program";
+        for (const char* f : {"skins/default", "animations", "profile", "filter", "lang", "themes", "skins/graphics",
+                              "skins/wxpreview"})
+            fs::create_directories(program / f);
+        return wxFileName::DirName(wxString::FromUTF8(program.c_str()));
+    }
+
+    bool testServer(const SServer& server, const std::string& root, std::string* caption, std::string* message) {
+        m_app->getSettings().themeServerAddress = wxString::FromUTF8(address(server, root).c_str());
+        CMessageBoxCloser closer;
+        bool ok = m_app->testThemeServerConnection();
+        closer.Stop();
+        *caption = closer.caption;
+        *message = closer.message;
+        return ok;
+    }
+
+    vesk::P<med::CDivadAvidavApp> m_app;
+};
+
+TEST_F(ThemeServerTest, ReachableOnlyWithStatus200AndAVerifiedPeer) {
+    std::string caption, message;
+    EXPECT_TRUE(testServer(g_good, "", &caption, &message));
+    EXPECT_EQ(caption, "");
+
+    SServer refused;
+    refused.port = 1;  // nothing listens on port 1 of the loopback
+    const struct {
+        const char* name;
+        const SServer* server;
+        const char* root;
+    } failures[] = {{"404", &g_good, "/nothing"},
+                    {"another CA", &g_foreign, ""},
+                    {"another host", &g_otherHost, ""},
+                    {"refused", &refused, ""}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        EXPECT_FALSE(testServer(*f.server, f.root, &caption, &message));
+        EXPECT_EQ(caption, "No connection");
+        EXPECT_EQ(message, "Could not connect to the theme download server. Please check your internet connection.");
+    }
+}
+
+TEST_F(ThemeServerTest, NoServerAddressIsNoConnection) {
+    std::string caption, message;
+    m_app->getSettings().themeServerAddress = wxString();
+    CMessageBoxCloser closer;
+    EXPECT_FALSE(m_app->testThemeServerConnection());
+    EXPECT_EQ(closer.caption, "No connection");
+}
+
+class ThemeDownloadTest : public ThemeServerTest {
+protected:
+    void SetUp() override {
+        ThemeServerTest::SetUp();
+        curlpp::http::httpSettings().caFile = (g_root / "ca.pem").string();
+        m_target = g_root / "download.part";
+        fs::remove(m_target);
+    }
+    void TearDown() override { curlpp::http::httpSettings().caFile.clear(); }
+
+    std::pair<vesk::String, vesk::String> download(const std::string& path, const vesk::P<med::CHttpListener>& l) {
+        auto target = vesk::create<vesk::CURI>(vesk::String::fromStdString("file://" + m_target.string()));
+        auto from = vesk::create<vesk::CURI>(vesk::String::fromStdString(address(g_good, path)));
+        return med::startThemeDownload(target, from, l).get();
+    }
+
+    fs::path m_target;
+};
+
+TEST_F(ThemeDownloadTest, TakesTheBaseNameAndTheNativeName) {
+    auto listener = vesk::create<med::CHttpListener>();
+    auto [file, name] = download("/theme/good", listener);
+    EXPECT_EQ(file.toStdString(), "a.medtheme");
+    EXPECT_EQ(name.toStdString(), "Th\xC3\xA8me");
+    EXPECT_EQ(fs::file_size(m_target), 200022u);
+    EXPECT_DOUBLE_EQ(listener->getProgress(), 1.0);
+    EXPECT_TRUE(listener->wasNotified());
+}
+
+TEST_F(ThemeDownloadTest, FailuresRaiseAndLeaveNoFile) {
+    EXPECT_THROW(download("/theme/gone", vesk::create<med::CHttpListener>()), curlpp::CURLException);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_THROW(download("/theme/climbing", vesk::create<med::CHttpListener>()), med::CError);
+    EXPECT_FALSE(fs::exists(m_target));
+    curlpp::http::httpSettings().caFile = (g_root / "otherca.pem").string();
+    EXPECT_THROW(download("/theme/good", vesk::create<med::CHttpListener>()), curlpp::CURLException);
+    EXPECT_FALSE(fs::exists(m_target));
+}
+
+TEST(ThemeFileName, IsASafeBaseName) {
+    const struct {
+        const char* header;
+        const char* name;
+    } good[] = {{"attachment; filename=\"../../a.medtheme\"", "a.medtheme"},
+                {"attachment; filename=b.medtheme; size=3", "b.medtheme"},
+                {"attachment;filename=\"C:\\\\x\\\\c.MEDTHEME\"", "c.MEDTHEME"},
+                {"attachment; FileName=\"Sommer Urlaub.medtheme\"", "Sommer Urlaub.medtheme"}};
+    for (const auto& g : good) EXPECT_EQ(med::themeFileNameOf(g.header).utf8_string(), g.name) << g.header;
+    const char* bad[] = {"attachment; filename=../x", "attachment", "attachment; filename=", "attachment; filename=\"\"",
+                         "attachment; filename=\"..\"", "attachment; filename=\"a/.medtheme/..\"",
+                         "attachment; filename=\"a\x01.medtheme\"", "attachment; filename=.medtheme",
+                         "attachment; filename=\"x.medtheme.sh\""};
+    for (const char* b : bad) EXPECT_THROW(med::themeFileNameOf(b), med::CError) << b;
+}
+
+TEST(NativeName, DecodesBase64AsUtf8) {
+    EXPECT_EQ(med::decodeNativeName("VGjDqG1l").utf8_string(), "Th\xC3\xA8me");
+    EXPECT_EQ(med::decodeNativeName("").utf8_string(), "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    char pattern[] = "/tmp/med_themedownload_home.XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    fs::path home = pattern;
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_themedownload_test"));
+    ::testing::AddGlobalTestEnvironment(new Servers());
+    int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return result;
+}
