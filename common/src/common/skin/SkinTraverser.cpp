@@ -25,6 +25,7 @@
 
 #include <exception>
 
+#include "common/skin/SkinCss.h"
 #include "vesk/LogManager.h"
 #include "wxutil/Utils.h"
 
@@ -117,6 +118,7 @@ void CBaseSkinTraverser::subclass(wxWindow* window, int kind) {
     mapping->handler = new CSkinEventHandler(window, mapping);
     window->PushEventHandler(mapping->handler);
     windowTable()[window] = mapping;
+    applySkinCss(window, m_provider.get());
 }
 
 void CBaseSkinTraverser::skinWindow(wxWindow* window) {

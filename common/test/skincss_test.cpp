@@ -1,0 +1,106 @@
+// The skin's GTK style sheet: what it says, that GTK takes it, and that a skinned button shows it.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+#include "common/skin/SkinCss.h"
+#include "common/skin/SkinTraverser.h"
+#include "skin_test_support.h"
+
+using namespace common::skin;
+using common::test::ScratchFolder;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    const std::string css = makeSkinCss(*provider, "frameloom-skin-x");
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x { border-image: url(\"file:"));
+    EXPECT_TRUE(contains(css, "button_normal.png\") 4 4 4 4 stretch"));
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x:hover { border-image: url("));
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x:disabled { color: #7a7a7a; }"));
+    EXPECT_TRUE(contains(css, "checkbutton.frameloom-skin-x check:checked { -gtk-icon-source: url("));
+    EXPECT_TRUE(contains(css, ".frameloom-skin-x { font-family: \"Arial\"; font-size: 9pt; }"));
+    GtkCssProvider* gtkCss = gtk_css_provider_new();
+    GError* error = nullptr;
+    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    g_object_unref(gtkCss);
+}
+
+TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {
+    ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    const std::string css = makeSkinCss(*provider, "k");
+    EXPECT_FALSE(contains(css, "button.k:hover"));
+    EXPECT_TRUE(contains(css, "button.k:active"));
+}
+
+TEST(SkinCss, TwoProvidersTwoClasses) {
+    auto a = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    auto b = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    EXPECT_NE(skinStyleClass(a.get()), skinStyleClass(b.get()));
+    EXPECT_EQ(skinStyleClass(a.get()), skinStyleClass(a.get()));
+}
+
+// The button's middle shows Button_Normal's fill, not GTK's own button.
+TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(200, 100));
+    auto* button = new wxButton(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 40));
+    traverser.skinWindow(frame);
+    frame->Show();
+    for (int i = 0; i < 20; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), skinStyleClass(provider.get()).c_str()));
+
+    auto [bitmap, margins] = loadSkinImage(*provider, Button_Normal);
+    wxImage skin = bitmap->ConvertToImage();
+    delete bitmap;
+    const wxRect rect = button->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    wxImage got = shot.ConvertToImage();
+    if (std::getenv("SKIN_SHOT")) got.SaveFile(std::getenv("SKIN_SHOT"), wxBITMAP_TYPE_PNG);
+    // Along the middle row, inside the margins, the nine-sliced fill keeps the image's middle colour.
+    const wxColour want(skin.GetRed(12, 12), skin.GetGreen(12, 12), skin.GetBlue(12, 12));
+    const int y = rect.height / 2;
+    for (int x = rect.width / 8; x < rect.width - rect.width / 8; x += 8) {
+        const wxColour px(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y));
+        const int d = std::abs(px.Red() - want.Red()) + std::abs(px.Green() - want.Green()) +
+                      std::abs(px.Blue() - want.Blue());
+        EXPECT_LT(d, 30) << "at " << x << ": " << px.GetAsString(wxC2S_HTML_SYNTAX).utf8_string() << " instead of "
+                         << want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+        if (d >= 30) break;
+    }
+    frame->Destroy();
+    wxYield();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("skincss_test"));
+    ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
+    return RUN_ALL_TESTS();
+}
