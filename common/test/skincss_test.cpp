@@ -54,25 +54,20 @@ TEST(SkinCss, TwoProvidersTwoClasses) {
     EXPECT_EQ(skinStyleClass(a.get()), skinStyleClass(a.get()));
 }
 
-// The button's middle shows Button_Normal's fill, not GTK's own button.
-TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
-    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
-    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(200, 100));
-    auto* button = new wxButton(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 40));
-    traverser.skinWindow(frame);
-    frame->Show();
-    for (int i = 0; i < 20; ++i) {
+void settle() {
+    for (int i = 0; i < 15; ++i) {
+        while (gtk_events_pending()) gtk_main_iteration_do(false);
         wxYield();
         wxMilliSleep(20);
     }
-    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
-    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), skinStyleClass(provider.get()).c_str()));
+}
 
-    auto [bitmap, margins] = loadSkinImage(*provider, Button_Normal);
+// Along the middle row, inside the margins, the nine-sliced fill keeps the image's middle colour.
+bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* window) {
+    auto [bitmap, margins] = loadSkinImage(provider, image);
     wxImage skin = bitmap->ConvertToImage();
     delete bitmap;
-    const wxRect rect = button->GetScreenRect();
+    const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.width, rect.height);
     {
         wxScreenDC screen;
@@ -80,18 +75,35 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
     wxImage got = shot.ConvertToImage();
-    if (std::getenv("SKIN_SHOT")) got.SaveFile(std::getenv("SKIN_SHOT"), wxBITMAP_TYPE_PNG);
-    // Along the middle row, inside the margins, the nine-sliced fill keeps the image's middle colour.
-    const wxColour want(skin.GetRed(12, 12), skin.GetGreen(12, 12), skin.GetBlue(12, 12));
+    const int cx = skin.GetWidth() / 2, cy = skin.GetHeight() / 2;
+    const wxColour want(skin.GetRed(cx, cy), skin.GetGreen(cx, cy), skin.GetBlue(cx, cy));
     const int y = rect.height / 2;
     for (int x = rect.width / 8; x < rect.width - rect.width / 8; x += 8) {
-        const wxColour px(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y));
-        const int d = std::abs(px.Red() - want.Red()) + std::abs(px.Green() - want.Green()) +
-                      std::abs(px.Blue() - want.Blue());
-        EXPECT_LT(d, 30) << "at " << x << ": " << px.GetAsString(wxC2S_HTML_SYNTAX).utf8_string() << " instead of "
-                         << want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-        if (d >= 30) break;
+        const int d = std::abs(got.GetRed(x, y) - want.Red()) + std::abs(got.GetGreen(x, y) - want.Green()) +
+                      std::abs(got.GetBlue(x, y) - want.Blue());
+        if (d >= 30) {
+            ADD_FAILURE() << "at " << x << ": " << wxColour(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y))
+                                                       .GetAsString(wxC2S_HTML_SYNTAX).utf8_string()
+                          << " instead of " << want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+            return false;
+        }
     }
+    return true;
+}
+
+// The skinned button shows Button_Normal nine-sliced, not GTK's own button.
+TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(200, 100));
+    auto* button = new wxButton(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 40));
+    traverser.skinWindow(frame);
+    frame->Show();
+    settle();
+    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), skinStyleClass(provider.get()).c_str()));
+
+    EXPECT_TRUE(showsImage(*provider, Button_Normal, button)) << "normal";
     frame->Destroy();
     wxYield();
 }
