@@ -2,7 +2,10 @@
 // along the parent chain, measured sizes forgotten, badge placement and bitmap ownership.
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
+
 #include "common/components/wx/BitmapControlState.h"
+#include "common/components/wx/Gauge.h"
 #include "wxutil_test_support.h"
 
 using namespace common::components::wx;
@@ -102,6 +105,17 @@ TEST(BitmapControlState, BadgePlacementAndOwnership) {
     EXPECT_EQ(CBitmapControlState::clone(*state)->getIconAlignment(), 0x200);
     state->setIcon(nullptr, true, 0x200);
     EXPECT_EQ(state->getIconAlignment(), 0);
+}
+
+TEST(QualityMeter, GaugeValueIsHeldAtTheRange) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "gauge");
+    auto* gauge = new wxGauge(frame, wxID_ANY, 50);
+    EXPECT_EQ(getGaugeRange(*gauge), 50);
+    setGaugeValue(*gauge, 80);
+    EXPECT_EQ(gauge->GetValue(), 50);
+    setGaugeValue(*gauge, 20);
+    EXPECT_EQ(gauge->GetValue(), 20);
+    frame->Destroy();
 }
 
 }  // namespace

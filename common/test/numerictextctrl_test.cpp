@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/xrc/xmlres.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
 
 #include <cerrno>
 
@@ -89,6 +92,29 @@ TEST_F(Field, KeysAndValues) {
     EXPECT_EQ(field->GetValue(), "0");
     field->SetValue("0.25");
     EXPECT_EQ(field->getDouble(), 0.25);
+}
+
+TEST(NumericText, LayoutResourceMakesTheFieldAsSubclass) {
+    static const char xrc[] =
+        "<?xml version=\"1.0\"?><resource><object class=\"wxFrame\" name=\"f\"><object class=\"wxTextCtrl\" "
+        "name=\"n\" subclass=\"CNumericTextCtrl\"><value>12</value></object></object></resource>";
+    wxXmlResource::Get()->InitAllHandlers();
+    wxMemoryInputStream in(xrc, sizeof xrc - 1);
+    auto* doc = new wxXmlDocument(in);
+    ASSERT_TRUE(doc->IsOk());
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDocument(doc, "numeric.xrc"));
+    wxFrame* frame = wxXmlResource::Get()->LoadFrame(nullptr, "f");
+    ASSERT_TRUE(frame);
+    auto* field = wxDynamicCast(frame->FindWindow("n"), CNumericTextCtrl);
+    ASSERT_TRUE(field);
+    field->setRange(0, 100);
+    field->SetInsertionPointEnd();
+    wxKeyEvent minus(wxEVT_KEY_DOWN);
+    minus.m_keyCode = '-';
+    minus.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(minus);
+    EXPECT_FALSE(minus.GetSkipped());
+    frame->Destroy();
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ wxString numericNormalise(const wxString& text) {
     return out;
 }
 
-CNumericTextCtrl::CNumericTextCtrl() = default;
+// Layout resources make the field by its class name and create the native control afterwards.
+CNumericTextCtrl::CNumericTextCtrl() { Bind(wxEVT_KEY_DOWN, &CNumericTextCtrl::onKeyDown, this); }
 
 CNumericTextCtrl::CNumericTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                                    const wxSize& size, long style, const wxValidator& validator, const wxString& name)
