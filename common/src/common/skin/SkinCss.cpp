@@ -54,6 +54,18 @@ public:
     }
 
     // A nine-slice image as border-image with its margins; empty when the skin lacks it.
+    // Slider parts are too thin for borders: GTK would get negative content sizes.
+    std::string stretched(int id) {
+        try {
+            SkinImageInfo info = m_provider.getImage(id);
+            if (!info.uri) return {};
+            return "background-image: url(" + cssString(info.uri->toASCIIString().toStdString()) +
+                   "); background-size: 100% 100%; background-repeat: no-repeat; border: none; box-shadow: none;";
+        } catch (const std::out_of_range&) {
+            return {};
+        }
+    }
+
     std::string nineSlice(int id) {
         try {
             SkinImageInfo info = m_provider.getImage(id);
@@ -154,9 +166,9 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
     }
     w.rule("progressbar" + c + " trough", w.nineSlice(ProgressBar_Background));
     w.rule("progressbar" + c + " progress", w.nineSlice(ProgressBar_Done));
-    w.rule("scale" + c + " trough", w.nineSlice(TrackBarTrackLeft));
-    w.rule("scale" + c + " highlight", w.nineSlice(TrackBarTrackComplete));
-    w.rule("scale" + c + " slider", w.nineSlice(TrackBarThumb));
+    w.rule("scale" + c + " trough", w.stretched(TrackBarTrackLeft));
+    w.rule("scale" + c + " highlight", w.stretched(TrackBarTrackComplete));
+    w.rule("scale" + c + " slider", w.stretched(TrackBarThumb));
     w.colourRule("notebook" + c + " header", "background-color", TabsheetHeaderBackground);
     w.colourRule("notebook" + c + " tab", "color", TabsheetText);
     w.colourRule("notebook" + c + " tab:checked", "color", TabsheetTextActive);
