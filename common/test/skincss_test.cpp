@@ -63,7 +63,7 @@ void settle() {
 }
 
 // Along the middle row, inside the margins, the nine-sliced fill keeps the image's middle colour.
-bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* window) {
+bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* window, std::string& why) {
     auto [bitmap, margins] = loadSkinImage(provider, image);
     wxImage skin = bitmap->ConvertToImage();
     delete bitmap;
@@ -82,9 +82,9 @@ bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* win
         const int d = std::abs(got.GetRed(x, y) - want.Red()) + std::abs(got.GetGreen(x, y) - want.Green()) +
                       std::abs(got.GetBlue(x, y) - want.Blue());
         if (d >= 30) {
-            ADD_FAILURE() << "at " << x << ": " << wxColour(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y))
+            why = "at " + std::to_string(x) + ": " + wxColour(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y))
                                                        .GetAsString(wxC2S_HTML_SYNTAX).utf8_string()
-                          << " instead of " << want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+                + " instead of " + want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
             return false;
         }
     }
@@ -103,7 +103,11 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
     auto* widget = static_cast<GtkWidget*>(button->GetHandle());
     EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), skinStyleClass(provider.get()).c_str()));
 
-    EXPECT_TRUE(showsImage(*provider, Button_Normal, button)) << "normal";
+    // A loaded machine may take a while to map and draw the first window.
+    std::string why;
+    bool shown = false;
+    for (int i = 0; i < 100 && !(shown = showsImage(*provider, Button_Normal, button, why)); ++i) settle();
+    EXPECT_TRUE(shown) << why;
     frame->Destroy();
     wxYield();
 }

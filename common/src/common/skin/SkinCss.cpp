@@ -53,46 +53,46 @@ public:
         }
     }
 
-    // A nine-slice image as border-image with its margins; empty when the skin lacks it.
-    // Slider parts are too thin for borders: GTK would get negative content sizes.
-    std::string stretched(int id) {
+    // The CSS url() of an image, empty when the skin lacks it.
+    std::string url(int id, SkinImageInfo* info = nullptr) {
         try {
-            SkinImageInfo info = m_provider.getImage(id);
-            if (!info.uri) return {};
-            return "background-image: url(" + cssString(info.uri->toASCIIString().toStdString()) +
-                   "); background-size: 100% 100%; background-repeat: no-repeat; border: none; box-shadow: none;";
+            SkinImageInfo found = m_provider.getImage(id);
+            if (!found.uri) return {};
+            if (info) *info = found;
+            return "url(" + cssString(found.uri->toASCIIString().toStdString()) + ")";
         } catch (const std::out_of_range&) {
             return {};
         }
     }
 
+    // A nine-slice image as border-image with its margins.
     std::string nineSlice(int id) {
-        try {
-            SkinImageInfo info = m_provider.getImage(id);
-            if (!info.uri) return {};
-            std::ostringstream out;
-            const std::string url = "url(" + cssString(info.uri->toASCIIString().toStdString()) + ")";
-            // GTK leaves the border image's middle empty: the stretched image fills it from below.
-            out << "border-image: " << url << " " << info.top
-                << " " << info.right << " " << info.bottom << " " << info.left << " stretch; border-style: solid; "
-                << "border-width: " << info.top << "px " << info.right << "px " << info.bottom << "px " << info.left
-                << "px; background-color: transparent; background-image: " << url
-                << "; background-size: 100% 100%; background-repeat: no-repeat; box-shadow: none;";
-            return out.str();
-        } catch (const std::out_of_range&) {
-            return {};
-        }
+        SkinImageInfo info;
+        const std::string u = url(id, &info);
+        if (u.empty()) return {};
+        std::ostringstream out;
+        // GTK leaves the border image's middle empty: the stretched image fills it from below.
+        out << "border-image: " << u << " " << info.top << " " << info.right << " " << info.bottom << " "
+            << info.left << " stretch; border-style: solid; border-width: " << info.top << "px " << info.right
+            << "px " << info.bottom << "px " << info.left << "px; background-color: transparent; background-image: "
+            << u << "; background-size: 100% 100%; background-repeat: no-repeat; box-shadow: none;";
+        return out.str();
+    }
+
+    // Slider parts are too thin for borders: GTK would get negative content sizes.
+    std::string stretched(int id) {
+        const std::string u = url(id);
+        return u.empty() ? u
+                         : "background-image: " + u +
+                               "; background-size: 100% 100%; background-repeat: no-repeat; border: none; "
+                               "box-shadow: none;";
     }
 
     std::string icon(int id) {
-        try {
-            SkinImageInfo info = m_provider.getImage(id);
-            if (!info.uri) return {};
-            return "-gtk-icon-source: url(" + cssString(info.uri->toASCIIString().toStdString()) +
-                   "); background: none; border: none; min-width: 13px; min-height: 13px;";
-        } catch (const std::out_of_range&) {
-            return {};
-        }
+        const std::string u = url(id);
+        return u.empty() ? u
+                         : "-gtk-icon-source: " + u +
+                               "; background: none; border: none; min-width: 13px; min-height: 13px;";
     }
 
     void rule(const std::string& selector, const std::string& body) {

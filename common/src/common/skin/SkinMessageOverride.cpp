@@ -43,23 +43,7 @@ long CBaseSkinMessageOverride::route(int kind, wxWindow* window, wxEvent& event,
                                         bool& handled) {                                                     \
         return route(kind, window, event, provider, handled);                                                \
     }
-COMMON_SKIN_ROUTE(onButtonMessage, PainterButton)
-COMMON_SKIN_ROUTE(onCheckBoxMessage, PainterCheckBox)
-COMMON_SKIN_ROUTE(onRadioButtonMessage, PainterRadioButton)
-COMMON_SKIN_ROUTE(onLabelMessage, PainterLabel)
-COMMON_SKIN_ROUTE(onListViewMessage, PainterListView)
-COMMON_SKIN_ROUTE(onListBoxMessage, PainterListBox)
-COMMON_SKIN_ROUTE(onProgressBarMessage, PainterProgressBar)
-COMMON_SKIN_ROUTE(onChoiceMessage, PainterChoice)
-COMMON_SKIN_ROUTE(onNotebookMessage, PainterNotebook)
-COMMON_SKIN_ROUTE(onTreeViewMessage, PainterTreeView)
-COMMON_SKIN_ROUTE(onStatusBarMessage, PainterStatusBar)
-COMMON_SKIN_ROUTE(onStaticLineMessage, PainterStaticLine)
-COMMON_SKIN_ROUTE(onTrackBarMessage, PainterTrackBar)
-COMMON_SKIN_ROUTE(onUpDownControlMessage, PainterUpDownControl)
-COMMON_SKIN_ROUTE(onEditMessage, PainterEdit)
-COMMON_SKIN_ROUTE(onMenuMessage, PainterMenu)
-COMMON_SKIN_ROUTE(onPanelMessage, PainterPanel)
+COMMON_SKIN_OVERRIDE_OPS(COMMON_SKIN_ROUTE)
 #undef COMMON_SKIN_ROUTE
 
 }  // namespace common::skin

@@ -20,52 +20,40 @@ enum PainterKind {
     PainterMenu = 15, PainterPanel = 16
 };
 
+// The seventeen operations, one per control kind, with their painter kinds.
+#define COMMON_SKIN_OVERRIDE_OPS(X) \
+    X(onButtonMessage, PainterButton) \
+    X(onCheckBoxMessage, PainterCheckBox) \
+    X(onRadioButtonMessage, PainterRadioButton) \
+    X(onLabelMessage, PainterLabel) \
+    X(onListViewMessage, PainterListView) \
+    X(onListBoxMessage, PainterListBox) \
+    X(onProgressBarMessage, PainterProgressBar) \
+    X(onChoiceMessage, PainterChoice) \
+    X(onNotebookMessage, PainterNotebook) \
+    X(onTreeViewMessage, PainterTreeView) \
+    X(onStatusBarMessage, PainterStatusBar) \
+    X(onStaticLineMessage, PainterStaticLine) \
+    X(onTrackBarMessage, PainterTrackBar) \
+    X(onUpDownControlMessage, PainterUpDownControl) \
+    X(onEditMessage, PainterEdit) \
+    X(onMenuMessage, PainterMenu) \
+    X(onPanelMessage, PainterPanel)
+
 class ISkinMessageOverride {
 public:
     virtual ~ISkinMessageOverride() = default;
-#define COMMON_SKIN_OVERRIDE_OP(name) \
+#define COMMON_SKIN_OVERRIDE_OP(name, kind) \
     virtual long name(wxWindow* window, wxEvent& event, vesk::gui::IBaseSkinProvider* provider, bool& handled) = 0;
-    COMMON_SKIN_OVERRIDE_OP(onButtonMessage)
-    COMMON_SKIN_OVERRIDE_OP(onCheckBoxMessage)
-    COMMON_SKIN_OVERRIDE_OP(onRadioButtonMessage)
-    COMMON_SKIN_OVERRIDE_OP(onLabelMessage)
-    COMMON_SKIN_OVERRIDE_OP(onListViewMessage)
-    COMMON_SKIN_OVERRIDE_OP(onListBoxMessage)
-    COMMON_SKIN_OVERRIDE_OP(onProgressBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onChoiceMessage)
-    COMMON_SKIN_OVERRIDE_OP(onNotebookMessage)
-    COMMON_SKIN_OVERRIDE_OP(onTreeViewMessage)
-    COMMON_SKIN_OVERRIDE_OP(onStatusBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onStaticLineMessage)
-    COMMON_SKIN_OVERRIDE_OP(onTrackBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onUpDownControlMessage)
-    COMMON_SKIN_OVERRIDE_OP(onEditMessage)
-    COMMON_SKIN_OVERRIDE_OP(onMenuMessage)
-    COMMON_SKIN_OVERRIDE_OP(onPanelMessage)
+    COMMON_SKIN_OVERRIDE_OPS(COMMON_SKIN_OVERRIDE_OP)
 #undef COMMON_SKIN_OVERRIDE_OP
 };
 
 class CBaseSkinMessageOverride : public ISkinMessageOverride {
 public:
-#define COMMON_SKIN_OVERRIDE_OP(name) \
+#define COMMON_SKIN_OVERRIDE_OP(name, kind) \
     long name(wxWindow* window, wxEvent& event, vesk::gui::IBaseSkinProvider* provider, bool& handled) override;
-    COMMON_SKIN_OVERRIDE_OP(onButtonMessage)
-    COMMON_SKIN_OVERRIDE_OP(onCheckBoxMessage)
-    COMMON_SKIN_OVERRIDE_OP(onRadioButtonMessage)
-    COMMON_SKIN_OVERRIDE_OP(onLabelMessage)
-    COMMON_SKIN_OVERRIDE_OP(onListViewMessage)
-    COMMON_SKIN_OVERRIDE_OP(onListBoxMessage)
-    COMMON_SKIN_OVERRIDE_OP(onProgressBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onChoiceMessage)
-    COMMON_SKIN_OVERRIDE_OP(onNotebookMessage)
-    COMMON_SKIN_OVERRIDE_OP(onTreeViewMessage)
-    COMMON_SKIN_OVERRIDE_OP(onStatusBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onStaticLineMessage)
-    COMMON_SKIN_OVERRIDE_OP(onTrackBarMessage)
-    COMMON_SKIN_OVERRIDE_OP(onUpDownControlMessage)
-    COMMON_SKIN_OVERRIDE_OP(onEditMessage)
-    COMMON_SKIN_OVERRIDE_OP(onMenuMessage)
-    COMMON_SKIN_OVERRIDE_OP(onPanelMessage)
+    COMMON_SKIN_OVERRIDE_OPS(COMMON_SKIN_OVERRIDE_OP)
 #undef COMMON_SKIN_OVERRIDE_OP
 
     // The cached painter of (kind, provider), made on first use.
