@@ -11,6 +11,8 @@
 #include <wx/filename.h>
 
 #include "common/skin/SkinProvider.h"
+#include "vesk/Exception.h"
+#include "vesk/LogManager.h"
 #include "vesk/URI.h"
 #include "wxutil_test_support.h"
 
@@ -44,5 +46,29 @@ inline bool makeSkinWithout(const ScratchFolder& folder, const std::string& name
                           " --without " + name;
     return std::system(command.c_str()) == 0;
 }
+
+// Records what the program's log hears while it lives.
+class LogRecorder : public vesk::CObject, public virtual vesk::ILog {
+public:
+    std::string text;
+    void setLineFormat(const vesk::String&, const vesk::String&) override {}
+    void setLevel(int32_t) override {}
+    int32_t getLevel() override { return 0; }
+    void log(int32_t, const vesk::String& c, const vesk::String& t, int64_t) override {
+        text += c.toStdString() + ": " + t.toStdString() + "\n";
+    }
+    void debug(const vesk::String& c, const vesk::String& t) override { log(0, c, t, -1); }
+    void info(const vesk::String& c, const vesk::String& t) override { log(1, c, t, -1); }
+    void warning(const vesk::String& c, const vesk::String& t) override { log(2, c, t, -1); }
+    void error(const vesk::String& c, const vesk::String& t) override { log(3, c, t, -1); }
+    void error(const vesk::String& c, const vesk::CException& e) override { log(3, c, e.getText(), -1); }
+};
+
+class ScopedLog {
+public:
+    ScopedLog() : recorder(vesk::create<LogRecorder>()) { vesk::getGlobal<vesk::ILogManager>()->addLog("", recorder.get()); }
+    ~ScopedLog() { vesk::getGlobal<vesk::ILogManager>()->removeLog("", recorder.get()); }
+    vesk::P<LogRecorder> recorder;
+};
 
 }  // namespace common::test

@@ -41,7 +41,10 @@ TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
 TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {
     ScratchFolder folder;
     ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
+    common::test::ScopedLog log;
     auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    EXPECT_NE(log.recorder->text.find("lacks image Button_Hover"), std::string::npos) << log.recorder->text;
+    EXPECT_THROW(provider->getImage(Button_Hover), std::out_of_range);
     const std::string css = makeSkinCss(*provider, "k");
     EXPECT_FALSE(contains(css, "button.k:hover"));
     EXPECT_TRUE(contains(css, "button.k:active"));

@@ -150,11 +150,13 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     CBaseSkinTraverser local(throwing, provider.get());
     auto* extra = new wxButton(dialog, wxID_ANY, "extra");
     local.skinWindow(extra);
+    common::test::ScopedLog log;
     wxFocusEvent focus(wxEVT_SET_FOCUS, extra->GetId());
     focus.SetEventObject(extra);
     EXPECT_NO_THROW(extra->GetEventHandler()->ProcessEvent(focus));
     EXPECT_NO_THROW(extra->GetEventHandler()->ProcessEvent(focus));
     EXPECT_EQ(throwing->calls, 1);
+    EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
     delete extra;
 }
 
