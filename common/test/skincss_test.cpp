@@ -1,10 +1,10 @@
 // The skin's GTK style sheet: what it says, that GTK takes it, and that a skinned button shows it.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -70,14 +70,28 @@ bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* win
     auto [bitmap, margins] = loadSkinImage(provider, image);
     wxImage skin = bitmap->ConvertToImage();
     delete bitmap;
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap shot(rect.width, rect.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    // The widget draws itself into an image: other windows on the shared display cannot cover it.
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const wxRect rect(0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    if (rect.width <= 16 || rect.height <= 16) {
+        why = "not allocated yet";
+        return false;
     }
-    wxImage got = shot.ConvertToImage();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rect.width, rect.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage got(rect.width, rect.height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            got.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    if (std::getenv("SKIN_SHOT")) got.SaveFile(std::getenv("SKIN_SHOT"), wxBITMAP_TYPE_PNG);
     const int cx = skin.GetWidth() / 2, cy = skin.GetHeight() / 2;
     const wxColour want(skin.GetRed(cx, cy), skin.GetGreen(cx, cy), skin.GetBlue(cx, cy));
     const int y = rect.height / 2;
@@ -94,7 +108,8 @@ bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* win
     return true;
 }
 
-// The skinned button shows Button_Normal nine-sliced, not GTK's own button.
+// The skinned button shows Button_Normal nine-sliced, not GTK's own button, and the images of the
+// hover, pressed and disabled states in those states.
 TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
     auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
     CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
@@ -111,6 +126,19 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
     bool shown = false;
     for (int i = 0; i < 100 && !(shown = showsImage(*provider, Button_Normal, button, why)); ++i) settle();
     EXPECT_TRUE(shown) << why;
+    // The pointer, a press and disabling reach GTK as state flags.
+    const struct {
+        GtkStateFlags flag;
+        int image;
+    } states[] = {{GTK_STATE_FLAG_PRELIGHT, Button_Hover},
+                  {GtkStateFlags(GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE), Button_Pressed},
+                  {GTK_STATE_FLAG_INSENSITIVE, Button_Disabled}};
+    for (const auto& state : states) {
+        gtk_widget_set_state_flags(widget, state.flag, true);
+        settle();
+        EXPECT_TRUE(showsImage(*provider, state.image, button, why)) << skinImageName(state.image) << ": " << why;
+    }
+    gtk_widget_set_state_flags(widget, GTK_STATE_FLAG_NORMAL, true);
     frame->Destroy();
     wxYield();
 }
