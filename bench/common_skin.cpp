@@ -1,0 +1,84 @@
+// A dialog of 100 controls (buttons, checks, choices, text fields, sliders, gauges, labels) built,
+// shown and painted, with and without the skin. Needs a display: xvfb-run -a build/bin/bench_common_skin
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "common/skin/SkinTraverser.h"
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) wxYield();
+}
+
+wxDialog* buildDialog() {
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "bench");
+    auto* sizer = new wxGridSizer(10);
+    for (int i = 0; i < 100; ++i) {
+        wxWindow* w = nullptr;
+        switch (i % 7) {
+            case 0: w = new wxButton(dialog, wxID_ANY, "Button"); break;
+            case 1: w = new wxCheckBox(dialog, wxID_ANY, "Check"); break;
+            case 2: w = new wxChoice(dialog, wxID_ANY); break;
+            case 3: w = new wxTextCtrl(dialog, wxID_ANY, "text"); break;
+            case 4: w = new wxSlider(dialog, wxID_ANY, 5, 0, 10); break;
+            case 5: w = new wxGauge(dialog, wxID_ANY, 100); break;
+            default: w = new wxStaticText(dialog, wxID_ANY, "Label"); break;
+        }
+        sizer->Add(w);
+    }
+    dialog->SetSizerAndFit(sizer);
+    return dialog;
+}
+
+void run(benchmark::State& state, bool skinned) {
+    vesk::P<common::skin::CBaseSkinProvider> provider;
+    std::unique_ptr<common::skin::CBaseSkinTraverser> traverser;
+    if (skinned) {
+        provider = vesk::create<common::skin::CBaseSkinProvider>(
+            *vesk::uriFromPath(vesk::String::fromStdString(std::string(COMMON_SKIN_DIR) + "/")));
+        traverser = std::make_unique<common::skin::CBaseSkinTraverser>(
+            std::make_shared<common::skin::CBaseSkinMessageOverride>(), provider.get());
+    }
+    for (auto _ : state) {
+        wxDialog* dialog = buildDialog();
+        if (traverser) traverser->skinWindow(dialog);
+        dialog->Show();
+        dialog->Update();
+        settle();
+        dialog->Destroy();
+        settle();
+    }
+}
+
+void BM_DialogUnskinned(benchmark::State& state) { run(state, false); }
+void BM_DialogSkinned(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_DialogUnskinned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogSkinned)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new wxApp());
+    int wxArgc = 1;
+    char name[] = "bench_common_skin";
+    char* wxArgv[] = {name, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    wxTheApp->OnInit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

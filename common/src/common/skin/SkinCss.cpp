@@ -1,0 +1,225 @@
+#include "common/skin/SkinCss.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "vesk/LogManager.h"
+#include "vesk/Pathes.h"
+
+namespace common::skin {
+
+namespace {
+
+struct SheetState {
+    std::string styleClass;
+    bool loaded = false;
+    bool ok = false;
+};
+
+std::map<const void*, SheetState>& sheets() {
+    static std::map<const void*, SheetState> table;
+    return table;
+}
+
+std::string cssColour(uint32_t value) {
+    char text[8];
+    snprintf(text, sizeof text, "#%02x%02x%02x", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return text;
+}
+
+std::string cssString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n' || c == '\r') continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+class CssWriter {
+public:
+    CssWriter(vesk::gui::IBaseSkinProvider& provider, std::string styleClass)
+        : m_provider(provider), m_class(std::move(styleClass)) {}
+
+    std::string colour(int id) {
+        try {
+            return cssColour(m_provider.getColour(id));
+        } catch (const std::out_of_range&) {
+            return {};
+        }
+    }
+
+    // The CSS url() of an image, empty when the skin lacks it.
+    std::string url(int id, SkinImageInfo* info = nullptr) {
+        try {
+            SkinImageInfo found = m_provider.getImage(id);
+            if (!found.uri) return {};
+            if (info) *info = found;
+            return "url(" + cssString(found.uri->toASCIIString().toStdString()) + ")";
+        } catch (const std::out_of_range&) {
+            return {};
+        }
+    }
+
+    // A nine-slice image as border-image with its margins.
+    std::string nineSlice(int id) {
+        SkinImageInfo info;
+        const std::string u = url(id, &info);
+        if (u.empty()) return {};
+        std::ostringstream out;
+        // GTK leaves the border image's middle empty: the stretched image fills it from below.
+        out << "border-image: " << u << " " << info.top << " " << info.right << " " << info.bottom << " "
+            << info.left << " stretch; border-style: solid; border-width: " << info.top << "px " << info.right
+            << "px " << info.bottom << "px " << info.left << "px; background-color: transparent; background-image: "
+            << u << "; background-size: 100% 100%; background-repeat: no-repeat; box-shadow: none;";
+        return out.str();
+    }
+
+    // Slider parts are too thin for borders: GTK would get negative content sizes.
+    std::string stretched(int id) {
+        const std::string u = url(id);
+        return u.empty() ? u
+                         : "background-image: " + u +
+                               "; background-size: 100% 100%; background-repeat: no-repeat; border: none; "
+                               "box-shadow: none;";
+    }
+
+    std::string icon(int id) {
+        const std::string u = url(id);
+        return u.empty() ? u
+                         : "-gtk-icon-source: " + u +
+                               "; background: none; border: none; min-width: 13px; min-height: 13px;";
+    }
+
+    void rule(const std::string& selector, const std::string& body) {
+        if (body.empty()) return;
+        m_out << selector << " { " << body << " }\n";
+    }
+    void colourRule(const std::string& selector, const char* property, int id) {
+        std::string value = colour(id);
+        if (!value.empty()) rule(selector, std::string(property) + ": " + value + ";");
+    }
+
+    std::string cls() const { return "." + m_class; }
+    std::string text() const { return m_out.str(); }
+
+private:
+    vesk::gui::IBaseSkinProvider& m_provider;
+    std::string m_class;
+    std::ostringstream m_out;
+};
+
+}  // namespace
+
+std::string skinStyleClass(vesk::gui::IBaseSkinProvider* provider) {
+    SheetState& state = sheets()[provider];
+    if (state.styleClass.empty()) state.styleClass = "frameloom-skin-" + std::to_string(sheets().size());
+    return state.styleClass;
+}
+
+std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::string& styleClass) {
+    CssWriter w(provider, styleClass);
+    const std::string c = w.cls();
+    SkinFontInfo font = provider.getFont(FormDefault);
+    if (!font.face.isNull() && !font.face.isEmpty() && font.size > 0) {
+        std::ostringstream f;
+        f << "font-family: " << cssString(font.face.toStdString()) << "; font-size: " << font.size << "pt;"
+          << (font.bold ? " font-weight: bold;" : "") << (font.italic ? " font-style: italic;" : "");
+        w.rule(c, f.str());
+    }
+    const struct {
+        const char* widget;
+        int normal, hover, pressed, disabled, text, disabledText;
+    } buttons[] = {{"button", Button_Normal, Button_Hover, Button_Pressed, Button_Disabled, ButtonFont,
+                    ButtonFontDisabled},
+                   {"combobox button", Choice_Normal, Choice_Hover, Choice_Pressed, Choice_Disabled, ChoiceFont,
+                    ChoiceFontDisabled}};
+    for (const auto& b : buttons) {
+        const std::string base = std::string(b.widget).find(' ') == std::string::npos ? b.widget + c
+                                                                                     : "combobox" + c + " button";
+        w.rule(base, w.nineSlice(b.normal));
+        w.colourRule(base, "color", b.text);
+        w.rule(base + ":hover", w.nineSlice(b.hover));
+        w.rule(base + ":active", w.nineSlice(b.pressed));
+        w.rule(base + ":checked", w.nineSlice(b.pressed));
+        w.rule(base + ":disabled", w.nineSlice(b.disabled));
+        w.colourRule(base + ":disabled", "color", b.disabledText);
+    }
+    w.rule("combobox" + c + " button arrow", w.icon(Choice_Arrow).empty() ? "" : "-gtk-icon-transform: rotate(180deg);");
+    w.rule("checkbutton" + c + " check", w.icon(CheckBox_Normal));
+    w.rule("checkbutton" + c + " check:hover", w.icon(CheckBox_Hover));
+    w.rule("checkbutton" + c + " check:checked", w.icon(CheckBox_Checked));
+    w.rule("checkbutton" + c + " check:disabled", w.icon(CheckBox_Disabled));
+    w.rule("checkbutton" + c + " check:checked:disabled", w.icon(CheckBox_Checked_Disabled));
+    w.rule("radiobutton" + c + " radio", w.icon(RadioButton_Normal));
+    w.rule("radiobutton" + c + " radio:hover", w.icon(RadioButton_Hover));
+    w.rule("radiobutton" + c + " radio:checked", w.icon(RadioButton_Checked));
+    w.rule("radiobutton" + c + " radio:disabled", w.icon(RadioButton_Disabled));
+    w.rule("radiobutton" + c + " radio:checked:disabled", w.icon(RadioButton_Checked_Disabled));
+    for (const char* widget : {"checkbutton", "radiobutton", "label"}) {
+        w.colourRule(widget + c, "color", FormForeground);
+        w.colourRule(widget + c + ":disabled", "color", FormForegroundDisabled);
+    }
+    w.rule("progressbar" + c + " trough", w.nineSlice(ProgressBar_Background));
+    w.rule("progressbar" + c + " progress", w.nineSlice(ProgressBar_Done));
+    w.rule("scale" + c + " trough", w.stretched(TrackBarTrackLeft));
+    w.rule("scale" + c + " highlight", w.stretched(TrackBarTrackComplete));
+    w.rule("scale" + c + " slider", w.stretched(TrackBarThumb));
+    w.colourRule("notebook" + c + " header", "background-color", TabsheetHeaderBackground);
+    w.colourRule("notebook" + c + " tab", "color", TabsheetText);
+    w.colourRule("notebook" + c + " tab:checked", "color", TabsheetTextActive);
+    w.colourRule("notebook" + c + " tab:checked", "background-color", TabsheetHeaderBackgroundActive);
+    w.colourRule("notebook" + c + " stack", "background-color", TabsheetBackground);
+    w.colourRule("notebook" + c, "border-color", TabsheetBorder);
+    w.colourRule("entry" + c, "color", EditForeground);
+    w.colourRule("entry" + c, "background-color", EditBackground);
+    w.colourRule("entry" + c + " text", "color", EditForeground);
+    w.colourRule("separator" + c, "background-color", StaticLineBottom);
+    for (const char* widget : {"treeview", "list", "textview"}) {
+        w.colourRule(widget + c, "color", FormForeground);
+        w.colourRule(widget + c, "background-color", ListViewBackground);
+    }
+    w.colourRule(c + " menu", "background-color", MenuBackground);
+    w.colourRule(c + " menuitem", "color", MenuForeground);
+    w.colourRule(c + " menuitem:hover", "background-color", MenuHover);
+    w.colourRule(c + " menuitem:hover", "color", MenuForgroundSelected);
+    w.colourRule(c + " menuitem:disabled", "color", MenuDisabled);
+    return w.text();
+}
+
+bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
+    if (!window || !provider) return false;
+    const std::string styleClass = skinStyleClass(provider);
+    SheetState& state = sheets()[provider];
+    if (!state.loaded) {
+        state.loaded = true;
+        GtkCssProvider* css = gtk_css_provider_new();
+        GError* error = nullptr;
+        const std::string text = makeSkinCss(*provider, styleClass);
+        state.ok = gtk_css_provider_load_from_data(css, text.c_str(), -1, &error);
+        if (!state.ok) {
+            vesk::getGlobal<vesk::ILogManager>()->error(
+                "skin", vesk::String::fromStdString(std::string("skin style sheet rejected: ") +
+                                                    (error ? error->message : "")));
+            if (error) g_error_free(error);
+        } else if (GdkScreen* screen = gdk_screen_get_default()) {
+            gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        }
+        g_object_unref(css);
+    }
+    if (!state.ok) return false;
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget) return false;
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), styleClass.c_str());
+    // wx wraps some widgets (text fields, lists) in a scrolled or framed parent: the inner one shows.
+    if (GtkWidget* inner = window->GetConnectWidget(); inner && inner != widget)
+        gtk_style_context_add_class(gtk_widget_get_style_context(inner), styleClass.c_str());
+    return true;
+}
+
+}  // namespace common::skin

@@ -1,0 +1,257 @@
+#include "common/skin/SkinTraverser.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/gauge.h>
+#include <wx/grid.h>
+#include <wx/hyperlink.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/slider.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+#include <wx/treectrl.h>
+
+#include <exception>
+
+#include "common/skin/SkinCss.h"
+#include "vesk/LogManager.h"
+#include "wxutil/Utils.h"
+
+namespace common::skin {
+
+std::map<wxWindow*, std::shared_ptr<CProcMapping>>& windowTable() {
+    static std::map<wxWindow*, std::shared_ptr<CProcMapping>> table;
+    return table;
+}
+
+bool isSkinned(wxWindow* window) { return windowTable().count(window) != 0; }
+
+int skinHandlerCount(wxWindow* window) {
+    int count = 0;
+    for (wxEvtHandler* h = window->GetEventHandler(); h && h != window; h = h->GetNextHandler())
+        if (dynamic_cast<CSkinEventHandler*>(h)) ++count;
+    return count;
+}
+
+CSkinEventHandler::CSkinEventHandler(wxWindow* window, std::shared_ptr<CProcMapping> mapping)
+    : m_window(window), m_mapping(std::move(mapping)) {}
+
+long CSkinEventHandler::dispatch(wxEvent& event, bool& handled) {
+    ISkinMessageOverride& o = *m_mapping->override;
+    vesk::gui::IBaseSkinProvider* p = m_mapping->provider.get();
+    switch (m_mapping->kind) {
+        case PainterButton: return o.onButtonMessage(m_window, event, p, handled);
+        case PainterCheckBox: return o.onCheckBoxMessage(m_window, event, p, handled);
+        case PainterRadioButton: return o.onRadioButtonMessage(m_window, event, p, handled);
+        case PainterListView: return o.onListViewMessage(m_window, event, p, handled);
+        case PainterListBox: return o.onListBoxMessage(m_window, event, p, handled);
+        case PainterProgressBar: return o.onProgressBarMessage(m_window, event, p, handled);
+        case PainterChoice: return o.onChoiceMessage(m_window, event, p, handled);
+        case PainterNotebook: return o.onNotebookMessage(m_window, event, p, handled);
+        case PainterTreeView: return o.onTreeViewMessage(m_window, event, p, handled);
+        case PainterStatusBar: return o.onStatusBarMessage(m_window, event, p, handled);
+        case PainterStaticLine: return o.onStaticLineMessage(m_window, event, p, handled);
+        case PainterTrackBar: return o.onTrackBarMessage(m_window, event, p, handled);
+        case PainterEdit: return o.onEditMessage(m_window, event, p, handled);
+        case PainterMenu: return o.onMenuMessage(m_window, event, p, handled);
+        default: return 0;
+    }
+}
+
+bool CSkinEventHandler::ProcessEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_DESTROY && event.GetEventObject() == m_window) {
+        const bool result = wxEvtHandler::ProcessEvent(event);
+        m_window->RemoveEventHandler(this);
+        windowTable().erase(m_window);
+        delete this;
+        return result;
+    }
+    if (!m_mapping->failed && event.GetEventObject() == m_window) {
+        // Hold the mapping for the whole event.
+        std::shared_ptr<CProcMapping> mapping = m_mapping;
+        bool handled = false;
+        try {
+            dispatch(event, handled);
+        } catch (const std::exception& e) {
+            mapping->failed = true;
+            handled = false;
+            vesk::getGlobal<vesk::ILogManager>()->error(
+                "skin", vesk::String::fromStdString(std::string("skinning ") + wxString(m_window->GetClassInfo()->GetClassName()).utf8_string() +
+                                                    " stopped: " + e.what()));
+            m_window->Refresh();
+        }
+        if (handled) return true;
+    }
+    return wxEvtHandler::ProcessEvent(event);
+}
+
+bool isInsideNotebook(const wxWindow* window) {
+    for (; window; window = window->GetParent())
+        if (wxDynamicCast(window, wxNotebook)) return true;
+    return false;
+}
+
+CBaseSkinTraverser::CBaseSkinTraverser(std::shared_ptr<ISkinMessageOverride> override,
+                                       vesk::gui::IBaseSkinProvider* provider)
+    : m_override(std::move(override)), m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)) {}
+
+CBaseSkinTraverser::~CBaseSkinTraverser() = default;
+
+void CBaseSkinTraverser::subclass(wxWindow* window, int kind) {
+    if (isSkinned(window)) return;
+    auto mapping = std::make_shared<CProcMapping>();
+    mapping->kind = kind;
+    mapping->override = m_override;
+    mapping->provider = m_provider;
+    mapping->handler = new CSkinEventHandler(window, mapping);
+    window->PushEventHandler(mapping->handler);
+    windowTable()[window] = mapping;
+    applySkinCss(window, m_provider.get());
+}
+
+void CBaseSkinTraverser::skinWindow(wxWindow* window) {
+    if (!window) return;
+    if (!isSkinned(window)) skinOne(window);
+    for (wxWindow* child : window->GetChildren()) skinWindow(child);
+}
+
+void CBaseSkinTraverser::applyColours(wxWindow* window) {
+    window->SetForegroundColour(colour(FormForeground));
+    window->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
+}
+
+void CBaseSkinTraverser::applyFont(wxWindow* window) {
+    const wxFont old = window->GetFont();
+    const wxFont font = makeSkinFont(*m_provider, FormDefault);
+    window->SetFont(font);
+    auto* label = wxDynamicCast(window, wxStaticText);
+    if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
+    wxString text = label->GetLabel();
+    int width = 0;
+    if (text.Contains("\n")) {
+        wxBitmap scratch(1, 1);
+        wxMemoryDC dc(scratch);
+        dc.SetFont(old);
+        wxStringTokenizer lines(text, "\n");
+        while (lines.HasMoreTokens()) width = std::max(width, dc.GetTextExtent(lines.GetNextToken()).x);
+    }
+    if (width == 0) {
+        label->InvalidateBestSize();
+        width = label->GetBestSize().x;
+    }
+    text.Replace("\n", " ");
+    while (text.Replace("  ", " ")) {
+    }
+    label->SetLabel(text);
+    label->Wrap(width);
+    label->InvalidateBestSize();
+    label->SetInitialSize(wxDefaultSize);
+    if (label->GetParent()) label->GetParent()->Layout();
+}
+
+void CBaseSkinTraverser::skinList(wxWindow* window) {
+    if (auto* box = wxDynamicCast(window, wxCheckListBox)) skinListBoxItems(box);
+    window->SetForegroundColour(colour(FormForeground));
+    window->SetBackgroundColour(colour(ListViewBackground));
+    if (wxDynamicCast(window, wxListCtrl))
+        subclassListView(window);
+    else if (wxDynamicCast(window, wxListBox))
+        subclassListBox(window);
+    else
+        subclassTreeView(window);
+}
+
+void CBaseSkinTraverser::skinGrid(wxWindow* window) {
+    auto* grid = static_cast<wxGrid*>(window);
+    const wxColour fg = colour(GridForeground), bg = colour(GridBackground);
+    const wxFont font = makeSkinFont(*m_provider, FormDefault);
+    const int h = std::abs(font.GetPixelSize().y);
+    grid->SetDefaultCellTextColour(fg);
+    grid->SetCellHighlightColour(fg);
+    grid->SetColLabelSize(h + 8);
+    grid->SetDefaultCellFont(font);
+    grid->SetDefaultRowSize(h + 8, true);
+    grid->SetRowMinimalAcceptableHeight(h + 8);
+    grid->SetColMinimalAcceptableWidth(h + 8);
+    grid->SetLabelTextColour(fg);
+    grid->SetLabelBackgroundColour(bg);
+    grid->SetLabelFont(font);
+    grid->SetBackgroundColour(bg);
+    grid->SetForegroundColour(fg);
+    grid->SetGridLineColour(fg);
+    grid->SetDefaultCellBackgroundColour(bg);
+}
+
+void CBaseSkinTraverser::skinOne(wxWindow* window) {
+    if (wxDynamicCast(window, wxControl)) applyFont(window);
+    auto* own = dynamic_cast<ISkinnableControl*>(window);
+    if ((own && own->hasOwnSkin()) || wxDynamicCast(window, wxBitmapButton)) {
+        applyColours(window);
+    } else if (wxDynamicCast(window, wxButton)) {
+        subclassButton(window);
+    } else if (wxDynamicCast(window, wxCheckBox)) {
+        subclassCheckBox(window);
+    } else if (wxDynamicCast(window, wxRadioButton)) {
+        subclassRadioButton(window);
+    } else if (wxDynamicCast(window, wxListCtrl) || wxDynamicCast(window, wxTreeCtrl) ||
+               wxDynamicCast(window, wxListBox)) {
+        skinList(window);
+    } else if (wxDynamicCast(window, wxGauge)) {
+        subclassProgressBar(window);
+    } else if (wxDynamicCast(window, wxChoice)) {
+        subclassChoice(window);
+    } else if (wxDynamicCast(window, wxNotebook)) {
+        subclassNotebook(window);
+    } else if (wxDynamicCast(window, wxRadioBox)) {
+        // GTK's radio box buttons are no wx windows: the box's colours reach them.
+        applyColours(window);
+    } else if (wxDynamicCast(window, wxStatusBar)) {
+        subclassStatusBar(window);
+    } else if (wxDynamicCast(window, wxStaticLine)) {
+        subclassStaticLine(window);
+    } else if (auto* slider = wxDynamicCast(window, wxSlider)) {
+        const int height = wxutil::scaleByDPI(16);
+        slider->SetMinSize(wxSize(-1, height));
+        slider->SetMaxSize(wxSize(-1, height));
+        slider->SetInitialSize(wxSize(slider->GetSize().x, height));
+        if (slider->GetParent()) slider->GetParent()->Layout();
+        subclassTrackBar(window);
+    } else if (wxDynamicCast(window, wxRichTextCtrl)) {
+        window->SetForegroundColour(colour(EditForeground));
+        window->SetBackgroundColour(colour(EditBackground));
+    } else if (wxDynamicCast(window, wxTextCtrl)) {
+        subclassEdit(window);
+    } else if (wxDynamicCast(window, wxGrid)) {
+        skinGrid(window);
+    } else if (auto* link = wxDynamicCast(window, wxHyperlinkCtrl)) {
+        link->SetForegroundColour(colour(HyperLinkTextNormal));
+        link->SetNormalColour(colour(HyperLinkTextNormal));
+        link->SetHoverColour(colour(HyperLinkTextHover));
+        link->SetVisitedColour(colour(HyperLinkTextVisited));
+        link->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
+    } else if (wxDynamicCast(window, wxStaticBitmap)) {
+    } else {
+        applyColours(window);
+    }
+}
+
+void CBaseSkinTraverser::skinListBoxItems(wxListBox* box) {
+    // GTK list boxes have no owner-drawn items; the box's own colours and font stand for them.
+    box->SetForegroundColour(colour(FormForeground));
+    box->SetBackgroundColour(colour(ListViewBackground));
+    box->SetFont(makeSkinFont(*m_provider, FormDefault));
+}
+
+}  // namespace common::skin

@@ -1,0 +1,74 @@
+// Skin folders for the skin tests: the generated default skin and small ones written on the spot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "common/skin/SkinProvider.h"
+#include "vesk/Exception.h"
+#include "vesk/LogManager.h"
+#include "vesk/URI.h"
+#include "wxutil_test_support.h"
+
+namespace common::test {
+
+// A scratch folder removed with the fixture.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/common-skin-XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~ScratchFolder() { wxFileName::Rmdir(wxString::FromUTF8(m_path), wxPATH_RMDIR_RECURSIVE); }
+    const std::string& path() const { return m_path; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(m_path + "/" + name, std::ios::binary) << text;
+    }
+    vesk::P<vesk::IURI> uri() const { return vesk::uriFromPath(vesk::String::fromStdString(m_path + "/")); }
+
+private:
+    std::string m_path;
+};
+
+inline vesk::P<vesk::IURI> defaultSkinUri() {
+    return vesk::uriFromPath(vesk::String::fromStdString(std::string(COMMON_SKIN_DIR) + "/"));
+}
+
+// The default skin drawn again into folder, leaving out one name.
+inline bool makeSkinWithout(const ScratchFolder& folder, const std::string& name) {
+    std::string command = std::string(COMMON_PYTHON) + " " + COMMON_MAKE_SKIN + " " + folder.path() +
+                          " --without " + name;
+    return std::system(command.c_str()) == 0;
+}
+
+// Records what the program's log hears while it lives.
+class LogRecorder : public vesk::CObject, public virtual vesk::ILog {
+public:
+    std::string text;
+    void setLineFormat(const vesk::String&, const vesk::String&) override {}
+    void setLevel(int32_t) override {}
+    int32_t getLevel() override { return 0; }
+    void log(int32_t, const vesk::String& c, const vesk::String& t, int64_t) override {
+        text += c.toStdString() + ": " + t.toStdString() + "\n";
+    }
+    void debug(const vesk::String& c, const vesk::String& t) override { log(0, c, t, -1); }
+    void info(const vesk::String& c, const vesk::String& t) override { log(1, c, t, -1); }
+    void warning(const vesk::String& c, const vesk::String& t) override { log(2, c, t, -1); }
+    void error(const vesk::String& c, const vesk::String& t) override { log(3, c, t, -1); }
+    void error(const vesk::String& c, const vesk::CException& e) override { log(3, c, e.getText(), -1); }
+};
+
+class ScopedLog {
+public:
+    ScopedLog() : recorder(vesk::create<LogRecorder>()) { vesk::getGlobal<vesk::ILogManager>()->addLog("", recorder.get()); }
+    ~ScopedLog() { vesk::getGlobal<vesk::ILogManager>()->removeLog("", recorder.get()); }
+    vesk::P<LogRecorder> recorder;
+};
+
+}  // namespace common::test

@@ -1,0 +1,153 @@
+// The skin's GTK style sheet: what it says, that GTK takes it, and that a skinned button shows it.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+#include "common/skin/SkinCss.h"
+#include "common/skin/SkinTraverser.h"
+#include "skin_test_support.h"
+
+using namespace common::skin;
+using common::test::ScratchFolder;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    const std::string css = makeSkinCss(*provider, "frameloom-skin-x");
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x { border-image: url(\"file:"));
+    EXPECT_TRUE(contains(css, "button_normal.png\") 4 4 4 4 stretch"));
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x:hover { border-image: url("));
+    EXPECT_TRUE(contains(css, "button.frameloom-skin-x:disabled { color: #7a7a7a; }"));
+    EXPECT_TRUE(contains(css, "checkbutton.frameloom-skin-x check:checked { -gtk-icon-source: url("));
+    EXPECT_TRUE(contains(css, ".frameloom-skin-x { font-family: \"Arial\"; font-size: 9pt; }"));
+    GtkCssProvider* gtkCss = gtk_css_provider_new();
+    GError* error = nullptr;
+    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    g_object_unref(gtkCss);
+}
+
+TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {
+    ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
+    common::test::ScopedLog log;
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    EXPECT_NE(log.recorder->text.find("lacks image Button_Hover"), std::string::npos) << log.recorder->text;
+    EXPECT_THROW(provider->getImage(Button_Hover), std::out_of_range);
+    const std::string css = makeSkinCss(*provider, "k");
+    EXPECT_FALSE(contains(css, "button.k:hover"));
+    EXPECT_TRUE(contains(css, "button.k:active"));
+}
+
+TEST(SkinCss, TwoProvidersTwoClasses) {
+    auto a = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    auto b = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    EXPECT_NE(skinStyleClass(a.get()), skinStyleClass(b.get()));
+    EXPECT_EQ(skinStyleClass(a.get()), skinStyleClass(a.get()));
+}
+
+void settle() {
+    for (int i = 0; i < 15; ++i) {
+        while (gtk_events_pending()) gtk_main_iteration_do(false);
+        wxYield();
+        wxMilliSleep(20);
+    }
+}
+
+// Along the middle row, inside the margins, the nine-sliced fill keeps the image's middle colour.
+bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* window, std::string& why) {
+    auto [bitmap, margins] = loadSkinImage(provider, image);
+    wxImage skin = bitmap->ConvertToImage();
+    delete bitmap;
+    // The widget draws itself into an image: other windows on the shared display cannot cover it.
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const wxRect rect(0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    if (rect.width <= 16 || rect.height <= 16) {
+        why = "not allocated yet";
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rect.width, rect.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage got(rect.width, rect.height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            got.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    if (std::getenv("SKIN_SHOT")) got.SaveFile(std::getenv("SKIN_SHOT"), wxBITMAP_TYPE_PNG);
+    const int cx = skin.GetWidth() / 2, cy = skin.GetHeight() / 2;
+    const wxColour want(skin.GetRed(cx, cy), skin.GetGreen(cx, cy), skin.GetBlue(cx, cy));
+    const int y = rect.height / 2;
+    for (int x = rect.width / 8; x < rect.width - rect.width / 8; x += 8) {
+        const int d = std::abs(got.GetRed(x, y) - want.Red()) + std::abs(got.GetGreen(x, y) - want.Green()) +
+                      std::abs(got.GetBlue(x, y) - want.Blue());
+        if (d >= 30) {
+            why = "at " + std::to_string(x) + ": " + wxColour(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y))
+                                                       .GetAsString(wxC2S_HTML_SYNTAX).utf8_string()
+                + " instead of " + want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The skinned button shows Button_Normal nine-sliced, not GTK's own button, and the images of the
+// hover, pressed and disabled states in those states.
+TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(200, 100));
+    auto* button = new wxButton(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 40));
+    traverser.skinWindow(frame);
+    frame->Show();
+    settle();
+    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), skinStyleClass(provider.get()).c_str()));
+
+    // A loaded machine may take a while to map and draw the first window.
+    std::string why;
+    bool shown = false;
+    for (int i = 0; i < 100 && !(shown = showsImage(*provider, Button_Normal, button, why)); ++i) settle();
+    EXPECT_TRUE(shown) << why;
+    // The pointer, a press and disabling reach GTK as state flags.
+    const struct {
+        GtkStateFlags flag;
+        int image;
+    } states[] = {{GTK_STATE_FLAG_PRELIGHT, Button_Hover},
+                  {GtkStateFlags(GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE), Button_Pressed},
+                  {GTK_STATE_FLAG_INSENSITIVE, Button_Disabled}};
+    for (const auto& state : states) {
+        gtk_widget_set_state_flags(widget, state.flag, true);
+        settle();
+        EXPECT_TRUE(showsImage(*provider, state.image, button, why)) << skinImageName(state.image) << ": " << why;
+    }
+    gtk_widget_set_state_flags(widget, GTK_STATE_FLAG_NORMAL, true);
+    frame->Destroy();
+    wxYield();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("skincss_test"));
+    ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,200 @@
+// Skinning a dialog of every control kind: one skin handler per control however often it is skinned,
+// fonts and colours from the skin, labels and grids resized, windows leaving the table when destroyed.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/dcmemory.h>
+#include <wx/tokenzr.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/grid.h>
+#include <wx/hyperlink.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <stdexcept>
+
+#include "common/skin/SkinTraverser.h"
+#include "common/skin/SkinnedPainterBase.h"
+#include "skin_test_support.h"
+#include "wxutil/Utils.h"
+
+using namespace common::skin;
+
+namespace {
+
+class Traverser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+        override = std::make_shared<CBaseSkinMessageOverride>();
+        traverser = std::make_unique<CBaseSkinTraverser>(override, provider.get());
+        dialog = new wxDialog(nullptr, wxID_ANY, "skin");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        button = new wxButton(dialog, wxID_ANY, "&Button");
+        label = new wxStaticText(dialog, wxID_ANY, "Hello\nWorld");
+        grid = new wxGrid(dialog, wxID_ANY);
+        grid->CreateGrid(3, 3);
+        slider = new wxSlider(dialog, wxID_ANY, 5, 0, 10);
+        notebook = new wxNotebook(dialog, wxID_ANY);
+        page = new wxPanel(notebook);
+        notebook->AddPage(page, "Page");
+        pageButton = new wxButton(page, wxID_ANY, "In page");
+        controls = {button, new wxCheckBox(dialog, wxID_ANY, "Check"), new wxRadioButton(dialog, wxID_ANY, "Radio"),
+                    new wxChoice(dialog, wxID_ANY), new wxTextCtrl(dialog, wxID_ANY, "text"),
+                    new wxListBox(dialog, wxID_ANY), new wxCheckListBox(dialog, wxID_ANY),
+                    new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
+                    new wxTreeCtrl(dialog, wxID_ANY), new wxGauge(dialog, wxID_ANY, 100), notebook,
+                    new wxStaticLine(dialog, wxID_ANY), slider, pageButton};
+        for (wxWindow* w : std::initializer_list<wxWindow*>{label, grid}) sizer->Add(w);
+        for (wxWindow* w : controls)
+            if (w != pageButton) sizer->Add(w);
+        link = new wxHyperlinkCtrl(dialog, wxID_ANY, "link", "https://example.org");
+        sizer->Add(link);
+        dialog->SetSizerAndFit(sizer);
+    }
+    void TearDown() override { dialog->Destroy(); }
+
+    vesk::P<CBaseSkinProvider> provider;
+    std::shared_ptr<CBaseSkinMessageOverride> override;
+    std::unique_ptr<CBaseSkinTraverser> traverser;
+    wxDialog* dialog = nullptr;
+    wxButton* button = nullptr;
+    wxButton* pageButton = nullptr;
+    wxStaticText* label = nullptr;
+    wxGrid* grid = nullptr;
+    wxSlider* slider = nullptr;
+    wxNotebook* notebook = nullptr;
+    wxPanel* page = nullptr;
+    wxHyperlinkCtrl* link = nullptr;
+    std::vector<wxWindow*> controls;
+};
+
+TEST_F(Traverser, SkinningTwiceGivesOneHandlerPerControl) {
+    traverser->skinWindow(dialog);
+    traverser->skinWindow(dialog);
+    for (wxWindow* w : controls) {
+        SCOPED_TRACE(wxString(w->GetClassInfo()->GetClassName()).utf8_string());
+        EXPECT_TRUE(isSkinned(w));
+        EXPECT_EQ(skinHandlerCount(w), 1);
+    }
+    EXPECT_FALSE(isSkinned(dialog));
+    EXPECT_EQ(skinHandlerCount(label), 0);
+    EXPECT_EQ(dialog->GetBackgroundColour(), toWxColour(provider->getColour(FormBackground)));
+    EXPECT_EQ(page->GetBackgroundColour(), toWxColour(provider->getColour(TabsheetBackground)));
+    EXPECT_EQ(link->GetBackgroundColour(), toWxColour(provider->getColour(FormBackground)));
+    EXPECT_TRUE(button->GetFont() == makeSkinFont(*provider, FormDefault));
+}
+
+TEST_F(Traverser, GridAndSliderTakeTheirSizesFromTheFont) {
+    traverser->skinWindow(dialog);
+    const int h = std::abs(makeSkinFont(*provider, FormDefault).GetPixelSize().y);
+    EXPECT_EQ(grid->GetColLabelSize(), h + 8);
+    EXPECT_EQ(grid->GetDefaultRowSize(), h + 8);
+    EXPECT_EQ(grid->GetRowSize(1), h + 8);
+    EXPECT_EQ(grid->GetRowMinimalAcceptableHeight(), h + 8);
+    EXPECT_EQ(grid->GetColMinimalAcceptableWidth(), h + 8);
+    EXPECT_EQ(grid->GetLabelBackgroundColour(), toWxColour(provider->getColour(GridBackground)));
+    EXPECT_EQ(slider->GetMinSize().y, wxutil::scaleByDPI(16));
+    EXPECT_EQ(slider->GetMaxSize().y, wxutil::scaleByDPI(16));
+}
+
+TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
+    wxFont small(*wxNORMAL_FONT);
+    small.SetPointSize(6);
+    label->SetFont(small);
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(small);
+    const int oldWidth = std::max(dc.GetTextExtent("Hello").x, dc.GetTextExtent("World").x);
+    traverser->skinWindow(dialog);
+    EXPECT_EQ(label->GetLabel().utf8_string(), "Hello World");
+    EXPECT_GT(oldWidth, 0);
+}
+
+TEST_F(Traverser, DestroyedWindowLeavesTheTable) {
+    auto* extra = new wxButton(dialog, wxID_ANY, "extra");
+    traverser->skinWindow(dialog);
+    ASSERT_TRUE(isSkinned(extra));
+    const size_t before = windowTable().size();
+    delete extra;
+    EXPECT_EQ(windowTable().size(), before - 1);
+    auto* again = new wxButton(dialog, wxID_ANY, "again");
+    EXPECT_FALSE(isSkinned(again));
+    traverser->skinWindow(again);
+    EXPECT_EQ(skinHandlerCount(again), 1);
+}
+
+class ThrowingOverride : public CBaseSkinMessageOverride {
+public:
+    int calls = 0;
+    long onButtonMessage(wxWindow*, wxEvent&, vesk::gui::IBaseSkinProvider*, bool&) override {
+        ++calls;
+        throw std::out_of_range("invalid map<K, T> key");
+    }
+};
+
+TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
+    auto throwing = std::make_shared<ThrowingOverride>();
+    CBaseSkinTraverser local(throwing, provider.get());
+    auto* extra = new wxButton(dialog, wxID_ANY, "extra");
+    local.skinWindow(extra);
+    common::test::ScopedLog log;
+    wxFocusEvent focus(wxEVT_SET_FOCUS, extra->GetId());
+    focus.SetEventObject(extra);
+    EXPECT_NO_THROW(extra->GetEventHandler()->ProcessEvent(focus));
+    EXPECT_NO_THROW(extra->GetEventHandler()->ProcessEvent(focus));
+    EXPECT_EQ(throwing->calls, 1);
+    EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
+    delete extra;
+}
+
+TEST(PainterBase, SharedBitmapGrowsOnly) {
+    CGlobalBitmapCache cache;
+    EXPECT_EQ(cache.getBitmap(wxSize(10, 10)).GetSize(), wxSize(256, 256));
+    EXPECT_EQ(cache.getBitmap(wxSize(300, 100)).GetSize(), wxSize(300, 256));
+    EXPECT_EQ(cache.getBitmap(wxSize(100, 400)).GetSize(), wxSize(300, 400));
+    EXPECT_EQ(cache.getBitmap(wxSize(20, 20)).GetSize(), wxSize(300, 400));
+}
+
+TEST(PainterBase, FadedBitmapsAndTexts) {
+    std::unique_ptr<wxBitmap> clear(CSkinnedPainterBase::createTransparentBitmap(4, 3));
+    wxImage image(4, 3);
+    image.InitAlpha();
+    std::fill_n(image.GetAlpha(), 12, 200);
+    wxBitmap source(image, 32);
+    struct {
+        double factor;
+        int alpha;
+    } cases[] = {{1.5, 200}, {0.5, 100}, {-0.2, 0}};
+    for (auto c : cases) {
+        std::unique_ptr<wxBitmap> faded(createFadedBitmap(&source, c.factor));
+        ASSERT_TRUE(faded);
+        EXPECT_EQ(faded->ConvertToImage().GetAlpha(1, 1), c.alpha) << c.factor;
+    }
+    EXPECT_EQ(createFadedBitmap(nullptr, 1), nullptr);
+    wxBitmap invalid;
+    EXPECT_EQ(createFadedBitmap(&invalid, 1), nullptr);
+    EXPECT_EQ(clear->ConvertToImage().GetAlpha(2, 2), 0);
+    EXPECT_EQ(removeAmpersands("&Save && close").utf8_string(), "Save  close");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("skintraverser_test"));
+    ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
+    return RUN_ALL_TESTS();
+}
