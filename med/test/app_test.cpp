@@ -82,7 +82,7 @@ TEST_F(AppTest, FirstRunMakesTheUserFoldersOnly) {
 }
 
 TEST_F(AppTest, TemporaryFolderIsPrivateAndRefusesALink) {
-    fs::path temp = fs::path(vesk::win32::getPrivateRuntimeFolder()) / "tvl_tmp";
+    fs::path temp = fs::path(vesk::win32::getPrivateTempFolder()) / "tvl_tmp";
     fs::remove_all(temp);
     auto app = make();
     struct stat info {};

@@ -180,8 +180,9 @@ void CDivadAvidavApp::requireDir(const wxFileName& folder) {
 }
 
 void CDivadAvidavApp::makeTempDir() {
-    // In the user's private runtime folder, never in the shared /tmp where others could plant links.
-    std::string base = vesk::win32::getPrivateRuntimeFolder();
+    // In the user's private cache folder, never in the shared /tmp where others could plant links; crash logs
+    // and recordings must survive a logout.
+    std::string base = vesk::win32::getPrivateTempFolder();
     std::string path = base + "/tvl_tmp";
     m_tempDir = folderAt(path);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) requireDir(m_tempDir);
@@ -238,6 +239,8 @@ void CDivadAvidavApp::showHelp(const wxString& topic) {
 
 void CDivadAvidavApp::setLanguage(const wxString& language) {
     m_settings.language = language;
+    tvl_lang::CLanguageID id(fromWx(language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
+    vesk::getGlobal<tvl_lang::CLanguageManager>()->setLanguage(id);
     openHelpFile();
 }
 

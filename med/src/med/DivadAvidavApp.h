@@ -165,6 +165,33 @@ public:
     // The registry key of the user's settings.
     static const char* settingsKey();
 
+    // ---- the user's settings under a key path of the registry ("Software\\Tervalon\\...")
+    static constexpr const char* kSettingsKeyPath = "Software\\Tervalon\\Tervalon Frameloom 2017";
+    void loadSettings(const wxString& keyPath);
+    // False when the values could not be written; the failure is logged as an error.
+    bool saveSettings(const wxString& keyPath);
+    void loadDefaultLanguage(const wxString& keyPath);
+    bool getHardwareSupport() const { return m_hardwareSupport; }
+    void setHardwareSupport(bool on) { m_hardwareSupport = on; }
+    bool getErrorReportDeclined() const { return m_errorReportDeclined; }
+    void setErrorReportDeclined(bool declined) { m_errorReportDeclined = declined; }
+    bool getAutoReplaceMissingPictures() const { return m_autoReplaceMissingPictures; }
+    void setAutoReplaceMissingPictures(bool on) { m_autoReplaceMissingPictures = on; }
+    void setAspectMode(int32_t mode) { m_aspectMode = mode; }
+    const wxFileName& getLastEditorImagePath() const { return m_lastGraphicImagesDir; }
+    const wxColour& getCustomColour(int index) const { return m_customColours.at(size_t(index)); }
+    void setCustomColour(int index, const wxColour& colour) { m_customColours.at(size_t(index)) = colour; }
+
+    // ---- well-known files of the temporary and user folders
+    wxFileName getTempFile(const wxString& name) const { return wxFileName(m_tempDir.GetPath(), name); }
+    wxFileName getCrashLogFile() const { return getTempFile("med_crashlog.log"); }
+    wxFileName getAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.tmp"); }
+
+    // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
+    bool onInit();
+    void loadTranslations();
+    bool loadXrc();
+
 private:
     void construct(const wxFileName& programFolder);
     void makeTempDir();
@@ -208,6 +235,8 @@ private:
     vesk::P<wxutil::ILogManager> m_logManager;
     IAlternativeHelpHandler* m_alternativeHelp = nullptr;
     Settings m_settings;
+    bool m_hardwareSupport = true;
+    bool m_errorReportDeclined = false;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
