@@ -153,8 +153,12 @@ void reg(Text& t, const char* name, greg_t value) {
 }
 
 void onSignal(int sig, siginfo_t* info, void* context) {
-    int fd = g_folder >= 0 ? ::openat(g_folder, g_fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)
-                           : -1;
+    int fd = -1;
+    if (g_folder >= 0) {
+        // A fresh private file in place of an older report, never through a link.
+        ::unlinkat(g_folder, g_fileName, 0);
+        fd = ::openat(g_folder, g_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (fd >= 0) {
         const auto* uc = static_cast<const ucontext_t*>(context);
         const greg_t* g = uc->uc_mcontext.gregs;

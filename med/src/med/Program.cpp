@@ -49,10 +49,12 @@ bool CWxApp::OnInit() {
 
 wxAppTraits* CWxApp::CreateTraits() { return new wxutil::CAppTraits(); }
 
-bool CWxApp::OnExceptionInMainLoop() {
+bool CWxApp::OnExceptionInMainLoop() { return handleExceptionInMainLoop(); }
+
+bool handleExceptionInMainLoop() {
     EscapedError error = describeCurrentException();
-    vesk::P<CDivadAvidavApp>& app = vesk::getGlobal<CDivadAvidavApp>();
-    settleCrashLog(app->getCrashLogFile(), error, true);
+    // Marked as at the end of a run; an error without a text leaves the log as it is while the run goes on.
+    if (error.present || error.unknown) settleCrashLog(vesk::getGlobal<CDivadAvidavApp>()->getCrashLogFile(), error, true);
     return true;
 }
 

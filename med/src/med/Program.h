@@ -49,5 +49,7 @@ EscapedError describeCurrentException();
 // The crash log after the run: marked (so the next start offers a report) when the error had a text or
 // was of no known family, else deleted.
 void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox);
+// Inside a handler of an error that left an event handler: logs, shows and marks it; true, the run goes on.
+bool handleExceptionInMainLoop();
 
 }  // namespace med
