@@ -167,6 +167,18 @@ class ProgramTest(unittest.TestCase):
         self.assertIn("Module Addresses:", report)
         self.assertIn("Stack Dump:", report)
         self.assertEqual(os.stat(os.path.join(self.temp, "med_crashlog.log")).st_mode & 0o777, 0o600)
+        # The next start asks whether to send a report.
+        second = self.start()
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            # The question speaks the user's language.
+            title = "Es ist ein Fehler aufgetreten" if self.env["LC_ALL"].startswith("de") else "An error occured"
+            if xdotool("search", "--all", "--onlyvisible", "--pid", str(second.pid), "--name", title).stdout.split():
+                break
+            time.sleep(0.2)
+        else:
+            self.fail("no error-report question")
+        self.assertTrue(os.path.exists(os.path.join(self.temp, "med_crashlog.log")))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "curlpp/Http.h"
 #include "med/Error.h"
 #include "med/Managers.h"
+#include "tvl_manager2/TvlInetManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 #include "vesk/Random.h"
@@ -187,6 +188,16 @@ public:
     wxFileName getCrashLogFile() const { return getTempFile("med_crashlog.log"); }
     wxFileName getAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.tmp"); }
 
+    // ---- internet/update library (null until start-up makes it) and the problem report
+    void initInternetManager(uint32_t mainWindow);
+    const vesk::P<tvl_manager2::CTvlInetManager>& getInternetManager() const { return m_internetManager; }
+    void setInternetManager(const vesk::P<tvl_manager2::CTvlInetManager>& manager) { m_internetManager = manager; }
+    void sendProblemReport();
+    // The question at start when an earlier run left its crash log.
+    void offerErrorReport();
+    // The problem report's endpoint and its CA file, read from the settings when they are there.
+    wxString problemReportAddress, problemReportCAFile;
+
     // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
     bool onInit();
     void loadTranslations();
@@ -237,6 +248,7 @@ private:
     Settings m_settings;
     bool m_hardwareSupport = true;
     bool m_errorReportDeclined = false;
+    vesk::P<tvl_manager2::CTvlInetManager> m_internetManager;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);

@@ -195,13 +195,21 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         if (settings.lastWindowPosition.x >= 0 && settings.lastWindowPosition.y >= 0)
             frame->Move(settings.lastWindowPosition);
         if (settings.windowMaximized) frame->Maximize();
+
+        trace("initializing tvlinetmanager\n");
+        app.initInternetManager(0);
+        if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
         (void)fileToOpen;
 
         wxTheApp->OnRun();
 
+        vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
+        internet->setListener(nullptr);
+
         if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists())
             wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
         app.saveSettings(CDivadAvidavApp::kSettingsKeyPath);
+        internet->shutdown(0);
         return 0;
     } catch (...) {
         trace("throw in StartWxApp\n");

@@ -169,6 +169,9 @@ void CDivadAvidavApp::loadSettings(const wxString& keyPath) {
     r.flag("med.hasThemeUpdateMedtheme", s.hasThemeUpdateMedtheme);
     r.text("med.LastCheckTimestampMedtheme", s.lastCheckTimestampMedtheme);
 
+    r.text("med.problemReportAddress", problemReportAddress);
+    r.text("med.problemReportCAFile", problemReportCAFile);
+
     m_customColours.clear();
     for (int i = 0; i < 16; ++i) {
         wxString colour;
