@@ -62,8 +62,9 @@ uint32_t tickMilliseconds() {
 }  // namespace
 
 bool CHttpListener::onProgress(int direction, int64_t total, int64_t transferred, double) {
-    if (direction == 0 && total > 0) m_progress = double(transferred) / double(total);
-    return true;
+    if (direction != 0) return true;
+    if (total > 0) m_progress = double(transferred) / double(total);
+    return transferred <= m_maxBytes && total <= m_maxBytes;
 }
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out) { out = vesk::create<CDivadAvidavApp>(); }

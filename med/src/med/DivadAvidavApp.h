@@ -33,6 +33,9 @@ namespace med {
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
 public:
+    // A theme larger than this is no theme: the transfer stops.
+    static constexpr int64_t kMaxThemeBytes = int64_t(1) << 30;
+    explicit CHttpListener(int64_t maxBytes = kMaxThemeBytes) : m_maxBytes(maxBytes) {}
     bool onTransferStart() override { return true; }
     void onTransferDone() override { m_notified = true; }
     bool onProgress(int direction, int64_t total, int64_t transferred, double bytesPerSecond) override;
@@ -43,6 +46,7 @@ public:
 private:
     bool m_notified = false;
     double m_progress = 0.0;
+    int64_t m_maxBytes;
 };
 
 class CDivadAvidavApp : public vesk::CObject {
@@ -271,6 +275,14 @@ wxString themeFileNameOf(const std::string& contentDisposition);
 wxString decodeNativeName(const std::string& base64);
 
 wxString joinWithSemicolons(const wxArrayString& entries);
+
+// True when the address's last path segment ends in ".theme" (any case): the theme page chose a theme.
+bool isThemeNavigation(const wxString& address);
+// Moves a downloaded theme into the folder under the server's file name, which must be a plain base name
+// ending in ".medtheme", and writes the display name beside it (".medtheme" replaced by ".displayname")
+// when there is one. The theme's path without ".medtheme"; empty, and nothing written, when refused.
+wxString placeDownloadedTheme(const wxFileName& downloaded, const wxFileName& folder, const wxString& fileName,
+                              const wxString& displayName);
 
 }  // namespace med
 
