@@ -47,7 +47,9 @@ std::string readFile(const fs::path& path) {
 // Answers every message box that GTK shows, keeping its text.
 class CBoxAnswerer {
 public:
-    CBoxAnswerer() { m_source = g_timeout_add(100, &CBoxAnswerer::tick, this); }
+    explicit CBoxAnswerer(int response = GTK_RESPONSE_OK) : m_response(response) {
+        m_source = g_timeout_add(100, &CBoxAnswerer::tick, this);
+    }
     ~CBoxAnswerer() { g_source_remove(m_source); }
     std::vector<std::string> texts;
 
@@ -62,11 +64,12 @@ private:
             g_object_get(it->data, "text", &text, nullptr);
             answerer->texts.push_back(text ? text : "");
             g_free(text);
-            gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_OK);
+            gtk_dialog_response(GTK_DIALOG(it->data), answerer->m_response);
         }
         g_list_free(windows);
         return G_SOURCE_CONTINUE;
     }
+    int m_response;
     guint m_source;
     std::set<void*> m_answered;
 };
@@ -264,6 +267,57 @@ TEST_F(ProgramTest, AnErrorEscapingAnEventHandlerIsShownAndTheRunGoesOn) {
     EXPECT_TRUE(crashLog.FileExists());
     EXPECT_EQ(m_log->entries.front(), "error med::IError");
     fs::remove(crashLog.GetFullPath().utf8_string());
+}
+
+TEST_F(ProgramTest, DecliningTheErrorReportKeepsTheCrashLogAndSendsNothing) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    wxFileName crashLog = app->getCrashLogFile();
+    std::ofstream(crashLog.GetFullPath().utf8_string()) << "report";
+    app->setErrorReportDeclined(false);
+    {
+        CBoxAnswerer no(GTK_RESPONSE_NO);
+        app->offerErrorReport();
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_EQ(no.texts[0], "An error occured. Do you want to send an error report to Tervalon?");
+    }
+    EXPECT_TRUE(app->getErrorReportDeclined());
+    EXPECT_TRUE(crashLog.FileExists());
+    EXPECT_EQ(m_log->entries.front(), "info Hardware Support enabled = true");
+    // The normal end of this run removes it.
+    med::settleCrashLog(crashLog, med::EscapedError(), false);
+    EXPECT_FALSE(crashLog.FileExists());
+}
+
+std::vector<std::string> g_attached;
+int g_sends = 0;
+
+TEST_F(ProgramTest, AcceptingTheErrorReportSendsTheLogsInOrder) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    tvl_manager2::SLibrary lib;
+    lib.setProductFile = [](const char16_t*) -> int32_t { return 0; };
+    lib.reportAdd = [](const char16_t* path) {
+        std::string text;
+        for (; *path; ++path) text += char(*path);
+        g_attached.push_back(fs::path(text).filename().string());
+    };
+    lib.reportSend = [](uint32_t) -> int32_t { return ++g_sends, 0; };
+    app->setInternetManager(vesk::create<tvl_manager2::CTvlInetManager>(
+        0, vesk::String("p"), vesk::String("1166"), vesk::String("1.0.0"), false, vesk::String(""), vesk::String("k"),
+        vesk::String("en"), vesk::String("/x"), vesk::String("/y"), false, lib));
+    for (const char* name : {"med.log", "med.1.log", "med_crashlog.log"})
+        std::ofstream(app->getTempFile(name).GetFullPath().utf8_string()) << name;
+    fs::remove(app->getTempFile("moviedisc.log").GetFullPath().utf8_string());
+    {
+        CBoxAnswerer yes(GTK_RESPONSE_YES);
+        app->offerErrorReport();
+    }
+    EXPECT_EQ(g_attached, (std::vector<std::string>{"med.log", "med.1.log", "med_crashlog.log"}));
+    EXPECT_EQ(g_sends, 1);
+    // The report from the menu starts from an empty list and leads with the crash log.
+    g_attached.clear();
+    app->sendProblemReport();
+    EXPECT_EQ(g_attached, (std::vector<std::string>{"med_crashlog.log", "med.log", "med.1.log"}));
+    app->setInternetManager(nullptr);
 }
 
 struct Fault {
