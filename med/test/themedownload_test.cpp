@@ -336,3 +336,17 @@ TEST(ThemePage, ADownloadLandsInsideTheFolderUnderItsName) {
     med::placeDownloadedTheme(fresh(), into, "Sea.medtheme", "");
     EXPECT_FALSE(fs::exists(folder / "Sea.displayname"));
 }
+
+TEST(ThemePage, SetUpWithItsAddressTextsAndProductParameters) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    app->getSettings().themeServerAddress = "https://themes.example:4443/";
+    app->getSettings().language = "de-de";
+    med::setupThemeBrowser();
+    EXPECT_EQ(app->getThemeBrowserPage()->toString().toStdString(), "https://themes.example:4443/themes/");
+    EXPECT_EQ(app->getThemePageTexts().size(), 7u);
+    EXPECT_EQ(app->getThemePageTexts().at("morvath.sort.caption"), "Sort by");
+    // The foundation's objects print their members in name order.
+    EXPECT_EQ(app->getThemeProductParameters(),
+              "{\"edition\":\"\",\"language\":\"de-de\",\"name\":\"Tervalon Frameloom 2017\",\"productcode\":\"1166\","
+              "\"version\":\"1.0.0\"}");
+}

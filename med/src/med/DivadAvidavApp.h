@@ -202,6 +202,14 @@ public:
     // The problem report's endpoint and its CA file, read from the settings when they are there.
     wxString problemReportAddress, problemReportCAFile;
 
+    // ---- the theme page (filled by setupThemeBrowser)
+    void setThemePageTexts(const std::map<wxString, wxString>& texts) { m_themePageTexts = texts; }
+    const std::map<wxString, wxString>& getThemePageTexts() const { return m_themePageTexts; }
+    void setThemeBrowserPage(const vesk::P<vesk::IURI>& page) { m_themeBrowserPage = page; }
+    const vesk::P<vesk::IURI>& getThemeBrowserPage() const { return m_themeBrowserPage; }
+    void setThemeProductParameters(const wxString& json) { m_themeProductParameters = json; }
+    const wxString& getThemeProductParameters() const { return m_themeProductParameters; }
+
     // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
     bool onInit();
     void loadTranslations();
@@ -253,6 +261,9 @@ private:
     bool m_hardwareSupport = true;
     bool m_errorReportDeclined = false;
     vesk::P<tvl_manager2::CTvlInetManager> m_internetManager;
+    std::map<wxString, wxString> m_themePageTexts;
+    vesk::P<vesk::IURI> m_themeBrowserPage;
+    wxString m_themeProductParameters;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
@@ -276,6 +287,8 @@ wxString decodeNativeName(const std::string& base64);
 
 wxString joinWithSemicolons(const wxArrayString& entries);
 
+// The theme page's address (the theme server's "/themes/"), its texts and the product's parameters.
+void setupThemeBrowser();
 // True when the address's last path segment ends in ".theme" (any case): the theme page chose a theme.
 bool isThemeNavigation(const wxString& address);
 // Moves a downloaded theme into the folder under the server's file name, which must be a plain base name

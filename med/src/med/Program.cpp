@@ -199,6 +199,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         trace("initializing tvlinetmanager\n");
         app.initInternetManager(0);
         if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
+        setupThemeBrowser();
         (void)fileToOpen;
 
         wxTheApp->OnRun();

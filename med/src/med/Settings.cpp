@@ -171,6 +171,8 @@ void CDivadAvidavApp::loadSettings(const wxString& keyPath) {
 
     r.text("med.problemReportAddress", problemReportAddress);
     r.text("med.problemReportCAFile", problemReportCAFile);
+    r.text("med.themeServerAddress", s.themeServerAddress);
+    r.text("med.themeServerCAFile", s.themeServerCAFile);
 
     m_customColours.clear();
     for (int i = 0; i < 16; ++i) {
