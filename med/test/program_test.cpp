@@ -74,15 +74,7 @@ private:
     std::set<void*> m_answered;
 };
 
-class CRecordingLog : public vesk::CObject, public virtual wxutil::ILogManager {
-public:
-    void logInfo(const wxString&, const wxString& t) override { entries.push_back("info " + t); }
-    void logError(const wxString&, const wxString& t) override { entries.push_back("error " + t); }
-    void logMessage(const wxString&, const wxString& t) override { entries.push_back("message " + t); }
-    void logFile(const wxString&, const wxFileName&) override {}
-    wxString getLogFilePath() override { return wxString(); }
-    std::vector<wxString> entries;
-};
+using med::test::CRecordingLog;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -171,7 +163,7 @@ TEST_F(ProgramTest, MessagesOfTheErrorFamilies) {
 TEST_F(ProgramTest, LoggersWriteTheErrorLineThenTheFields) {
     H::logStdException(CNullWhat());
     ASSERT_EQ(m_log->entries.size(), 1u);
-    EXPECT_EQ(m_log->entries[0], "error std::exception");
+    EXPECT_EQ(m_log->entries[0], "error med std::exception");
     m_log->entries.clear();
     med::CMovieDiscError plain(2, "text");
     H::logMovieDiscError(plain);
@@ -181,13 +173,13 @@ TEST_F(ProgramTest, LoggersWriteTheErrorLineThenTheFields) {
     med::CMovieDiscError withInner(2, "text", &inner);
     H::logMovieDiscError(withInner);
     ASSERT_EQ(m_log->entries.size(), 20u);
-    EXPECT_EQ(m_log->entries[9], "error CMovieDiscError included moviedisc::IError");
-    EXPECT_EQ(m_log->entries[17], "info 7");
+    EXPECT_EQ(m_log->entries[9], "error med CMovieDiscError included moviedisc::IError");
+    EXPECT_EQ(m_log->entries[17], "info med 7");
     m_log->entries.clear();
     H::logVeskError(vesk::CError(vesk::String("broken"), vesk::String("kind")));
     ASSERT_EQ(m_log->entries.size(), 5u);
-    EXPECT_EQ(m_log->entries[0], "error vesk::CError");
-    EXPECT_EQ(m_log->entries[4], "info broken");
+    EXPECT_EQ(m_log->entries[0], "error med vesk::CError");
+    EXPECT_EQ(m_log->entries[4], "info med broken");
 }
 
 TEST_F(ProgramTest, EscapedErrorsDecideTheCrashLog) {
@@ -214,7 +206,7 @@ TEST_F(ProgramTest, EscapedErrorsDecideTheCrashLog) {
     EXPECT_EQ(readFile(crash), "\r\n");
     med::EscapedError unknown = escape(42);
     EXPECT_TRUE(unknown.unknown);
-    EXPECT_EQ(m_log->entries.back(), "error unknown exception");
+    EXPECT_EQ(m_log->entries.back(), "error med unknown exception");
     med::settleCrashLog(crashLog, unknown, false);
     EXPECT_EQ(readFile(crash), "\r\n\r\n");
     EXPECT_EQ(fs::status(crash).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -265,7 +257,7 @@ TEST_F(ProgramTest, AnErrorEscapingAnEventHandlerIsShownAndTheRunGoesOn) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("Could not create a new directory"), std::string::npos);
     EXPECT_TRUE(crashLog.FileExists());
-    EXPECT_EQ(m_log->entries.front(), "error med::IError");
+    EXPECT_EQ(m_log->entries.front(), "error med med::IError");
     fs::remove(crashLog.GetFullPath().utf8_string());
 }
 
@@ -282,7 +274,7 @@ TEST_F(ProgramTest, DecliningTheErrorReportKeepsTheCrashLogAndSendsNothing) {
     }
     EXPECT_TRUE(app->getErrorReportDeclined());
     EXPECT_TRUE(crashLog.FileExists());
-    EXPECT_EQ(m_log->entries.front(), "info Hardware Support enabled = true");
+    EXPECT_EQ(m_log->entries.front(), "info med Hardware Support enabled = true");
     // The normal end of this run removes it.
     med::settleCrashLog(crashLog, med::EscapedError(), false);
     EXPECT_FALSE(crashLog.FileExists());
@@ -362,23 +354,4 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/med_program_test.XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    g_root = pattern;
-    fs::create_directories(g_root / "home");
-    fs::create_directories(g_root / "run");
-    fs::permissions(g_root / "run", fs::perms::owner_all);
-    ::setenv("HOME", (g_root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (g_root / "home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (g_root / "home/.config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (g_root / "home/.cache").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (g_root / "run").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_DIRS");
-    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_program_test"));
-    int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-    return result;
-}
+int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_program_test", g_root); }

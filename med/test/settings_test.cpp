@@ -193,15 +193,7 @@ TEST_F(SettingsTest, UnreadableFlagsTakeTheirFixedValuesAndTheStoredLanguageIsUs
     EXPECT_FALSE(m_app->getSettings().alwaysStartEmptyProject);
 }
 
-class CRecordingLog : public vesk::CObject, public virtual wxutil::ILogManager {
-public:
-    void logInfo(const wxString&, const wxString& t) override { entries.push_back("info " + t); }
-    void logError(const wxString&, const wxString& t) override { entries.push_back("error " + t); }
-    void logMessage(const wxString&, const wxString& t) override { entries.push_back("message " + t); }
-    void logFile(const wxString&, const wxFileName&) override {}
-    wxString getLogFilePath() override { return wxString(); }
-    std::vector<wxString> entries;
-};
+using med::test::CRecordingLog;
 
 TEST_F(SettingsTest, AFailedWriteIsLoggedAsAnError) {
     auto log = vesk::create<CRecordingLog>();
@@ -210,28 +202,9 @@ TEST_F(SettingsTest, AFailedWriteIsLoggedAsAnError) {
     fs::create_directories(hive());
     EXPECT_FALSE(m_app->saveSettings(kKey));
     ASSERT_FALSE(log->entries.empty());
-    EXPECT_TRUE(log->entries.back().StartsWith("error The settings could not be written"));
+    EXPECT_TRUE(log->entries.back().StartsWith("error med The settings could not be written"));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/med_settings_test.XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    g_root = pattern;
-    fs::create_directories(g_root / "home");
-    fs::create_directories(g_root / "run");
-    fs::permissions(g_root / "run", fs::perms::owner_all);
-    ::setenv("HOME", (g_root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (g_root / "home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (g_root / "home/.config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (g_root / "home/.cache").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (g_root / "run").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_DIRS");
-    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_settings_test"));
-    int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-    return result;
-}
+int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_settings_test", g_root); }
