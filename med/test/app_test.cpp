@@ -221,6 +221,22 @@ TEST(Join, SeparatorsOnlyAfterText) {
     EXPECT_EQ(med::joinWithSemicolons(wxArrayString()), "");
 }
 
+TEST_F(AppTest, UniqueTemporaryFoldersAreFreshAndPrivate) {
+    auto app = make();
+    wxFileName first = app->getUniqueTempPath();
+    wxFileName second = app->getUniqueTempPath();
+    EXPECT_NE(first.GetFullPath(), second.GetFullPath());
+    for (const wxFileName& folder : {first, second}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.GetPath().utf8_string().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(folder.GetPath(false).BeforeLast('/'), app->getTempDir().GetPath());
+    }
+    fs::remove_all(first.GetPath().utf8_string());
+    fs::remove_all(second.GetPath().utf8_string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_app_test", g_root); }

@@ -196,6 +196,19 @@ void CDivadAvidavApp::makeTempDir() {
     requireDir(m_tempDir);
 }
 
+wxFileName CDivadAvidavApp::getUniqueTempPath() {
+    for (;;) {
+        wxFileName folder = folderOf(m_tempDir, {});
+        folder.AppendDir(wxString::Format("%x", unsigned(m_random->nextUInt32())));
+        std::string path = folder.GetPath().utf8_string();
+        // mkdir makes the folder or fails on any existing name, a link included: never someone else's.
+        if (::mkdir(path.c_str(), 0700) == 0) return folder;
+        if (errno != EEXIST)
+            throw CError(CError::kCouldNotCreateDirectory,
+                         wxString::Format("getUniqueTempPath \"%s\"", folder.GetFullPath()));
+    }
+}
+
 void CDivadAvidavApp::makeUserFolders() {
     m_userVideosDir = folderOf(folderAt(vesk::win32::getXdgUserDir("VIDEOS")), {kProductFolder});
     m_userMusicDir = folderOf(folderAt(vesk::win32::getXdgUserDir("MUSIC")), {kProductFolder});

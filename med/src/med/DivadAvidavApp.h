@@ -191,6 +191,8 @@ public:
     wxFileName getTempFile(const wxString& name) const { return wxFileName(m_tempDir.GetPath(), name); }
     wxFileName getCrashLogFile() const { return getTempFile("med_crashlog.log"); }
     wxFileName getAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.tmp"); }
+    // A fresh private folder (0700) in the temporary folder, made here; kind 19 when it cannot be made.
+    wxFileName getUniqueTempPath();
 
     // ---- internet/update library (null until start-up makes it) and the problem report
     void initInternetManager(uint32_t mainWindow);
