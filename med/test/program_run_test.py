@@ -141,6 +141,26 @@ class ProgramTest(unittest.TestCase):
         for folder in (self.temp, os.path.dirname(self.temp)):
             self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
 
+    def visible(self, process, title, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if xdotool("search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", title).stdout.split():
+                return True
+            self.assertIsNone(process.poll(), "the program ended")
+            time.sleep(0.2)
+        return False
+
+    def test_a_missing_program_folder_is_explained_not_a_crash(self):
+        # The program beside its libraries but without its data folders.
+        program = os.path.join(self.home, "bare", "frameloom")
+        os.makedirs(os.path.dirname(program))
+        shutil.copy(PROGRAM, program)
+        p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(p)
+        # Without its language packs the program speaks English.
+        self.assertTrue(self.visible(p, "Please restart the program and try again."))
+        self.assertFalse(os.path.exists(self.hive))
+
     def test_a_killed_instance_does_not_block_the_next_and_the_log_rotates(self):
         first = self.start()
         self.window_of(first)

@@ -18,7 +18,12 @@ wxString number(int32_t value) { return wxString::Format("%d", int(value)); }
 
 // The first line as an error entry, the rest as information.
 void write(const std::vector<wxString>& lines) {
-    vesk::P<CDivadAvidavApp>& app = vesk::getGlobal<CDivadAvidavApp>();
+    vesk::P<CDivadAvidavApp> app;
+    try {
+        app = vesk::getGlobal<CDivadAvidavApp>();
+    } catch (...) {
+        return;  // the application object could not be made: there is no log yet
+    }
     if (!app || lines.empty()) return;
     app->logError(lines.front());
     for (size_t i = 1; i < lines.size(); ++i) app->log(lines[i]);

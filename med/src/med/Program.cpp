@@ -139,8 +139,12 @@ EscapedError describeCurrentException() {
         take(H::messageForStdException(&e));
         H::logStdException(e);
     } catch (...) {
-        vesk::getGlobal<CDivadAvidavApp>()->logError("unknown exception");
         out.unknown = true;
+        try {
+            vesk::getGlobal<CDivadAvidavApp>()->logError("unknown exception");
+        } catch (...) {
+            // No application object, no log.
+        }
     }
     return out;
 }
@@ -148,7 +152,7 @@ EscapedError describeCurrentException() {
 void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox) {
     std::string path = crashLog.GetFullPath().utf8_string();
     if (error.present || error.unknown) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             (void)!::write(fd, "\r\n", 2);
             ::close(fd);
@@ -159,7 +163,7 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
                          wxOK | wxICON_ERROR, nullptr);
         return;
     }
-    ::unlink(path.c_str());
+    if (!path.empty()) ::unlink(path.c_str());
 }
 
 // ---- start-up and shut-down
@@ -246,7 +250,8 @@ int runApplication(int argc, char** argv) {
     } catch (...) {
         error = describeCurrentException();
     }
-    if (crashLog.IsOk()) settleCrashLog(crashLog, error, true);
+    // Without the application object (a program folder missing) there is no crash log, but the box shows.
+    settleCrashLog(crashLog, error, true);
     wxEntryCleanup();
     return exitCode;
 }
