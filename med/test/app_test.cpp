@@ -82,7 +82,7 @@ TEST_F(AppTest, FirstRunMakesTheUserFoldersOnly) {
 }
 
 TEST_F(AppTest, TemporaryFolderIsPrivateAndRefusesALink) {
-    fs::path temp = fs::path(vesk::win32::getPrivateRuntimeFolder()) / "tvl_tmp";
+    fs::path temp = fs::path(vesk::win32::getPrivateTempFolder()) / "tvl_tmp";
     fs::remove_all(temp);
     auto app = make();
     struct stat info {};
@@ -195,15 +195,7 @@ TEST_F(AppTest, HighResolutionPreviewReadsTheUserKey) {
     EXPECT_FALSE(app->readHighResPreview());
 }
 
-class CRecordingLog : public vesk::CObject, public virtual wxutil::ILogManager {
-public:
-    void logInfo(const wxString& c, const wxString& t) override { entries.push_back("info " + c + " " + t); }
-    void logError(const wxString& c, const wxString& t) override { entries.push_back("error " + c + " " + t); }
-    void logMessage(const wxString& c, const wxString& t) override { entries.push_back("message " + c + " " + t); }
-    void logFile(const wxString&, const wxFileName&) override {}
-    wxString getLogFilePath() override { return wxString(); }
-    std::vector<wxString> entries;
-};
+using med::test::CRecordingLog;
 
 TEST_F(AppTest, LogUnderTheComponentOnceHandedOver) {
     auto app = make();
@@ -229,24 +221,22 @@ TEST(Join, SeparatorsOnlyAfterText) {
     EXPECT_EQ(med::joinWithSemicolons(wxArrayString()), "");
 }
 
+TEST_F(AppTest, UniqueTemporaryFoldersAreFreshAndPrivate) {
+    auto app = make();
+    wxFileName first = app->getUniqueTempPath();
+    wxFileName second = app->getUniqueTempPath();
+    EXPECT_NE(first.GetFullPath(), second.GetFullPath());
+    for (const wxFileName& folder : {first, second}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.GetPath().utf8_string().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(folder.GetPath(false).BeforeLast('/'), app->getTempDir().GetPath());
+    }
+    fs::remove_all(first.GetPath().utf8_string());
+    fs::remove_all(second.GetPath().utf8_string());
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/med_app_test.XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    g_root = pattern;
-    fs::create_directories(g_root / "home");
-    fs::create_directories(g_root / "run");
-    fs::permissions(g_root / "run", fs::perms::owner_all);
-    ::setenv("HOME", (g_root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (g_root / "home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (g_root / "home/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (g_root / "run").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_DIRS");
-    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_app_test"));
-    int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-    return result;
-}
+int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_app_test", g_root); }

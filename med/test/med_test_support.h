@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <vector>
+
 #include <wx/image.h>
 
 #include "../../vesk/test/wx_test_support.h"
 #include "vesk/win32/SystemInformation.h"
+#include "wxutil/LogManager.h"
 
 namespace med::test {
 
@@ -45,6 +51,41 @@ class ScopedDpi : public ScopedGlobal<vesk::ISystemInformation> {
 public:
     explicit ScopedDpi(int32_t dpi) : ScopedGlobal(vesk::create<CFakeSystemInformation>(dpi)) {}
 };
+
+// Keeps every log entry as "<kind> <component> <text>".
+class CRecordingLog : public vesk::CObject, public virtual wxutil::ILogManager {
+public:
+    void logInfo(const wxString& c, const wxString& t) override { entries.push_back("info " + c + " " + t); }
+    void logError(const wxString& c, const wxString& t) override { entries.push_back("error " + c + " " + t); }
+    void logMessage(const wxString& c, const wxString& t) override { entries.push_back("message " + c + " " + t); }
+    void logFile(const wxString&, const wxFileName&) override {}
+    wxString getLogFilePath() override { return wxString(); }
+    std::vector<wxString> entries;
+};
+
+// Runs the test program's tests in a fresh home with its own data, config, cache and runtime folders,
+// made under root and removed afterwards.
+inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 2;
+    root = pattern;
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root / "home/.cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
+    int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return result;
+}
 
 }  // namespace med::test
 

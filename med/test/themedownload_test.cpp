@@ -292,3 +292,61 @@ int main(int argc, char** argv) {
     fs::remove_all(home, ec);
     return result;
 }
+
+TEST_F(ThemeDownloadTest, ABodyBeyondTheLimitStopsAndLeavesNoFile) {
+    EXPECT_THROW(download("/theme/good", vesk::create<med::CHttpListener>(1000)), curlpp::CURLException);
+    EXPECT_FALSE(fs::exists(m_target));
+}
+
+TEST(ThemePage, AThemeAddressEndsTheChoice) {
+    EXPECT_TRUE(med::isThemeNavigation("https://127.0.0.1:4443/themes/Sea.THEME?x=1"));
+    EXPECT_TRUE(med::isThemeNavigation("https://h/a.b/Sea.theme"));
+    EXPECT_FALSE(med::isThemeNavigation("https://h/themes/"));
+    EXPECT_FALSE(med::isThemeNavigation("https://h/themes/Sea"));
+    EXPECT_FALSE(med::isThemeNavigation("https://h/Sea.theme/"));
+    EXPECT_FALSE(med::isThemeNavigation("https://h/Sea.themes"));
+}
+
+TEST(ThemePage, ADownloadLandsInsideTheFolderUnderItsName) {
+    fs::path folder = g_root / "downloaded";
+    fs::create_directories(folder);
+    auto fresh = [] {
+        fs::path file = g_root / "themedownload.medtheme";
+        std::ofstream(file) << "theme";
+        return wxFileName(file.string());
+    };
+    wxFileName into = wxFileName::DirName(folder.string());
+    wxString base = med::placeDownloadedTheme(fresh(), into, "Sea.medtheme", "Meer");
+    EXPECT_EQ(base.utf8_string(), (folder / "Sea").string());
+    EXPECT_TRUE(fs::exists(folder / "Sea.medtheme"));
+    EXPECT_EQ(fs::file_size(folder / "Sea.displayname"), 4u);
+    for (const char* refused : {"../Sea.medtheme", "/etc/x.medtheme", "Sea.exe", ".medtheme", "a\\b.medtheme", ""}) {
+        SCOPED_TRACE(refused);
+        wxFileName download = fresh();
+        EXPECT_TRUE(med::placeDownloadedTheme(download, into, refused, "Name").empty());
+        EXPECT_TRUE(download.FileExists());
+    }
+    EXPECT_FALSE(fs::exists(g_root / "Sea.medtheme"));
+    EXPECT_FALSE(fs::exists("/etc/x.medtheme"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 2u);
+    // Without a display name no name file is written.
+    fs::remove(folder / "Sea.displayname");
+    med::placeDownloadedTheme(fresh(), into, "Sea.medtheme", "");
+    EXPECT_FALSE(fs::exists(folder / "Sea.displayname"));
+}
+
+TEST(ThemePage, SetUpWithItsAddressTextsAndProductParameters) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    app->getSettings().themeServerAddress = "https://themes.example:4443/";
+    app->getSettings().language = "de-de";
+    med::setupThemeBrowser();
+    EXPECT_EQ(app->getThemeBrowserPage()->toString().toStdString(), "https://themes.example:4443/themes/");
+    EXPECT_EQ(app->getThemePageTexts().size(), 7u);
+    EXPECT_EQ(app->getThemePageTexts().at("morvath.sort.caption"), "Sort by");
+    // The foundation's objects print their members in name order.
+    EXPECT_EQ(app->getThemeProductParameters(),
+              "{\"edition\":\"\",\"language\":\"de-de\",\"name\":\"Tervalon Frameloom 2017\",\"productcode\":\"1166\","
+              "\"version\":\"1.0.0\"}");
+}

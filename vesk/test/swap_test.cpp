@@ -54,6 +54,7 @@ char g_runtimeRoot[] = "/tmp/vesk-swap-test-XXXXXX";
 const bool g_privateRuntime = [] {
     if (!::mkdtemp(g_runtimeRoot)) return false;
     ::setenv("XDG_RUNTIME_DIR", g_runtimeRoot, 1);
+    ::setenv("XDG_CACHE_HOME", g_runtimeRoot, 1);
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(g_runtimeRoot, ec);
@@ -69,7 +70,7 @@ std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
 
 std::set<std::string> swapFiles() {
     std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(vesk::win32::getPrivateRuntimeFolder())) {
+    for (const auto& entry : std::filesystem::directory_iterator(vesk::win32::getPrivateTempFolder())) {
         std::string name = entry.path().filename().string();
         if (name.rfind("tvlswap_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".swp")
             files.insert(entry.path().string());

@@ -62,7 +62,8 @@ int onProgress(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off
     auto* transfer = static_cast<STransfer*>(context);
     if (!transfer->listener) return 0;
     if (upTotal > 0 && !transfer->listener->onProgress(1, upTotal, upNow, 0)) return 1;
-    if (downTotal > 0 && !transfer->listener->onProgress(0, downTotal, downNow, 0)) return 1;
+    // Also without a length: a listener may stop a body that grows too large.
+    if ((downTotal > 0 || downNow > 0) && !transfer->listener->onProgress(0, downTotal, downNow, 0)) return 1;
     return 0;
 }
 

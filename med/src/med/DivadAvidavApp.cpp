@@ -62,8 +62,9 @@ uint32_t tickMilliseconds() {
 }  // namespace
 
 bool CHttpListener::onProgress(int direction, int64_t total, int64_t transferred, double) {
-    if (direction == 0 && total > 0) m_progress = double(transferred) / double(total);
-    return true;
+    if (direction != 0) return true;
+    if (total > 0) m_progress = double(transferred) / double(total);
+    return transferred <= m_maxBytes && total <= m_maxBytes;
 }
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out) { out = vesk::create<CDivadAvidavApp>(); }
@@ -180,8 +181,9 @@ void CDivadAvidavApp::requireDir(const wxFileName& folder) {
 }
 
 void CDivadAvidavApp::makeTempDir() {
-    // In the user's private runtime folder, never in the shared /tmp where others could plant links.
-    std::string base = vesk::win32::getPrivateRuntimeFolder();
+    // In the user's private cache folder, never in the shared /tmp where others could plant links; crash logs
+    // and recordings must survive a logout.
+    std::string base = vesk::win32::getPrivateTempFolder();
     std::string path = base + "/tvl_tmp";
     m_tempDir = folderAt(path);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) requireDir(m_tempDir);
@@ -192,6 +194,19 @@ void CDivadAvidavApp::makeTempDir() {
                      wxString::Format("directory \"%s\" is not a private folder", m_tempDir.GetFullPath()));
     if ((info.st_mode & 0777) != 0700) ::chmod(path.c_str(), 0700);
     requireDir(m_tempDir);
+}
+
+wxFileName CDivadAvidavApp::getUniqueTempPath() {
+    for (;;) {
+        wxFileName folder = folderOf(m_tempDir, {});
+        folder.AppendDir(wxString::Format("%x", unsigned(m_random->nextUInt32())));
+        std::string path = folder.GetPath().utf8_string();
+        // mkdir makes the folder or fails on any existing name, a link included: never someone else's.
+        if (::mkdir(path.c_str(), 0700) == 0) return folder;
+        if (errno != EEXIST)
+            throw CError(CError::kCouldNotCreateDirectory,
+                         wxString::Format("getUniqueTempPath \"%s\"", folder.GetFullPath()));
+    }
 }
 
 void CDivadAvidavApp::makeUserFolders() {
@@ -238,6 +253,8 @@ void CDivadAvidavApp::showHelp(const wxString& topic) {
 
 void CDivadAvidavApp::setLanguage(const wxString& language) {
     m_settings.language = language;
+    tvl_lang::CLanguageID id(fromWx(language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
+    vesk::getGlobal<tvl_lang::CLanguageManager>()->setLanguage(id);
     openHelpFile();
 }
 

@@ -17,6 +17,7 @@
 #include "curlpp/Http.h"
 #include "med/Error.h"
 #include "med/Managers.h"
+#include "tvl_manager2/TvlInetManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 #include "vesk/Random.h"
@@ -32,6 +33,9 @@ namespace med {
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
 public:
+    // A theme larger than this is no theme: the transfer stops.
+    static constexpr int64_t kMaxThemeBytes = int64_t(1) << 30;
+    explicit CHttpListener(int64_t maxBytes = kMaxThemeBytes) : m_maxBytes(maxBytes) {}
     bool onTransferStart() override { return true; }
     void onTransferDone() override { m_notified = true; }
     bool onProgress(int direction, int64_t total, int64_t transferred, double bytesPerSecond) override;
@@ -42,6 +46,7 @@ public:
 private:
     bool m_notified = false;
     double m_progress = 0.0;
+    int64_t m_maxBytes;
 };
 
 class CDivadAvidavApp : public vesk::CObject {
@@ -165,6 +170,53 @@ public:
     // The registry key of the user's settings.
     static const char* settingsKey();
 
+    // ---- the user's settings under a key path of the registry ("Software\\Tervalon\\...")
+    static constexpr const char* kSettingsKeyPath = "Software\\Tervalon\\Tervalon Frameloom 2017";
+    void loadSettings(const wxString& keyPath);
+    // False when the values could not be written; the failure is logged as an error.
+    bool saveSettings(const wxString& keyPath);
+    void loadDefaultLanguage(const wxString& keyPath);
+    bool getHardwareSupport() const { return m_hardwareSupport; }
+    void setHardwareSupport(bool on) { m_hardwareSupport = on; }
+    bool getErrorReportDeclined() const { return m_errorReportDeclined; }
+    void setErrorReportDeclined(bool declined) { m_errorReportDeclined = declined; }
+    bool getAutoReplaceMissingPictures() const { return m_autoReplaceMissingPictures; }
+    void setAutoReplaceMissingPictures(bool on) { m_autoReplaceMissingPictures = on; }
+    void setAspectMode(int32_t mode) { m_aspectMode = mode; }
+    const wxFileName& getLastEditorImagePath() const { return m_lastGraphicImagesDir; }
+    const wxColour& getCustomColour(int index) const { return m_customColours.at(size_t(index)); }
+    void setCustomColour(int index, const wxColour& colour) { m_customColours.at(size_t(index)) = colour; }
+
+    // ---- well-known files of the temporary and user folders
+    wxFileName getTempFile(const wxString& name) const { return wxFileName(m_tempDir.GetPath(), name); }
+    wxFileName getCrashLogFile() const { return getTempFile("med_crashlog.log"); }
+    wxFileName getAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.tmp"); }
+    // A fresh private folder (0700) in the temporary folder, made here; kind 19 when it cannot be made.
+    wxFileName getUniqueTempPath();
+
+    // ---- internet/update library (null until start-up makes it) and the problem report
+    void initInternetManager(uint32_t mainWindow);
+    const vesk::P<tvl_manager2::CTvlInetManager>& getInternetManager() const { return m_internetManager; }
+    void setInternetManager(const vesk::P<tvl_manager2::CTvlInetManager>& manager) { m_internetManager = manager; }
+    void sendProblemReport();
+    // The question at start when an earlier run left its crash log.
+    void offerErrorReport();
+    // The problem report's endpoint and its CA file, read from the settings when they are there.
+    wxString problemReportAddress, problemReportCAFile;
+
+    // ---- the theme page (filled by setupThemeBrowser)
+    void setThemePageTexts(const std::map<wxString, wxString>& texts) { m_themePageTexts = texts; }
+    const std::map<wxString, wxString>& getThemePageTexts() const { return m_themePageTexts; }
+    void setThemeBrowserPage(const vesk::P<vesk::IURI>& page) { m_themeBrowserPage = page; }
+    const vesk::P<vesk::IURI>& getThemeBrowserPage() const { return m_themeBrowserPage; }
+    void setThemeProductParameters(const wxString& json) { m_themeProductParameters = json; }
+    const wxString& getThemeProductParameters() const { return m_themeProductParameters; }
+
+    // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
+    bool onInit();
+    void loadTranslations();
+    bool loadXrc();
+
 private:
     void construct(const wxFileName& programFolder);
     void makeTempDir();
@@ -208,6 +260,12 @@ private:
     vesk::P<wxutil::ILogManager> m_logManager;
     IAlternativeHelpHandler* m_alternativeHelp = nullptr;
     Settings m_settings;
+    bool m_hardwareSupport = true;
+    bool m_errorReportDeclined = false;
+    vesk::P<tvl_manager2::CTvlInetManager> m_internetManager;
+    std::map<wxString, wxString> m_themePageTexts;
+    vesk::P<vesk::IURI> m_themeBrowserPage;
+    wxString m_themeProductParameters;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
@@ -230,6 +288,16 @@ wxString themeFileNameOf(const std::string& contentDisposition);
 wxString decodeNativeName(const std::string& base64);
 
 wxString joinWithSemicolons(const wxArrayString& entries);
+
+// The theme page's address (the theme server's "/themes/"), its texts and the product's parameters.
+void setupThemeBrowser();
+// True when the address's last path segment ends in ".theme" (any case): the theme page chose a theme.
+bool isThemeNavigation(const wxString& address);
+// Moves a downloaded theme into the folder under the server's file name, which must be a plain base name
+// ending in ".medtheme", and writes the display name beside it (".medtheme" replaced by ".displayname")
+// when there is one. The theme's path without ".medtheme"; empty, and nothing written, when refused.
+wxString placeDownloadedTheme(const wxFileName& downloaded, const wxFileName& folder, const wxString& fileName,
+                              const wxString& displayName);
 
 }  // namespace med
 

@@ -1,4 +1,4 @@
-"""The theme download server of the tests: HTTPS on 127.0.0.1 only, on a free port written to a file."""
+"""The theme download and problem report server of the tests: HTTPS on 127.0.0.1 only, on a free port written to a file."""
 import base64
 import http.server
 import ssl
@@ -16,6 +16,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         self.wfile.write(body)
+
+    def do_POST(self):
+        # A problem report: the body is kept beside the port file for the test to read.
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.path == "/report":
+            with open(self.server.port_file + ".post", "wb") as out:
+                out.write(self.headers.get("Content-Type", "").encode() + b"\n" + body)
+            self.answer(200, b"ok")
+        else:
+            self.answer(404, b"<html>not found</html>")
 
     def do_GET(self):
         native = base64.b64encode("Thème".encode("utf-8")).decode("ascii")
@@ -38,6 +48,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     port_file, cert, key = sys.argv[1:4]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.port_file = port_file
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)

@@ -57,6 +57,18 @@ const std::string& getPrivateRuntimeFolder() {
     return folder;
 }
 
+const std::string& getPrivateTempFolder() {
+    static std::string folder;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!folder.empty()) return folder;
+    std::string home = envOr("HOME", "/tmp");
+    std::string path = envOr("XDG_CACHE_HOME", home + "/.cache") + "/frameloom/tmp";
+    makePrivateFolder(path);
+    folder = path;
+    return folder;
+}
+
 std::string toSafeFileName(const std::string& name) {
     std::string out;
     for (unsigned char c : name) {

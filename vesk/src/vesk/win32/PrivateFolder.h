@@ -9,6 +9,10 @@ namespace vesk::win32 {
 // Made on first use; refused when it is a link or belongs to someone else. Raises CFileError.
 const std::string& getPrivateRuntimeFolder();
 
+// $XDG_CACHE_HOME/frameloom/tmp (or ~/.cache/frameloom/tmp), mode 0700: temporary files that may be large
+// or must outlive a logout (crash logs, recordings, disc working folders). Made on first use, refused as above.
+const std::string& getPrivateTempFolder();
+
 // Reduces a designed object name to a safe file name.
 std::string toSafeFileName(const std::string& name);
 

@@ -336,7 +336,7 @@ bool CSystem::isRecycleBin(const IURI* uri) {
     return path == trash || path == trash + "/files";
 }
 
-P<IURI> CSystem::getTempFolder() { return folderURI(getPrivateRuntimeFolder()); }
+P<IURI> CSystem::getTempFolder() { return folderURI(getPrivateTempFolder()); }
 
 P<IURI> CSystem::getWindowsFolder() { return folderURI("/"); }
 

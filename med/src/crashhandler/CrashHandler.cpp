@@ -1,0 +1,265 @@
+#include "crashhandler/CrashHandler.h"
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <sys/ucontext.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace crashhandler {
+
+namespace {
+
+int g_folder = -1;
+char g_fileName[256];
+char g_header[256];
+char g_programName[128];
+
+// A fixed-size text built without allocation.
+struct Text {
+    char data[1024];
+    size_t size = 0;
+    void add(const char* s) {
+        while (*s && size < sizeof data) data[size++] = *s++;
+    }
+    void hex(uint64_t value, int width) {
+        char digits[17];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[value & 15];
+            value >>= 4;
+        } while (value && n < 16);
+        while (n < width) digits[n++] = '0';
+        while (n) {
+            char c[2] = {digits[--n], 0};
+            add(c);
+        }
+    }
+    void right(const char* s, size_t width) {
+        size_t length = std::strlen(s);
+        while (length < width--) add(" ");
+        add(s);
+    }
+    void flush(int fd) {
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        size = 0;
+    }
+};
+
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+struct ModuleSearch {
+    uintptr_t address;
+    const char* name;
+    uintptr_t base;
+};
+
+void moduleRange(const dl_phdr_info* info, uintptr_t& low, uintptr_t& high) {
+    low = UINTPTR_MAX, high = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& h = info->dlpi_phdr[i];
+        if (h.p_type != PT_LOAD) continue;
+        uintptr_t from = info->dlpi_addr + h.p_vaddr;
+        if (from < low) low = from;
+        if (from + h.p_memsz > high) high = from + h.p_memsz;
+    }
+}
+
+const char* moduleName(const dl_phdr_info* info) {
+    return info->dlpi_name && *info->dlpi_name ? baseName(info->dlpi_name) : g_programName;
+}
+
+int findModule(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<ModuleSearch*>(data);
+    uintptr_t low, high;
+    moduleRange(info, low, high);
+    if (search->address >= low && search->address < high) {
+        search->name = moduleName(info);
+        search->base = low;
+        return 1;
+    }
+    return 0;
+}
+
+int listModule(dl_phdr_info* info, size_t, void* data) {
+    int fd = *static_cast<int*>(data);
+    uintptr_t low, high;
+    moduleRange(info, low, high);
+    if (high == 0) return 0;
+    Text line;
+    line.right(moduleName(info), 12);
+    line.add(" : ");
+    line.hex(low, 8);
+    line.add("-");
+    line.hex(high, 8);
+    line.add("\n");
+    line.flush(fd);
+    return 0;
+}
+
+const char* describe(int sig, const siginfo_t* info) {
+    if (info->si_code <= 0) return nullptr;  // sent by a process, not raised by a fault
+    switch (sig) {
+    case SIGSEGV:
+        return "The thread tried to read from or write to a virtual address for which it does not have the "
+               "appropriate access.";
+    case SIGBUS:
+        return "The thread tried to read or write data that is misaligned on hardware that does not provide "
+               "alignment. For example, 16-bit values must be aligned on 2-byte boundaries; 32-bit values on "
+               "4-byte boundaries, and so on.";
+    case SIGILL:
+        return info->si_code == ILL_PRVOPC ? "The thread tried to execute an instruction whose operation is not "
+                                             "allowed in the current machine mode."
+                                           : "The thread tried to execute an invalid instruction.";
+    case SIGTRAP:
+        return info->si_code == TRAP_TRACE ? "A trace trap or other single-instruction mechanism signaled that one "
+                                             "instruction has been executed."
+                                           : "A breakpoint was encountered.";
+    case SIGFPE:
+        switch (info->si_code) {
+        case FPE_INTDIV: return "The thread tried to divide an integer value by an integer divisor of zero.";
+        case FPE_INTOVF: return "The result of an integer operation caused a carry out of the most significant bit of the result.";
+        case FPE_FLTDIV: return "The thread tried to divide a floating-point value by a floating-point divisor of zero.";
+        case FPE_FLTOVF: return "The exponent of a floating-point operation is greater than the magnitude allowed by the corresponding type.";
+        case FPE_FLTUND: return "The exponent of a floating-point operation is less than the magnitude allowed by the corresponding type.";
+        case FPE_FLTRES: return "The result of a floating-point operation cannot be represented exactly as a decimal fraction.";
+        case FPE_FLTINV: return "This exception represents any floating-point exception not included in this list.";
+        case FPE_FLTSUB: return "The thread tried to access an array element that is out of bounds and the underlying hardware supports bounds checking.";
+        default: return "This exception represents any floating-point exception not included in this list.";
+        }
+    default:
+        return nullptr;
+    }
+}
+
+void reg(Text& t, const char* name, greg_t value) {
+    t.add(name);
+    t.add("0x");
+    t.hex(uint64_t(value), 8);
+    t.add("\n");
+}
+
+void onSignal(int sig, siginfo_t* info, void* context) {
+    int fd = -1;
+    if (g_folder >= 0) {
+        // A fresh private file in place of an older report, never through a link.
+        ::unlinkat(g_folder, g_fileName, 0);
+        fd = ::openat(g_folder, g_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd >= 0) {
+        const auto* uc = static_cast<const ucontext_t*>(context);
+        const greg_t* g = uc->uc_mcontext.gregs;
+        uintptr_t at = uintptr_t(g[REG_RIP]);
+        ModuleSearch search{at, "", 0};
+        dl_iterate_phdr(findModule, &search);
+
+        Text t;
+        t.add(g_header);
+        t.add("\n\nFatal Exception at 0x");
+        t.hex(at, 8);
+        t.add(" (");
+        t.add(search.name);
+        t.add(", base address: 0x");
+        t.hex(search.base, 8);
+        t.add("):\n\n");
+        if (const char* text = describe(sig, info)) {
+            t.add(text);
+        } else {
+            t.add("Unknown exception code (");
+            t.hex(uint64_t(sig), 8);
+            t.add(").");
+        }
+        t.add("\n\n");
+        if (sig == SIGSEGV && info->si_code > 0) {
+            uintptr_t address = uintptr_t(info->si_addr);
+            t.add("Additional Information:\n");
+            if (address == 0 || address == 0xFFFFFFFFu) {
+                t.add("Attempted to read/write at 0x00000000\n");
+            } else {
+                t.add((g[REG_ERR] & 2) ? "Attempted to write at 0x" : "Attempted to read at 0x");
+                t.hex(address, 8);
+                t.add("\n");
+            }
+            t.add("\n");
+        }
+        t.add("The exception is continuable.\n\n");
+        t.add("Context:\n\n");
+        t.flush(fd);
+        uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
+        t.add("Segment registers:\n");
+        reg(t, "GS: ", greg_t((csgsfs >> 16) & 0xffff));
+        reg(t, "FS: ", greg_t((csgsfs >> 32) & 0xffff));
+        t.add("\nInteger registers:\n");
+        reg(t, "RAX: ", g[REG_RAX]);
+        reg(t, "RBX: ", g[REG_RBX]);
+        reg(t, "RCX: ", g[REG_RCX]);
+        reg(t, "RDX: ", g[REG_RDX]);
+        reg(t, "RDI: ", g[REG_RDI]);
+        reg(t, "RSI: ", g[REG_RSI]);
+        t.flush(fd);
+        t.add("\nControl registers:\n");
+        reg(t, "RBP:    ", g[REG_RBP]);
+        reg(t, "RIP:    ", g[REG_RIP]);
+        reg(t, "RSP:    ", g[REG_RSP]);
+        reg(t, "SegCS:  ", greg_t(csgsfs & 0xffff));
+        reg(t, "EFlags: ", g[REG_EFL]);
+        t.add("\nModule Addresses:\n");
+        t.flush(fd);
+        dl_iterate_phdr(listModule, &fd);
+        t.add("\nStack Dump:\n");
+        t.flush(fd);
+        void* frames[32];
+        int count = backtrace(frames, 32);
+        backtrace_symbols_fd(frames, count, fd);
+        ::close(fd);
+    }
+    // The default action ends the process by this signal.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+void install(const std::string& reportPath, const char* product, const char* version) {
+    std::string folder = reportPath.substr(0, reportPath.rfind('/') + 1);
+    std::string name = reportPath.substr(reportPath.rfind('/') + 1);
+    if (g_folder >= 0) ::close(g_folder);
+    g_folder = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::strncpy(g_fileName, name.c_str(), sizeof g_fileName - 1);
+    std::string header = std::string(product) + " " + version + "\n";
+    std::strncpy(g_header, header.c_str(), sizeof g_header - 1);
+    char exe[512];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    exe[n > 0 ? n : 0] = 0;
+    std::strncpy(g_programName, baseName(exe), sizeof g_programName - 1);
+
+    // The first backtrace loads the unwinder; inside the handler that would allocate.
+    void* warm[2];
+    backtrace(warm, 2);
+
+    static char stack[64 * 1024];
+    stack_t alt{};
+    alt.ss_sp = stack;
+    alt.ss_size = sizeof stack;
+    sigaltstack(&alt, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = onSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT}) sigaction(sig, &action, nullptr);
+}
+
+}  // namespace crashhandler

@@ -1,0 +1,40 @@
+// Start-up of the editor after the log is open: translations, collections and the dialog layouts.
+#include <wx/msgdlg.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
+#include "tvl_lang_manager/LanguageManager.h"
+
+namespace med {
+
+void CDivadAvidavApp::loadTranslations() {
+    vesk::P<vesk::IURI> folder = vesk::uriFromPath(fromWx(m_langDir.GetFullPath()));
+    auto& languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
+    for (const char* pack : {"DivadAvidav", "RevavAravir", "RozuvOzazavizaz", "graphics", "vesk", "wxwidgets", "common"})
+        languages->addPack(folder.get(), vesk::String(pack));
+    tvl_lang::CLanguageID id(fromWx(m_settings.language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
+    languages->setLanguage(id);
+}
+
+bool CDivadAvidavApp::loadXrc() {
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->InitAllHandlers();
+    wxFileName layout(m_skinDir.GetPath(), "med.xrc");
+    if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
+        wxMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CDivadAvidavApp::onInit() {
+    loadTranslations();
+    m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
+    m_programThemeManager->load();
+    if (m_userThemeManager) m_userThemeManager->load();
+    m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
+    return loadXrc();
+}
+
+}  // namespace med

@@ -1,0 +1,259 @@
+#include "med/Program.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/cmdline.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/panel.h>
+
+#include "crashhandler/CrashHandler.h"
+#include "med/DivadAvidavApp.h"
+#include "med/ErrorLogfileHandler.h"
+#include "med/Helpers.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/Mutex.h"
+#include "vesk/media/Audio.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/SvgLoader.h"
+#include "vesk/win32/Trace.h"
+#include "wxutil/AppTraits.h"
+
+namespace med {
+
+namespace {
+
+const char* const kProductName = "Tervalon Frameloom 2017";
+const char* const kMutexName = "{F76F1479-56F8-4668-8C0C-4D5EFEDD37C1}";
+
+void trace(const char* text) {
+    std::u16string wide(text, text + std::strlen(text));
+    vesk::win32::debugOutput(wide.c_str());
+}
+
+}  // namespace
+
+// ---- wx application
+
+bool CWxApp::OnInit() {
+    wxAppConsole::OnInit();
+    return true;
+}
+
+wxAppTraits* CWxApp::CreateTraits() { return new wxutil::CAppTraits(); }
+
+bool CWxApp::OnExceptionInMainLoop() { return handleExceptionInMainLoop(); }
+
+bool handleExceptionInMainLoop() {
+    EscapedError error = describeCurrentException();
+    // Marked as at the end of a run; an error without a text leaves the log as it is while the run goes on.
+    if (error.present || error.unknown) settleCrashLog(vesk::getGlobal<CDivadAvidavApp>()->getCrashLogFile(), error, true);
+    return true;
+}
+
+CStartFrame::CStartFrame() : wxFrame(nullptr, wxID_ANY, kProductName) {
+    auto* panel = new wxPanel(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* quit = new wxButton(panel, kQuitId, localizeWx("med.CStartFrame.quit", "Quit"));
+    sizer->AddStretchSpacer();
+    sizer->Add(quit, 0, wxALL | wxALIGN_CENTER, 20);
+    sizer->AddStretchSpacer();
+    panel->SetSizer(sizer);
+    SetClientSize(480, 270);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, kQuitId);
+    // The window's geometry is kept for the next run.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        auto& settings = vesk::getGlobal<CDivadAvidavApp>()->getSettings();
+        settings.windowMaximized = IsMaximized();
+        if (!IsMaximized() && !IsIconized()) {
+            settings.lastWindowSize = GetSize();
+            settings.lastWindowPosition = GetPosition();
+        }
+        event.Skip();
+    });
+}
+
+// ---- single instance
+
+bool checkSingleInstance() {
+    static vesk::P<vesk::IMutex> mutex;
+    static bool owned = false;
+    if (!mutex) mutex = vesk::createGlobalMutex(vesk::String(kMutexName));
+    // A dead owner's flock ends with its process, so an abandoned mutex is simply free again.
+    if (!owned) owned = mutex->tryLock(0);
+    return !owned;
+}
+
+wxString findFileToOpen(const std::vector<wxString>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].Lower() != "-open") continue;
+        return i + 1 < args.size() ? args[i + 1] : wxString();
+    }
+    return wxString();
+}
+
+vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name) {
+    return vesk::P<wxutil::ILogManager>(vesk::create<wxutil::CLogManager>(logFile, version, name));
+}
+
+// ---- errors that escape
+
+EscapedError describeCurrentException() {
+    namespace H = ErrorLogfileHandler;
+    EscapedError out;
+    auto take = [&out](const vesk::String& text) {
+        out.text = toWx(text);
+        out.present = !out.text.empty();
+    };
+    try {
+        throw;
+    } catch (const CMovieDiscError& e) {
+        take(H::messageForMovieDiscError(&e));
+        H::logMovieDiscError(e);
+    } catch (const moviedisc::IError& e) {
+        take(H::messageForMovieDiscIError(&e));
+        H::logMovieDiscIError(e);
+    } catch (const IError& e) {
+        take(H::messageForMedError(&e));
+        H::logMedError(e);
+    } catch (const mge::IError& e) {
+        take(H::messageForMgeError(&e));
+        H::logMgeError(e);
+    } catch (const brm::filesystem::CEncodeError& e) {
+        take(vesk::String(""));
+        H::logBrmEncodeError(e);
+    } catch (const brm::filesystem::CError& e) {
+        take(vesk::String(""));
+        H::logBrmError(e);
+    } catch (const vesk::CException& e) {
+        take(H::messageForVeskError(&e));
+        H::logVeskError(e);
+    } catch (const std::exception& e) {
+        take(H::messageForStdException(&e));
+        H::logStdException(e);
+    } catch (...) {
+        out.unknown = true;
+        try {
+            vesk::getGlobal<CDivadAvidavApp>()->logError("unknown exception");
+        } catch (...) {
+            // No application object, no log.
+        }
+    }
+    return out;
+}
+
+void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox) {
+    std::string path = crashLog.GetFullPath().utf8_string();
+    if (error.present || error.unknown) {
+        int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, "\r\n", 2);
+            ::close(fd);
+        }
+        if (error.present && showBox)
+            wxMessageBox(error.text,
+                         localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
+                         wxOK | wxICON_ERROR, nullptr);
+        return;
+    }
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+// ---- start-up and shut-down
+
+int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
+    vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
+    try {
+        trace("initializing logmanager\n");
+        wxFileName logFile = app.getTempFile("med.log");
+        if (logFile.FileExists()) wxRenameFile(logFile.GetFullPath(), backupFileName(logFile).GetFullPath(), true);
+        app.setLogManager(createLogManager(logFile.GetFullPath(), "1.0.0.7 (1166)", "med.log"));
+
+        trace("pApp->onInit()\n");
+        if (!app.onInit()) return 0;
+
+        trace("loading settings from registry\n");
+        app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
+
+        if (!vesk::getGlobal<vesk::media::ISystem>()->getDefaultAudioOutDevice(true)) {
+            wxMessageBox(localizeWx("StartWXApp.NoaudioDevice.message",
+                                    "No audio device was found. Shutting down program."),
+                         localizeWx("StartWXApp.NoaudioDevice.title", "No audio device found"), wxOK | wxCENTRE,
+                         nullptr);
+            return -1;
+        }
+
+        trace("create frame\n");
+        auto* frame = new CStartFrame();
+        trace("show the mainframe\n");
+        frame->Show();
+        const auto& settings = app.getSettings();
+        if (settings.lastWindowSize.x > 0 && settings.lastWindowSize.y > 0) frame->SetSize(settings.lastWindowSize);
+        if (settings.lastWindowPosition.x >= 0 && settings.lastWindowPosition.y >= 0)
+            frame->Move(settings.lastWindowPosition);
+        if (settings.windowMaximized) frame->Maximize();
+
+        trace("initializing tvlinetmanager\n");
+        app.initInternetManager(0);
+        if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
+        setupThemeBrowser();
+        (void)fileToOpen;
+
+        wxTheApp->OnRun();
+
+        vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
+        internet->setListener(nullptr);
+
+        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists())
+            wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
+        app.saveSettings(CDivadAvidavApp::kSettingsKeyPath);
+        internet->shutdown(0);
+        return 0;
+    } catch (...) {
+        trace("throw in StartWxApp\n");
+        throw;
+    }
+}
+
+int runApplication(int argc, char** argv) {
+    if (checkSingleInstance()) return 0;
+
+    std::vector<wxString> args;
+    for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+
+    wxAppConsole::SetInstance(new CWxApp());
+    wxTheApp->SetAppName(kProductName);
+    wxTheApp->SetVendorName("Tervalon");
+    wxInitAllImageHandlers();
+    int wxArgc = 1;
+    wxEntryStart(wxArgc, argv);
+    wxTheApp->OnInit();
+
+    wxutil::setExecutableVersion({kProductName, "1.0.0", "1.0.0.7"});
+    trace("initializing global app object\n");
+    int exitCode = 0;
+    EscapedError error;
+    wxFileName crashLog;
+    try {
+        vesk::P<CDivadAvidavApp> app = vesk::getGlobal<CDivadAvidavApp>();
+        crashLog = app->getCrashLogFile();
+        crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
+        trace("starting application\n");
+        exitCode = StartWxApp(*app, findFileToOpen(args));
+    } catch (...) {
+        error = describeCurrentException();
+    }
+    // Without the application object (a program folder missing) there is no crash log, but the box shows.
+    settleCrashLog(crashLog, error, true);
+    wxEntryCleanup();
+    return exitCode;
+}
+
+}  // namespace med

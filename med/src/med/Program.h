@@ -1,0 +1,55 @@
+// The program's entry: one instance per user, the start-up sequence around the wx main loop, the
+// shut-down in a fixed order, and what becomes of the crash log after the run.
+#pragma once
+
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/string.h>
+
+#include "vesk/Object.h"
+#include "wxutil/LogManager.h"
+
+namespace med {
+
+class CDivadAvidavApp;
+
+class CWxApp : public wxApp {
+public:
+    bool OnInit() override;
+    wxAppTraits* CreateTraits() override;
+    // An error escaping an event handler is logged and shown; the run goes on.
+    bool OnExceptionInMainLoop() override;
+};
+
+// Stands in for the editor window until it exists: a plain frame whose Quit ends the main loop.
+class CStartFrame : public wxFrame {
+public:
+    CStartFrame();
+    static constexpr int kQuitId = 5006;
+};
+
+// True when another process of this user owns the single-instance mutex.
+bool checkSingleInstance();
+// The argument after the first "-open" (any case); empty when none or when "-open" comes last.
+wxString findFileToOpen(const std::vector<wxString>& args);
+vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name);
+// Start-up, main loop and shut-down; -1 when no audio device exists, else 0.
+int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen);
+int runApplication(int argc, char** argv);
+
+// The user's text of an escaped error, logged on the way; empty when the family has none.
+struct EscapedError {
+    wxString text;
+    bool present = false;
+    bool unknown = false;
+};
+EscapedError describeCurrentException();
+// The crash log after the run: marked (so the next start offers a report) when the error had a text or
+// was of no known family, else deleted.
+void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox);
+// Inside a handler of an error that left an event handler: logs, shows and marks it; true, the run goes on.
+bool handleExceptionInMainLoop();
+
+}  // namespace med

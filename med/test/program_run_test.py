@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The program as a user starts it, headless: one instance per user, Quit ends with 0 and writes the
+settings, med.log rotates, a killed instance does not block the next start, and a fault writes the
+crash log that the next start asks about. Runs in an Xvfb display of its own."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+PROGRAM = sys.argv.pop(1)
+TITLE = "Tervalon Frameloom 2017"
+
+
+def xdotool(*args):
+    env = dict(os.environ, DISPLAY=ProgramTest.display)
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10, env=env)
+
+
+class ProgramTest(unittest.TestCase):
+    # A display of its own: other tests' clicks and keys on the shared one would reach the program.
+    @classmethod
+    def setUpClass(cls):
+        cls.server = None
+        if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+            return
+        read, write = os.pipe()
+        cls.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+                                       "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            cls.display = ":" + f.readline().strip()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.server:
+            cls.server.terminate()
+            cls.server.wait()
+
+    def setUp(self):
+        if not self.server:
+            self.skipTest("Xvfb or xdotool is not installed")
+        self.home = tempfile.mkdtemp(prefix="frameloom-run-")
+        os.makedirs(os.path.join(self.home, "run"), mode=0o700)
+        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.home + "/config",
+                        XDG_CACHE_HOME=self.home + "/cache", XDG_DATA_HOME=self.home + "/data",
+                        XDG_RUNTIME_DIR=self.home + "/run", DISPLAY=self.display, LC_ALL=os.environ.get("LC_ALL", "C"))
+        self.temp = os.path.join(self.home, "cache", "frameloom", "tmp", "tvl_tmp")
+        self.hive = os.path.join(self.home, "config", "Tervalon", "HKEY_CURRENT_USER.xml")
+        self.processes = []
+        self.files = []
+
+    def tearDown(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        for f in self.files:
+            f.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start(self, *args):
+        errors = open(os.path.join(self.home, "stderr-%d.txt" % len(self.processes)), "w")
+        self.files.append(errors)
+        p = subprocess.Popen([PROGRAM, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)
+        self.processes.append(p)
+        return p
+
+    def window_of(self, process, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = xdotool("search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", TITLE).stdout.split()
+            if found:
+                return found[0]
+            if process.poll() is not None:
+                self.fail("the program ended with %d before its window showed:\n%s" % (process.poll(), self.report()))
+            time.sleep(0.2)
+        self.fail("no window")
+
+    def report(self):
+        text = ""
+        for name in sorted(os.listdir(self.home)):
+            if name.startswith("stderr-"):
+                with open(os.path.join(self.home, name)) as f:
+                    text += "".join(line for line in f if "ALSA" not in line and "Jack" not in line)
+        log = os.path.join(self.temp, "med.log")
+        if os.path.exists(log):
+            with open(log) as f:
+                text += "".join(line for line in f if "ERROR" in line or "rror" in line)
+        return text
+
+    def quit(self, process):
+        # Other tests' windows share the display: raise ours and click again while it still runs.
+        window = self.window_of(process)
+        time.sleep(0.5)
+        for _ in range(5):
+            xdotool("windowraise", window)
+            geometry = xdotool("getwindowgeometry", "--shell", window).stdout
+            values = dict(line.split("=") for line in geometry.split())
+            xdotool("mousemove", "--window", window, str(int(values["WIDTH"]) // 2),
+                    str(int(values["HEIGHT"]) // 2))
+            xdotool("click", "1")
+            try:
+                return process.wait(timeout=4)
+            except subprocess.TimeoutExpired:
+                pass
+        return process.wait(timeout=10)
+
+    def settings(self):
+        root = ET.parse(self.hive).getroot()
+        for element in root.iter():
+            if element.tag.lower().endswith("frameloom_x0020_2017") or "med.language" in element.attrib or any(
+                    k.startswith("med.") for k in element.attrib):
+                return element.attrib
+        self.fail("no settings key in the hive")
+
+    def test_quit_writes_the_settings_and_a_second_start_leaves_at_once(self):
+        first = self.start()
+        self.window_of(first)
+        log = os.path.join(self.temp, "med.log")
+        before = os.path.getmtime(log)
+        second = self.start()
+        self.assertEqual(second.wait(timeout=10), 0)
+        self.assertFalse(os.path.exists(self.hive), "the second start wrote settings")
+        self.assertEqual(os.path.getmtime(log), before)
+        self.assertFalse(os.path.exists(os.path.join(self.temp, "med.1.log")))
+        self.assertEqual(self.quit(first), 0)
+        values = self.settings()
+        names = [n for n in values if n.startswith("med.")]
+        self.assertEqual(len(names), 37 + 16)
+        self.assertEqual(names[0], "med.globalpictureduration")
+        self.assertEqual(names[36], "med.lastrandomplugins")
+        self.assertEqual(names[37:], ["med.customcolor%d" % i for i in range(16)])
+        self.assertEqual(values["med.globalpictureduration"], "dword:30")
+        self.assertEqual(values["med.customcolor0"], "sz:white")
+        self.assertFalse(os.path.exists(os.path.join(self.temp, "med_crashlog.log")))
+        for folder in (self.temp, os.path.dirname(self.temp)):
+            self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+
+    def visible(self, process, title, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if xdotool("search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", title).stdout.split():
+                return True
+            self.assertIsNone(process.poll(), "the program ended")
+            time.sleep(0.2)
+        return False
+
+    def test_a_missing_program_folder_is_explained_not_a_crash(self):
+        # The program beside its libraries but without its data folders.
+        program = os.path.join(self.home, "bare", "frameloom")
+        os.makedirs(os.path.dirname(program))
+        shutil.copy(PROGRAM, program)
+        p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(p)
+        # Without its language packs the program speaks English.
+        self.assertTrue(self.visible(p, "Please restart the program and try again."))
+        self.assertFalse(os.path.exists(self.hive))
+
+    def test_a_killed_instance_does_not_block_the_next_and_the_log_rotates(self):
+        first = self.start()
+        self.window_of(first)
+        first.kill()
+        first.wait()
+        with open(os.path.join(self.temp, "med.log")) as f:
+            first_log = f.read()
+        third = self.start()
+        self.window_of(third)
+        with open(os.path.join(self.temp, "med.1.log")) as f:
+            self.assertEqual(f.read(), first_log)
+        self.assertEqual(self.quit(third), 0)
+
+    def test_a_fault_writes_the_crash_log_and_dies_by_its_signal(self):
+        first = self.start()
+        self.window_of(first)
+        first.send_signal(signal.SIGSEGV)
+        self.assertEqual(first.wait(timeout=10), -signal.SIGSEGV)
+        with open(os.path.join(self.temp, "med_crashlog.log")) as f:
+            report = f.read()
+        self.assertTrue(report.startswith("Tervalon Frameloom 2017 1.0.0\n"))
+        self.assertIn("Fatal Exception at 0x", report)
+        self.assertIn("Unknown exception code (0000000b).", report)
+        self.assertIn("Module Addresses:", report)
+        self.assertIn("Stack Dump:", report)
+        self.assertEqual(os.stat(os.path.join(self.temp, "med_crashlog.log")).st_mode & 0o777, 0o600)
+        # The next start asks whether to send a report.
+        second = self.start()
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            # The question speaks the user's language.
+            title = "Es ist ein Fehler aufgetreten" if self.env["LC_ALL"].startswith("de") else "An error occured"
+            if xdotool("search", "--all", "--onlyvisible", "--pid", str(second.pid), "--name", title).stdout.split():
+                break
+            time.sleep(0.2)
+        else:
+            self.fail("no error-report question")
+        self.assertTrue(os.path.exists(os.path.join(self.temp, "med_crashlog.log")))
+
+
+if __name__ == "__main__":
+    unittest.main()
