@@ -20,19 +20,6 @@
 namespace vesk::gui::win32 {
 
 namespace {
-template <class T>
-void copyListeners(P<IFrailEnum> from, TFrailArray<T>& to) {
-    while (from && from->hasMore()) {
-        PFrail<IBase> entry = from->next();
-        T* listener = dynamicCast<T>(entry.get());
-        if (!listener) continue;
-        if (entry.counted())
-            to.add(listener);
-        else
-            to.addFrail(listener);
-    }
-}
-
 wxFrame* asFrame(wxWindow* hwnd) { return dynamic_cast<wxFrame*>(hwnd); }
 
 // The image's alpha as a mask: nonzero alpha is inside.
@@ -78,7 +65,7 @@ CCoreFrameWindow::CCoreFrameWindow(IFrameWindow* frame, IWin32WindowSystem* wind
     setOpacity(m_frameWindow->getOpacity());
     if (m_frameWindow->isMaximized() != m_maximized) setMaximized(!m_maximized);
     m_destroyAction = m_frameWindow->getCloseAction();
-    copyListeners(m_frameWindow->getCloseListeners(), m_frameListeners);
+    copyListenerEntries(m_frameWindow->getCloseListeners(), m_frameListeners);
 }
 
 CCoreFrameWindow::~CCoreFrameWindow() { m_destroyAction.reset(); }
