@@ -32,18 +32,9 @@ CPoint toPoint(const wxPoint& p) { return CPoint{p.x, p.y}; }
 
 void logError(const char* where, std::exception_ptr error) { vesk::win32::reportCallbackError(where, error); }
 
-// Copies listener entries with their counted or observing kind.
 template <class T>
 void copy(P<IFrailEnum> from, TFrailArray<T>& to) {
-    while (from && from->hasMore()) {
-        PFrail<IBase> entry = from->next();
-        T* listener = dynamicCast<T>(entry.get());
-        if (!listener) continue;
-        if (entry.counted())
-            to.add(listener);
-        else
-            to.addFrail(listener);
-    }
+    copyListenerEntries(std::move(from), to);
 }
 }  // namespace
 

@@ -43,6 +43,20 @@ public:
     virtual bool isDeferRectNotifications() = 0;
 };
 
+// Copies listener entries with their counted or observing kind.
+template <class T>
+void copyListenerEntries(P<IFrailEnum> from, TFrailArray<T>& to) {
+    while (from && from->hasMore()) {
+        PFrail<IBase> entry = from->next();
+        T* listener = dynamicCast<T>(entry.get());
+        if (!listener) continue;
+        if (entry.counted())
+            to.add(listener);
+        else
+            to.addFrail(listener);
+    }
+}
+
 // The core window a wxWindow carries (the map stands where the window property stood), or null.
 IWin32CoreWindow* findCoreWindowOf(wxWindow* window);
 

@@ -9,6 +9,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
+#include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
@@ -27,6 +28,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // In the order of registration. The frame, modal frame, control, dialog and menu layers add their
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
+        {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
     };

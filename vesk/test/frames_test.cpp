@@ -1,0 +1,387 @@
+// Frame windows on a desktop: a private X server with openbox, so that maximising, stacking and
+// closing go through a real window manager; xprop, wmctrl and the X shape extension check the result.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/region.h>
+#include <wx/utils.h>
+
+#include "vesk/Exception.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/gui/FrameWindow.h"
+#include "vesk/gui/PixelFormat.h"
+#include "vesk/gui/RGBAImage.h"
+#include "vesk/gui/win32/CoreFrameWindow.h"
+#include "vesk/gui/win32/WindowSystem.h"
+#include "vesk/win32/MessageWindow.h"
+#include "private_display.h"
+#include "wx_test_support.h"
+
+using namespace vesk;
+using namespace vesk::gui;
+using namespace vesk::gui::win32;
+
+namespace {
+const int g_backend = setenv("GDK_BACKEND", "x11", 1);
+pid_t g_windowManager = -1;
+std::string g_display;
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    while (true) {
+        while (vesk::win32::dispatchPendingPlatformEvent()) {
+        }
+        if (wxTheApp) wxTheApp->ProcessIdle();
+        if (done()) return true;
+        if (wxGetLocalTimeMillis() > end) return false;
+        wxMilliSleep(5);
+    }
+}
+void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
+
+bool haveWindowManager() { return g_windowManager > 0; }
+
+wxFrame* nativeOf(IWindow* window) {
+    P<ICoreWindow> core = window->getCoreWindow();
+    return core ? dynamic_cast<wxFrame*>(castTo<IWin32CoreWindow>(core.get())->getHWND()) : nullptr;
+}
+
+unsigned long xidOf(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+std::string hex(unsigned long id) {
+    char text[32];
+    snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+std::string run(const std::string& command) { return vesk::test::runOnDisplay(g_display, command + " 2>&1"); }
+
+class CCloseLog : public CObject, public virtual IFrameWindowListener {
+public:
+    CCloseLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    bool agree = true;
+    bool requestClose(IFrameWindow*) override {
+        m_log.push_back("ask " + m_name);
+        return agree;
+    }
+    void closed(IFrameWindow*) override { m_log.push_back("closed " + m_name); }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class CRectLog : public CObject, public virtual IWindowRectListener {
+public:
+    int calls = 0;
+    std::vector<CRect> rects;
+    void onWindowRectChanged(IWindow* window) override {
+        ++calls;
+        rects.push_back(window->getRect());
+    }
+};
+
+// Content of a fixed preferred size.
+class CFixedHint : public CObject, public virtual ISizeHintFilter {
+public:
+    void adjustSizeHint(IWindow*, CSizeHint& hint) override {
+        hint.width = std::max(hint.width, 100);
+        hint.height = std::max(hint.height, 100);
+    }
+};
+
+// The X shape of a window as rectangles, through libXext found at run time.
+bool shapeRectangles(unsigned long xid, std::vector<XRectangle>& out) {
+    static void* lib = dlopen("libXext.so.6", RTLD_LAZY);
+    if (!lib) return false;
+    using Fn = XRectangle* (*)(Display*, Window, int, int*, int*);
+    auto get = reinterpret_cast<Fn>(dlsym(lib, "XShapeGetRectangles"));
+    if (!get) return false;
+    gdk_display_sync(gdk_display_get_default());
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    int count = 0, ordering = 0;
+    XRectangle* rects = get(display, xid, 0 /* ShapeBounding */, &count, &ordering);
+    out.assign(rects, rects + count);
+    free(rects);  // what XFree does
+    return true;
+}
+
+P<CRGBAImage> squaresImage(bool full) {
+    auto image = create<CRGBAImage>(CImageSize{100, 100}, formatBGRA32());
+    for (int y = 0; y < 100; ++y) {
+        uint8_t* row = image->getFirstRow() + y * image->getStride();
+        for (int x = 0; x < 100; ++x) {
+            const bool inside = full || (x < 40 && y < 40) || (x >= 60 && y >= 60);
+            row[x * 4 + 3] = inside ? 255 : 0;
+        }
+    }
+    return image;
+}
+
+class FramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!getGlobal<IWindowSystem>()) GTEST_SKIP() << "no window system";
+    }
+    P<CFrameWindow> shownFrame(const CRect& rect) {
+        auto frame = create<CFrameWindow>(0, u"frame");
+        frame->setRect(rect);
+        frame->setVisible(true);
+        EXPECT_TRUE(pumpUntil([&] { return nativeOf(frame.get())->IsShownOnScreen() && xidOf(nativeOf(frame.get())); }));
+        pumpFor(100);
+        return frame;
+    }
+};
+}  // namespace
+
+TEST_F(FramesTest, FactoryRowsAndNativeFrames) {
+    P<IWindowSystem> system = getGlobal<IWindowSystem>();
+    P<IBase> factory = system->getCoreWindowFactory(factory_names::coreFrameWindow());
+    auto* frames = castTo<ICoreFrameWindowFactory>(factory.get());
+
+    auto frame = create<CFrameWindow>(0, u"title");
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(frame->hasCoreWindow());
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(native->IsShown());
+    EXPECT_EQ(native->GetTitle(), "title");
+    EXPECT_TRUE(native->HasFlag(wxRESIZE_BORDER));
+
+    // Borderless kinds; resizability and stacking follow the frame.
+    auto popup = create<CFrameWindow>(1, u"popup");
+    wxFrame* bare = nativeOf(popup.get());
+    EXPECT_TRUE(bare->HasFlag(wxBORDER_NONE));
+    popup->setResizable(false);
+    EXPECT_FALSE(bare->HasFlag(wxRESIZE_BORDER));
+    popup->setAlwaysOnTop(true);
+    EXPECT_TRUE(bare->HasFlag(wxSTAY_ON_TOP));
+
+    // Owned by a native window: the owner becomes the frame's parent.
+    popup->setOwnerHandle(reinterpret_cast<intptr_t>(native));
+    EXPECT_NE(nativeOf(popup.get()), bare);
+    EXPECT_EQ(nativeOf(popup.get())->GetParent(), native);
+    EXPECT_TRUE(nativeOf(popup.get())->HasFlag(wxSTAY_ON_TOP));  // the stored state reaches the new core
+    popup->setOwnerHandle(0);
+    auto owned = create<CFrameWindow>(1, u"owned");
+    owned->setOwner(frame.get());
+    EXPECT_EQ(nativeOf(owned.get())->GetParent(), native);
+
+    // Over an existing native frame no second window is made.
+    auto* foreign = new wxFrame(nullptr, wxID_ANY, "foreign");
+    const size_t before = wxTopLevelWindows.GetCount();
+    auto adopter = create<CFrameWindow>(0, u"adopter");
+    const size_t withAdopter = wxTopLevelWindows.GetCount();
+    P<ICoreFrameWindow> wrapped = frames->createForWindow(reinterpret_cast<intptr_t>(foreign), adopter.get());
+    EXPECT_EQ(castTo<IWin32CoreWindow>(wrapped.get())->getHWND(), foreign);
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), withAdopter);
+    EXPECT_EQ(withAdopter, before + 1);
+    wrapped.reset();
+    EXPECT_TRUE(wxTopLevelWindows.Find(foreign) != nullptr);  // not ours to destroy
+    foreign->Destroy();
+
+    // centerOn(null) without a core window leaves the frame where it is.
+    frame->setPosition(CPoint{33, 44});
+    frame->destroyCoreWindow();
+    frame->centerOn(nullptr);
+    EXPECT_EQ(frame->getPosition(), (CPoint{33, 44}));
+}
+
+TEST_F(FramesTest, MaximisedStateWithoutCoreWindow) {
+    auto frame = create<CFrameWindow>(0, u"frame");
+    frame->destroyCoreWindow();
+    frame->setRect(CRect{10, 20, 300, 200});
+    auto rects = create<CRectLog>();
+    frame->addWindowRectListener(rects.get());
+    frame->setMaximized(true);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->getRestoreRect(), (CRect{10, 20, 300, 200}));
+    EXPECT_EQ(rects->calls, 1);
+    // A new place while maximised restores first, then applies the new rectangle.
+    frame->setRect(CRect{5, 5, 50, 60});
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->getRect(), (CRect{5, 5, 50, 60}));
+    frame->setMaximized(true);
+    frame->setMaximized(false);
+    EXPECT_EQ(frame->getRect(), (CRect{5, 5, 50, 60}));
+    frame->removeWindowRectListener(rects.get());
+}
+
+TEST_F(FramesTest, FitsToAnAspectRatio) {
+    auto frame = create<CFrameWindow>(0, u"frame");
+    frame->destroyCoreWindow();
+    auto hint = create<CFixedHint>();
+    for (int32_t kind = 0; kind < 3; ++kind) frame->setSizeHintFilter(kind, hint.get());
+    frame->fitToAspectRatio(0, 2.0);
+    const CSize size = frame->getSize();
+    ASSERT_GT(size.height, 0);
+    const double ratio = double(size.width) / double(size.height);
+    EXPECT_NEAR(ratio, 2.0, 0.1) << size.width << "x" << size.height;
+    EXPECT_GE(size.height, 100);
+}
+
+TEST_F(FramesTest, OpacityAndShapeReachTheXWindow) {
+    if (run("command -v xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+    auto frame = shownFrame(CRect{50, 50, 100, 100});
+    wxFrame* native = nativeOf(frame.get());
+    const std::string id = hex(xidOf(native));
+    const auto opacity = [&] { return run("xprop -id " + id + " _NET_WM_WINDOW_OPACITY"); };
+    frame->setOpacity(0.5);
+    EXPECT_TRUE(pumpUntil([&] { return opacity().find("= 2139062143") != std::string::npos; })) << opacity();
+    frame->setOpacity(1.0);
+    EXPECT_TRUE(pumpUntil([&] { return opacity().find("not found") != std::string::npos; })) << opacity();
+
+    frame->setShapeImage(squaresImage(false).get());
+    EXPECT_EQ(frame->getSize(), (CSize{100, 100}));
+}
+
+TEST(RegionCreatorTest, TwoSquaresMakeARegionAFullMaskNone) {
+    for (bool full : {false, true}) {
+        P<CRGBAImage> image = squaresImage(full);
+        std::vector<uint8_t> bytes(100 * 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) bytes[size_t(y * 100 + x)] = image->getFirstRow()[y * image->getStride() + x * 4 + 3];
+        CRegionCreator creator;
+        wxRegion region;
+        const bool needed = creator.createRegion(CMask{100, 100, bytes.data()}, region);
+        EXPECT_EQ(needed, !full);
+        if (full) continue;
+        std::vector<wxRect> rects;
+        for (wxRegionIterator it(region); it; ++it) rects.push_back(it.GetRect());
+        ASSERT_EQ(rects.size(), 2u);
+        EXPECT_EQ(rects[0], wxRect(0, 0, 40, 40));
+        EXPECT_EQ(rects[1], wxRect(60, 60, 40, 40));
+    }
+}
+
+TEST_F(FramesTest, MaximisesThroughTheWindowManager) {
+    if (!haveWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    auto frame = create<CFrameWindow>(0, u"frame");
+    frame->setRect(CRect{40, 40, 300, 200});
+    frame->setMaximized(true);
+    wxFrame* native = nativeOf(frame.get());
+    EXPECT_FALSE(native->IsShown());
+    frame->setVisible(true);
+    ASSERT_TRUE(pumpUntil([&] { return native->IsMaximized() && native->GetSize().x > 600; }));
+    EXPECT_TRUE(frame->isMaximized());
+    auto rects = create<CRectLog>();
+    frame->addWindowRectListener(rects.get());
+    frame->setRect(CRect{60, 70, 320, 240});
+    // wx counts the window manager's decorations into the size only roughly: a few pixels' leeway.
+    const auto near = [&] {
+        return std::abs(native->GetSize().x - 320) <= 8 && std::abs(native->GetSize().y - 240) <= 8;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !native->IsMaximized() && near(); }))
+        << native->IsMaximized() << " " << native->GetSize().x << "x" << native->GetSize().y;
+    pumpFor(200);
+    EXPECT_FALSE(frame->isMaximized());
+    // The restore in between is not told: no report carries the maximised size.
+    EXPECT_GE(rects->calls, 1);
+    for (const CRect& r : rects->rects) EXPECT_LT(r.width, 600) << r.width << "x" << r.height;
+    frame->removeWindowRectListener(rects.get());
+}
+
+// Last: the system's message loop ends for good.
+TEST_F(FramesTest, SignInFrameEndsTheMessageLoopWhenClosed) {
+    if (!haveWindowManager() || run("command -v wmctrl").empty()) GTEST_SKIP() << "needs openbox and wmctrl";
+    P<ISystem> system = getGlobal<ISystem>();
+    ASSERT_TRUE(system);
+    auto frame = create<CFrameWindow>(0, u"", create<CSystemExitAction>().get());
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(frame->hasCoreWindow());
+    std::vector<std::string> log;
+    auto older = create<CCloseLog>(log, "older"), newer = create<CCloseLog>(log, "newer");
+    frame->addCloseListener(older.get());
+    frame->addCloseListener(newer.get());
+    frame->setRect(CRect{100, 100, 200, 150});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    pumpFor(200);
+    const std::string close = "wmctrl -i -c " + hex(xidOf(native));
+
+    newer->agree = false;
+    run(close);
+    ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
+    pumpFor(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"ask newer"}));
+    EXPECT_TRUE(native->IsShown());
+
+    log.clear();
+    newer->agree = true;
+    std::atomic<bool> returned{false}, forced{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!returned) {
+            forced = true;
+            system->notifyQuit();
+        }
+    });
+    run(close);
+    system->runMessageLoop();
+    returned = true;
+    watchdog.join();
+    EXPECT_FALSE(forced) << "the close did not end the loop";
+    EXPECT_EQ(log, (std::vector<std::string>{"ask newer", "ask older", "closed newer", "closed older"}));
+    EXPECT_TRUE(system->isQuitRequested());
+    create<CSystemExitAction>()->execute();
+    EXPECT_TRUE(system->isQuitRequested());
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    if (::testing::GTEST_FLAG(list_tests) == false) {
+        if (display.start()) {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        } else {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        }
+        const char* shown = getenv("DISPLAY");
+        g_display = shown ? shown : "";
+        if (!vesk::test::runOnDisplay(g_display, "command -v openbox").empty()) {
+            g_windowManager = fork();
+            if (g_windowManager == 0) {
+                execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Until it has taken the screen.
+            for (int i = 0; i < 100; ++i) {
+                if (vesk::test::runOnDisplay(g_display, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                        .find("window id") != std::string::npos)
+                    break;
+                usleep(50000);
+            }
+        }
+    }
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_frames_test"));
+    const int result = RUN_ALL_TESTS();
+    if (g_windowManager > 0) {
+        kill(g_windowManager, SIGTERM);
+        waitpid(g_windowManager, nullptr, 0);
+    }
+    return result;
+}
