@@ -1,4 +1,5 @@
 #include "vesk/gui/win32/CoreWindow.h"
+#include "vesk/gui/win32/NativeControl.h"
 
 #include <gtk/gtk.h>
 #include <wx/dc.h>
@@ -32,18 +33,9 @@ CPoint toPoint(const wxPoint& p) { return CPoint{p.x, p.y}; }
 
 void logError(const char* where, std::exception_ptr error) { vesk::win32::reportCallbackError(where, error); }
 
-// Copies listener entries with their counted or observing kind.
 template <class T>
 void copy(P<IFrailEnum> from, TFrailArray<T>& to) {
-    while (from && from->hasMore()) {
-        PFrail<IBase> entry = from->next();
-        T* listener = dynamicCast<T>(entry.get());
-        if (!listener) continue;
-        if (entry.counted())
-            to.add(listener);
-        else
-            to.addFrail(listener);
-    }
+    copyListeners(std::move(from), to);
 }
 }  // namespace
 

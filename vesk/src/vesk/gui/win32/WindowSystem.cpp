@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "vesk/Exception.h"
+#include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
 namespace vesk::gui::win32 {
@@ -27,6 +29,11 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // In the order of registration. The frame, modal frame, control, dialog and menu layers add their
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
+        {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
+        {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
+        {&factory_names::coreTextArea, &makeWidgetFactory<CCoreTextAreaFactory>},
+        {&factory_names::coreEditField, &makeWidgetFactory<CCoreEditFieldFactory>},
+        {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
     };
