@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -17,6 +18,7 @@
 #include "vesk/gui/Button.h"
 #include "vesk/gui/TextControls.h"
 #include "vesk/gui/win32/CoreButton.h"
+#include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WrappedWindow.h"
@@ -47,7 +49,7 @@ void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); 
 template <class Factory>
 class CTestOwner : public CWindow {
 public:
-    CTestOwner(const String& (*typeName)(), IValueList* options) : CWindow(nullptr, nullptr), m_typeName(typeName), m_options(options) {}
+    CTestOwner(const String& (*typeName)(), IValueList* options) : CWindow(nullptr, nullptr), m_typeName(typeName), m_options(P<IValueList>::share(options)) {}
     ~CTestOwner() override { dispose(); }
     void start(IWindow* parent, const String& text) { initialize(text, parent, nullptr, nullptr); }
 
@@ -89,7 +91,7 @@ private:
 
 class CTestEdit : public CWindow, public virtual IEditField {
 public:
-    CTestEdit(bool area, IValueList* options) : CWindow(nullptr, nullptr), m_area(area), m_options(options) {}
+    CTestEdit(bool area, IValueList* options) : CWindow(nullptr, nullptr), m_area(area), m_options(P<IValueList>::share(options)) {}
     ~CTestEdit() override { dispose(); }
     void start(IWindow* parent, const String& text) { initialize(text, parent, nullptr, nullptr); }
     TFrailArray<IEditFieldTextChangeListener> listeners;
@@ -107,6 +109,14 @@ protected:
 private:
     bool m_area;
     P<IValueList> m_options;
+};
+
+class CTestProgress : public CTestOwner<ICoreProgressBarFactory>, public virtual IProgressBar {
+public:
+    CTestProgress() : CTestOwner(&factory_names::coreProgressBar, nullptr) {}
+    double getThickness() override { return 1.5; }
+    double getValue() override { return 50; }
+    double getMaximum() override { return 100; }
 };
 
 class CClickLog : public CObject, public virtual IButtonListener {
@@ -167,6 +177,7 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreButton, ICoreButtonFactory),
         VESK_ROW(coreTextField, ICoreTextFieldFactory), VESK_ROW(coreTextArea, ICoreTextAreaFactory),
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
+        VESK_ROW(coreProgressBar, ICoreProgressBarFactory),
     };
 #undef VESK_ROW
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -277,6 +288,33 @@ TEST_F(ControlsTest, EditFieldsConvertLineEndsAndOnlyPasswordFieldsTakeTheCharac
     plainCore->setText(u"a rather longer text than three letters");
     EXPECT_GT(plainCore->computePreferredSize(1).width, least.width);
     EXPECT_EQ(plainCore->computePreferredSize(0).width, least.width);
+}
+
+TEST(ProgressBarTest, PositionsStayInTheGaugesRange) {
+    const struct {
+        double value, maximum;
+        int32_t position;
+    } cases[] = {
+        {50, 100, 32768}, {150, 100, 65535}, {0, 100, 0},       {50, 0, 0},          {-5, 100, 0},
+        {5, -100, 0},     {NAN, 100, 0},     {50, NAN, 0},      {0.001, 1e12, 0},    {1e12, 1e12, 65535},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCoreProgressBar::positionOf(c.value, c.maximum), c.position) << c.value << " of " << c.maximum;
+}
+
+TEST_F(ControlsTest, ProgressBarMovesTheGauge) {
+    auto bar = create<CTestProgress>();
+    bar->start(wrapped.get(), u"");
+    auto* core = castTo<ICoreProgressBar>(bar->getCoreWindow().get());
+    auto* gauge = dynamic_cast<wxGauge*>(hwndOf(bar.get()));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetRange(), 65535);
+    EXPECT_EQ(gauge->GetValue(), 32768);
+    core->setValue(150);
+    EXPECT_EQ(gauge->GetValue(), 65535);
+    core->setMaximum(0);
+    EXPECT_EQ(gauge->GetValue(), 0);
+    EXPECT_EQ(core->computePreferredSize(0).height, int32_t(measureTextExtent(u"", nullptr).height * 1.5));
 }
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
@@ -36,6 +37,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
+        {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
     };
     return rows;
 }
