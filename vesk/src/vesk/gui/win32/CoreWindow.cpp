@@ -1,4 +1,5 @@
 #include "vesk/gui/win32/CoreWindow.h"
+#include "vesk/gui/win32/NativeControl.h"
 
 #include <gtk/gtk.h>
 #include <wx/dc.h>

@@ -8,9 +8,12 @@
 #include <algorithm>
 
 #include "vesk/Exception.h"
+#include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreProgressBar.h"
+#include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
 namespace vesk::gui::win32 {
@@ -29,8 +32,14 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
+        {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
+        {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
+        {&factory_names::coreTextArea, &makeWidgetFactory<CCoreTextAreaFactory>},
+        {&factory_names::coreEditField, &makeWidgetFactory<CCoreEditFieldFactory>},
+        {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
+        {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
     };
     return rows;
 }
