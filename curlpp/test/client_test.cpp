@@ -192,6 +192,15 @@ TEST_F(HTTPClientTest, RawPutSendsTheStreamWithTypeAndLength) {
     char hex[65];
     for (int i = 0; i < 32; ++i) snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     EXPECT_EQ(seen.substr(seen.size() - 64), hex);
+
+    // A raw POST sends the stream with its length, not chunked.
+    body->seek(0);
+    auto post = vesk::create<http::CHTTPRawPostRequest>(uri(g_servers.good.url("/sha")).get(),
+                                                        vesk::P<vesk::IInStream>(body), S("application/json"));
+    m_client->perform(*post, *response);
+    seen = response->getBodyText().toStdString();
+    EXPECT_EQ(seen.find("Transfer-Encoding"), std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 64), hex);
 }
 
 TEST_F(HTTPClientTest, JsonResponsesAndTheirFailures) {

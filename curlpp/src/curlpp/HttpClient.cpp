@@ -176,6 +176,8 @@ void CHTTPClient::setUploadStream(const vesk::P<vesk::IInStream>& stream) {
     int64_t length = stream ? stream->getSize() : 0;
     addHeader(vesk::String("Content-Length"), vesk::String::fromInt64(length));
     check(curl_easy_setopt(getHandle(), CURLOPT_INFILESIZE_LARGE, curl_off_t(length)));
+    // A POST of unknown size would go out chunked, which the length header above contradicts.
+    check(curl_easy_setopt(getHandle(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(length)));
 }
 
 void CHTTPClient::setUrl(const vesk::IURI* uri) {
