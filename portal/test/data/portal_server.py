@@ -1,27 +1,15 @@
 """A fake video portal upload host for the tests: HTTPS on 127.0.0.1 only, on a free port written to a file."""
 import hashlib
-import http.server
 import os
-import ssl
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'curlpp', 'test', 'data'))
+import test_https  # noqa: E402
 
 state = {"mode": "ok", "init": b"", "puts": 0, "auth": ""}
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body, headers=()):
-        self.send_response(status)
-        self.send_header("Content-Length", str(len(body)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(test_https.Handler):
     def body(self):
         length = int(self.headers.get("Content-Length", "0"))
         digest, data, left = hashlib.sha256(), b"", length
@@ -78,17 +66,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    port_file, cert, key = sys.argv[1:4]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    server.handle_error = lambda request, address: None
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    with open(port_file + ".part", "w") as out:
-        out.write(str(server.server_address[1]))
-    os.rename(port_file + ".part", port_file)
-    server.serve_forever()
+    test_https.serve(Handler)
 
 
 if __name__ == "__main__":
