@@ -50,6 +50,14 @@ class Handler(test_https.Handler):
             self.wfile.write(b"x")
             self.wfile.flush()
             time.sleep(8)
+        elif path == "/drop":
+            left = int(self.headers.get("Content-Length", "0"))
+            while left > 0:
+                chunk = self.rfile.read(min(1 << 20, left))
+                if not chunk:
+                    break
+                left -= len(chunk)
+            self.answer(200, b"")
         elif path == "/sha":
             data = self.body()
             self.answer(200, (self.headers_text() + "\n" + hashlib.sha256(data).hexdigest()).encode())
