@@ -24,6 +24,7 @@
 #include "vesk/gui/win32/WrappedWindow.h"
 #include "vesk/win32/MessageWindow.h"
 #include "private_display.h"
+#include "pump_support.h"
 #include "wx_test_support.h"
 
 using namespace vesk;
@@ -34,14 +35,7 @@ namespace {
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (true) {
-        while (vesk::win32::dispatchPendingPlatformEvent()) {
-        }
-        if (done()) return true;
-        if (wxGetLocalTimeMillis() > end) return false;
-        wxMilliSleep(5);
-    }
+    return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/false);
 }
 void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
 

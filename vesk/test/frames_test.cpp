@@ -34,6 +34,7 @@
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/win32/MessageWindow.h"
 #include "private_display.h"
+#include "pump_support.h"
 #include "wx_test_support.h"
 
 using namespace vesk;
@@ -46,15 +47,7 @@ pid_t g_windowManager = -1;
 std::string g_display;
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (true) {
-        while (vesk::win32::dispatchPendingPlatformEvent()) {
-        }
-        if (wxTheApp) wxTheApp->ProcessIdle();
-        if (done()) return true;
-        if (wxGetLocalTimeMillis() > end) return false;
-        wxMilliSleep(5);
-    }
+    return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
 }
 void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
 

@@ -22,6 +22,7 @@
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WrappedWindow.h"
 #include "vesk/win32/MessageWindow.h"
+#include "pump_support.h"
 #include "wx_test_support.h"
 #include "private_display.h"
 #include "window_test_support.h"
@@ -35,16 +36,8 @@ namespace {
 // Wayland gives no pointer position; the simulator and the hover check need X11.
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 
-// Runs the event loop until the condition holds or the time is up.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (true) {
-        while (vesk::win32::dispatchPendingPlatformEvent()) {
-        }
-        if (done()) return true;
-        if (wxGetLocalTimeMillis() > end) return false;
-        wxMilliSleep(5);
-    }
+    return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/false);
 }
 void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
 
