@@ -1,27 +1,18 @@
 """The theme download and problem report server of the tests: HTTPS on 127.0.0.1 only, on a free port written to a file."""
 import base64
-import http.server
-import ssl
+import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'curlpp', 'test', 'data'))
+import test_https  # noqa: E402
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
-    def answer(self, status, body, headers=()):
-        self.send_response(status)
-        self.send_header("Content-Length", str(len(body)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(test_https.Handler):
     def do_POST(self):
         # A problem report: the body is kept beside the port file for the test to read.
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         if self.path == "/report":
-            with open(self.server.port_file + ".post", "wb") as out:
+            with open(sys.argv[1] + ".post", "wb") as out:
                 out.write(self.headers.get("Content-Type", "").encode() + b"\n" + body)
             self.answer(200, b"ok")
         else:
@@ -45,19 +36,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"<html>not found</html>")
 
 
-def main():
-    port_file, cert, key = sys.argv[1:4]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.port_file = port_file
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    with open(port_file + ".part", "w") as out:
-        out.write(str(server.server_address[1]))
-    import os
-    os.rename(port_file + ".part", port_file)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    test_https.serve(Handler)
