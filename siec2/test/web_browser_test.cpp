@@ -1,22 +1,18 @@
 // The sign-in browser on the test display: real WebKit pages served from 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <wx/frame.h>
 #include <wx/weakref.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pump_support.h"
+#include "python_server.h"
 #include "siec2/WebBrowser.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/gui/WindowSystem.h"
@@ -33,50 +29,7 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds = 15000) {
     return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
 }
 
-class CPageServer {
-public:
-    bool start() {
-        char folder[] = "/tmp/siec2_test_XXXXXX";
-        if (!mkdtemp(folder)) return false;
-        m_folder = folder;
-        const std::string portFile = m_folder + "/port";
-        m_pid = fork();
-        if (m_pid == 0) {
-            execl(SIEC2_PYTHON, SIEC2_PYTHON, SIEC2_TEST_DATA "/serve_pages.py", portFile.c_str(),
-                  SIEC2_TEST_DATA "/pages", (m_folder + "/log").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200; ++i) {
-            std::ifstream in(portFile);
-            if (in >> m_port) return true;
-            usleep(25000);
-        }
-        return false;
-    }
-    ~CPageServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
-    }
-    std::string url(const std::string& page) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + page;
-    }
-    std::string requests() const {
-        std::ifstream in(m_folder + "/log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-    std::string m_folder;
-};
-
-CPageServer* g_server = nullptr;
+vesk::test::CPythonServer* g_server = nullptr;
 
 class CLog : public CObject, public virtual siec2::IWebBrowserListener {
 public:
@@ -193,7 +146,7 @@ TEST_F(WebBrowserTest, AListenerCancelsANavigationAndLaterListenersAreNotAsked) 
     EXPECT_FALSE(later.mentions("second.html"));
     EXPECT_FALSE(log.has("document " + g_server->url("second.html")));
     EXPECT_EQ(currentUrl(browser.get()), g_server->url("first.html"));
-    EXPECT_EQ(g_server->requests().find("/second.html"), std::string::npos);
+    EXPECT_EQ(g_server->readFile("log").find("/second.html"), std::string::npos);
 }
 
 TEST_F(WebBrowserTest, NewWindowsOpenInTheSameView) {
@@ -238,8 +191,11 @@ TEST_F(WebBrowserTest, TheOwnerIsDisabledWhileTheBrowserLivesAndTheFrameGoesWith
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    CPageServer server;
-    if (!::testing::GTEST_FLAG(list_tests) && server.start()) g_server = &server;
+    vesk::test::CPythonServer server;
+    // The server logs the paths it is asked for in its own folder.
+    if (!::testing::GTEST_FLAG(list_tests) &&
+        server.start(SIEC2_PYTHON, SIEC2_TEST_DATA "/serve_pages.py", {SIEC2_TEST_DATA "/pages"}))
+        g_server = &server;
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("siec2_web_browser_test"));
     return RUN_ALL_TESTS();
 }

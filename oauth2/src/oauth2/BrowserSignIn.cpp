@@ -11,7 +11,10 @@ namespace oauth2 {
 
 CWebBrowserHandler::CWebBrowserHandler(siec2::CWebBrowser* browser, vesk::ISignal* signal,
                                        const vesk::String& redirectPrefix)
-    : m_result(vesk::String::makeEmpty()), m_signal(signal), m_browser(browser), m_prefix(redirectPrefix) {
+    : m_result(vesk::String::makeEmpty()),
+      m_signal(vesk::P<vesk::ISignal>::share(signal)),
+      m_browser(vesk::P<siec2::CWebBrowser>::share(browser)),
+      m_prefix(redirectPrefix) {
     m_browser->addListener(this);
     m_browser->addFrameWindowListener(this);
 }

@@ -41,11 +41,11 @@ struct SOAuthEnvironment {
     vesk::P<ISignInBrowser> browser;
     // The cache of this client's store key; null keeps the token in memory.
     vesk::P<vesk::IValueStore> cache;
-    // Opens the cache for the client's store key when no cache is given.
-    std::function<vesk::P<vesk::IValueStore>(const vesk::String& storeKey)> openCache;
     vesk::P<ITokenProtector> protector;
     // Milliseconds since 1970 (UTC); the system clock when empty.
     std::function<int64_t()> now;
+    // Opens the cache for the client's store key when no cache is given.
+    std::function<vesk::P<vesk::IValueStore>(const vesk::String& storeKey)> openCache;
 };
 
 enum EGrant { kAuthorizationCode = 0, kImplicit = 1, kPasswordCredentials = 2, kClientCredentials = 3 };

@@ -1,9 +1,11 @@
-"""Serves the test pages on 127.0.0.1 on a free port (written to a file) and logs every requested path."""
+"""Serves the test pages on 127.0.0.1 on a free port (written to a file) and logs every requested path
+to "log" beside the port file."""
 import http.server
 import os
 import sys
 
-port_file, root, log_file = sys.argv[1:4]
+port_file, root = sys.argv[1:3]
+log_file = os.path.join(os.path.dirname(port_file), "log")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
