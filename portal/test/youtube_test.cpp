@@ -186,3 +186,23 @@ TEST_F(YoutubeTest, SignInNeedsClientIdAndSecret) {
     EXPECT_EQ(youtube->getName().toStdString(), "Youtube");
     EXPECT_EQ(youtube->getId()->toString().toStdString(), "{B94AE378-C8B3-418E-BDFD-F0CEDB1908B0}");
 }
+
+TEST(YoutubeSettings, TheProgramsSettingsReplaceTheDefaultsOneByOne) {
+    auto store = vesk::create<vesk::CJsonValueStore>(vesk::create<vesk::CVariantMap>(), 3);
+    portal::youtube::SYoutubeSettings defaults = portal::youtube::readYoutubeSettings(*store);
+    EXPECT_EQ(defaults.provider, "https://accounts.google.com");
+    EXPECT_EQ(defaults.endpointPath, "/o/oauth2/auth");
+    EXPECT_EQ(defaults.redirect, "http://127.0.0.1/success.php");
+    EXPECT_EQ(defaults.uploadHost, "https://www.googleapis.com");
+    EXPECT_EQ(defaults.webSite, "https://www.youtube.com");
+
+    store->setString(S("med.youtubeProvider"), S("https://accounts.example"));
+    store->setString(S("med.youtubeRedirect"), S("http://127.0.0.1:8123/success.php"));
+    store->setString(S("med.youtubeUploadHost"), S(""));
+    portal::youtube::SYoutubeSettings read = portal::youtube::readYoutubeSettings(*store);
+    EXPECT_EQ(read.provider, "https://accounts.example");
+    EXPECT_EQ(read.redirect, "http://127.0.0.1:8123/success.php");
+    EXPECT_EQ(read.uploadHost, defaults.uploadHost);
+    EXPECT_EQ(read.endpointPath, defaults.endpointPath);
+    EXPECT_EQ(read.webSite, defaults.webSite);
+}

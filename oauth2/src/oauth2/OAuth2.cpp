@@ -135,6 +135,7 @@ COAuth2::COAuth2(const vesk::IURI* server, const vesk::IURI* endpoint, const ves
       m_storeKey(storeKey),
       m_state(vesk::String::makeEmpty()),
       m_environment(std::move(environment)) {
+    if (!m_environment.cache && m_environment.openCache) m_environment.cache = m_environment.openCache(m_storeKey);
     vesk::IValueStore* cache = m_environment.cache.get();
     if (!cache || !m_environment.protector) return;
     m_stored = cache->getInt64(vesk::String("created"), -1);

@@ -44,6 +44,8 @@ struct SOAuthEnvironment {
     vesk::P<ITokenProtector> protector;
     // Milliseconds since 1970 (UTC); the system clock when empty.
     std::function<int64_t()> now;
+    // Opens the cache for the client's store key when no cache is given.
+    std::function<vesk::P<vesk::IValueStore>(const vesk::String& storeKey)> openCache;
 };
 
 enum EGrant { kAuthorizationCode = 0, kImplicit = 1, kPasswordCredentials = 2, kClientCredentials = 3 };

@@ -61,6 +61,20 @@ bool CPortalBase::notify(ICallbackData* data) {
 
 namespace youtube {
 
+SYoutubeSettings readYoutubeSettings(vesk::IValueStore& settings) {
+    SYoutubeSettings result;
+    const std::pair<const char*, std::string*> fields[] = {
+        {"med.youtubeProvider", &result.provider},   {"med.youtubeEndpoint", &result.endpointPath},
+        {"med.youtubeRedirect", &result.redirect},   {"med.youtubeUploadHost", &result.uploadHost},
+        {"med.youtubeWebSite", &result.webSite},
+    };
+    for (const auto& [name, field] : fields) {
+        vesk::String value = settings.getString(vesk::String(name), vesk::String());
+        if (!value.isNull() && !value.isEmpty()) *field = value.toStdString();
+    }
+    return result;
+}
+
 CYoutube::CYoutube(const SYoutubeSettings& settings, const oauth2::SOAuthEnvironment& environment)
     : m_settings(settings), m_environment(environment), m_client(vesk::create<curlpp::http::CHTTPClient>()) {}
 

@@ -151,6 +151,9 @@ struct SYoutubeSettings {
     std::string webSite = "https://www.youtube.com";
 };
 
+// The portal's addresses from the program's settings; a missing or empty value keeps its default.
+SYoutubeSettings readYoutubeSettings(vesk::IValueStore& settings);
+
 class CYoutube : public CPortalBaseOAuth2, public virtual IYoutube, public virtual curlpp::http::IHTTPListener {
 public:
     // The environment gives the OAuth client its browser, token cache and protection.
