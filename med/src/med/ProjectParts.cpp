@@ -193,7 +193,10 @@ wxRichTextBuffer* CCreateRichTextBufferFactory::createBuffer(const wxRichTextBuf
 }
 
 wxRichTextAttr CCreateRichTextBufferFactory::getBasicStyle() {
-    return vesk::getGlobal<CDivadAvidavApp>()->getDefaultSubtitleFont();
+    // The graphics' normal paragraph style, in the application's subtitle font.
+    wxRichTextAttr style = graphics::getDefaultRichTextBufferFactory()->getBasicStyle();
+    style.Apply(vesk::getGlobal<CDivadAvidavApp>()->getDefaultSubtitleFont());
+    return style;
 }
 
 void CCreateRichTextBufferFactory::storeBasicStyle(const wxRichTextAttr& style) {

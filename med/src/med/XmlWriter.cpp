@@ -8,6 +8,7 @@
 #include "med/ProjectXml.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "standin/TrackList.h"
+#include "vesk/Exception.h"
 
 namespace med {
 
@@ -36,8 +37,19 @@ void CXmlWriter::copyParameters(IExtraParams* params, wxXmlNode* parent) {
     wxMemoryInputStream stream(text.data(), text.size());
     wxXmlDocument parsed;
     if (!parsed.Load(stream, "UTF-8") || !parsed.GetRoot()) return;
-    for (wxXmlNode* child = parsed.GetRoot()->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE) parent->AddChild(new wxXmlNode(*child));
+    for (wxXmlNode* child = parsed.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        auto* copy = new wxXmlNode(*child);
+        // Decimal parameters take the project file's "%f" form.
+        wxString value;
+        if (copy->GetName() == "float" && copy->GetAttribute("value", &value)) {
+            try {
+                setAttribute(copy, "value", decimalText(parseDecimal(value)));
+            } catch (const vesk::CException&) {
+            }
+        }
+        parent->AddChild(copy);
+    }
 }
 
 void CXmlWriter::addVideo(const wxFileName& file, const Cuts& cuts, double, double sourceStart, double duration,
