@@ -37,6 +37,7 @@ public:
         wxString textId, text;
     };
 
+    CFakeTrackList() { row.reserve(4096); }
     void beginUpdate() override { ++updates; }
     void endUpdate() override { --updates; }
     double getDuration() override {

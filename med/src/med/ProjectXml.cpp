@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "med/Helpers.h"
 #include "vesk/Exception.h"
@@ -67,8 +69,42 @@ namespace {
 
 }  // namespace
 
+// The foundation's decimal grammar, [sign] digits [. digits] [(e|E|d|D) [sign] digits], over the whole
+// text; read in the "C" locale.
 double parseDecimal(const wxString& text) {
-    const double value = vesk::String::toDouble(fromWx(text));
+    std::string number;
+    auto put = [&](char c) { number.push_back(c); };
+    auto it = text.begin();
+    const auto end = text.end();
+    auto isDigit = [&] { return it != end && *it >= '0' && *it <= '9'; };
+    if (it != end && (*it == '-' || *it == '+')) put(char(*it++));
+    int mantissaDigits = 0;
+    while (isDigit()) put(char(*it++)), ++mantissaDigits;
+    if (it != end && *it == '.') {
+        put('.');
+        ++it;
+        while (isDigit()) put(char(*it++)), ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) notANumber();
+    if (it != end && (*it == 'e' || *it == 'E' || *it == 'd' || *it == 'D')) {
+        ++it;
+        char exponent[16];
+        size_t e = 0;
+        exponent[e++] = 'e';
+        if (it != end && (*it == '-' || *it == '+')) exponent[e++] = char(*it++);
+        bool exponentDigits = false;
+        while (isDigit()) {
+            if (e + 1 < sizeof exponent) exponent[e++] = char(*it);
+            else exponent[e - 1] = '9';
+            ++it;
+            exponentDigits = true;
+        }
+        // The letter and its sign count even without digits; they add nothing to the value then.
+        if (exponentDigits)
+            for (size_t i = 0; i < e; ++i) put(exponent[i]);
+    }
+    if (it != end) notANumber();
+    const double value = strtod_l(number.c_str(), nullptr, vesk::cLocale());
     if (!std::isfinite(value)) notANumber();
     return value;
 }

@@ -29,13 +29,17 @@ void trace(const char16_t* text) { vesk::win32::debugOutput(text); }
 
 [[noreturn]] void projectXmlError(const char* text) { throw CError(CError::kProjectXml, text); }
 
-// A "file" URI naming an existing file.
-bool referencesExistingFile(const wxString& reference) {
+// The path of a "file" URI naming an existing file; false when the reference names none.
+bool existingFileOf(const wxString& reference, wxFileName* path) {
     if (reference.empty()) return false;
     try {
         vesk::CURI uri(fromWx(reference));
         if (!uri.isScheme(vesk::String(u"file"))) return false;
-        return vesk::getGlobal<vesk::ISystem>()->fileExists(&uri);
+        // One conversion to the path serves the existence test too.
+        const wxString file = toWx(vesk::getGlobal<vesk::ISystem>()->pathFromURI(&uri, 0));
+        if (file.empty() || !wxFileName::FileExists(file)) return false;
+        *path = wxFileName(file);
+        return true;
     } catch (const vesk::CException&) {
         return false;
     }
@@ -255,8 +259,8 @@ bool CSettingsReader::readTracks(const wxXmlNode* node) {
 
 void CSettingsReader::readVideoNode(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
-    if (!referencesExistingFile(reference)) throw CError(CError::kFileNotFound, reference);
-    const wxFileName file = pathOfReference(reference);
+    wxFileName file;
+    if (!existingFileOf(reference, &file)) throw CError(CError::kFileNotFound, reference);
     const double start = readDecimal(node, "starttime", -1);
     if (start < 0) projectXmlError("CSettingsReader::readVideoNode starttime value invalid\n");
     const double duration = readDecimal(node, "duration", -1);
@@ -289,7 +293,8 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
 
 void CSettingsReader::readPicture(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
-    const bool missing = !referencesExistingFile(reference);
+    wxFileName file;
+    const bool missing = !existingFileOf(reference, &file);
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (missing) {
         if (!app->getAutoReplaceMissingPictures()) throw CError(CError::kFileNotFound, reference);
@@ -299,7 +304,7 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
             app->setProjectHasMissingPictures(true);
         }
     }
-    const wxFileName file = pathOfReference(reference);
+    if (missing) file = pathOfReference(reference);
     const double duration = readDecimal(node, "duration", 30);
     const double rotation = readDecimal(node, "rotation", 0);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
@@ -356,11 +361,12 @@ void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
 }
 
 wxFileName CSettingsReader::requireMediaFile(const wxString& reference, bool) {
-    if (!referencesExistingFile(reference)) {
+    wxFileName file;
+    if (!existingFileOf(reference, &file)) {
         m_missingFile = reference;
         throw CError(CError::kFileNotFound, reference);
     }
-    return pathOfReference(reference);
+    return file;
 }
 
 bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
