@@ -743,6 +743,76 @@ TEST_F(ProjectTest, ProgressCountsNineSteps) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(status.steps[size_t(i)], std::make_pair(i + 1, 9));
 }
 
+// A render writer that hands over a description of its own.
+class CFakeRenderWriter : public vesk::CObject, public virtual ITracklistWriter {
+public:
+    void addVideo(const wxFileName&, const Cuts&, double, double, double, double, bool,
+                  const vesk::P<IExtraParams>&) override { ++items; }
+    void addPicture(const wxFileName&, double, double, double, double, const wxColour&, bool, bool, bool,
+                    const vesk::P<IExtraParams>&, const vesk::P<IExtraParams>&) override { ++items; }
+    void addTransition(const vesk::P<CPluginItem>&, double, double, bool, bool, int) override { ++items; }
+    void addMusic(const wxFileName&, double, double, double) override { ++items; }
+    void addSubtitle(int, const vesk::P<graphics::CGraphicDocument>&, double, double, double, int) override { ++items; }
+    void addCredits(const vesk::P<CCreditsWizardResult>&, double, double, bool) override { ++items; }
+    void addEmptyItem(const vesk::P<CEmptyItemData>&, double, double, double, bool) override { ++items; }
+    void addMusicEffect(const wxFileName&, double, double, bool, const wxString&, const wxString&) override { ++items; }
+    void addRecording(const wxFileName&, double, double, bool, double) override { ++items; }
+    void addMusicItem(const wxFileName&, double, double, bool, double) override { ++items; }
+    void clearVideoTracks(bool) override {}
+    void clearAudioTracks(bool) override {}
+    double getDuration() override { return 0; }
+    wxString getXml() override { return wxString(); }
+    wxString getInfileXml() override { return wxString(); }
+    void setStreams(const vesk::P<vesk::IBase>&, const vesk::P<vesk::IBase>&) override {}
+    void setFlags(bool, bool, bool, bool) override {}
+    wxXmlNode* finishInfileXml() override {
+        auto* infile = new wxXmlNode(wxXML_ELEMENT_NODE, "infile");
+        infile->AddAttribute("items", wxString::Format("%d", items));
+        return infile;
+    }
+    int items = 0;
+};
+
+TEST_F(ProjectTest, TheRenderDescriptionIsEmbeddedAndDroppedOnLoad) {
+    LoadedProject p;
+    p.trackList.addPictureItem(world.mediaFile("beach.jpg"), 5, -1, true);
+    p.trackList.addTransitionItem(world.app->getPluginManager()->findTransition("fade"), 1);
+    p.trackList.addPictureItem(world.mediaFile("dunes.jpg"), 5, -1, true);
+    auto render = vesk::create<CFakeRenderWriter>();
+    auto writer = vesk::create<CXmlWriter>(true, 3);
+    writeProjectSettings(*writer, *p.slideshow, *p.music, *p.textEffect, 5, 1);
+    const std::string xml = CXmlWriter::toFileBytes(writeProjectItems(p.trackList, *writer, render.get()));
+    EXPECT_NE(xml.find(" <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <moviedisc-xml>\n  <infile items=\"3\"/>\n"
+                       " </moviedisc-xml>\n <title default=\"\""),
+              std::string::npos)
+        << xml;
+    LoadedProject back;
+    ASSERT_TRUE(back.load(xml, world.projectFile()));
+    EXPECT_EQ(back.save().find("moviedisc-xml"), std::string::npos);
+    EXPECT_EQ(back.trackList.row.size(), 3u);
+}
+
+TEST_F(ProjectTest, ACreditsSubtitleOfOneElementFadesHalfASecond) {
+    const std::string element = "<documentdata version=\"1\"><text type=\"text\" unique=\"5\"><center x=\"1\" y=\"2\"/>"
+                                "<size width=\"10\" height=\"10\"/></text></documentdata>";
+    LoadedProject p;
+    ASSERT_TRUE(load(p, project("<subtitles><subtitle fromposition=\"1\" duration=\"2\" fadeduration=\"3\" specialuse=\"2\">" +
+                                element + "</subtitle><subtitle fromposition=\"4\" duration=\"2\" fadeduration=\"3\" "
+                                "specialuse=\"1\">" + element + "</subtitle></subtitles>")));
+    ASSERT_EQ(p.trackList.subtitles.size(), 2u);
+    auto* credits = vesk::dynamicCast<CTrackListBoxSubtitleItem>(p.trackList.subtitles[0].item);
+    EXPECT_DOUBLE_EQ(credits->getFadeDuration(), 0.5);
+    EXPECT_EQ(credits->getSpecialUse(), 2);
+    EXPECT_FALSE(credits->hasRowFlags());
+    EXPECT_TRUE(p.trackList.subtitles[0].creditsSubtitle);
+    EXPECT_FALSE(p.trackList.subtitles[0].elements[0]->isStyleBit10Set());
+    EXPECT_FALSE(p.trackList.subtitles[0].elements[0]->isStyleBit20Set());
+    auto* plain = vesk::dynamicCast<CTrackListBoxSubtitleItem>(p.trackList.subtitles[1].item);
+    EXPECT_DOUBLE_EQ(plain->getFadeDuration(), 3);
+    EXPECT_EQ(plain->getLinkedCount(), 1);
+    EXPECT_TRUE(plain->hasRowFlags());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_project_test", g_root); }
