@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <wx/app.h>
@@ -14,7 +13,8 @@
 
 namespace {
 
-std::unique_ptr<med::test::ProjectWorld> g_world;
+// Ended by an exit handler registered after the world made the global services, so it goes first.
+med::test::ProjectWorld* g_world = nullptr;
 
 // A wx assertion is a finding: it would stop the program at a message box.
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
@@ -42,7 +42,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     wxTheApp->OnInit();
     wxLog::EnableLogging(false);
     wxSetAssertHandler(failOnAssert);
-    g_world = std::make_unique<med::test::ProjectWorld>("med_settingsreader_fuzz_world");
+    g_world = new med::test::ProjectWorld("med_settingsreader_fuzz_world");
+    std::atexit([] {
+        delete g_world;
+        g_world = nullptr;
+    });
     return 0;
 }
 
