@@ -12,6 +12,7 @@
 #include "vesk/Localize.h"
 #include "vesk/NumberConversion.h"
 #include "vesk/URI.h"
+#include "vesk/win32/MainThreadRunner.h"
 
 namespace med::projectxml {
 
@@ -32,9 +33,13 @@ wxString cssColourText(const wxColour& colour) {
 }
 
 wxColour colourFromText(const wxString& text) {
-    wxColour colour;
-    if (text.empty() || !colour.Set(text)) return wxColour();
-    return colour;
+    if (text.empty()) return wxColour();
+    // Names come from the toolkit's colour database, which lives on the GUI thread.
+    return vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run([&text] {
+        wxColour colour;
+        if (!colour.Set(text)) return wxColour();
+        return colour;
+    });
 }
 
 wxString fileUriText(const wxFileName& file) {

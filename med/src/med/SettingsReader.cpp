@@ -17,6 +17,7 @@
 #include "vesk/Exception.h"
 #include "vesk/System.h"
 #include "vesk/URI.h"
+#include "vesk/win32/MainThreadRunner.h"
 #include "vesk/win32/Trace.h"
 
 namespace med {
@@ -220,23 +221,33 @@ bool CSettingsReader::readEffects(const wxXmlNode* node) {
         effect.setPosition(position);
 
         // A description the toolkit cannot read (one written elsewhere) leaves the default font; the
-        // attributes below still apply.
-        wxFont font;
+        // attributes below still apply. Fonts are made on the GUI thread.
         const wxString description = readText(setting, "font");
-        if (description.empty() || !font.SetNativeFontInfo(description) || !font.IsOk()) font = *wxNORMAL_FONT;
         const int family = readInteger(setting, "fontFamily", 70);
-        // Setting the family names a generic face: only a family that differs replaces the face.
-        if (family != int(font.GetFamily()) && family >= wxFONTFAMILY_DEFAULT && family < wxFONTFAMILY_MAX)
-            font.SetFamily(wxFontFamily(family));
         const int pointSize = readInteger(setting, "pointSize", 12);
-        if (pointSize > 0) font.SetPointSize(pointSize);
-        font.SetStyle(graphics::xml::fontStyleFromXml(readInteger(setting, "fontStyle", 90)));
-        font.SetWeight(graphics::xml::fontWeightFromXml(readInteger(setting, "fontWeight", 90)));
-        font.SetUnderlined(readBoolean(setting, "fontUnderlined", false));
-        effect.setFont(font);
+        const int style = readInteger(setting, "fontStyle", 90);
+        const int weight = readInteger(setting, "fontWeight", 90);
+        const bool underlined = readBoolean(setting, "fontUnderlined", false);
+        effect.setFont(vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run([&] {
+            return makeEffectFont(description, family, pointSize, style, weight, underlined);
+        }));
         effect.setColour(colourFromText(readText(setting, "textColour")));
     }
     return true;
+}
+
+wxFont CSettingsReader::makeEffectFont(const wxString& description, int family, int pointSize, int style, int weight,
+                                       bool underlined) {
+    wxFont font;
+    if (description.empty() || !font.SetNativeFontInfo(description) || !font.IsOk()) font = *wxNORMAL_FONT;
+    // Setting the family names a generic face: only a family that differs replaces the face.
+    if (family != int(font.GetFamily()) && family >= wxFONTFAMILY_DEFAULT && family < wxFONTFAMILY_MAX)
+        font.SetFamily(wxFontFamily(family));
+    if (pointSize > 0) font.SetPointSize(pointSize);
+    font.SetStyle(graphics::xml::fontStyleFromXml(style));
+    font.SetWeight(graphics::xml::fontWeightFromXml(weight));
+    font.SetUnderlined(underlined);
+    return font;
 }
 
 bool CSettingsReader::readTracks(const wxXmlNode* node) {

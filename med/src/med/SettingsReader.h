@@ -6,6 +6,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
+#include <wx/font.h>
 #include <wx/xml/xml.h>
 
 #include "med/Managers.h"
@@ -55,6 +56,8 @@ private:
     bool readDisplaySystem(const wxXmlNode* node);
     bool readSettings(const wxXmlNode* node);
     bool readEffects(const wxXmlNode* node);
+    static wxFont makeEffectFont(const wxString& description, int family, int pointSize, int style, int weight,
+                                 bool underlined);
     bool readTracks(const wxXmlNode* node);
     void readVideoNode(const wxXmlNode* node);
     void readPicture(const wxXmlNode* node);
