@@ -15,6 +15,7 @@ namespace {
 
 // Ended by an exit handler registered after the world made the global services, so it goes first.
 med::test::ProjectWorld* g_world = nullptr;
+char g_home[] = "/tmp/med_settingsreader_fuzz.XXXXXX";
 
 // A wx assertion is a finding: it would stop the program at a message box.
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
@@ -27,8 +28,8 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // A home of its own, so the application context's folders land there.
-    char home[] = "/tmp/med_settingsreader_fuzz.XXXXXX";
-    if (!mkdtemp(home)) return 1;
+    if (!mkdtemp(g_home)) return 1;
+    const char* home = g_home;
     for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const std::string folder = std::string(home) + "/" + variable;
         std::filesystem::create_directories(folder);
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::atexit([] {
         delete g_world;
         g_world = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(g_home, ec);
     });
     return 0;
 }
