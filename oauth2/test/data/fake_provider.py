@@ -1,7 +1,6 @@
 """A sign-in provider for the browser tests on 127.0.0.1: the endpoint's last path part picks the answer.
 A second server stands at the redirect address and writes what reaches it (nothing should) to "hits"
-beside the port file. Both ports
-go to the port file as "provider redirect"."""
+beside the port file. Both ports go to the port file as "provider redirect"."""
 import http.server
 import os
 import sys
@@ -11,19 +10,9 @@ import urllib.parse
 port_file = sys.argv[1]
 
 
-class Quiet(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body=b"", headers=()):
-        self.send_response(status)
-        self.send_header("Content-Length", str(len(body)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(body)
+# The quiet handler with whole answers that the HTTPS test servers share.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../curlpp/test/data"))
+from test_https import Handler as Quiet  # noqa: E402
 
 
 class Catcher(Quiet):
