@@ -8,6 +8,13 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/settings.h>
+#include <wx/slider.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
@@ -16,8 +23,13 @@
 #include <wx/utils.h>
 
 #include "vesk/gui/Button.h"
+#include "vesk/gui/CheckBox.h"
+#include "vesk/gui/SliderBar.h"
+#include "vesk/gui/TabView.h"
 #include "vesk/gui/TextControls.h"
 #include "vesk/gui/win32/CoreButton.h"
+#include "vesk/gui/win32/CoreCheckBox.h"
+#include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/WindowSystem.h"
@@ -32,6 +44,10 @@ using namespace vesk::gui;
 using namespace vesk::gui::win32;
 
 namespace {
+int32_t metric(wxSystemMetric which, int32_t fallback) {
+    const int value = wxSystemSettings::GetMetric(which);
+    return value < 0 ? fallback : value;
+}
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
@@ -113,6 +129,123 @@ public:
     double getMaximum() override { return 100; }
 };
 
+
+class CTestCheckBox : public CTestOwner<ICoreCheckBoxFactory>, public virtual ICheckBox {
+public:
+    explicit CTestCheckBox(bool checked) : CTestOwner(&factory_names::coreCheckBox, nullptr), checked(checked) {}
+    bool checked;
+    std::vector<bool> told;
+    void setChecked(bool value) override {
+        checked = value;
+        told.push_back(value);
+    }
+    bool isChecked() override { return checked; }
+};
+
+class CTestItem : public CObject, public virtual IDropListItem {
+public:
+    explicit CTestItem(String text) : text(std::move(text)) {}
+    String text;
+    void setText(const String& value) override { text = value; }
+    String getText() override { return text; }
+};
+
+class CTestDropList : public CTestOwner<ICoreDropListFactory>, public virtual IDropList {
+public:
+    CTestDropList(int32_t kind, std::vector<String> texts, int32_t selected)
+        : CTestOwner(&factory_names::coreDropList, nullptr), kind(kind), selected(selected) {
+        for (auto& t : texts) items.push_back(create<CTestItem>(t));
+    }
+    int32_t kind;
+    int32_t selected;
+    std::vector<P<CTestItem>> items;
+    std::vector<int32_t> told;
+    TFrailArray<IDropListTextChangeListener> listeners;
+    int32_t getListItemCount() override { return int32_t(items.size()); }
+    P<IDropListItem> getListItem(int32_t index) override { return items.at(size_t(index)); }
+    int32_t getListItemIndex(IDropListItem* item) override {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (static_cast<IDropListItem*>(items[i].get()) == item) return int32_t(i);
+        return -1;
+    }
+    void selectionChanged(int32_t index) override {
+        selected = index;
+        told.push_back(index);
+    }
+    int32_t getSelectedIndex() override { return selected; }
+    P<IFrailEnum> getTextChangeListeners() override { return listeners.getEnum(); }
+    int32_t getListKind() override { return kind; }
+};
+
+class CListTextLog : public CObject, public virtual IDropListTextChangeListener {
+public:
+    int calls = 0;
+    void onTextChanged(IDropList*) override { ++calls; }
+};
+
+class CTestSlider : public CTestOwner<ICoreSliderBarFactory>, public virtual ISliderBar {
+public:
+    CTestSlider() : CTestOwner(&factory_names::coreSliderBar, nullptr) {}
+    double value = 2.5, maximum = 10, step = 0.5, spacing = 0;
+    std::vector<std::string> log;
+    int32_t getOrientation() override { return 0; }
+    double getThickness() override { return 1.5; }
+    double getValue() override { return value; }
+    double getMaximum() override { return maximum; }
+    double getStep() override { return step; }
+    double getTickSpacing() override { return spacing; }
+    void setValue(double v) override {
+        value = v;
+        log.push_back("setValue " + std::to_string(v));
+    }
+    std::vector<std::function<void(ISliderBar*)>> getValueChangeCallbacks() override {
+        return {[this](ISliderBar*) { log.push_back("callback " + std::to_string(value)); }};
+    }
+};
+
+class CTestRadio : public CTestOwner<ICoreSelectFieldFactory>, public virtual ISelectField {
+public:
+    explicit CTestRadio(bool selected) : CTestOwner(&factory_names::coreSelectField, nullptr), selected(selected) {}
+    bool selected;
+    std::vector<bool> told;
+    bool isSelected() override { return selected; }
+    void setSelected(bool value) override {
+        selected = value;
+        told.push_back(value);
+    }
+};
+
+class CTestTab : public CObject, public virtual ITab {
+public:
+    explicit CTestTab(String title) : title(std::move(title)) {}
+    String title;
+    String getTitle() override { return title; }
+};
+
+class CTestTabView : public CTestOwner<ICoreTabViewFactory>, public virtual ITabView {
+public:
+    explicit CTestTabView(std::vector<String> titles) : CTestOwner(&factory_names::coreTabView, nullptr) {
+        for (auto& t : titles) tabs.push_back(create<CTestTab>(t));
+    }
+    std::vector<P<CTestTab>> tabs;
+    int32_t selected = -1;
+    P<IWindow> content;
+    std::vector<std::pair<ITab*, int32_t>> told;
+    int32_t getTabCount() override { return int32_t(tabs.size()); }
+    P<ITab> getTab(int32_t index) override { return tabs.at(size_t(index)); }
+    int32_t getTabIndex(ITab* tab) override {
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (static_cast<ITab*>(tabs[i].get()) == tab) return int32_t(i);
+        return -1;
+    }
+    int32_t getSelectedIndex() override { return selected; }
+    P<IWindow> getContentWindow() override { return content; }
+    void selectionChanged(ITab* tab, int32_t index) override {
+        selected = index;
+        told.emplace_back(tab, index);
+    }
+};
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -171,7 +304,9 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreButton, ICoreButtonFactory),
         VESK_ROW(coreTextField, ICoreTextFieldFactory), VESK_ROW(coreTextArea, ICoreTextAreaFactory),
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
-        VESK_ROW(coreProgressBar, ICoreProgressBarFactory),
+        VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
+        VESK_ROW(coreProgressBar, ICoreProgressBarFactory), VESK_ROW(coreSliderBar, ICoreSliderBarFactory),
+        VESK_ROW(coreSelectField, ICoreSelectFieldFactory), VESK_ROW(coreTabView, ICoreTabViewFactory),
     };
 #undef VESK_ROW
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -309,6 +444,230 @@ TEST_F(ControlsTest, ProgressBarMovesTheGauge) {
     core->setMaximum(0);
     EXPECT_EQ(gauge->GetValue(), 0);
     EXPECT_EQ(core->computePreferredSize(0).height, int32_t(measureTextExtent(u"", nullptr).height * 1.5));
+}
+
+TEST_F(ControlsTest, CheckBoxTouchesTheControlOnlyOnChangesAndTellsClicksOnce) {
+    auto box = create<CTestCheckBox>(false);
+    box->start(wrapped.get(), u"check");
+    box->setRect(CRect{20, 20, 120, 30});
+    auto* core = castTo<ICoreCheckBox>(box->getCoreWindow().get());
+    EXPECT_EQ(dynamicCast<ICoreDropList>(box->getCoreWindow().get()), nullptr);
+    auto* native = dynamic_cast<wxCheckBox*>(hwndOf(box.get()));
+    ASSERT_NE(native, nullptr);
+    // The control is changed behind the core's back: a second setChecked(true) must not touch it.
+    core->setChecked(true);
+    EXPECT_TRUE(native->GetValue());
+    native->SetValue(false);
+    core->setChecked(true);
+    EXPECT_FALSE(native->GetValue());
+    EXPECT_FALSE(core->isChecked());
+    core->setChecked(true);
+    EXPECT_TRUE(native->GetValue());
+    EXPECT_TRUE(box->told.empty());
+
+    pumpFor(100);
+    click(box.get(), [&] { return !box->told.empty(); });
+    EXPECT_EQ(box->told, std::vector<bool>{false});
+    EXPECT_FALSE(core->isChecked());
+    const CSize text = core->getTextExtent(u"check", nullptr, 0, 0);
+    EXPECT_EQ(core->computePreferredSize(0).width, text.width + metric(wxSYS_SMALLICON_X, 16) + 4);
+    EXPECT_EQ(core->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
+
+    auto ticked = create<CTestCheckBox>(true);
+    ticked->start(wrapped.get(), u"");
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(hwndOf(ticked.get()))->GetValue());
+}
+
+TEST_F(ControlsTest, DropListKeepsItsLayoutRectangleAndSelection) {
+    auto list = create<CTestDropList>(0, std::vector<String>{u"one", u"two", u"three"}, 1);
+    list->start(wrapped.get(), u"");
+    auto* core = castTo<ICoreDropList>(list->getCoreWindow().get());
+    auto* native = dynamic_cast<wxComboBox*>(hwndOf(list.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetCount(), 3u);
+    EXPECT_EQ(native->GetSelection(), 1);
+    EXPECT_EQ(list->told, std::vector<int32_t>{1});
+
+    const int32_t line = core->getTextExtent(u"", nullptr, 0, 0).height;
+    core->setRect(CRect{10, 20, 150, 24});
+    EXPECT_EQ(core->getRect(), (CRect{10, 20, 150, 24}));
+    EXPECT_EQ(core->getSize(), (CSize{150, 24}));
+    EXPECT_EQ(hwndOf(list.get())->GetSize().y, 24 + 20 * line);
+
+    // A changed selected item keeps its selection; one the owner does not know changes nothing.
+    list->items[1]->text = u"zwei";
+    EXPECT_EQ(core->itemChanged(list->items[1].get()), 1);
+    EXPECT_EQ(native->GetString(1), "zwei");
+    EXPECT_EQ(native->GetSelection(), 1);
+    EXPECT_EQ(native->GetCount(), 3u);
+    auto stranger = create<CTestItem>(u"x");
+    EXPECT_EQ(core->itemChanged(stranger.get()), -1);
+
+    // Indexes the control lacks are refused before wx sees them.
+    list->told.clear();
+    core->setSelectedIndex(7);
+    EXPECT_EQ(list->told, std::vector<int32_t>{-1});
+    core->setSelectedIndex(-3);
+    EXPECT_EQ(list->told.back(), -1);
+    core->itemInserted(9, stranger.get());
+    core->itemRemoved(stranger.get(), 9);
+    EXPECT_EQ(native->GetCount(), 3u);
+    core->itemInserted(3, stranger.get());
+    EXPECT_EQ(native->GetString(3), "x");
+    core->itemRemoved(stranger.get(), 0);
+    EXPECT_EQ(native->GetString(0), "zwei");
+
+    // Only the user's edits reach the text-change listeners.
+    auto log = create<CListTextLog>();
+    core->addTextChangeListener(log.get());
+    core->setSelectedIndex(0);
+    EXPECT_EQ(log->calls, 0);
+    native->SetValue("typed");  // wx sends this as the entry's own change
+    EXPECT_EQ(log->calls, 1);
+    EXPECT_TRUE(core->removeTextChangeListener(log.get()));
+
+    core->allItemsRemoved();
+    EXPECT_EQ(native->GetCount(), 0u);
+    EXPECT_EQ(core->computePreferredSize(0).width, metric(wxSYS_VSCROLL_X, 16) + 2 * metric(wxSYS_EDGE_X, 2) + 8);
+}
+
+TEST_F(ControlsTest, PlainDropListNeverTellsTextChanges) {
+    auto list = create<CTestDropList>(1, std::vector<String>{u"a", u"b"}, 5);
+    auto log = create<CListTextLog>();
+    list->listeners.add(log.get());
+    list->start(wrapped.get(), u"");
+    auto* native = dynamic_cast<wxChoice*>(hwndOf(list.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(list->told, std::vector<int32_t>{-1});
+    EXPECT_EQ(native->GetSelection(), wxNOT_FOUND);
+    auto* core = castTo<ICoreDropList>(list->getCoreWindow().get());
+    core->setSelectedIndex(1);
+    list->items[1]->text = u"B";
+    core->itemChanged(list->items[1].get());
+    EXPECT_EQ(native->GetString(1), "B");
+    EXPECT_EQ(native->GetSelection(), 1);
+    EXPECT_EQ(log->calls, 0);
+}
+
+TEST(SliderBarTest, PositionsCountTheStepsAndStayInRange) {
+    const struct {
+        double maximum, step;
+        int32_t count;
+    } counts[] = {{10, 0.5, 20}, {10, 0, 32767}, {10, -1, 32767}, {1e12, 0.001, 32767}, {-10, 1, 0}, {NAN, 1, 0}, {10, NAN, 32767}};
+    for (const auto& c : counts) EXPECT_EQ(CCoreSliderBar::positionCountOf(c.maximum, c.step), c.count) << c.maximum << " by " << c.step;
+    const struct {
+        double value, maximum;
+        int32_t count, position;
+    } positions[] = {{2.5, 10, 20, 5}, {0, 10, 20, 0}, {5, 0, 20, 0}, {50, 10, 20, 20}, {-1, 10, 20, 0}, {NAN, 10, 20, 0}, {1e300, 1e-300, 32767, 32767}};
+    for (const auto& p : positions)
+        EXPECT_EQ(CCoreSliderBar::positionOf(p.value, p.maximum, p.count), p.position) << p.value << " of " << p.maximum;
+    EXPECT_EQ(CCoreSliderBar::tickFrequencyOf(10, 2, 10), 2);
+    EXPECT_EQ(CCoreSliderBar::tickFrequencyOf(10, 0, 10), 10);
+    EXPECT_EQ(CCoreSliderBar::tickFrequencyOf(0, 2, 10), 10);
+}
+
+TEST_F(ControlsTest, SliderStoresTheUsersMoveBeforeTheCallbacks) {
+    auto slider = create<CTestSlider>();
+    slider->start(wrapped.get(), u"");
+    slider->setRect(CRect{10, 10, 200, 40});
+    auto* core = castTo<ICoreSliderBar>(slider->getCoreWindow().get());
+    auto* native = dynamic_cast<wxSlider*>(hwndOf(slider.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetMax(), 20);
+    EXPECT_EQ(native->GetValue(), 5);
+    native->SetValue(3);
+    wxCommandEvent moved(wxEVT_SLIDER, native->GetId());
+    moved.SetEventObject(native);
+    moved.SetInt(3);
+    native->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_DOUBLE_EQ(core->getValue(), 1.5);
+    EXPECT_EQ(slider->log, (std::vector<std::string>{"setValue 1.500000", "callback 1.500000"}));
+
+    core->setStep(0);
+    EXPECT_EQ(native->GetMax(), 32767);
+    const CRect before = core->getRect();
+    const CSizeHint preferred = core->computePreferredSize(0);
+    core->setOrientation(1);
+    EXPECT_TRUE(native->HasFlag(wxSL_VERTICAL));
+    EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(native->GetHandle())), GTK_ORIENTATION_VERTICAL);
+    EXPECT_EQ(core->getRect(), before);
+    EXPECT_EQ(core->computePreferredSize(0), preferred);
+    EXPECT_EQ(preferred.height, int32_t(core->getTextExtent(u"", nullptr, 0, 0).height * 1.5));
+}
+
+TEST_F(ControlsTest, RadioClickedTwiceHandsTrueTwice) {
+    auto radio = create<CTestRadio>(false);
+    radio->start(wrapped.get(), u"radio");
+    radio->setRect(CRect{20, 20, 120, 30});
+    auto* core = castTo<ICoreSelectField>(radio->getCoreWindow().get());
+    EXPECT_EQ(dynamicCast<ICoreCheckBox>(radio->getCoreWindow().get()), nullptr);
+    auto* native = dynamic_cast<wxRadioButton*>(hwndOf(radio.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(native->GetValue());
+    pumpFor(100);
+    click(radio.get(), [&] { return radio->told.size() >= 1; });
+    click(radio.get(), [&] { return radio->told.size() >= 2; });
+    EXPECT_EQ(radio->told, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(native->GetValue());
+    core->setSelected(false);
+    EXPECT_FALSE(core->isSelected());
+    EXPECT_EQ(radio->told.size(), 2u);
+    EXPECT_EQ(core->getWindowSizeForContentSize(CSize{50, 10}).width, 50 + metric(wxSYS_SMALLICON_X, 16) + 4);
+
+    auto chosen = create<CTestRadio>(true);
+    chosen->start(wrapped.get(), u"");
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(hwndOf(chosen.get()))->GetValue());
+    EXPECT_TRUE(chosen->told.empty());
+}
+
+TEST_F(ControlsTest, TabViewShowsTabsPlacesItsContentAndIgnoresMissingIndexes) {
+    auto view = create<CTestTabView>(std::vector<String>{u"one", u"two", u"three"});
+    view->start(wrapped.get(), u"");
+    auto* core = castTo<ICoreTabView>(view->getCoreWindow().get());
+    auto* native = dynamic_cast<wxNotebook*>(hwndOf(view.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetPageCount(), 3u);
+    EXPECT_EQ(native->GetPageText(1), "two");
+    auto* tabs = dynamic_cast<CCoreTabView*>(core);
+    EXPECT_EQ(tabs->currentSelection(), -1);
+    EXPECT_TRUE(view->told.empty());
+
+    auto content = create<CTestLabel>(false);
+    content->start(view.get(), u"content");
+    view->content = content;
+    core->setRect(CRect{10, 10, 300, 200});
+    const CRect area = tabs->pageAreaFor(CSize{300, 200});
+    EXPECT_EQ(content->getCoreWindow()->getRect(), area);
+    pumpFor(200);
+    const wxRect page = native->GetPage(0)->GetScreenRect();
+    const wxRect shown = hwndOf(content.get())->GetScreenRect();
+    EXPECT_EQ(CRect(shown.x, shown.y, shown.width, shown.height), CRect(page.x, page.y, page.width, page.height));
+    EXPECT_EQ(area.width, page.width);
+    EXPECT_EQ(area.height, page.height);
+    EXPECT_EQ(core->getWindowSizeForClientSize(core->getClientSizeForWindowSize(CSize{300, 200})), (CSize{300, 200}));
+
+    // The user's choice reaches the owner; programmatic changes do not.
+    core->setSelection(1);
+    EXPECT_EQ(tabs->currentSelection(), 1);
+    EXPECT_TRUE(view->told.empty());
+    native->SetSelection(2);
+    ASSERT_EQ(view->told.size(), 1u);
+    EXPECT_EQ(view->told[0].first, static_cast<ITab*>(view->tabs[2].get()));
+    EXPECT_EQ(view->told[0].second, 2);
+
+    view->tabs[0]->title = u"first";
+    core->updateTab(view->tabs[0].get());
+    EXPECT_EQ(native->GetPageText(0), "first");
+    core->removeTab(5);
+    core->removeTab(-1);
+    EXPECT_EQ(native->GetPageCount(), 3u);
+    EXPECT_EQ(tabs->getTabCount(), 3);
+    core->removeTab(0);
+    EXPECT_EQ(tabs->getTabCount(), 2);
+    core->removeAllTabs();
+    EXPECT_EQ(native->GetPageCount(), 0u);
+    EXPECT_EQ(tabs->getTabCount(), 0);
+    view->content.reset();
 }
 
 int main(int argc, char** argv) {

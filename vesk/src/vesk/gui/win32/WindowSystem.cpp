@@ -10,9 +10,11 @@
 #include "vesk/Exception.h"
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
+#include "vesk/gui/win32/CoreCheckBox.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
+#include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
 
@@ -39,7 +41,12 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
+        {&factory_names::coreCheckBox, &makeWidgetFactory<CCoreCheckBoxFactory>},
+        {&factory_names::coreDropList, &makeWidgetFactory<CCoreDropListFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
+        {&factory_names::coreSliderBar, &makeWidgetFactory<CCoreSliderBarFactory>},
+        {&factory_names::coreSelectField, &makeWidgetFactory<CCoreSelectFieldFactory>},
+        {&factory_names::coreTabView, &makeWidgetFactory<CCoreTabViewFactory>},
     };
     return rows;
 }
