@@ -11,6 +11,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/timectrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
@@ -24,11 +27,13 @@
 
 #include "vesk/gui/Button.h"
 #include "vesk/gui/CheckBox.h"
+#include "vesk/gui/DateTimePicker.h"
 #include "vesk/gui/SliderBar.h"
 #include "vesk/gui/TabView.h"
 #include "vesk/gui/TextControls.h"
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCheckBox.h"
+#include "vesk/gui/win32/CoreDateTimePicker.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
@@ -246,6 +251,40 @@ public:
     }
 };
 
+class CTestPicker : public CWindow, public virtual IDateTimePicker {
+public:
+    explicit CTestPicker(bool dateMode) : CWindow(nullptr, nullptr), m_dateMode(dateMode) {}
+    ~CTestPicker() override { dispose(); }
+    void start(IWindow* parent) { initialize(u"", parent, nullptr, nullptr); }
+    std::vector<std::string> log;
+    TFrailArray<IDateTimePickerDateTimeChangeListener> listeners;
+    std::vector<std::function<void(IDateTimePicker*, const SDateTime&)>> getDateTimeCallbacks() override {
+        return {[this](IDateTimePicker*, const SDateTime& v) { log.push_back("callback " + std::to_string(v.hour) + ":" + std::to_string(v.minute)); }};
+    }
+    P<IFrailEnum> getDateTimeChangeListeners() override { return listeners.getEnum(); }
+
+protected:
+    void makeCoreWindow() override {
+        P<IBase> factory = getActiveWindowSystem()->getCoreWindowFactory(factory_names::coreDateTimePicker());
+        setCore(castTo<ICoreDateTimePickerFactory>(factory.get())->create(this, nullptr, true, m_dateMode));
+    }
+
+private:
+    bool m_dateMode;
+};
+
+class CPickerLog : public CObject, public virtual IDateTimePickerDateTimeChangeListener {
+public:
+    CPickerLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void onDateTimeChanged(IDateTimePicker*, bool dateMode, const SDateTime& v) override {
+        m_log.push_back(m_name + (dateMode ? " date " : " time ") + std::to_string(v.hour) + ":" + std::to_string(v.minute));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -306,7 +345,7 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
         VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
         VESK_ROW(coreProgressBar, ICoreProgressBarFactory), VESK_ROW(coreSliderBar, ICoreSliderBarFactory),
-        VESK_ROW(coreSelectField, ICoreSelectFieldFactory), VESK_ROW(coreTabView, ICoreTabViewFactory),
+        VESK_ROW(coreDateTimePicker, ICoreDateTimePickerFactory), VESK_ROW(coreSelectField, ICoreSelectFieldFactory), VESK_ROW(coreTabView, ICoreTabViewFactory),
     };
 #undef VESK_ROW
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -668,6 +707,70 @@ TEST_F(ControlsTest, TabViewShowsTabsPlacesItsContentAndIgnoresMissingIndexes) {
     EXPECT_EQ(native->GetPageCount(), 0u);
     EXPECT_EQ(tabs->getTabCount(), 0);
     view->content.reset();
+}
+
+TEST_F(ControlsTest, DateTimePickersReadBackWhatTheyWereGivenAndRefuseNoDates) {
+    auto timePicker = create<CTestPicker>(false);
+    timePicker->start(wrapped.get());
+    auto* timeCore = castTo<ICoreDateTimePicker>(timePicker->getCoreWindow().get());
+    ASSERT_NE(dynamic_cast<wxTimePickerCtrl*>(hwndOf(timePicker.get())), nullptr);
+    SDateTime time;
+    time.hour = 14, time.minute = 30, time.second = 15, time.millisecond = 250;
+    timeCore->setDateTime(time);
+    SDateTime back = timeCore->getDateTime();
+    EXPECT_EQ((std::vector<int32_t>{back.year, back.month, back.day, back.hour, back.minute, back.second, back.millisecond}),
+              (std::vector<int32_t>{0, 0, 0, 14, 30, 15, 250}));
+    const wxDateTime shown = dynamic_cast<wxTimePickerCtrl*>(hwndOf(timePicker.get()))->GetValue();
+    EXPECT_EQ(shown.GetHour(), 14);
+    EXPECT_EQ(shown.GetSecond(), 15);
+    SDateTime noTime = time;
+    noTime.hour = 25;
+    timeCore->setDateTime(noTime);
+    EXPECT_EQ(timeCore->getDateTime().hour, 14);
+
+    auto datePicker = create<CTestPicker>(true);
+    datePicker->start(wrapped.get());
+    auto* dateCore = castTo<ICoreDateTimePicker>(datePicker->getCoreWindow().get());
+    SDateTime date;
+    date.year = 2024, date.month = 2, date.day = 29, date.hour = 9;
+    dateCore->setDateTime(date);
+    back = dateCore->getDateTime();
+    EXPECT_EQ((std::vector<int32_t>{back.year, back.month, back.day, back.hour, back.minute, back.second, back.millisecond}),
+              (std::vector<int32_t>{2024, 2, 29, 0, 0, 0, 0}));
+    const struct {
+        int32_t year, month, day;
+    } noDates[] = {{2024, 13, 1}, {2023, 2, 29}, {2024, 0, 5}, {2024, 4, 31}, {0, 1, 1}, {2024, 1, -1}};
+    for (const auto& d : noDates) {
+        SDateTime bad;
+        bad.year = d.year, bad.month = d.month, bad.day = d.day;
+        dateCore->setDateTime(bad);
+        const SDateTime kept = dateCore->getDateTime();
+        EXPECT_EQ((std::vector<int32_t>{kept.year, kept.month, kept.day}), (std::vector<int32_t>{2024, 2, 29}))
+            << d.year << "-" << d.month << "-" << d.day;
+    }
+    dateCore->setFormat(u"dd MMM yyyy");
+    EXPECT_EQ(dateCore->getDateTime().day, 29);
+
+    // A user's change: listeners newest first with the mode, then the owner's callbacks; the milliseconds
+    // belonged to the old time.
+    std::vector<std::string>& log = timePicker->log;
+    auto older = create<CPickerLog>(log, "older"), newer = create<CPickerLog>(log, "newer");
+    timeCore->addDateTimeChangeListener(older.get());
+    timeCore->addDateTimeChangeListenerObserved(newer.get());
+    auto* native = dynamic_cast<wxTimePickerCtrl*>(hwndOf(timePicker.get()));
+    wxDateTime later = wxDateTime::Today();
+    later.SetHour(15).SetMinute(5);
+    native->SetValue(later);
+    wxDateEvent changed(native, later, wxEVT_TIME_CHANGED);
+    native->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(log, (std::vector<std::string>{"newer time 15:5", "older time 15:5", "callback 15:5"}));
+    EXPECT_EQ(timeCore->getDateTime().millisecond, 0);
+    EXPECT_TRUE(timeCore->removeDateTimeChangeListener(newer.get()));
+
+    const CSize sample = timeCore->getTextExtent(u"WW.00.00.0000", nullptr, 0, 0);
+    EXPECT_EQ(timeCore->computePreferredSize(0).width, sample.width + 2 * metric(wxSYS_EDGE_X, 2) + 24);
+    EXPECT_EQ(dateCore->computePreferredSize(0).width, timeCore->computePreferredSize(0).width);
+    EXPECT_EQ(dateCore->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
 }
 
 int main(int argc, char** argv) {

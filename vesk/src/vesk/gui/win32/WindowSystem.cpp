@@ -11,6 +11,7 @@
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreCheckBox.h"
+#include "vesk/gui/win32/CoreDateTimePicker.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
@@ -45,6 +46,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreDropList, &makeWidgetFactory<CCoreDropListFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
         {&factory_names::coreSliderBar, &makeWidgetFactory<CCoreSliderBarFactory>},
+        {&factory_names::coreDateTimePicker, &makeWidgetFactory<CCoreDateTimePickerFactory>},
         {&factory_names::coreSelectField, &makeWidgetFactory<CCoreSelectFieldFactory>},
         {&factory_names::coreTabView, &makeWidgetFactory<CCoreTabViewFactory>},
     };
