@@ -28,12 +28,14 @@
 #include "vesk/gui/Button.h"
 #include "vesk/gui/CheckBox.h"
 #include "vesk/gui/DateTimePicker.h"
+#include "vesk/gui/ScrollPanel.h"
 #include "vesk/gui/SliderBar.h"
 #include "vesk/gui/TabView.h"
 #include "vesk/gui/TextControls.h"
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCheckBox.h"
 #include "vesk/gui/win32/CoreDateTimePicker.h"
+#include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
@@ -285,6 +287,45 @@ private:
     std::string m_name;
 };
 
+class CTestPane : public CTestOwner<ICoreScrollContentPanelFactory> {
+public:
+    explicit CTestPane(bool top) : CTestOwner(top ? &factory_names::coreScrollTopPanel : &factory_names::coreScrollContentPanel, nullptr), m_top(top) {}
+    CSizeHint hint{0, 0, true, true};
+    CSizeHint getSizeHint(int32_t) override { return hint; }
+
+protected:
+    void makeCoreWindow() override {
+        P<IBase> factory = getActiveWindowSystem()->getCoreWindowFactory(m_top ? factory_names::coreScrollTopPanel() : factory_names::coreScrollContentPanel());
+        if (m_top) setCore(castTo<ICoreScrollTopPanelFactory>(factory.get())->create(this, nullptr, true));
+        else setCore(castTo<ICoreScrollContentPanelFactory>(factory.get())->create(this, nullptr, true));
+    }
+
+private:
+    bool m_top;
+};
+
+class CTestScrollPanel : public CTestOwner<ICoreScrollPanelFactory>, public virtual IScrollPanel {
+public:
+    CTestScrollPanel() : CTestOwner(&factory_names::coreScrollPanel, nullptr) {}
+    int32_t bars = 3;
+    double lineFraction = 0.3;
+    CPoint position{0, 0};
+    P<CTestPane> content, top;
+    std::vector<std::string> log;
+    int32_t getScrollBars() override { return bars; }
+    double getVerticalLineFraction() override { return lineFraction; }
+    double getHorizontalLineFraction() override { return lineFraction; }
+    bool isWheelScrolling() override { return true; }
+    void scrollTo(const CPoint& p) override {
+        position = p;
+        log.push_back("scrollTo " + std::to_string(p.x) + "," + std::to_string(p.y));
+        if (getCoreWindow()) castTo<ICoreScrollPanel>(getCoreWindow().get())->setScrollPosition(p);
+    }
+    CPoint getScrollPosition() override { return position; }
+    P<IWindow> getContentPanel() override { return content; }
+    P<IWindow> getTopPanel() override { return top; }
+};
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -343,7 +384,8 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreButton, ICoreButtonFactory),
         VESK_ROW(coreTextField, ICoreTextFieldFactory), VESK_ROW(coreTextArea, ICoreTextAreaFactory),
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
-        VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
+        VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreScrollPanel, ICoreScrollPanelFactory),
+        VESK_ROW(coreScrollContentPanel, ICoreScrollContentPanelFactory), VESK_ROW(coreScrollTopPanel, ICoreScrollTopPanelFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
         VESK_ROW(coreProgressBar, ICoreProgressBarFactory), VESK_ROW(coreSliderBar, ICoreSliderBarFactory),
         VESK_ROW(coreDateTimePicker, ICoreDateTimePickerFactory), VESK_ROW(coreSelectField, ICoreSelectFieldFactory), VESK_ROW(coreTabView, ICoreTabViewFactory),
     };
@@ -771,6 +813,78 @@ TEST_F(ControlsTest, DateTimePickersReadBackWhatTheyWereGivenAndRefuseNoDates) {
     EXPECT_EQ(timeCore->computePreferredSize(0).width, sample.width + 2 * metric(wxSYS_EDGE_X, 2) + 24);
     EXPECT_EQ(dateCore->computePreferredSize(0).width, timeCore->computePreferredSize(0).width);
     EXPECT_EQ(dateCore->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
+}
+
+TEST_F(ControlsTest, ScrollPanelMeasuresItsViewportAndClampsEveryMove) {
+    const int32_t barHeight = metric(wxSYS_HSCROLL_Y, 16), barWidth = metric(wxSYS_VSCROLL_X, 16);
+    auto panel = create<CTestScrollPanel>();
+    panel->content = create<CTestPane>(false);
+    panel->top = create<CTestPane>(true);
+    panel->start(wrapped.get(), u"");
+    panel->content->start(panel.get(), u"");
+    panel->top->start(panel.get(), u"");
+    auto* core = castTo<ICoreScrollPanel>(panel->getCoreWindow().get());
+    EXPECT_EQ(dynamicCast<ICoreScrollPanel>(panel->content->getCoreWindow().get()), nullptr);
+    castTo<ICoreScrollContentPanel>(panel->content->getCoreWindow().get());
+    castTo<ICoreScrollTopPanel>(panel->top->getCoreWindow().get());
+    panel->setRect(CRect{0, 0, 200, 200});
+    panel->content->setRect(CRect{0, 0, 500, 300});
+    EXPECT_EQ(core->getViewportSize(), (CSize{200 - barWidth, 200 - barHeight}));
+    panel->content->hint = CSizeHint{500, 300, true, true};
+    EXPECT_EQ(core->getViewportSizeFor(CSize{200, 200}), (CSize{200 - barWidth, 200 - barHeight}));
+    // Flags that allow no bar measure the viewport without one, though the bar shows by need.
+    core->setScrollBars(0);
+    EXPECT_EQ(core->getViewportSize(), (CSize{200, 200}));
+    EXPECT_EQ(hwndOf(panel.get())->GetScrollRange(wxHORIZONTAL), 500);
+    core->setScrollBars(3);
+
+    // A viewport 100 high: page 80, line 30 (0.3 of it).
+    panel->setRect(CRect{0, 0, 200, 100 + barHeight});
+    core->updateScrollBars();
+    auto* scroll = dynamic_cast<CCoreScrollPanel*>(core);
+    EXPECT_EQ(scroll->getVerticalPageStep(), 80);
+    EXPECT_EQ(scroll->getVerticalLineStep(), 30);
+    panel->setRect(CRect{0, 0, 200, 101 + barHeight});
+    core->updateScrollBars();
+    EXPECT_EQ(scroll->getVerticalPageStep(), 80);
+    panel->lineFraction = 0.0001;
+    core->updateVerticalLineStep();
+    EXPECT_EQ(scroll->getVerticalLineStep(), 1);
+    panel->lineFraction = 0.3;
+    panel->setRect(CRect{0, 0, 200, 100 + barHeight});
+    core->updateScrollBars();
+
+    // Wheel +120 at y 10: the wheel handlers first, then the clamped move to 0.
+    panel->position = CPoint{0, 10};
+    panel->getMouseWheelHandlers().pushFront([&](IMouseWheelEvent*) { panel->log.push_back("wheel"); });
+    panel->log.clear();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(hwndOf(panel.get()));
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    hwndOf(panel.get())->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"wheel", "scrollTo 0,0"}));
+
+    // Bar moves: past either end clamped; an end-of-scroll code still hands the position on.
+    panel->log.clear();
+    scroll->scrollBy(false, CCoreScrollPanel::kPageForward, 0);
+    scroll->scrollBy(false, CCoreScrollPanel::kThumb, 100000);
+    scroll->scrollBy(true, CCoreScrollPanel::kLineBack, 0);
+    scroll->scrollBy(false, CCoreScrollPanel::kOther, 0);
+    const int32_t vMax = 300 - 100;
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"scrollTo 0,80", "scrollTo 0," + std::to_string(vMax), "scrollTo 0," + std::to_string(vMax),
+                                                    "scrollTo 0," + std::to_string(vMax)}));
+    EXPECT_EQ(hwndOf(panel.get())->GetScrollPos(wxVERTICAL), vMax);
+
+    // Shrunk content pulls the position back to the new maximum.
+    panel->content->setRect(CRect{0, 0, 500, 150});
+    core->updateScrollBars();
+    EXPECT_EQ(panel->position.y, 50);
+    EXPECT_EQ(core->computePreferredSize(0), (CSizeHint{2 * metric(wxSYS_HSCROLL_ARROW_X, 16) + barWidth,
+                                                        barHeight + 2 * metric(wxSYS_VSCROLL_ARROW_Y, 16), true, true}));
+    panel->content.reset();
+    panel->top.reset();
 }
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
+#include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
@@ -43,6 +44,9 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
         {&factory_names::coreCheckBox, &makeWidgetFactory<CCoreCheckBoxFactory>},
+        {&factory_names::coreScrollPanel, &makeWidgetFactory<CCoreScrollPanelFactory>},
+        {&factory_names::coreScrollContentPanel, &makeWidgetFactory<CCoreScrollContentPanelFactory>},
+        {&factory_names::coreScrollTopPanel, &makeWidgetFactory<CCoreScrollTopPanelFactory>},
         {&factory_names::coreDropList, &makeWidgetFactory<CCoreDropListFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
         {&factory_names::coreSliderBar, &makeWidgetFactory<CCoreSliderBarFactory>},
