@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -35,6 +37,7 @@
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCheckBox.h"
 #include "vesk/gui/win32/CoreDateTimePicker.h"
+#include "vesk/gui/win32/DCDraw.h"
 #include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
@@ -45,6 +48,7 @@
 #include "private_display.h"
 #include "pump_support.h"
 #include "wx_test_support.h"
+#include "xwd_support.h"
 
 using namespace vesk;
 using namespace vesk::gui;
@@ -326,6 +330,39 @@ public:
     P<IWindow> getTopPanel() override { return top; }
 };
 
+class CTestImageButton : public CTestOwner<ICoreImageButtonFactory>, public virtual IImageButton {
+public:
+    explicit CTestImageButton(P<IImage> image) : CTestOwner(&factory_names::coreImageButton, nullptr), image(std::move(image)) {}
+    P<IImage> image;
+    TFrailArray<IButtonListener> listeners;
+    std::vector<std::function<void(IButton*)>> callbacks;
+    P<IFrailEnum> getButtonListeners() override { return listeners.getEnum(); }
+    std::vector<std::function<void(IButton*)>> getClickCallbacks() override { return callbacks; }
+    P<IImage> getImage() override { return image; }
+};
+
+P<IImage> redSquare(int32_t side) {
+    auto image = create<CRGBAImage>(CImageSize{side, side}, formatBGRA32());
+    image->fill(0x0000FF, 1.0);
+    return image;
+}
+
+bool isRed(const uint8_t* p) { return p[2] > 200 && p[1] < 60 && p[0] < 60; }
+
+// The columns of a rendered picture that hold red pixels: first and last, -1 for none.
+std::pair<int32_t, int32_t> redColumns(CDIBDraw& draw) {
+    P<IRGBAImage> image = draw.getImage();
+    const CImageSize size = image->getSize();
+    int32_t first = -1, last = -1;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            if (isRed(image->getFirstRow() + intptr_t(y) * image->getStride() + 4 * x)) {
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -381,7 +418,7 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
     };
 #define VESK_ROW(name, Interface) {&factory_names::name, [](IBase* f) { return dynamicCast<Interface>(f) != nullptr; }}
     const std::vector<Row> rows = {
-        VESK_ROW(coreButton, ICoreButtonFactory),
+        VESK_ROW(coreButton, ICoreButtonFactory), VESK_ROW(coreImageButton, ICoreImageButtonFactory),
         VESK_ROW(coreTextField, ICoreTextFieldFactory), VESK_ROW(coreTextArea, ICoreTextAreaFactory),
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
         VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreScrollPanel, ICoreScrollPanelFactory),
@@ -885,6 +922,88 @@ TEST_F(ControlsTest, ScrollPanelMeasuresItsViewportAndClampsEveryMove) {
                                                         barHeight + 2 * metric(wxSYS_VSCROLL_ARROW_Y, 16), true, true}));
     panel->content.reset();
     panel->top.reset();
+}
+
+TEST_F(ControlsTest, ImageButtonPaintsItsImageAndTextWhereTheyBelongAndClicks) {
+    std::vector<std::string> log;
+    auto button = create<CTestImageButton>(redSquare(16));
+    auto listener = create<CClickLog>(log, "listener");
+    button->listeners.add(listener.get());
+    button->callbacks.push_back([&](IButton*) { log.push_back("signal"); });
+    button->start(wrapped.get(), u"a&b");
+    button->setRect(CRect{20, 20, 120, 40});
+    auto* core = castTo<ICoreImageButton>(button->getCoreWindow().get());
+    auto* painter = dynamic_cast<CCoreImageButton*>(core);
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(core->getText().toStdString(), "a&b");
+
+    // With text: the image at the content's left edge, the text from 2 pixels right of it.
+    const CRect content = painter->contentRect(CRect{0, 0, 120, 40});
+    P<CDIBDraw> withText = painter->render(CSize{120, 40}, 0);
+    EXPECT_EQ(redColumns(*withText), (std::pair<int32_t, int32_t>{content.x, content.x + 15}));
+    P<CDIBDraw> plain = create<CDIBDraw>(CSize{120, 40});
+    core->setImage(nullptr);
+    core->setText(u"");
+    P<CDIBDraw> empty = painter->render(CSize{120, 40}, 0);
+    core->setText(u"a&b");
+    P<CDIBDraw> textOnly = painter->render(CSize{120, 40}, 0);
+    core->setImage(button->image.get());
+    // The text's ink: where the picture with text differs from the one without.
+    int32_t inkLeft = -1;
+    {
+        core->setText(u"");
+        P<CDIBDraw> imageOnly = painter->render(CSize{120, 40}, 0);
+        core->setText(u"a&b");
+        // Right of the image, against the button with neither.
+        P<IRGBAImage> a = withText->getImage(), b = empty->getImage();
+        for (int32_t x = content.x + 16; x < 120 && inkLeft < 0; ++x)
+            for (int32_t y = 0; y < 40; ++y)
+                if (std::memcmp(a->getFirstRow() + y * a->getStride() + 4 * x, b->getFirstRow() + y * b->getStride() + 4 * x, 3) != 0) {
+                    inkLeft = x;
+                    break;
+                }
+        // Without text the image is centred.
+        EXPECT_EQ(redColumns(*imageOnly).first, content.x + (content.width - 16) / 2);
+    }
+    EXPECT_GE(inkLeft, content.x + 16 + 2);
+    EXPECT_LE(inkLeft, content.x + 16 + 2 + 3);
+    EXPECT_EQ(redColumns(*textOnly).first, -1);
+    EXPECT_EQ(redColumns(*empty).first, -1);
+
+    // On the screen: the live paint is the headless picture.
+    pumpFor(300);
+    wxWindow* hwnd = hwndOf(button.get());
+    hwnd->Refresh();
+    pumpFor(200);
+    GdkWindow* top = gtk_widget_get_window(frame->GetHandle());
+    const vesk::test::CScreenshot shot = vesk::test::takeScreenshot(GDK_WINDOW_XID(top));
+    if (shot.width == 0) GTEST_SKIP() << "xwd is not installed";
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(top, &originX, &originY);
+    const wxPoint at = hwnd->GetScreenPosition();
+    P<CDIBDraw> expected = painter->render(CSize{120, 40}, 0);
+    P<IRGBAImage> picture = expected->getImage();
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 120; ++x) {
+            const uint8_t* p = picture->getFirstRow() + y * picture->getStride() + 4 * x;
+            const uint32_t want = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            if (shot.at(at.x - originX + x, at.y - originY + y) != want) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+
+    click(button.get(), [&] { return log.size() >= 2; });
+    EXPECT_EQ(log, (std::vector<std::string>{"listener", "signal"}));
+    EXPECT_EQ(core->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
+    const CSize text = core->getTextExtent(u"a&b", nullptr, 0, 0);
+    EXPECT_EQ(core->computePreferredSize(0).width, core->getWindowSizeForContentSize(CSize{text.width + 18, std::max(text.height, 16)}).width);
+
+    // Without a visual style: the generic drawing, edges of the classic frame.
+    painter->setVisualStyle(false);
+    EXPECT_EQ(painter->contentRect(CRect{0, 0, 120, 40}).x, metric(wxSYS_EDGE_X, 2) + 1);
+    EXPECT_EQ(core->getWindowSizeForContentSize(CSize{10, 10}), (CSize{10 + 2 * metric(wxSYS_EDGE_X, 2) + 8, 10 + 2 * metric(wxSYS_EDGE_Y, 2) + 3}));
+    P<CDIBDraw> generic = painter->render(CSize{120, 40}, CCoreImageButton::kPressed);
+    EXPECT_NE(redColumns(*generic).first, -1);
 }
 
 int main(int argc, char** argv) {

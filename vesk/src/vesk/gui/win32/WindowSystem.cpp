@@ -37,6 +37,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
         {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
+        {&factory_names::coreImageButton, &makeWidgetFactory<CCoreImageButtonFactory>},
         {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
         {&factory_names::coreTextArea, &makeWidgetFactory<CCoreTextAreaFactory>},
         {&factory_names::coreEditField, &makeWidgetFactory<CCoreEditFieldFactory>},
