@@ -1,7 +1,11 @@
 // The native controls of the factories on real wx controls inside a wrapped frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -30,6 +34,7 @@
 #include "vesk/gui/Button.h"
 #include "vesk/gui/CheckBox.h"
 #include "vesk/gui/DateTimePicker.h"
+#include "vesk/gui/Dialogs.h"
 #include "vesk/gui/ScrollPanel.h"
 #include "vesk/gui/SliderBar.h"
 #include "vesk/gui/TabView.h"
@@ -38,6 +43,7 @@
 #include "vesk/gui/win32/CoreCheckBox.h"
 #include "vesk/gui/win32/CoreDateTimePicker.h"
 #include "vesk/gui/win32/DCDraw.h"
+#include "vesk/gui/win32/Dialogs.h"
 #include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
@@ -363,6 +369,47 @@ std::pair<int32_t, int32_t> redColumns(CDIBDraw& draw) {
     return {first, last};
 }
 
+class CTestFilter : public CObject, public virtual IFileDialogFilter {
+public:
+    CTestFilter(String description, std::vector<String> patterns) : description(std::move(description)), patterns(std::move(patterns)) {}
+    String description;
+    std::vector<String> patterns;
+    String getDescription() override { return description; }
+    P<IEnum> getPatterns() override {
+        P<IArray> list = createArray();
+        for (const String& p : patterns) list->add(p.get());
+        return list->getEnum();
+    }
+};
+
+// Drives the next dialog titled so with xdotool from outside the modal loop: waits for its window,
+// focuses it and types; a dialog still open some seconds later is cancelled, so no test can hang.
+void driveDialog(const std::string& title, const std::string& keys, int settleMs = 700) {
+    // Only the window found first is cancelled later: a following dialog of the same title is a new one.
+    const std::string script = "(w=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$' | head -1); sleep " +
+                               std::to_string(settleMs / 1000.0) + "; xdotool windowfocus --sync $w; xdotool key --delay 120 " + keys +
+                               "; sleep 6; xdotool getwindowname $w && xdotool windowfocus $w key Escape Escape) </dev/null >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+}
+
+std::vector<std::string> pathsOf(IFileDialog* dialog) {
+    std::vector<std::string> out;
+    for (P<IConstEnum> e = dialog->getFiles(); e->hasMore();)
+        out.push_back(pathFromURI(dynamic_cast<const IURI*>(e->nextConst().get()), false).toStdString());
+    return out;
+}
+
+struct CTempFolder {
+    CTempFolder() {
+        char pattern[] = "/tmp/vesk_dialogs_XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~CTempFolder() { std::filesystem::remove_all(path); }
+    void touch(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
+    P<IURI> uri() const { return uriFromPath(String::fromStdString(path + "/")); }
+    std::string path;
+};
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -424,6 +471,7 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreScrollPanel, ICoreScrollPanelFactory),
         VESK_ROW(coreScrollContentPanel, ICoreScrollContentPanelFactory), VESK_ROW(coreScrollTopPanel, ICoreScrollTopPanelFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
         VESK_ROW(coreProgressBar, ICoreProgressBarFactory), VESK_ROW(coreSliderBar, ICoreSliderBarFactory),
+        VESK_ROW(fileDialog, IFileDialogFactory), VESK_ROW(folderDialog, IFolderDialogFactory), VESK_ROW(messageBox, IMessageBoxFactory),
         VESK_ROW(coreDateTimePicker, ICoreDateTimePickerFactory), VESK_ROW(coreSelectField, ICoreSelectFieldFactory), VESK_ROW(coreTabView, ICoreTabViewFactory),
     };
 #undef VESK_ROW
@@ -1006,6 +1054,105 @@ TEST_F(ControlsTest, ImageButtonPaintsItsImageAndTextWhereTheyBelongAndClicks) {
     EXPECT_NE(redColumns(*generic).first, -1);
 }
 
+TEST(DialogNamesTest, ChosenNamesTakeTheDefaultExtensionOnlyWhenSavingWithoutADot) {
+    auto save = create<CFileDialog>(IFileDialog::kSave, 0, nullptr, nullptr, u".mp4", nullptr, nullptr);
+    EXPECT_EQ(save->completedName(u"clip").toStdString(), "clip.mp4");
+    EXPECT_EQ(save->completedName(u"clip.v1").toStdString(), "clip.v1");
+    auto open = create<CFileDialog>(0, 0, nullptr, nullptr, u".mp4", nullptr, nullptr);
+    EXPECT_EQ(open->completedName(u"clip").toStdString(), "clip");
+    auto none = create<CFileDialog>(IFileDialog::kSave, 0, nullptr, nullptr, String(), nullptr, nullptr);
+    EXPECT_EQ(none->getDefaultExtension().toStdString(), "");
+    EXPECT_EQ(none->completedName(u"clip").toStdString(), "clip");
+
+    auto video = create<CTestFilter>(u"Videos", std::vector<String>{u"*.mp4", u"*.mov"});
+    auto all = create<CTestFilter>(u"All", std::vector<String>{u"*"});
+    open->addFilter(all.get());
+    open->insertFilter(0, video.get());
+    EXPECT_EQ(open->wildcard().toStdString(), "Videos|*.mp4;*.mov|All|*");
+    EXPECT_EQ(open->getFilter(1).get(), static_cast<IFileDialogFilter*>(all.get()));
+    EXPECT_TRUE(open->removeFilter(video.get()));
+    EXPECT_FALSE(open->removeFilter(video.get()));
+    EXPECT_EQ(open->getFilterCount(), 1);
+
+    const struct {
+        int32_t buttons;
+        int answer;
+        int32_t result;
+    } answers[] = {{0, wxID_OK, 0},     {1, wxID_CANCEL, 1}, {2, wxID_YES, 2}, {2, wxID_NO, 3},   {3, wxID_CANCEL, 1},
+                   {4, wxID_YES, 4},    {4, wxID_NO, 1},     {5, wxID_YES, 1}, {5, wxID_NO, 4},   {5, wxID_CANCEL, 5},
+                   {0, wxID_NONE, 0}};
+    for (const auto& a : answers) EXPECT_EQ(CMessageBox::resultOf(a.buttons, a.answer), a.result) << a.buttons << " " << a.answer;
+}
+
+TEST_F(ControlsTest, FileDialogsRunAsTheDesktopsOwn) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    CTempFolder folder;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "clip"}) folder.touch(name);
+    auto system = wrapped->getActiveWindowSystem();
+    auto* files = castTo<IFileDialogFactory>(system->getCoreWindowFactory(factory_names::fileDialog()).get());
+
+    // Three files of one folder chosen at once.
+    P<IFileDialog> open = files->create(0, IFileDialog::kMultipleSelection, nullptr, nullptr, u".mp4", folder.uri().get(), nullptr);
+    auto videos = create<CTestFilter>(u"Videos", std::vector<String>{u"*.mp4"});
+    open->addFilter(videos.get());
+    open->setParent(wrapped.get());
+    driveDialog("Select a file", "ctrl+a Return", 1500);
+    ASSERT_TRUE(open->show());
+    EXPECT_EQ(pathsOf(open.get()), (std::vector<std::string>{folder.path + "/a.mp4", folder.path + "/b.mp4", folder.path + "/c.mp4"}));
+    EXPECT_EQ(pathFromURI(open->getFolder().get(), false).toStdString(), folder.path + "/");
+    EXPECT_EQ(pathFromURI(open->getFile().get(), false).toStdString(), folder.path + "/a.mp4");
+
+    // An open never adds the extension.
+    P<IFileDialog> single = files->create(0, 0, nullptr, nullptr, u".mp4", folder.uri().get(), nullptr);
+    driveDialog("Select a file", "ctrl+l ctrl+a End BackSpace c l i p Return", 900);
+    ASSERT_TRUE(single->show());
+    EXPECT_EQ(pathsOf(single.get()), std::vector<std::string>{folder.path + "/clip"});
+
+    // Saving "clip" gives clip.mp4; "clip.v1" stays; flag 1 asks nothing when the file is there. The
+    // folder holds no name that GTK would offer to complete (its pop-up takes the keys).
+    CTempFolder target;
+    target.touch("old.mp4");
+    P<IFileDialog> save = files->create(IFileDialog::kSave, IFileDialog::kNoOverwritePrompt, nullptr, nullptr, u".mp4",
+                                        target.uri().get(), nullptr);
+    driveDialog("Select a file", "ctrl+a c l i p alt+s", 1500);
+    ASSERT_TRUE(save->show());
+    EXPECT_EQ(pathsOf(save.get()), std::vector<std::string>{target.path + "/clip.mp4"});
+    EXPECT_EQ(pathFromURI(save->getFolder().get(), false).toStdString(), target.path + "/");
+    driveDialog("Select a file", "ctrl+a c l i p period v 1 alt+s", 1500);
+    ASSERT_TRUE(save->show());
+    EXPECT_EQ(pathsOf(save.get()), std::vector<std::string>{target.path + "/clip.v1"});
+    save->setFile(uriFromPath(String::fromStdString(target.path + "/old.mp4")).get());
+    driveDialog("Select a file", "alt+s", 1500);
+    ASSERT_TRUE(save->show());
+    EXPECT_EQ(pathsOf(save.get()), std::vector<std::string>{target.path + "/old.mp4"});
+    // Cancelled: nothing changes.
+    driveDialog("Select a file", "Escape");
+    EXPECT_FALSE(save->show());
+    EXPECT_EQ(pathsOf(save.get()), std::vector<std::string>{target.path + "/old.mp4"});
+}
+
+TEST_F(ControlsTest, FolderDialogPreselectsItsFolderAndMessageBoxesAnswer) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    CTempFolder folder;
+    auto system = wrapped->getActiveWindowSystem();
+    auto* folders = castTo<IFolderDialogFactory>(system->getCoreWindowFactory(factory_names::folderDialog()).get());
+    P<IFolderDialog> chooser = folders->create(u"Pick a folder");
+    chooser->setFolder(folder.uri().get());
+    driveDialog("Pick a folder", "Return", 1200);
+    ASSERT_TRUE(chooser->show());
+    EXPECT_EQ(pathFromURI(chooser->getFolder().get(), false).toStdString(), folder.path + "/");
+
+    auto* boxes = castTo<IMessageBoxFactory>(system->getCoreWindowFactory(factory_names::messageBox()).get());
+    driveDialog("Abort box", "Return");
+    EXPECT_EQ(boxes->showMessageBox(wrapped.get(), u"Abort box", u"Abort, retry or ignore?", 3, 5), 1);
+    driveDialog("OK box", "Return");
+    EXPECT_EQ(boxes->showMessageBox(nullptr, u"OK box", u"Done.", 0, 0), 0);
+    P<IMessageBox> box = boxes->create(u"Retry box", u"Again?", 2, 4);
+    driveDialog("Retry box", "Return");
+    EXPECT_EQ(box->show(), 4);
+    EXPECT_EQ(box->getResult(), 4);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vesk::test::CPrivateDisplay display;
@@ -1018,5 +1165,9 @@ int main(int argc, char** argv) {
         }
     }
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_controls_test"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The private server ends with us (its death signal). Stopping it first, while the file dialogs'
+    // GTK workers still hold the connection, lets one of them end the process with SIGTERM.
+    std::fflush(nullptr);
+    _exit(result);
 }

@@ -19,6 +19,7 @@
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
+#include "vesk/gui/win32/Dialogs.h"
 
 namespace vesk::gui::win32 {
 
@@ -28,6 +29,11 @@ namespace {
 template <class Factory>
 P<IBase> makeWidgetFactory(IWin32WindowSystem* system) {
     return P<IBase>(static_cast<IBase*>(new Factory(system)));
+}
+// The dialog factories hold nothing.
+template <class Factory>
+P<IBase> makeDialogFactory(IWin32WindowSystem*) {
+    return P<IBase>(static_cast<IBase*>(new Factory()));
 }
 }  // namespace
 
@@ -51,6 +57,9 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreDropList, &makeWidgetFactory<CCoreDropListFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
         {&factory_names::coreSliderBar, &makeWidgetFactory<CCoreSliderBarFactory>},
+        {&factory_names::fileDialog, &makeDialogFactory<CFileDialogFactory>},
+        {&factory_names::folderDialog, &makeDialogFactory<CFolderDialogFactory>},
+        {&factory_names::messageBox, &makeDialogFactory<CMessageBoxFactory>},
         {&factory_names::coreDateTimePicker, &makeWidgetFactory<CCoreDateTimePickerFactory>},
         {&factory_names::coreSelectField, &makeWidgetFactory<CCoreSelectFieldFactory>},
         {&factory_names::coreTabView, &makeWidgetFactory<CCoreTabViewFactory>},
