@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/timectrl.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
@@ -38,6 +40,7 @@
 #include "vesk/gui/ScrollPanel.h"
 #include "vesk/gui/SliderBar.h"
 #include "vesk/gui/TabView.h"
+#include "vesk/gui/TableView.h"
 #include "vesk/gui/TextControls.h"
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCheckBox.h"
@@ -46,6 +49,7 @@
 #include "vesk/gui/win32/Dialogs.h"
 #include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTabView.h"
+#include "vesk/gui/win32/CoreTableView.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/WindowSystem.h"
@@ -410,6 +414,121 @@ struct CTempFolder {
     std::string path;
 };
 
+class CTestLength : public CObject, public virtual ITableLength {
+public:
+    explicit CTestLength(int32_t pixels) : pixels(pixels) {}
+    int32_t pixels;
+    int32_t getPixels(IWindow*) override { return pixels; }
+};
+
+class CTestLimits : public CObject, public virtual ITableWidthLimits {
+public:
+    P<ITableLength> minimum, maximum;
+    P<ITableLength> getMinimum() override { return minimum; }
+    P<ITableLength> getMaximum() override { return maximum; }
+};
+
+class CTestColumn : public CObject, public virtual ITableColumn {
+public:
+    CTestColumn(String title, int32_t mode, int32_t subItem) : title(std::move(title)), mode(mode), subItem(subItem) {}
+    String title;
+    int32_t mode, subItem;
+    P<ITableWidthLimits> limits;
+    String getTitle() override { return title; }
+    int32_t getWidthMode() override { return mode; }
+    P<ITableWidthLimits> getWidthLimits() override { return limits; }
+    int32_t getSubItemIndex() override { return subItem; }
+};
+
+class CTestRow : public CObject, public virtual ITableRow {
+public:
+    explicit CTestRow(String text) : text(std::move(text)) {}
+    String text;
+    P<IIcon> icon;
+    int32_t state = 0;
+    std::vector<std::pair<int32_t, int32_t>> told;
+    P<IBase> data;
+    String getText(int32_t) override { return text; }
+    P<IIcon> getIcon() override { return icon; }
+    void setState(int32_t s, int32_t changed) override {
+        told.emplace_back(s, changed);
+        if (changed == -1) state = s;
+        else state = (state & ~changed) | (s & changed);
+    }
+    int32_t getState(int32_t mask) override { return state & mask; }
+    void setCoreData(IBase* d) override { data = P<IBase>::share(d); }
+    P<IBase> getCoreData() override { return data; }
+};
+
+class CRowClickLog : public CObject, public virtual ITableViewRowClickListener {
+public:
+    std::vector<ITableRow*> rows;
+    void onRowClicked(ITableView*, ITableRow* row) override { rows.push_back(row); }
+};
+
+template <class Interface, class Factory>
+class CTestTableOwner : public CWindow, public virtual Interface {
+public:
+    CTestTableOwner(const String& (*typeName)(), std::vector<P<CTestColumn>> columns, std::vector<P<CTestRow>> rows)
+        : CWindow(nullptr, nullptr), m_typeName(typeName), columns(std::move(columns)), rows(std::move(rows)) {}
+    ~CTestTableOwner() override { dispose(); }
+    void start(IWindow* parent) { initialize(u"", parent, nullptr, nullptr); }
+    std::vector<P<CTestColumn>> columns;
+    std::vector<P<CTestRow>> rows;
+    bool images = true;
+    TFrailArray<ITableViewRowClickListener> listeners;
+    P<IBase> passOn() override { return nullptr; }
+    bool isShowingImages() override { return images; }
+    int32_t getColumnCount() override { return int32_t(columns.size()); }
+    P<ITableColumn> getColumn(int32_t i) override { return i >= 0 && i < int32_t(columns.size()) ? columns[size_t(i)] : nullptr; }
+    int32_t getColumnIndex(ITableColumn* c) override {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (static_cast<ITableColumn*>(columns[i].get()) == c) return int32_t(i);
+        return -1;
+    }
+    int32_t getRowCount() override { return int32_t(rows.size()); }
+    P<ITableRow> getRow(int32_t i) override { return i >= 0 && i < int32_t(rows.size()) ? rows[size_t(i)] : nullptr; }
+    int32_t getRowIndex(ITableRow* r) override {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (static_cast<ITableRow*>(rows[i].get()) == r) return int32_t(i);
+        return -1;
+    }
+    P<IFrailEnum> getRowClickListeners() override { return listeners.getEnum(); }
+
+protected:
+    void makeCoreWindow() override {
+        P<IBase> factory = getActiveWindowSystem()->getCoreWindowFactory(m_typeName());
+        setCore(castTo<Factory>(factory.get())->create(this, nullptr, true));
+    }
+
+private:
+    const String& (*m_typeName)();
+};
+
+using CTestTableView = CTestTableOwner<ITableView, ICoreTableViewFactory>;
+
+class CTestCheckTableView : public CTestTableOwner<ICheckTableView, ICoreCheckTableViewFactory> {
+public:
+    CTestCheckTableView(std::vector<P<CTestColumn>> columns, std::vector<P<CTestRow>> rows)
+        : CTestTableOwner(&factory_names::coreCheckTableView, std::move(columns), std::move(rows)) {}
+    P<IIcon> unchecked, checked;
+    P<IIcon> getUncheckedIcon() override { return unchecked; }
+    P<IIcon> getCheckedIcon() override { return checked; }
+};
+
+std::vector<P<CTestRow>> makeRows(const std::vector<String>& texts) {
+    std::vector<P<CTestRow>> rows;
+    for (const String& t : texts) rows.push_back(create<CTestRow>(t));
+    return rows;
+}
+
+P<IIcon> makeIcon() {
+    vesk::win32::IconPixels pixels;
+    pixels.width = pixels.height = 16;
+    pixels.bgra.assign(16 * 16 * 4, 0xFF);
+    return create<vesk::win32::CIcon>(vesk::win32::createIconHandle(std::move(pixels)), true);
+}
+
 class CClickLog : public CObject, public virtual IButtonListener {
 public:
     CClickLog(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -468,6 +587,7 @@ TEST(ControlFactoriesTest, EachTypeNameCastsToItsRowOnly) {
         VESK_ROW(coreButton, ICoreButtonFactory), VESK_ROW(coreImageButton, ICoreImageButtonFactory),
         VESK_ROW(coreTextField, ICoreTextFieldFactory), VESK_ROW(coreTextArea, ICoreTextAreaFactory),
         VESK_ROW(coreEditField, ICoreEditFieldFactory), VESK_ROW(coreEditArea, ICoreEditAreaFactory),
+        VESK_ROW(coreTableView, ICoreTableViewFactory), VESK_ROW(coreCheckTableView, ICoreCheckTableViewFactory),
         VESK_ROW(coreCheckBox, ICoreCheckBoxFactory), VESK_ROW(coreScrollPanel, ICoreScrollPanelFactory),
         VESK_ROW(coreScrollContentPanel, ICoreScrollContentPanelFactory), VESK_ROW(coreScrollTopPanel, ICoreScrollTopPanelFactory), VESK_ROW(coreDropList, ICoreDropListFactory),
         VESK_ROW(coreProgressBar, ICoreProgressBarFactory), VESK_ROW(coreSliderBar, ICoreSliderBarFactory),
@@ -1151,6 +1271,167 @@ TEST_F(ControlsTest, FolderDialogPreselectsItsFolderAndMessageBoxesAnswer) {
     driveDialog("Retry box", "Return");
     EXPECT_EQ(box->show(), 4);
     EXPECT_EQ(box->getResult(), 4);
+}
+
+TEST_F(ControlsTest, TableViewOfManyVirtualRowsSharesIconsAndFitsItsColumns) {
+    std::vector<String> texts(10000, String(u"cell"));
+    auto column = create<CTestColumn>(u"Name", ITableColumn::kFitContents, 0);
+    auto view = create<CTestTableView>(&factory_names::coreTableView, std::vector<P<CTestColumn>>{column}, makeRows(texts));
+    P<IIcon> shared = makeIcon(), other = makeIcon();
+    view->rows[0]->icon = shared;
+    view->rows[5000]->icon = shared;
+    view->rows[7]->icon = other;
+    view->start(wrapped.get());
+    view->setRect(CRect{0, 0, 300, 200});
+    auto* core = castTo<ICoreTableView>(view->getCoreWindow().get());
+    EXPECT_EQ(dynamicCast<ICoreCheckTableView>(view->getCoreWindow().get()), nullptr);
+    auto* table = dynamic_cast<CCoreTableView*>(core);
+    auto* native = dynamic_cast<wxListCtrl*>(hwndOf(view.get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->IsVirtual());
+    EXPECT_EQ(native->GetItemCount(), 10000);
+    EXPECT_EQ(table->getImageCount(), 2);
+    EXPECT_EQ(table->cellText(9999, 0).toStdString(), "cell");
+    EXPECT_EQ(table->cellImage(5000, 0), table->cellImage(0, 0));
+    EXPECT_EQ(table->cellImage(1, 0), -1);
+    EXPECT_EQ(core->indexOfRow(view->rows[5000].get()), 5000);
+
+    // A row whose core data is no row record paints an empty cell; nothing leaves the paint.
+    view->rows[3]->data = create<CTestTab>(u"not a record");
+    EXPECT_EQ(table->cellImage(3, 0), -1);
+    EXPECT_EQ(table->cellText(20000, 0).toStdString(), "");
+    native->Refresh();
+    native->Update();
+    pumpFor(100);
+}
+
+TEST_F(ControlsTest, FitColumnsStopAtTheirMaximumAndLongTitlesStillWiden) {
+    auto column = create<CTestColumn>(u"", ITableColumn::kFitContents, 1);
+    auto view = create<CTestTableView>(&factory_names::coreTableView, std::vector<P<CTestColumn>>{column},
+                                       makeRows({u"mid", u"a much wider cell text", u"middling"}));
+    view->images = false;
+    view->start(wrapped.get());
+    auto* table = dynamic_cast<CCoreTableView*>(castTo<ICoreTableView>(view->getCoreWindow().get()));
+    const int32_t narrow = table->measureCell(u"middling", false), wide = table->measureCell(u"a much wider cell text", false);
+    ASSERT_LT(narrow, wide);
+    auto limits = create<CTestLimits>();
+    limits->maximum = create<CTestLength>((narrow + wide) / 2);
+    column->limits = limits;
+    EXPECT_EQ(table->computeColumnWidth(0), (narrow + wide) / 2);
+    EXPECT_EQ(dynamic_cast<wxListCtrl*>(hwndOf(view.get()))->GetColumnWidth(0), wide);
+    castTo<ICoreTableView>(view->getCoreWindow().get())->columnWidthChanged(column.get());
+    EXPECT_EQ(dynamic_cast<wxListCtrl*>(hwndOf(view.get()))->GetColumnWidth(0), (narrow + wide) / 2);
+    column->title = u"a title that is wider than every cell of the column";
+    EXPECT_EQ(table->computeColumnWidth(0), table->measureHeader(column->title));
+    column->title = u"";
+    limits->minimum = create<CTestLength>(wide * 3);
+    limits->maximum = nullptr;
+    EXPECT_EQ(table->computeColumnWidth(0), wide * 3);
+
+    // Changed, inserted and removed rows count at once.
+    limits->minimum = nullptr;
+    auto* core = castTo<ICoreTableView>(view->getCoreWindow().get());
+    view->rows[1]->text = u"x";
+    core->rowChanged(view->rows[1].get());
+    EXPECT_EQ(table->computeColumnWidth(0), narrow);
+    view->rows.insert(view->rows.begin(), create<CTestRow>(u"a much wider cell text"));
+    core->rowInserted(0, view->rows[0].get());
+    EXPECT_EQ(table->computeColumnWidth(0), wide);
+    EXPECT_EQ(core->indexOfRow(view->rows[3].get()), 3);
+    core->rowRemoved(view->rows[0].get(), 0);
+    view->rows.erase(view->rows.begin());
+    EXPECT_EQ(table->computeColumnWidth(0), narrow);
+    EXPECT_EQ(core->indexOfRow(view->rows[2].get()), 2);
+}
+
+TEST_F(ControlsTest, TableRowsMoveAndTellStatesOnlyOfTheUsersChanges) {
+    auto column = create<CTestColumn>(u"Name", 0, 0);
+    auto view = create<CTestTableView>(&factory_names::coreTableView, std::vector<P<CTestColumn>>{column},
+                                       makeRows({u"zero", u"one", u"two", u"three"}));
+    auto clicks = create<CRowClickLog>();
+    view->listeners.add(clicks.get());
+    view->start(wrapped.get());
+    view->setRect(CRect{0, 0, 300, 250});
+    auto* core = castTo<ICoreTableView>(view->getCoreWindow().get());
+    auto* native = dynamic_cast<wxListCtrl*>(hwndOf(view.get()));
+
+    // A change made in the control reaches its row once; the row's echo is not written back.
+    native->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(view->rows[2]->told.size(), 1u);
+    EXPECT_EQ(view->rows[2]->told[0], (std::pair<int32_t, int32_t>{ITableRow::kSelected, ITableRow::kSelected}));
+    core->rowStateChanged(view->rows[2].get());
+    // The row's own change is shown without coming back to it.
+    view->rows[3]->state = ITableRow::kSelected;
+    core->rowStateChanged(view->rows[3].get());
+    EXPECT_TRUE(view->rows[3]->told.empty());
+    EXPECT_TRUE(native->GetItemState(3, wxLIST_STATE_SELECTED));
+
+    // The last row never moves down; rows 0 and 1 selected and moved up exchange once.
+    native->SetItemState(2, 0, wxLIST_STATE_SELECTED);
+    for (auto& row : view->rows) row->told.clear();
+    core->moveSelectedRowsDown();
+    EXPECT_TRUE(native->GetItemState(3, wxLIST_STATE_SELECTED));
+    EXPECT_TRUE(native->GetItemState(2, wxLIST_STATE_SELECTED) == 0);
+    for (long i = 0; i < 4; ++i) native->SetItemState(i, i < 2 ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    core->moveSelectedRowsUp();
+    EXPECT_TRUE(native->GetItemState(0, wxLIST_STATE_SELECTED));
+    EXPECT_TRUE(native->GetItemState(1, wxLIST_STATE_SELECTED));
+    EXPECT_FALSE(native->GetItemState(2, wxLIST_STATE_SELECTED));
+    native->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+    core->moveSelectedRowsUp();
+    EXPECT_TRUE(native->GetItemState(0, wxLIST_STATE_SELECTED));
+    EXPECT_FALSE(native->GetItemState(1, wxLIST_STATE_SELECTED));
+
+    // A double click on a row reaches the listeners; below the rows nobody.
+    pumpFor(200);
+    wxRect rect;
+    ASSERT_TRUE(native->GetItemRect(1, rect));
+    simulator.MouseMove(native->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+    pumpFor(50);
+    simulator.MouseDblClick();
+    pumpUntil([&] { return !clicks->rows.empty(); }, 1500);
+    EXPECT_EQ(clicks->rows, std::vector<ITableRow*>{view->rows[1].get()});
+    simulator.MouseMove(native->ClientToScreen(wxPoint(40, 230)));
+    pumpFor(50);
+    simulator.MouseDblClick();
+    pumpFor(300);
+    EXPECT_EQ(clicks->rows.size(), 1u);
+    EXPECT_EQ(core->computePreferredSize(2), (CSizeHint{-1, -1, true, true}));
+    EXPECT_GT(core->computePreferredSize(1).height, core->computePreferredSize(0).height);
+}
+
+TEST_F(ControlsTest, CheckTableTogglesARowReleasedAnywhereOnIt) {
+    auto column = create<CTestColumn>(u"Name", 0, 0);
+    auto view = create<CTestCheckTableView>(std::vector<P<CTestColumn>>{column}, makeRows({u"zero", u"one", u"two"}));
+    view->unchecked = makeIcon();
+    view->start(wrapped.get());
+    view->setRect(CRect{0, 0, 300, 250});
+    auto* core = castTo<ICoreCheckTableView>(view->getCoreWindow().get());
+    auto* table = dynamic_cast<CCoreCheckTableView*>(core);
+    EXPECT_FALSE(table->hasStateImages());
+    auto* native = dynamic_cast<wxListCtrl*>(hwndOf(view.get()));
+    view->rows[2]->state = ITableRow::kChecked;
+    EXPECT_TRUE(native->IsItemChecked(2));
+    EXPECT_FALSE(native->IsItemChecked(1));
+    pumpFor(200);
+    wxRect rect;
+    ASSERT_TRUE(native->GetItemRect(1, rect));
+    simulator.MouseMove(native->ClientToScreen(wxPoint(rect.x + rect.width - 20, rect.y + rect.height / 2)));
+    pumpFor(50);
+    simulator.MouseClick();
+    pumpUntil([&] { return view->rows[1]->state & ITableRow::kChecked; }, 1500);
+    EXPECT_EQ(view->rows[1]->state & ITableRow::kChecked, ITableRow::kChecked);
+    const auto toggled = std::find(view->rows[1]->told.begin(), view->rows[1]->told.end(), std::pair<int32_t, int32_t>{ITableRow::kChecked, -1});
+    EXPECT_NE(toggled, view->rows[1]->told.end());
+    view->rows[0]->told.clear();
+    simulator.MouseMove(native->ClientToScreen(wxPoint(40, 230)));
+    pumpFor(50);
+    simulator.MouseClick();
+    pumpFor(300);
+    for (auto& row : view->rows) EXPECT_EQ(std::count_if(row->told.begin(), row->told.end(), [](auto& t) { return t.second == -1; }) > 0, row.get() == view->rows[1].get());
+    core->setCheckIcons(makeIcon().get(), makeIcon().get());
+    core->setCheckIcons(makeIcon().get(), makeIcon().get());
+    EXPECT_TRUE(table->hasStateImages());
 }
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreScrollPanel.h"
+#include "vesk/gui/win32/CoreTableView.h"
 #include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
@@ -50,6 +51,8 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
+        {&factory_names::coreTableView, &makeWidgetFactory<CCoreTableViewFactory>},
+        {&factory_names::coreCheckTableView, &makeWidgetFactory<CCoreCheckTableViewFactory>},
         {&factory_names::coreCheckBox, &makeWidgetFactory<CCoreCheckBoxFactory>},
         {&factory_names::coreScrollPanel, &makeWidgetFactory<CCoreScrollPanelFactory>},
         {&factory_names::coreScrollContentPanel, &makeWidgetFactory<CCoreScrollContentPanelFactory>},
