@@ -1,5 +1,7 @@
 #include "vesk/gui/win32/CoreTableView.h"
 
+#include <gtk/gtk.h>
+#include <wx/fontutil.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
@@ -85,6 +87,7 @@ CCoreTableView::~CCoreTableView() {
         view->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
     }
     delete m_images;
+    if (m_layout) g_object_unref(m_layout);
 }
 
 wxListCtrl* CCoreTableView::list() { return dynamic_cast<wxListCtrl*>(getHWND()); }
@@ -129,7 +132,11 @@ int32_t CCoreTableView::cellImage(long item, long column) {
 }
 
 void CCoreTableView::setColumnWidth(int32_t index, int32_t width) {
-    if (wxListCtrl* view = list(); view && index >= 0 && index < view->GetColumnCount()) view->SetColumnWidth(index, width & 0xFFFF);
+    wxListCtrl* view = list();
+    if (!view || index < 0 || index >= view->GetColumnCount()) return;
+    width &= 0xFFFF;
+    // Setting a width lays the whole header out again; an unchanged one is left alone.
+    if (view->GetColumnWidth(index) != width) view->SetColumnWidth(index, width);
 }
 
 void CCoreTableView::setImagesShown(bool shown) {
@@ -189,6 +196,7 @@ void CCoreTableView::insertItem(int32_t index) {
         CColumnWidths& widths = m_widths[c];
         if (!widths.valid) continue;
         widths.cells.insert(widths.cells.begin() + std::min<size_t>(size_t(index), widths.cells.size()), -1);
+        ++widths.pending;
     }
 }
 
@@ -222,7 +230,16 @@ void CCoreTableView::rowInserted(int32_t index, ITableRow* row) {
     insertItem(index);
     ++m_rowCount;
     if (wxListCtrl* view = list()) view->SetItemCount(m_rowCount);
+    measureRow(index);
     attachRowData(index, row);
+}
+
+void CCoreTableView::measureRow(int32_t index) {
+    for (size_t c = 0; c < m_widths.size(); ++c)
+        if (m_widths[c].valid && size_t(index) < m_widths[c].cells.size()) {
+            m_widths[c].cells[size_t(index)] = -1;
+            cellWidth(index, int32_t(c));
+        }
 }
 
 void CCoreTableView::rowRemoved(ITableRow*, int32_t index) {
@@ -236,6 +253,7 @@ void CCoreTableView::rowRemoved(ITableRow*, int32_t index) {
     for (CColumnWidths& widths : m_widths)
         if (widths.valid && size_t(index) < widths.cells.size()) {
             if (widths.cells[size_t(index)] >= widths.widest) widths.widestValid = false;
+            if (widths.cells[size_t(index)] < 0) --widths.pending;
             widths.cells.erase(widths.cells.begin() + index);
         }
     m_rowBeingRemoved = -1;
@@ -303,8 +321,10 @@ void CCoreTableView::rowChanged(ITableRow* row) {
     for (CColumnWidths& widths : m_widths)
         if (widths.valid && size_t(index) < widths.cells.size()) {
             if (widths.cells[size_t(index)] >= widths.widest) widths.widestValid = false;
+            if (widths.cells[size_t(index)] >= 0) ++widths.pending;
             widths.cells[size_t(index)] = -1;
         }
+    measureRow(index);
     refitAutomaticColumns();
 }
 
@@ -423,9 +443,24 @@ void CCoreTableView::onListMouse(wxMouseEvent& event) {
 
 // ---- widths
 
-int32_t CCoreTableView::measureCell(const String& text, bool withIcon) {
+int32_t CCoreTableView::textWidth(const String& text) {
     wxListCtrl* view = list();
-    const int32_t width = view ? view->GetTextExtent(toWx(text)).x + 16 : 16;
+    if (!view) return 0;
+    // One layout in the list's font for every cell: making one per text costs more than the shaping.
+    if (!m_layout) {
+        m_layout = gtk_widget_create_pango_layout(view->GetHandle(), nullptr);
+        if (const wxNativeFontInfo* font = view->GetFont().GetNativeFontInfo())
+            pango_layout_set_font_description(m_layout, font->description);
+    }
+    const std::string utf8 = text.toStdString();
+    pango_layout_set_text(m_layout, utf8.data(), int(utf8.size()));
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(m_layout, &width, &height);
+    return width;
+}
+
+int32_t CCoreTableView::measureCell(const String& text, bool withIcon) {
+    const int32_t width = textWidth(text) + 16;
     return withIcon ? width + systemMetric(wxSYS_ICON_X, 32) + 2 : width;
 }
 
@@ -439,6 +474,7 @@ CCoreTableView::CColumnWidths& CCoreTableView::widthsOf(int32_t column) {
     CColumnWidths& widths = m_widths[size_t(column)];
     if (!widths.valid) {
         widths.cells.assign(size_t(std::max(m_rowCount, 0)), -1);
+        widths.pending = m_rowCount;
         widths.valid = true;
         widths.widestValid = false;
     }
@@ -454,6 +490,7 @@ int32_t CCoreTableView::cellWidth(int32_t row, int32_t column) {
         const bool withIcon = m_subItems[size_t(column)] == 0 && m_imagesShown;
         cell = text.isNull() || text.isEmpty() ? 0 : measureCell(text, withIcon);
         if (widths.widestValid) widths.widest = std::max(widths.widest, cell);
+        --widths.pending;
     }
     return cell;
 }
@@ -472,8 +509,9 @@ int32_t CCoreTableView::computeColumnWidth(int32_t index) {
         // The widest cell decides as a scan of every row would: a cell that reaches the maximum gives it.
         CColumnWidths& widths = widthsOf(index);
         const int32_t rows = std::min<int32_t>(m_rowCount, int32_t(widths.cells.size()));
-        for (int32_t r = 0; r < rows; ++r)
-            if (widths.cells[size_t(r)] < 0) cellWidth(r, index);
+        if (widths.pending > 0)
+            for (int32_t r = 0; r < rows; ++r)
+                if (widths.cells[size_t(r)] < 0) cellWidth(r, index);
         if (!widths.widestValid) {
             widths.widest = 0;
             for (int32_t r = 0; r < rows; ++r) widths.widest = std::max(widths.widest, widths.cells[size_t(r)]);

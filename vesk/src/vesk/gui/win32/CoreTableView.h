@@ -9,6 +9,7 @@
 #include "vesk/gui/win32/CoreWindow.h"
 #include "vesk/win32/IconFactory.h"
 
+typedef struct _PangoLayout PangoLayout;
 class wxImageList;
 class wxPoint;
 class wxListCtrl;
@@ -83,6 +84,8 @@ public:
     virtual int32_t computeColumnWidth(int32_t index);
     int32_t measureCell(const String& text, bool withIcon);
     int32_t measureHeader(const String& text);
+    // A text's width in the list's font.
+    int32_t textWidth(const String& text);
     int32_t getImageCount() const { return int32_t(m_icons.size()); }
     int32_t getRowCount() const { return m_rowCount; }
     wxListCtrl* list();
@@ -105,9 +108,12 @@ private:
         std::vector<int32_t> cells;
         int32_t widest = 0;
         bool widestValid = false;
+        // Cells not measured yet.
+        int32_t pending = 0;
     };
 
     void insertItem(int32_t index);
+    void measureRow(int32_t index);
     void attachRowData(int32_t index, ITableRow* row);
     int32_t imageIndexOf(IIcon* icon);
     void exchangeItems(int32_t a, int32_t b);
@@ -133,6 +139,7 @@ private:
     std::vector<CColumnWidths> m_widths;
     wxWindow* m_inner = nullptr;
     bool m_loggedPaintProblem = false;
+    PangoLayout* m_layout = nullptr;
 };
 
 class CCoreCheckTableView : public CCoreTableView, public virtual ICoreCheckTableView {
