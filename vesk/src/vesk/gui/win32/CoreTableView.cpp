@@ -521,7 +521,17 @@ int32_t CCoreTableView::computeColumnWidth(int32_t index) {
         if (widest > width) width = maximum != -1 && widest >= maximum ? maximum : widest;
     }
     const String title = column->getTitle();
-    if (!title.isNull() && !title.isEmpty()) width = std::max(width, measureHeader(title));
+    if (!title.isNull() && !title.isEmpty()) {
+        // The title is measured again only when it changes.
+        CColumnWidths& widths = m_widths[size_t(index)];
+        const std::string text = title.toStdString();
+        if (!widths.titleValid || widths.title != text) {
+            widths.title = text;
+            widths.titleWidth = measureHeader(title);
+            widths.titleValid = true;
+        }
+        width = std::max(width, widths.titleWidth);
+    }
     return width;
 }
 

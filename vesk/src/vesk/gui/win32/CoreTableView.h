@@ -3,6 +3,7 @@
 // the core check table view, the same with a check box before every row.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "vesk/gui/TableView.h"
@@ -110,6 +111,9 @@ private:
         bool widestValid = false;
         // Cells not measured yet.
         int32_t pending = 0;
+        bool titleValid = false;
+        std::string title;
+        int32_t titleWidth = 0;
     };
 
     void insertItem(int32_t index);
