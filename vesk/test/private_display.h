@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ public:
         if (pipe(fds) != 0) return false;
         m_pid = fork();
         if (m_pid == 0) {
+            // A test that dies takes its server along, which would otherwise hold ctest's output pipe.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                           "1280x1024x24", "-nolisten", "tcp", "-noreset"};

@@ -602,7 +602,7 @@ TEST(ToolkitWindowSystemTest, TimerPoolFontsBrushesAndFactories) {
         EXPECT_TRUE(factory);
     }
     EXPECT_TRUE(dynamicCast<ICoreCanvasWindowFactory>(system->getCoreWindowFactory(factory_names::coreCanvasWindow()).get()));
-    EXPECT_EQ(system->findCoreWindowFactory(factory_names::coreTableView()), nullptr);
+    EXPECT_EQ(system->findCoreWindowFactory(String(u"no such factory")), nullptr);
     EXPECT_EQ(system->createImageDraw(CSize{2, 2})->getImage()->isOpaque(), false);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vesk/FrailArray.h"
+#include "vesk/gui/RGBAImage.h"
 #include "vesk/gui/Window.h"
 
 namespace vesk::gui {
@@ -37,6 +38,23 @@ public:
 class ICoreButtonFactory : public virtual IBase {
 public:
     virtual P<ICoreButton> create(IWindow* window, IValueList* options, bool flag) = 0;
+};
+
+class ICoreImageButton : public virtual ICoreButton {
+public:
+    // Takes the image; the button shows it at its next paint.
+    virtual void setImage(IImage* image) = 0;
+};
+
+// The owner of a core image button.
+class IImageButton : public virtual IButton {
+public:
+    virtual P<IImage> getImage() = 0;
+};
+
+class ICoreImageButtonFactory : public virtual IBase {
+public:
+    virtual P<ICoreImageButton> create(IWindow* window, IValueList* options, bool flag) = 0;
 };
 
 }  // namespace vesk::gui

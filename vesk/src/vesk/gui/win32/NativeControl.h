@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/settings.h>
+#include <cstdio>
 #include <wx/window.h>
 
 #include "vesk/FrailArray.h"
@@ -34,6 +35,11 @@ P<Core> createControlCore(IWindow* window, IWin32WindowSystem* system, Make&& ma
 inline int32_t systemMetric(wxSystemMetric metric, int32_t fallback) {
     const int value = wxSystemSettings::GetMetric(metric);
     return value < 0 ? fallback : value;
+}
+
+// A problem a control meets inside a wx callback, where nothing may be raised.
+inline void logControlProblem(const char* component, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", component, what);
 }
 
 }  // namespace vesk::gui::win32

@@ -10,11 +10,17 @@
 #include "vesk/Exception.h"
 #include "vesk/gui/win32/CoreButton.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
+#include "vesk/gui/win32/CoreCheckBox.h"
+#include "vesk/gui/win32/CoreDateTimePicker.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
+#include "vesk/gui/win32/CoreScrollPanel.h"
+#include "vesk/gui/win32/CoreTableView.h"
+#include "vesk/gui/win32/CoreTabView.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
+#include "vesk/gui/win32/Dialogs.h"
 
 namespace vesk::gui::win32 {
 
@@ -25,6 +31,11 @@ template <class Factory>
 P<IBase> makeWidgetFactory(IWin32WindowSystem* system) {
     return P<IBase>(static_cast<IBase*>(new Factory(system)));
 }
+// The dialog factories hold nothing.
+template <class Factory>
+P<IBase> makeDialogFactory(IWin32WindowSystem*) {
+    return P<IBase>(static_cast<IBase*>(new Factory()));
+}
 }  // namespace
 
 const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
@@ -33,13 +44,28 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
         {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
+        {&factory_names::coreImageButton, &makeWidgetFactory<CCoreImageButtonFactory>},
         {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
         {&factory_names::coreTextArea, &makeWidgetFactory<CCoreTextAreaFactory>},
         {&factory_names::coreEditField, &makeWidgetFactory<CCoreEditFieldFactory>},
         {&factory_names::coreEditArea, &makeWidgetFactory<CCoreEditAreaFactory>},
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
+        {&factory_names::coreTableView, &makeWidgetFactory<CCoreTableViewFactory>},
+        {&factory_names::coreCheckTableView, &makeWidgetFactory<CCoreCheckTableViewFactory>},
+        {&factory_names::coreCheckBox, &makeWidgetFactory<CCoreCheckBoxFactory>},
+        {&factory_names::coreScrollPanel, &makeWidgetFactory<CCoreScrollPanelFactory>},
+        {&factory_names::coreScrollContentPanel, &makeWidgetFactory<CCoreScrollContentPanelFactory>},
+        {&factory_names::coreScrollTopPanel, &makeWidgetFactory<CCoreScrollTopPanelFactory>},
+        {&factory_names::coreDropList, &makeWidgetFactory<CCoreDropListFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
+        {&factory_names::coreSliderBar, &makeWidgetFactory<CCoreSliderBarFactory>},
+        {&factory_names::fileDialog, &makeDialogFactory<CFileDialogFactory>},
+        {&factory_names::folderDialog, &makeDialogFactory<CFolderDialogFactory>},
+        {&factory_names::messageBox, &makeDialogFactory<CMessageBoxFactory>},
+        {&factory_names::coreDateTimePicker, &makeWidgetFactory<CCoreDateTimePickerFactory>},
+        {&factory_names::coreSelectField, &makeWidgetFactory<CCoreSelectFieldFactory>},
+        {&factory_names::coreTabView, &makeWidgetFactory<CCoreTabViewFactory>},
     };
     return rows;
 }
