@@ -113,7 +113,7 @@ class CRecordingListener : public vesk::CObject, public virtual moviedisc::kmfst
 public:
     void onPosition(int, double seconds) override {
         positions.push_back(seconds);
-        if (abortAt > 0 && seconds >= abortAt) aborted = true;
+        if (abortAt >= 0 && seconds >= abortAt) aborted = true;
     }
     void onImage(moviedisc::kmfstatus::IImage* image) override { images.emplace_back(image->getWidth(), image->getHeight()); }
     bool isAborted() override { return aborted; }
