@@ -39,9 +39,6 @@ std::string probe(const std::string& path, const char* entries) {
 
 TEST_P(EncodeFormat, TenSecondsInProcess) {
     const SFormatCase& c = GetParam();
-    // Not yet: H.264 with B-frames into FLV is refused (negative dts), and Blu-ray PCM refuses its frames.
-    if (std::string(c.format) == "h264.video.flv" || std::string(c.format) == "mux.m2ts.h264.lpcm")
-        GTEST_SKIP() << "muxing " << c.format << " is not finished";
     STempFolder folder;
     vesk::P<CGraphBuilderFactory> factory =
         vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0x4E368").get(), vesk::create<CTestSources>());
@@ -79,6 +76,9 @@ TEST_P(EncodeFormat, TenSecondsInProcess) {
                                            path + "'")) / 25.0;
     } else {
         duration = std::stod(commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'"));
+        // FLV cannot start before 0 and counts its length from 0: the B-frame delay moves the start.
+        if (std::string(c.format) == "h264.video.flv")
+            duration -= std::stod(commandOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'"));
     }
     EXPECT_NEAR(duration, 10.0, 0.04) << c.format;
     const bool muxed = c.videoCodec && c.audioCodec;

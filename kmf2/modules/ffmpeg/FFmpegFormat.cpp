@@ -422,17 +422,23 @@ struct SInput {
     AVPacket* next = nullptr;
     bool done = false;
     int outStream = -1;
-    // Raw PCM going into a transport stream is re-encoded as Blu-ray PCM.
-    AVCodecContext* pcmEncoder = nullptr;
-    AVFrame* pcmFrame = nullptr;
+    // Raw PCM going into a transport stream goes as Blu-ray LPCM.
+    bool lpcm = false;
 };
 
 void closeInput(SInput& input) {
     if (input.context) avformat_close_input(&input.context);
     av_bsf_free(&input.extractor);
     av_packet_free(&input.next);
-    avcodec_free_context(&input.pcmEncoder);
-    av_frame_free(&input.pcmFrame);
+}
+
+// Every input starts at 0 in the output: a stream file that had to shift its own times (an encoder's
+// reordering delay) would otherwise run late against the others.
+void shiftToStart(SInput& input) {
+    const int64_t start = input.context->streams[0]->start_time;
+    if (start == AV_NOPTS_VALUE || start == 0) return;
+    if (input.next->pts != AV_NOPTS_VALUE) input.next->pts -= start;
+    if (input.next->dts != AV_NOPTS_VALUE) input.next->dts -= start;
 }
 
 bool readNext(SInput& input) {
@@ -445,17 +451,11 @@ bool readNext(SInput& input) {
             return false;
         }
         if (result < 0) fail("cannot read a muxer input", result);
-        if (input.next->stream_index == 0) return true;
+        if (input.next->stream_index == 0) {
+            shiftToStart(input);
+            return true;
+        }
     }
-}
-
-// Every input starts at 0 in the output: a stream file that had to shift its own times (an encoder's
-// reordering delay) would otherwise run late against the others.
-void shiftToStart(SInput& input) {
-    const int64_t start = input.context->streams[0]->start_time;
-    if (start == AV_NOPTS_VALUE || start == 0) return;
-    if (input.next->pts != AV_NOPTS_VALUE) input.next->pts -= start;
-    if (input.next->dts != AV_NOPTS_VALUE) input.next->dts -= start;
 }
 
 double seconds(const SInput& input) {
@@ -527,18 +527,16 @@ bool CFFmpegMuxer::run(common::IMuxerProgressListener* listener) {
                 metadata.setChannelCount(in->codecpar->ch_layout.nb_channels);
             }
             if (transport && in->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE) {
-                const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_BLURAY);
-                if (!pcm) fail("no Blu-ray PCM encoder");
-                input.pcmEncoder = avcodec_alloc_context3(pcm);
-                input.pcmEncoder->sample_fmt = AV_SAMPLE_FMT_S16;
-                input.pcmEncoder->sample_rate = in->codecpar->sample_rate;
-                av_channel_layout_default(&input.pcmEncoder->ch_layout, in->codecpar->ch_layout.nb_channels);
-                input.pcmEncoder->time_base = AVRational{1, in->codecpar->sample_rate};
-                result = avcodec_open2(input.pcmEncoder, pcm, nullptr);
-                if (result < 0) fail("cannot open the Blu-ray PCM encoder", result);
-                avcodec_parameters_from_context(stream->codecpar, input.pcmEncoder);
-                stream->time_base = input.pcmEncoder->time_base;
-                input.pcmFrame = av_frame_alloc();
+                const int channels = in->codecpar->ch_layout.nb_channels;
+                const int rate = in->codecpar->sample_rate;
+                if ((channels != 1 && channels != 2) || (rate != 48000 && rate != 96000 && rate != 192000))
+                    fail("Blu-ray PCM takes one or two channels at 48, 96 or 192 kHz: " + m_inputs[i]);
+                input.lpcm = true;
+                stream->codecpar->codec_id = AV_CODEC_ID_PCM_BLURAY;
+                stream->codecpar->bits_per_coded_sample = 16;
+                stream->codecpar->bits_per_raw_sample = 16;
+                stream->codecpar->format = AV_SAMPLE_FMT_S16;
+                stream->codecpar->bit_rate = int64_t(rate) * channels * 16;
             }
             readNext(input);
             // Streams whose headers travel inside the packets get them as extradata for containers
@@ -604,35 +602,29 @@ bool CFFmpegMuxer::run(common::IMuxerProgressListener* listener) {
             if (!pick) break;
             const double position = seconds(*pick);
             AVStream* in = pick->context->streams[0];
-            if (pick->pcmEncoder) {
-                const int channels = pick->pcmEncoder->ch_layout.nb_channels;
-                const int samples = pick->next->size / (2 * channels);
-                shiftToStart(*pick);
-                const int64_t firstPts = av_rescale_q(pick->next->pts, in->time_base, pick->pcmEncoder->time_base);
-                // The encoder takes at most its frame size at a time.
-                const int step = pick->pcmEncoder->frame_size > 0 ? pick->pcmEncoder->frame_size : samples;
-                for (int from = 0; from < samples; from += step) {
-                    const int count = std::min(step, samples - from);
-                    av_frame_unref(pick->pcmFrame);
-                    pick->pcmFrame->format = AV_SAMPLE_FMT_S16;
-                    pick->pcmFrame->nb_samples = count;
-                    av_channel_layout_copy(&pick->pcmFrame->ch_layout, &pick->pcmEncoder->ch_layout);
-                    pick->pcmFrame->sample_rate = pick->pcmEncoder->sample_rate;
-                    if (av_frame_get_buffer(pick->pcmFrame, 0) < 0) fail("out of memory");
-                    std::memcpy(pick->pcmFrame->data[0], pick->next->data + size_t(from) * 2 * channels,
-                                size_t(count) * 2 * channels);
-                    pick->pcmFrame->pts = firstPts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : firstPts + from;
-                    const int sent = avcodec_send_frame(pick->pcmEncoder, pick->pcmFrame);
-                    if (sent < 0) fail("Blu-ray PCM encoding failed", sent);
-                    AVPacket* encoded = av_packet_alloc();
-                    while (avcodec_receive_packet(pick->pcmEncoder, encoded) >= 0) {
-                        write(*pick, encoded, pick->pcmEncoder->time_base);
-                        av_packet_unref(encoded);
-                    }
-                    av_packet_free(&encoded);
+            if (pick->lpcm) {
+                // Blu-ray LPCM: a 4-byte header (size, channel layout and rate, 16 bits), then big-endian samples.
+                const AVCodecParameters* par = pick->context->streams[0]->codecpar;
+                const int channels = par->ch_layout.nb_channels;
+                const int rateCode = par->sample_rate == 48000 ? 1 : par->sample_rate == 96000 ? 4 : 5;
+                const int size = pick->next->size - pick->next->size % (2 * channels);
+                AVPacket* lpcm = av_packet_alloc();
+                if (!lpcm || av_new_packet(lpcm, size + 4) < 0) fail("out of memory");
+                lpcm->data[0] = uint8_t(size >> 8);
+                lpcm->data[1] = uint8_t(size);
+                lpcm->data[2] = uint8_t(((channels == 1 ? 1 : 3) << 4) | rateCode);
+                lpcm->data[3] = uint8_t(1 << 6);
+                for (int k = 0; k + 1 < size; k += 2) {
+                    lpcm->data[4 + k] = pick->next->data[k + 1];
+                    lpcm->data[5 + k] = pick->next->data[k];
                 }
+                lpcm->pts = pick->next->pts;
+                lpcm->dts = pick->next->dts;
+                lpcm->duration = pick->next->duration;
+                lpcm->flags = AV_PKT_FLAG_KEY;
+                write(*pick, lpcm, in->time_base);
+                av_packet_free(&lpcm);
             } else {
-                shiftToStart(*pick);
             write(*pick, pick->next, in->time_base);
             }
             readNext(*pick);
