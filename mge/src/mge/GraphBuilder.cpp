@@ -106,10 +106,10 @@ vesk::String withoutLeadingDots(const vesk::String& extension) {
 
 CGraphBuilderFactory::CGraphBuilderFactory(vesk::P<vesk::IBase> engine,
                                            moviedisc::handler::CMovieDiscHandler* handlerObject,
-                                           vesk::P<ISourceProvider> sources)
+                                           vesk::P<ISourceProvider> sources, const uint64_t* mask)
     : m_engine(std::move(engine)), m_handler(vesk::P<moviedisc::handler::CMovieDiscHandler>::share(handlerObject)),
       m_sources(std::move(sources)) {
-    m_mask = handler()->getAllowedEncoderCodecs();
+    m_mask = mask ? *mask : handler()->getAllowedEncoderCodecs();
     m_context = kmf2::video::createContextVideo(nullptr);
     for (const std::string& module : chooseCodecModules(m_mask, probeLibrary))
         m_context->addPluginModule(vesk::String::fromStdString(module));

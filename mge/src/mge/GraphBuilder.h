@@ -41,8 +41,9 @@ uint64_t tickMs();
 class CGraphBuilderFactory : public vesk::CObject, public virtual IGraphBuilderFactory {
 public:
     // handler null: the global disc engine binding. sources null: the engine's data extractors.
+    // mask, when given, is used instead of the engine's (the slave receives it from the program).
     CGraphBuilderFactory(vesk::P<vesk::IBase> engine, moviedisc::handler::CMovieDiscHandler* handler = nullptr,
-                         vesk::P<ISourceProvider> sources = nullptr);
+                         vesk::P<ISourceProvider> sources = nullptr, const uint64_t* mask = nullptr);
 
     vesk::P<IGraphBuilder> createWmvGraphBuilder(bool useSlave, const vesk::P<vesk::IURI>& output,
                                                  bool twoPass) override;

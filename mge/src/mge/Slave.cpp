@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -261,9 +262,93 @@ std::string serializeAudioInfos(const std::vector<AudioEncoderInfo>& infos, int3
     return printXml(root);
 }
 
-vesk::P<IGraphBuilder> createSlaveGraphBuilder(const std::string&, uint64_t, int,
-                                               const std::vector<std::pair<std::string, std::string>>&) {
-    throw moviedisc_kmf2::CError(3, "the encoder slave is not built yet");
+const char* SInfoTexts::keep(const char* text) {
+    if (!text) return nullptr;
+    texts.push_back(std::make_unique<std::string>(text));
+    return texts.back()->c_str();
+}
+
+namespace {
+
+constexpr int32_t kMaxInfos = 64;
+
+const TiXmlElement* infoRoot(TiXmlDocument& document, const std::string& xml, const char* name) {
+    if (xml.size() > size_t(kMaxTextBytes)) throw CSlvError(vesk::String(u"encoder info too long"));
+    document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = document.RootElement();
+    if (document.Error() || !root || std::strcmp(root->Value(), name) != 0)
+        throw CSlvError(vesk::String::fromStdString(std::string("invalid ") + name));
+    return root;
+}
+
+int32_t intAttribute(const TiXmlElement* entry, const char* name) {
+    const char* text = entry->Attribute(name);
+    if (!text) return 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end || value < INT32_MIN || value > INT32_MAX)
+        throw CSlvError(vesk::String::fromStdString(std::string("invalid encoder info value: ") + name));
+    return int32_t(value);
+}
+
+}  // namespace
+
+std::vector<VideoEncoderInfo> parseVideoInfos(const std::string& xml, SInfoTexts& store, std::vector<int32_t>& ids) {
+    TiXmlDocument document;
+    const TiXmlElement* root = infoRoot(document, xml, "videoencoderinfo");
+    std::vector<VideoEncoderInfo> infos;
+    for (const TiXmlElement* e = root->FirstChildElement("entry"); e; e = e->NextSiblingElement("entry")) {
+        if (int32_t(infos.size()) >= kMaxInfos) throw CSlvError(vesk::String(u"too many encoder infos"));
+        VideoEncoderInfo info;
+        info.width = intAttribute(e, "width");
+        info.height = intAttribute(e, "height");
+        if (info.width < 0 || info.height < 0 || info.width > 16384 || info.height > 16384)
+            throw CSlvError(vesk::String(u"invalid picture size"));
+        info.bitrate = intAttribute(e, "bitrate");
+        info.minbitrate = intAttribute(e, "maxbitrate");
+        info.maxbitrate = intAttribute(e, "minbitrate");
+        info.vbvbufsize = intAttribute(e, "vbvbufsize");
+        info.numofbframes = intAttribute(e, "numofbframes");
+        info.gopsize = intAttribute(e, "gopsize");
+        info.bitratetolerance = intAttribute(e, "bitratetolerance");
+        info.framerate_num = intAttribute(e, "framerate_num");
+        info.framerate_den = intAttribute(e, "framerate_den");
+        info.qmin = intAttribute(e, "qmin");
+        info.qmax = intAttribute(e, "qmax");
+        info.infile = store.keep(e->Attribute("infile"));
+        info.baseuri = store.keep(e->Attribute("baseuri"));
+        info.filterbaseuri = store.keep(e->Attribute("filterbaseuri"));
+        info.animationbaseuri = store.keep(e->Attribute("animationbaseuri"));
+        info.themebaseuri = store.keep(e->Attribute("themebaseuri"));
+        info.alternativethemebaseuri = store.keep(e->Attribute("alternativethemebaseuri"));
+        info.shaderuri = store.keep(e->Attribute("shaderuri"));
+        info.tempuri = store.keep(e->Attribute("tempuri"));
+        info.pixelaspect_num = intAttribute(e, "pixelaspect_num");
+        info.pixelaspect_den = intAttribute(e, "pixelaspect_den");
+        ids.push_back(intAttribute(e, "listener_id"));
+        infos.push_back(info);
+    }
+    return infos;
+}
+
+std::vector<AudioEncoderInfo> parseAudioInfos(const std::string& xml, SInfoTexts& store, std::vector<int32_t>& ids) {
+    TiXmlDocument document;
+    const TiXmlElement* root = infoRoot(document, xml, "audioencoderinfo");
+    std::vector<AudioEncoderInfo> infos;
+    for (const TiXmlElement* e = root->FirstChildElement("entry"); e; e = e->NextSiblingElement("entry")) {
+        if (int32_t(infos.size()) >= kMaxInfos) throw CSlvError(vesk::String(u"too many encoder infos"));
+        AudioEncoderInfo info;
+        info.bitrate = intAttribute(e, "bitrate");
+        info.samplerate = intAttribute(e, "samplerate");
+        info.channelcount = intAttribute(e, "channelcount");
+        info.pcmframesperpacket = intAttribute(e, "pcmframesperpacket");
+        info.infile = store.keep(e->Attribute("infile"));
+        info.baseuri = store.keep(e->Attribute("baseuri"));
+        info.normalizeaudio = intAttribute(e, "normalizeaudio") != 0;
+        ids.push_back(intAttribute(e, "listener_id"));
+        infos.push_back(info);
+    }
+    return infos;
 }
 
 }  // namespace mge::slv

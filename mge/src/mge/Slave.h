@@ -2,6 +2,7 @@
 // named pipe; the proxies stand in for its graph builder and encoder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,101 @@ CFunctionCallPacket* asFunctionCall(IDataPacket* packet);
 // Encoder infos in their XML text forms; listener ids number video infos first, then audio infos.
 std::string serializeVideoInfos(const std::vector<VideoEncoderInfo>& infos, int32_t firstId);
 std::string serializeAudioInfos(const std::vector<AudioEncoderInfo>& infos, int32_t firstId);
+// What the slave reads back; the texts live in store, which must outlive the infos. Raises CSlvError.
+struct SInfoTexts {
+    std::vector<std::unique_ptr<std::string>> texts;
+    const char* keep(const char* text);
+};
+std::vector<VideoEncoderInfo> parseVideoInfos(const std::string& xml, SInfoTexts& store, std::vector<int32_t>& ids);
+std::vector<AudioEncoderInfo> parseAudioInfos(const std::string& xml, SInfoTexts& store, std::vector<int32_t>& ids);
+
+class CProcessManager : public vesk::CObject, public virtual vesk::IPipeServer::IPipeCreatedListener {
+public:
+    CProcessManager(vesk::P<vesk::IURI> executable, uint64_t mask, int shutDownDelayMs);
+    ~CProcessManager() override;
+
+    // Starts the slave and waits for it to connect; only the child it started may.
+    void connect();
+    bool isConnected();
+    // body, when given, follows the packet in the same message (an image after function 18).
+    void sendPacket(IDataPacket* packet, const std::function<void(vesk::IDataOutStream*)>& body = nullptr);
+    vesk::P<IDataPacket> receivePacket();
+    void sendPacketBlocking(IDataPacket* packet);
+    vesk::P<moviedisc::kmfstatus::IImage> receiveYUV420Image();
+    vesk::P<moviedisc::kmfstatus::IImage> receiveRGBImage();
+    void lock() { m_lock.lock(); }
+    void unlock() { m_lock.unlock(); }
+    void disconnect();
+
+    bool pipeCreated() override;
+
+    // After a run left early (function 17 answered "1") the slave still finishes it: the next exchange
+    // first reads up to its result, answering its callbacks, so that requests and answers stay paired.
+    void setRunPending() { m_runPending = true; }
+
+    vesk::P<vesk::IURI> getCrashLog() const { return m_crashLog; }
+    const vesk::String& getPipeName() const { return m_pipeName; }
+    int getSlavePid() const;
+
+private:
+    // Raises the slave's report when it is gone (waiting a moment after a failure); returns when it runs.
+    void crashCheck(bool afterFailure);
+    void reap(bool block);
+    void finishPendingRun();
+
+    vesk::P<vesk::IURI> m_executable;
+    vesk::P<vesk::IPipeServer> m_server;
+    vesk::P<vesk::IPipeClient> m_connection;
+    vesk::P<vesk::IDataInStream> m_in;
+    vesk::P<vesk::IURI> m_crashLog;
+    uint64_t m_mask;
+    int m_shutDownDelayMs;
+    std::recursive_mutex m_lock;
+    vesk::String m_pipeName;
+    int m_pid = -1;
+    int m_pidfd = -1;
+    bool m_reaped = false;
+    int m_status = 0;
+    bool m_runPending = false;
+};
+
+class CBoxedGraphBuilder : public virtual IGraphBuilder, public vesk::CObject {
+public:
+    CBoxedGraphBuilder(int32_t handle, vesk::P<CProcessManager> manager);
+    void setMetadataFile(const vesk::P<vesk::IURI>& uri) override;
+    void setLogFile(const vesk::P<vesk::IURI>& uri) override { m_logFile = uri; }
+    vesk::P<IEncoder> createEncoder(std::vector<VideoEncoderInfo> video, std::vector<AudioEncoderInfo> audio,
+                                    moviedisc::IContext* context) override;
+    void removeTemporaryFolders() override {}
+    void removeOutputFiles() override;
+    bool isTwoPassEncoding() override;
+    void setEncoderType(int type) override;
+
+    CProcessManager* getManager() const { return m_manager.get(); }
+
+private:
+    int32_t m_handle;
+    vesk::P<vesk::IURI> m_logFile;
+    vesk::P<CProcessManager> m_manager;
+};
+
+class CBoxedEncoder : public virtual IEncoder, public vesk::CObject {
+public:
+    CBoxedEncoder(int32_t graphHandle, int32_t encoderHandle,
+                  std::map<int32_t, vesk::P<moviedisc::kmfstatus::IProcessListener>> listeners,
+                  vesk::P<CProcessManager> manager);
+    void keep(vesk::P<moviedisc::kmfstatus::IProcessListener> listener) { m_kept.push_back(std::move(listener)); }
+    bool encode(IGraphWorkListener* listener) override;
+    CProcessManager* getManager() const { return m_manager.get(); }
+
+private:
+    int32_t m_encoderHandle;
+    int32_t m_graphHandle;
+    vesk::P<CProcessManager> m_manager;
+    std::map<int32_t, vesk::P<moviedisc::kmfstatus::IProcessListener>> m_listeners;
+    std::vector<vesk::P<moviedisc::kmfstatus::IProcessListener>> m_kept;
+};
+
 // Starts the slave, sends the creation call (2, 3 or 5) and wraps the handle it answers.
 vesk::P<IGraphBuilder> createSlaveGraphBuilder(const std::string& executable, uint64_t mask, int function,
                                                const std::vector<std::pair<std::string, std::string>>& parameters);
