@@ -191,6 +191,38 @@ TEST(Encoder, AbortBeforeTheStartIsFalse) {
     EXPECT_FALSE(result);
 }
 
+TEST(Encoder, TwoPassSimulatesAFirstPass) {
+    STempFolder folder;
+    bool result = false;
+    auto listener = runSmall(folder, "mux.matroska.h264.mp3", true, "slide:320:180:3", -1, &result);
+    ASSERT_TRUE(result);
+    const auto& p = listener->positions;
+    // 0, then fifteen rising values ending on the total, then the real run from near 0.
+    ASSERT_GT(p.size(), 17u);
+    EXPECT_EQ(p[0], 0.0);
+    for (int i = 1; i <= 15; ++i) EXPECT_NEAR(p[i], 3.0 * i / 15, 1e-9) << i;
+    EXPECT_LT(p[16], 1.0);
+    EXPECT_DOUBLE_EQ(p.back(), 3.0);
+}
+
+TEST(Encoder, NormalisedSoundStillEncodes) {
+    STempFolder folder;
+    vesk::P<CGraphBuilderFactory> factory =
+        vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0x8").get(), vesk::create<CTestSources>());
+    vesk::P<IGraphBuilder> builder =
+        factory->createGraphBuilderForFormat(false, folder.uri("out.mp2"), "mux.mp2.raw", folder.uri(), false);
+    vesk::P<CRecordingListener> listener = vesk::create<CRecordingListener>();
+    AudioEncoderInfo a = audioInfo("tone:44100:1:3");
+    a.normalizeaudio = true;
+    a.listener = listener;
+    ASSERT_TRUE(builder->createEncoder({}, {a}, nullptr)->encode(nullptr));
+    const std::string streams = commandOutput("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
+                                              "-of csv=p=0 '" + (folder.path / "out.mp2").string() + "'");
+    EXPECT_EQ(streams, "mp2,48000,2\n");
+    EXPECT_DOUBLE_EQ(listener->positions.back(), 3.0);
+    builder->removeTemporaryFolders();
+}
+
 TEST(Metadata, RoundTripAndStrictNumbers) {
     ffmpeg05_meta::CFfmpeg05Metadata written;
     written.setTsRecordingRate(6000000);

@@ -106,3 +106,89 @@ TEST(Protocol, EncoderInfoTexts) {
 
 }  // namespace
 }  // namespace mge::test
+
+namespace mge::test {
+namespace {
+
+using namespace mge::slv;
+
+// A process manager over the scripted slave, with the builder it made.
+struct SFakeSlave {
+    vesk::P<CProcessManager> manager;
+    vesk::P<IGraphBuilder> builder;
+    explicit SFakeSlave(const char* script, bool create = true) {
+        ::setenv("MGE_FAKE_SLAVE_SCRIPT", script, 1);
+        const std::string exe = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/mge_fake_slave";
+        manager = vesk::create<CProcessManager>(vesk::uriFromPath(vesk::String::fromStdString(exe)), 0, 5000);
+        if (!create) return;
+        manager->connect();
+        CFunctionCallPacket call(3);
+        manager->sendPacket(&call);
+        vesk::P<IDataPacket> reply = manager->receivePacket();
+        builder = vesk::create<CBoxedGraphBuilder>(asFunctionCall(reply.get())->getInt("intresult"), manager);
+    }
+};
+
+TEST(Proxies, ImagesForUnknownListenersAreReadAndAcknowledged) {
+    SFakeSlave slave("unknown18");
+    vesk::P<CRecordingListener> video = vesk::create<CRecordingListener>();
+    vesk::P<CRecordingListener> audio = vesk::create<CRecordingListener>();
+    VideoEncoderInfo v = videoInfo("x");
+    v.listener = video;
+    AudioEncoderInfo a = audioInfo("y");
+    a.listener = audio;
+    vesk::P<IEncoder> encoder = slave.builder->createEncoder({v}, {a}, nullptr);
+    EXPECT_TRUE(encoder->encode(nullptr));
+    EXPECT_EQ(video->images, (std::vector<std::pair<int, int>>{{4, 4}}));
+    // Listener 1 is the audio stream's.
+    EXPECT_EQ(audio->positions, std::vector<double>{1.5});
+}
+
+TEST(Proxies, StopAnsweredEndsTheRunAndTheNextRequestStillPairs) {
+    SFakeSlave slave("abort17");
+    vesk::P<CRecordingListener> video = vesk::create<CRecordingListener>();
+    video->aborted = true;
+    VideoEncoderInfo v = videoInfo("x");
+    v.listener = video;
+    vesk::P<IEncoder> encoder = slave.builder->createEncoder({v}, {}, nullptr);
+    EXPECT_FALSE(encoder->encode(nullptr));
+    // The slave's late tick and result are taken before this request's answer.
+    slave.builder->removeOutputFiles();
+    slave.builder->removeTemporaryFolders();
+}
+
+TEST(Proxies, LogFileGoesFirstAndOnlyWhenSet) {
+    for (bool withLog : {false, true}) {
+        SFakeSlave slave("logfile");
+        if (withLog) slave.builder->setLogFile(vesk::uriFromPath(vesk::String(u"/tmp/mge.log")));
+        EXPECT_EQ(slave.builder->createEncoder({videoInfo("x")}, {}, nullptr)->encode(nullptr), withLog);
+    }
+}
+
+TEST(ProcessManager, OnlyTheStartedChildMayConnect) {
+    SFakeSlave slave("intruder", false);
+    try {
+        slave.manager->connect();
+        FAIL() << "no error";
+    } catch (const CSlvError& error) {
+        EXPECT_EQ(error.getText().toStdString(), "mge_slv: the pipe's peer is not the slave that was started");
+    }
+}
+
+// Both scripts read the creation call and end without answering.
+std::string creationError(const char* script) {
+    try {
+        SFakeSlave slave(script);
+    } catch (const CSlvError& error) {
+        return error.getText().toStdString();
+    }
+    return "no error";
+}
+
+TEST(ProcessManager, CrashLogsAreReadUpToOneMebibyteAndExitCodesNamed) {
+    EXPECT_EQ(creationError("bigcrashlog"), "Error in mge_slv:\n\n" + std::string(1 << 20, 'x'));
+    EXPECT_EQ(creationError("exit3"), "Error in mge_slv:\n\nmge_slv_kmf2 ended with exit code 3");
+}
+
+}  // namespace
+}  // namespace mge::test
