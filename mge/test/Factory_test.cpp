@@ -191,6 +191,26 @@ TEST(Encoder, AbortBeforeTheStartIsFalse) {
     EXPECT_FALSE(result);
 }
 
+TEST(Encoder, AnEmptyResultIsAnError) {
+    STempFolder folder;
+    vesk::P<CGraphBuilderFactory> factory =
+        vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0").get(), vesk::create<CTestSources>());
+    vesk::P<IGraphBuilder> builder =
+        factory->createGraphBuilderForFormat(false, folder.uri("out.m2v"), "mux.mpeg2.raw", folder.uri(), false);
+    // A movie without a single frame leaves no stream to move into place.
+    vesk::P<IEncoder> encoder = builder->createEncoder({videoInfo("slide:320:180:0", 320, 180)}, {}, nullptr);
+    try {
+        encoder->encode(nullptr);
+        FAIL() << "no error";
+    } catch (const IError& error) {
+        EXPECT_EQ(error.getErrorCode(), 1);
+        EXPECT_EQ(std::string(error.getAdditionalErrorString()).rfind("moviedisc produced no data for ", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "out.m2v"));
+    builder->removeTemporaryFolders();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
 TEST(Encoder, TwoPassSimulatesAFirstPass) {
     STempFolder folder;
     bool result = false;
