@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "AnimationExtractor.h"
+#include "AudioExtractor.h"
 #include "Context.h"
+#include "DataExtractor.h"
 #include "EngineObject.h"
 #include "LastError.h"
 
@@ -95,23 +97,44 @@ QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_
     });
 }
 
-QM_EXPORT moviedisc::IEngineObject* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,
-                                                                 const moviedisc::AudioRequest* request, int32_t,
-                                                                 int32_t) {
-    if (!request || !request->infile) return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "no request");
-    return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "the audio mixer is not built yet");
+QM_EXPORT moviedisc::IAudioExtractor* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,
+                                                                   const moviedisc::AudioRequest* request, int32_t,
+                                                                   int32_t) {
+    const char* entry = "MovieDisc_getAudioExtractor";
+    return guarded<moviedisc::IAudioExtractor*>(entry, nullptr, [&]() -> moviedisc::IAudioExtractor* {
+        if (!request || !request->infile) return fail<moviedisc::IAudioExtractor*>(entry, nullptr, "no request");
+        return new CAudioExtractor(core::parseMovie(request->infile), request->sampleRate);
+    });
 }
 
 QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock*,
                                                                           const moviedisc::VideoRecord* record) {
-    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "no record");
-    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "the renderer is not built yet");
+    const char* entry = "MovieDisc_getAnimationDataExtractor";
+    return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
+        if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>(entry, nullptr, "no record");
+        core::RenderSettings settings;
+        if (record->width > 0 && record->height > 0) settings.width = record->width, settings.height = record->height;
+        if (settings.width > 16384 || settings.height > 16384)
+            return fail<moviedisc::IDataExtractor*>(entry, nullptr, "frame size out of range");
+        if (record->parNum > 0 && record->parDen > 0) settings.parNum = record->parNum, settings.parDen = record->parDen;
+        const char* folders[] = {record->filterUri, record->animationUri};
+        settings.resourceFolders = resourceFolders(folders, 2);
+        const int num = record->fpsNum > 0 ? record->fpsNum : 25, den = record->fpsDen > 0 ? record->fpsDen : 1;
+        vesk::P<kmf2::common::IVideoSource> source(
+            new CRenderedVideoSource(core::parseMovie(record->infile), std::move(settings), num, den));
+        return new CDataExtractor(std::move(source));
+    });
 }
 
 QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAudioDataExtractor(const moviedisc::DataBlock*,
                                                                       const moviedisc::AudioRecord* record) {
-    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "no record");
-    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "the audio mixer is not built yet");
+    const char* entry = "MovieDisc_getAudioDataExtractor";
+    return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
+        if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>(entry, nullptr, "no record");
+        const int rate = record->sampleRate > 0 ? record->sampleRate : 48000;
+        vesk::P<kmf2::common::IAudioSource> source(new CMixedAudioSource(core::parseMovie(record->infile), rate));
+        return new CDataExtractor(std::move(source));
+    });
 }
 
 QM_EXPORT int32_t MovieDisc_encode(const char*, const char*, const char*, const char*, const char*, const char*,
