@@ -90,7 +90,7 @@ TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
     EXPECT_STREQ(handler->makeError(vesk::String(u"fallback")).getWhat(), "MovieDisc_getAnimationDataExtractor");
     // A description is prepared once and comes back with its source.
     record.infile = "<infile/>";
-    EngineRef<moviedisc::IDataExtractor> extractor = handler->getAnimationDataExtractor(&block, &record);
+    moviedisc::handler::EngineRef<moviedisc::IDataExtractor> extractor = handler->getAnimationDataExtractor(&block, &record);
     ASSERT_TRUE(extractor);
     EXPECT_EQ(extractor->getAudioSource(), nullptr);
     EXPECT_EQ(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
