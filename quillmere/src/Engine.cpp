@@ -2,6 +2,8 @@
 // calling thread's last error set.
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,15 @@ private:
     const double m_aspect;
 };
 
+// The context's registered texts for the renderer, holding a reference for as long as it lives.
+std::function<std::vector<std::string>(const std::string&)> infileLookup(moviedisc::IContext* context) {
+    auto* own = dynamic_cast<CContext*>(context);
+    if (!own) return {};
+    own->addRef();
+    std::shared_ptr<CContext> held(own, [](CContext* c) { c->release(); });
+    return [held](const std::string& id) { return held->getInfiles(id); };
+}
+
 const char* keptText(std::string text) {
     t_text = std::move(text);
     return t_text.c_str();
@@ -81,7 +92,7 @@ QM_EXPORT moviedisc::IMessage* MovieDisc_createMessage(int32_t kind) {
     return guarded<moviedisc::IMessage*>("MovieDisc_createMessage", nullptr, [&] { return new CMessage(kind); });
 }
 
-QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext*,
+QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext* context,
                                                                           const moviedisc::VideoRequest* request,
                                                                           int32_t, int32_t,
                                                                           moviedisc::IBufferListener* listener) {
@@ -92,6 +103,7 @@ QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_
         // -1 leaves the size to the engine.
         if (request->width > 0 && request->height > 0) settings.width = request->width, settings.height = request->height;
         settings.resourceFolders = resourceFolders(request->resources, 2);
+        settings.infileTexts = infileLookup(context);
         const int num = request->fpsNum > 0 ? request->fpsNum : 25, den = request->fpsDen > 0 ? request->fpsDen : 1;
         return new CAnimationExtractor(core::parseMovie(request->infile), std::move(settings), num, den, listener);
     });
@@ -107,7 +119,7 @@ QM_EXPORT moviedisc::IAudioExtractor* MovieDisc_getAudioExtractor(int32_t, movie
     });
 }
 
-QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock*,
+QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock* block,
                                                                           const moviedisc::VideoRecord* record) {
     const char* entry = "MovieDisc_getAnimationDataExtractor";
     return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
@@ -119,6 +131,7 @@ QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const m
         if (record->parNum > 0 && record->parDen > 0) settings.parNum = record->parNum, settings.parDen = record->parDen;
         const char* folders[] = {record->filterUri, record->animationUri};
         settings.resourceFolders = resourceFolders(folders, 2);
+        if (block) settings.infileTexts = infileLookup(block->context);
         const int num = record->fpsNum > 0 ? record->fpsNum : 25, den = record->fpsDen > 0 ? record->fpsDen : 1;
         vesk::P<kmf2::common::IVideoSource> source(
             new CRenderedVideoSource(core::parseMovie(record->infile), std::move(settings), num, den));

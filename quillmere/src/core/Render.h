@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Movie.h"
@@ -20,10 +22,20 @@ struct RenderSettings {
     int parDen = 1;
     // Where a relative effect path is looked up, in order (filter folder, animations folder, …).
     std::vector<std::string> resourceFolders;
+    // The texts registered for an embedded infile id (the render context's); none without one.
+    std::function<std::vector<std::string>(const std::string&)> infileTexts;
 };
 
 // Built-in effects; an effect file names one of these.
-enum class Effect { None, Picture, KenBurns, Blank, BlackFrame, Fade, Merge, Crossfade };
+enum class Effect {
+    None, Picture, KenBurns, Blank, BlackFrame, Fade, Merge, Crossfade,
+    // Two-input transitions besides the crossfade.
+    Cut, Wipe, Push, Iris, Clock, Blinds, Checker, Curtains, PageTurn,
+    // Video items: a clip, or a nested list or embedded infile rendered as one layer.
+    Clip, Nested,
+};
+
+class ClipReader;
 
 // The built-in an effect id stands for; Effect::None for an unknown one.
 Effect effectFromId(const std::string& id);
@@ -50,9 +62,20 @@ private:
         Effect effect;
         int x0, y0, w, h;  // placement in pixels
         std::shared_ptr<const Picture> picture;
+        // Clip: the frame and the video item that shows it; Nested: the rendered placement.
+        std::shared_ptr<const Picture> image;
+        const Item* item = nullptr;
+        double imagePar = 1;
+        // Blank slide with a gradient: the tinted frame-sized gradient.
+        std::shared_ptr<const Picture> gradient;
     };
 
     Effect effectOf(const Track& track);
+    void prepareVideo(Step& step, double t);
+    std::shared_ptr<const Picture> gradientOf(const Track& track);
+    void renderClip(const Step& step, Layer& layer, Band band);
+    void renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
+                      Layer& layer, Band band);
     std::shared_ptr<const Picture> pictureOf(const Track& track, int targetHeight);
     void renderPicture(const Step& step, double t, Layer& layer, Band band);
     void renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride);
@@ -62,6 +85,13 @@ private:
     double m_displayAspect;
     std::mutex m_effectMutex;
     std::map<std::string, Effect> m_effects;
+    std::mutex m_cacheMutex;
+    std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
+    std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
+    std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
+
+public:
+    ~Renderer();
 };
 
 }  // namespace quillmere::core
