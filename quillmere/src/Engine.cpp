@@ -13,6 +13,8 @@
 #include "DataExtractor.h"
 #include "EngineObject.h"
 #include "LastError.h"
+#include "MediaInfo.h"
+#include "core/Picture.h"
 
 #define QM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -160,8 +162,11 @@ QM_EXPORT int64_t MovieDisc_getTempSpaceBytesNeeded(bool, const double*, int32_t
 }
 
 QM_EXPORT moviedisc::IMediaInfo* MovieDisc_readMediaInfoEx(const moviedisc::MediaInfoRequest* request) {
-    if (!request || !request->uri) return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "no request");
-    return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "media probing is not built yet");
+    const char* entry = "MovieDisc_readMediaInfoEx";
+    return guarded<moviedisc::IMediaInfo*>(entry, nullptr, [&]() -> moviedisc::IMediaInfo* {
+        if (!request || !request->uri) return fail<moviedisc::IMediaInfo*>(entry, nullptr, "no request");
+        return readMediaInfo(*request);
+    });
 }
 
 QM_EXPORT moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t, int32_t norm, int32_t aspect) {
@@ -177,8 +182,13 @@ QM_EXPORT moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t, int32_t n
 }
 
 QM_EXPORT double MovieDisc_NormalizeAnalyze(const char* uri, int32_t, int32_t) {
-    if (!uri) return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "no file");
-    return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "loudness analysis is not built yet");
+    const char* entry = "MovieDisc_NormalizeAnalyze";
+    return guarded<double>(entry, 0.0, [&]() -> double {
+        if (!uri) return fail<double>(entry, 0.0, "no file");
+        const std::string path = core::pathFromUri(uri);
+        if (path.empty()) return fail<double>(entry, 0.0, "not a file");
+        return analyseLoudness(path);
+    });
 }
 
 // No GPU is needed: the renderer runs on the processor.

@@ -28,13 +28,13 @@ public:
         }
     }
 
-    void read(int64_t first, int frames, float* out) override {
-        std::fill(out, out + size_t(frames) * 2, 0.0f);
+    bool readChecked(int64_t first, int frames, float* out) override {
+        std::fill(out, out + size_t(std::max(0, frames)) * 2, 0.0f);
         if (first < 0) {
             const int skip = int(std::min<int64_t>(frames, -first));
             out += size_t(skip) * 2, frames -= skip, first = 0;
         }
-        if (frames <= 0) return;
+        if (frames <= 0) return false;
         // A jump back, or one well ahead, seeks; small gaps are read through.
         if (first < m_bufferStart || first > bufferEnd() + m_rate) seek(first);
         while (!m_ended && bufferEnd() < first + frames) pull();
@@ -50,6 +50,7 @@ public:
             m_buffer.erase(m_buffer.begin(), m_buffer.begin() + ptrdiff_t(keep - m_bufferStart) * 2);
             m_bufferStart = keep;
         }
+        return from < to;
     }
 
 private:

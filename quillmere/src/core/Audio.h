@@ -17,7 +17,9 @@ class AudioReader {
 public:
     virtual ~AudioReader() = default;
     // frames stereo float frames from source frame `first` on; silence where the file has none.
-    virtual void read(int64_t first, int frames, float* out) = 0;
+    void read(int64_t first, int frames, float* out) { readChecked(first, frames, out); }
+    // The same; false when the file holds none of those frames (past its end).
+    virtual bool readChecked(int64_t first, int frames, float* out) = 0;
 };
 
 // Opens files through the media client's plug-ins; null when no plug-in reads the file.

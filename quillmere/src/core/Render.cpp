@@ -70,55 +70,6 @@ std::string stemOf(const std::string& src) {
     return name;
 }
 
-// Draws the source rectangle (sx0, sy0, sw, sh; source pixels of aspect srcPar) into the box
-// (x0, y0, w, h) of a layer, fitted whole and centred, turned counter-clockwise by rotation radians
-// and mirrored. Box pixels the picture leaves are opaque black with bars, else untouched.
-// Only rows of band are written; layer holds exactly those rows of width W.
-void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
-                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
-                std::vector<uint8_t>& layer, std::pair<int, int> band, int W) {
-    if (src.width <= 0 || src.height <= 0 || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
-    const double A = sw * srcPar, B = sh, BW = w * outPar, BH = h;
-    const double c = std::cos(rotation), s = std::sin(rotation);
-    const double bw = std::fabs(c) * A + std::fabs(s) * B, bh = std::fabs(s) * A + std::fabs(c) * B;
-    const double k = std::min(BW / bw, BH / bh);
-    const int rowBegin = std::max(band.first, y0), rowEnd = std::min(band.second, y0 + h);
-    const double mx = mirrorH ? -1 : 1, my = mirrorV ? -1 : 1;
-    static const uint8_t black[4] = {0, 0, 0, 255};
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        uint8_t* out = &layer[(size_t(y - band.first) * W + x0) * 4];
-        const double dy = (y - y0 + 0.5) - h / 2.0;
-        for (int x = 0; x < w; ++x, out += 4) {
-            const double dx = ((x + 0.5) - w / 2.0) * outPar;
-            const double u = mx * (dx * c - dy * s) / k, v = my * (dx * s + dy * c) / k;
-            const double px = u / srcPar + sw / 2, py = v + sh / 2;
-            if (px < 0 || py < 0 || px >= sw || py >= sh) {
-                if (bars) std::memcpy(out, black, 4);
-                continue;
-            }
-            const double fx = std::clamp(sx0 + px - 0.5, 0.0, double(src.width - 1));
-            const double fy = std::clamp(sy0 + py - 0.5, 0.0, double(src.height - 1));
-            const int ix = int(fx), iy = int(fy);
-            const int ix1 = std::min(ix + 1, src.width - 1), iy1 = std::min(iy + 1, src.height - 1);
-            const float ax = float(fx - ix), ay = float(fy - iy);
-            const uint8_t* p00 = &src.pixels[(size_t(iy) * src.width + ix) * 4];
-            const uint8_t* p01 = &src.pixels[(size_t(iy) * src.width + ix1) * 4];
-            const uint8_t* p10 = &src.pixels[(size_t(iy1) * src.width + ix) * 4];
-            const uint8_t* p11 = &src.pixels[(size_t(iy1) * src.width + ix1) * 4];
-            uint8_t px4[4];
-            for (int ch = 0; ch < 4; ++ch) {
-                const float top = p00[ch] + (p01[ch] - p00[ch]) * ax, bottom = p10[ch] + (p11[ch] - p10[ch]) * ax;
-                px4[ch] = clampByte(top + (bottom - top) * ay);
-            }
-            if (bars && px4[3] < 255) {
-                // Transparent parts of the picture show the bars' black.
-                px4[3] = 255;
-            }
-            std::memcpy(out, px4, 4);
-        }
-    }
-}
-
 // Whether the pixel shows the incoming input of a transition at progress p.
 bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, double p) {
     const double fx = (x + 0.5) / W, fy = (y + 0.5) / H;
@@ -175,6 +126,51 @@ bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, dou
 }
 
 }  // namespace
+
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
+                std::vector<uint8_t>& layer, std::pair<int, int> band, int W) {
+    if (src.width <= 0 || src.height <= 0 || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    const double A = sw * srcPar, B = sh, BW = w * outPar, BH = h;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    const double bw = std::fabs(c) * A + std::fabs(s) * B, bh = std::fabs(s) * A + std::fabs(c) * B;
+    const double k = std::min(BW / bw, BH / bh);
+    const int rowBegin = std::max(band.first, y0), rowEnd = std::min(band.second, y0 + h);
+    const double mx = mirrorH ? -1 : 1, my = mirrorV ? -1 : 1;
+    static const uint8_t black[4] = {0, 0, 0, 255};
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        uint8_t* out = &layer[(size_t(y - band.first) * W + x0) * 4];
+        const double dy = (y - y0 + 0.5) - h / 2.0;
+        for (int x = 0; x < w; ++x, out += 4) {
+            const double dx = ((x + 0.5) - w / 2.0) * outPar;
+            const double u = mx * (dx * c - dy * s) / k, v = my * (dx * s + dy * c) / k;
+            const double px = u / srcPar + sw / 2, py = v + sh / 2;
+            if (px < 0 || py < 0 || px >= sw || py >= sh) {
+                if (bars) std::memcpy(out, black, 4);
+                continue;
+            }
+            const double fx = std::clamp(sx0 + px - 0.5, 0.0, double(src.width - 1));
+            const double fy = std::clamp(sy0 + py - 0.5, 0.0, double(src.height - 1));
+            const int ix = int(fx), iy = int(fy);
+            const int ix1 = std::min(ix + 1, src.width - 1), iy1 = std::min(iy + 1, src.height - 1);
+            const float ax = float(fx - ix), ay = float(fy - iy);
+            const uint8_t* p00 = &src.pixels[(size_t(iy) * src.width + ix) * 4];
+            const uint8_t* p01 = &src.pixels[(size_t(iy) * src.width + ix1) * 4];
+            const uint8_t* p10 = &src.pixels[(size_t(iy1) * src.width + ix) * 4];
+            const uint8_t* p11 = &src.pixels[(size_t(iy1) * src.width + ix1) * 4];
+            uint8_t px4[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                const float top = p00[ch] + (p01[ch] - p00[ch]) * ax, bottom = p10[ch] + (p11[ch] - p10[ch]) * ax;
+                px4[ch] = clampByte(top + (bottom - top) * ay);
+            }
+            if (bars && px4[3] < 255) {
+                // Transparent parts of the picture show the bars' black.
+                px4[3] = 255;
+            }
+            std::memcpy(out, px4, 4);
+        }
+    }
+}
 
 Effect effectFromId(const std::string& id) {
     static const std::map<std::string, Effect> ids = {

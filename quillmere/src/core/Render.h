@@ -37,6 +37,14 @@ enum class Effect {
 
 class ClipReader;
 
+// Draws the source rectangle (sx0, sy0, sw, sh; source pixels of aspect srcPar) into the box
+// (x0, y0, w, h) of a layer, fitted whole and centred, turned counter-clockwise by rotation radians
+// and mirrored. Box pixels the picture leaves are opaque black with bars, else untouched.
+// Only rows of band are written; layer holds exactly those rows of width W.
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
+                std::vector<uint8_t>& layer, std::pair<int, int> band, int W);
+
 // The built-in an effect id stands for; Effect::None for an unknown one.
 Effect effectFromId(const std::string& id);
 
