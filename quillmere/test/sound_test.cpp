@@ -332,3 +332,46 @@ TEST(SoundTest, ContextTextRebuildsTheContext) {
     a->release();
     b->release();
 }
+
+TEST(SoundTest, FlashAndClickStayInSyncThroughTheDataSources) {
+    ASSERT_NE(engine(), nullptr);
+    const std::string file = folder() + "/flash.mkv";
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i \"color=c=black:s=160x120:r=25:d=8,"
+                           "drawbox=c=white:t=fill:enable='lt(mod(t\\,2)\\,0.04)'\" -f lavfi -i "
+                           "\"aevalsrc='if(lt(mod(t\\,2)\\,0.01)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=8\" "
+                           "-c:v mjpeg -q:v 2 -c:a pcm_s16le '" + file + "'").c_str()),
+              0);
+    // At 3.3 s from source 1.1: the flash and click of the source's 2 s land at 4.2 s.
+    const std::string text = infile(8, audioTrack(3.3, 4, file, 1.0, 0.0, 1.1),
+                                    "<track start=\"3.3\" duration=\"4\" index=\"0\" enabled=\"1\"><video duration=\"4\" "
+                                    "starttime=\"1.1\" src=\"" + file + "\"/></track>");
+    moviedisc::DataBlock block{};
+    moviedisc::VideoRecord video{};
+    video.width = 160, video.height = 120, video.infile = text.c_str(), video.fpsNum = 25, video.fpsDen = 1;
+    moviedisc::AudioRecord audio{};
+    audio.sampleRate = 48000, audio.infile = text.c_str();
+    moviedisc::IDataExtractor* v = entry<MovieDisc_getAnimationDataExtractor_t>("MovieDisc_getAnimationDataExtractor")(&block, &video);
+    moviedisc::IDataExtractor* a = entry<MovieDisc_getAudioDataExtractor_t>("MovieDisc_getAudioDataExtractor")(&block, &audio);
+    ASSERT_TRUE(v && a);
+    vesk::P<kmf2::common::IVideoSource> pictures(v->getVideoSource());
+    vesk::P<kmf2::common::IAudioSource> sound(a->getAudioSource());
+    v->release();
+    a->release();
+    // Read in turn, as the encoder does; note the first bright picture and the first loud sample.
+    double flash = -1, click = -1;
+    while (!pictures->isEOF() || !sound->isEOF()) {
+        if (vesk::P<kmf2::common::IKMFPicture> p = pictures->getNextPicture()) {
+            uint8_t px[4];
+            p->copyRect(px, 4, 80, 60, 1, 1);
+            if (flash < 0 && px[1] > 128) flash = p->getTimestamp();
+        }
+        if (vesk::P<kmf2::audio::IAudioChunk> c = sound->getNextAudioChunk()) {
+            const int16_t* s = reinterpret_cast<const int16_t*>(c->getSampleData());
+            for (int i = 0; click < 0 && i < c->getSampleSize() / 4; ++i)
+                if (std::abs(s[i * 2]) > 2000) click = c->getTimestamp() + double(i) / 48000;
+        }
+    }
+    EXPECT_NEAR(flash, 4.2, 0.02 + 1e-9);
+    EXPECT_NEAR(click, 4.2, 0.02);
+    EXPECT_LE(std::fabs(flash - click), 0.02 + 1e-9);
+}
