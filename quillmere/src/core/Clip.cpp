@@ -63,6 +63,7 @@ bool ClipReader::decodeOne() {
     picture->pixels.resize(size_t(picture->width) * picture->height * 4);
     rgb->copyRect(picture->pixels.data(), picture->width * 4, 0, 0, picture->width, picture->height);
     for (size_t i = 3; i < picture->pixels.size(); i += 4) picture->pixels[i] = 255;
+    picture->opaque = true;
     m_recent.emplace_back(decoded->getTimestamp(), std::move(picture));
     if (m_recent.size() > kRecent) {
         m_recent.pop_front();

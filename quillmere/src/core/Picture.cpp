@@ -96,6 +96,7 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    picture.opaque = true;
     return picture;
 }
 
@@ -119,8 +120,10 @@ Picture decodePng(const std::string& path) {
         png_image_free(&image);
         throw std::runtime_error("PNG decoding failed");
     }
+    picture.opaque = true;
     for (size_t i = 0; i < picture.pixels.size(); i += 4) {
         const unsigned a = picture.pixels[i + 3];
+        if (a != 255) picture.opaque = false;
         for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
     }
     return picture;
@@ -131,6 +134,7 @@ Picture turned(const Picture& in, int quarterTurns) {
     quarterTurns = ((quarterTurns % 4) + 4) % 4;
     if (quarterTurns == 0) return in;
     Picture out;
+    out.opaque = in.opaque;
     out.width = quarterTurns == 2 ? in.width : in.height;
     out.height = quarterTurns == 2 ? in.height : in.width;
     out.pixels.resize(in.pixels.size());
@@ -176,16 +180,7 @@ std::string pathFromUri(const std::string& uri) {
     return path;
 }
 
-std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
-    const std::string key = path + '\n' + std::to_string(minHeight);
-    {
-        std::lock_guard lock(g_cacheMutex);
-        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
-            if (it->key == key) {
-                g_cache.splice(g_cache.begin(), g_cache, it);
-                return it->picture;
-            }
-    }
+Picture decodePicture(const std::string& path, int minHeight) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw std::runtime_error("cannot open " + path);
     uint8_t magic[8] = {};
@@ -205,7 +200,20 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeigh
     if (orientation == 3) picture = turned(picture, 2);
     else if (orientation == 6) picture = turned(picture, 3);
     else if (orientation == 8) picture = turned(picture, 1);
-    auto shared = std::make_shared<const Picture>(std::move(picture));
+    return picture;
+}
+
+std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
+    const std::string key = path + '\n' + std::to_string(minHeight);
+    {
+        std::lock_guard lock(g_cacheMutex);
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it->key == key) {
+                g_cache.splice(g_cache.begin(), g_cache, it);
+                return it->picture;
+            }
+    }
+    auto shared = std::make_shared<const Picture>(decodePicture(path, minHeight));
     std::lock_guard lock(g_cacheMutex);
     g_cache.push_front({key, shared});
     g_cacheBytes += shared->pixels.size();
@@ -227,6 +235,7 @@ std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>&
     const int w = std::clamp(int(std::lround(cropWidth * t.width)), 1, t.width - x0);
     const int h = std::clamp(int(std::lround(cropHeight * t.height)), 1, t.height - y0);
     Picture out;
+    out.opaque = t.opaque;
     out.width = w;
     out.height = h;
     out.pixels.resize(size_t(w) * h * 4);

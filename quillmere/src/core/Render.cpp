@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "Clip.h"
+#include "Kernels.h"
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -37,12 +38,7 @@ Colour parseColour(const std::string& text, Colour fallback = Colour()) {
 uint8_t clampByte(float v) { return uint8_t(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
 
 // top over bottom, in place into bottom.
-void over(const uint8_t* top, uint8_t* bottom, size_t bytes) {
-    for (size_t i = 0; i < bytes; i += 4) {
-        const unsigned inv = 255 - top[i + 3];
-        for (int c = 0; c < 4; ++c) bottom[i + c] = uint8_t(top[i + c] + (bottom[i + c] * inv + 127) / 255);
-    }
-}
+void over(const uint8_t* top, uint8_t* bottom, size_t bytes) { kernels::best().over(top, bottom, int(bytes / 4)); }
 
 void scale(uint8_t* layer, size_t bytes, float factor) {
     const unsigned f = unsigned(std::lround(std::clamp(factor, 0.0f, 1.0f) * 256));
@@ -403,21 +399,11 @@ void Renderer::renderShadow(const Step& step, double left, double top, double sc
     }
 }
 
-// Rows band.first … band.second of the frame; layer holds exactly those rows.
-void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band) {
+std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double t) const {
     const Track& track = *step.track;
     const Item& item = track.item;
-    const Colour bg = parseColour(param(item, "color"));
     const Picture* picture = step.picture.get();
-    const int W = m_settings.width, stride = W * 4;
-    const int x0 = step.x0, w = step.w, h = step.h;
-    const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + h);
-    const uint8_t bgPx[4] = {bg.b, bg.g, bg.r, 255};
-    if (!picture) {
-        for (int y = rowBegin; y < rowEnd; ++y)
-            for (int x = 0; x < w; ++x) std::memcpy(&layer[size_t(y - band.first) * stride + size_t(x0 + x) * 4], bgPx, 4);
-        return;
-    }
+    const int W = m_settings.width, w = step.w, h = step.h;
     // The full view: the picture fitted into an area of the target's display aspect.
     const double aspect = m_displayAspect * (double(w) / W) / (double(h) / m_settings.height);
     const double pw = picture->width, ph = picture->height;
@@ -438,36 +424,95 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
     const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
     // Picture coordinates of output pixel centres, separable per axis.
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
-    std::vector<int> cols(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
-    std::vector<float> colW(w), rowW(h);
-    auto axis = [](int n, double origin, double span, int size, std::vector<int>& idx, std::vector<float>& weight) {
+    auto warp = std::make_shared<Warp>();
+    warp->left = left, warp->top = top, warp->viewW = viewW, warp->viewH = viewH;
+    std::vector<int32_t>& cols = warp->cols;
+    std::vector<int32_t>& rows = warp->rows;
+    std::vector<uint16_t>& colW = warp->colW;
+    std::vector<uint16_t>& rowW = warp->rowW;
+    cols.resize(size_t(w)), rows.resize(size_t(h)), colW.resize(size_t(w)), rowW.resize(size_t(h));
+    auto axis = [](int n, double origin, double span, int size, std::vector<int32_t>& idx, std::vector<uint16_t>& weight) {
         for (int i = 0; i < n; ++i) {
             const double s = origin + (i + 0.5) * span / n - 0.5;
-            const double f = std::clamp(std::floor(s), -2.0, double(size) + 1);
-            idx[i] = int(f);
-            weight[i] = float(s - std::floor(s));
+            double f = std::floor(s);
+            int wgt = int(std::lround((s - f) * 256));
+            if (wgt == 256) f += 1, wgt = 0;
+            idx[size_t(i)] = int32_t(std::clamp(f, -2.0, double(size) + 1));
+            weight[size_t(i)] = uint16_t(wgt);
         }
     };
-    axis(w, left, viewW, picture->width, cols, colW);
-    axis(h, top, viewH, picture->height, rows, rowW);
+    const int picW = picture->width, picH = picture->height;
+    axis(w, left, viewW, picW, cols, colW);
+    axis(h, top, viewH, picH, rows, rowW);
+    // Columns whose two texels lie inside the picture form one run (the table rises).
+    int& inFrom = warp->inFrom;
+    int& inTo = warp->inTo;
+    while (inFrom < w && cols[size_t(inFrom)] < 0) ++inFrom;
+    inTo = inFrom;
+    while (inTo < w && cols[size_t(inTo)] + 1 < picW) ++inTo;
+    return warp;
+}
+
+// Rows band.first … band.second of the frame; layer holds exactly those rows.
+void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band) {
+    const Track& track = *step.track;
+    const Item& item = track.item;
+    const Colour bg = parseColour(param(item, "color"));
+    const Picture* picture = step.picture.get();
+    const int W = m_settings.width, stride = W * 4;
+    const int x0 = step.x0, w = step.w, h = step.h;
+    const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + h);
+    const uint8_t bgPx[4] = {bg.b, bg.g, bg.r, 255};
+    if (!picture) {
+        for (int y = rowBegin; y < rowEnd; ++y)
+            for (int x = 0; x < w; ++x) std::memcpy(&layer[size_t(y - band.first) * stride + size_t(x0 + x) * 4], bgPx, 4);
+        return;
+    }
+    const Warp& warp = *step.warp;
+    const double left = warp.left, top = warp.top, viewW = warp.viewW, viewH = warp.viewH;
+    const std::vector<int32_t>& cols = warp.cols;
+    const std::vector<int32_t>& rows = warp.rows;
+    const std::vector<uint16_t>& colW = warp.colW;
+    const std::vector<uint16_t>& rowW = warp.rowW;
+    const int inFrom = warp.inFrom, inTo = warp.inTo;
+    const int picW = picture->width, picH = picture->height;
+    static const uint8_t clear[4] = {0, 0, 0, 0};
     auto texel = [&](int px, int py) -> const uint8_t* {
-        if (px < 0 || py < 0 || px >= picture->width || py >= picture->height) return bgPx;
-        return &picture->pixels[(size_t(py) * picture->width + px) * 4];
+        if (px < 0 || py < 0 || px >= picW || py >= picH) return clear;
+        return &picture->pixels[(size_t(py) * picW + px) * 4];
     };
+    const kernels::Set& k = kernels::best();
     for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
         uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
-        const int r0 = rows[oy];
-        const float fy = rowW[oy];
-        for (int ox = 0; ox < w; ++ox, out += 4) {
-            const int c0 = cols[ox];
-            const float fx = colW[ox];
-            const uint8_t *a = texel(c0, r0), *b = texel(c0 + 1, r0), *c = texel(c0, r0 + 1), *d = texel(c0 + 1, r0 + 1);
-            for (int k = 0; k < 4; ++k) {
-                // Texels over the background: a transparent picture pixel shows the colour.
-                auto v = [&](const uint8_t* q) { return q == bgPx ? float(bgPx[k]) : q[k] + bgPx[k] * (255 - q[3]) / 255.0f; };
-                const float upper = v(a) + (v(b) - v(a)) * fx, lower = v(c) + (v(d) - v(c)) * fx;
-                out[k] = clampByte(upper + (lower - upper) * fy);
+        const int r0 = rows[size_t(oy)];
+        const unsigned vy = rowW[size_t(oy)], uy = 256 - vy;
+        const bool rowInside = r0 >= 0 && r0 + 1 < picH;
+        if (rowInside && inTo > inFrom)
+            k.warpRow(&picture->pixels[size_t(r0) * picW * 4], &picture->pixels[size_t(r0 + 1) * picW * 4], &cols[size_t(inFrom)],
+                      &colW[size_t(inFrom)], int(vy), out + size_t(inFrom) * 4, inTo - inFrom);
+        // Edge pixels: texels outside the picture are transparent, then the background shows.
+        for (int ox = 0; ox < w; ++ox) {
+            if (rowInside && ox >= inFrom && ox < inTo) {
+                ox = inTo - 1;
+                continue;
             }
+            const int c0 = cols[size_t(ox)];
+            const unsigned vx = colW[size_t(ox)], ux = 256 - vx;
+            const uint8_t *a = texel(c0, r0), *b = texel(c0 + 1, r0), *c = texel(c0, r0 + 1), *d = texel(c0 + 1, r0 + 1);
+            for (int ch = 0; ch < 4; ++ch) {
+                const unsigned upper = (a[ch] * ux + b[ch] * vx + 128) >> 8, lower = (c[ch] * ux + d[ch] * vx + 128) >> 8;
+                out[ox * 4 + ch] = uint8_t((upper * uy + lower * vy + 128) >> 8);
+            }
+        }
+        // An opaque picture needs the background only where the edge pixels left some.
+        const int from = picture->opaque && rowInside ? inFrom : w;
+        for (int ox = 0; ox < w; ++ox) {
+            if (ox == from) ox = std::max(from, inTo);
+            if (ox >= w) break;
+            uint8_t* o = out + ox * 4;
+            if (o[3] == 255) continue;
+            const unsigned inv = 255 - o[3];
+            for (int ch = 0; ch < 4; ++ch) o[ch] = uint8_t(o[ch] + (bgPx[ch] * inv + 127) / 255);
         }
     }
     if (paramBool(item, "enableshadow", false) && !(bg.r == 0 && bg.g == 0 && bg.b == 0))
@@ -492,7 +537,10 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             step.w = std::clamp(int(std::lround(track->width * W)), 1, W - step.x0);
             step.h = std::clamp(int(std::lround(track->height * H)), 1, H - step.y0);
         }
-        if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) step.picture = pictureOf(*track, step.h);
+        if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
+            step.picture = pictureOf(*track, step.h);
+            if (step.picture) step.warp = warpOf(step, t);
+        }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
         if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
             step.gradient = gradientOf(*track);

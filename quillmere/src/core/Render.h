@@ -65,6 +65,13 @@ private:
     // First row and the row past the last.
     using Band = std::pair<int, int>;
     // One active track as the bands see it.
+    // Where a picture's output columns and rows sample it, worked out once a frame.
+    struct Warp {
+        double left = 0, top = 0, viewW = 1, viewH = 1;
+        std::vector<int32_t> cols, rows;
+        std::vector<uint16_t> colW, rowW;
+        int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
+    };
     struct Step {
         const Track* track;
         Effect effect;
@@ -76,7 +83,10 @@ private:
         double imagePar = 1;
         // Blank slide with a gradient: the tinted frame-sized gradient.
         std::shared_ptr<const Picture> gradient;
+        std::shared_ptr<const Warp> warp;
     };
+
+    std::shared_ptr<const Warp> warpOf(const Step& step, double t) const;
 
     Effect effectOf(const Track& track);
     void prepareVideo(Step& step, double t);
