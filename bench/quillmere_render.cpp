@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,8 @@ const std::string kFolder = QUILLMERE_BENCH_FOLDER;
 double g_ffmpegSeconds = 0;
 
 bool haveShow() {
+    std::error_code ignored;
+    std::filesystem::create_directories(kFolder, ignored);
     static const bool made =
         std::system(("python3 '" + std::string(QUILLMERE_BENCH_SHOW_SCRIPT) + "' '" + kFolder + "' --ffmpeg > '" + kFolder +
                      "/ffmpeg.sh'").c_str()) == 0;

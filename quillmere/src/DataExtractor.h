@@ -17,7 +17,7 @@ namespace quillmere {
 class CRenderedVideoSource final : public vesk::CObject, public virtual kmf2::common::IVideoSource {
 public:
     // Frames rendered ahead of the encoder, each on its own worker.
-    static constexpr int kAhead = 3;
+    static constexpr int kAhead = 4;
 
     CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen);
     ~CRenderedVideoSource() override;
