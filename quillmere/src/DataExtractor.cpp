@@ -5,13 +5,15 @@
 #include "kmf2/common/Picture.h"
 #include "kmf2/common/PluginModule.h"
 #include "vesk/MemoryBlock.h"
+#include "vesk/MemoryManager.h"
 
 namespace quillmere {
 
 // ---- pictures
 
 CRenderedVideoSource::CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen)
-    : m_renderer(std::move(movie), std::move(settings)),
+    : m_memory(vesk::makeMemoryManager()),
+      m_renderer(std::move(movie), std::move(settings)),
       m_fpsNum(fpsNum),
       m_fpsDen(fpsDen),
       // Frame k is shown while k * den / num lies inside the list.
@@ -30,7 +32,8 @@ void CRenderedVideoSource::close() { drop(); }
 
 vesk::P<vesk::IMemoryBlock> CRenderedVideoSource::render(int64_t k) {
     const int w = getWidth(), h = getHeight();
-    vesk::P<vesk::IMemoryBlock> block = vesk::create<vesk::CMemoryBlock>(int32_t(int64_t(w) * h * 4));
+    // Pooled blocks: a frame's pages are touched once, not for every frame.
+    vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(int32_t(int64_t(w) * h * 4));
     m_renderer.renderFrame(timeOf(k), block->getData(), w * 4);
     return block;
 }
@@ -74,7 +77,7 @@ vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::getNextPicture() {
     const int64_t k = m_next++;
     fill();
     vesk::P<vesk::IMemoryBlock> block = frame.get();
-    return kmf2::common::makeRGBPicture(nullptr, timeOf(k), block.get(), getWidth(), getHeight(), false);
+    return kmf2::common::makeRGBPicture(m_memory.get(), timeOf(k), block.get(), getWidth(), getHeight(), false);
 }
 
 // ---- sound

@@ -55,6 +55,7 @@ private:
     void fill();
     void drop();
 
+    vesk::P<vesk::IMemoryManager> m_memory;
     core::Renderer m_renderer;
     const int m_fpsNum;
     const int m_fpsDen;

@@ -61,7 +61,7 @@ def main(argv):
             frames = int(round(d * 25))
             inputs += ["-loop", "1", "-framerate", "25", "-t", "%g" % d, "-i", os.path.join(folder, "photo_%02d.jpg" % i)]
             zoom = "1/(1-2*(%g+(%g-%g)*on/%d)/1.1)" % (z0, z1, z0, frames)
-            chains.append("[%d:v]zoompan=z='%s':x='iw/2-iw/zoom/2-(%g+(%g-%g)*on/%d)*iw/2':y='ih/2-ih/zoom/2+(%g+(%g-%g)*on/%d)*ih':"
+            chains.append("[%d:v]zoompan=z=%s:x=iw/2-iw/zoom/2-(%g+(%g-%g)*on/%d)*iw/2:y=ih/2-ih/zoom/2+(%g+(%g-%g)*on/%d)*ih:"
                           "d=1:s=1920x1080:fps=25[s%d]" % (i, zoom, x0, x1, x0, frames, y0, y1, y0, frames, i))
         for i in range(1, COUNT):
             a = "[s0]" if i == 1 else "[x%d]" % (i - 1)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -78,6 +79,30 @@ Item readItem(const TiXmlElement* e, int depth) {
             item.clipped = true;
             item.clipX = int(attr(r, "x")), item.clipY = int(attr(r, "y"));
             item.clipWidth = int(attr(r, "width")), item.clipHeight = int(attr(r, "height"));
+        }
+    } else if (item.element == "effect") {
+        // A container of typed parameters naming its effect by uri, like a filter's src.
+        item.kind = Item::Kind::Filter;
+        item.src = text(e, "uri");
+        if (const TiXmlElement* p = e->FirstChildElement("parameter")) readParams(p, item);
+    } else if (item.element == "picture") {
+        // The still with pan and zoom, its start and end triples as the Ken Burns parameters.
+        item.kind = Item::Kind::Filter;
+        item.src = "kenburns";
+        if (const TiXmlElement* p = e->FirstChildElement("parameter")) {
+            item.params["first"] = text(p, "uri");
+            item.params["rotation"] = text(p, "rotation");
+            item.params["enableshadow"] = text(p, "shadow");
+            for (const char* end : {"start", "end"})
+                if (const TiXmlElement* triple = p->FirstChildElement(end))
+                    for (const char* axis : {"x", "y", "z"})
+                        if (const char* v = triple->Attribute(axis)) item.params[std::string(end) + axis] = v;
+            if (const TiXmlElement* c = p->FirstChildElement("color")) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "#%02x%02x%02x", std::clamp(int(attr(c, "r")), 0, 255),
+                              std::clamp(int(attr(c, "g")), 0, 255), std::clamp(int(attr(c, "b")), 0, 255));
+                item.params["color"] = colour;
+            }
         }
     } else if (item.element == "loop") {
         item.kind = Item::Kind::Loop;

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <atomic>
+#include <future>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 
 namespace quillmere::core {
@@ -203,25 +207,91 @@ Picture decodePicture(const std::string& path, int minHeight) {
     return picture;
 }
 
+namespace {
+
+// Decodes under way, so that renders of neighbouring frames wait for one decode instead of each
+// starting their own.
+std::map<std::string, std::shared_future<std::shared_ptr<const Picture>>> g_decoding;
+
+// The prefetching workers, joined before the cache goes away at exit.
+struct Prefetch {
+    std::mutex mutex;
+    std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> workers;
+    ~Prefetch() {
+        for (auto& worker : workers)
+            if (worker.first.joinable()) worker.first.join();
+    }
+} g_prefetch;
+
+
+std::shared_future<std::shared_ptr<const Picture>> startDecode(const std::string& key, const std::string& path,
+                                                               int minHeight, std::unique_lock<std::mutex>& lock) {
+    auto found = g_decoding.find(key);
+    if (found != g_decoding.end()) return found->second;
+    auto promise = std::make_shared<std::promise<std::shared_ptr<const Picture>>>();
+    std::shared_future<std::shared_ptr<const Picture>> future = promise->get_future().share();
+    g_decoding.emplace(key, future);
+    lock.unlock();
+    try {
+        auto shared = std::make_shared<const Picture>(decodePicture(path, minHeight));
+        lock.lock();
+        g_cache.push_front({key, shared});
+        g_cacheBytes += shared->pixels.size();
+        while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
+            g_cacheBytes -= g_cache.back().picture->pixels.size();
+            g_cache.pop_back();
+        }
+        promise->set_value(shared);
+    } catch (...) {
+        if (!lock.owns_lock()) lock.lock();
+        promise->set_exception(std::current_exception());
+    }
+    g_decoding.erase(key);
+    return future;
+}
+
+}  // namespace
+
 std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
+    const std::string key = path + '\n' + std::to_string(minHeight);
+    std::unique_lock lock(g_cacheMutex);
+    for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+        if (it->key == key) {
+            g_cache.splice(g_cache.begin(), g_cache, it);
+            return it->picture;
+        }
+    auto found = g_decoding.find(key);
+    std::shared_future<std::shared_ptr<const Picture>> future =
+        found != g_decoding.end() ? found->second : startDecode(key, path, minHeight, lock);
+    if (lock.owns_lock()) lock.unlock();
+    return future.get();
+}
+
+void prefetchPicture(const std::string& path, int minHeight) {
     const std::string key = path + '\n' + std::to_string(minHeight);
     {
         std::lock_guard lock(g_cacheMutex);
-        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
-            if (it->key == key) {
-                g_cache.splice(g_cache.begin(), g_cache, it);
-                return it->picture;
-            }
+        if (g_decoding.count(key)) return;
+        for (const CacheEntry& entry : g_cache)
+            if (entry.key == key) return;
     }
-    auto shared = std::make_shared<const Picture>(decodePicture(path, minHeight));
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.push_front({key, shared});
-    g_cacheBytes += shared->pixels.size();
-    while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
-        g_cacheBytes -= g_cache.back().picture->pixels.size();
-        g_cache.pop_back();
-    }
-    return shared;
+    // One worker per picture; it touches nothing but the cache.
+    std::lock_guard lock(g_prefetch.mutex);
+    for (auto it = g_prefetch.workers.begin(); it != g_prefetch.workers.end();)
+        if (*it->second) {
+            it->first.join();
+            it = g_prefetch.workers.erase(it);
+        } else {
+            ++it;
+        }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    g_prefetch.workers.emplace_back(std::thread([path, minHeight, done] {
+        try {
+            loadPicture(path, minHeight);
+        } catch (...) {
+        }
+        *done = true;
+    }), done);
 }
 
 std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,

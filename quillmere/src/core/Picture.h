@@ -21,6 +21,8 @@ std::string pathFromUri(const std::string& uri);
 // The picture of path, decoded so that its height stays at least minHeight where the file allows,
 // with its EXIF orientation (3, 6, 8) applied. Raises std::runtime_error when it cannot be read.
 std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight);
+// Starts decoding into the cache on a worker, unless the picture is there or on its way.
+void prefetchPicture(const std::string& path, int minHeight);
 // The same without the cache.
 Picture decodePicture(const std::string& path, int minHeight);
 

@@ -419,7 +419,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
         y = lerp("starty", "endy");
         z = lerp("startz", "endz");
     }
-    const double viewW = fullW - fullW * 2 * z / 1.1;
+    // A zoom past the formula's range (z ≥ 0.55) would leave no view; the smallest view is 1 %.
+    const double viewW = std::max(fullW * 0.01, fullW - fullW * 2 * z / 1.1);
     const double viewH = viewW * fullH / fullW;
     const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
     // Picture coordinates of output pixel centres, separable per axis.
@@ -527,6 +528,19 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     std::stable_sort(active.begin(), active.end(), [](const Track* a, const Track* b) {
         return a->index != b->index ? a->index < b->index : a->order < b->order;
     });
+    // Pictures of the next two seconds decode on workers before their slide begins.
+    for (const Track& track : m_movie.video.tracks)
+        if (track.enabled && track.start > t && track.start <= t + 2.0) {
+            const Effect effect = effectOf(track);
+            if (effect != Effect::Picture && effect != Effect::KenBurns) continue;
+            int h = H;
+            if (track.width > 0 && track.height > 0 && track.width < 1 + 1e-9 && track.height < 1 + 1e-9) {
+                const int y0 = std::clamp(int(std::lround(track.y * H)), 0, H - 1);
+                h = std::clamp(int(std::lround(track.height * H)), 1, H - y0);
+            }
+            const std::string path = pathFromUri(param(track.item, "first"));
+            if (!path.empty()) prefetchPicture(path, int(std::ceil(1.5 * h)));
+        }
     // Everything shared by the bands is worked out once: effects, placements, pictures.
     std::vector<Step> steps;
     for (const Track* track : active) {
