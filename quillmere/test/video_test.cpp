@@ -316,3 +316,30 @@ TEST(VideoTest, GradientShadowAndTurnedPictures) {
     EXPECT_EQ(at(turned, 400, 60, 60)[0], 128);
     EXPECT_EQ(at(turned, 400, 200, 20)[0], 255);
 }
+
+TEST(VideoTest, EffectAndPictureItemsRenderLikeTheirFilters) {
+    // An effect names its effect file by uri and carries typed parameters.
+    const std::string effect = movie(1, "<track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\"><effect uri=\"file://" +
+                                            std::string(QUILLMERE_DATA_DIR) + "/filter/blankfilter/filter_blank.filter\">"
+                                            "<parameter><string name=\"color\" value=\"#3366cc\"/></parameter></effect></track>");
+    EXPECT_EQ(at(frame(effect, 0.5, 16, 9), 16, 8, 4), (std::array<int, 3>{0x33, 0x66, 0xcc}));
+    // A picture item: the still with its start and end triples as pan and zoom, its colour around it.
+    const std::string square = folder() + "/small_square.png";
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 90, 90);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, square.c_str());
+    cairo_surface_destroy(s);
+    const std::string picture = movie(2, "<track start=\"0\" duration=\"2\" index=\"0\" enabled=\"1\"><picture><parameter "
+                                         "rotation=\"0\" uri=\"file://" + square + "\" shadow=\"false\"><start x=\"0\" "
+                                         "y=\"0\" z=\"0\"/><end x=\"0\" y=\"0\" z=\"0.275\"/><color r=\"255\" g=\"0\" "
+                                         "b=\"0\"/></parameter></picture></track>");
+    const std::vector<uint8_t> first = frame(picture, 0, 160, 90), last = frame(picture, 1.96, 160, 90);
+    EXPECT_EQ(at(first, 160, 80, 45), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(first, 160, 10, 45), (std::array<int, 3>{255, 0, 0}));
+    // Zoomed in the picture reaches further out.
+    EXPECT_EQ(at(last, 160, 30, 45), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(first, 160, 30, 45), (std::array<int, 3>{255, 0, 0}));
+}
