@@ -119,7 +119,7 @@ CGraphBuilderFactory::CGraphBuilderFactory(vesk::P<vesk::IBase> engine,
     m_context->setSwitchC(false);
     m_context->setFlags(int64_t(m_mask));
     m_context->setVideoSwitchA(true);
-    if (!m_sources) m_sources = createEngineSourceProvider();
+    if (!m_sources) m_sources = createEngineSourceProvider(m_handler.get());
 }
 
 moviedisc::handler::CMovieDiscHandler* CGraphBuilderFactory::handler() {

@@ -7,6 +7,10 @@
 #include "kmf2/audio/AudioChunk.h"
 #include "mge/Encoding.h"
 
+namespace moviedisc::handler {
+class CMovieDiscHandler;
+}
+
 namespace mge::moviedisc_kmf2 {
 
 class IFrameSource : public virtual vesk::IBase {
@@ -41,7 +45,7 @@ public:
     virtual vesk::P<IChunkSource> createAudioSource(const AudioEncoderInfo& info, moviedisc::IContext* context) = 0;
 };
 
-// The disc engine's data extractors.
-vesk::P<ISourceProvider> createEngineSourceProvider();
+// The disc engine's data extractors; a null handler is the global disc engine binding.
+vesk::P<ISourceProvider> createEngineSourceProvider(moviedisc::handler::CMovieDiscHandler* handler = nullptr);
 
 }  // namespace mge::moviedisc_kmf2
