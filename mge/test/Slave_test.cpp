@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <thread>
+
 #include "mge/Slave.h"
 #include "test_support.h"
 
@@ -34,7 +37,16 @@ std::string framemd5(const std::string& path) {
     return lines;
 }
 
-bool processGone(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+// Gone or only a zombie waiting for a parent that is not ours.
+bool processGone(int pid) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 struct SRun {
     vesk::P<CRecordingListener> video = vesk::create<CRecordingListener>();
@@ -162,6 +174,35 @@ TEST(Slave, ErrorsOfTheSlaveSide) {
     // Gone slave: no connection, nothing sent.
     builder->removeOutputFiles();
     EXPECT_THROW(builder->isTwoPassEncoding(), slv::CSlvError);
+}
+
+TEST(Slave, EndsWhenTheProgramIsGone) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        // A program that starts a slave and dies without a word.
+        int pid = -1;
+        try {
+            STempFolder folder;
+            vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+                true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", folder.uri(), false);
+            pid = vesk::dynamicCast<slv::CBoxedGraphBuilder>(builder.get())->getManager()->getSlavePid();
+            builder->addRef();  // never released
+        } catch (...) {
+        }
+        if (::write(fds[1], &pid, sizeof pid) != sizeof pid) std::_Exit(1);
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    int pid = -1;
+    ASSERT_EQ(::read(fds[0], &pid, sizeof pid), ssize_t(sizeof pid));
+    ::close(fds[0]);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_GT(pid, 0);
+    // The slave notices at once; the bound only keeps a broken build from hanging the suite.
+    for (int i = 0; i < 500 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(processGone(pid));
 }
 
 TEST(Slave, MissingExecutable) {
