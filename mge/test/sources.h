@@ -25,16 +25,22 @@ public:
     int32_t getHeight() override { return m_height; }
     bool lockNextFrame(const uint8_t** pixels, int32_t* stride) override {
         if (m_next >= m_frames) return false;
-        // A slowly moving bar keeps the encoders honest.
-        for (int32_t y = 0; y < m_height; ++y)
-            for (int32_t x = 0; x < m_width; ++x) {
-                uint8_t* p = &m_pixels[(size_t(y) * m_width + x) * 4];
-                const bool bar = ((x + m_next * 4) % m_width) < m_width / 8;
+        // A bar moving 4 pixels a frame over a horizontal ramp keeps the encoders honest; rows repeat
+        // so that making a frame costs little beside encoding it.
+        if (m_pattern.empty()) {
+            m_pattern.resize(size_t(m_width) * 2 * 4);
+            for (int32_t x = 0; x < m_width * 2; ++x) {
+                uint8_t* p = &m_pattern[size_t(x) * 4];
+                const bool bar = (x % m_width) < m_width / 8;
                 p[0] = bar ? 240 : 40;
-                p[1] = uint8_t(y * 200 / m_height);
-                p[2] = uint8_t(x * 200 / m_width);
+                p[1] = 90;
+                p[2] = uint8_t((x % m_width) * 200 / m_width);
                 p[3] = 255;
             }
+        }
+        const int32_t shift = (m_width - (m_next * 4) % m_width) % m_width;
+        for (int32_t y = 0; y < m_height; ++y)
+            std::memcpy(&m_pixels[size_t(y) * m_width * 4], &m_pattern[size_t(shift) * 4], size_t(m_width) * 4);
         *pixels = m_pixels.data();
         *stride = m_width * 4;
         m_time = m_next / m_fps;
@@ -53,6 +59,7 @@ private:
     int m_next = 0;
     double m_time = 0;
     std::vector<uint8_t> m_pixels;
+    std::vector<uint8_t> m_pattern;
 };
 
 class CTone : public vesk::CObject, public virtual IChunkSource {

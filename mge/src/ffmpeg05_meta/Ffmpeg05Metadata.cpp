@@ -82,7 +82,10 @@ const SKeyFrame& CFfmpeg05MetadataBase::getKeyFrame(size_t index) const {
 
 bool CFfmpeg05Metadata::parse(const std::string& text) {
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // TinyXML steps over the terminator after a cut multi-byte character: spare bytes keep it inside.
+    std::string padded = text;
+    padded.append(8, '\0');
+    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) return false;
     const TiXmlElement* root = document.FirstChildElement();
     if (!root) return false;

@@ -274,7 +274,10 @@ constexpr int32_t kMaxInfos = 64;
 
 const TiXmlElement* infoRoot(TiXmlDocument& document, const std::string& xml, const char* name) {
     if (xml.size() > size_t(kMaxTextBytes)) throw CSlvError(vesk::String(u"encoder info too long"));
-    document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // TinyXML steps over the terminator after a cut multi-byte character: spare bytes keep it inside.
+    std::string padded = xml;
+    padded.append(8, '\0');
+    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root || std::strcmp(root->Value(), name) != 0)
         throw CSlvError(vesk::String::fromStdString(std::string("invalid ") + name));
