@@ -231,8 +231,11 @@ void CProcessManager::finishPendingRun() {
 }
 
 void CProcessManager::sendPacket(IDataPacket* packet, const std::function<void(vesk::IDataOutStream*)>& body) {
-    if (!isConnected())
+    if (!isConnected()) {
+        // A slave that went away says why, rather than that it is not there.
+        crashCheck(true);
         throw CSlvError(vesk::String(u"Can't send packet, because there is no slave process running"));
+    }
     if (m_runPending) finishPendingRun();
     vesk::P<vesk::CMemoryIOStream> memory = vesk::create<vesk::CMemoryIOStream>();
     vesk::P<vesk::CDataOutStream> out = vesk::create<vesk::CDataOutStream>(vesk::P<vesk::IOutStream>(memory));
@@ -248,8 +251,11 @@ void CProcessManager::sendPacket(IDataPacket* packet, const std::function<void(v
 }
 
 vesk::P<IDataPacket> CProcessManager::receivePacket() {
-    if (!isConnected())
+    if (!isConnected()) {
+        // A slave that went away says why, rather than that it is not there.
+        crashCheck(true);
         throw CSlvError(vesk::String(u"Can't send packet, because there is no slave process running"));
+    }
     try {
         return readPacket(m_in.get());
     } catch (const vesk::CException&) {
