@@ -110,5 +110,34 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineEncode, ::testing::Combine(::testing::Valu
 INSTANTIATE_TEST_SUITE_P(Slave, EngineEncode, ::testing::Combine(::testing::Values(kRows[7]), ::testing::Values(true)),
                          [](const auto&) { return std::string("mux_matroska_h264_mp3"); });
 
+// A show whose only picture is an infile registered in the context: the slave must rebuild the context
+// from its text to draw it.
+TEST(EngineContext, TravelsToTheSlave) {
+    STempFolder folder;
+    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    vesk::P<moviedisc::IContext> context = engine->createContext(0);
+    ASSERT_TRUE(context->registerInfile(
+        "red", "<infile><videotracklist id=\"v\" duration=\"2\"><track start=\"0\" duration=\"2\" index=\"0\" "
+               "enabled=\"1\"><filter src=\"blankfilter/filter_blank.filter\"><string name=\"color\" "
+               "value=\"#ff0000\"/></filter></track></videotracklist></infile>"));
+    const char* text =
+        "<infile><videotracklist id=\"v\" duration=\"2\"><track start=\"0\" duration=\"2\" index=\"0\" "
+        "enabled=\"1\"><video duration=\"2\" starttime=\"0\" infile-id=\"red\"/></track></videotracklist></infile>";
+    vesk::P<CGraphBuilderFactory> factory = vesk::create<CGraphBuilderFactory>(nullptr, engine.get());
+    vesk::P<IGraphBuilder> builder =
+        factory->createGraphBuilderForFormat(true, folder.uri("out.m2v"), "mux.mpeg2.raw", folder.uri(), false);
+    VideoEncoderInfo v = videoInfo(text, 320, 180);
+    v.baseuri = "file:///";
+    ASSERT_TRUE(builder->createEncoder({v}, {}, context.get())->encode(nullptr));
+    // The middle pixel of the first frame, as R G B bytes.
+    const std::string frame = commandOutput("ffmpeg -v error -i '" + (folder.path / "out.m2v").string() +
+                                            "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(frame.size(), 320u * 180 * 3);
+    const std::string rgb = frame.substr((90 * 320 + 160) * 3, 3);
+    EXPECT_GT(uint8_t(rgb[0]), 200);
+    EXPECT_LT(uint8_t(rgb[1]), 60);
+    EXPECT_LT(uint8_t(rgb[2]), 60);
+}
+
 }  // namespace
 }  // namespace mge::test

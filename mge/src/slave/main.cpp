@@ -16,6 +16,7 @@
 
 #include "mge/GraphBuilder.h"
 #include "mge/Slave.h"
+#include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/DataStreamImpl.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/System.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     std::map<int32_t, vesk::P<IGraphBuilder>> builders;
     std::map<int32_t, vesk::P<IEncoder>> encoders;
     std::vector<std::unique_ptr<SInfoTexts>> texts;
+    std::vector<vesk::P<moviedisc::IContext>> contexts;
     try {
         vesk::P<vesk::IPipeClient> client =
             vesk::getGlobal<vesk::IPipeManager>()->createPipeClient(vesk::String::fromStdString(pipeName));
@@ -267,7 +269,16 @@ int main(int argc, char** argv) {
                         video[i].listener = vesk::create<CRemoteProcessListener>(channel, videoIds[i]);
                     for (size_t i = 0; i < audio.size(); ++i)
                         audio[i].listener = vesk::create<CRemoteProcessListener>(channel, audioIds[i]);
-                    vesk::P<IEncoder> encoder = builder()->createEncoder(video, audio, nullptr);
+                    // The program's disc engine context, rebuilt from its text form.
+                    vesk::P<moviedisc::IContext> context;
+                    const std::string contextText = call->getString("serializedmoviedisccontext");
+                    if (!contextText.empty()) {
+                        context = vesk::getGlobal<moviedisc::handler::CMovieDiscHandler>()->createContext(0);
+                        if (!context->loadText(contextText.c_str()))
+                            throw CSlvError(vesk::String(u"the disc engine context could not be read"));
+                        contexts.push_back(context);
+                    }
+                    vesk::P<IEncoder> encoder = builder()->createEncoder(video, audio, context.get());
                     texts.push_back(std::move(store));
                     encoders[nextHandle] = encoder;
                     result(nextHandle++);
