@@ -139,7 +139,8 @@ TEST(Proxies, ImagesForUnknownListenersAreReadAndAcknowledged) {
     a.listener = audio;
     vesk::P<IEncoder> encoder = slave.builder->createEncoder({v}, {a}, nullptr);
     EXPECT_TRUE(encoder->encode(nullptr));
-    EXPECT_EQ(video->images, (std::vector<std::pair<int, int>>{{4, 4}}));
+    // The RGB image, then the YUV one.
+    EXPECT_EQ(video->images, (std::vector<std::pair<int, int>>{{4, 4}, {4, 4}}));
     // Listener 1 is the audio stream's.
     EXPECT_EQ(audio->positions, std::vector<double>{1.5});
 }

@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
                             vesk::P<IDataPacket> answer = pipe.receive();
                             if (answer->getTypeName().toStdString() != "CAckPacket") return 4;
                         }
+                        std::vector<uint8_t> y(16, 0x50), u(4, 0x80), v(4, 0x80);
+                        moviedisc::kmfstatus::CYUV420Image yuv(4, 4, y.data(), 4, u.data(), 2, v.data(), 2);
+                        CFunctionCallPacket preview(18);
+                        preview.setInt("encoderlistenerid", 0);
+                        preview.setString("imagetype", "IYUV420Image");
+                        pipe.send(&preview, [&](vesk::IDataOutStream* out) { yuv.write(out); });
+                        pipe.receive();
                         CFunctionCallPacket position(16);
                         position.setInt("encoderlistenerid", 1);
                         position.setString("timestamp", "1.5");
