@@ -23,12 +23,20 @@ int frames() {
     return text ? std::atoi(text) : 2975;
 }
 
+// The outputs' folder, removed when the program ends.
 std::filesystem::path scratch() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mge_bench_XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
-    return folder;
+    static const struct SScratch {
+        std::filesystem::path path;
+        SScratch() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "mge_bench_XXXXXX").string();
+            path = ::mkdtemp(pattern.data());
+        }
+        ~SScratch() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
 }
 
 void runPipeline(benchmark::State& state, bool slave) {
