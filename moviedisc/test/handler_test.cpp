@@ -84,9 +84,15 @@ TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
 
     // Failures come back as null or 0 with the engine's text behind them.
     moviedisc::VideoRecord record{};
-    record.infile = "<infile/>";
+    record.infile = "<nofile/>";
     moviedisc::DataBlock block{};
     EXPECT_FALSE(handler->getAnimationDataExtractor(&block, &record));
+    EXPECT_STREQ(handler->makeError(vesk::String(u"fallback")).getWhat(), "MovieDisc_getAnimationDataExtractor");
+    // A description is prepared once and comes back with its source.
+    record.infile = "<infile/>";
+    moviedisc::handler::EngineRef<moviedisc::IDataExtractor> extractor = handler->getAnimationDataExtractor(&block, &record);
+    ASSERT_TRUE(extractor);
+    EXPECT_EQ(extractor->getAudioSource(), nullptr);
     EXPECT_EQ(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
     CMovieDiscError error = handler->makeError(vesk::String(u"fallback"));
     EXPECT_EQ(error.getString().toStdString(), "DVD authoring is not available");

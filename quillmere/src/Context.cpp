@@ -1,5 +1,10 @@
 #include "Context.h"
 
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "LastError.h"
 
 namespace quillmere {
@@ -30,6 +35,11 @@ void CContext::setFileMovie(bool fileMovie) {
     m_fileMovie = fileMovie;
 }
 
+int32_t CContext::getFlags() const {
+    std::lock_guard lock(m_mutex);
+    return m_flags;
+}
+
 bool CContext::isFileMovie() const {
     std::lock_guard lock(m_mutex);
     return m_fileMovie;
@@ -51,6 +61,36 @@ const char* CContext::getText() {
     text += "</moviedisc-context>";
     m_text = std::move(text);
     return m_text.c_str();
+}
+
+}  // namespace quillmere
+
+namespace quillmere {
+
+bool CContext::loadText(const char* text) {
+    if (!text) return false;
+    TiXmlDocument doc;
+    doc.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = doc.RootElement();
+    if (doc.Error() || !root || std::strcmp(root->Value(), "moviedisc-context") != 0) return false;
+    int flags = 0;
+    root->QueryIntAttribute("flags", &flags);
+    const char* fileMovie = root->Attribute("filemovie");
+    std::vector<std::pair<std::string, std::string>> infiles;
+    for (const TiXmlElement* e = root->FirstChildElement("infile"); e; e = e->NextSiblingElement("infile")) {
+        const char* id = e->Attribute("id");
+        if (!id) return false;
+        // Split CDATA sections come back as several text nodes.
+        std::string body;
+        for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling())
+            if (const TiXmlText* t = n->ToText()) body += t->Value();
+        infiles.emplace_back(id, std::move(body));
+    }
+    std::lock_guard lock(m_mutex);
+    m_flags = flags;
+    m_fileMovie = fileMovie && std::strcmp(fileMovie, "1") == 0;
+    m_infiles = std::move(infiles);
+    return true;
 }
 
 }  // namespace quillmere

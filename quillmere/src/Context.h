@@ -19,14 +19,15 @@ public:
     void setFileMovie(bool fileMovie) override;
     // <moviedisc-context flags=".." filemovie=".."><infile id=".."><![CDATA[..]]></infile>…</moviedisc-context>
     const char* getText() override;
+    bool loadText(const char* text) override;
 
-    int32_t getFlags() const { return m_flags; }
+    int32_t getFlags() const;
     bool isFileMovie() const;
     // Every text registered under id, in the order given (video-only, then audio-only).
     std::vector<std::string> getInfiles(const std::string& id) const;
 
 private:
-    const int32_t m_flags;
+    int32_t m_flags;
     mutable std::mutex m_mutex;
     bool m_fileMovie = false;
     std::vector<std::pair<std::string, std::string>> m_infiles;

@@ -2,13 +2,19 @@
 // calling thread's last error set.
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "AnimationExtractor.h"
+#include "AudioExtractor.h"
 #include "Context.h"
+#include "DataExtractor.h"
 #include "EngineObject.h"
 #include "LastError.h"
+#include "MediaInfo.h"
+#include "core/Picture.h"
 
 #define QM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -43,6 +49,15 @@ private:
     const double m_rate;
     const double m_aspect;
 };
+
+// The context's registered texts for the renderer, holding a reference for as long as it lives.
+std::function<std::vector<std::string>(const std::string&)> infileLookup(moviedisc::IContext* context) {
+    auto* own = dynamic_cast<CContext*>(context);
+    if (!own) return {};
+    own->addRef();
+    std::shared_ptr<CContext> held(own, [](CContext* c) { c->release(); });
+    return [held](const std::string& id) { return held->getInfiles(id); };
+}
 
 const char* keptText(std::string text) {
     t_text = std::move(text);
@@ -79,7 +94,7 @@ QM_EXPORT moviedisc::IMessage* MovieDisc_createMessage(int32_t kind) {
     return guarded<moviedisc::IMessage*>("MovieDisc_createMessage", nullptr, [&] { return new CMessage(kind); });
 }
 
-QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext*,
+QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_t, moviedisc::IContext* context,
                                                                           const moviedisc::VideoRequest* request,
                                                                           int32_t, int32_t,
                                                                           moviedisc::IBufferListener* listener) {
@@ -90,28 +105,51 @@ QM_EXPORT moviedisc::IAnimationExtractor* MovieDisc_getAnimationExtractor(int32_
         // -1 leaves the size to the engine.
         if (request->width > 0 && request->height > 0) settings.width = request->width, settings.height = request->height;
         settings.resourceFolders = resourceFolders(request->resources, 2);
+        settings.infileTexts = infileLookup(context);
         const int num = request->fpsNum > 0 ? request->fpsNum : 25, den = request->fpsDen > 0 ? request->fpsDen : 1;
         return new CAnimationExtractor(core::parseMovie(request->infile), std::move(settings), num, den, listener);
     });
 }
 
-QM_EXPORT moviedisc::IEngineObject* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,
-                                                                 const moviedisc::AudioRequest* request, int32_t,
-                                                                 int32_t) {
-    if (!request || !request->infile) return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "no request");
-    return fail<moviedisc::IEngineObject*>("MovieDisc_getAudioExtractor", nullptr, "the audio mixer is not built yet");
+QM_EXPORT moviedisc::IAudioExtractor* MovieDisc_getAudioExtractor(int32_t, moviedisc::IContext*,
+                                                                   const moviedisc::AudioRequest* request, int32_t,
+                                                                   int32_t) {
+    const char* entry = "MovieDisc_getAudioExtractor";
+    return guarded<moviedisc::IAudioExtractor*>(entry, nullptr, [&]() -> moviedisc::IAudioExtractor* {
+        if (!request || !request->infile) return fail<moviedisc::IAudioExtractor*>(entry, nullptr, "no request");
+        return new CAudioExtractor(core::parseMovie(request->infile), request->sampleRate);
+    });
 }
 
-QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock*,
+QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const moviedisc::DataBlock* block,
                                                                           const moviedisc::VideoRecord* record) {
-    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "no record");
-    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAnimationDataExtractor", nullptr, "the renderer is not built yet");
+    const char* entry = "MovieDisc_getAnimationDataExtractor";
+    return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
+        if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>(entry, nullptr, "no record");
+        core::RenderSettings settings;
+        if (record->width > 0 && record->height > 0) settings.width = record->width, settings.height = record->height;
+        if (settings.width > 16384 || settings.height > 16384)
+            return fail<moviedisc::IDataExtractor*>(entry, nullptr, "frame size out of range");
+        if (record->parNum > 0 && record->parDen > 0) settings.parNum = record->parNum, settings.parDen = record->parDen;
+        const char* folders[] = {record->filterUri, record->animationUri};
+        settings.resourceFolders = resourceFolders(folders, 2);
+        if (block) settings.infileTexts = infileLookup(block->context);
+        const int num = record->fpsNum > 0 ? record->fpsNum : 25, den = record->fpsDen > 0 ? record->fpsDen : 1;
+        vesk::P<kmf2::common::IVideoSource> source(
+            new CRenderedVideoSource(core::parseMovie(record->infile), std::move(settings), num, den));
+        return new CDataExtractor(std::move(source));
+    });
 }
 
 QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAudioDataExtractor(const moviedisc::DataBlock*,
                                                                       const moviedisc::AudioRecord* record) {
-    if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "no record");
-    return fail<moviedisc::IDataExtractor*>("MovieDisc_getAudioDataExtractor", nullptr, "the audio mixer is not built yet");
+    const char* entry = "MovieDisc_getAudioDataExtractor";
+    return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
+        if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>(entry, nullptr, "no record");
+        const int rate = record->sampleRate > 0 ? record->sampleRate : 48000;
+        vesk::P<kmf2::common::IAudioSource> source(new CMixedAudioSource(core::parseMovie(record->infile), rate));
+        return new CDataExtractor(std::move(source));
+    });
 }
 
 QM_EXPORT int32_t MovieDisc_encode(const char*, const char*, const char*, const char*, const char*, const char*,
@@ -124,8 +162,11 @@ QM_EXPORT int64_t MovieDisc_getTempSpaceBytesNeeded(bool, const double*, int32_t
 }
 
 QM_EXPORT moviedisc::IMediaInfo* MovieDisc_readMediaInfoEx(const moviedisc::MediaInfoRequest* request) {
-    if (!request || !request->uri) return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "no request");
-    return fail<moviedisc::IMediaInfo*>("MovieDisc_readMediaInfoEx", nullptr, "media probing is not built yet");
+    const char* entry = "MovieDisc_readMediaInfoEx";
+    return guarded<moviedisc::IMediaInfo*>(entry, nullptr, [&]() -> moviedisc::IMediaInfo* {
+        if (!request || !request->uri) return fail<moviedisc::IMediaInfo*>(entry, nullptr, "no request");
+        return readMediaInfo(*request);
+    });
 }
 
 QM_EXPORT moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t, int32_t norm, int32_t aspect) {
@@ -141,8 +182,13 @@ QM_EXPORT moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t, int32_t n
 }
 
 QM_EXPORT double MovieDisc_NormalizeAnalyze(const char* uri, int32_t, int32_t) {
-    if (!uri) return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "no file");
-    return fail<double>("MovieDisc_NormalizeAnalyze", 0.0, "loudness analysis is not built yet");
+    const char* entry = "MovieDisc_NormalizeAnalyze";
+    return guarded<double>(entry, 0.0, [&]() -> double {
+        if (!uri) return fail<double>(entry, 0.0, "no file");
+        const std::string path = core::pathFromUri(uri);
+        if (path.empty()) return fail<double>(entry, 0.0, "not a file");
+        return analyseLoudness(path);
+    });
 }
 
 // No GPU is needed: the renderer runs on the processor.

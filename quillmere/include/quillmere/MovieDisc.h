@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace kmf2::common {
+class IVideoSource;
+class IAudioSource;
+}  // namespace kmf2::common
+
 namespace moviedisc {
 
 class IEngineObject {
@@ -36,8 +41,11 @@ public:
     // The video-only and the audio-only text of one id are kept side by side.
     virtual bool registerInfile(const char* id, const char* infileText) = 0;
     virtual void setFileMovie(bool fileMovie) = 0;
-    // The context's text form; rebuilds with MovieDisc_createContext's text twin.
+    // The context's text form (UTF-8 XML).
     virtual const char* getText() = 0;
+    // Replaces flags, file-movie flag and registrations with those of a text from getText (the
+    // encoder slave rebuilds its context this way); false leaves the context as it was.
+    virtual bool loadText(const char* text) = 0;
 
 protected:
     ~IContext() = default;
@@ -107,11 +115,57 @@ protected:
     ~IAnimationExtractor() = default;
 };
 
+// Signed 16-bit interleaved samples.
+class IAudioChunk : public IEngineObject {
+public:
+    virtual int32_t getChannels() = 0;
+    virtual int32_t getSampleRate() = 0;
+    virtual const void* getData() = 0;
+    virtual int32_t getFrameCount() = 0;
+    // The argument is ignored (callers pass -1).
+    virtual int32_t getByteSize(int32_t unused) = 0;
+
+protected:
+    ~IAudioChunk() = default;
+};
+
+class IAudio : public IEngineObject {
+public:
+    virtual bool prepare() = 0;
+    virtual void stop() = 0;
+    virtual bool hasMoreData() = 0;
+    virtual void reset() = 0;
+    virtual void position(double seconds) = 0;
+    virtual int32_t getChannels() = 0;
+    virtual int32_t getSampleRate() = 0;
+    virtual double getDuration() = 0;
+
+protected:
+    ~IAudio() = default;
+};
+
+// The preview's sound: mixed on demand, so nextChunk is never null while hasMoreData is true.
+class IAudioExtractor : public IAudio {
+public:
+    // The next chunk with one reference the caller takes over; null after the end.
+    virtual IAudioChunk* nextChunk() = 0;
+    virtual void handle(IMessage* message) = 0;
+
+protected:
+    ~IAudioExtractor() = default;
+};
+
 // Blocking sources for the encoder.
 class IDataExtractor : public IEngineObject {
 public:
     // The engine's own preparation step; the binding calls it once.
     virtual bool prepare() = 0;
+    // The rendered pictures (32-bit B, G, R, A, top row first, frame k at k * den / num) of an
+    // animation data extractor, with one reference the caller takes over; null from an audio one.
+    virtual kmf2::common::IVideoSource* getVideoSource() = 0;
+    // The mixed sound (signed 16-bit stereo at the record's rate) of an audio data extractor, with
+    // one reference the caller takes over; null from an animation one. skipToTime(0) rewinds it.
+    virtual kmf2::common::IAudioSource* getAudioSource() = 0;
 
 protected:
     ~IDataExtractor() = default;
@@ -230,7 +284,7 @@ using MovieDisc_getAnimationExtractor_t = moviedisc::IAnimationExtractor* (*)(in
                                                                          const moviedisc::VideoRequest* request,
                                                                          int32_t a, int32_t b,
                                                                          moviedisc::IBufferListener* listener);
-using MovieDisc_getAudioExtractor_t = moviedisc::IEngineObject* (*)(int32_t reserved, moviedisc::IContext* context,
+using MovieDisc_getAudioExtractor_t = moviedisc::IAudioExtractor* (*)(int32_t reserved, moviedisc::IContext* context,
                                                                      const moviedisc::AudioRequest* request,
                                                                      int32_t a, int32_t b);
 using MovieDisc_getAnimationDataExtractor_t = moviedisc::IDataExtractor* (*)(const moviedisc::DataBlock* block,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -33,23 +34,93 @@ void readParams(const TiXmlElement* filter, Item& item) {
     }
 }
 
-Item readItem(const TiXmlElement* e) {
+std::string text(const TiXmlElement* e, const char* name) {
+    const char* v = e->Attribute(name);
+    return v ? v : "";
+}
+
+bool flag(const TiXmlElement* e, const char* name) {
+    const std::string v = text(e, name);
+    return v == "1" || v == "true";
+}
+
+TrackList readList(const TiXmlElement* list, int depth);
+
+// Nesting deeper than this is refused: loops and lists recurse.
+constexpr int kMaxDepth = 32;
+
+Item readItem(const TiXmlElement* e, int depth) {
+    if (depth > kMaxDepth) throw std::runtime_error("infile: items nested too deeply");
     Item item;
     item.element = e->Value();
     item.duration = attr(e, "duration");
     if (item.element == "filter") {
         item.kind = Item::Kind::Filter;
-        if (const char* src = e->Attribute("src")) item.src = src;
+        item.src = text(e, "src");
         readParams(e, item);
+    } else if (item.element == "audio") {
+        item.kind = Item::Kind::Audio;
+        item.src = text(e, "src");
+        item.startTime = attr(e, "starttime");
+        item.fadeIn = attr(e, "fade-in");
+        item.fadeOut = attr(e, "fade-out");
+        item.volume = attr(e, "volumefactor", 1.0);
+    } else if (item.element == "video") {
+        item.kind = Item::Kind::Video;
+        item.src = text(e, "src");
+        item.infileId = text(e, "infile-id");
+        item.startTime = attr(e, "starttime");
+        item.rotation = attr(e, "rotation");
+        item.mirrorVertical = flag(e, "mirrorvertical");
+        item.mirrorHorizontal = flag(e, "mirrorhorizontal");
+        item.forcedParNum = int(attr(e, "forced-pixel-aspect-num", -1));
+        item.forcedParDen = int(attr(e, "forced-pixel-aspect-den", -1));
+        if (const TiXmlElement* r = e->FirstChildElement("clippingrect")) {
+            item.clipped = true;
+            item.clipX = int(attr(r, "x")), item.clipY = int(attr(r, "y"));
+            item.clipWidth = int(attr(r, "width")), item.clipHeight = int(attr(r, "height"));
+        }
+    } else if (item.element == "effect") {
+        // A container of typed parameters naming its effect by uri, like a filter's src.
+        item.kind = Item::Kind::Filter;
+        item.src = text(e, "uri");
+        if (const TiXmlElement* p = e->FirstChildElement("parameter")) readParams(p, item);
+    } else if (item.element == "picture") {
+        // The still with pan and zoom, its start and end triples as the Ken Burns parameters.
+        item.kind = Item::Kind::Filter;
+        item.src = "kenburns";
+        if (const TiXmlElement* p = e->FirstChildElement("parameter")) {
+            item.params["first"] = text(p, "uri");
+            item.params["rotation"] = text(p, "rotation");
+            item.params["enableshadow"] = text(p, "shadow");
+            for (const char* end : {"start", "end"})
+                if (const TiXmlElement* triple = p->FirstChildElement(end))
+                    for (const char* axis : {"x", "y", "z"})
+                        if (const char* v = triple->Attribute(axis)) item.params[std::string(end) + axis] = v;
+            if (const TiXmlElement* c = p->FirstChildElement("color")) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "#%02x%02x%02x", std::clamp(int(attr(c, "r")), 0, 255),
+                              std::clamp(int(attr(c, "g")), 0, 255), std::clamp(int(attr(c, "b")), 0, 255));
+                item.params["color"] = colour;
+            }
+        }
+    } else if (item.element == "loop") {
+        item.kind = Item::Kind::Loop;
+        if (const TiXmlElement* c = e->FirstChildElement()) item.child = std::make_shared<Item>(readItem(c, depth + 1));
+    } else if (item.element == "videotracklist" || item.element == "audiotracklist") {
+        item.kind = Item::Kind::List;
+        item.list = std::make_shared<TrackList>(readList(e, depth + 1));
+        item.duration = item.list->duration;
     }
     return item;
 }
 
-TrackList readList(const TiXmlElement* list) {
+TrackList readList(const TiXmlElement* list, int depth) {
     TrackList out;
     if (!list) return out;
     if (const char* id = list->Attribute("id")) out.id = id;
     out.duration = attr(list, "duration");
+    out.normalize = flag(list, "normalize");
     int order = 0;
     for (const TiXmlElement* t = list->FirstChildElement("track"); t; t = t->NextSiblingElement("track")) {
         Track track;
@@ -63,13 +134,19 @@ TrackList readList(const TiXmlElement* list) {
         const char* enabled = t->Attribute("enabled");
         track.enabled = !enabled || (std::string(enabled) != "0" && std::string(enabled) != "false");
         track.order = order++;
-        if (const TiXmlElement* item = t->FirstChildElement()) track.item = readItem(item);
+        if (const TiXmlElement* item = t->FirstChildElement()) track.item = readItem(item, depth);
         out.tracks.push_back(std::move(track));
     }
     return out;
 }
 
 }  // namespace
+
+double Item::ownDuration() const {
+    if (kind == Kind::Loop) return 0;
+    if (kind == Kind::List && list) return list->duration;
+    return duration;
+}
 
 double Track::progressAt(double t) const {
     if (duration <= 0) return 1.0;
@@ -83,8 +160,8 @@ Movie parseMovie(const std::string& text) {
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::string(root->Value()) != "infile") throw std::runtime_error("infile: no infile element");
     Movie movie;
-    movie.video = readList(root->FirstChildElement("videotracklist"));
-    movie.audio = readList(root->FirstChildElement("audiotracklist"));
+    movie.video = readList(root->FirstChildElement("videotracklist"), 0);
+    movie.audio = readList(root->FirstChildElement("audiotracklist"), 0);
     return movie;
 }
 

@@ -8,13 +8,29 @@
 
 namespace quillmere::core {
 
+struct TrackList;
+
 struct Item {
-    enum class Kind { Filter, Unknown };
+    enum class Kind { Filter, Audio, Video, Loop, List, Unknown };
     Kind kind = Kind::Unknown;
     std::string element;  // the element name
-    std::string src;      // filter: the effect's path as written
+    std::string src;      // filter: the effect's path as written; audio, video: the file ("silent": none)
+    std::string infileId;  // video: a registered infile played instead of src
     double duration = 0;
+    double startTime = 0;  // audio, video: where the file starts playing
+    double fadeIn = 0, fadeOut = 0, volume = 1;  // audio
+    double rotation = 0;                         // video, radians
+    bool mirrorVertical = false, mirrorHorizontal = false;
+    int forcedParNum = -1, forcedParDen = -1;
+    bool clipped = false;
+    int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;  // source pixels
     std::map<std::string, std::string> params;
+    std::shared_ptr<const Item> child;       // loop: the repeated item
+    std::shared_ptr<const TrackList> list;  // a nested track list
+
+    bool isSilent() const { return src.empty() || src == "silent"; }
+    // How long the item runs by itself; 0: as long as its track.
+    double ownDuration() const;
 };
 
 struct Track {
@@ -35,6 +51,7 @@ struct Track {
 struct TrackList {
     std::string id;
     double duration = 0;
+    bool normalize = false;
     std::vector<Track> tracks;
 };
 

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <atomic>
+#include <future>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 
 namespace quillmere::core {
@@ -96,6 +100,7 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    picture.opaque = true;
     return picture;
 }
 
@@ -119,8 +124,10 @@ Picture decodePng(const std::string& path) {
         png_image_free(&image);
         throw std::runtime_error("PNG decoding failed");
     }
+    picture.opaque = true;
     for (size_t i = 0; i < picture.pixels.size(); i += 4) {
         const unsigned a = picture.pixels[i + 3];
+        if (a != 255) picture.opaque = false;
         for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
     }
     return picture;
@@ -131,6 +138,7 @@ Picture turned(const Picture& in, int quarterTurns) {
     quarterTurns = ((quarterTurns % 4) + 4) % 4;
     if (quarterTurns == 0) return in;
     Picture out;
+    out.opaque = in.opaque;
     out.width = quarterTurns == 2 ? in.width : in.height;
     out.height = quarterTurns == 2 ? in.height : in.width;
     out.pixels.resize(in.pixels.size());
@@ -176,16 +184,7 @@ std::string pathFromUri(const std::string& uri) {
     return path;
 }
 
-std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
-    const std::string key = path + '\n' + std::to_string(minHeight);
-    {
-        std::lock_guard lock(g_cacheMutex);
-        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
-            if (it->key == key) {
-                g_cache.splice(g_cache.begin(), g_cache, it);
-                return it->picture;
-            }
-    }
+Picture decodePicture(const std::string& path, int minHeight) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw std::runtime_error("cannot open " + path);
     uint8_t magic[8] = {};
@@ -205,15 +204,94 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeigh
     if (orientation == 3) picture = turned(picture, 2);
     else if (orientation == 6) picture = turned(picture, 3);
     else if (orientation == 8) picture = turned(picture, 1);
-    auto shared = std::make_shared<const Picture>(std::move(picture));
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.push_front({key, shared});
-    g_cacheBytes += shared->pixels.size();
-    while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
-        g_cacheBytes -= g_cache.back().picture->pixels.size();
-        g_cache.pop_back();
+    return picture;
+}
+
+namespace {
+
+// Decodes under way, so that renders of neighbouring frames wait for one decode instead of each
+// starting their own.
+std::map<std::string, std::shared_future<std::shared_ptr<const Picture>>> g_decoding;
+
+// The prefetching workers, joined before the cache goes away at exit.
+struct Prefetch {
+    std::mutex mutex;
+    std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> workers;
+    ~Prefetch() {
+        for (auto& worker : workers)
+            if (worker.first.joinable()) worker.first.join();
     }
-    return shared;
+} g_prefetch;
+
+
+std::shared_future<std::shared_ptr<const Picture>> startDecode(const std::string& key, const std::string& path,
+                                                               int minHeight, std::unique_lock<std::mutex>& lock) {
+    auto found = g_decoding.find(key);
+    if (found != g_decoding.end()) return found->second;
+    auto promise = std::make_shared<std::promise<std::shared_ptr<const Picture>>>();
+    std::shared_future<std::shared_ptr<const Picture>> future = promise->get_future().share();
+    g_decoding.emplace(key, future);
+    lock.unlock();
+    try {
+        auto shared = std::make_shared<const Picture>(decodePicture(path, minHeight));
+        lock.lock();
+        g_cache.push_front({key, shared});
+        g_cacheBytes += shared->pixels.size();
+        while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
+            g_cacheBytes -= g_cache.back().picture->pixels.size();
+            g_cache.pop_back();
+        }
+        promise->set_value(shared);
+    } catch (...) {
+        if (!lock.owns_lock()) lock.lock();
+        promise->set_exception(std::current_exception());
+    }
+    g_decoding.erase(key);
+    return future;
+}
+
+}  // namespace
+
+std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight) {
+    const std::string key = path + '\n' + std::to_string(minHeight);
+    std::unique_lock lock(g_cacheMutex);
+    for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+        if (it->key == key) {
+            g_cache.splice(g_cache.begin(), g_cache, it);
+            return it->picture;
+        }
+    auto found = g_decoding.find(key);
+    std::shared_future<std::shared_ptr<const Picture>> future =
+        found != g_decoding.end() ? found->second : startDecode(key, path, minHeight, lock);
+    if (lock.owns_lock()) lock.unlock();
+    return future.get();
+}
+
+void prefetchPicture(const std::string& path, int minHeight) {
+    const std::string key = path + '\n' + std::to_string(minHeight);
+    {
+        std::lock_guard lock(g_cacheMutex);
+        if (g_decoding.count(key)) return;
+        for (const CacheEntry& entry : g_cache)
+            if (entry.key == key) return;
+    }
+    // One worker per picture; it touches nothing but the cache.
+    std::lock_guard lock(g_prefetch.mutex);
+    for (auto it = g_prefetch.workers.begin(); it != g_prefetch.workers.end();)
+        if (*it->second) {
+            it->first.join();
+            it = g_prefetch.workers.erase(it);
+        } else {
+            ++it;
+        }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    g_prefetch.workers.emplace_back(std::thread([path, minHeight, done] {
+        try {
+            loadPicture(path, minHeight);
+        } catch (...) {
+        }
+        *done = true;
+    }), done);
 }
 
 std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,
@@ -227,6 +305,7 @@ std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>&
     const int w = std::clamp(int(std::lround(cropWidth * t.width)), 1, t.width - x0);
     const int h = std::clamp(int(std::lround(cropHeight * t.height)), 1, t.height - y0);
     Picture out;
+    out.opaque = t.opaque;
     out.width = w;
     out.height = h;
     out.pixels.resize(size_t(w) * h * 4);

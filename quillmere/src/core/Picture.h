@@ -12,6 +12,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // premultiplied B, G, R, A; rows of width * 4 bytes
+    bool opaque = false;          // every alpha is 255
 };
 
 // A file: URI or a plain path to the path; empty when it is neither.
@@ -20,6 +21,10 @@ std::string pathFromUri(const std::string& uri);
 // The picture of path, decoded so that its height stays at least minHeight where the file allows,
 // with its EXIF orientation (3, 6, 8) applied. Raises std::runtime_error when it cannot be read.
 std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeight);
+// Starts decoding into the cache on a worker, unless the picture is there or on its way.
+void prefetchPicture(const std::string& path, int minHeight);
+// The same without the cache.
+Picture decodePicture(const std::string& path, int minHeight);
 
 // Counter-clockwise quarter turns, then a crop in fractions of the turned picture.
 std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,

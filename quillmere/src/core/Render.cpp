@@ -11,6 +11,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "Clip.h"
+#include "Kernels.h"
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -36,12 +38,7 @@ Colour parseColour(const std::string& text, Colour fallback = Colour()) {
 uint8_t clampByte(float v) { return uint8_t(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
 
 // top over bottom, in place into bottom.
-void over(const uint8_t* top, uint8_t* bottom, size_t bytes) {
-    for (size_t i = 0; i < bytes; i += 4) {
-        const unsigned inv = 255 - top[i + 3];
-        for (int c = 0; c < 4; ++c) bottom[i + c] = uint8_t(top[i + c] + (bottom[i + c] * inv + 127) / 255);
-    }
-}
+void over(const uint8_t* top, uint8_t* bottom, size_t bytes) { kernels::best().over(top, bottom, int(bytes / 4)); }
 
 void scale(uint8_t* layer, size_t bytes, float factor) {
     const unsigned f = unsigned(std::lround(std::clamp(factor, 0.0f, 1.0f) * 256));
@@ -69,13 +66,116 @@ std::string stemOf(const std::string& src) {
     return name;
 }
 
+// Whether the pixel shows the incoming input of a transition at progress p.
+bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, double p) {
+    const double fx = (x + 0.5) / W, fy = (y + 0.5) / H;
+    switch (effect) {
+        case Effect::Cut:
+            return p >= 0.5;
+        case Effect::Wipe:
+        case Effect::Push:
+        case Effect::PageTurn: {
+            double dx = paramDouble(item, "factorX", effect == Effect::PageTurn ? -1 : 1), dy = paramDouble(item, "factorY", 0);
+            if (effect == Effect::PageTurn) dy = paramDouble(item, "factor_horizontal", 0) != 0 ? 0 : 1;
+            if (dx == 0 && dy == 0) dx = 1;
+            // The edge moves along the direction: distance of the pixel from the side it starts on.
+            const double sx = dx > 0 ? fx : dx < 0 ? 1 - fx : 0, sy = dy > 0 ? fy : dy < 0 ? 1 - fy : 0;
+            const double span = (dx != 0) + (dy != 0);
+            return (sx + sy) / span < p;
+        }
+        case Effect::Iris: {
+            const double ox = paramDouble(item, "OffsetX", 0.5), oy = paramDouble(item, "OffsetY", 0.5);
+            const double ax = double(W) / H;
+            double far = 0;
+            for (double cx : {0.0, 1.0})
+                for (double cy : {0.0, 1.0}) far = std::max(far, std::hypot((cx - ox) * ax, cy - oy));
+            return std::hypot((fx - ox) * ax, fy - oy) < p * far;
+        }
+        case Effect::Clock: {
+            const double dir = paramDouble(item, "factor_clockwise", 1) < 0 ? -1 : 1;
+            // From twelve o'clock round the centre.
+            double a = std::atan2(dir * (fx - 0.5) * W, -(fy - 0.5) * H);
+            if (a < 0) a += 2 * M_PI;
+            return a / (2 * M_PI) < p;
+        }
+        case Effect::Blinds: {
+            const double n = std::max(1.0, paramDouble(item, "countofitems", 8));
+            const double f = fx * n - std::floor(fx * n);
+            return f < p;
+        }
+        case Effect::Checker: {
+            const double n = std::max(1.0, paramDouble(item, "size", paramDouble(item, "countofitems", 8)));
+            const double cells = std::floor(fx * n) + std::floor(fy * n * H / W);
+            const double f = fx * n - std::floor(fx * n);
+            // Every other cell starts half way through.
+            return (int(cells) % 2 == 0 ? 2 * p : 2 * p - 1) > f;
+        }
+        case Effect::Curtains: {
+            const bool invert = paramDouble(item, "invertFactor", 0) != 0;
+            const bool vertical = paramDouble(item, "directionFactor", 0) != 0;
+            const double d = std::fabs((vertical ? fy : fx) - 0.5) * 2;
+            return invert ? d > 1 - p : d < p;
+        }
+        default:
+            return p >= 0.5;
+    }
+}
+
 }  // namespace
+
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
+                std::vector<uint8_t>& layer, std::pair<int, int> band, int W) {
+    if (src.width <= 0 || src.height <= 0 || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    const double A = sw * srcPar, B = sh, BW = w * outPar, BH = h;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    const double bw = std::fabs(c) * A + std::fabs(s) * B, bh = std::fabs(s) * A + std::fabs(c) * B;
+    const double k = std::min(BW / bw, BH / bh);
+    const int rowBegin = std::max(band.first, y0), rowEnd = std::min(band.second, y0 + h);
+    const double mx = mirrorH ? -1 : 1, my = mirrorV ? -1 : 1;
+    static const uint8_t black[4] = {0, 0, 0, 255};
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        uint8_t* out = &layer[(size_t(y - band.first) * W + x0) * 4];
+        const double dy = (y - y0 + 0.5) - h / 2.0;
+        for (int x = 0; x < w; ++x, out += 4) {
+            const double dx = ((x + 0.5) - w / 2.0) * outPar;
+            const double u = mx * (dx * c - dy * s) / k, v = my * (dx * s + dy * c) / k;
+            const double px = u / srcPar + sw / 2, py = v + sh / 2;
+            if (px < 0 || py < 0 || px >= sw || py >= sh) {
+                if (bars) std::memcpy(out, black, 4);
+                continue;
+            }
+            const double fx = std::clamp(sx0 + px - 0.5, 0.0, double(src.width - 1));
+            const double fy = std::clamp(sy0 + py - 0.5, 0.0, double(src.height - 1));
+            const int ix = int(fx), iy = int(fy);
+            const int ix1 = std::min(ix + 1, src.width - 1), iy1 = std::min(iy + 1, src.height - 1);
+            const float ax = float(fx - ix), ay = float(fy - iy);
+            const uint8_t* p00 = &src.pixels[(size_t(iy) * src.width + ix) * 4];
+            const uint8_t* p01 = &src.pixels[(size_t(iy) * src.width + ix1) * 4];
+            const uint8_t* p10 = &src.pixels[(size_t(iy1) * src.width + ix) * 4];
+            const uint8_t* p11 = &src.pixels[(size_t(iy1) * src.width + ix1) * 4];
+            uint8_t px4[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                const float top = p00[ch] + (p01[ch] - p00[ch]) * ax, bottom = p10[ch] + (p11[ch] - p10[ch]) * ax;
+                px4[ch] = clampByte(top + (bottom - top) * ay);
+            }
+            if (bars && px4[3] < 255) {
+                // Transparent parts of the picture show the bars' black.
+                px4[3] = 255;
+            }
+            std::memcpy(out, px4, 4);
+        }
+    }
+}
 
 Effect effectFromId(const std::string& id) {
     static const std::map<std::string, Effect> ids = {
         {"picture", Effect::Picture},     {"kenburns", Effect::KenBurns}, {"blank", Effect::Blank},
         {"blackframe", Effect::BlackFrame}, {"fade", Effect::Fade},       {"merge", Effect::Merge},
-        {"crossfade", Effect::Crossfade},
+        {"crossfade", Effect::Crossfade},  {"none", Effect::Cut},         {"wipe", Effect::Wipe},
+        {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
+        {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
+        {"pageturn", Effect::PageTurn},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -108,7 +208,14 @@ std::string Renderer::resolveEffectId(const std::string& src) {
     return stemOf(src);
 }
 
+Renderer::~Renderer() = default;
+
 Effect Renderer::effectOf(const Track& track) {
+    const Item* item = &track.item;
+    if (item->kind == Item::Kind::Loop) item = item->child.get();
+    if (!item) return Effect::None;
+    if (item->kind == Item::Kind::Video) return item->infileId.empty() ? Effect::Clip : Effect::Nested;
+    if (item->kind == Item::Kind::List) return item->list && !item->list->tracks.empty() ? Effect::Nested : Effect::None;
     if (track.item.kind != Item::Kind::Filter) return Effect::None;
     std::lock_guard lock(m_effectMutex);
     auto it = m_effects.find(track.item.src);
@@ -122,12 +229,229 @@ std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targe
     const Item& item = track.item;
     try {
         auto picture = loadPicture(pathFromUri(param(item, "first")), int(std::ceil(1.5 * targetHeight)));
-        const int quarters = int(std::lround(paramDouble(item, "rotation", 0.0) / (M_PI / 2)));
-        return turnAndCrop(picture, quarters, paramDouble(item, "clipX", 0), paramDouble(item, "clipY", 0),
+        const double rotation = paramDouble(item, "rotation", 0.0);
+        const double quarters = rotation / (M_PI / 2);
+        int turns = int(std::lround(quarters));
+        if (std::fabs(quarters - turns) > 1e-6) {
+            // Any other angle: the turned picture's bounding box, transparent in its corners.
+            const double c = std::fabs(std::cos(rotation)), sn = std::fabs(std::sin(rotation));
+            auto turned = std::make_shared<Picture>();
+            turned->width = std::max(1, int(std::lround(c * picture->width + sn * picture->height)));
+            turned->height = std::max(1, int(std::lround(sn * picture->width + c * picture->height)));
+            turned->pixels.assign(size_t(turned->width) * turned->height * 4, 0);
+            drawFitted(*picture, 0, 0, picture->width, picture->height, 1.0, rotation, false, false, 0, 0,
+                       turned->width, turned->height, 1.0, false, turned->pixels, {0, turned->height}, turned->width);
+            picture = turned;
+            turns = 0;
+        }
+        return turnAndCrop(picture, turns, paramDouble(item, "clipX", 0), paramDouble(item, "clipY", 0),
                            paramDouble(item, "clipWidth", 0), paramDouble(item, "clipHeight", 0));
     } catch (const std::exception&) {
         return nullptr;  // an unreadable picture shows its background
     }
+}
+
+std::shared_ptr<const Picture> Renderer::gradientOf(const Track& track) {
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto it = m_gradients.find(&track);
+        if (it != m_gradients.end()) return it->second;
+    }
+    std::shared_ptr<const Picture> tinted;
+    try {
+        std::string folder = pathFromUri(param(track.item, "skinpath"));
+        if (folder.empty()) folder = param(track.item, "skinpath");
+        auto gradient = loadPicture(folder + "/gradient.png", m_settings.height);
+        const Colour c = parseColour(param(track.item, "color"), Colour{255, 255, 255});
+        auto out = std::make_shared<Picture>();
+        const int W = m_settings.width, H = m_settings.height;
+        out->width = W, out->height = H;
+        out->pixels.resize(size_t(W) * H * 4);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                // Scaled to the frame; each channel is the colour's times the gradient's red.
+                const int gx = std::min(gradient->width - 1, x * gradient->width / W);
+                const int gy = std::min(gradient->height - 1, y * gradient->height / H);
+                const unsigned g = gradient->pixels[(size_t(gy) * gradient->width + gx) * 4 + 2];
+                uint8_t* o = &out->pixels[(size_t(y) * W + x) * 4];
+                o[0] = uint8_t(c.b * g >> 8), o[1] = uint8_t(c.g * g >> 8), o[2] = uint8_t(c.r * g >> 8), o[3] = 255;
+            }
+        tinted = out;
+    } catch (const std::exception&) {
+        // Without the skin's gradient the slide is its plain colour.
+    }
+    std::lock_guard lock(m_cacheMutex);
+    m_gradients[&track] = tinted;
+    return tinted;
+}
+
+void Renderer::prepareVideo(Step& step, double t) {
+    const Track& track = *step.track;
+    const Item* item = &track.item;
+    double u = t - track.start;
+    if (item->kind == Item::Kind::Loop) {
+        item = item->child.get();
+        const double period = item->ownDuration();
+        if (period > 0) u = std::fmod(u, period);
+    }
+    // A shorter item holds its last frame.
+    if (item->ownDuration() > 0) u = std::min(u, std::max(0.0, item->ownDuration() - 1e-6));
+    step.item = item;
+    if (step.effect == Effect::Clip) {
+        std::shared_ptr<ClipReader> reader;
+        {
+            std::lock_guard lock(m_cacheMutex);
+            auto it = m_clips.find(&track);
+            if (it == m_clips.end()) it = m_clips.emplace(&track, std::shared_ptr<ClipReader>(ClipReader::open(pathFromUri(item->src)))).first;
+            reader = it->second;
+        }
+        if (!reader) return;
+        step.image = reader->frameAt(item->startTime + u);
+        step.imagePar = item->forcedParNum > 0 && item->forcedParDen > 0 ? double(item->forcedParNum) / item->forcedParDen
+                                                                          : double(reader->parNum()) / reader->parDen();
+        return;
+    }
+    // Nested: a list item, or an embedded infile of the context played in a loop.
+    std::shared_ptr<Renderer> nested;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        const auto key = std::make_tuple(&track, step.w, step.h);
+        auto it = m_nested.find(key);
+        if (it == m_nested.end()) {
+            std::shared_ptr<Renderer> made;
+            try {
+                RenderSettings settings = m_settings;
+                settings.width = step.w, settings.height = step.h;
+                if (item->kind == Item::Kind::List && item->list) {
+                    Movie movie;
+                    movie.video = *item->list;
+                    made = std::make_shared<Renderer>(std::move(movie), settings);
+                } else if (m_settings.infileTexts) {
+                    // The id's video-only half is the one with a video track list.
+                    for (const std::string& text : m_settings.infileTexts(item->infileId)) {
+                        Movie movie = parseMovie(text);
+                        if (!movie.video.tracks.empty()) {
+                            made = std::make_shared<Renderer>(std::move(movie), settings);
+                            break;
+                        }
+                    }
+                }
+            } catch (const std::exception&) {
+                made.reset();  // an unreadable embedded infile shows nothing
+            }
+            it = m_nested.emplace(key, made).first;
+        }
+        nested = it->second;
+    }
+    if (!nested) return;
+    if (!item->infileId.empty() && nested->getDuration() > 0) u = std::fmod(u, nested->getDuration());
+    auto image = std::make_shared<Picture>();
+    image->width = step.w, image->height = step.h;
+    image->pixels.resize(size_t(step.w) * step.h * 4);
+    nested->renderFrame(u, image->pixels.data(), step.w * 4);
+    step.image = image;
+}
+
+void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
+    if (!step.image) return;
+    const Picture& image = *step.image;
+    const int W = m_settings.width;
+    if (step.effect == Effect::Nested) {
+        for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
+            std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
+                        &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
+        return;
+    }
+    const Item& item = *step.item;
+    double sx = 0, sy = 0, sw = image.width, sh = image.height;
+    if (item.clipped && item.clipWidth > 0 && item.clipHeight > 0) {
+        sx = std::clamp(double(item.clipX), 0.0, double(image.width - 1));
+        sy = std::clamp(double(item.clipY), 0.0, double(image.height - 1));
+        sw = std::min(double(item.clipWidth), image.width - sx);
+        sh = std::min(double(item.clipHeight), image.height - sy);
+    }
+    drawFitted(image, sx, sy, sw, sh, step.imagePar, item.rotation, item.mirrorHorizontal, item.mirrorVertical,
+               step.x0, step.y0, step.w, step.h, double(m_settings.parNum) / m_settings.parDen, true, layer, band, W);
+}
+
+void Renderer::renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
+                            Layer& layer, Band band) {
+    // 10 pixels of a 2000-pixel-wide frame, alpha 162 next to the picture falling by 18 a pixel.
+    const int W = m_settings.width;
+    const double depth = std::max(1.0, 10.0 * W / 2000.0);
+    const double px0 = (0 - left) * scaleX, px1 = (pw - left) * scaleX;
+    const double py0 = (0 - top) * scaleY, py1 = (ph - top) * scaleY;
+    const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + step.h);
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const double oy = y - step.y0 + 0.5;
+        for (int x = 0; x < step.w; ++x) {
+            const double ox = x + 0.5;
+            double distance = -1;
+            // The right and the bottom edge face the background.
+            if (ox >= px1 && ox < px1 + depth && oy >= py0 + depth && oy < py1 + depth) distance = ox - px1;
+            else if (oy >= py1 && oy < py1 + depth && ox >= px0 + depth && ox < px1) distance = oy - py1;
+            if (distance < 0) continue;
+            const int steps = int(distance * 10.0 / depth);
+            const unsigned alpha = unsigned(std::max(0, 162 - 18 * steps));
+            uint8_t* o = &layer[(size_t(y - band.first) * W + step.x0 + x) * 4];
+            for (int c = 0; c < 3; ++c) o[c] = uint8_t(o[c] * (255 - alpha) / 255);
+        }
+    }
+}
+
+std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double t) const {
+    const Track& track = *step.track;
+    const Item& item = track.item;
+    const Picture* picture = step.picture.get();
+    const int W = m_settings.width, w = step.w, h = step.h;
+    // The full view: the picture fitted into an area of the target's display aspect.
+    const double aspect = m_displayAspect * (double(w) / W) / (double(h) / m_settings.height);
+    const double pw = picture->width, ph = picture->height;
+    const double fullW = pw / ph > aspect ? pw : ph * aspect;
+    const double fullH = fullW / aspect;
+    double x = 0, y = 0, z = 0;
+    if (step.effect == Effect::KenBurns) {
+        const double p = track.progressAt(t);
+        auto lerp = [&](const char* a, const char* b) {
+            return paramDouble(item, a, 0) + (paramDouble(item, b, 0) - paramDouble(item, a, 0)) * p;
+        };
+        x = lerp("startx", "endx");
+        y = lerp("starty", "endy");
+        z = lerp("startz", "endz");
+    }
+    // A zoom past the formula's range (z ≥ 0.55) would leave no view; the smallest view is 1 %.
+    const double viewW = std::max(fullW * 0.01, fullW - fullW * 2 * z / 1.1);
+    const double viewH = viewW * fullH / fullW;
+    const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
+    // Picture coordinates of output pixel centres, separable per axis.
+    const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
+    auto warp = std::make_shared<Warp>();
+    warp->left = left, warp->top = top, warp->viewW = viewW, warp->viewH = viewH;
+    std::vector<int32_t>& cols = warp->cols;
+    std::vector<int32_t>& rows = warp->rows;
+    std::vector<uint16_t>& colW = warp->colW;
+    std::vector<uint16_t>& rowW = warp->rowW;
+    cols.resize(size_t(w)), rows.resize(size_t(h)), colW.resize(size_t(w)), rowW.resize(size_t(h));
+    auto axis = [](int n, double origin, double span, int size, std::vector<int32_t>& idx, std::vector<uint16_t>& weight) {
+        for (int i = 0; i < n; ++i) {
+            const double s = origin + (i + 0.5) * span / n - 0.5;
+            double f = std::floor(s);
+            int wgt = int(std::lround((s - f) * 256));
+            if (wgt == 256) f += 1, wgt = 0;
+            idx[size_t(i)] = int32_t(std::clamp(f, -2.0, double(size) + 1));
+            weight[size_t(i)] = uint16_t(wgt);
+        }
+    };
+    const int picW = picture->width, picH = picture->height;
+    axis(w, left, viewW, picW, cols, colW);
+    axis(h, top, viewH, picH, rows, rowW);
+    // Columns whose two texels lie inside the picture form one run (the table rises).
+    int& inFrom = warp->inFrom;
+    int& inTo = warp->inTo;
+    while (inFrom < w && cols[size_t(inFrom)] < 0) ++inFrom;
+    inTo = inFrom;
+    while (inTo < w && cols[size_t(inTo)] + 1 < picW) ++inTo;
+    return warp;
 }
 
 // Rows band.first … band.second of the frame; layer holds exactly those rows.
@@ -145,58 +469,55 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
             for (int x = 0; x < w; ++x) std::memcpy(&layer[size_t(y - band.first) * stride + size_t(x0 + x) * 4], bgPx, 4);
         return;
     }
-    // The full view: the picture fitted into an area of the target's display aspect.
-    const double aspect = m_displayAspect * (double(w) / W) / (double(h) / m_settings.height);
-    const double pw = picture->width, ph = picture->height;
-    const double fullW = pw / ph > aspect ? pw : ph * aspect;
-    const double fullH = fullW / aspect;
-    double x = 0, y = 0, z = 0;
-    if (step.effect == Effect::KenBurns) {
-        const double p = track.progressAt(t);
-        auto lerp = [&](const char* a, const char* b) {
-            return paramDouble(item, a, 0) + (paramDouble(item, b, 0) - paramDouble(item, a, 0)) * p;
-        };
-        x = lerp("startx", "endx");
-        y = lerp("starty", "endy");
-        z = lerp("startz", "endz");
-    }
-    const double viewW = fullW - fullW * 2 * z / 1.1;
-    const double viewH = viewW * fullH / fullW;
-    const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
-    // Picture coordinates of output pixel centres, separable per axis.
-    const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
-    std::vector<int> cols(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
-    std::vector<float> colW(w), rowW(h);
-    auto axis = [](int n, double origin, double span, int size, std::vector<int>& idx, std::vector<float>& weight) {
-        for (int i = 0; i < n; ++i) {
-            const double s = origin + (i + 0.5) * span / n - 0.5;
-            const double f = std::clamp(std::floor(s), -2.0, double(size) + 1);
-            idx[i] = int(f);
-            weight[i] = float(s - std::floor(s));
-        }
-    };
-    axis(w, left, viewW, picture->width, cols, colW);
-    axis(h, top, viewH, picture->height, rows, rowW);
+    const Warp& warp = *step.warp;
+    const double left = warp.left, top = warp.top, viewW = warp.viewW, viewH = warp.viewH;
+    const std::vector<int32_t>& cols = warp.cols;
+    const std::vector<int32_t>& rows = warp.rows;
+    const std::vector<uint16_t>& colW = warp.colW;
+    const std::vector<uint16_t>& rowW = warp.rowW;
+    const int inFrom = warp.inFrom, inTo = warp.inTo;
+    const int picW = picture->width, picH = picture->height;
+    static const uint8_t clear[4] = {0, 0, 0, 0};
     auto texel = [&](int px, int py) -> const uint8_t* {
-        if (px < 0 || py < 0 || px >= picture->width || py >= picture->height) return bgPx;
-        return &picture->pixels[(size_t(py) * picture->width + px) * 4];
+        if (px < 0 || py < 0 || px >= picW || py >= picH) return clear;
+        return &picture->pixels[(size_t(py) * picW + px) * 4];
     };
+    const kernels::Set& k = kernels::best();
     for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
         uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
-        const int r0 = rows[oy];
-        const float fy = rowW[oy];
-        for (int ox = 0; ox < w; ++ox, out += 4) {
-            const int c0 = cols[ox];
-            const float fx = colW[ox];
+        const int r0 = rows[size_t(oy)];
+        const unsigned vy = rowW[size_t(oy)], uy = 256 - vy;
+        const bool rowInside = r0 >= 0 && r0 + 1 < picH;
+        if (rowInside && inTo > inFrom)
+            k.warpRow(&picture->pixels[size_t(r0) * picW * 4], &picture->pixels[size_t(r0 + 1) * picW * 4], &cols[size_t(inFrom)],
+                      &colW[size_t(inFrom)], int(vy), out + size_t(inFrom) * 4, inTo - inFrom);
+        // Edge pixels: texels outside the picture are transparent, then the background shows.
+        for (int ox = 0; ox < w; ++ox) {
+            if (rowInside && ox >= inFrom && ox < inTo) {
+                ox = inTo - 1;
+                continue;
+            }
+            const int c0 = cols[size_t(ox)];
+            const unsigned vx = colW[size_t(ox)], ux = 256 - vx;
             const uint8_t *a = texel(c0, r0), *b = texel(c0 + 1, r0), *c = texel(c0, r0 + 1), *d = texel(c0 + 1, r0 + 1);
-            for (int k = 0; k < 4; ++k) {
-                // Texels over the background: a transparent picture pixel shows the colour.
-                auto v = [&](const uint8_t* q) { return q == bgPx ? float(bgPx[k]) : q[k] + bgPx[k] * (255 - q[3]) / 255.0f; };
-                const float upper = v(a) + (v(b) - v(a)) * fx, lower = v(c) + (v(d) - v(c)) * fx;
-                out[k] = clampByte(upper + (lower - upper) * fy);
+            for (int ch = 0; ch < 4; ++ch) {
+                const unsigned upper = (a[ch] * ux + b[ch] * vx + 128) >> 8, lower = (c[ch] * ux + d[ch] * vx + 128) >> 8;
+                out[ox * 4 + ch] = uint8_t((upper * uy + lower * vy + 128) >> 8);
             }
         }
+        // An opaque picture needs the background only where the edge pixels left some.
+        const int from = picture->opaque && rowInside ? inFrom : w;
+        for (int ox = 0; ox < w; ++ox) {
+            if (ox == from) ox = std::max(from, inTo);
+            if (ox >= w) break;
+            uint8_t* o = out + ox * 4;
+            if (o[3] == 255) continue;
+            const unsigned inv = 255 - o[3];
+            for (int ch = 0; ch < 4; ++ch) o[ch] = uint8_t(o[ch] + (bgPx[ch] * inv + 127) / 255);
+        }
     }
+    if (paramBool(item, "enableshadow", false) && !(bg.r == 0 && bg.g == 0 && bg.b == 0))
+        renderShadow(step, left, top, w / viewW, h / viewH, picture->width, picture->height, layer, band);
 }
 
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
@@ -207,6 +528,19 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     std::stable_sort(active.begin(), active.end(), [](const Track* a, const Track* b) {
         return a->index != b->index ? a->index < b->index : a->order < b->order;
     });
+    // Pictures of the next two seconds decode on workers before their slide begins.
+    for (const Track& track : m_movie.video.tracks)
+        if (track.enabled && track.start > t && track.start <= t + 2.0) {
+            const Effect effect = effectOf(track);
+            if (effect != Effect::Picture && effect != Effect::KenBurns) continue;
+            int h = H;
+            if (track.width > 0 && track.height > 0 && track.width < 1 + 1e-9 && track.height < 1 + 1e-9) {
+                const int y0 = std::clamp(int(std::lround(track.y * H)), 0, H - 1);
+                h = std::clamp(int(std::lround(track.height * H)), 1, H - y0);
+            }
+            const std::string path = pathFromUri(param(track.item, "first"));
+            if (!path.empty()) prefetchPicture(path, int(std::ceil(1.5 * h)));
+        }
     // Everything shared by the bands is worked out once: effects, placements, pictures.
     std::vector<Step> steps;
     for (const Track* track : active) {
@@ -217,7 +551,13 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             step.w = std::clamp(int(std::lround(track->width * W)), 1, W - step.x0);
             step.h = std::clamp(int(std::lround(track->height * H)), 1, H - step.y0);
         }
-        if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) step.picture = pictureOf(*track, step.h);
+        if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
+            step.picture = pictureOf(*track, step.h);
+            if (step.picture) step.warp = warpOf(step, t);
+        }
+        if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
+        if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
+            step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
     }
     // Every operation works pixel by pixel, so bands of rows render the whole stack independently.
@@ -244,11 +584,20 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
         switch (step.effect) {
             case Effect::Picture:
             case Effect::KenBurns:
+            case Effect::Clip:
+            case Effect::Nested:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
+                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested) {
+                    renderClip(step, layer, band);
+                } else if (step.gradient) {
+                    for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
+                        for (int x = 0; x < step.w; ++x)
+                            std::memcpy(&layer[size_t(y - band.first) * W * 4 + size_t(step.x0 + x) * 4],
+                                        &step.gradient->pixels[(size_t(y) * W + step.x0 + x) * 4], 4);
                 } else {
                     const Colour c = step.effect == Effect::Blank ? parseColour(param(step.track->item, "color")) : Colour();
                     const uint8_t px[4] = {c.b, c.g, c.r, 255};
@@ -266,6 +615,44 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                 Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
                 mix(outgoing.data(), incoming.data(), outgoing.data(), bytes, float(p));
+                stack.push_back(std::move(outgoing));
+                break;
+            }
+            case Effect::Cut:
+            case Effect::Wipe:
+            case Effect::Push:
+            case Effect::Iris:
+            case Effect::Clock:
+            case Effect::Blinds:
+            case Effect::Checker:
+            case Effect::Curtains:
+            case Effect::PageTurn: {
+                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                const int H = m_settings.height;
+                const double fx = paramDouble(step.track->item, "factorX", 1);
+                for (int y = band.first; y < band.second; ++y) {
+                    uint8_t* row = &outgoing[size_t(y - band.first) * W * 4];
+                    const uint8_t* in = &incoming[size_t(y - band.first) * W * 4];
+                    if (step.effect == Effect::Push && fx != 0) {
+                        // Both pictures slide sideways; rows stay in their band.
+                        const int shift = int(std::lround(p * W));
+                        std::vector<uint8_t> moved(size_t(W) * 4);
+                        for (int x = 0; x < W; ++x) {
+                            const int from = fx > 0 ? x - shift : x + shift;
+                            const uint8_t* src = fx > 0 ? (from >= 0 ? &row[size_t(from) * 4] : &in[size_t(from + W) * 4])
+                                                        : (from < W ? &row[size_t(from) * 4] : &in[size_t(from - W) * 4]);
+                            std::memcpy(&moved[size_t(x) * 4], src, 4);
+                        }
+                        std::memcpy(row, moved.data(), moved.size());
+                        continue;
+                    }
+                    for (int x = 0; x < W; ++x)
+                        if (incomingAt(step.effect, step.track->item, x, y, W, H, p))
+                            std::memcpy(&row[size_t(x) * 4], &in[size_t(x) * 4], 4);
+                }
                 stack.push_back(std::move(outgoing));
                 break;
             }

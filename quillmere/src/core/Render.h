@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Movie.h"
@@ -20,10 +22,28 @@ struct RenderSettings {
     int parDen = 1;
     // Where a relative effect path is looked up, in order (filter folder, animations folder, …).
     std::vector<std::string> resourceFolders;
+    // The texts registered for an embedded infile id (the render context's); none without one.
+    std::function<std::vector<std::string>(const std::string&)> infileTexts;
 };
 
 // Built-in effects; an effect file names one of these.
-enum class Effect { None, Picture, KenBurns, Blank, BlackFrame, Fade, Merge, Crossfade };
+enum class Effect {
+    None, Picture, KenBurns, Blank, BlackFrame, Fade, Merge, Crossfade,
+    // Two-input transitions besides the crossfade.
+    Cut, Wipe, Push, Iris, Clock, Blinds, Checker, Curtains, PageTurn,
+    // Video items: a clip, or a nested list or embedded infile rendered as one layer.
+    Clip, Nested,
+};
+
+class ClipReader;
+
+// Draws the source rectangle (sx0, sy0, sw, sh; source pixels of aspect srcPar) into the box
+// (x0, y0, w, h) of a layer, fitted whole and centred, turned counter-clockwise by rotation radians
+// and mirrored. Box pixels the picture leaves are opaque black with bars, else untouched.
+// Only rows of band are written; layer holds exactly those rows of width W.
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
+                std::vector<uint8_t>& layer, std::pair<int, int> band, int W);
 
 // The built-in an effect id stands for; Effect::None for an unknown one.
 Effect effectFromId(const std::string& id);
@@ -45,14 +65,35 @@ private:
     // First row and the row past the last.
     using Band = std::pair<int, int>;
     // One active track as the bands see it.
+    // Where a picture's output columns and rows sample it, worked out once a frame.
+    struct Warp {
+        double left = 0, top = 0, viewW = 1, viewH = 1;
+        std::vector<int32_t> cols, rows;
+        std::vector<uint16_t> colW, rowW;
+        int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
+    };
     struct Step {
         const Track* track;
         Effect effect;
         int x0, y0, w, h;  // placement in pixels
         std::shared_ptr<const Picture> picture;
+        // Clip: the frame and the video item that shows it; Nested: the rendered placement.
+        std::shared_ptr<const Picture> image;
+        const Item* item = nullptr;
+        double imagePar = 1;
+        // Blank slide with a gradient: the tinted frame-sized gradient.
+        std::shared_ptr<const Picture> gradient;
+        std::shared_ptr<const Warp> warp;
     };
 
+    std::shared_ptr<const Warp> warpOf(const Step& step, double t) const;
+
     Effect effectOf(const Track& track);
+    void prepareVideo(Step& step, double t);
+    std::shared_ptr<const Picture> gradientOf(const Track& track);
+    void renderClip(const Step& step, Layer& layer, Band band);
+    void renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
+                      Layer& layer, Band band);
     std::shared_ptr<const Picture> pictureOf(const Track& track, int targetHeight);
     void renderPicture(const Step& step, double t, Layer& layer, Band band);
     void renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride);
@@ -62,6 +103,13 @@ private:
     double m_displayAspect;
     std::mutex m_effectMutex;
     std::map<std::string, Effect> m_effects;
+    std::mutex m_cacheMutex;
+    std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
+    std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
+    std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
+
+public:
+    ~Renderer();
 };
 
 }  // namespace quillmere::core

@@ -1,7 +1,9 @@
-// quillmere-probe: renders frames of an infile to PNG files, or nowhere with --null.
+// quillmere-probe: renders frames of an infile to PNG files and its sound to a WAV file, or
+// nowhere with --null.
 #include <cairo.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Audio.h"
 #include "core/Movie.h"
 #include "core/Render.h"
 
@@ -17,7 +20,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillmere-probe INFILE [--size WxH] [--fps NUM/DEN] [--par NUM/DEN] [--frames N]\n"
-                 "                       [--first K] [--resources FOLDER]... [--out FOLDER] [--null]\n");
+                 "                       [--first K] [--resources FOLDER]... [--out FOLDER] [--rate HZ] [--null]\n");
     return 2;
 }
 
@@ -32,6 +35,47 @@ bool pair(const char* text, char sep, int& a, int& b) {
     return true;
 }
 
+void put32(std::ofstream& out, uint32_t v) {
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.write(b, 4);
+}
+
+void put16(std::ofstream& out, uint16_t v) {
+    const char b[2] = {char(v), char(v >> 8)};
+    out.write(b, 2);
+}
+
+// The sound of seconds [from, to) as a 16-bit stereo WAV file.
+bool writeWav(const std::string& path, quillmere::core::AudioMixer& mixer, double from, double to) {
+    const int rate = mixer.getSampleRate();
+    const int64_t first = std::llround(std::max(0.0, from) * rate);
+    const int64_t last = std::min(mixer.getFrameCount(), int64_t(std::llround(std::max(0.0, to) * rate)));
+    const int64_t frames = std::max<int64_t>(0, last - first);
+    if (frames * 4 > 0xFFFFFF00LL) return false;
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return false;
+    const uint32_t bytes = uint32_t(frames * 4);
+    out.write("RIFF", 4);
+    put32(out, 36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, 2);
+    put32(out, uint32_t(rate));
+    put32(out, uint32_t(rate) * 4);
+    put16(out, 4);
+    put16(out, 16);
+    out.write("data", 4);
+    put32(out, bytes);
+    std::vector<int16_t> block(size_t(8192) * 2);
+    for (int64_t f = first; f < last; f += 8192) {
+        const int n = int(std::min<int64_t>(8192, last - f));
+        mixer.mix(f, n, block.data());
+        for (int i = 0; i < n * 2; ++i) put16(out, uint16_t(block[size_t(i)]));
+    }
+    return bool(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +83,7 @@ int main(int argc, char** argv) {
     quillmere::core::RenderSettings settings;
     int fpsNum = 25, fpsDen = 1;
     long frames = -1, first = 0;
+    int rate = 48000;
     std::string outFolder = ".";
     bool null = false;
     for (int i = 2; i < argc; ++i) {
@@ -52,6 +97,7 @@ int main(int argc, char** argv) {
         else if (a == "--first" && hasValue) first = std::atol(argv[++i]);
         else if (a == "--resources" && hasValue) settings.resourceFolders.push_back(argv[++i]);
         else if (a == "--out" && hasValue) outFolder = argv[++i];
+        else if (a == "--rate" && hasValue) { rate = std::atoi(argv[++i]); if (rate < 8000 || rate > 192000) return usage(); }
         else return usage();
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -84,6 +130,14 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         std::fprintf(stderr, "%ld frames in %.3f s\n", last > first ? last - first : 0, seconds);
         cairo_surface_destroy(surface);
+        quillmere::core::AudioMixer mixer(quillmere::core::parseMovie(text.str()), rate);
+        // The sound of the rendered span; without --frames the whole audio list.
+        const double from = double(first) * fpsDen / fpsNum;
+        const double to = frames < 0 ? mixer.getDuration() : double(last) * fpsDen / fpsNum;
+        if (!null && !writeWav(outFolder + "/audio.wav", mixer, from, to)) {
+            std::fprintf(stderr, "quillmere-probe: cannot write %s/audio.wav\n", outFolder.c_str());
+            return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillmere-probe: %s\n", e.what());
         return 1;

@@ -106,10 +106,10 @@ EngineRef<moviedisc::IAnimationExtractor> CMovieDiscHandler::getAnimationExtract
                                                                                     listener));
 }
 
-EngineRef<moviedisc::IEngineObject> CMovieDiscHandler::getAudioExtractor(const moviedisc::AudioRequest* request,
-                                                                         moviedisc::IContext* context, int32_t a,
-                                                                         int32_t b) {
-    return EngineRef<moviedisc::IEngineObject>(
+EngineRef<moviedisc::IAudioExtractor> CMovieDiscHandler::getAudioExtractor(const moviedisc::AudioRequest* request,
+                                                                           moviedisc::IContext* context, int32_t a,
+                                                                           int32_t b) {
+    return EngineRef<moviedisc::IAudioExtractor>(
         entry<MovieDisc_getAudioExtractor_t>("MovieDisc_getAudioExtractor")(0, context, request, a, b));
 }
 

@@ -55,7 +55,7 @@ public:
     EngineRef<moviedisc::IAnimationExtractor> getAnimationExtractor(const moviedisc::VideoRequest* request,
                                                               moviedisc::IContext* context, int32_t a, int32_t b,
                                                               moviedisc::IBufferListener* listener);
-    EngineRef<moviedisc::IEngineObject> getAudioExtractor(const moviedisc::AudioRequest* request,
+    EngineRef<moviedisc::IAudioExtractor> getAudioExtractor(const moviedisc::AudioRequest* request,
                                                           moviedisc::IContext* context, int32_t a, int32_t b);
     // Prepared once before they are returned; null when the engine gives none.
     EngineRef<moviedisc::IDataExtractor> getAnimationDataExtractor(const moviedisc::DataBlock* block,

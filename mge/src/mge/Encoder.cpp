@@ -1,0 +1,368 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <thread>
+
+#include "kmf2/audio/AudioNormalizer.h"
+#include "kmf2/audio/SampleRateConverter.h"
+#include "kmf2/common/ColourConversion.h"
+#include "kmf2/common/PluginHandler.h"
+#include "mge/GraphBuilder.h"
+#include "vesk/System.h"
+
+namespace mge::moviedisc_kmf2 {
+
+namespace {
+
+vesk::String uriText(const vesk::IURI* uri) { return uri ? uri->toString() : vesk::String(""); }
+
+int32_t word(const kmf2::common::SFormatParams& settings, int offset) {
+    int32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&settings) + offset, sizeof value);
+    return value;
+}
+
+vesk::P<vesk::IURI> inFolder(const vesk::IURI* folder, const std::string& name) {
+    return vesk::uriFromPath(vesk::pathFromURI(folder, false) + vesk::String(u"/") + vesk::String::fromStdString(name));
+}
+
+vesk::P<vesk::IURI> withSuffix(const vesk::IURI* uri, const char* suffix) {
+    return vesk::uriFromPath(vesk::pathFromURI(uri, false) + vesk::String(suffix));
+}
+
+bool isFolderURI(const vesk::IURI* uri) {
+    return uri && (uri->isDirectory() || vesk::getGlobal<vesk::ISystem>()->isFolder(uri));
+}
+
+// Moves a result into place. A missing or empty result is a failure, not a silent success.
+void moveResult(const vesk::IURI* source, const vesk::IURI* target) {
+    if (!source || !target || source->isEmpty() || target->isEmpty() || isFolderURI(source) || isFolderURI(target))
+        return;
+    if (strcasecmp(source->toString().toStdString().c_str(), target->toString().toStdString().c_str()) == 0) return;
+    vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
+    struct stat info {};
+    const std::string path = vesk::pathFromURI(source, false).toStdString();
+    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0)
+        throw CError(1, vesk::String::fromStdString("moviedisc produced no data for " + target->toString().toStdString()));
+    system->moveFile(source, target, true);
+}
+
+// Bilinear resampling in 16.16 fixed point, 32-bit pixels.
+void scaleFrame(const uint8_t* source, int32_t sourceStride, int32_t sourceWidth, int32_t sourceHeight,
+                uint8_t* target, int32_t width, int32_t height) {
+    const int64_t stepX = (int64_t(sourceWidth) << 16) / width, stepY = (int64_t(sourceHeight) << 16) / height;
+    for (int32_t y = 0; y < height; ++y) {
+        int64_t fy = std::max<int64_t>(0, y * stepY + stepY / 2 - 0x8000);
+        int32_t y0 = int32_t(fy >> 16);
+        if (y0 >= sourceHeight - 1) {
+            y0 = sourceHeight - 1;
+            fy = int64_t(y0) << 16;
+        }
+        const int32_t y1 = std::min(y0 + 1, sourceHeight - 1);
+        const uint32_t wy = uint32_t(fy & 0xFFFF);
+        const uint8_t* row0 = source + int64_t(y0) * sourceStride;
+        const uint8_t* row1 = source + int64_t(y1) * sourceStride;
+        uint8_t* out = target + int64_t(y) * width * 4;
+        for (int32_t x = 0; x < width; ++x) {
+            int64_t fx = std::max<int64_t>(0, x * stepX + stepX / 2 - 0x8000);
+            int32_t x0 = int32_t(fx >> 16);
+            if (x0 >= sourceWidth - 1) {
+                x0 = sourceWidth - 1;
+                fx = int64_t(x0) << 16;
+            }
+            const int32_t x1 = std::min(x0 + 1, sourceWidth - 1);
+            const uint32_t wx = uint32_t(fx & 0xFFFF);
+            for (int c = 0; c < 4; ++c) {
+                const uint64_t top = uint64_t(row0[x0 * 4 + c]) * (0x10000 - wx) + uint64_t(row0[x1 * 4 + c]) * wx;
+                const uint64_t bottom = uint64_t(row1[x0 * 4 + c]) * (0x10000 - wx) + uint64_t(row1[x1 * 4 + c]) * wx;
+                out[x * 4 + c] = uint8_t((top * (0x10000 - wy) + bottom * wy + (uint64_t(1) << 31)) >> 32);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+CKmf2Encoder::CKmf2Encoder(SSetup setup) : m_setup(std::move(setup)) {}
+
+int CKmf2Encoder::previewIntervalMs(int32_t height) { return height < 701 ? 250 : height < 1001 ? 1000 : 4000; }
+
+bool CKmf2Encoder::reportWork(IGraphWorkListener* listener) {
+    if (!listener) return false;
+    listener->onWork(this);
+    return listener->isAborted();
+}
+
+bool CKmf2Encoder::encode(IGraphWorkListener* work) {
+    SSetup& s = m_setup;
+    moviedisc::kmfstatus::IProcessListener* listener = s.listener.get();
+    if (!s.context || (s.videoExt.empty() && s.audioExt.empty()) || m_ran) return false;
+    m_ran = true;
+    if (listener) {
+        listener->onPosition(0, 0.0);
+        if (listener->isAborted()) return false;
+    }
+    IFrameSource* video = s.videoExt.empty() ? nullptr : s.video.get();
+    IChunkSource* audio = s.audioExt.empty() ? nullptr : s.audio.get();
+    if (!video && !audio)
+        throw CError(1, vesk::String("moviedisc could not create video and audio extractor for target: ") +
+                            uriText(s.output.get()));
+
+    vesk::P<kmf2::common::IPluginHandler> handler = kmf2::common::CPluginHandler::create(s.context.get(), s.pluginsBoxed);
+    vesk::P<kmf2::common::IPluginHandler> muxHandler;
+    if (video && audio) muxHandler = kmf2::common::CPluginHandler::create(s.context.get(), false);
+
+    vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
+    vesk::P<vesk::IURI> base = s.tempFolder;
+    if (!isFolderURI(base.get())) base = base->getParentURI();
+    vesk::P<vesk::IURI> work_folder = system->createUniqueFolder(base.get(), vesk::String(u"tvl_"), vesk::String(u"_tmpencode"));
+    system->createFolder(work_folder.get(), false);
+    vesk::P<vesk::IURI> videoFile = inFolder(work_folder.get(), "video0." + s.videoExt);
+    vesk::P<vesk::IURI> audioFile = inFolder(work_folder.get(), "audio0." + s.audioExt);
+    vesk::P<vesk::IMemoryManager> memory = s.context->getMemoryManager();
+
+    const int32_t width = word(s.settings, 4), height = word(s.settings, 8);
+    const int32_t rate = word(s.settings, 96), channels = word(s.settings, 100), bytesPerSample = word(s.settings, 104);
+
+    std::unique_ptr<audionormalizer::CNormalizerTool> normalizer;
+    vesk::P<kmf2::samplerateconverter::CSampleRateConverter> converter;
+    if (audio) {
+        if (s.normalize) {
+            normalizer = std::make_unique<audionormalizer::CNormalizerTool>(89.0);
+            if (!normalizer->start(audio->getChannelCount(), audio->getSampleRate(), 2, memory.get())) normalizer.reset();
+        }
+        if (audio->getChannelCount() != channels || audio->getSampleRate() != rate)
+            converter = vesk::create<kmf2::samplerateconverter::CSampleRateConverter>(
+                audio->getSampleRate(), audio->getChannelCount(), bytesPerSample, rate, channels, bytesPerSample,
+                memory.get());
+    }
+
+    vesk::P<kmf2::common::IMuxer> muxer;
+    if (video && audio) {
+        kmf2::common::SMuxerParams muxParams;
+        muxer = vesk::dynamicCast<kmf2::common::IMuxer>(muxHandler->createMuxer(s.output.get(), &muxParams));
+        if (!muxer) throw CError(1, vesk::String("moviedisc cant create muxer for ") + uriText(s.output.get()));
+    }
+    vesk::P<kmf2::common::IVideoFormat> videoFormat;
+    vesk::P<kmf2::common::IAudioFormat> audioFormat;
+    if (video) videoFormat = handler->createVideoFormat(videoFile.get(), &s.settings);
+    if (audio) audioFormat = handler->createAudioFormat(audioFile.get(), &s.settings);
+    if ((video && !videoFormat) || (audio && !audioFormat))
+        throw CError(1, vesk::String("moviedisc could not create video and audio format. videoURI: ") +
+                            uriText(videoFile.get()) + vesk::String("  audioURI: ") + uriText(audioFile.get()));
+
+    const double total = video ? video->getDuration() : audio->getDuration();
+    const int32_t wantedType = videoFormat ? videoFormat->getWantedImageType() : 1;
+    double share = (video && audio) ? 0.75 : 1.0;
+    double offset = 0.0;
+    const double ratio = (video && audio) ? (video->getDuration() + 1e-10) / (audio->getDuration() + 1e-10) : 1.0;
+    const uint64_t previewMs = uint64_t(previewIntervalMs(height));
+    bool aborted = reportWork(work);
+
+    // Loudness analysis.
+    double gain = 89.0;
+    if (!aborted && normalizer) {
+        if (!s.twoPass) share -= 0.1;
+        uint64_t lastCheck = tickMs();
+        double lastReported = -1.0, position = 0.0;
+        while (!aborted && audio->hasMoreChunks()) {
+            if (listener && tickMs() - lastCheck > 50) {
+                lastCheck = tickMs();
+                const double value = position * ratio * (s.twoPass ? 1.0 : 0.1);
+                if (value > lastReported) {
+                    listener->onPosition(0, value);
+                    lastReported = value;
+                }
+                aborted = listener->isAborted();
+            }
+            vesk::P<kmf2::audio::IAudioChunk> chunk = audio->getNextChunk();
+            position = audio->getTimestamp();
+            if (chunk) normalizer->analyse(chunk->getSampleData(), chunk->getSampleSize());
+        }
+        gain = normalizer->finish();
+        audio->rewind();
+        offset = 0.1 * total;
+    }
+    // Simulated first pass.
+    if (!aborted && s.twoPass && !normalizer && listener) {
+        const double step = std::max(total / 15.0, 1e-10);
+        for (double value = step;; value += step) {
+            if (value >= total) {
+                listener->onPosition(0, total);
+                break;
+            }
+            listener->onPosition(0, value);
+            if (s.firstPassSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.firstPassSleepMs));
+            if (listener->isAborted()) {
+                aborted = true;
+                break;
+            }
+        }
+    }
+    if (!aborted) aborted = reportWork(work);
+
+    double lastReported = -1.0, lastPictureTime = 0.0, lastChunkTime = 0.0;
+    uint64_t lastCheck = tickMs(), lastPreview = 0;
+    bool havePreview = false;
+    bool videoDone = !video, audioDone = !audio;
+    auto report = [&](double value) {
+        if (value > lastReported) {
+            listener->onPosition(0, value);
+            lastReported = value;
+        }
+    };
+    while (!aborted && (!videoDone || !audioDone)) {
+        bool due = false;
+        if (listener && tickMs() - lastCheck > 50) {
+            lastCheck = tickMs();
+            due = true;
+            if (listener->isAborted()) {
+                aborted = true;
+                break;
+            }
+        }
+        if (!videoDone) {
+            if (due && listener) report(share * lastPictureTime + offset);
+            const uint8_t* pixels = nullptr;
+            int32_t stride = 0;
+            if (!video->lockNextFrame(&pixels, &stride)) {
+                videoDone = true;
+            } else {
+                if ((aborted = reportWork(work))) {
+                    video->releaseFrame();
+                    break;
+                }
+                const int32_t frameWidth = video->getWidth(), frameHeight = video->getHeight();
+                if (listener && (!havePreview || tickMs() - lastPreview > previewMs)) {
+                    havePreview = true;
+                    lastPreview = tickMs();
+                    vesk::P<moviedisc::kmfstatus::CRGBImage> image = vesk::create<moviedisc::kmfstatus::CRGBImage>(
+                        frameWidth, frameHeight, const_cast<uint8_t*>(pixels), stride);
+                    listener->onImage(image.get());
+                }
+                vesk::P<vesk::IMemoryBlock> block = memory->getBlock(width * height * 4);
+                if (frameWidth != width || frameHeight != height) {
+                    scaleFrame(pixels, stride, frameWidth, frameHeight, block->getData(), width, height);
+                } else {
+                    for (int32_t y = 0; y < height; ++y)
+                        std::memcpy(block->getData() + int64_t(y) * width * 4, pixels + int64_t(y) * stride,
+                                    size_t(width) * 4);
+                }
+                const double timestamp = video->getTimestamp();
+                video->releaseFrame();
+                if (!video->hasMoreFrames()) videoDone = true;
+                if ((aborted = reportWork(work))) break;
+                vesk::P<kmf2::common::IKMFPicture> picture =
+                    vesk::create<kmf2::common::CRGBPicture>(memory.get(), timestamp, block.get(), width, height, false);
+                if ((aborted = reportWork(work))) break;
+                if (wantedType == kmf2::common::kPictureYV12 || wantedType == kmf2::common::kPictureNV12) {
+                    vesk::P<vesk::IMemoryBlock> yuv = memory->getBlock(width * height * 3 / 2);
+                    uint8_t* luma = yuv->getData();
+                    const int64_t quarter = int64_t(width / 2) * (height / 2);
+                    if (wantedType == kmf2::common::kPictureYV12) {
+                        // YV12 keeps Cr before Cb.
+                        kmf2::common::rgbToYuv420Planar(width, height, block->getData(), luma,
+                                                        luma + int64_t(width) * height + quarter,
+                                                        luma + int64_t(width) * height);
+                        picture = vesk::create<kmf2::common::CYV12Picture>(memory.get(), timestamp, yuv.get(), width,
+                                                                           height, false);
+                    } else {
+                        kmf2::common::rgbToNv12(width, height, block->getData(), luma, luma + int64_t(width) * height);
+                        picture = vesk::create<kmf2::common::CNV12Picture>(memory.get(), timestamp, yuv.get(), width,
+                                                                           height, false);
+                    }
+                    if ((aborted = reportWork(work))) break;
+                } else if (wantedType != kmf2::common::kPictureRGB) {
+                    throw CError(4, vesk::String::fromStdString("moviedisc cant convert rgb image to wanted format (" +
+                                                                std::to_string(wantedType) + ")"));
+                }
+                lastPictureTime = picture->getTimestamp();
+                videoFormat->writeFrame(picture);
+                if ((aborted = reportWork(work))) break;
+            }
+        }
+        if (!audioDone) {
+            if (!video && due && listener) report(share * lastChunkTime + offset);
+            vesk::P<kmf2::audio::IAudioChunk> chunk = audio->getNextChunk();
+            const double timestamp = audio->getTimestamp();
+            vesk::P<kmf2::audio::IAudioChunk> out;
+            if (chunk) {
+                if (normalizer) normalizer->apply(chunk->getSampleData(), chunk->getSampleSize(), gain);
+                if (converter) {
+                    out = converter->convert(chunk->getSampleData(), chunk->getSampleSize(), -1);
+                } else {
+                    vesk::P<vesk::IMemoryBlock> block = memory->getBlock(chunk->getSampleSize());
+                    std::memcpy(block->getData(), chunk->getSampleData(), size_t(chunk->getSampleSize()));
+                    out = vesk::create<kmf2::audio::CAudioChunk>(timestamp, block.get());
+                }
+            }
+            if (!audio->hasMoreChunks() || !chunk) audioDone = true;
+            if (out) {
+                lastChunkTime = out->getTimestamp();
+                audioFormat->writeAudioChunk(out);
+                if ((aborted = reportWork(work))) break;
+            }
+        }
+    }
+
+    // Finishing a format completes its file; with boxed plug-ins releasing it also waits for its slave to
+    // end. A format that cannot finish is an error, and nothing is muxed from it.
+    if (videoFormat) videoFormat->close();
+    if (audioFormat) audioFormat->close();
+    videoFormat.reset();
+    audioFormat.reset();
+
+    if (!aborted) {
+        if (video && audio) {
+            vesk::P<CMuxerProgressListener> progress = vesk::create<CMuxerProgressListener>(s.listener, total, 0.1, 50);
+            muxer->addInput(videoFile.get());
+            muxer->addInput(audioFile.get());
+            const bool finished = muxer->run(progress.get());
+            if (!finished || (listener && listener->isAborted())) aborted = true;
+            vesk::P<vesk::IURI> written = withSuffix(s.output.get(), ".metadata");
+            if (aborted || !s.metadata || isFolderURI(s.metadata.get())) {
+                if (system->fileExists(written.get())) system->moveFile(written.get(), withSuffix(videoFile.get(), ".metadata").get(), true);
+            } else {
+                moveResult(written.get(), s.metadata.get());
+            }
+            if (!finished) system->deleteFile(s.output.get());
+        } else if (video) {
+            moveResult(videoFile.get(), s.output.get());
+        } else {
+            moveResult(audioFile.get(), s.output.get());
+        }
+        if (listener && !aborted) listener->onPosition(0, total);
+    }
+
+    memory->purge();
+    try {
+        system->deleteFolderTree(work_folder.get());
+    } catch (const vesk::CException& error) {
+        std::fprintf(stderr, "%s\n", error.getText().toStdString().c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "unkonwn error while delete temp folder\n");
+    }
+    // An aborted run made no file.
+    return !aborted;
+}
+
+CMuxerProgressListener::CMuxerProgressListener(vesk::P<moviedisc::kmfstatus::IProcessListener> listener, double total,
+                                               double share, int intervalMs)
+    : m_listener(std::move(listener)), m_total(total), m_share(share), m_offset(total * (1.0 - share)),
+      m_intervalMs(intervalMs) {}
+
+bool CMuxerProgressListener::progress(double position) {
+    if (!m_listener) return true;
+    const uint64_t now = tickMs();
+    if (m_last != 0 && now - m_last <= uint64_t(m_intervalMs)) return true;
+    m_last = now;
+    m_listener->onPosition(0, position * m_share + m_offset);
+    return !m_listener->isAborted();
+}
+
+}  // namespace mge::moviedisc_kmf2

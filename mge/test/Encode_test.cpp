@@ -1,0 +1,124 @@
+// Every format of the table encodes a blank slide and a tone in process; ffprobe checks the result.
+#include <fstream>
+#include <sstream>
+
+#include "ffmpeg05_meta/Ffmpeg05Metadata.h"
+#include "test_support.h"
+
+namespace mge::test {
+namespace {
+
+struct SFormatCase {
+    const char* format;
+    const char* output;
+    const char* videoCodec;  // null: no video
+    const char* audioCodec;  // null: no audio
+};
+
+const SFormatCase kCases[] = {
+    {"mux.avi", "out.avi", "mpeg4", "mp3"},
+    {"mux.mpeg1", "out.mpg", "mpeg1video", "mp2"},
+    {"mpeg1.audio.mp3", "out.mpg", "mpeg1video", "mp3"},
+    {"mux.mpeg2", "out.mpg", "mpeg2video", "mp2"},
+    {"mux.mpeg2.raw", "out.m2v", "mpeg2video", nullptr},
+    {"mux.mp2.raw", "out.mp2", nullptr, "mp2"},
+    {"mux.mpeg2.ac3", "out.mpg", "mpeg2video", "ac3"},
+    {"mux.matroska.h264.mp3", "out.mkv", "h264", "mp3"},
+    {"mux.m2ts.h264.lpcm", "out.m2ts", "h264", "pcm_bluray"},
+    {"mpeg4.video.asp", "out.mp4", "mpeg4", "mp3"},
+    {"h264.video.flv", "out.flv", "h264", "mp3"},
+    {"wmv.video.wmv2", "out.wmv", "wmv2", "wmav2"},
+    {"mpeg4.audio.aac", "out.mp4", "mpeg4", "aac"},
+};
+
+class EncodeFormat : public ::testing::TestWithParam<SFormatCase> {};
+
+std::string probe(const std::string& path, const char* entries) {
+    return commandOutput("ffprobe -v error -show_entries " + std::string(entries) + " -of default=nw=1 '" + path + "'");
+}
+
+TEST_P(EncodeFormat, TenSecondsInProcess) {
+    const SFormatCase& c = GetParam();
+    STempFolder folder;
+    vesk::P<CGraphBuilderFactory> factory =
+        vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0x4E368").get(), vesk::create<CTestSources>());
+    vesk::P<IGraphBuilder> builder =
+        factory->createGraphBuilderForFormat(false, folder.uri(c.output), c.format, folder.uri(), false);
+    builder->setMetadataFile(folder.uri("meta.xml"));
+    std::vector<VideoEncoderInfo> video;
+    std::vector<AudioEncoderInfo> audio;
+    vesk::P<CRecordingListener> listener = vesk::create<CRecordingListener>();
+    VideoEncoderInfo v = videoInfo("slide:640:360:10");
+    v.listener = listener;
+    AudioEncoderInfo a = audioInfo("tone:44100:2:10");
+    a.listener = listener;
+    if (c.videoCodec) video.push_back(v);
+    if (c.audioCodec) audio.push_back(a);
+    vesk::P<IEncoder> encoder = builder->createEncoder(video, audio, nullptr);
+    ASSERT_TRUE(encoder);
+    CWorkCounter work;
+    ASSERT_TRUE(encoder->encode(&work));
+    EXPECT_GT(work.ticks, 0);
+    const std::string path = (folder.path / c.output).string();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string streams = probe(path, "stream=codec_name,width,height,avg_frame_rate");
+    if (c.videoCodec) {
+        EXPECT_NE(streams.find(std::string("codec_name=") + c.videoCodec), std::string::npos) << streams;
+        EXPECT_NE(streams.find("width=640"), std::string::npos) << streams;
+        EXPECT_NE(streams.find("height=360"), std::string::npos) << streams;
+        EXPECT_NE(streams.find("avg_frame_rate=25/1"), std::string::npos) << streams;
+    }
+    if (c.audioCodec) EXPECT_NE(streams.find(std::string("codec_name=") + c.audioCodec), std::string::npos) << streams;
+    // Raw streams carry no length; count their frames instead.
+    double duration = 0;
+    if (std::string(c.format) == "mux.mpeg2.raw") {
+        duration = std::stod(commandOutput("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                           path + "'")) / 25.0;
+    } else {
+        duration = std::stod(commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'"));
+        // FLV cannot start before 0 and counts its length from 0: the B-frame delay moves the start.
+        if (std::string(c.format) == "h264.video.flv")
+            duration -= std::stod(commandOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'"));
+    }
+    EXPECT_NEAR(duration, 10.0, 0.04) << c.format;
+    const bool muxed = c.videoCodec && c.audioCodec;
+    EXPECT_EQ(std::filesystem::exists(folder.path / "meta.xml"), muxed);
+    if (muxed) {
+        ffmpeg05_meta::CFfmpeg05Metadata metadata;
+        ASSERT_TRUE(metadata.read(folder.path / "meta.xml"));
+        EXPECT_EQ(metadata.getWidth(), 640);
+        EXPECT_EQ(metadata.getHeight(), 360);
+        EXPECT_EQ(metadata.getFrameRateNum(), 25);
+        EXPECT_GT(metadata.getKeyFrameCount(), 0u);
+    }
+    EXPECT_FALSE(listener->positions.empty());
+    EXPECT_DOUBLE_EQ(listener->positions.back(), 10.0);
+    builder->removeTemporaryFolders();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        EXPECT_EQ(entry.path().filename().string().find("tvl_"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EncodeFormat, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.format;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(Encode, M2tsMpeg2LpcmFailsTheProbe) {
+    STempFolder folder;
+    vesk::P<CGraphBuilderFactory> factory =
+        vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0").get(), vesk::create<CTestSources>());
+    vesk::P<IGraphBuilder> builder =
+        factory->createGraphBuilderForFormat(false, folder.uri("out.m2ts"), "mux.m2ts.mpeg2.lpcm", folder.uri(), false);
+    try {
+        builder->createEncoder({videoInfo("slide:640:360:1")}, {audioInfo("tone:48000:2:1")}, nullptr);
+        FAIL() << "no error";
+    } catch (const IError& error) {
+        EXPECT_STREQ(error.getAdditionalErrorString(), "moviedisc could not create KMF2 encoder");
+        EXPECT_EQ(error.getErrorCode(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace mge::test

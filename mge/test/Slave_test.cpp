@@ -1,0 +1,228 @@
+// Encoding through the encoder slave: the same packets as in process, the callbacks, abort, a killed or
+// crashing slave, and what stays behind.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "mge/Slave.h"
+#include "test_support.h"
+
+namespace mge::test {
+namespace {
+
+std::string programFolder() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+struct SSlaveEnvironment {
+    SSlaveEnvironment() {
+        ::setenv("MGE_SLV_TEST_SOURCES", (programFolder() + "/libmge_test_sources.so").c_str(), 1);
+    }
+};
+
+vesk::P<CGraphBuilderFactory> factory(const char* mask = "0x8") {
+    static SSlaveEnvironment environment;
+    return vesk::create<CGraphBuilderFactory>(nullptr, maskEngine(mask).get(), vesk::create<CTestSources>());
+}
+
+std::string framemd5(const std::string& path) {
+    std::string out = commandOutput("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f framemd5 -");
+    std::string lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines += line + "\n";
+    return lines;
+}
+
+// Gone or only a zombie waiting for a parent that is not ours.
+bool processGone(int pid) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+struct SRun {
+    vesk::P<CRecordingListener> video = vesk::create<CRecordingListener>();
+    vesk::P<CRecordingListener> audio = vesk::create<CRecordingListener>();
+    CWorkCounter work;
+    bool result = false;
+};
+
+void encode(bool slave, const std::string& output, const char* slide, SRun& run, int32_t width, int32_t height,
+            const std::function<void(IGraphBuilder*)>& after = nullptr, int32_t vbv = 1835008) {
+    STempFolder temp;
+    vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+        slave, vesk::uriFromPath(vesk::String::fromStdString(output)), "mux.matroska.h264.mp3", temp.uri(), false);
+    VideoEncoderInfo v = videoInfo(slide, width, height);
+    v.vbvbufsize = vbv;
+    v.listener = run.video;
+    AudioEncoderInfo a = audioInfo("tone:48000:2:2");
+    a.listener = run.audio;
+    vesk::P<IEncoder> encoder = builder->createEncoder({v}, {a}, nullptr);
+    run.result = encoder->encode(&run.work);
+    if (after) after(builder.get());
+    builder->removeTemporaryFolders();
+}
+
+TEST(Slave, SamePacketsAsInProcess) {
+    STempFolder folder;
+    SRun local, boxed;
+    // x264's frame threads make VBV rate control depend on timing: the comparison runs without VBV.
+    encode(false, (folder.path / "local.mkv").string(), "slide:1920:1080:2", local, 1920, 1080, nullptr, 0);
+    encode(true, (folder.path / "slave.mkv").string(), "slide:1920:1080:2", boxed, 1920, 1080, nullptr, 0);
+    ASSERT_TRUE(local.result);
+    ASSERT_TRUE(boxed.result);
+    const std::string a = framemd5((folder.path / "local.mkv").string());
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, framemd5((folder.path / "slave.mkv").string()));
+    // Positions rise to the total, previews come, ticks reach the work listener.
+    ASSERT_FALSE(boxed.video->positions.empty());
+    EXPECT_DOUBLE_EQ(boxed.video->positions.back(), 2.0);
+    for (size_t i = 1; i + 1 < boxed.video->positions.size(); ++i)
+        EXPECT_LE(boxed.video->positions[i - 1], boxed.video->positions[i]);
+    ASSERT_FALSE(boxed.video->images.empty());
+    EXPECT_EQ(boxed.video->images.front(), std::make_pair(1920, 1080));
+    EXPECT_GT(boxed.work.ticks, 0);
+    EXPECT_TRUE(boxed.audio->positions.empty());
+}
+
+TEST(Slave, AbortLeavesNothing) {
+    STempFolder folder;
+    SRun run;
+    run.video->abortAt = 0.5;
+    encode(true, (folder.path / "out.mkv").string(), "slide:320:180:4", run, 320, 180,
+           [](IGraphBuilder* builder) { builder->removeOutputFiles(); });
+    EXPECT_FALSE(run.result);
+    // The slave finishes its own clean-up once its pipe is gone.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
+TEST(Slave, KilledSlaveIsAnError) {
+    STempFolder folder, temp;
+    vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+        true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", temp.uri(), false);
+    auto* boxed = vesk::dynamicCast<slv::CBoxedGraphBuilder>(builder.get());
+    ASSERT_TRUE(boxed);
+    const int pid = boxed->getManager()->getSlavePid();
+    const std::string crashLog = vesk::pathFromURI(boxed->getManager()->getCrashLog().get(), false).toStdString();
+    const std::string socket = vesk::win32::pipeSocketPath(boxed->getManager()->getPipeName());
+    EXPECT_TRUE(std::filesystem::exists(crashLog));
+    struct CKiller : CRecordingListener {
+        int pid;
+        void onPosition(int kind, double seconds) override {
+            CRecordingListener::onPosition(kind, seconds);
+            if (seconds > 0.5 && pid > 0) {
+                ::kill(pid, SIGKILL);
+                pid = 0;
+            }
+        }
+    };
+    vesk::P<CKiller> killer = vesk::create<CKiller>();
+    killer->pid = pid;
+    VideoEncoderInfo v = videoInfo("slide:320:180:4", 320, 180);
+    v.listener = killer;
+    vesk::P<IEncoder> encoder = builder->createEncoder({v}, {audioInfo("tone:48000:2:4")}, nullptr);
+    try {
+        encoder->encode(nullptr);
+        FAIL() << "no error";
+    } catch (const slv::CSlvError& error) {
+        const std::string text = error.getText().toStdString();
+        EXPECT_EQ(text.rfind("Error in mge_slv:\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find("signal 9"), std::string::npos) << text;
+    }
+    encoder.reset();
+    builder.reset();
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);  // reaped: no zombie
+    EXPECT_FALSE(std::filesystem::exists(crashLog));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(Slave, CrashTextFollowsThePrefix) {
+    STempFolder folder, temp;
+    vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+        true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", temp.uri(), false);
+    try {
+        builder->createEncoder({videoInfo("crash")}, {audioInfo("tone:48000:2:1")}, nullptr);
+        FAIL() << "no error";
+    } catch (const slv::CSlvError& error) {
+        EXPECT_EQ(error.getText().toStdString(), "Error in mge_slv:\n\nmge_slv_kmf2 crashed with signal 11\n");
+    }
+}
+
+TEST(Slave, ErrorsOfTheSlaveSide) {
+    STempFolder folder;
+    vesk::P<IGraphBuilder> builder =
+        factory()->createGraphBuilderForFormat(true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", folder.uri(), true);
+    EXPECT_TRUE(builder->isTwoPassEncoding());
+    builder->setEncoderType(0);
+    builder->removeTemporaryFolders();
+    try {
+        builder->setEncoderType(1);
+        FAIL() << "no error";
+    } catch (const slv::CSlvError& error) {
+        EXPECT_EQ(error.getText().toStdString(),
+                  "Error in mge_slv:\n\nCouldNotBuildGraph: Invalid KMF2 encoder type: ET_SWIFTSHADER");
+    }
+    // Gone slave: no connection, nothing sent.
+    builder->removeOutputFiles();
+    EXPECT_THROW(builder->isTwoPassEncoding(), slv::CSlvError);
+}
+
+TEST(Slave, EndsWhenTheProgramIsGone) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        // A program that starts a slave and dies without a word.
+        int pid = -1;
+        try {
+            STempFolder folder;
+            vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+                true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", folder.uri(), false);
+            pid = vesk::dynamicCast<slv::CBoxedGraphBuilder>(builder.get())->getManager()->getSlavePid();
+            builder->addRef();  // never released
+        } catch (...) {
+        }
+        if (::write(fds[1], &pid, sizeof pid) != sizeof pid) std::_Exit(1);
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    int pid = -1;
+    ASSERT_EQ(::read(fds[0], &pid, sizeof pid), ssize_t(sizeof pid));
+    ::close(fds[0]);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_GT(pid, 0);
+    // The slave notices at once; the bound only keeps a broken build from hanging the suite.
+    for (int i = 0; i < 500 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(processGone(pid));
+}
+
+TEST(Slave, MissingExecutable) {
+    vesk::P<slv::CProcessManager> manager =
+        vesk::create<slv::CProcessManager>(vesk::uriFromPath(vesk::String(u"/nonexistent/mge_slv_kmf2")), 0, 0);
+    try {
+        manager->connect();
+        FAIL() << "no error";
+    } catch (const slv::CSlvError& error) {
+        EXPECT_EQ(error.getText().toStdString(), "file:///nonexistent/mge_slv_kmf2 is missing");
+    }
+    EXPECT_EQ(manager->getSlavePid(), -1);
+    try {
+        slv::CAckPacket ack;
+        manager->sendPacket(&ack);
+        FAIL();
+    } catch (const slv::CSlvError& error) {
+        EXPECT_EQ(error.getText().toStdString(), "Can't send packet, because there is no slave process running");
+    }
+}
+
+}  // namespace
+}  // namespace mge::test

@@ -1,0 +1,125 @@
+#include "DataExtractor.h"
+
+#include <cmath>
+
+#include "kmf2/common/Picture.h"
+#include "kmf2/common/PluginModule.h"
+#include "vesk/MemoryBlock.h"
+#include "vesk/MemoryManager.h"
+
+namespace quillmere {
+
+// ---- pictures
+
+CRenderedVideoSource::CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen)
+    : m_memory(vesk::makeMemoryManager()),
+      m_renderer(std::move(movie), std::move(settings)),
+      m_fpsNum(fpsNum),
+      m_fpsDen(fpsDen),
+      // Frame k is shown while k * den / num lies inside the list.
+      m_frames(std::max<int64_t>(0, int64_t(std::ceil(m_renderer.getDuration() * fpsNum / fpsDen - 1e-9)))) {}
+
+CRenderedVideoSource::~CRenderedVideoSource() { drop(); }
+
+void CRenderedVideoSource::drop() {
+    std::lock_guard lock(m_mutex);
+    // Each future waits for its render; no worker outlives the source.
+    m_ahead.clear();
+    m_queued = m_next;
+}
+
+void CRenderedVideoSource::close() { drop(); }
+
+vesk::P<vesk::IMemoryBlock> CRenderedVideoSource::render(int64_t k) {
+    const int w = getWidth(), h = getHeight();
+    // Pooled blocks: a frame's pages are touched once, not for every frame.
+    vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(int32_t(int64_t(w) * h * 4));
+    m_renderer.renderFrame(timeOf(k), block->getData(), w * 4);
+    return block;
+}
+
+void CRenderedVideoSource::fill() {
+    while (int64_t(m_ahead.size()) < kAhead && m_queued < m_frames) {
+        const int64_t k = m_queued++;
+        m_ahead.push_back(std::async(std::launch::async, [this, k] { return render(k); }));
+    }
+}
+
+void CRenderedVideoSource::skipToTime(double timestamp) {
+    drop();
+    std::lock_guard lock(m_mutex);
+    if (!std::isfinite(timestamp) || timestamp < 0) timestamp = 0;
+    m_next = std::min(m_frames, int64_t(std::ceil(timestamp * m_fpsNum / m_fpsDen - 1e-6)));
+    m_queued = m_next;
+}
+
+int32_t CRenderedVideoSource::getBufferStatus() {
+    std::lock_guard lock(m_mutex);
+    return int32_t(m_ahead.size());
+}
+
+bool CRenderedVideoSource::isEOF() {
+    std::lock_guard lock(m_mutex);
+    return m_next >= m_frames;
+}
+
+double CRenderedVideoSource::peekNextPictureTimestamp() {
+    std::lock_guard lock(m_mutex);
+    return m_next < m_frames ? timeOf(m_next) : -1.0;
+}
+
+vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::getNextPicture() {
+    std::lock_guard lock(m_mutex);
+    if (m_next >= m_frames) return nullptr;
+    fill();
+    std::future<vesk::P<vesk::IMemoryBlock>> frame = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    const int64_t k = m_next++;
+    fill();
+    vesk::P<vesk::IMemoryBlock> block = frame.get();
+    return kmf2::common::makeRGBPicture(m_memory.get(), timeOf(k), block.get(), getWidth(), getHeight(), false);
+}
+
+// ---- sound
+
+CMixedAudioSource::CMixedAudioSource(core::Movie movie, int sampleRate) : m_mixer(std::move(movie), sampleRate) {}
+
+void CMixedAudioSource::skipToTime(double timestamp) {
+    std::lock_guard lock(m_mutex);
+    if (!std::isfinite(timestamp) || timestamp < 0) timestamp = 0;
+    m_next = std::min(m_mixer.getFrameCount(), int64_t(std::llround(timestamp * m_mixer.getSampleRate())));
+}
+
+bool CMixedAudioSource::isEOF() {
+    std::lock_guard lock(m_mutex);
+    return m_next >= m_mixer.getFrameCount();
+}
+
+vesk::P<kmf2::common::IAudioStreamInfos> CMixedAudioSource::getAudioStreamInfos() {
+    vesk::P<kmf2::common::CAudioStreamInfos> infos = vesk::create<kmf2::common::CAudioStreamInfos>();
+    kmf2::common::SAudioStreamInfo info;
+    info.codec = vesk::String(u"pcm_s16le");
+    info.nSampleRate = m_mixer.getSampleRate();
+    info.nChannels = core::AudioMixer::kChannels;
+    infos->addStream(info);
+    return infos;
+}
+
+void CMixedAudioSource::setAudioStream(int32_t audioIndex) {
+    if (audioIndex != 0) throw kmf2::common::CKMFError(vesk::String(u"quillmere: no such audio stream"));
+}
+
+vesk::P<kmf2::audio::IAudioChunk> CMixedAudioSource::getNextAudioChunk() {
+    std::lock_guard lock(m_mutex);
+    const int64_t left = m_mixer.getFrameCount() - m_next;
+    if (left <= 0) return nullptr;
+    const int frames = int(std::min<int64_t>(left, kChunkFrames));
+    vesk::P<vesk::IMemoryBlock> block =
+        vesk::create<vesk::CMemoryBlock>(int32_t(frames * core::AudioMixer::kChannels * sizeof(int16_t)));
+    m_mixer.mix(m_next, frames, reinterpret_cast<int16_t*>(block->getData()));
+    const double timestamp = double(m_next) / m_mixer.getSampleRate();
+    m_next += frames;
+    return vesk::create<kmf2::audio::CAudioChunk>(timestamp, block.get());
+}
+
+}  // namespace quillmere

@@ -1,0 +1,95 @@
+#include "Kernels.h"
+
+#include <emmintrin.h>
+
+namespace quillmere::core::kernels {
+
+namespace {
+
+void warpRowPlain(const uint8_t* row0, const uint8_t* row1, const int32_t* cols, const uint16_t* wx, int wy,
+                  uint8_t* out, int count) {
+    const unsigned vy = unsigned(wy), uy = 256 - vy;
+    for (int i = 0; i < count; ++i, out += 4) {
+        const uint8_t* a = row0 + size_t(cols[i]) * 4;
+        const uint8_t* b = row1 + size_t(cols[i]) * 4;
+        const unsigned vx = wx[i], ux = 256 - vx;
+        for (int k = 0; k < 4; ++k) {
+            const unsigned top = (a[k] * ux + a[k + 4] * vx + 128) >> 8;
+            const unsigned bottom = (b[k] * ux + b[k + 4] * vx + 128) >> 8;
+            out[k] = uint8_t((top * uy + bottom * vy + 128) >> 8);
+        }
+    }
+}
+
+void overPlain(const uint8_t* top, uint8_t* bottom, int count) {
+    for (int i = 0; i < count * 4; i += 4) {
+        const unsigned a = top[i + 3];
+        if (a == 255) {
+            for (int c = 0; c < 4; ++c) bottom[i + c] = top[i + c];
+            continue;
+        }
+        const unsigned inv = 255 - a;
+        for (int c = 0; c < 4; ++c) bottom[i + c] = uint8_t(top[i + c] + (bottom[i + c] * inv + 127) / 255);
+    }
+}
+
+// Two neighbouring pixels as [c0 of left, c0 of right, c1 left, c1 right, …] in 16-bit lanes.
+inline __m128i pairs(const uint8_t* p) {
+    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    return _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+}
+
+void warpRowSse2(const uint8_t* row0, const uint8_t* row1, const int32_t* cols, const uint16_t* wx, int wy,
+                 uint8_t* out, int count) {
+    const __m128i half = _mm_set1_epi32(128);
+    const __m128i wv = _mm_set1_epi32(int((uint32_t(wy) << 16) | uint32_t(256 - wy)));
+    for (int i = 0; i < count; ++i, out += 4) {
+        const size_t at = size_t(cols[i]) * 4;
+        const __m128i w = _mm_set1_epi32(int((uint32_t(wx[i]) << 16) | uint32_t(256 - wx[i])));
+        const __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs(row0 + at), w), half), 8);
+        const __m128i bottom = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs(row1 + at), w), half), 8);
+        // [top c, bottom c] pairs for the vertical pass.
+        const __m128i tb = _mm_unpacklo_epi16(_mm_packs_epi32(top, top), _mm_packs_epi32(bottom, bottom));
+        const __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(tb, wv), half), 8);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+        const int packed = _mm_cvtsi128_si32(bytes);
+        __builtin_memcpy(out, &packed, 4);
+    }
+}
+
+void overSse2(const uint8_t* top, uint8_t* bottom, int count) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128(), c127 = _mm_set1_epi16(127), c255 = _mm_set1_epi16(255);
+    for (; i + 2 <= count; i += 2) {
+        const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + i * 4));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + i * 4));
+        const __m128i t16 = _mm_unpacklo_epi8(t, zero), b16 = _mm_unpacklo_epi8(b, zero);
+        // Each pixel's alpha in all four of its lanes.
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t16, 0xFF), 0xFF);
+        const __m128i product = _mm_add_epi16(_mm_mullo_epi16(b16, _mm_sub_epi16(c255, alpha)), c127);
+        // x / 255 for x < 65536 as (x + 1 + (x >> 8)) >> 8.
+        const __m128i quotient =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, _mm_set1_epi16(1)), _mm_srli_epi16(product, 8)), 8);
+        const __m128i result = _mm_packus_epi16(_mm_add_epi16(t16, quotient), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bottom + i * 4), result);
+    }
+    if (i < count) overPlain(top + i * 4, bottom + i * 4, count - i);
+}
+
+}  // namespace
+
+const Set& plain() {
+    static const Set set{warpRowPlain, overPlain, "plain"};
+    return set;
+}
+
+const Set& best() {
+    static const Set set = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("sse2")) return Set{warpRowSse2, overSse2, "sse2"};
+        return plain();
+    }();
+    return set;
+}
+
+}  // namespace quillmere::core::kernels

@@ -1,0 +1,56 @@
+// The SSE2 kernels give the bytes of their plain twins, on random rows and the edge weights.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "core/Kernels.h"
+
+using namespace quillmere::core;
+
+TEST(KernelsTest, WarpRowMatchesThePlainFormOnEveryWeight) {
+    std::mt19937 random(7);
+    const int width = 257;
+    std::vector<uint8_t> row0(width * 4), row1(width * 4);
+    for (auto& b : row0) b = uint8_t(random());
+    for (auto& b : row1) b = uint8_t(random());
+    // Opaque extremes too: 0 and 255 next to each other.
+    row0[0] = 0, row0[4] = 255, row1[0] = 255, row1[4] = 0;
+    std::vector<int32_t> cols(width - 1);
+    std::vector<uint16_t> wx(width - 1);
+    for (int i = 0; i < width - 1; ++i) cols[size_t(i)] = int32_t(random() % (width - 1)), wx[size_t(i)] = uint16_t(i % 257);
+    cols[0] = 0;
+    for (int wy : {0, 1, 128, 255, 256}) {
+        std::vector<uint8_t> a(size_t(width - 1) * 4), b(a.size());
+        kernels::plain().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, a.data(), width - 1);
+        kernels::best().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, b.data(), width - 1);
+        EXPECT_EQ(a, b) << "wy " << wy << " with " << kernels::best().name;
+    }
+    // Weight 0 is the left texel exactly, 256 the right one.
+    uint8_t out[4];
+    const int32_t col = 0;
+    const uint16_t zero = 0, full = 256;
+    kernels::best().warpRow(row0.data(), row1.data(), &col, &zero, 0, out, 1);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(row0.begin(), row0.begin() + 4));
+    kernels::best().warpRow(row0.data(), row1.data(), &col, &full, 256, out, 1);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(row1.begin() + 4, row1.begin() + 8));
+}
+
+TEST(KernelsTest, OverMatchesThePlainFormForEveryAlpha) {
+    std::mt19937 random(11);
+    const int count = 256 * 3 + 1;  // odd: the last pixel goes the plain way
+    std::vector<uint8_t> top(size_t(count) * 4), bottom(top.size());
+    for (int i = 0; i < count; ++i) {
+        const uint8_t alpha = uint8_t(i % 256);
+        for (int c = 0; c < 3; ++c) top[size_t(i) * 4 + c] = uint8_t(random() % (alpha + 1));  // premultiplied
+        top[size_t(i) * 4 + 3] = alpha;
+    }
+    for (auto& b : bottom) b = uint8_t(random());
+    std::vector<uint8_t> a = bottom, b = bottom;
+    kernels::plain().over(top.data(), a.data(), count);
+    kernels::best().over(top.data(), b.data(), count);
+    EXPECT_EQ(a, b);
+    // An opaque top replaces, a clear one keeps.
+    EXPECT_EQ(a[255 * 4], top[255 * 4]);
+    EXPECT_EQ(a[1], bottom[1]);
+}
