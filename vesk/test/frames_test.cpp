@@ -31,6 +31,7 @@
 #include "vesk/gui/PixelFormat.h"
 #include "vesk/gui/RGBAImage.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
+#include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/win32/MessageWindow.h"
 #include "private_display.h"
@@ -294,6 +295,149 @@ TEST_F(FramesTest, MaximisesThroughTheWindowManager) {
     EXPECT_GE(rects->calls, 1);
     for (const CRect& r : rects->rects) EXPECT_LT(r.width, 600) << r.width << "x" << r.height;
     frame->removeWindowRectListener(rects.get());
+}
+
+// ---- modal frames
+
+namespace {
+// Runs a step on the GUI thread from inside the loop that is running then (also from inside a step).
+void post(std::function<void()> step) { wxTheApp->CallAfter(std::move(step)); }
+
+struct ModalFixture {
+    P<CFrameWindow> owner;
+    P<CModalFrameWindow> modal;
+    ModalFixture(bool withOwner = true) {
+        if (withOwner) {
+            owner = create<CFrameWindow>(0, u"owner");
+            owner->setRect(CRect{20, 20, 300, 200});
+            owner->setVisible(true);
+        }
+        modal = create<CModalFrameWindow>(0, u"modal", -1);
+        if (owner) modal->setOwner(owner.get());
+        modal->setRect(CRect{60, 60, 200, 120});
+        modal->setVisible(true);
+    }
+    ~ModalFixture() {
+        if (modal) modal->destroyCoreWindow();
+    }
+};
+}  // namespace
+
+TEST_F(FramesTest, ModalLoopReturnsTheEndResultAndGivesTheOwnerBack) {
+    ModalFixture f;
+    ASSERT_TRUE(f.modal->hasCoreWindow());
+    P<IBase> factory = getGlobal<IWindowSystem>()->getCoreWindowFactory(factory_names::coreModalFrameWindow());
+    EXPECT_NE(dynamicCast<ICoreModalFrameWindowFactory>(factory.get()), nullptr);
+    EXPECT_NE(dynamicCast<CCoreModalFrameWindow>(f.modal->getCoreWindow().get()), nullptr);
+    EXPECT_EQ(nativeOf(f.modal.get())->GetParent(), nativeOf(f.owner.get()));
+
+    bool ownerDisabledInLoop = false, nativeDisabledInLoop = false;
+    post([&] {
+        ownerDisabledInLoop = !f.owner->isEnabled();
+        nativeDisabledInLoop = !nativeOf(f.owner.get())->IsEnabled();
+        f.modal->endModal(42);
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 42);
+    EXPECT_TRUE(ownerDisabledInLoop);
+    EXPECT_TRUE(nativeDisabledInLoop);
+    EXPECT_TRUE(f.owner->isEnabled());
+    EXPECT_TRUE(nativeOf(f.owner.get())->IsEnabled());
+
+    // An owner disabled before the loop stays disabled after it.
+    f.owner->setEnabled(false);
+    post([&] { f.modal->endModal(3); });
+    EXPECT_EQ(f.modal->runModalLoop(), 3);
+    EXPECT_FALSE(f.owner->isEnabled());
+    f.owner->setEnabled(true);
+
+    // Hiding the window gives the owner back at once; the loop goes on until it is ended.
+    bool enabledAfterHide = false;
+    post([&] {
+        f.modal->setVisible(false);
+        enabledAfterHide = f.owner->isEnabled();
+        post([&] { f.modal->endModal(9); });
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 9);
+    EXPECT_TRUE(enabledAfterHide);
+}
+
+TEST_F(FramesTest, OneEndModalEndsNestedLevels) {
+    ModalFixture f;
+    int inner = 0;
+    bool ownerStillDisabled = false;
+    post([&] {
+        post([&] { f.modal->endModal(5); });
+        inner = f.modal->runModalLoop();
+        ownerStillDisabled = !f.owner->isEnabled();
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 5);
+    EXPECT_EQ(inner, 5);
+    // The nested level does not give the owner back; the outer one does.
+    EXPECT_TRUE(ownerStillDisabled);
+    EXPECT_TRUE(f.owner->isEnabled());
+
+    // Without an owner the loop disables nothing.
+    ModalFixture alone(false);
+    post([&] { alone.modal->endModal(1); });
+    EXPECT_EQ(alone.modal->runModalLoop(), 1);
+}
+
+TEST_F(FramesTest, ModalWindowGoneWhileItsLoopRunsEndsEveryLevel) {
+    for (bool native : {true, false}) {
+        ModalFixture f;
+        int inner = 0;
+        post([&] {
+            post([&] {
+                if (native)
+                    nativeOf(f.modal.get())->Destroy();  // the toolkit's own destruction
+                else
+                    f.modal->destroyCoreWindow();
+            });
+            inner = f.modal->runModalLoop();
+        });
+        EXPECT_EQ(f.modal->runModalLoop(), -1) << native;
+        EXPECT_EQ(inner, -1);
+        EXPECT_TRUE(f.owner->isEnabled());
+        pumpFor(50);
+    }
+}
+
+TEST_F(FramesTest, ModalCloseBoxGivesTheDefaultResultUnlessVetoed) {
+    if (!haveWindowManager() || run("command -v wmctrl").empty()) GTEST_SKIP() << "needs openbox and wmctrl";
+    ModalFixture f;
+    wxFrame* native = nativeOf(f.modal.get());
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    pumpFor(200);
+    // The first close is vetoed: the loop goes on with the owner disabled; the second one ends it.
+    class CVetoOnce : public CCloseLog {
+    public:
+        using CCloseLog::CCloseLog;
+        std::function<void()> afterVeto;
+        bool requestClose(IFrameWindow* w) override {
+            const bool answer = CCloseLog::requestClose(w);
+            if (!answer) {
+                agree = true;
+                post(afterVeto);
+            }
+            return answer;
+        }
+    };
+    std::vector<std::string> log;
+    auto listener = create<CVetoOnce>(log, "modal");
+    listener->agree = false;
+    f.modal->addCloseListener(listener.get());
+    const std::string close = "wmctrl -i -c " + hex(xidOf(native));
+    bool ownerDisabledAfterVeto = false;
+    listener->afterVeto = [&] {
+        ownerDisabledAfterVeto = !f.owner->isEnabled();
+        run(close);
+    };
+    post([&] { run(close); });
+    EXPECT_EQ(f.modal->runModalLoop(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"ask modal", "ask modal", "closed modal"}));
+    EXPECT_TRUE(ownerDisabledAfterVeto);
+    EXPECT_TRUE(f.owner->isEnabled());
+    f.modal->removeCloseListener(listener.get());
 }
 
 // Last: the system's message loop ends for good.

@@ -12,6 +12,7 @@
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
@@ -32,6 +33,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
+        {&factory_names::coreModalFrameWindow, &makeWidgetFactory<CCoreModalFrameWindowFactory>},
         {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
         {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
         {&factory_names::coreTextArea, &makeWidgetFactory<CCoreTextAreaFactory>},
