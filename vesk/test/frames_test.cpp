@@ -247,8 +247,36 @@ TEST_F(FramesTest, OpacityAndShapeReachTheXWindow) {
     frame->setOpacity(1.0);
     EXPECT_TRUE(pumpUntil([&] { return opacity().find("not found") != std::string::npos; })) << opacity();
 
+}
+
+// A borderless frame: the X window is the whole frame, as the window rectangle is on the desktop.
+TEST_F(FramesTest, ShapeReachesTheXWindowAndFollowsResizes) {
+    auto frame = create<CFrameWindow>(1, u"shaped");
+    frame->setRect(CRect{50, 50, 100, 100});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    const auto shape = [&] {
+        std::vector<XRectangle> rects;
+        EXPECT_TRUE(shapeRectangles(xidOf(native), rects));
+        std::string text;
+        for (const XRectangle& r : rects)
+            text += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                    std::to_string(r.height) + ";";
+        return text;
+    };
+    const std::string squares = "0,0 40x40;60,60 40x40;";
     frame->setShapeImage(squaresImage(false).get());
     EXPECT_EQ(frame->getSize(), (CSize{100, 100}));
+    EXPECT_TRUE(pumpUntil([&] { return shape() == squares; })) << shape();
+    // A larger frame keeps the shape: it is applied again after the size change.
+    frame->setSize(CSize{160, 140});
+    EXPECT_TRUE(pumpUntil([&] { return native->GetSize() == wxSize(160, 140); }));
+    pumpFor(100);
+    EXPECT_EQ(shape(), squares);
+    // A full mask: no shape, the X window is its own rectangle.
+    frame->setShapeImage(squaresImage(true).get());
+    EXPECT_TRUE(pumpUntil([&] { return shape() == "0,0 100x100;"; })) << shape();
 }
 
 TEST(RegionCreatorTest, TwoSquaresMakeARegionAFullMaskNone) {
