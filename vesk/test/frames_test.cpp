@@ -22,11 +22,14 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/URI.h"
+#include "vesk/ValueList.h"
 #include "vesk/gui/FrameWindow.h"
 #include "vesk/gui/PixelFormat.h"
 #include "vesk/gui/RGBAImage.h"
@@ -201,6 +204,22 @@ TEST_F(FramesTest, FactoryRowsAndNativeFrames) {
     frame->destroyCoreWindow();
     frame->centerOn(nullptr);
     EXPECT_EQ(frame->getPosition(), (CPoint{33, 44}));
+}
+
+TEST_F(FramesTest, IconURILoadsTheFrameIconAtBothSizes) {
+    auto values = create<CValueList>();
+    values->setValue(u"iconURI", uriFromPath(String(VESK_FRAME_ICON)).get());
+    auto frame = create<CFrameWindow>(0, u"icon", nullptr, values.get());
+    const wxIconBundle icons = nativeOf(frame.get())->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 2u);
+    std::vector<int> sides;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) sides.push_back(icons.GetIconByIndex(i).GetWidth());
+    std::sort(sides.begin(), sides.end());
+    EXPECT_LT(sides[0], sides[1]);
+    // A missing icon is skipped: the frame is made without one.
+    values->setValue(u"iconURI", uriFromPath(String(u"/nonexistent/frame.png")).get());
+    auto bare = create<CFrameWindow>(0, u"no icon", nullptr, values.get());
+    EXPECT_EQ(nativeOf(bare.get())->GetIcons().GetIconCount(), 0u);
 }
 
 TEST_F(FramesTest, MaximisedStateWithoutCoreWindow) {
