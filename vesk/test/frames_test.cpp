@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
+#include <wx/menu.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
@@ -34,6 +35,7 @@
 #include "vesk/gui/PixelFormat.h"
 #include "vesk/gui/RGBAImage.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
+#include "vesk/gui/win32/CoreMenu.h"
 #include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/win32/MessageWindow.h"
@@ -485,6 +487,345 @@ TEST_F(FramesTest, ModalCloseBoxGivesTheDefaultResultUnlessVetoed) {
     EXPECT_TRUE(ownerDisabledAfterVeto);
     EXPECT_TRUE(f.owner->isEnabled());
     f.modal->removeCloseListener(listener.get());
+}
+
+// ---- menus
+
+namespace {
+// A small generic menu tree: each element makes its core element through the window system's factory;
+// a menu lets its children's core elements go before its own, as generic menus do.
+class ITestElement : public virtual IBase {
+public:
+    virtual void dropCore() = 0;
+};
+
+template <class Interface>
+class TTestMenu : public CObject, public virtual Interface, public virtual ITestElement {
+public:
+    ~TTestMenu() override { dropCore(); }
+    void dropCore() override {
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* child = dynamicCast<ITestElement>(it->get())) child->dropCore();
+        core.reset();
+    }
+    IMenu* parent = nullptr;
+    bool enabled = true;
+    String text;
+    std::vector<P<IMenuElement>> children;
+    P<ICoreMenuElement> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return enabled; }
+    P<ICoreMenuElement> getCoreElement() override { return core; }
+    String getText() override { return text; }
+    int32_t indexOf(IMenuElement* element) override {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].get() == element) return int32_t(i);
+        return -1;
+    }
+    void setEnabled(bool value) {
+        enabled = value;
+        if (core) core->setEnabled(value);
+    }
+};
+using CTestPopup = TTestMenu<IPopupMenu>;
+using CTestSubMenu = TTestMenu<ISubMenu>;
+
+class CTestBar : public TTestMenu<IWindowMenu> {
+public:
+    ~CTestBar() override { dropCore(); }
+    IWindow* window = nullptr;
+    P<IWindow> getWindow() override { return P<IWindow>::share(window); }
+    void attachedTo(IWindow* w) override { window = w; }
+    void detachedFrom(IWindow*) override { window = nullptr; }
+    void coreWindowCreated(IWindow*) override {}
+    void coreWindowDestroying(IWindow*) override {}
+};
+
+class CTestItem : public CObject, public virtual IMenuItem, public virtual ITestElement {
+public:
+    void dropCore() override { core.reset(); }
+    IMenu* parent = nullptr;
+    bool enabled = true, checked = false;
+    String text;
+    P<IImage> image;
+    int runs = 0;
+    P<ICoreMenuItem> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return enabled; }
+    String getText() override { return text; }
+    P<IImage> getImage() override { return image; }
+    bool isChecked() override { return checked; }
+    void runAction() override { ++runs; }
+    void setEnabled(bool value) {
+        enabled = value;
+        if (core) core->setEnabled(value);
+    }
+};
+
+class CTestSeparator : public CObject, public virtual IMenuSeparator, public virtual ITestElement {
+public:
+    void dropCore() override { core.reset(); }
+    IMenu* parent = nullptr;
+    P<ICoreMenuSeparator> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return true; }
+};
+
+template <class Factory>
+Factory* menuFactory(const String& (*name)()) {
+    static P<IBase> keep;
+    keep = getGlobal<IWindowSystem>()->getCoreWindowFactory(name());
+    return castTo<Factory>(keep.get());
+}
+
+P<CTestPopup> makePopup() {
+    auto popup = create<CTestPopup>();
+    popup->core = menuFactory<ICorePopupMenuFactory>(&factory_names::corePopupMenu)->create(popup.get());
+    return popup;
+}
+
+P<CTestBar> makeBar() {
+    auto bar = create<CTestBar>();
+    bar->core = menuFactory<ICoreWindowMenuFactory>(&factory_names::coreWindowMenu)->create(bar.get());
+    return bar;
+}
+
+template <class Parent>
+P<CTestItem> addItem(Parent& parent, const String& text, bool enabled = true, IImage* image = nullptr) {
+    auto item = create<CTestItem>();
+    item->parent = &parent;
+    item->text = text;
+    item->enabled = enabled;
+    item->image = image;
+    parent.children.push_back(item);
+    item->core = menuFactory<ICoreMenuItemFactory>(&factory_names::coreMenuItem)->create(item.get());
+    return item;
+}
+
+template <class Parent>
+P<CTestSubMenu> addSubMenu(Parent& parent, const String& text) {
+    auto menu = create<CTestSubMenu>();
+    menu->parent = &parent;
+    menu->text = text;
+    parent.children.push_back(menu);
+    menu->core = menuFactory<ICoreSubMenuFactory>(&factory_names::coreSubMenu)->create(menu.get());
+    return menu;
+}
+
+template <class Parent, class Element>
+void removeElement(Parent& parent, Element& element) {
+    element.core.reset();  // the core element goes while its parent still lists it
+    auto& list = parent.children;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const P<IMenuElement>& e) { return e.get() == &element; }),
+               list.end());
+}
+
+wxMenu* wxMenuOf(IMenu& menu) { return castTo<IWin32CoreMenu>(menu.getCoreElement().get())->getMenuHandle(); }
+wxMenuBar* wxBarOf(IMenu& menu) { return castTo<IWin32CoreMenu>(menu.getCoreElement().get())->getMenuBarHandle(); }
+
+std::string shownLabel(wxMenuItem* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->GetMenuItem()));
+    return GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : std::string("?");
+}
+
+// The screen point at the middle of a GTK widget.
+wxPoint middleOf(GtkWidget* widget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+}
+
+// Runs a step once, after the next menu of the window has opened.
+class COnMenuOpen : public CObject, public virtual IWin32MessageHandler {
+public:
+    std::function<void()> step;
+    bool onMessage(ICoreWindow*, wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_MENU_OPEN && step) {
+            wxTheApp->CallAfter(std::move(step));
+            step = nullptr;
+        }
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(FramesTest, MenuIdsTextsAndStates) {
+    for (auto name : {&factory_names::coreMenuItem, &factory_names::coreMenuSeparator, &factory_names::coreSubMenu,
+                      &factory_names::corePopupMenu, &factory_names::coreWindowMenu})
+        EXPECT_TRUE(getGlobal<IWindowSystem>()->findCoreWindowFactory(name()));
+
+    // Ids come from the top-level menu, from 1000, through sub-menus; none is shared.
+    auto popup = makePopup();
+    auto first = addItem(*popup, u"a&b");
+    auto separator = create<CTestSeparator>();
+    separator->parent = popup.get();
+    popup->children.push_back(separator);
+    separator->core = menuFactory<ICoreMenuSeparatorFactory>(&factory_names::coreMenuSeparator)->create(separator.get());
+    auto sub = addSubMenu(*popup, u"More");
+    auto inner = addItem(*sub, u"inner");
+    wxMenu* native = wxMenuOf(*popup);
+    ASSERT_EQ(native->GetMenuItemCount(), 3u);
+    EXPECT_EQ(native->FindItemByPosition(0)->GetId(), 1000);
+    EXPECT_TRUE(native->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(native->FindItemByPosition(2)->GetSubMenu(), wxMenuOf(*sub));
+    EXPECT_EQ(wxMenuOf(*sub)->FindItemByPosition(0)->GetId(), 1001);
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(2)), "More");
+
+    auto bar = makeBar();
+    auto file = addSubMenu(*bar, u"File");
+    auto edit = addSubMenu(*bar, u"Edit");
+    auto deep = addSubMenu(*edit, u"Deep");
+    std::vector<P<CTestItem>> barItems{addItem(*file, u"f1"), addItem(*deep, u"d1"), addItem(*edit, u"e1"),
+                                       addItem(*file, u"f2")};
+    std::vector<int> ids;
+    for (auto* parent : {file.get(), deep.get()})
+        for (size_t i = 0; i < wxMenuOf(*parent)->GetMenuItemCount(); ++i)
+            ids.push_back(wxMenuOf(*parent)->FindItemByPosition(i)->GetId());
+    ids.push_back(wxMenuOf(*edit)->FindItemByPosition(1)->GetId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{1000, 1001, 1002, 1003}));
+    EXPECT_EQ(wxBarOf(*bar)->GetMenuCount(), 2u);
+    EXPECT_EQ(wxBarOf(*bar)->GetMenuLabelText(1), "Edit");
+    // A bar holds menus only.
+    EXPECT_THROW(addItem(*bar, u"loose"), CError);
+    bar->children.pop_back();
+    EXPECT_EQ(nextMenuCommandId(wxID_LOWEST - 1), wxID_HIGHEST + 1);
+
+    // The ampersand is shown itself and underlines nothing.
+    EXPECT_EQ(native->FindItemByPosition(0)->GetItemLabelText(), "a&b");
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(0)), "a&b");
+
+    // A chosen id runs its item once; an unknown one nothing.
+    auto* core = castTo<IWin32CoreMenu>(popup->core.get());
+    core->onCommand(1001);
+    core->onCommand(4242);
+    EXPECT_EQ(inner->runs, 1);
+    EXPECT_EQ(first->runs, 0);
+
+    // Checking turns the entry into a check entry; an element no longer in its menu changes nothing.
+    first->core->setChecked(true);
+    EXPECT_TRUE(native->FindItemByPosition(0)->IsChecked());
+    EXPECT_EQ(native->FindItemByPosition(0)->GetId(), 1000);
+    core->setItemChecked(create<CTestItem>().get(), true);
+
+    // An image becomes the entry's bitmap.
+    auto picture = create<CRGBAImage>(CImageSize{16, 16}, formatBGRA32());
+    auto pictured = addItem(*popup, u"pictured", true, picture.get());
+    EXPECT_TRUE(native->FindItemByPosition(3)->GetBitmap().IsOk());
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(3)), "pictured");
+
+    // An item that lost its parent, or whose parent lost its core menu, does nothing.
+    IMenu* home = pictured->parent;
+    pictured->parent = nullptr;
+    pictured->core->setText(u"gone");
+    pictured->core->setChecked(true);
+    pictured->core->setEnabled(false);
+    auto coreless = create<CTestPopup>();
+    pictured->parent = coreless.get();
+    pictured->core->setText(u"gone");
+    pictured->parent = home;
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(3)), "pictured");
+
+    // Removing an element takes its entry.
+    removeElement(*popup, *pictured);
+    EXPECT_EQ(native->GetMenuItemCount(), 3u);
+    removeElement(*sub, *inner);
+    removeElement(*popup, *sub);
+    EXPECT_EQ(native->GetMenuItemCount(), 2u);
+}
+
+TEST_F(FramesTest, DisablingATopLevelMenuGreysOnlyItsEnabledEntries) {
+    auto popup = makePopup();
+    auto on = addItem(*popup, u"on");
+    auto off = addItem(*popup, u"off", false);
+    auto later = addItem(*popup, u"later");
+    wxMenu* native = wxMenuOf(*popup);
+    const auto states = [&] {
+        std::string text;
+        for (size_t i = 0; i < native->GetMenuItemCount(); ++i) text += native->FindItemByPosition(i)->IsEnabled() ? '1' : '0';
+        return text;
+    };
+    EXPECT_EQ(states(), "101");
+    popup->setEnabled(false);
+    EXPECT_EQ(states(), "000");
+    // Changed while the menu is greyed: the entry takes that state when the menu comes back.
+    off->setEnabled(true);
+    later->setEnabled(false);
+    EXPECT_EQ(states(), "000");
+    auto added = addItem(*popup, u"added");
+    EXPECT_EQ(states(), "0000");
+    popup->setEnabled(true);
+    EXPECT_EQ(states(), "1101") << "added while greyed comes back as it was made";
+    (void)on;
+}
+
+TEST_F(FramesTest, BarItemChosenWithTheMouseRunsItsActionOnce) {
+    if (!haveWindowManager() || run("command -v xdotool").empty()) GTEST_SKIP() << "needs openbox and xdotool";
+    auto bar = makeBar();
+    auto file = addSubMenu(*bar, u"File");
+    auto open = addItem(*file, u"Open");
+    auto quit = addItem(*file, u"Quit");
+    auto frame = create<CFrameWindow>(0, u"menus");
+    frame->setMenu(bar.get());
+    frame->setRect(CRect{100, 100, 300, 200});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_EQ(native->GetMenuBar(), wxBarOf(*bar));
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    pumpFor(200);
+    auto opener = create<COnMenuOpen>();
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->addMessageHandler(opener.get());
+    opener->step = [&] {
+        const wxPoint at = middleOf(quit->core ? wxMenuOf(*file)->FindItemByPosition(1)->GetMenuItem() : nullptr);
+        run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    };
+    const wxPoint title = middleOf(wxMenuOf(*file)->m_owner);
+    run("xdotool mousemove " + std::to_string(title.x) + " " + std::to_string(title.y) + " click 1");
+    EXPECT_TRUE(pumpUntil([&] { return quit->runs > 0; }));
+    pumpFor(100);
+    EXPECT_EQ(quit->runs, 1);
+    EXPECT_EQ(open->runs, 0);
+    // A command that comes with no menu opened before it is nobody's.
+    wxCommandEvent stray(wxEVT_MENU, 1001);
+    stray.SetEventObject(wxMenuOf(*file));
+    native->ProcessWindowEvent(stray);
+    EXPECT_EQ(quit->runs, 1);
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->removeMessageHandler(opener.get());
+    frame->setMenu(nullptr);
+    frame->destroyCoreWindow();
+}
+
+TEST_F(FramesTest, PopupMenuRunsTheChosenItemAndEscapeRunsNothing) {
+    if (!haveWindowManager() || run("command -v xdotool").empty()) GTEST_SKIP() << "needs openbox and xdotool";
+    auto popup = makePopup();
+    auto one = addItem(*popup, u"one");
+    auto two = addItem(*popup, u"two");
+    auto frame = shownFrame(CRect{100, 100, 300, 200});
+    auto opener = create<COnMenuOpen>();
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->addMessageHandler(opener.get());
+    auto* show = castTo<ICorePopupMenu>(popup->core.get());
+
+    int steps = 0;
+    opener->step = [&] {
+        ++steps;
+        run("xdotool key Escape");
+    };
+    show->show(frame.get(), CPoint{20, 20});
+    EXPECT_EQ(steps, 1) << "the menu did not open";
+    EXPECT_EQ(one->runs + two->runs, 0);
+
+    pumpFor(100);
+    opener->step = [&] {
+        ++steps;
+        run("xdotool key Down Down Return");
+    };
+    show->show(frame.get(), CPoint{20, 20});
+    EXPECT_EQ(steps, 2) << "the menu did not open again";
+    EXPECT_EQ(one->runs, 0);
+    EXPECT_EQ(two->runs, 1);
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->removeMessageHandler(opener.get());
 }
 
 // Last: the system's message loop ends for good.

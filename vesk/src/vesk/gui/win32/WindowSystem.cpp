@@ -12,6 +12,7 @@
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreMenu.h"
 #include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
@@ -42,6 +43,11 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreCanvasWindow, &makeWidgetFactory<CCoreCanvasWindowFactory>},
         {&factory_names::coreImageDisplay, &makeWidgetFactory<CCoreImageDisplayFactory>},
         {&factory_names::coreProgressBar, &makeWidgetFactory<CCoreProgressBarFactory>},
+        {&factory_names::coreMenuItem, &makeWidgetFactory<CCoreMenuItemFactory>},
+        {&factory_names::coreMenuSeparator, &makeWidgetFactory<CCoreMenuSeparatorFactory>},
+        {&factory_names::coreSubMenu, &makeWidgetFactory<CCoreSubMenuFactory>},
+        {&factory_names::corePopupMenu, &makeWidgetFactory<CCorePopupMenuFactory>},
+        {&factory_names::coreWindowMenu, &makeWidgetFactory<CCoreWindowMenuFactory>},
     };
     return rows;
 }
