@@ -17,6 +17,7 @@
 #include "vesk/LogManager.h"
 #include "vesk/win32/Keyboard.h"
 #include "vesk/gui/win32/CoreMenu.h"
+#include "vesk/gui/win32/DragDrop.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WxText.h"
 
@@ -126,7 +127,8 @@ void CCoreWindow::copyOwnerState() {
     copy(m_owner->getWindowFocusListeners(), m_focusListeners);
     copy(m_owner->getFileDropListeners(), m_fileDropListeners);
     setAcceptFiles(m_owner->isAcceptingFiles());
-    m_dropTarget = m_owner->getDropTarget();
+    if (PFrail<IDropTargetListener> target = m_owner->getDropTarget(); target.get())
+        installDropTarget(target.get(), target.counted());
     if (!m_owner->getMenu()) showMenu(false);
     setMenu(m_owner->getMenu().get());
     setToolTip(m_owner->getToolTip());
@@ -531,7 +533,15 @@ CSize CCoreWindow::getTextExtent(const String& text, IFont* font, int32_t, int32
 
 void CCoreWindow::setAcceptFiles(bool accept) {
     m_acceptFiles = accept;
-    if (m_hwnd) m_hwnd->DragAcceptFiles(accept);
+    // wx takes files through a drop target of its own: refusing files must not take ours away.
+    if (m_hwnd && (accept || !m_dropTarget.get())) m_hwnd->DragAcceptFiles(accept);
+}
+
+void CCoreWindow::installDropTarget(IDropTargetListener* listener, bool counted) {
+    m_dropTarget.set(listener, counted);
+    if (!m_hwnd) return;
+    IBase* window = m_owner ? castTo<IBase>(static_cast<IBase*>(m_owner)) : nullptr;
+    m_hwnd->SetDropTarget(listener ? new CDropTarget(window, m_hwnd, listener, counted) : nullptr);
 }
 
 void CCoreWindow::showMenu(bool show) {

@@ -141,8 +141,8 @@ public:
     void widgetHook2() override {}
     void widgetHook3() override {}
     void widgetHook4() override {}
-    void setDropTarget(IDropTargetListener* listener) override { m_dropTarget.set(listener, false); }
-    void setDropTargetCounted(IDropTargetListener* listener) override { m_dropTarget.set(listener, true); }
+    void setDropTarget(IDropTargetListener* listener) override { installDropTarget(listener, false); }
+    void setDropTargetCounted(IDropTargetListener* listener) override { installDropTarget(listener, true); }
     void setToolTip(const String& text) override;
     void addKeyTrigger(IKeyTrigger* trigger) override;
     void removeKeyTrigger(IKeyTrigger* trigger) override;
@@ -209,6 +209,8 @@ private:
     class CHandler;
 
     void copyOwnerState();
+    // Replaces the window's drop target (wx owns it) by one for the listener, or by none.
+    void installDropTarget(IDropTargetListener* listener, bool counted);
     void registerMouseOver();
     void unregisterMouseOver();
     void notifyRectIfChanged();

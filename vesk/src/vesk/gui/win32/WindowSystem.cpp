@@ -13,6 +13,8 @@
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
 #include "vesk/gui/win32/CoreMenu.h"
+#include "vesk/gui/win32/DragDrop.h"
+#include "vesk/win32/DataObject.h"
 #include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreTextControls.h"
@@ -212,8 +214,8 @@ P<IMouseCursor> CWindowSystem::getMouseCursor(int32_t kind) {
     return P<IMouseCursor>::share(dynamicCast<IMouseCursor>(m_cursors->get(kind)));
 }
 
-P<IDragDropOperation> CWindowSystem::createDragDropOperation(IBase*, int32_t, int32_t) {
-    throw CMethodNotImplementedError(u"createDragDropOperation", this);
+P<IDragDropOperation> CWindowSystem::createDragDropOperation(IBase* data, int32_t button, int32_t effects) {
+    return create<CDragDropOperation>(castTo<IMultiFormatData>(data), button, effects);
 }
 
 CSize CWindowSystem::getScreenSize() {

@@ -1,0 +1,302 @@
+// Drag and drop between windows of the program and with other programs, on a private X server
+// without a window manager (a window manager's click-to-focus grab would hold the pointer that the
+// toolkit's drag takes); xdotool drives the pointer and the keys.
+#include <gtest/gtest.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "vesk/Array.h"
+#include "vesk/Exception.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/gui/CanvasWindow.h"
+#include "vesk/gui/FrameWindow.h"
+#include "vesk/gui/win32/CoreWindow.h"
+#include "vesk/gui/win32/DragDrop.h"
+#include "vesk/gui/win32/WindowSystem.h"
+#include "vesk/win32/DataObject.h"
+#include "private_display.h"
+#include "pump_support.h"
+#include "wx_test_support.h"
+
+using namespace vesk;
+using namespace vesk::gui;
+using namespace vesk::gui::win32;
+
+namespace {
+const int g_backend = setenv("GDK_BACKEND", "x11", 1);
+std::string g_display;
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+    return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
+}
+void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
+std::string run(const std::string& command) { return vesk::test::runOnDisplay(g_display, command + " 2>&1"); }
+unsigned long xidOf(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+class DragDropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!getGlobal<IWindowSystem>()) GTEST_SKIP() << "no window system";
+    }
+};
+}  // namespace
+
+// ---- drag and drop
+
+namespace {
+class CDragData : public CObject, public virtual IMultiFormatData {
+public:
+    explicit CDragData(const std::vector<std::string>& uris) {
+        P<CConstArray> list = create<CConstArray>();
+        for (const std::string& u : uris) list->add(String::fromStdString(u).ptr().get());
+        m_uris = list;
+    }
+    String getContentType() override { return String(u"multipleURIs"); }
+    bool hasFormat(const String& format) override { return format == String(u"stringEnum"); }
+    P<IConstEnum> getFormats() override {
+        P<CConstArray> names = create<CConstArray>();
+        names->add(String(u"stringEnum").ptr().get());
+        return names->getConstEnum();
+    }
+    P<IBase> getData(const String& format) override {
+        return hasFormat(format) ? P<IBase>(m_uris->getConstEnum()) : nullptr;
+    }
+
+private:
+    P<CConstArray> m_uris;
+};
+
+std::vector<std::string> urisOf(IBase* data) {
+    std::vector<std::string> out;
+    auto* multi = dynamicCast<IMultiFormatData>(data);
+    if (!multi || multi->getContentType() != String(u"multipleURIs")) return out;
+    P<IBase> held = multi->getData(String(u"stringEnum"));
+    auto* e = dynamicCast<IConstEnum>(held.get());
+    while (e && e->hasMore()) {
+        PC<IBase> item = e->nextConst();
+        if (auto* text = dynamicCast<IString>(const_cast<IBase*>(item.get()))) out.push_back(String(text).toStdString());
+    }
+    return out;
+}
+
+class CDropLog : public CObject, public virtual IDropTargetListener {
+public:
+    int32_t accepted = kDropEffectCopy | kDropEffectMove;
+    std::vector<std::string> calls;
+    std::vector<int32_t> effects;
+    std::vector<std::vector<std::string>> drops;
+    int32_t getAcceptedEffects(IDragDropTargetEvent*) override { return accepted; }
+    void onDragEnter(IDragDropTargetEvent* e) override {
+        note("enter", e);
+        answered();
+    }
+    // Runs once when the pointer is over the target and the target has answered: a user's pause.
+    std::function<void()> whenOver;
+    void onDragOver(IDragDropTargetEvent* e) override {
+        note("over", e);
+        answered();
+    }
+    void answered() {
+        if (whenOver) wxTheApp->CallAfter(std::move(whenOver));
+        whenOver = nullptr;
+    }
+    void onDragLeave(IDragDropTargetEvent* e) override { note("leave", e); }
+    void onDrop(IDragDropTargetEvent* e) override {
+        note("drop", e);
+        drops.push_back(urisOf(e->getData().get()));
+    }
+    int count(const std::string& what) const { return int(std::count(calls.begin(), calls.end(), what)); }
+
+private:
+    void note(const char* what, IDragDropTargetEvent* e) {
+        if (calls.empty() || calls.back() != what) calls.push_back(what);
+        effects.push_back(e->getValue());
+    }
+};
+
+class CFinishLog : public CObject, public virtual IDragDropListener {
+public:
+    int feedback = 0;
+    std::vector<int32_t> finished;
+    void onDragDropFeedback(IDragDropOperation*) override { ++feedback; }
+    void onDragDropFinished(IDragDropOperation* op) override { finished.push_back(op->getEffect()); }
+};
+
+// Starts a drag from the window when its mouse drag begins, with the given data and effects; a step
+// runs inside the drag loop.
+class CDragStarter : public CObject, public virtual IMouseDragListener, public virtual IMouseButtonListener {
+public:
+    // The press itself starts the drag: the toolkit's drag begins from the mouse event being handled.
+    void onMouseButton(IMouseButtonEvent* event) override {
+        if (event->getAction() == kMousePressed) onDragStarted(nullptr);
+    }
+    P<IMultiFormatData> data;
+    int32_t effects = kDropEffectCopy | kDropEffectMove | kDropEffectLink;
+    std::function<void()> inside;
+    P<CFinishLog> log = create<CFinishLog>();
+    P<IDragDropOperation> operation;
+    bool secondStartRefused = false;
+    void onDragStarted(IMouseDragEvent*) override {
+        if (operation) return;
+        operation = getGlobal<IWindowSystem>()->createDragDropOperation(data.get(), 0, effects);
+        operation->addDragDropListener(log.get());
+        if (inside) wxTheApp->CallAfter(inside);
+        operation->start();
+        try {
+            operation->start();
+        } catch (const CError& e) {
+            secondStartRefused = e.getText().toStdString() == "The drag & drop operation has already begun.";
+        }
+    }
+    void onDragMoved(IMouseDragEvent*) override {}
+    void onDragEnded(IMouseDragEvent*, bool) override {}
+};
+
+std::string xy(const wxPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+struct DragFixture {
+    P<CFrameWindow> frame;
+    P<CCanvasWindow> from, to;
+    P<CDropLog> drops = create<CDropLog>();
+    P<CDragStarter> starter = create<CDragStarter>();
+    DragFixture() {
+        frame = create<CFrameWindow>(0, u"drag");
+        frame->setRect(CRect{100, 100, 400, 200});
+        from = create<CCanvasWindow>(frame.get());
+        to = create<CCanvasWindow>(frame.get());
+        from->setRect(CRect{10, 10, 100, 100});
+        to->setRect(CRect{250, 10, 100, 100});
+        from->setVisible(true);
+        to->setVisible(true);
+        to->setDropTarget(drops.get());
+        from->addMouseButtonListener(starter.get());
+        starter->data = create<CDragData>(std::vector<std::string>{"file:///tmp/a.jpg", "file:///tmp/b.jpg"});
+        frame->setVisible(true);
+    }
+    wxWindow* native(IWindow* w) { return castTo<IWin32CoreWindow>(w->getCoreWindow().get())->getHWND(); }
+    wxPoint screen(IWindow* w, int x, int y) { return native(w)->ClientToScreen(wxPoint(x, y)); }
+    // Press on the source, move a little so that its drag begins; the rest runs inside the drag loop.
+    void drag(const std::string& keysDown, const std::string& rest, const std::string& overTarget = "xdotool mouseup 1") {
+        starter->inside = [this, rest] { run(rest); };
+        drops->whenOver = [overTarget] { run(overTarget); };
+        run(keysDown + " mousemove " + xy(screen(from.get(), 30, 30)) + " mousedown 1");
+    }
+    std::string overTarget() {
+        return "xdotool mousemove " + xy(screen(to.get(), 40, 40)) + " mousemove " + xy(screen(to.get(), 50, 50)) +
+               " mousemove " + xy(screen(to.get(), 55, 55));
+    }
+};
+}  // namespace
+
+TEST(DropEffectTest, KeysSourceAndTargetChooseTheEffect) {
+    struct Case {
+        bool control, shift;
+        int32_t source, accepted, effect;
+    } const cases[] = {
+        {false, false, 7, 3, kDropEffectMove}, {true, false, 7, 3, kDropEffectCopy},
+        {true, true, 7, 3, kDropEffectCopy},   {true, true, 7, 7, kDropEffectLink},
+        {false, false, 7, 4, kDropEffectLink}, {false, false, 1, 2, kDropEffectNone},
+        {false, true, 7, 5, kDropEffectCopy},  {true, false, 2, 3, kDropEffectMove},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseDropEffect(c.control, c.shift, c.source, c.accepted), c.effect)
+            << c.control << c.shift << " " << c.source << " " << c.accepted;
+    EXPECT_EQ(singleEffect(3), 0);
+    EXPECT_EQ(singleEffect(4), 4);
+}
+
+TEST_F(DragDropTest, AnOperationRunsOnceAndTellsItsEnd) {
+    auto data = create<CDragData>(std::vector<std::string>{"file:///tmp/a.jpg"});
+    P<IDragDropOperation> operation = getGlobal<IWindowSystem>()->createDragDropOperation(data.get(), 0, 3);
+    EXPECT_EQ(operation->getAllowedEffects(), 3);
+    EXPECT_EQ(operation->getData().get(), static_cast<IMultiFormatData*>(data.get()));
+    EXPECT_THROW(getGlobal<IWindowSystem>()->createDragDropOperation(create<CObject>().get(), 0, 1), CCastError);
+    auto older = create<CFinishLog>(), newer = create<CFinishLog>();
+    operation->addDragDropListener(older.get());
+    operation->addDragDropListenerCounted(newer.get());
+    operation->setAssociatedObject(older.get());
+    EXPECT_EQ(operation->getAssociatedObject().get(), static_cast<IBase*>(static_cast<IDragDropListener*>(older.get())));
+    // No button is held: the toolkit drags nothing, and the drag ends at once with no effect.
+    operation->start();
+    EXPECT_TRUE(operation->isStarted());
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_EQ(operation->getEffect(), 0);
+    EXPECT_EQ(older->finished, (std::vector<int32_t>{0}));
+    EXPECT_EQ(newer->finished, (std::vector<int32_t>{0}));
+    try {
+        operation->start();
+        ADD_FAILURE() << "a second start ran";
+    } catch (const CError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "The drag & drop operation has already begun.");
+    }
+    EXPECT_EQ(older->finished.size(), 1u);
+    // Feedback with no listeners keeps the effect and calls nothing.
+    auto* own = castTo<CDragDropOperation>(operation.get());
+    operation->removeDragDropListener(older.get());
+    operation->removeDragDropListener(newer.get());
+    own->giveFeedback(kDropEffectCopy);
+    EXPECT_EQ(operation->getEffect(), kDropEffectCopy);
+    own->giveFeedback(kDropEffectCopy | kDropEffectMove);
+    EXPECT_EQ(operation->getEffect(), 0);
+    EXPECT_EQ(older->feedback + newer->feedback, 0);
+}
+
+TEST_F(DragDropTest, DropTargetTellsItsListenerAndKeepsTheLeaveBeforeADrop) {
+    auto window = create<CObject>();
+    auto log = create<CDropLog>();
+    CDropTarget target(window.get(), nullptr, log.get(), false);
+    // Without an entered drag there is nothing to answer.
+    EXPECT_EQ(target.OnDragOver(1, 1, wxDragCopy), wxDragNone);
+    EXPECT_FALSE(target.OnDrop(1, 1));
+    EXPECT_TRUE(log->calls.empty());
+    // The toolkit says leave right before it drops: that leave is not told.
+    EXPECT_EQ(target.OnEnter(5, 6, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(target.OnDragOver(7, 8, wxDragCopy), wxDragCopy);
+    target.OnLeave();
+    EXPECT_TRUE(target.OnDrop(7, 8));
+    pumpFor(50);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"enter", "over"}));
+    // A leave with no drop after it is told.
+    target.OnEnter(5, 6, wxDragCopy);
+    target.OnLeave();
+    pumpFor(50);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"enter", "over", "enter", "leave"}));
+    EXPECT_FALSE(target.OnDrop(1, 1));
+    // A listener that takes nothing the source offers gets none.
+    log->accepted = kDropEffectLink;
+    EXPECT_EQ(target.OnEnter(5, 6, wxDragCopy), wxDragNone);
+    EXPECT_EQ(log->effects.back(), 0);
+    target.OnLeave();
+    pumpFor(50);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    if (::testing::GTEST_FLAG(list_tests) == false) {
+        if (display.start()) {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        } else {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        }
+        const char* shown = getenv("DISPLAY");
+        g_display = shown ? shown : "";
+    }
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("vesk_dragdrop_test"));
+    return RUN_ALL_TESTS();
+}
