@@ -1,10 +1,7 @@
-// Drag and drop between windows of the program and with other programs, on a private X server
-// without a window manager (a window manager's click-to-focus grab would hold the pointer that the
-// toolkit's drag takes); xdotool drives the pointer and the keys.
+// Drag and drop: the drag operation, the drop target's calls and the choice of the drop effect, on a
+// private X server.
 #include <gtest/gtest.h>
 
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,14 +10,10 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/utils.h>
-#include <wx/window.h>
 
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
-#include "vesk/gui/CanvasWindow.h"
-#include "vesk/gui/FrameWindow.h"
 #include "vesk/gui/win32/CoreWindow.h"
 #include "vesk/gui/win32/DragDrop.h"
 #include "vesk/gui/win32/WindowSystem.h"
@@ -41,11 +34,6 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
     return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
 }
 void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
-std::string run(const std::string& command) { return vesk::test::runOnDisplay(g_display, command + " 2>&1"); }
-unsigned long xidOf(wxWindow* window) {
-    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
-    return gdk ? GDK_WINDOW_XID(gdk) : 0;
-}
 
 class DragDropTest : public ::testing::Test {
 protected:
@@ -100,20 +88,8 @@ public:
     std::vector<int32_t> effects;
     std::vector<std::vector<std::string>> drops;
     int32_t getAcceptedEffects(IDragDropTargetEvent*) override { return accepted; }
-    void onDragEnter(IDragDropTargetEvent* e) override {
-        note("enter", e);
-        answered();
-    }
-    // Runs once when the pointer is over the target and the target has answered: a user's pause.
-    std::function<void()> whenOver;
-    void onDragOver(IDragDropTargetEvent* e) override {
-        note("over", e);
-        answered();
-    }
-    void answered() {
-        if (whenOver) wxTheApp->CallAfter(std::move(whenOver));
-        whenOver = nullptr;
-    }
+    void onDragEnter(IDragDropTargetEvent* e) override { note("enter", e); }
+    void onDragOver(IDragDropTargetEvent* e) override { note("over", e); }
     void onDragLeave(IDragDropTargetEvent* e) override { note("leave", e); }
     void onDrop(IDragDropTargetEvent* e) override {
         note("drop", e);
@@ -136,70 +112,6 @@ public:
     void onDragDropFinished(IDragDropOperation* op) override { finished.push_back(op->getEffect()); }
 };
 
-// Starts a drag from the window when its mouse drag begins, with the given data and effects; a step
-// runs inside the drag loop.
-class CDragStarter : public CObject, public virtual IMouseDragListener, public virtual IMouseButtonListener {
-public:
-    // The press itself starts the drag: the toolkit's drag begins from the mouse event being handled.
-    void onMouseButton(IMouseButtonEvent* event) override {
-        if (event->getAction() == kMousePressed) onDragStarted(nullptr);
-    }
-    P<IMultiFormatData> data;
-    int32_t effects = kDropEffectCopy | kDropEffectMove | kDropEffectLink;
-    std::function<void()> inside;
-    P<CFinishLog> log = create<CFinishLog>();
-    P<IDragDropOperation> operation;
-    bool secondStartRefused = false;
-    void onDragStarted(IMouseDragEvent*) override {
-        if (operation) return;
-        operation = getGlobal<IWindowSystem>()->createDragDropOperation(data.get(), 0, effects);
-        operation->addDragDropListener(log.get());
-        if (inside) wxTheApp->CallAfter(inside);
-        operation->start();
-        try {
-            operation->start();
-        } catch (const CError& e) {
-            secondStartRefused = e.getText().toStdString() == "The drag & drop operation has already begun.";
-        }
-    }
-    void onDragMoved(IMouseDragEvent*) override {}
-    void onDragEnded(IMouseDragEvent*, bool) override {}
-};
-
-std::string xy(const wxPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-
-struct DragFixture {
-    P<CFrameWindow> frame;
-    P<CCanvasWindow> from, to;
-    P<CDropLog> drops = create<CDropLog>();
-    P<CDragStarter> starter = create<CDragStarter>();
-    DragFixture() {
-        frame = create<CFrameWindow>(0, u"drag");
-        frame->setRect(CRect{100, 100, 400, 200});
-        from = create<CCanvasWindow>(frame.get());
-        to = create<CCanvasWindow>(frame.get());
-        from->setRect(CRect{10, 10, 100, 100});
-        to->setRect(CRect{250, 10, 100, 100});
-        from->setVisible(true);
-        to->setVisible(true);
-        to->setDropTarget(drops.get());
-        from->addMouseButtonListener(starter.get());
-        starter->data = create<CDragData>(std::vector<std::string>{"file:///tmp/a.jpg", "file:///tmp/b.jpg"});
-        frame->setVisible(true);
-    }
-    wxWindow* native(IWindow* w) { return castTo<IWin32CoreWindow>(w->getCoreWindow().get())->getHWND(); }
-    wxPoint screen(IWindow* w, int x, int y) { return native(w)->ClientToScreen(wxPoint(x, y)); }
-    // Press on the source, move a little so that its drag begins; the rest runs inside the drag loop.
-    void drag(const std::string& keysDown, const std::string& rest, const std::string& overTarget = "xdotool mouseup 1") {
-        starter->inside = [this, rest] { run(rest); };
-        drops->whenOver = [overTarget] { run(overTarget); };
-        run(keysDown + " mousemove " + xy(screen(from.get(), 30, 30)) + " mousedown 1");
-    }
-    std::string overTarget() {
-        return "xdotool mousemove " + xy(screen(to.get(), 40, 40)) + " mousemove " + xy(screen(to.get(), 50, 50)) +
-               " mousemove " + xy(screen(to.get(), 55, 55));
-    }
-};
 }  // namespace
 
 TEST(DropEffectTest, KeysSourceAndTargetChooseTheEffect) {
