@@ -2,6 +2,9 @@
 // private X server.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,10 +13,15 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/gui/CanvasWindow.h"
+#include "vesk/gui/FrameWindow.h"
 #include "vesk/gui/win32/CoreWindow.h"
 #include "vesk/gui/win32/DragDrop.h"
 #include "vesk/gui/win32/WindowSystem.h"
@@ -29,6 +37,11 @@ using namespace vesk::gui::win32;
 namespace {
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 std::string g_display;
+std::string run(const std::string& command) { return vesk::test::runOnDisplay(g_display, command + " 2>&1"); }
+unsigned long xidOf(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
     return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
@@ -88,8 +101,16 @@ public:
     std::vector<int32_t> effects;
     std::vector<std::vector<std::string>> drops;
     int32_t getAcceptedEffects(IDragDropTargetEvent*) override { return accepted; }
-    void onDragEnter(IDragDropTargetEvent* e) override { note("enter", e); }
-    void onDragOver(IDragDropTargetEvent* e) override { note("over", e); }
+    // Runs once, after the target has first answered.
+    std::function<void()> whenAnswered;
+    void onDragEnter(IDragDropTargetEvent* e) override {
+        note("enter", e);
+        answered();
+    }
+    void onDragOver(IDragDropTargetEvent* e) override {
+        note("over", e);
+        answered();
+    }
     void onDragLeave(IDragDropTargetEvent* e) override { note("leave", e); }
     void onDrop(IDragDropTargetEvent* e) override {
         note("drop", e);
@@ -98,6 +119,10 @@ public:
     int count(const std::string& what) const { return int(std::count(calls.begin(), calls.end(), what)); }
 
 private:
+    void answered() {
+        if (whenAnswered) wxTheApp->CallAfter(std::move(whenAnswered));
+        whenAnswered = nullptr;
+    }
     void note(const char* what, IDragDropTargetEvent* e) {
         if (calls.empty() || calls.back() != what) calls.push_back(what);
         effects.push_back(e->getValue());
@@ -112,6 +137,71 @@ public:
     void onDragDropFinished(IDragDropOperation* op) override { finished.push_back(op->getEffect()); }
 };
 
+// Starts a drag from the window when its mouse drag begins, with the given data and effects; a step
+// runs inside the drag loop.
+class CDragStarter : public CObject, public virtual IMouseDragListener, public virtual IMouseButtonListener {
+public:
+    // The press itself starts the drag: the toolkit's drag begins from the mouse event being handled.
+    void onMouseButton(IMouseButtonEvent* event) override {
+        if (event->getAction() == kMousePressed) onDragStarted(nullptr);
+    }
+    P<IMultiFormatData> data;
+    int32_t effects = kDropEffectCopy | kDropEffectMove | kDropEffectLink;
+    std::function<void()> inside;
+    P<CFinishLog> log = create<CFinishLog>();
+    P<IDragDropOperation> operation;
+    bool secondStartRefused = false;
+    void onDragStarted(IMouseDragEvent*) override {
+        if (operation) return;
+        operation = getGlobal<IWindowSystem>()->createDragDropOperation(data.get(), 0, effects);
+        operation->addDragDropListener(log.get());
+        if (inside) wxTheApp->CallAfter(std::move(inside));
+        operation->start();
+        try {
+            operation->start();
+        } catch (const CError& e) {
+            secondStartRefused = e.getText().toStdString() == "The drag & drop operation has already begun.";
+        }
+    }
+    void onDragMoved(IMouseDragEvent*) override {}
+    void onDragEnded(IMouseDragEvent*, bool) override {}
+};
+
+std::string xy(const wxPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+struct DragFixture {
+    P<CFrameWindow> frame;
+    P<CCanvasWindow> from, to;
+    P<CDropLog> drops = create<CDropLog>();
+    P<CDragStarter> starter = create<CDragStarter>();
+    DragFixture() {
+        frame = create<CFrameWindow>(0, u"drag");
+        frame->setRect(CRect{100, 100, 400, 200});
+        from = create<CCanvasWindow>(frame.get());
+        to = create<CCanvasWindow>(frame.get());
+        from->setRect(CRect{10, 10, 100, 100});
+        to->setRect(CRect{250, 10, 100, 100});
+        from->setVisible(true);
+        to->setVisible(true);
+        to->setDropTarget(drops.get());
+        from->addMouseButtonListener(starter.get());
+        starter->data = create<CDragData>(std::vector<std::string>{"file:///tmp/a.jpg", "file:///tmp/b.jpg"});
+        frame->setVisible(true);
+    }
+    wxWindow* native(IWindow* w) { return castTo<IWin32CoreWindow>(w->getCoreWindow().get())->getHWND(); }
+    wxPoint screen(IWindow* w, int x, int y) { return native(w)->ClientToScreen(wxPoint(x, y)); }
+    // Press on the source, which starts the drag; the moves run inside the drag loop, and what follows
+    // (the release) once the target has answered, as a user's pause would allow.
+    void drag(const std::string& keysDown, const std::string& rest, const std::string& answered = "xdotool mouseup 1") {
+        starter->inside = [this, rest] { run(rest); };
+        drops->whenAnswered = [answered] { run(answered); };
+        run(keysDown + " mousemove " + xy(screen(from.get(), 30, 30)) + " mousedown 1");
+    }
+    std::string overTarget() {
+        return "xdotool mousemove " + xy(screen(to.get(), 40, 40)) + " mousemove " + xy(screen(to.get(), 50, 50)) +
+               " mousemove " + xy(screen(to.get(), 55, 55));
+    }
+};
 }  // namespace
 
 TEST(DropEffectTest, KeysSourceAndTargetChooseTheEffect) {
@@ -194,6 +284,86 @@ TEST_F(DragDropTest, DropTargetTellsItsListenerAndKeepsTheLeaveBeforeADrop) {
     EXPECT_EQ(log->effects.back(), 0);
     target.OnLeave();
     pumpFor(50);
+}
+
+namespace {
+// One drag from the source canvas to the target canvas; keys are held from the press to the end.
+struct DragRun {
+    std::vector<int32_t> finished;
+    std::vector<std::vector<std::string>> drops;
+    std::vector<int32_t> effects;
+    std::vector<std::string> calls;
+    bool secondStartRefused = false;
+    bool stuck = false;
+};
+
+DragRun dragOnce(const std::string& keys, int32_t accepted, const std::string& answered = "xdotool mouseup 1") {
+    DragRun out;
+    DragFixture f;
+    f.drops->accepted = accepted;
+    EXPECT_TRUE(pumpUntil([&] { return f.native(f.frame.get())->IsShownOnScreen() && xidOf(f.native(f.frame.get())); }));
+    pumpFor(100);
+    // A drag that the target never answers would hold the test for ever: Escape ends it then.
+    struct CWatchdog : public wxTimer {
+        std::function<void()> fire;
+        void Notify() override { fire(); }
+    } watchdog;
+    watchdog.fire = [&] {
+        out.stuck = true;
+        run("xdotool key Escape mouseup 1");
+    };
+    watchdog.StartOnce(5000);
+    f.drag(keys.empty() ? "xdotool" : "xdotool keydown " + keys, f.overTarget(), answered);
+    pumpUntil([&] { return !f.starter->log->finished.empty(); });
+    watchdog.Stop();
+    if (!keys.empty()) run("xdotool keyup " + keys);
+    run("xdotool mouseup 1");
+    pumpFor(50);
+    out.finished = f.starter->log->finished;
+    out.drops = f.drops->drops;
+    out.effects = f.drops->effects;
+    out.calls = f.drops->calls;
+    out.secondStartRefused = f.starter->secondStartRefused;
+    return out;
+}
+}  // namespace
+
+TEST_F(DragDropTest, DragBetweenTwoCanvasesDropsTheURIsOnce) {
+    if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    const DragRun r = dragOnce("", kDropEffectCopy | kDropEffectMove);
+    ASSERT_FALSE(r.stuck) << ::testing::PrintToString(r.calls);
+    EXPECT_TRUE(r.secondStartRefused);
+    ASSERT_EQ(r.drops.size(), 1u) << ::testing::PrintToString(r.calls);
+    EXPECT_EQ(r.drops[0], (std::vector<std::string>{"file:///tmp/a.jpg", "file:///tmp/b.jpg"}));
+    EXPECT_EQ(r.calls.front(), "enter");
+    EXPECT_EQ(r.calls.back(), "drop");
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "leave"), 0);
+    EXPECT_EQ(r.effects.back(), kDropEffectMove);
+    EXPECT_EQ(r.finished, (std::vector<int32_t>{kDropEffectMove}));
+}
+
+TEST_F(DragDropTest, KeysChooseTheEffectOfARealDrag) {
+    if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    const DragRun copy = dragOnce("ctrl", kDropEffectCopy | kDropEffectMove);
+    ASSERT_FALSE(copy.stuck);
+    ASSERT_EQ(copy.drops.size(), 1u);
+    EXPECT_EQ(copy.effects.back(), kDropEffectCopy);
+    EXPECT_EQ(copy.finished, (std::vector<int32_t>{kDropEffectCopy}));
+    // Ctrl+Shift is left to the choice table above: for these keys the toolkit's source offers only
+    // link, which it cannot give, so no target is even entered.
+    // A listener that takes only link sees link, though the toolkit's source cannot offer it.
+    const DragRun link = dragOnce("", kDropEffectLink, "xdotool key Escape");
+    ASSERT_FALSE(link.stuck);
+    ASSERT_FALSE(link.effects.empty());
+    EXPECT_EQ(link.effects.front(), kDropEffectLink);
+}
+
+TEST_F(DragDropTest, EscapeCancelsADrag) {
+    if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    const DragRun r = dragOnce("", kDropEffectCopy | kDropEffectMove, "xdotool key Escape");
+    ASSERT_FALSE(r.stuck);
+    EXPECT_TRUE(r.drops.empty());
+    EXPECT_EQ(r.finished, (std::vector<int32_t>{0}));
 }
 
 int main(int argc, char** argv) {

@@ -91,13 +91,14 @@ public:
     std::string target;
     std::string bytes;
     wxDataFormat GetPreferredFormat(Direction) const override { return wxDataFormat(wxString(pick())); }
-    size_t GetFormatCount(Direction dir) const override { return dir == Set && !pick().empty() ? 1 : 0; }
+    // wx asks with either direction; both mean what this object takes.
+    size_t GetFormatCount(Direction) const override { return pick().empty() ? 0 : 1; }
     void GetAllFormats(wxDataFormat* formats, Direction dir) const override {
         if (GetFormatCount(dir)) formats[0] = wxDataFormat(wxString(pick()));
     }
-    bool IsSupportedFormat(const wxDataFormat& format, Direction dir) const override {
+    bool IsSupportedFormat(const wxDataFormat& format, Direction) const override {
         const std::string wanted = pick();
-        return dir == Set && !wanted.empty() && format.GetId().ToStdString() == wanted;
+        return !wanted.empty() && format.GetId().ToStdString() == wanted;
     }
     size_t GetDataSize(const wxDataFormat&) const override { return 0; }
     bool GetDataHere(const wxDataFormat&, void*) const override { return false; }
