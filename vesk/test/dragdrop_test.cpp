@@ -2,8 +2,15 @@
 // private X server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <glib-unix.h>
 
 
 #include <algorithm>
@@ -364,6 +371,121 @@ TEST_F(DragDropTest, EscapeCancelsADrag) {
     ASSERT_FALSE(r.stuck);
     EXPECT_TRUE(r.drops.empty());
     EXPECT_EQ(r.finished, (std::vector<int32_t>{0}));
+}
+
+namespace {
+// The other program of these tests, with its output read line by line while the loop runs.
+class CPeer {
+public:
+    explicit CPeer(const std::vector<std::string>& args) {
+        const char* dir = getenv("VESK_TEST_HELPERS");
+        std::string path = std::string(dir ? dir : ".") + "/vesk_helper_dnd_peer";
+        if (!dir) {
+            char self[4096];
+            const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+            if (n > 0) path = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/')) + "/vesk_helper_dnd_peer";
+        }
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv{path.data()};
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_fd = out[0];
+        fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~CPeer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool running() const { return m_pid > 0; }
+    // Reads what has come; true when a line starting with the text has.
+    bool has(const std::string& start) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) m_text.append(buffer, size_t(n));
+        for (const std::string& line : lines())
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        size_t at = 0, end;
+        while ((end = m_text.find('\n', at)) != std::string::npos) {
+            out.push_back(m_text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    }
+    wxPoint middle() {
+        for (const std::string& line : lines()) {
+            int x, y, w, h;
+            if (sscanf(line.c_str(), "ready %d %d %d %d", &x, &y, &w, &h) == 4) return wxPoint(x + w / 2, y + h / 2);
+        }
+        return wxPoint();
+    }
+    int fd() const { return m_fd; }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_text;
+};
+}  // namespace
+
+TEST_F(DragDropTest, AnotherProgramsUriListDropsOnACanvas) {
+    if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    CPeer peer({"drag", "file:///tmp/one.jpg", "file:///tmp/two%20b.jpg"});
+    ASSERT_TRUE(peer.running());
+    DragFixture f;
+    ASSERT_TRUE(pumpUntil([&] { return peer.has("ready") && f.native(f.frame.get())->IsShownOnScreen(); }));
+    pumpFor(100);
+    const wxPoint at = peer.middle();
+    f.drops->whenAnswered = [] { run("xdotool mouseup 1"); };
+    run("xdotool mousemove " + xy(at) + " mousedown 1 mousemove_relative 20 0 mousemove_relative 20 0");
+    pumpFor(100);
+    run(f.overTarget());
+    ASSERT_TRUE(pumpUntil([&] { return !f.drops->drops.empty(); })) << ::testing::PrintToString(f.drops->calls);
+    pumpFor(50);
+    ASSERT_EQ(f.drops->drops.size(), 1u);
+    EXPECT_EQ(f.drops->drops[0], (std::vector<std::string>{"file:///tmp/one.jpg", "file:///tmp/two%20b.jpg"}));
+    run("xdotool mouseup 1");
+}
+
+TEST_F(DragDropTest, ADragFromACanvasDeliversItsURIsToAnotherProgram) {
+    if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    CPeer peer({"drop"});
+    ASSERT_TRUE(peer.running());
+    DragFixture f;
+    ASSERT_TRUE(pumpUntil([&] { return peer.has("ready") && f.native(f.frame.get())->IsShownOnScreen(); }));
+    pumpFor(100);
+    const wxPoint at = peer.middle();
+    // The release comes once the other program has seen the drag over it.
+    static CPeer* watched;
+    watched = &peer;
+    f.starter->inside = [at] {
+        run("xdotool mousemove " + xy(at) + " mousemove_relative 5 5");
+        g_unix_fd_add(watched->fd(), G_IO_IN, +[](gint, GIOCondition, gpointer) -> gboolean {
+            if (!watched->has("over")) return G_SOURCE_CONTINUE;
+            run("xdotool mouseup 1");
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    };
+    run("xdotool mousemove " + xy(f.screen(f.from.get(), 30, 30)) + " mousedown 1");
+    ASSERT_TRUE(pumpUntil([&] { return peer.has("end"); })) << ::testing::PrintToString(peer.lines());
+    std::vector<std::string> got = peer.lines();
+    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& l) { return l.rfind("file:", 0) != 0; }), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"file:///tmp/a.jpg", "file:///tmp/b.jpg"}));
+    run("xdotool mouseup 1");
 }
 
 int main(int argc, char** argv) {
