@@ -22,15 +22,21 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
+#include <wx/menu.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/URI.h"
+#include "vesk/ValueList.h"
 #include "vesk/gui/FrameWindow.h"
 #include "vesk/gui/PixelFormat.h"
 #include "vesk/gui/RGBAImage.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
+#include "vesk/gui/win32/CoreMenu.h"
+#include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/win32/MessageWindow.h"
 #include "private_display.h"
@@ -202,6 +208,22 @@ TEST_F(FramesTest, FactoryRowsAndNativeFrames) {
     EXPECT_EQ(frame->getPosition(), (CPoint{33, 44}));
 }
 
+TEST_F(FramesTest, IconURILoadsTheFrameIconAtBothSizes) {
+    auto values = create<CValueList>();
+    values->setValue(u"iconURI", uriFromPath(String(VESK_FRAME_ICON)).get());
+    auto frame = create<CFrameWindow>(0, u"icon", nullptr, values.get());
+    const wxIconBundle icons = nativeOf(frame.get())->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 2u);
+    std::vector<int> sides;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) sides.push_back(icons.GetIconByIndex(i).GetWidth());
+    std::sort(sides.begin(), sides.end());
+    EXPECT_LT(sides[0], sides[1]);
+    // A missing icon is skipped: the frame is made without one.
+    values->setValue(u"iconURI", uriFromPath(String(u"/nonexistent/frame.png")).get());
+    auto bare = create<CFrameWindow>(0, u"no icon", nullptr, values.get());
+    EXPECT_EQ(nativeOf(bare.get())->GetIcons().GetIconCount(), 0u);
+}
+
 TEST_F(FramesTest, MaximisedStateWithoutCoreWindow) {
     auto frame = create<CFrameWindow>(0, u"frame");
     frame->destroyCoreWindow();
@@ -246,8 +268,36 @@ TEST_F(FramesTest, OpacityAndShapeReachTheXWindow) {
     frame->setOpacity(1.0);
     EXPECT_TRUE(pumpUntil([&] { return opacity().find("not found") != std::string::npos; })) << opacity();
 
+}
+
+// A borderless frame: the X window is the whole frame, as the window rectangle is on the desktop.
+TEST_F(FramesTest, ShapeReachesTheXWindowAndFollowsResizes) {
+    auto frame = create<CFrameWindow>(1, u"shaped");
+    frame->setRect(CRect{50, 50, 100, 100});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    const auto shape = [&] {
+        std::vector<XRectangle> rects;
+        EXPECT_TRUE(shapeRectangles(xidOf(native), rects));
+        std::string text;
+        for (const XRectangle& r : rects)
+            text += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                    std::to_string(r.height) + ";";
+        return text;
+    };
+    const std::string squares = "0,0 40x40;60,60 40x40;";
     frame->setShapeImage(squaresImage(false).get());
     EXPECT_EQ(frame->getSize(), (CSize{100, 100}));
+    EXPECT_TRUE(pumpUntil([&] { return shape() == squares; })) << shape();
+    // A larger frame keeps the shape: it is applied again after the size change.
+    frame->setSize(CSize{160, 140});
+    EXPECT_TRUE(pumpUntil([&] { return native->GetSize() == wxSize(160, 140); }));
+    pumpFor(100);
+    EXPECT_EQ(shape(), squares);
+    // A full mask: no shape, the X window is its own rectangle.
+    frame->setShapeImage(squaresImage(true).get());
+    EXPECT_TRUE(pumpUntil([&] { return shape() == "0,0 100x100;"; })) << shape();
 }
 
 TEST(RegionCreatorTest, TwoSquaresMakeARegionAFullMaskNone) {
@@ -294,6 +344,488 @@ TEST_F(FramesTest, MaximisesThroughTheWindowManager) {
     EXPECT_GE(rects->calls, 1);
     for (const CRect& r : rects->rects) EXPECT_LT(r.width, 600) << r.width << "x" << r.height;
     frame->removeWindowRectListener(rects.get());
+}
+
+// ---- modal frames
+
+namespace {
+// Runs a step on the GUI thread from inside the loop that is running then (also from inside a step).
+void post(std::function<void()> step) { wxTheApp->CallAfter(std::move(step)); }
+
+struct ModalFixture {
+    P<CFrameWindow> owner;
+    P<CModalFrameWindow> modal;
+    ModalFixture(bool withOwner = true) {
+        if (withOwner) {
+            owner = create<CFrameWindow>(0, u"owner");
+            owner->setRect(CRect{20, 20, 300, 200});
+            owner->setVisible(true);
+        }
+        modal = create<CModalFrameWindow>(0, u"modal", -1);
+        if (owner) modal->setOwner(owner.get());
+        modal->setRect(CRect{60, 60, 200, 120});
+        modal->setVisible(true);
+    }
+    ~ModalFixture() {
+        if (modal) modal->destroyCoreWindow();
+    }
+};
+}  // namespace
+
+TEST_F(FramesTest, ModalLoopReturnsTheEndResultAndGivesTheOwnerBack) {
+    ModalFixture f;
+    ASSERT_TRUE(f.modal->hasCoreWindow());
+    P<IBase> factory = getGlobal<IWindowSystem>()->getCoreWindowFactory(factory_names::coreModalFrameWindow());
+    EXPECT_NE(dynamicCast<ICoreModalFrameWindowFactory>(factory.get()), nullptr);
+    EXPECT_NE(dynamicCast<CCoreModalFrameWindow>(f.modal->getCoreWindow().get()), nullptr);
+    EXPECT_EQ(nativeOf(f.modal.get())->GetParent(), nativeOf(f.owner.get()));
+
+    bool ownerDisabledInLoop = false, nativeDisabledInLoop = false;
+    post([&] {
+        ownerDisabledInLoop = !f.owner->isEnabled();
+        nativeDisabledInLoop = !nativeOf(f.owner.get())->IsEnabled();
+        f.modal->endModal(42);
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 42);
+    EXPECT_TRUE(ownerDisabledInLoop);
+    EXPECT_TRUE(nativeDisabledInLoop);
+    EXPECT_TRUE(f.owner->isEnabled());
+    EXPECT_TRUE(nativeOf(f.owner.get())->IsEnabled());
+
+    // An owner disabled before the loop stays disabled after it.
+    f.owner->setEnabled(false);
+    post([&] { f.modal->endModal(3); });
+    EXPECT_EQ(f.modal->runModalLoop(), 3);
+    EXPECT_FALSE(f.owner->isEnabled());
+    f.owner->setEnabled(true);
+
+    // Hiding the window gives the owner back at once; the loop goes on until it is ended.
+    bool enabledAfterHide = false;
+    post([&] {
+        f.modal->setVisible(false);
+        enabledAfterHide = f.owner->isEnabled();
+        post([&] { f.modal->endModal(9); });
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 9);
+    EXPECT_TRUE(enabledAfterHide);
+}
+
+TEST_F(FramesTest, OneEndModalEndsNestedLevels) {
+    ModalFixture f;
+    int inner = 0;
+    bool ownerStillDisabled = false;
+    post([&] {
+        post([&] { f.modal->endModal(5); });
+        inner = f.modal->runModalLoop();
+        ownerStillDisabled = !f.owner->isEnabled();
+    });
+    EXPECT_EQ(f.modal->runModalLoop(), 5);
+    EXPECT_EQ(inner, 5);
+    // The nested level does not give the owner back; the outer one does.
+    EXPECT_TRUE(ownerStillDisabled);
+    EXPECT_TRUE(f.owner->isEnabled());
+
+    // Without an owner the loop disables nothing.
+    ModalFixture alone(false);
+    post([&] { alone.modal->endModal(1); });
+    EXPECT_EQ(alone.modal->runModalLoop(), 1);
+}
+
+TEST_F(FramesTest, ModalWindowGoneWhileItsLoopRunsEndsEveryLevel) {
+    for (bool native : {true, false}) {
+        ModalFixture f;
+        int inner = 0;
+        post([&] {
+            post([&] {
+                if (native)
+                    nativeOf(f.modal.get())->Destroy();  // the toolkit's own destruction
+                else
+                    f.modal->destroyCoreWindow();
+            });
+            inner = f.modal->runModalLoop();
+        });
+        EXPECT_EQ(f.modal->runModalLoop(), -1) << native;
+        EXPECT_EQ(inner, -1);
+        EXPECT_TRUE(f.owner->isEnabled());
+        pumpFor(50);
+    }
+}
+
+TEST_F(FramesTest, ModalCloseBoxGivesTheDefaultResultUnlessVetoed) {
+    if (!haveWindowManager() || run("command -v wmctrl").empty()) GTEST_SKIP() << "needs openbox and wmctrl";
+    ModalFixture f;
+    wxFrame* native = nativeOf(f.modal.get());
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    pumpFor(200);
+    // The first close is vetoed: the loop goes on with the owner disabled; the second one ends it.
+    class CVetoOnce : public CCloseLog {
+    public:
+        using CCloseLog::CCloseLog;
+        std::function<void()> afterVeto;
+        bool requestClose(IFrameWindow* w) override {
+            const bool answer = CCloseLog::requestClose(w);
+            if (!answer) {
+                agree = true;
+                post(afterVeto);
+            }
+            return answer;
+        }
+    };
+    std::vector<std::string> log;
+    auto listener = create<CVetoOnce>(log, "modal");
+    listener->agree = false;
+    f.modal->addCloseListener(listener.get());
+    const std::string close = "wmctrl -i -c " + hex(xidOf(native));
+    bool ownerDisabledAfterVeto = false;
+    listener->afterVeto = [&] {
+        ownerDisabledAfterVeto = !f.owner->isEnabled();
+        run(close);
+    };
+    post([&] { run(close); });
+    EXPECT_EQ(f.modal->runModalLoop(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"ask modal", "ask modal", "closed modal"}));
+    EXPECT_TRUE(ownerDisabledAfterVeto);
+    EXPECT_TRUE(f.owner->isEnabled());
+    f.modal->removeCloseListener(listener.get());
+}
+
+// ---- menus
+
+namespace {
+// A small generic menu tree: each element makes its core element through the window system's factory;
+// a menu lets its children's core elements go before its own, as generic menus do.
+class ITestElement : public virtual IBase {
+public:
+    virtual void dropCore() = 0;
+};
+
+template <class Interface>
+class TTestMenu : public CObject, public virtual Interface, public virtual ITestElement {
+public:
+    ~TTestMenu() override { dropCore(); }
+    void dropCore() override {
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* child = dynamicCast<ITestElement>(it->get())) child->dropCore();
+        core.reset();
+    }
+    IMenu* parent = nullptr;
+    bool enabled = true;
+    String text;
+    std::vector<P<IMenuElement>> children;
+    P<ICoreMenuElement> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return enabled; }
+    P<ICoreMenuElement> getCoreElement() override { return core; }
+    String getText() override { return text; }
+    int32_t indexOf(IMenuElement* element) override {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].get() == element) return int32_t(i);
+        return -1;
+    }
+    void setEnabled(bool value) {
+        enabled = value;
+        if (core) core->setEnabled(value);
+    }
+};
+using CTestPopup = TTestMenu<IPopupMenu>;
+using CTestSubMenu = TTestMenu<ISubMenu>;
+
+class CTestBar : public TTestMenu<IWindowMenu> {
+public:
+    ~CTestBar() override { dropCore(); }
+    IWindow* window = nullptr;
+    P<IWindow> getWindow() override { return P<IWindow>::share(window); }
+    void attachedTo(IWindow* w) override { window = w; }
+    void detachedFrom(IWindow*) override { window = nullptr; }
+    void coreWindowCreated(IWindow*) override {}
+    void coreWindowDestroying(IWindow*) override {}
+};
+
+class CTestItem : public CObject, public virtual IMenuItem, public virtual ITestElement {
+public:
+    void dropCore() override { core.reset(); }
+    IMenu* parent = nullptr;
+    bool enabled = true, checked = false;
+    String text;
+    P<IImage> image;
+    int runs = 0;
+    P<ICoreMenuItem> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return enabled; }
+    String getText() override { return text; }
+    P<IImage> getImage() override { return image; }
+    bool isChecked() override { return checked; }
+    void runAction() override { ++runs; }
+    void setEnabled(bool value) {
+        enabled = value;
+        if (core) core->setEnabled(value);
+    }
+};
+
+class CTestSeparator : public CObject, public virtual IMenuSeparator, public virtual ITestElement {
+public:
+    void dropCore() override { core.reset(); }
+    IMenu* parent = nullptr;
+    P<ICoreMenuSeparator> core;
+    P<IMenu> getParent() override { return P<IMenu>::share(parent); }
+    bool isEnabled() override { return true; }
+};
+
+template <class Factory>
+Factory* menuFactory(const String& (*name)()) {
+    static P<IBase> keep;
+    keep = getGlobal<IWindowSystem>()->getCoreWindowFactory(name());
+    return castTo<Factory>(keep.get());
+}
+
+P<CTestPopup> makePopup() {
+    auto popup = create<CTestPopup>();
+    popup->core = menuFactory<ICorePopupMenuFactory>(&factory_names::corePopupMenu)->create(popup.get());
+    return popup;
+}
+
+P<CTestBar> makeBar() {
+    auto bar = create<CTestBar>();
+    bar->core = menuFactory<ICoreWindowMenuFactory>(&factory_names::coreWindowMenu)->create(bar.get());
+    return bar;
+}
+
+template <class Parent>
+P<CTestItem> addItem(Parent& parent, const String& text, bool enabled = true, IImage* image = nullptr) {
+    auto item = create<CTestItem>();
+    item->parent = &parent;
+    item->text = text;
+    item->enabled = enabled;
+    item->image = image;
+    parent.children.push_back(item);
+    item->core = menuFactory<ICoreMenuItemFactory>(&factory_names::coreMenuItem)->create(item.get());
+    return item;
+}
+
+template <class Parent>
+P<CTestSubMenu> addSubMenu(Parent& parent, const String& text) {
+    auto menu = create<CTestSubMenu>();
+    menu->parent = &parent;
+    menu->text = text;
+    parent.children.push_back(menu);
+    menu->core = menuFactory<ICoreSubMenuFactory>(&factory_names::coreSubMenu)->create(menu.get());
+    return menu;
+}
+
+template <class Parent, class Element>
+void removeElement(Parent& parent, Element& element) {
+    element.core.reset();  // the core element goes while its parent still lists it
+    auto& list = parent.children;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const P<IMenuElement>& e) { return e.get() == &element; }),
+               list.end());
+}
+
+wxMenu* wxMenuOf(IMenu& menu) { return castTo<IWin32CoreMenu>(menu.getCoreElement().get())->getMenuHandle(); }
+wxMenuBar* wxBarOf(IMenu& menu) { return castTo<IWin32CoreMenu>(menu.getCoreElement().get())->getMenuBarHandle(); }
+
+std::string shownLabel(wxMenuItem* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->GetMenuItem()));
+    return GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : std::string("?");
+}
+
+// The screen point at the middle of a GTK widget.
+wxPoint middleOf(GtkWidget* widget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+}
+
+// Runs a step once, after the next menu of the window has opened.
+class COnMenuOpen : public CObject, public virtual IWin32MessageHandler {
+public:
+    std::function<void()> step;
+    bool onMessage(ICoreWindow*, wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_MENU_OPEN && step) {
+            wxTheApp->CallAfter(std::move(step));
+            step = nullptr;
+        }
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(FramesTest, MenuIdsTextsAndStates) {
+    for (auto name : {&factory_names::coreMenuItem, &factory_names::coreMenuSeparator, &factory_names::coreSubMenu,
+                      &factory_names::corePopupMenu, &factory_names::coreWindowMenu})
+        EXPECT_TRUE(getGlobal<IWindowSystem>()->findCoreWindowFactory(name()));
+
+    // Ids come from the top-level menu, from 1000, through sub-menus; none is shared.
+    auto popup = makePopup();
+    auto first = addItem(*popup, u"a&b");
+    auto separator = create<CTestSeparator>();
+    separator->parent = popup.get();
+    popup->children.push_back(separator);
+    separator->core = menuFactory<ICoreMenuSeparatorFactory>(&factory_names::coreMenuSeparator)->create(separator.get());
+    auto sub = addSubMenu(*popup, u"More");
+    auto inner = addItem(*sub, u"inner");
+    wxMenu* native = wxMenuOf(*popup);
+    ASSERT_EQ(native->GetMenuItemCount(), 3u);
+    EXPECT_EQ(native->FindItemByPosition(0)->GetId(), 1000);
+    EXPECT_TRUE(native->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(native->FindItemByPosition(2)->GetSubMenu(), wxMenuOf(*sub));
+    EXPECT_EQ(wxMenuOf(*sub)->FindItemByPosition(0)->GetId(), 1001);
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(2)), "More");
+
+    auto bar = makeBar();
+    auto file = addSubMenu(*bar, u"File");
+    auto edit = addSubMenu(*bar, u"Edit");
+    auto deep = addSubMenu(*edit, u"Deep");
+    std::vector<P<CTestItem>> barItems{addItem(*file, u"f1"), addItem(*deep, u"d1"), addItem(*edit, u"e1"),
+                                       addItem(*file, u"f2")};
+    std::vector<int> ids;
+    for (auto* parent : {file.get(), deep.get()})
+        for (size_t i = 0; i < wxMenuOf(*parent)->GetMenuItemCount(); ++i)
+            ids.push_back(wxMenuOf(*parent)->FindItemByPosition(i)->GetId());
+    ids.push_back(wxMenuOf(*edit)->FindItemByPosition(1)->GetId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{1000, 1001, 1002, 1003}));
+    EXPECT_EQ(wxBarOf(*bar)->GetMenuCount(), 2u);
+    EXPECT_EQ(wxBarOf(*bar)->GetMenuLabelText(1), "Edit");
+    // A bar holds menus only.
+    EXPECT_THROW(addItem(*bar, u"loose"), CError);
+    bar->children.pop_back();
+    EXPECT_EQ(nextMenuCommandId(wxID_LOWEST - 1), wxID_HIGHEST + 1);
+
+    // The ampersand is shown itself and underlines nothing.
+    EXPECT_EQ(native->FindItemByPosition(0)->GetItemLabelText(), "a&b");
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(0)), "a&b");
+
+    // A chosen id runs its item once; an unknown one nothing.
+    auto* core = castTo<IWin32CoreMenu>(popup->core.get());
+    core->onCommand(1001);
+    core->onCommand(4242);
+    EXPECT_EQ(inner->runs, 1);
+    EXPECT_EQ(first->runs, 0);
+
+    // Checking turns the entry into a check entry; an element no longer in its menu changes nothing.
+    first->core->setChecked(true);
+    EXPECT_TRUE(native->FindItemByPosition(0)->IsChecked());
+    EXPECT_EQ(native->FindItemByPosition(0)->GetId(), 1000);
+    core->setItemChecked(create<CTestItem>().get(), true);
+
+    // An image becomes the entry's bitmap.
+    auto picture = create<CRGBAImage>(CImageSize{16, 16}, formatBGRA32());
+    auto pictured = addItem(*popup, u"pictured", true, picture.get());
+    EXPECT_TRUE(native->FindItemByPosition(3)->GetBitmap().IsOk());
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(3)), "pictured");
+
+    // An item that lost its parent, or whose parent lost its core menu, does nothing.
+    IMenu* home = pictured->parent;
+    pictured->parent = nullptr;
+    pictured->core->setText(u"gone");
+    pictured->core->setChecked(true);
+    pictured->core->setEnabled(false);
+    auto coreless = create<CTestPopup>();
+    pictured->parent = coreless.get();
+    pictured->core->setText(u"gone");
+    pictured->parent = home;
+    EXPECT_EQ(shownLabel(native->FindItemByPosition(3)), "pictured");
+
+    // Removing an element takes its entry.
+    removeElement(*popup, *pictured);
+    EXPECT_EQ(native->GetMenuItemCount(), 3u);
+    removeElement(*sub, *inner);
+    removeElement(*popup, *sub);
+    EXPECT_EQ(native->GetMenuItemCount(), 2u);
+}
+
+TEST_F(FramesTest, DisablingATopLevelMenuGreysOnlyItsEnabledEntries) {
+    auto popup = makePopup();
+    auto on = addItem(*popup, u"on");
+    auto off = addItem(*popup, u"off", false);
+    auto later = addItem(*popup, u"later");
+    wxMenu* native = wxMenuOf(*popup);
+    const auto states = [&] {
+        std::string text;
+        for (size_t i = 0; i < native->GetMenuItemCount(); ++i) text += native->FindItemByPosition(i)->IsEnabled() ? '1' : '0';
+        return text;
+    };
+    EXPECT_EQ(states(), "101");
+    popup->setEnabled(false);
+    EXPECT_EQ(states(), "000");
+    // Changed while the menu is greyed: the entry takes that state when the menu comes back.
+    off->setEnabled(true);
+    later->setEnabled(false);
+    EXPECT_EQ(states(), "000");
+    auto added = addItem(*popup, u"added");
+    EXPECT_EQ(states(), "0000");
+    popup->setEnabled(true);
+    EXPECT_EQ(states(), "1101") << "added while greyed comes back as it was made";
+    (void)on;
+}
+
+TEST_F(FramesTest, BarItemChosenWithTheMouseRunsItsActionOnce) {
+    if (!haveWindowManager() || run("command -v xdotool").empty()) GTEST_SKIP() << "needs openbox and xdotool";
+    auto bar = makeBar();
+    auto file = addSubMenu(*bar, u"File");
+    auto open = addItem(*file, u"Open");
+    auto quit = addItem(*file, u"Quit");
+    auto frame = create<CFrameWindow>(0, u"menus");
+    frame->setMenu(bar.get());
+    frame->setRect(CRect{100, 100, 300, 200});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_EQ(native->GetMenuBar(), wxBarOf(*bar));
+    ASSERT_TRUE(pumpUntil([&] { return native->IsShownOnScreen() && xidOf(native); }));
+    pumpFor(200);
+    auto opener = create<COnMenuOpen>();
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->addMessageHandler(opener.get());
+    opener->step = [&] {
+        const wxPoint at = middleOf(quit->core ? wxMenuOf(*file)->FindItemByPosition(1)->GetMenuItem() : nullptr);
+        run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    };
+    const wxPoint title = middleOf(wxMenuOf(*file)->m_owner);
+    run("xdotool mousemove " + std::to_string(title.x) + " " + std::to_string(title.y) + " click 1");
+    EXPECT_TRUE(pumpUntil([&] { return quit->runs > 0; }));
+    pumpFor(100);
+    EXPECT_EQ(quit->runs, 1);
+    EXPECT_EQ(open->runs, 0);
+    // A command that comes with no menu opened before it is nobody's.
+    wxCommandEvent stray(wxEVT_MENU, 1001);
+    stray.SetEventObject(wxMenuOf(*file));
+    native->ProcessWindowEvent(stray);
+    EXPECT_EQ(quit->runs, 1);
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->removeMessageHandler(opener.get());
+    frame->setMenu(nullptr);
+    frame->destroyCoreWindow();
+}
+
+TEST_F(FramesTest, PopupMenuRunsTheChosenItemAndEscapeRunsNothing) {
+    if (!haveWindowManager() || run("command -v xdotool").empty()) GTEST_SKIP() << "needs openbox and xdotool";
+    auto popup = makePopup();
+    auto one = addItem(*popup, u"one");
+    auto two = addItem(*popup, u"two");
+    auto frame = shownFrame(CRect{100, 100, 300, 200});
+    auto opener = create<COnMenuOpen>();
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->addMessageHandler(opener.get());
+    auto* show = castTo<ICorePopupMenu>(popup->core.get());
+
+    int steps = 0;
+    opener->step = [&] {
+        ++steps;
+        run("xdotool key Escape");
+    };
+    show->show(frame.get(), CPoint{20, 20});
+    EXPECT_EQ(steps, 1) << "the menu did not open";
+    EXPECT_EQ(one->runs + two->runs, 0);
+
+    pumpFor(100);
+    opener->step = [&] {
+        ++steps;
+        run("xdotool key Down Down Return");
+    };
+    show->show(frame.get(), CPoint{20, 20});
+    EXPECT_EQ(steps, 2) << "the menu did not open again";
+    EXPECT_EQ(one->runs, 0);
+    EXPECT_EQ(two->runs, 1);
+    castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->removeMessageHandler(opener.get());
 }
 
 // Last: the system's message loop ends for good.

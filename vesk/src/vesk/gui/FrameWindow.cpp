@@ -17,6 +17,12 @@ CFrameWindow::CFrameWindow(int32_t style, const String& title, IAction* closeAct
     initializeFrame(style, title, closeAction);
 }
 
+CFrameWindow::CFrameWindow(DeferCore, int32_t style, const String& title, IAction* closeAction, IValueList* values,
+                           IWindowSystem* system)
+    : CWindow(values, system) {
+    initializeFrame(style, title, closeAction, false);
+}
+
 CFrameWindow::~CFrameWindow() {
     // Here, while the frame's own releaseCore still runs.
     try {
@@ -30,7 +36,7 @@ void CFrameWindow::reinitialize(int32_t style, const String& title, IAction* clo
     initializeFrame(style, title, closeAction);
 }
 
-void CFrameWindow::initializeFrame(int32_t style, const String& title, IAction* closeAction) {
+void CFrameWindow::initializeFrame(int32_t style, const String& title, IAction* closeAction, bool withCore) {
     m_style = style;
     m_closeAction.reset();
     while (m_closeListeners.getCount() > 0) m_closeListeners.remove(dynamicCast<IFrameWindowListener>(m_closeListeners.getEnum()->next().get()));
@@ -46,7 +52,7 @@ void CFrameWindow::initializeFrame(int32_t style, const String& title, IAction* 
     CWindow::setVisible(false);
     setText(title);
     if (closeAction) setCloseAction(closeAction);
-    createCore();
+    if (withCore) createCore();
 }
 
 // ---- core window
@@ -72,6 +78,10 @@ void CFrameWindow::makeCoreWindow() {
         IValueList* values = storedValues().get();
         core = frameFactory->create(this, values, values == nullptr);
     }
+    setCoreFrame(core);
+}
+
+void CFrameWindow::setCoreFrame(const P<ICoreFrameWindow>& core) {
     m_coreFrame = core;
     setCore(core);
 }
@@ -315,6 +325,60 @@ void CFrameWindow::centerOn(IWindow* window) {
         rect.y += at.y;
     }
     setPosition(CPoint{rect.x + (rect.width - own.width) / 2, rect.y + (rect.height - own.height) / 2});
+}
+
+// ---- modal frames
+
+CModalFrameWindow::CModalFrameWindow(int32_t style, const String& title, int32_t defaultResult, IValueList* values,
+                                     IWindowSystem* system)
+    : CFrameWindow(DeferCore{}, style, title, nullptr, values, system), m_defaultResult(defaultResult) {
+    createCore();
+}
+
+CModalFrameWindow::~CModalFrameWindow() {
+    try {
+        dispose();
+    } catch (...) {
+        vesk::win32::reportCallbackError("CModalFrameWindow destructor", std::current_exception());
+    }
+}
+
+void CModalFrameWindow::setDefaultResult(int32_t result) {
+    m_defaultResult = result;
+    if (m_coreModal) m_coreModal->setDefaultResult(result);
+}
+
+void CModalFrameWindow::endModal(int32_t result) {
+    if (m_coreModal) m_coreModal->endModal(result);
+}
+
+int32_t CModalFrameWindow::runModalLoop() {
+    P<ICoreModalFrameWindow> core = m_coreModal;
+    if (!core) return m_defaultResult;
+    ++m_loopDepth;
+    struct Leave {
+        int32_t& depth;
+        ~Leave() { --depth; }
+    } leave{m_loopDepth};
+    return core->runModalLoop();
+}
+
+void CModalFrameWindow::makeCoreWindow() {
+    P<IWindowSystem> system = getActiveWindowSystem();
+    if (!system) throw CInvalidObjectStateError(u"no window system", this);
+    P<IBase> factory = system->getCoreWindowFactory(factory_names::coreModalFrameWindow());
+    auto* modalFactory = castTo<ICoreModalFrameWindowFactory>(factory.get());
+    IValueList* values = storedValues().get();
+    P<ICoreModalFrameWindow> core = modalFactory->create(this, values, values == nullptr);
+    m_coreModal = core;
+    setCoreFrame(core);
+}
+
+void CModalFrameWindow::releaseCore() {
+    // A loop waiting on a core window that goes would wait for ever: it ends with the default result.
+    if (m_coreModal && m_loopDepth > 0) m_coreModal->endModal(m_defaultResult);
+    m_coreModal.reset();
+    CFrameWindow::releaseCore();
 }
 
 }  // namespace vesk::gui

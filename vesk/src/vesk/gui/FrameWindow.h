@@ -84,6 +84,28 @@ public:
     virtual P<ICoreFrameWindow> createForWindow(intptr_t hwnd, IWindow* window) = 0;
 };
 
+// A frame that runs a loop of its own until it is ended with a result; its owner is disabled meanwhile.
+class IModalFrameWindow : public virtual IFrameWindow {
+public:
+    virtual void setDefaultResult(int32_t result) = 0;
+    // The result when the frame is closed without endModal.
+    virtual int32_t getDefaultResult() = 0;
+    virtual void endModal(int32_t result) = 0;
+    virtual int32_t runModalLoop() = 0;
+};
+
+class ICoreModalFrameWindow : public virtual ICoreFrameWindow {
+public:
+    virtual void setDefaultResult(int32_t result) = 0;
+    virtual int32_t runModalLoop() = 0;
+    virtual void endModal(int32_t result) = 0;
+};
+
+class ICoreModalFrameWindowFactory : public virtual IBase {
+public:
+    virtual P<ICoreModalFrameWindow> create(IWindow* window, IValueList* options, bool flag) = 0;
+};
+
 class CFrameWindow : public CWindow, public virtual IFrameWindow {
 public:
     CFrameWindow(int32_t style, const String& title, IAction* closeAction = nullptr, IValueList* values = nullptr,
@@ -132,12 +154,18 @@ public:
     P<ICoreFrameWindow> getCoreFrameWindow() const { return m_coreFrame; }
 
 protected:
+    // For subclasses whose core window needs their own part constructed: no core window yet.
+    struct DeferCore {};
+    CFrameWindow(DeferCore, int32_t style, const String& title, IAction* closeAction, IValueList* values,
+                 IWindowSystem* system);
+
     void createCore() override;
     void makeCoreWindow() override;
     void releaseCore() override;
+    void setCoreFrame(const P<ICoreFrameWindow>& core);
 
 private:
-    void initializeFrame(int32_t style, const String& title, IAction* closeAction);
+    void initializeFrame(int32_t style, const String& title, IAction* closeAction, bool withCore = true);
     void refreshFromCore() const;
     // Without a core window a maximised frame leaves that state before it is placed anew.
     bool leaveMaximizedWithoutCore();
@@ -154,6 +182,29 @@ private:
     bool m_resizable = true;
     bool m_alwaysOnTop = false;
     double m_opacity = 1.0;
+};
+
+// The generic modal frame: its core window comes from the modal frame factory.
+class CModalFrameWindow : public CFrameWindow, public virtual IModalFrameWindow {
+public:
+    CModalFrameWindow(int32_t style, const String& title, int32_t defaultResult = 0, IValueList* values = nullptr,
+                      IWindowSystem* system = nullptr);
+    ~CModalFrameWindow() override;
+
+    void setDefaultResult(int32_t result) override;
+    int32_t getDefaultResult() override { return m_defaultResult; }
+    void endModal(int32_t result) override;
+    // Without a core window there is nothing to wait for: the default result.
+    int32_t runModalLoop() override;
+
+protected:
+    void makeCoreWindow() override;
+    void releaseCore() override;
+
+private:
+    P<ICoreModalFrameWindow> m_coreModal;
+    int32_t m_defaultResult;
+    int32_t m_loopDepth = 0;
 };
 
 }  // namespace vesk::gui

@@ -15,6 +15,7 @@
 #include "vesk/gui/DragDrop.h"
 #include "vesk/gui/Draw.h"
 #include "vesk/gui/Layout.h"
+#include "vesk/gui/Menu.h"
 #include "vesk/gui/WindowEvents.h"
 #include "vesk/gui/WindowSystem.h"
 #include "vesk/win32/MessageWindow.h"
@@ -60,15 +61,6 @@ public:
 class ISizeHintFilter : public virtual IBase {
 public:
     virtual void adjustSizeHint(IWindow* window, CSizeHint& hint) = 0;
-};
-
-// The menu bar of a window, told how it is attached; the menus layer builds it.
-class IWindowMenu : public virtual IBase {
-public:
-    virtual void attachedTo(IWindow* window) = 0;
-    virtual void detachedFrom(IWindow* window) = 0;
-    virtual void coreWindowCreated(IWindow* window) = 0;
-    virtual void coreWindowDestroying(IWindow* window) = 0;
 };
 
 // Delegates the core window calls with every wheel or key event, in list order.

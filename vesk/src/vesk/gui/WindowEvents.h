@@ -210,6 +210,9 @@ public:
     int32_t getValue() const override { return m_value; }
     // The drop target reuses one event while the pointer moves.
     void setPosition(const CPoint& position) { m_position = position; }
+    void setEffect(int32_t effect) { m_value = effect; }
+    // Another program's payloads arrive only at the drop.
+    void setData(IBase* data) { m_data = P<IBase>::share(data); }
 
 private:
     P<IBase> m_data;

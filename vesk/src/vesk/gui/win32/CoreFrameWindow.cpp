@@ -110,8 +110,17 @@ void CCoreFrameWindow::applyShape(bool force) {
             shaped = creator.createRegion(CMask{size.width, size.height, bytes.data()}, region);
         }
     }
-    // An empty region makes the frame rectangular again.
-    frame->SetShape(shaped ? region : wxRegion());
+    if (shaped) {
+        frame->SetShape(region);
+        return;
+    }
+    // wx forgets a shape once it has applied it, so its own clearing does nothing: clear it on the
+    // frame's X window and on its drawing window, where wx put it.
+    frame->SetShape(wxRegion());
+    if (GtkWidget* widget = frame->GetHandle()) {
+        if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_shape_combine_region(window, nullptr, 0, 0);
+    }
+    if (GdkWindow* drawing = frame->GTKGetDrawingWindow()) gdk_window_shape_combine_region(drawing, nullptr, 0, 0);
 }
 
 void CCoreFrameWindow::setOpacity(double opacity) {

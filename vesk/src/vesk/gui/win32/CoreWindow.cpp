@@ -5,6 +5,8 @@
 #include <wx/dc.h>
 #include <wx/dnd.h>
 #include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -14,6 +16,8 @@
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
 #include "vesk/win32/Keyboard.h"
+#include "vesk/gui/win32/CoreMenu.h"
+#include "vesk/gui/win32/DragDrop.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WxText.h"
 
@@ -123,8 +127,10 @@ void CCoreWindow::copyOwnerState() {
     copy(m_owner->getWindowFocusListeners(), m_focusListeners);
     copy(m_owner->getFileDropListeners(), m_fileDropListeners);
     setAcceptFiles(m_owner->isAcceptingFiles());
-    m_dropTarget = m_owner->getDropTarget();
-    m_menu = m_owner->getMenu();
+    if (PFrail<IDropTargetListener> target = m_owner->getDropTarget(); target.get())
+        installDropTarget(target.get(), target.counted());
+    if (!m_owner->getMenu()) showMenu(false);
+    setMenu(m_owner->getMenu().get());
     setToolTip(m_owner->getToolTip());
     for (P<IEnum> triggers = m_owner->getKeyTriggers(); triggers && triggers->hasMore();)
         if (auto* trigger = dynamicCast<IKeyTrigger>(triggers->next().get())) addKeyTrigger(trigger);
@@ -168,8 +174,20 @@ bool CCoreWindow::dispatchMessage(wxEvent& event) {
 }
 
 bool CCoreWindow::handleMessage(wxEvent& event) {
-    if (!m_hwnd || event.GetEventObject() != m_hwnd) return false;
+    if (!m_hwnd) return false;
     const wxEventType type = event.GetEventType();
+    // Menu events come from the menu, not the window.
+    if (type == wxEVT_MENU_OPEN) {
+        // Only a bar's menus announce themselves: popups give their choice back without a command.
+        if (wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu()) {
+            while (menu->GetParent()) menu = menu->GetParent();
+            if (wxMenuBar* bar = menu->GetMenuBar()) return onInitMenu(bar);
+        }
+        return false;
+    }
+    if (type == wxEVT_MENU && dynamic_cast<wxMenu*>(event.GetEventObject()))
+        return onMenuCommand(static_cast<wxCommandEvent&>(event).GetId());
+    if (event.GetEventObject() != m_hwnd) return false;
     if (type == wxEVT_DESTROY) return onDestroy();
     if (event.IsKindOf(wxCLASSINFO(wxMouseEvent))) {
         auto& mouse = static_cast<wxMouseEvent&>(event);
@@ -229,6 +247,8 @@ bool CCoreWindow::handleMessage(wxEvent& event) {
 bool CCoreWindow::onDestroy() {
     // The wx window goes first: forget it, nothing of ours may stay pushed on it.
     unregisterMouseOver();
+    // The bar belongs to its core menu, not to the frame that deletes its bar with itself.
+    if (auto* frame = dynamic_cast<wxFrame*>(m_hwnd); frame && frame->GetMenuBar()) frame->SetMenuBar(nullptr);
     m_dropTarget.reset();
     detachFromWindow();
     return false;
@@ -513,12 +533,49 @@ CSize CCoreWindow::getTextExtent(const String& text, IFont* font, int32_t, int32
 
 void CCoreWindow::setAcceptFiles(bool accept) {
     m_acceptFiles = accept;
-    if (m_hwnd) m_hwnd->DragAcceptFiles(accept);
+    // wx takes files through a drop target of its own: refusing files must not take ours away.
+    if (m_hwnd && (accept || !m_dropTarget.get())) m_hwnd->DragAcceptFiles(accept);
+}
+
+void CCoreWindow::installDropTarget(IDropTargetListener* listener, bool counted) {
+    m_dropTarget.set(listener, counted);
+    if (!m_hwnd) return;
+    IBase* window = m_owner ? castTo<IBase>(static_cast<IBase*>(m_owner)) : nullptr;
+    m_hwnd->SetDropTarget(listener ? new CDropTarget(window, m_hwnd, listener, counted) : nullptr);
 }
 
 void CCoreWindow::showMenu(bool show) {
-    // The menu bar belongs to frames; the frame layer puts it on and takes it off.
-    (void)show;
+    if (show) return;
+    if (auto* frame = dynamic_cast<wxFrame*>(m_hwnd); frame && frame->GetMenuBar()) frame->SetMenuBar(nullptr);
+}
+
+void CCoreWindow::setMenu(IWindowMenu* menu) {
+    if (menu) {
+        P<ICoreMenuElement> element = menu->getCoreElement();
+        auto* core = castTo<IWin32CoreMenu>(element.get());
+        // Only frames carry a bar.
+        if (auto* frame = dynamic_cast<wxFrame*>(m_hwnd); frame && core->getMenuBarHandle())
+            frame->SetMenuBar(core->getMenuBarHandle());
+    }
+    m_menu = menu;
+}
+
+bool CCoreWindow::onInitMenu(const void* key) {
+    m_initMenuHandle = key;
+    return false;
+}
+
+bool CCoreWindow::onMenuCommand(int32_t id) {
+    // A command without a menu opened before it is nobody's.
+    if (!m_initMenuHandle || !m_windowSystem) return false;
+    const void* key = m_initMenuHandle;
+    m_initMenuHandle = nullptr;
+    P<IBase> found = m_windowSystem->findMenu(key);
+    if (auto* menu = dynamicCast<IMenu>(found.get())) {
+        P<ICoreMenuElement> element = menu->getCoreElement();
+        if (auto* core = dynamicCast<IWin32CoreMenu>(element.get())) core->onCommand(id);
+    }
+    return false;
 }
 
 void CCoreWindow::setToolTip(const String& text) {

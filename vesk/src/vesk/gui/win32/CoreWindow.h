@@ -134,15 +134,15 @@ public:
     CSize getTextExtent(const String& text, IFont* font, int32_t a, int32_t b) override;
     void setAcceptFiles(bool accept) override;
     void showMenu(bool show) override;
-    void setMenu(IWindowMenu* menu) override { m_menu = menu; }
+    void setMenu(IWindowMenu* menu) override;
     P<IBase> queryExtension(const std::type_info& type) override { return queryExtensionCounted(type); }
     P<IBase> queryExtensionCounted(const std::type_info&) override { return nullptr; }
     void widgetHook1() override {}
     void widgetHook2() override {}
     void widgetHook3() override {}
     void widgetHook4() override {}
-    void setDropTarget(IDropTargetListener* listener) override { m_dropTarget.set(listener, false); }
-    void setDropTargetCounted(IDropTargetListener* listener) override { m_dropTarget.set(listener, true); }
+    void setDropTarget(IDropTargetListener* listener) override { installDropTarget(listener, false); }
+    void setDropTargetCounted(IDropTargetListener* listener) override { installDropTarget(listener, true); }
     void setToolTip(const String& text) override;
     void addKeyTrigger(IKeyTrigger* trigger) override;
     void removeKeyTrigger(IKeyTrigger* trigger) override;
@@ -194,6 +194,9 @@ protected:
     virtual bool onSize();
     virtual bool onSetCursor(wxEvent& event);
     virtual bool onDropFiles(wxEvent& event);
+    // key: the bar whose menu opened.
+    virtual bool onInitMenu(const void* key);
+    virtual bool onMenuCommand(int32_t id);
 
     // Moves the focus along the focus order; false when there is none or no candidate takes it.
     bool traverseFocus(bool forward);
@@ -206,6 +209,8 @@ private:
     class CHandler;
 
     void copyOwnerState();
+    // Replaces the window's drop target (wx owns it) by one for the listener, or by none.
+    void installDropTarget(IDropTargetListener* listener, bool counted);
     void registerMouseOver();
     void unregisterMouseOver();
     void notifyRectIfChanged();
@@ -240,6 +245,8 @@ private:
     P<IFont> m_font;
     P<IFocusTraversal> m_focusTraversal;
     P<IWindowMenu> m_menu;
+    // The menu tree of the last menu that opened, until the next menu command.
+    const void* m_initMenuHandle = nullptr;
     TFrailArray<IWindowFocusListener> m_focusListeners;
     TFrailArray<IWin32MessageHandler> m_messageHandlers;
     TFrailArray<IWindowRectListener> m_rectListeners;

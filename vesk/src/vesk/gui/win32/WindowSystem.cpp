@@ -14,6 +14,8 @@
 #include "vesk/gui/win32/CoreDateTimePicker.h"
 #include "vesk/gui/win32/CoreFrameWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/win32/CoreMenu.h"
+#include "vesk/gui/win32/CoreModalFrameWindow.h"
 #include "vesk/gui/win32/CoreProgressBar.h"
 #include "vesk/gui/win32/CoreScrollPanel.h"
 #include "vesk/gui/win32/CoreTableView.h"
@@ -21,6 +23,8 @@
 #include "vesk/gui/win32/CoreTextControls.h"
 #include "vesk/gui/win32/CoreWindow.h"
 #include "vesk/gui/win32/Dialogs.h"
+#include "vesk/gui/win32/DragDrop.h"
+#include "vesk/win32/DataObject.h"
 
 namespace vesk::gui::win32 {
 
@@ -43,6 +47,7 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
     // rows at their places in this list.
     static const std::vector<CCoreWindowFactoryRow> rows = {
         {&factory_names::coreFrameWindow, &makeWidgetFactory<CCoreFrameWindowFactory>},
+        {&factory_names::coreModalFrameWindow, &makeWidgetFactory<CCoreModalFrameWindowFactory>},
         {&factory_names::coreButton, &makeWidgetFactory<CCoreButtonFactory>},
         {&factory_names::coreImageButton, &makeWidgetFactory<CCoreImageButtonFactory>},
         {&factory_names::coreTextField, &makeWidgetFactory<CCoreTextFieldFactory>},
@@ -66,6 +71,11 @@ const std::vector<CCoreWindowFactoryRow>& coreWindowFactoryRows() {
         {&factory_names::coreDateTimePicker, &makeWidgetFactory<CCoreDateTimePickerFactory>},
         {&factory_names::coreSelectField, &makeWidgetFactory<CCoreSelectFieldFactory>},
         {&factory_names::coreTabView, &makeWidgetFactory<CCoreTabViewFactory>},
+        {&factory_names::coreMenuItem, &makeWidgetFactory<CCoreMenuItemFactory>},
+        {&factory_names::coreMenuSeparator, &makeWidgetFactory<CCoreMenuSeparatorFactory>},
+        {&factory_names::coreSubMenu, &makeWidgetFactory<CCoreSubMenuFactory>},
+        {&factory_names::corePopupMenu, &makeWidgetFactory<CCorePopupMenuFactory>},
+        {&factory_names::coreWindowMenu, &makeWidgetFactory<CCoreWindowMenuFactory>},
     };
     return rows;
 }
@@ -230,8 +240,8 @@ P<IMouseCursor> CWindowSystem::getMouseCursor(int32_t kind) {
     return P<IMouseCursor>::share(dynamicCast<IMouseCursor>(m_cursors->get(kind)));
 }
 
-P<IDragDropOperation> CWindowSystem::createDragDropOperation(IBase*, int32_t, int32_t) {
-    throw CMethodNotImplementedError(u"createDragDropOperation", this);
+P<IDragDropOperation> CWindowSystem::createDragDropOperation(IBase* data, int32_t button, int32_t effects) {
+    return create<CDragDropOperation>(castTo<IMultiFormatData>(data), button, effects);
 }
 
 CSize CWindowSystem::getScreenSize() {
