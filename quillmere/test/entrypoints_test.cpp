@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -131,12 +132,17 @@ const char* kBlueSecond =
     "<track start=\"0\" duration=\"1\" index=\"1\" enabled=\"1\"><filter src=\"fadefilter/filter_fade.filter\">"
     "<boolean name=\"fadein\" value=\"true\"/></filter></track></videotracklist></infile>";
 
+// Called from the engine's workers.
 class CountingListener : public moviedisc::IBufferListener {
 public:
-    void clearFlag() override {}
-    void report(int32_t, int32_t fill, int32_t capacity) override { ++reports, lastFill = fill, lastCapacity = capacity; }
-    void setFlag() override {}
-    int reports = 0, lastFill = 0, lastCapacity = 0;
+    void clearFlag() override { ++clears; }
+    void report(int32_t, int32_t fill, int32_t capacity) override {
+        ++reports, lastCapacity = capacity;
+        for (int seen = maxFill; fill > seen && !maxFill.compare_exchange_weak(seen, fill);) {
+        }
+    }
+    void setFlag() override { ++sets; }
+    std::atomic<int> reports{0}, maxFill{0}, lastCapacity{0}, clears{0}, sets{0};
 };
 
 moviedisc::IAnimationExtractor* extractor(const char* infile, int w, int h, moviedisc::IBufferListener* listener) {
@@ -172,7 +178,11 @@ TEST(EntryPointsTest, AnimationExtractorPlaysFrameByFrame) {
     EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * 0.52, 1);  // 52 % into the fade-in
     ex->unlockFrame();
     EXPECT_GT(listener.reports, 0);
-    EXPECT_GT(listener.lastFill, 1);
+    EXPECT_EQ(listener.lastCapacity, 8);
+    // The workers fill the ring of eight frames ahead of the player.
+    while (listener.maxFill < 8) std::this_thread::yield();
+    EXPECT_GT(listener.clears, 0);
+    EXPECT_GT(listener.sets, 0);
 
     ex->position(0.96, 0);
     EXPECT_TRUE(ex->nextFrame());   // frame 24 is the last one
