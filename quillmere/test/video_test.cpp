@@ -250,6 +250,10 @@ TEST(VideoTest, TransitionsShowTheIncomingSideWhereTheyShould) {
         {"none/transition_none.m3danim", "", 0.6, 50, 25, true},
         {"checker/transition_checker.m3danim", "<integer name=\"size\" value=\"4\"/>", 0.25, 5, 5, true},
         {"checker/transition_checker.m3danim", "<integer name=\"size\" value=\"4\"/>", 0.25, 30, 5, false},
+        // The plug-in wipe: rows above trunc(t / duration * height) come from the incoming input.
+        {"vandrel/transition_vandrel.m3danim", "", 0.25, 50, 11, true},
+        {"vandrel/transition_vandrel.m3danim", "", 0.25, 50, 12, false},
+        {"vandrel/transition_vandrel.m3danim", "", 0.8, 50, 39, true},
     };
     RenderSettings settings;
     settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/animations", std::string(QUILLMERE_DATA_DIR) + "/filter"};
@@ -342,4 +346,19 @@ TEST(VideoTest, EffectAndPictureItemsRenderLikeTheirFilters) {
     // Zoomed in the picture reaches further out.
     EXPECT_EQ(at(last, 160, 30, 45), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(at(first, 160, 30, 45), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST(VideoTest, MissingOrUnsafePlugInTransitionsCutHalfWay) {
+    for (const char* module : {"nosuchmodule", "../bin/vandrel", "/usr/lib/libc"}) {
+        const std::string file = folder() + "/plugin.m3danim";
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "<effect id=\"mfilter\" module=\"%s\"/>", module);
+        std::fclose(f);
+        const std::string text = movie(2, blankTrack(0, 1, "#ff0000", -2) + blankTrack(0, 2, "#0000ff", -1) +
+                                              "<track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\"><filter "
+                                              "duration=\"1\" src=\"file://" + file + "\"/></track>");
+        EXPECT_EQ(at(frame(text, 0.4, 20, 10), 20, 10, 1), (std::array<int, 3>{255, 0, 0})) << module;
+        EXPECT_EQ(at(frame(text, 0.6, 20, 10), 20, 10, 8), (std::array<int, 3>{0, 0, 255})) << module;
+    }
 }

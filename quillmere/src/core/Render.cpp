@@ -13,6 +13,7 @@
 
 #include "Clip.h"
 #include "Kernels.h"
+#include "MFilter.h"
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -175,7 +176,7 @@ Effect effectFromId(const std::string& id) {
         {"crossfade", Effect::Crossfade},  {"none", Effect::Cut},         {"wipe", Effect::Wipe},
         {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
         {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
-        {"pageturn", Effect::PageTurn},
+        {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -188,7 +189,7 @@ Renderer::Renderer(Movie movie, RenderSettings settings) : m_movie(std::move(mov
     m_displayAspect = double(m_settings.width) * m_settings.parNum / m_settings.parDen / m_settings.height;
 }
 
-std::string Renderer::resolveEffectId(const std::string& src) {
+std::string Renderer::resolveEffectId(const std::string& src, std::string* module) {
     std::string file;
     if (src.rfind("file:", 0) == 0) file = pathFromUri(src);
     else if (isSafeRelative(src))
@@ -203,7 +204,10 @@ std::string Renderer::resolveEffectId(const std::string& src) {
         TiXmlDocument doc;
         if (doc.LoadFile(file.c_str(), TIXML_ENCODING_UTF8))
             if (const TiXmlElement* root = doc.RootElement(); root && std::string(root->Value()) == "effect")
-                if (const char* id = root->Attribute("id")) return id;
+                if (const char* id = root->Attribute("id")) {
+                    if (module && root->Attribute("module")) *module = root->Attribute("module");
+                    return id;
+                }
     }
     return stemOf(src);
 }
@@ -220,7 +224,12 @@ Effect Renderer::effectOf(const Track& track) {
     std::lock_guard lock(m_effectMutex);
     auto it = m_effects.find(track.item.src);
     if (it != m_effects.end()) return it->second;
-    const Effect effect = effectFromId(resolveEffectId(track.item.src));
+    std::string module;
+    Effect effect = effectFromId(resolveEffectId(track.item.src, &module));
+    if (effect == Effect::MFilter) {
+        m_filters[track.item.src] = MFilterModule::open(module);
+        if (!m_filters[track.item.src]) effect = Effect::Cut;  // a missing plug-in cuts half way
+    }
     m_effects.emplace(track.item.src, effect);
     return effect;
 }
@@ -560,8 +569,16 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
     }
-    // Every operation works pixel by pixel, so bands of rows render the whole stack independently.
-    constexpr int kBandRows = 16;
+    // Every operation works pixel by pixel, so bands of rows render the whole stack independently;
+    // a plug-in filter sees whole frames.
+    bool whole = false;
+    for (Step& step : steps)
+        if (step.effect == Effect::MFilter) {
+            std::lock_guard lock(m_effectMutex);
+            step.filter = m_filters[step.track->item.src];
+            whole = true;
+        }
+    const int kBandRows = whole ? H : 16;
     tbb::parallel_for(tbb::blocked_range<int>(0, (H + kBandRows - 1) / kBandRows), [&](const tbb::blocked_range<int>& r) {
         for (int b = r.begin(); b != r.end(); ++b) {
             const Band band{b * kBandRows, std::min(H, (b + 1) * kBandRows)};
@@ -654,6 +671,21 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                             std::memcpy(&row[size_t(x) * 4], &in[size_t(x) * 4], 4);
                 }
                 stack.push_back(std::move(outgoing));
+                break;
+            }
+            case Effect::MFilter: {
+                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                Layer result(bytes, 0);
+                const double local = std::clamp(t - step.track->start, 0.0, step.track->duration);
+                if (step.filter && band.first == 0 && band.second == m_settings.height &&
+                    step.filter->render(local, step.track->duration, W, band.second, outgoing.data(), incoming.data(),
+                                        result.data()))
+                    stack.push_back(std::move(result));
+                else
+                    stack.push_back(std::move(p >= 0.5 ? incoming : outgoing));
                 break;
             }
             case Effect::Merge:

@@ -33,9 +33,12 @@ enum class Effect {
     Cut, Wipe, Push, Iris, Clock, Blinds, Checker, Curtains, PageTurn,
     // Video items: a clip, or a nested list or embedded infile rendered as one layer.
     Clip, Nested,
+    // A two-input transition of an mfilter_* plug-in library.
+    MFilter,
 };
 
 class ClipReader;
+class MFilterModule;
 
 // Draws the source rectangle (sx0, sy0, sw, sh; source pixels of aspect srcPar) into the box
 // (x0, y0, w, h) of a layer, fitted whole and centred, turned counter-clockwise by rotation radians
@@ -58,7 +61,7 @@ public:
     double getDuration() const { return m_movie.video.duration; }
     const RenderSettings& getSettings() const { return m_settings; }
     // The effect behind a src: the id in its effect file, else its file stem.
-    std::string resolveEffectId(const std::string& src);
+    std::string resolveEffectId(const std::string& src, std::string* module = nullptr);
 
 private:
     using Layer = std::vector<uint8_t>;
@@ -84,6 +87,7 @@ private:
         // Blank slide with a gradient: the tinted frame-sized gradient.
         std::shared_ptr<const Picture> gradient;
         std::shared_ptr<const Warp> warp;
+        std::shared_ptr<MFilterModule> filter;
     };
 
     std::shared_ptr<const Warp> warpOf(const Step& step, double t) const;
@@ -103,6 +107,7 @@ private:
     double m_displayAspect;
     std::mutex m_effectMutex;
     std::map<std::string, Effect> m_effects;
+    std::map<std::string, std::shared_ptr<MFilterModule>> m_filters;  // by src
     std::mutex m_cacheMutex;
     std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
     std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
