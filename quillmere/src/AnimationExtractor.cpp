@@ -18,7 +18,29 @@ CAnimationExtractor::~CAnimationExtractor() {
 }
 
 long long CAnimationExtractor::frameCount() const {
-    return std::max(0LL, (long long)std::ceil(m_renderer.getDuration() * m_fpsNum / m_fpsDen - 1e-9));
+    return std::max(0LL, (long long)std::ceil(m_renderer.getDuration() * m_fpsNum / m_fpsDen / m_rate - 1e-9));
+}
+
+void CAnimationExtractor::setRate(double rate) {
+    std::lock_guard lock(m_mutex);
+    if (!std::isfinite(rate) || rate <= 0 || rate == m_rate) return;
+    // The next frame keeps its movie time.
+    const double t = timeOf(m_next);
+    drop();
+    m_rate = rate;
+    m_next = (long long)std::ceil(t / timeOf(1) - 1e-6);
+    m_queued = m_next;
+}
+
+bool CAnimationExtractor::isFrameAvailable() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_next >= frameCount()) return false;
+        if (m_queued < m_next) m_queued = m_next;
+        fill();
+        if (m_ahead.front().wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    }
+    return nextFrame();
 }
 
 void CAnimationExtractor::drop() {
@@ -34,7 +56,7 @@ void CAnimationExtractor::fill() {
             if (m_listener) m_listener->clearFlag();
             const int w = m_renderer.getSettings().width, h = m_renderer.getSettings().height;
             std::vector<uint8_t> pixels(size_t(w) * h * 4);
-            m_renderer.renderFrame(double(k) * m_fpsDen / m_fpsNum, pixels.data(), w * 4);
+            m_renderer.renderFrame(timeOf(k), pixels.data(), w * 4);
             const int ready = ++m_ready;
             if (m_listener) {
                 m_listener->report(0, ready, kReportedCapacity);
@@ -50,7 +72,7 @@ void CAnimationExtractor::rewind() { position(0.0, 0); }
 void CAnimationExtractor::position(double seconds, int32_t) {
     std::lock_guard lock(m_mutex);
     if (!std::isfinite(seconds)) seconds = 0;
-    const long long next = std::max(0LL, (long long)std::ceil(seconds * m_fpsNum / m_fpsDen - 1e-6));
+    const long long next = std::max(0LL, (long long)std::ceil(seconds / timeOf(1) - 1e-6));
     if (next == m_next) return;
     m_next = next;
     drop();

@@ -33,6 +33,11 @@ public:
     double getDuration() override { return m_renderer.getDuration(); }
     // Any message drops the frames rendered ahead (after a seek they are stale).
     void handle(moviedisc::IMessage* message) override;
+    void seek(double seconds, int32_t flag) override { position(seconds, flag); }
+    bool stepAfterSeek() override { return nextFrame(); }
+    bool isFrameAvailable() override;
+    void frameTaken() override {}
+    void setRate(double rate) override;
 
     int32_t getWidth() override { return m_renderer.getSettings().width; }
     int32_t getHeight() override { return m_renderer.getSettings().height; }
@@ -44,6 +49,7 @@ public:
 
 private:
     long long frameCount() const;
+    double timeOf(long long k) const { return double(k) * m_fpsDen / m_fpsNum * m_rate; }
     // Starts renders until the ring is full (the caller holds m_mutex).
     void fill();
     void drop();
@@ -59,6 +65,7 @@ private:
     long long m_queued = 0;  // the first frame not started yet
     std::deque<std::future<std::vector<uint8_t>>> m_ahead;
     std::atomic<int> m_ready{0};  // rendered frames nobody took yet
+    double m_rate = 1.0;
 };
 
 // Resource folders of a request: its own folders, then the program's filter and animations folders.

@@ -227,3 +227,33 @@ TEST(EntryPointsTest, ExtractorsOnManyThreadsAgreeWithOne) {
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, one);
 }
+
+TEST(EntryPointsTest, MenuAnimationOperations) {
+    ASSERT_NE(engine(), nullptr);
+    moviedisc::IAnimationExtractor* ex = extractor(kBlueSecond, 32, 18, nullptr);
+    ASSERT_NE(ex, nullptr);
+    // Seek and step: the frame at 0.52 s is current at once.
+    ex->seek(0.5, 1);
+    ASSERT_TRUE(ex->stepAfterSeek());
+    void* pixels = nullptr;
+    int32_t stride = 0;
+    ASSERT_TRUE(ex->lockFrame(&pixels, &stride));
+    EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * 0.52, 1);
+    ex->unlockFrame();
+    ex->frameTaken();
+    // Half speed: the next frame keeps its time (0.56 s), then each step moves 0.02 s of the movie.
+    ex->setRate(0.5);
+    for (double t : {0.56, 0.58}) {
+        while (!ex->isFrameAvailable()) std::this_thread::yield();
+        ASSERT_TRUE(ex->lockFrame(&pixels, &stride));
+        EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * t, 1) << t;
+        ex->unlockFrame();
+    }
+    // The second lasts twice as many frames; the last one comes, then nothing.
+    ex->seek(0.98, 1);
+    EXPECT_TRUE(ex->stepAfterSeek());
+    EXPECT_FALSE(ex->nextFrame());
+    EXPECT_FALSE(ex->isFrameAvailable());
+    ex->setRate(0);  // ignored
+    ex->release();
+}
