@@ -712,9 +712,22 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                 break;
         }
     }
-    Layer result = blackBase();
-    for (const Layer& layer : stack) over(layer.data(), result.data(), bytes);
-    for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
+    // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
+    auto opaque = [&](const Layer& layer) {
+        for (size_t i = 3; i < bytes; i += 4)
+            if (layer[i] != 255) return false;
+        return true;
+    };
+    size_t base = stack.size();
+    for (size_t i = stack.size(); i-- > 0;)
+        if (opaque(stack[i])) {
+            base = i;
+            break;
+        }
+    Layer result = base < stack.size() ? std::move(stack[base]) : blackBase();
+    for (size_t i = base < stack.size() ? base + 1 : 0; i < stack.size(); ++i) over(stack[i].data(), result.data(), bytes);
+    if (base + 1 != stack.size())
+        for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
     for (int y = 0; y < band.second - band.first; ++y)
         std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);
 }
