@@ -109,7 +109,7 @@ bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, dou
             const double cells = std::floor(fx * n) + std::floor(fy * n * H / W);
             const double f = fx * n - std::floor(fx * n);
             // Every other cell starts half way through.
-            return (int(cells) % 2 == 0 ? 2 * p : 2 * p - 1) > f;
+            return (std::fmod(cells, 2.0) == 0 ? 2 * p : 2 * p - 1) > f;
         }
         case Effect::Curtains: {
             const bool invert = paramDouble(item, "invertFactor", 0) != 0;
@@ -539,7 +539,7 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     });
     // Pictures of the next two seconds decode on workers before their slide begins.
     for (const Track& track : m_movie.video.tracks)
-        if (track.enabled && track.start > t && track.start <= t + 2.0) {
+        if (m_settings.prefetch && track.enabled && track.start > t && track.start <= t + 2.0) {
             const Effect effect = effectOf(track);
             if (effect != Effect::Picture && effect != Effect::KenBurns) continue;
             int h = H;

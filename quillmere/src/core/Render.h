@@ -22,6 +22,8 @@ struct RenderSettings {
     int parDen = 1;
     // Where a relative effect path is looked up, in order (filter folder, animations folder, …).
     std::vector<std::string> resourceFolders;
+    // Pictures of slides about to begin decode on workers ahead of time.
+    bool prefetch = true;
     // The texts registered for an embedded infile id (the render context's); none without one.
     std::function<std::vector<std::string>(const std::string&)> infileTexts;
 };
