@@ -362,3 +362,47 @@ TEST(VideoTest, MissingOrUnsafePlugInTransitionsCutHalfWay) {
         EXPECT_EQ(at(frame(text, 0.6, 20, 10), 20, 10, 8), (std::array<int, 3>{0, 0, 255})) << module;
     }
 }
+
+TEST(VideoTest, SubtitleFilesShowTheirLinesAtTheBottomInTime) {
+    const std::string srt = folder() + "/lines.srt", ass = folder() + "/lines.ass";
+    std::FILE* f = std::fopen(srt.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1\n00:00:01,000 --> 00:00:02,000\nHello there\n\n2\n00:00:03,000 --> 00:00:03,500\nSecond <i>line</i>\n\n", f);
+    std::fclose(f);
+    f = std::fopen(ass.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n\n"
+               "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+               "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}Hello\\Nthere\n", f);
+    std::fclose(f);
+    for (const std::string& file : {srt, "file://" + ass}) {
+        SCOPED_TRACE(file);
+        const std::string text = movie(4, blankTrack(0, 4, "#0000ff", 0) +
+                                              "<track start=\"0\" duration=\"4\" index=\"10000000\" enabled=\"1\"><filter duration=\"4\" "
+                                              "src=\"subtitlefilefilter/filter_subtitlefilefilter.filter\"><string name=\"uri\" value=\"" +
+                                              file + "\"/></filter></track><track start=\"0\" duration=\"4\" index=\"10000001\" "
+                                              "enabled=\"1\"><filter duration=\"4\" src=\"mergefilter/filter_merge.filter\"/></track>");
+        RenderSettings settings;
+        settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/filter"};
+        auto whiteIn = [&](const std::vector<uint8_t>& f, int y0, int y1) {
+            int white = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const auto px = at(f, 320, x, y);
+                    white += px[0] > 230 && px[1] > 230 && px[2] > 230;
+                }
+            return white;
+        };
+        const std::vector<uint8_t> shown = frame(text, 1.5, 320, 180, settings);
+        EXPECT_GT(whiteIn(shown, 120, 180), 50);
+        EXPECT_EQ(whiteIn(shown, 0, 90), 0);
+        EXPECT_EQ(at(shown, 320, 5, 5), (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ(whiteIn(frame(text, 0.5, 320, 180, settings), 0, 180), 0);
+        EXPECT_EQ(whiteIn(frame(text, 2.5, 320, 180, settings), 0, 180), 0);
+    }
+    // An unreadable file draws nothing.
+    const std::string none = movie(1, blankTrack(0, 1, "#0000ff", 0) +
+                                          "<track start=\"0\" duration=\"1\" index=\"1\" enabled=\"1\"><filter duration=\"1\" "
+                                          "src=\"subtitlefile\"><string name=\"uri\" value=\"" + folder() + "/none.srt\"/></filter></track>");
+    EXPECT_EQ(at(frame(none, 0.5, 32, 18), 32, 16, 15), (std::array<int, 3>{0, 0, 255}));
+}

@@ -14,6 +14,7 @@
 #include "Clip.h"
 #include "Kernels.h"
 #include "MFilter.h"
+#include "Subtitles.h"
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -176,7 +177,7 @@ Effect effectFromId(const std::string& id) {
         {"crossfade", Effect::Crossfade},  {"none", Effect::Cut},         {"wipe", Effect::Wipe},
         {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
         {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
-        {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},
+        {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},   {"subtitlefile", Effect::SubtitleFile},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -361,11 +362,44 @@ void Renderer::prepareVideo(Step& step, double t) {
     step.image = image;
 }
 
+struct Renderer::SubtitleState {
+    std::mutex mutex;
+    std::vector<Cue> cues;
+    std::string shown;  // the text of the picture drawn last
+    std::shared_ptr<const Picture> picture;
+};
+
+std::shared_ptr<const Picture> Renderer::subtitleOf(const Step& step, double t) {
+    std::shared_ptr<SubtitleState> state;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto& slot = m_subtitles[step.track];
+        if (!slot) {
+            slot = std::make_shared<SubtitleState>();
+            const std::string uri = param(step.track->item, "uri");
+            slot->cues = readSubtitleFile(uri.rfind("file:", 0) == 0 ? pathFromUri(uri) : uri);
+        }
+        state = slot;
+    }
+    // Cue times count from the track's start.
+    const double local = t - step.track->start;
+    std::string text;
+    for (const Cue& cue : state->cues)
+        if (cue.start <= local && local < cue.end) text += (text.empty() ? "" : "\n") + cue.text;
+    if (text.empty()) return nullptr;
+    std::lock_guard lock(state->mutex);
+    if (!state->picture || state->shown != text || state->picture->width != step.w || state->picture->height != step.h) {
+        state->picture = drawSubtitle(text, step.w, step.h);
+        state->shown = text;
+    }
+    return state->picture;
+}
+
 void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
     if (!step.image) return;
     const Picture& image = *step.image;
     const int W = m_settings.width;
-    if (step.effect == Effect::Nested) {
+    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile) {
         for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
             std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
                         &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
@@ -565,6 +599,7 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             if (step.picture) step.warp = warpOf(step, t);
         }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
+        if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);
         if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
             step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
@@ -603,12 +638,14 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::KenBurns:
             case Effect::Clip:
             case Effect::Nested:
+            case Effect::SubtitleFile:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
-                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested) {
+                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested ||
+                           step.effect == Effect::SubtitleFile) {
                     renderClip(step, layer, band);
                 } else if (step.gradient) {
                     for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)

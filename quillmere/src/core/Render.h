@@ -37,6 +37,8 @@ enum class Effect {
     Clip, Nested,
     // A two-input transition of an mfilter_* plug-in library.
     MFilter,
+    // The lines of a subtitle file, drawn as a layer of their own.
+    SubtitleFile,
 };
 
 class ClipReader;
@@ -114,6 +116,9 @@ private:
     std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
     std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
     std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
+    struct SubtitleState;
+    std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
+    std::shared_ptr<const Picture> subtitleOf(const Step& step, double t);
 
 public:
     ~Renderer();
