@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quillmere::core::RenderSettings settings;
         settings.width = 48, settings.height = 27;
         settings.parNum = 1 + (size % 3), settings.parDen = 1;
+        // Workers outliving the input would look like leaks.
+        settings.prefetch = false;
         quillmere::core::Renderer renderer(movie, settings);
         std::vector<uint8_t> frame(48 * 27 * 4);
         const double duration = renderer.getDuration();

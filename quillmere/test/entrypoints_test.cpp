@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -131,12 +132,17 @@ const char* kBlueSecond =
     "<track start=\"0\" duration=\"1\" index=\"1\" enabled=\"1\"><filter src=\"fadefilter/filter_fade.filter\">"
     "<boolean name=\"fadein\" value=\"true\"/></filter></track></videotracklist></infile>";
 
+// Called from the engine's workers.
 class CountingListener : public moviedisc::IBufferListener {
 public:
-    void clearFlag() override {}
-    void report(int32_t, int32_t fill, int32_t capacity) override { ++reports, lastFill = fill, lastCapacity = capacity; }
-    void setFlag() override {}
-    int reports = 0, lastFill = 0, lastCapacity = 0;
+    void clearFlag() override { ++clears; }
+    void report(int32_t, int32_t fill, int32_t capacity) override {
+        ++reports, lastCapacity = capacity;
+        for (int seen = maxFill; fill > seen && !maxFill.compare_exchange_weak(seen, fill);) {
+        }
+    }
+    void setFlag() override { ++sets; }
+    std::atomic<int> reports{0}, maxFill{0}, lastCapacity{0}, clears{0}, sets{0};
 };
 
 moviedisc::IAnimationExtractor* extractor(const char* infile, int w, int h, moviedisc::IBufferListener* listener) {
@@ -172,7 +178,11 @@ TEST(EntryPointsTest, AnimationExtractorPlaysFrameByFrame) {
     EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * 0.52, 1);  // 52 % into the fade-in
     ex->unlockFrame();
     EXPECT_GT(listener.reports, 0);
-    EXPECT_GT(listener.lastFill, 1);
+    EXPECT_EQ(listener.lastCapacity, 8);
+    // The workers fill the ring of eight frames ahead of the player.
+    while (listener.maxFill < 8) std::this_thread::yield();
+    EXPECT_GT(listener.clears, 0);
+    EXPECT_GT(listener.sets, 0);
 
     ex->position(0.96, 0);
     EXPECT_TRUE(ex->nextFrame());   // frame 24 is the last one
@@ -216,4 +226,34 @@ TEST(EntryPointsTest, ExtractorsOnManyThreadsAgreeWithOne) {
     for (auto& r : results) threads.emplace_back([&r, &frames] { r = frames(); });
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, one);
+}
+
+TEST(EntryPointsTest, MenuAnimationOperations) {
+    ASSERT_NE(engine(), nullptr);
+    moviedisc::IAnimationExtractor* ex = extractor(kBlueSecond, 32, 18, nullptr);
+    ASSERT_NE(ex, nullptr);
+    // Seek and step: the frame at 0.52 s is current at once.
+    ex->seek(0.5, 1);
+    ASSERT_TRUE(ex->stepAfterSeek());
+    void* pixels = nullptr;
+    int32_t stride = 0;
+    ASSERT_TRUE(ex->lockFrame(&pixels, &stride));
+    EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * 0.52, 1);
+    ex->unlockFrame();
+    ex->frameTaken();
+    // Half speed: the next frame keeps its time (0.56 s), then each step moves 0.02 s of the movie.
+    ex->setRate(0.5);
+    for (double t : {0.56, 0.58}) {
+        while (!ex->isFrameAvailable()) std::this_thread::yield();
+        ASSERT_TRUE(ex->lockFrame(&pixels, &stride));
+        EXPECT_NEAR(static_cast<uint8_t*>(pixels)[0], 0xcc * t, 1) << t;
+        ex->unlockFrame();
+    }
+    // The second lasts twice as many frames; the last one comes, then nothing.
+    ex->seek(0.98, 1);
+    EXPECT_TRUE(ex->stepAfterSeek());
+    EXPECT_FALSE(ex->nextFrame());
+    EXPECT_FALSE(ex->isFrameAvailable());
+    ex->setRate(0);  // ignored
+    ex->release();
 }

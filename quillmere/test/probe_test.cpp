@@ -52,3 +52,32 @@ TEST(ProbeTest, WritesOnePngPerFrame) {
     EXPECT_EQ(run(folder + "/bad.xml"), 1);
     std::filesystem::remove_all(folder);
 }
+
+TEST(ProbeTest, WritesTheSoundOfTheRenderedSpanAsWav) {
+    char dir[] = "/tmp/quillmere_probe_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:r=48000:d=2 '" + folder + "/t.wav'").c_str()), 0);
+    std::ofstream(folder + "/m.xml")
+        << "<infile><videotracklist id=\"v\" duration=\"2\"/><audiotracklist id=\"a\" duration=\"2\">"
+           "<track start=\"0\" duration=\"2\" index=\"0\" enabled=\"1\"><audio duration=\"2\" src=\"" + folder +
+               "/t.wav\"/></track></audiotracklist></infile>";
+    // 25 frames from frame 10: 0.4 s to 1.4 s of sound.
+    ASSERT_EQ(run(folder + "/m.xml --size 16x9 --first 10 --frames 25 --rate 44100 --out " + folder), 0);
+    FILE* pipe = ::popen(("ffprobe -v error -show_entries stream=sample_rate,channels,codec_name:stream=duration_ts -of "
+                          "default=nw=1 '" + folder + "/audio.wav'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    ::pclose(pipe);
+    const std::string info(buffer, n);
+    EXPECT_NE(info.find("codec_name=pcm_s16le"), std::string::npos) << info;
+    EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
+    EXPECT_NE(info.find("duration_ts=44100"), std::string::npos) << info;
+    // --null writes no sound either.
+    std::filesystem::remove(folder + "/audio.wav");
+    EXPECT_EQ(run(folder + "/m.xml --size 16x9 --null --out " + folder), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/audio.wav"));
+    std::filesystem::remove_all(folder);
+}

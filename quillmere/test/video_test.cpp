@@ -250,6 +250,10 @@ TEST(VideoTest, TransitionsShowTheIncomingSideWhereTheyShould) {
         {"none/transition_none.m3danim", "", 0.6, 50, 25, true},
         {"checker/transition_checker.m3danim", "<integer name=\"size\" value=\"4\"/>", 0.25, 5, 5, true},
         {"checker/transition_checker.m3danim", "<integer name=\"size\" value=\"4\"/>", 0.25, 30, 5, false},
+        // The plug-in wipe: rows above trunc(t / duration * height) come from the incoming input.
+        {"vandrel/transition_vandrel.m3danim", "", 0.25, 50, 11, true},
+        {"vandrel/transition_vandrel.m3danim", "", 0.25, 50, 12, false},
+        {"vandrel/transition_vandrel.m3danim", "", 0.8, 50, 39, true},
     };
     RenderSettings settings;
     settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/animations", std::string(QUILLMERE_DATA_DIR) + "/filter"};
@@ -342,4 +346,63 @@ TEST(VideoTest, EffectAndPictureItemsRenderLikeTheirFilters) {
     // Zoomed in the picture reaches further out.
     EXPECT_EQ(at(last, 160, 30, 45), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(at(first, 160, 30, 45), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST(VideoTest, MissingOrUnsafePlugInTransitionsCutHalfWay) {
+    for (const char* module : {"nosuchmodule", "../bin/vandrel", "/usr/lib/libc"}) {
+        const std::string file = folder() + "/plugin.m3danim";
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "<effect id=\"mfilter\" module=\"%s\"/>", module);
+        std::fclose(f);
+        const std::string text = movie(2, blankTrack(0, 1, "#ff0000", -2) + blankTrack(0, 2, "#0000ff", -1) +
+                                              "<track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\"><filter "
+                                              "duration=\"1\" src=\"file://" + file + "\"/></track>");
+        EXPECT_EQ(at(frame(text, 0.4, 20, 10), 20, 10, 1), (std::array<int, 3>{255, 0, 0})) << module;
+        EXPECT_EQ(at(frame(text, 0.6, 20, 10), 20, 10, 8), (std::array<int, 3>{0, 0, 255})) << module;
+    }
+}
+
+TEST(VideoTest, SubtitleFilesShowTheirLinesAtTheBottomInTime) {
+    const std::string srt = folder() + "/lines.srt", ass = folder() + "/lines.ass";
+    std::FILE* f = std::fopen(srt.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1\n00:00:01,000 --> 00:00:02,000\nHello there\n\n2\n00:00:03,000 --> 00:00:03,500\nSecond <i>line</i>\n\n", f);
+    std::fclose(f);
+    f = std::fopen(ass.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n\n"
+               "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+               "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}Hello\\Nthere\n", f);
+    std::fclose(f);
+    for (const std::string& file : {srt, "file://" + ass}) {
+        SCOPED_TRACE(file);
+        const std::string text = movie(4, blankTrack(0, 4, "#0000ff", 0) +
+                                              "<track start=\"0\" duration=\"4\" index=\"10000000\" enabled=\"1\"><filter duration=\"4\" "
+                                              "src=\"subtitlefilefilter/filter_subtitlefilefilter.filter\"><string name=\"uri\" value=\"" +
+                                              file + "\"/></filter></track><track start=\"0\" duration=\"4\" index=\"10000001\" "
+                                              "enabled=\"1\"><filter duration=\"4\" src=\"mergefilter/filter_merge.filter\"/></track>");
+        RenderSettings settings;
+        settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/filter"};
+        auto whiteIn = [&](const std::vector<uint8_t>& f, int y0, int y1) {
+            int white = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const auto px = at(f, 320, x, y);
+                    white += px[0] > 230 && px[1] > 230 && px[2] > 230;
+                }
+            return white;
+        };
+        const std::vector<uint8_t> shown = frame(text, 1.5, 320, 180, settings);
+        EXPECT_GT(whiteIn(shown, 120, 180), 50);
+        EXPECT_EQ(whiteIn(shown, 0, 90), 0);
+        EXPECT_EQ(at(shown, 320, 5, 5), (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ(whiteIn(frame(text, 0.5, 320, 180, settings), 0, 180), 0);
+        EXPECT_EQ(whiteIn(frame(text, 2.5, 320, 180, settings), 0, 180), 0);
+    }
+    // An unreadable file draws nothing.
+    const std::string none = movie(1, blankTrack(0, 1, "#0000ff", 0) +
+                                          "<track start=\"0\" duration=\"1\" index=\"1\" enabled=\"1\"><filter duration=\"1\" "
+                                          "src=\"subtitlefile\"><string name=\"uri\" value=\"" + folder() + "/none.srt\"/></filter></track>");
+    EXPECT_EQ(at(frame(none, 0.5, 32, 18), 32, 16, 15), (std::array<int, 3>{0, 0, 255}));
 }

@@ -7,7 +7,7 @@ usage: make_effects.py OUTPUT_FOLDER
 import os
 import sys
 
-# (folder under the output, path, built-in effect id)
+# (folder under the output, path, built-in effect id[, plug-in module of an "mfilter" effect])
 EFFECTS = [
     ("filter", "mergefilter/filter_merge.filter", "merge"),
     ("filter", "blackframefilter/filter_blackframe.filter", "blackframe"),
@@ -30,6 +30,8 @@ EFFECTS = [
     ("animations", "blinds/transition_blinds.m3danim", "blinds"),
     ("animations", "checker/transition_checker.m3danim", "checker"),
     ("animations", "pageturn/transition_pageturn.m3danim", "pageturn"),
+    # A plug-in transition: the wipe of the vandrel library.
+    ("animations", "vandrel/transition_vandrel.m3danim", "mfilter", "vandrel"),
 ]
 
 
@@ -38,10 +40,11 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     out = argv[1]
-    for folder, path, effect in EFFECTS:
+    for folder, path, effect, *module in EFFECTS:
         target = os.path.join(out, folder, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        text = '<?xml version="1.0" encoding="UTF-8"?>\n<effect id="%s"/>\n' % effect
+        extra = ' module="%s"' % module[0] if module else ""
+        text = '<?xml version="1.0" encoding="UTF-8"?>\n<effect id="%s"%s/>\n' % (effect, extra)
         # Rewritten only when it differs, so the build does not see fresh files every time.
         try:
             with open(target, encoding="utf-8") as f:

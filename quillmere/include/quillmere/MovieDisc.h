@@ -94,6 +94,11 @@ public:
     virtual double getFrameLength() = 0;
     virtual double getDuration() = 0;
     virtual void handle(IMessage* message) = 0;
+    // Menu animations: seek (flag 1) then step once to make the frame there the current one.
+    virtual void seek(double seconds, int32_t flag) = 0;
+    virtual bool stepAfterSeek() = 0;
+    // Never blocks: true when the next frame was ready and is now the current one.
+    virtual bool isFrameAvailable() = 0;
 
 protected:
     ~IAnimation() = default;
@@ -110,6 +115,10 @@ public:
     virtual void setFrameDrop(double fraction) = 0;
     // Keys 2 and 3: pixel aspect numerator and denominator (0: square).
     virtual int32_t info(int32_t key) = 0;
+    // The caller is done with the current frame (menu animations; lockFrame needs no unlock then).
+    virtual void frameTaken() = 0;
+    // Movie seconds per frame step as a share of the frame length (0.5: half speed); above 0.
+    virtual void setRate(double rate) = 0;
 
 protected:
     ~IAnimationExtractor() = default;

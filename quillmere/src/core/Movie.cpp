@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,16 @@ double number(const char* text, double fallback) {
     return end && end != text ? value : fallback;
 }
 
-double attr(const TiXmlElement* e, const char* name, double fallback = 0) { return number(e->Attribute(name), fallback); }
+// Numbers beyond any real time or size are cut to ±1e12, so that times in samples and frames stay
+// inside 64 bits; NaN is the fallback.
+double attr(const TiXmlElement* e, const char* name, double fallback = 0) {
+    const double value = number(e->Attribute(name), fallback);
+    return std::isnan(value) ? fallback : std::clamp(value, -1e12, 1e12);
+}
+
+int attrInt(const TiXmlElement* e, const char* name, int fallback = 0) {
+    return int(std::clamp(attr(e, name, fallback), -1e9, 1e9));
+}
 
 void readParams(const TiXmlElement* filter, Item& item) {
     for (const TiXmlElement* p = filter->FirstChildElement(); p; p = p->NextSiblingElement()) {
@@ -73,12 +83,12 @@ Item readItem(const TiXmlElement* e, int depth) {
         item.rotation = attr(e, "rotation");
         item.mirrorVertical = flag(e, "mirrorvertical");
         item.mirrorHorizontal = flag(e, "mirrorhorizontal");
-        item.forcedParNum = int(attr(e, "forced-pixel-aspect-num", -1));
-        item.forcedParDen = int(attr(e, "forced-pixel-aspect-den", -1));
+        item.forcedParNum = attrInt(e, "forced-pixel-aspect-num", -1);
+        item.forcedParDen = attrInt(e, "forced-pixel-aspect-den", -1);
         if (const TiXmlElement* r = e->FirstChildElement("clippingrect")) {
             item.clipped = true;
-            item.clipX = int(attr(r, "x")), item.clipY = int(attr(r, "y"));
-            item.clipWidth = int(attr(r, "width")), item.clipHeight = int(attr(r, "height"));
+            item.clipX = attrInt(r, "x"), item.clipY = attrInt(r, "y");
+            item.clipWidth = attrInt(r, "width"), item.clipHeight = attrInt(r, "height");
         }
     } else if (item.element == "effect") {
         // A container of typed parameters naming its effect by uri, like a filter's src.
@@ -99,8 +109,8 @@ Item readItem(const TiXmlElement* e, int depth) {
                         if (const char* v = triple->Attribute(axis)) item.params[std::string(end) + axis] = v;
             if (const TiXmlElement* c = p->FirstChildElement("color")) {
                 char colour[8];
-                std::snprintf(colour, sizeof colour, "#%02x%02x%02x", std::clamp(int(attr(c, "r")), 0, 255),
-                              std::clamp(int(attr(c, "g")), 0, 255), std::clamp(int(attr(c, "b")), 0, 255));
+                std::snprintf(colour, sizeof colour, "#%02x%02x%02x", std::clamp(attrInt(c, "r"), 0, 255),
+                              std::clamp(attrInt(c, "g"), 0, 255), std::clamp(attrInt(c, "b"), 0, 255));
                 item.params["color"] = colour;
             }
         }
@@ -172,7 +182,8 @@ std::string param(const Item& item, const std::string& name, const std::string& 
 
 double paramDouble(const Item& item, const std::string& name, double fallback) {
     auto it = item.params.find(name);
-    return it == item.params.end() ? fallback : number(it->second.c_str(), fallback);
+    const double value = it == item.params.end() ? fallback : number(it->second.c_str(), fallback);
+    return std::isnan(value) ? fallback : std::clamp(value, -1e12, 1e12);
 }
 
 bool paramBool(const Item& item, const std::string& name, bool fallback) {

@@ -76,6 +76,8 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
         throw std::runtime_error("JPEG decoding failed");
     }
     jpeg_create_decompress(&info);
+    // Our own failures (a picture too large, no memory) must free the decoder too.
+    try {
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -99,6 +101,10 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
         jpeg_read_scanlines(&info, &out, 1);
     }
     jpeg_finish_decompress(&info);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
     jpeg_destroy_decompress(&info);
     picture.opaque = true;
     return picture;

@@ -13,6 +13,8 @@
 
 #include "Clip.h"
 #include "Kernels.h"
+#include "MFilter.h"
+#include "Subtitles.h"
 #include "Picture.h"
 
 namespace quillmere::core {
@@ -108,7 +110,7 @@ bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, dou
             const double cells = std::floor(fx * n) + std::floor(fy * n * H / W);
             const double f = fx * n - std::floor(fx * n);
             // Every other cell starts half way through.
-            return (int(cells) % 2 == 0 ? 2 * p : 2 * p - 1) > f;
+            return (std::fmod(cells, 2.0) == 0 ? 2 * p : 2 * p - 1) > f;
         }
         case Effect::Curtains: {
             const bool invert = paramDouble(item, "invertFactor", 0) != 0;
@@ -175,7 +177,7 @@ Effect effectFromId(const std::string& id) {
         {"crossfade", Effect::Crossfade},  {"none", Effect::Cut},         {"wipe", Effect::Wipe},
         {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
         {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
-        {"pageturn", Effect::PageTurn},
+        {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},   {"subtitlefile", Effect::SubtitleFile},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -188,7 +190,7 @@ Renderer::Renderer(Movie movie, RenderSettings settings) : m_movie(std::move(mov
     m_displayAspect = double(m_settings.width) * m_settings.parNum / m_settings.parDen / m_settings.height;
 }
 
-std::string Renderer::resolveEffectId(const std::string& src) {
+std::string Renderer::resolveEffectId(const std::string& src, std::string* module) {
     std::string file;
     if (src.rfind("file:", 0) == 0) file = pathFromUri(src);
     else if (isSafeRelative(src))
@@ -203,7 +205,10 @@ std::string Renderer::resolveEffectId(const std::string& src) {
         TiXmlDocument doc;
         if (doc.LoadFile(file.c_str(), TIXML_ENCODING_UTF8))
             if (const TiXmlElement* root = doc.RootElement(); root && std::string(root->Value()) == "effect")
-                if (const char* id = root->Attribute("id")) return id;
+                if (const char* id = root->Attribute("id")) {
+                    if (module && root->Attribute("module")) *module = root->Attribute("module");
+                    return id;
+                }
     }
     return stemOf(src);
 }
@@ -220,7 +225,12 @@ Effect Renderer::effectOf(const Track& track) {
     std::lock_guard lock(m_effectMutex);
     auto it = m_effects.find(track.item.src);
     if (it != m_effects.end()) return it->second;
-    const Effect effect = effectFromId(resolveEffectId(track.item.src));
+    std::string module;
+    Effect effect = effectFromId(resolveEffectId(track.item.src, &module));
+    if (effect == Effect::MFilter) {
+        m_filters[track.item.src] = MFilterModule::open(module);
+        if (!m_filters[track.item.src]) effect = Effect::Cut;  // a missing plug-in cuts half way
+    }
     m_effects.emplace(track.item.src, effect);
     return effect;
 }
@@ -352,11 +362,44 @@ void Renderer::prepareVideo(Step& step, double t) {
     step.image = image;
 }
 
+struct Renderer::SubtitleState {
+    std::mutex mutex;
+    std::vector<Cue> cues;
+    std::string shown;  // the text of the picture drawn last
+    std::shared_ptr<const Picture> picture;
+};
+
+std::shared_ptr<const Picture> Renderer::subtitleOf(const Step& step, double t) {
+    std::shared_ptr<SubtitleState> state;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto& slot = m_subtitles[step.track];
+        if (!slot) {
+            slot = std::make_shared<SubtitleState>();
+            const std::string uri = param(step.track->item, "uri");
+            slot->cues = readSubtitleFile(uri.rfind("file:", 0) == 0 ? pathFromUri(uri) : uri);
+        }
+        state = slot;
+    }
+    // Cue times count from the track's start.
+    const double local = t - step.track->start;
+    std::string text;
+    for (const Cue& cue : state->cues)
+        if (cue.start <= local && local < cue.end) text += (text.empty() ? "" : "\n") + cue.text;
+    if (text.empty()) return nullptr;
+    std::lock_guard lock(state->mutex);
+    if (!state->picture || state->shown != text || state->picture->width != step.w || state->picture->height != step.h) {
+        state->picture = drawSubtitle(text, step.w, step.h);
+        state->shown = text;
+    }
+    return state->picture;
+}
+
 void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
     if (!step.image) return;
     const Picture& image = *step.image;
     const int W = m_settings.width;
-    if (step.effect == Effect::Nested) {
+    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile) {
         for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
             std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
                         &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
@@ -530,7 +573,7 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
     });
     // Pictures of the next two seconds decode on workers before their slide begins.
     for (const Track& track : m_movie.video.tracks)
-        if (track.enabled && track.start > t && track.start <= t + 2.0) {
+        if (m_settings.prefetch && track.enabled && track.start > t && track.start <= t + 2.0) {
             const Effect effect = effectOf(track);
             if (effect != Effect::Picture && effect != Effect::KenBurns) continue;
             int h = H;
@@ -556,12 +599,21 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             if (step.picture) step.warp = warpOf(step, t);
         }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
+        if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);
         if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
             step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
     }
-    // Every operation works pixel by pixel, so bands of rows render the whole stack independently.
-    constexpr int kBandRows = 16;
+    // Every operation works pixel by pixel, so bands of rows render the whole stack independently;
+    // a plug-in filter sees whole frames.
+    bool whole = false;
+    for (Step& step : steps)
+        if (step.effect == Effect::MFilter) {
+            std::lock_guard lock(m_effectMutex);
+            step.filter = m_filters[step.track->item.src];
+            whole = true;
+        }
+    const int kBandRows = whole ? H : 16;
     tbb::parallel_for(tbb::blocked_range<int>(0, (H + kBandRows - 1) / kBandRows), [&](const tbb::blocked_range<int>& r) {
         for (int b = r.begin(); b != r.end(); ++b) {
             const Band band{b * kBandRows, std::min(H, (b + 1) * kBandRows)};
@@ -586,12 +638,14 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::KenBurns:
             case Effect::Clip:
             case Effect::Nested:
+            case Effect::SubtitleFile:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
-                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested) {
+                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested ||
+                           step.effect == Effect::SubtitleFile) {
                     renderClip(step, layer, band);
                 } else if (step.gradient) {
                     for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
@@ -656,6 +710,21 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                 stack.push_back(std::move(outgoing));
                 break;
             }
+            case Effect::MFilter: {
+                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                if (!stack.empty()) stack.pop_back();
+                Layer result(bytes, 0);
+                const double local = std::clamp(t - step.track->start, 0.0, step.track->duration);
+                if (step.filter && band.first == 0 && band.second == m_settings.height &&
+                    step.filter->render(local, step.track->duration, W, band.second, outgoing.data(), incoming.data(),
+                                        result.data()))
+                    stack.push_back(std::move(result));
+                else
+                    stack.push_back(std::move(p >= 0.5 ? incoming : outgoing));
+                break;
+            }
             case Effect::Merge:
                 if (stack.size() >= 2) {
                     over(stack.back().data(), stack[stack.size() - 2].data(), bytes);
@@ -680,9 +749,22 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                 break;
         }
     }
-    Layer result = blackBase();
-    for (const Layer& layer : stack) over(layer.data(), result.data(), bytes);
-    for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
+    // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
+    auto opaque = [&](const Layer& layer) {
+        for (size_t i = 3; i < bytes; i += 4)
+            if (layer[i] != 255) return false;
+        return true;
+    };
+    size_t base = stack.size();
+    for (size_t i = stack.size(); i-- > 0;)
+        if (opaque(stack[i])) {
+            base = i;
+            break;
+        }
+    Layer result = base < stack.size() ? std::move(stack[base]) : blackBase();
+    for (size_t i = base < stack.size() ? base + 1 : 0; i < stack.size(); ++i) over(stack[i].data(), result.data(), bytes);
+    if (base + 1 != stack.size())
+        for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
     for (int y = 0; y < band.second - band.first; ++y)
         std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);
 }

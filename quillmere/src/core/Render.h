@@ -22,6 +22,8 @@ struct RenderSettings {
     int parDen = 1;
     // Where a relative effect path is looked up, in order (filter folder, animations folder, …).
     std::vector<std::string> resourceFolders;
+    // Pictures of slides about to begin decode on workers ahead of time.
+    bool prefetch = true;
     // The texts registered for an embedded infile id (the render context's); none without one.
     std::function<std::vector<std::string>(const std::string&)> infileTexts;
 };
@@ -33,9 +35,14 @@ enum class Effect {
     Cut, Wipe, Push, Iris, Clock, Blinds, Checker, Curtains, PageTurn,
     // Video items: a clip, or a nested list or embedded infile rendered as one layer.
     Clip, Nested,
+    // A two-input transition of an mfilter_* plug-in library.
+    MFilter,
+    // The lines of a subtitle file, drawn as a layer of their own.
+    SubtitleFile,
 };
 
 class ClipReader;
+class MFilterModule;
 
 // Draws the source rectangle (sx0, sy0, sw, sh; source pixels of aspect srcPar) into the box
 // (x0, y0, w, h) of a layer, fitted whole and centred, turned counter-clockwise by rotation radians
@@ -58,7 +65,7 @@ public:
     double getDuration() const { return m_movie.video.duration; }
     const RenderSettings& getSettings() const { return m_settings; }
     // The effect behind a src: the id in its effect file, else its file stem.
-    std::string resolveEffectId(const std::string& src);
+    std::string resolveEffectId(const std::string& src, std::string* module = nullptr);
 
 private:
     using Layer = std::vector<uint8_t>;
@@ -84,6 +91,7 @@ private:
         // Blank slide with a gradient: the tinted frame-sized gradient.
         std::shared_ptr<const Picture> gradient;
         std::shared_ptr<const Warp> warp;
+        std::shared_ptr<MFilterModule> filter;
     };
 
     std::shared_ptr<const Warp> warpOf(const Step& step, double t) const;
@@ -103,10 +111,14 @@ private:
     double m_displayAspect;
     std::mutex m_effectMutex;
     std::map<std::string, Effect> m_effects;
+    std::map<std::string, std::shared_ptr<MFilterModule>> m_filters;  // by src
     std::mutex m_cacheMutex;
     std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
     std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
     std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
+    struct SubtitleState;
+    std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
+    std::shared_ptr<const Picture> subtitleOf(const Step& step, double t);
 
 public:
     ~Renderer();
