@@ -14,6 +14,9 @@
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/PngLoader.h"
+#include "vesk/gui/SvgLoader.h"
 #include "wxutil_test_support.h"
 
 namespace common::test {
@@ -69,6 +72,16 @@ public:
     ScopedLog() : recorder(vesk::create<LogRecorder>()) { vesk::getGlobal<vesk::ILogManager>()->addLog("", recorder.get()); }
     ~ScopedLog() { vesk::getGlobal<vesk::ILogManager>()->removeLog("", recorder.get()); }
     vesk::P<LogRecorder> recorder;
+};
+
+// The image loaders the program registers at start, for the skin's PNG and SVG files.
+class SkinImageLoaders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        auto& images = vesk::getGlobal<vesk::gui::IImageManager>();
+        images->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
+        images->addLoader(vesk::create<vesk::gui::format::mng::CMNGLoader>());
+    }
 };
 
 }  // namespace common::test
