@@ -240,6 +240,8 @@ TEST(MessageBoxWithoutSkin, IsWxsOwn) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("messagedialog_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     ::testing::AddGlobalTestEnvironment(new common::test::SkinImageLoaders());

@@ -17,6 +17,7 @@
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/PngLoader.h"
 #include "vesk/gui/SvgLoader.h"
+#include "../../vesk/test/private_display.h"
 #include "wxutil_test_support.h"
 
 namespace common::test {
@@ -83,5 +84,17 @@ public:
         images->addLoader(vesk::create<vesk::gui::format::mng::CMNGLoader>());
     }
 };
+
+// Tests that move the pointer, take the focus or read what GTK draws run on an X server of their own:
+// the tests of one run share the outer display.
+inline void usePrivateDisplay(vesk::test::CPrivateDisplay& display) {
+    if (::testing::GTEST_FLAG(list_tests)) return;
+    if (!display.start()) {
+        fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        return;
+    }
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("XAUTHORITY");
+}
 
 }  // namespace common::test

@@ -147,6 +147,8 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("skincss_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     return RUN_ALL_TESTS();

@@ -2,7 +2,10 @@
 // fonts and colours from the skin, labels and grids resized, windows leaving the table when destroyed.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/dcmemory.h>
@@ -158,6 +161,53 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     EXPECT_EQ(throwing->calls, 1);
     EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
     delete extra;
+}
+
+// wx draws GTK's status bar itself: the skin's painter draws it instead, frame, field and texts.
+TEST(Painters, StatusBarIsDrawnFromTheSkin) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(0, 0), wxSize(400, 200));
+    wxStatusBar* bar = frame->CreateStatusBar(2);
+    const int widths[] = {100, 150};
+    bar->SetStatusWidths(2, widths);
+    bar->SetStatusText("", 0);
+    bar->SetStatusText("MMMMMMMM", 1);
+    traverser.skinWindow(frame);
+    ASSERT_TRUE(isSkinned(bar));
+    frame->Show();
+    for (int i = 0; i < 20 && !bar->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    auto* widget = static_cast<GtkWidget*>(bar->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    ASSERT_GT(w, 110);
+    ASSERT_GT(h, 8);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto pixel = [&](int x, int y) {
+        const uint32_t p = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                            y * cairo_image_surface_get_stride(surface) + 4 * x);
+        return wxColour((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    const wxColour background = toWxColour(provider->getColour(StatusBarBackground));
+    const wxColour foreground = toWxColour(provider->getColour(StatusBarForeground));
+    EXPECT_EQ(pixel(0, h / 2), foreground) << "the frame";
+    EXPECT_EQ(pixel(50, h / 2), background) << "the empty first part";
+    int textPixels = 0, firstText = w;
+    for (int x = 1; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y)
+            if (pixel(x, y) != background) {
+                ++textPixels;
+                firstText = std::min(firstText, x);
+            }
+    cairo_surface_destroy(surface);
+    EXPECT_GT(textPixels, 20);
+    EXPECT_GE(firstText, 104) << "the second part's text starts 4 past the first part's edge";
+    EXPECT_LE(firstText, 108);
+    frame->Destroy();
+    wxYield();
 }
 
 TEST(PainterBase, SharedBitmapGrowsOnly) {

@@ -1,5 +1,11 @@
 #include "common/skin/SkinMessageOverride.h"
 
+#include <wx/statusbr.h>
+
+#include <vector>
+
+#include "common/skin/PainterLayout.h"
+
 namespace common::skin {
 
 namespace {
@@ -17,9 +23,34 @@ public:
     }
 };
 
+// wx's status bar on GTK is drawn by wx in its paint event: the skin draws it instead.
+class CSkinnedStatusBarPainter : public CSkinnedPainterBase {
+public:
+    using CSkinnedPainterBase::CSkinnedPainterBase;
+    void paint(wxWindow* window, const wxSize& size, wxDC& dc) override {
+        const wxColour foreground = getSkinColour(StatusBarForeground);
+        dc.SetBrush(wxBrush(getSkinColour(StatusBarBackground)));
+        dc.SetPen(wxPen(foreground, 1));
+        dc.SetTextForeground(foreground);
+        dc.SetFont(getFont());
+        dc.DrawRectangle(0, 0, size.x, size.y);
+        auto* bar = wxDynamicCast(window, wxStatusBar);
+        if (!bar) return;
+        std::vector<int> widths;
+        for (int i = 0; i < bar->GetFieldsCount(); ++i) widths.push_back(bar->GetStatusWidth(i));
+        const std::vector<int> edges = statusBarPartEdges(widths, size.x);
+        for (int i = 0; i < bar->GetFieldsCount(); ++i) {
+            const wxString text = bar->GetStatusText(i);
+            const int height = dc.GetTextExtent(text.empty() ? wxString("X") : text).y;
+            dc.DrawText(text, statusBarTextX(edges, i), (size.y - height) / 2);
+        }
+    }
+};
+
 }  // namespace
 
-std::shared_ptr<CSkinnedPainterBase> makePainter(int, vesk::gui::IBaseSkinProvider* provider) {
+std::shared_ptr<CSkinnedPainterBase> makePainter(int kind, vesk::gui::IBaseSkinProvider* provider) {
+    if (kind == PainterStatusBar) return std::make_shared<CSkinnedStatusBarPainter>(provider);
     return std::make_shared<CNativeLookPainter>(provider);
 }
 

@@ -6,6 +6,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
 #include <wx/hyperlink.h>
@@ -23,9 +24,12 @@
 #include <wx/tokenzr.h>
 #include <wx/treectrl.h>
 
+#include <gtk/gtk.h>
+
 #include <exception>
 
 #include "common/skin/SkinCss.h"
+#include "graphics/SkinManager.h"
 #include "vesk/LogManager.h"
 #include "wxutil/Utils.h"
 
@@ -247,11 +251,50 @@ void CBaseSkinTraverser::skinOne(wxWindow* window) {
     }
 }
 
+void CBaseSkinTraverser::skinMenu(wxWindow*, wxMenu* menu) {
+    if (!menu || !menu->m_menu) return;
+    applySkinCssToWidget(menu->m_menu, m_provider.get());
+    // A pop-up menu lives in a window of its own, outside the owner's widget tree.
+    if (GtkWidget* top = gtk_widget_get_toplevel(menu->m_menu); top && top != menu->m_menu)
+        applySkinCssToWidget(top, m_provider.get());
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->IsSubMenu()) skinMenu(nullptr, item->GetSubMenu());
+}
+
+void CBaseSkinTraverser::skinMenuBar(wxWindow* window) {
+    auto* frame = wxDynamicCast(window, wxFrame);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar) return;
+    applySkinCss(bar, m_provider.get());
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) skinMenu(window, bar->GetMenu(i));
+}
+
 void CBaseSkinTraverser::skinListBoxItems(wxListBox* box) {
     // GTK list boxes have no owner-drawn items; the box's own colours and font stand for them.
     box->SetForegroundColour(colour(FormForeground));
     box->SetBackgroundColour(colour(ListViewBackground));
     box->SetFont(makeSkinFont(*m_provider, FormDefault));
 }
+
+namespace {
+
+class CGraphicsSkinTraverser : public graphics::ISkinWindowTraverser {
+public:
+    explicit CGraphicsSkinTraverser(vesk::gui::IBaseSkinProvider* provider)
+        : m_traverser(std::make_shared<CBaseSkinMessageOverride>(), provider) {}
+    void skinWindow(wxWindow* window) override { m_traverser.skinWindow(window); }
+    void skinMenu(wxWindow* owner, wxMenu* menu) override { m_traverser.skinMenu(owner, menu); }
+
+private:
+    CBaseSkinTraverser m_traverser;
+};
+
+std::shared_ptr<graphics::ISkinWindowTraverser> makeGraphicsSkinTraverser(vesk::gui::IBaseSkinProvider* provider) {
+    return std::make_shared<CGraphicsSkinTraverser>(provider);
+}
+
+}  // namespace
+
+void installGraphicsSkinBridge() { graphics::setSkinTraverserMaker(&makeGraphicsSkinTraverser); }
 
 }  // namespace common::skin

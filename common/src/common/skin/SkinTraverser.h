@@ -4,6 +4,7 @@
 
 #include <wx/event.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include <map>
@@ -52,6 +53,11 @@ public:
     // The window and every wx child.
     void skinWindow(wxWindow* window);
     void skinListBoxItems(wxListBox* box);
+    // GTK draws menus itself: the menu, its pop-up window and its sub-menus take the skin's style
+    // class. owner may be null.
+    void skinMenu(wxWindow* owner, wxMenu* menu);
+    // The frame's menu bar and its menus; nothing for a window without one.
+    void skinMenuBar(wxWindow* window);
 
     // The installers: push the skin handler of their kind onto the control.
     void subclassButton(wxWindow* w) { subclass(w, PainterButton); }
@@ -83,5 +89,9 @@ private:
 };
 
 bool isInsideNotebook(const wxWindow* window);
+
+// Lets the graphic documents' skin manager skin windows and menus through this engine; the provider
+// calls it when it reads a skin, so every provider's manager can use it.
+void installGraphicsSkinBridge();
 
 }  // namespace common::skin
