@@ -109,7 +109,9 @@ bool isInsideNotebook(const wxWindow* window) {
 
 CBaseSkinTraverser::CBaseSkinTraverser(std::shared_ptr<ISkinMessageOverride> override,
                                        vesk::gui::IBaseSkinProvider* provider)
-    : m_override(std::move(override)), m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)) {}
+    : m_override(std::move(override)),
+      m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)),
+      m_font(makeSkinFont(*m_provider, FormDefault)) {}
 
 CBaseSkinTraverser::~CBaseSkinTraverser() = default;
 
@@ -122,7 +124,7 @@ void CBaseSkinTraverser::subclass(wxWindow* window, int kind) {
     mapping->handler = new CSkinEventHandler(window, mapping);
     window->PushEventHandler(mapping->handler);
     windowTable()[window] = mapping;
-    applySkinCss(window, m_provider.get());
+    mapping->styled = applySkinCss(window, m_provider.get());
 }
 
 void CBaseSkinTraverser::skinWindow(wxWindow* window) {
@@ -138,7 +140,7 @@ void CBaseSkinTraverser::applyColours(wxWindow* window) {
 
 void CBaseSkinTraverser::applyFont(wxWindow* window) {
     const wxFont old = window->GetFont();
-    const wxFont font = makeSkinFont(*m_provider, FormDefault);
+    const wxFont& font = m_font;
     window->SetFont(font);
     auto* label = wxDynamicCast(window, wxStaticText);
     if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
@@ -180,7 +182,7 @@ void CBaseSkinTraverser::skinList(wxWindow* window) {
 void CBaseSkinTraverser::skinGrid(wxWindow* window) {
     auto* grid = static_cast<wxGrid*>(window);
     const wxColour fg = colour(GridForeground), bg = colour(GridBackground);
-    const wxFont font = makeSkinFont(*m_provider, FormDefault);
+    const wxFont& font = m_font;
     const int h = std::abs(font.GetPixelSize().y);
     grid->SetDefaultCellTextColour(fg);
     grid->SetCellHighlightColour(fg);
@@ -199,7 +201,20 @@ void CBaseSkinTraverser::skinGrid(wxWindow* window) {
 }
 
 void CBaseSkinTraverser::skinOne(wxWindow* window) {
-    if (wxDynamicCast(window, wxControl)) applyFont(window);
+    const bool control = wxDynamicCast(window, wxControl) != nullptr;
+    skinByKind(window);
+    if (!control) return;
+    auto mapping = windowTable().find(window);
+    if (mapping != windowTable().end() && mapping->second->styled) {
+        // The style sheet already gives GTK the skin's font: wx only records it. wx's own SetFont
+        // would load a style sheet per widget, most of the time skinning takes.
+        window->wxWindowBase::SetFont(m_font);
+    } else {
+        applyFont(window);
+    }
+}
+
+void CBaseSkinTraverser::skinByKind(wxWindow* window) {
     auto* own = dynamic_cast<ISkinnableControl*>(window);
     if ((own && own->hasOwnSkin()) || wxDynamicCast(window, wxBitmapButton)) {
         applyColours(window);
@@ -273,7 +288,7 @@ void CBaseSkinTraverser::skinListBoxItems(wxListBox* box) {
     // GTK list boxes have no owner-drawn items; the box's own colours and font stand for them.
     box->SetForegroundColour(colour(FormForeground));
     box->SetBackgroundColour(colour(ListViewBackground));
-    box->SetFont(makeSkinFont(*m_provider, FormDefault));
+    box->SetFont(m_font);
 }
 
 namespace {

@@ -24,6 +24,8 @@ struct CProcMapping {
     CSkinEventHandler* handler = nullptr;
     // A skin error stops skinning the control: logged once, the control keeps wx's own look.
     bool failed = false;
+    // The skin's style sheet reached the widget (fonts and colours included).
+    bool styled = false;
 };
 
 // The skinned windows; a window leaves at its wxEVT_DESTROY, so a new window at a reused address is
@@ -78,6 +80,7 @@ public:
 private:
     void subclass(wxWindow* window, int kind);
     void skinOne(wxWindow* window);
+    void skinByKind(wxWindow* window);
     void applyFont(wxWindow* window);
     void applyColours(wxWindow* window);
     void skinList(wxWindow* window);
@@ -86,6 +89,7 @@ private:
 
     std::shared_ptr<ISkinMessageOverride> m_override;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
+    wxFont m_font;
 };
 
 bool isInsideNotebook(const wxWindow* window);
