@@ -138,11 +138,18 @@ void CBaseSkinTraverser::applyColours(wxWindow* window) {
     window->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
 }
 
-void CBaseSkinTraverser::applyFont(wxWindow* window) {
-    const wxFont old = window->GetFont();
-    const wxFont& font = m_font;
-    window->SetFont(font);
+void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     auto* label = wxDynamicCast(window, wxStaticText);
+    // A control without a font of its own asks GTK for its default one, which is slow: only labels
+    // need the old font.
+    const wxFont old = label ? window->GetFont() : wxNullFont;
+    const wxFont& font = m_font;
+    // Where the style sheet already gives GTK the skin's font, wx only records it: wx's own SetFont
+    // loads a style sheet per widget, which was most of the time skinning took.
+    if (styledBySheet)
+        window->wxWindowBase::SetFont(font);
+    else
+        window->SetFont(font);
     if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
     wxString text = label->GetLabel();
     int width = 0;
@@ -201,17 +208,10 @@ void CBaseSkinTraverser::skinGrid(wxWindow* window) {
 }
 
 void CBaseSkinTraverser::skinOne(wxWindow* window) {
-    const bool control = wxDynamicCast(window, wxControl) != nullptr;
     skinByKind(window);
-    if (!control) return;
+    if (!wxDynamicCast(window, wxControl)) return;
     auto mapping = windowTable().find(window);
-    if (mapping != windowTable().end() && mapping->second->styled) {
-        // The style sheet already gives GTK the skin's font: wx only records it. wx's own SetFont
-        // would load a style sheet per widget, most of the time skinning takes.
-        window->wxWindowBase::SetFont(m_font);
-    } else {
-        applyFont(window);
-    }
+    applyFont(window, mapping != windowTable().end() && mapping->second->styled);
 }
 
 void CBaseSkinTraverser::skinByKind(wxWindow* window) {

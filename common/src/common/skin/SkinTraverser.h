@@ -81,7 +81,7 @@ private:
     void subclass(wxWindow* window, int kind);
     void skinOne(wxWindow* window);
     void skinByKind(wxWindow* window);
-    void applyFont(wxWindow* window);
+    void applyFont(wxWindow* window, bool styledBySheet);
     void applyColours(wxWindow* window);
     void skinList(wxWindow* window);
     void skinGrid(wxWindow* window);
