@@ -163,6 +163,28 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     delete extra;
 }
 
+// What GTK draws for the window, drawn into an image: other windows cannot cover it.
+wxImage snapshot(wxWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    if (w <= 1 || h <= 1) return wxImage(1, 1);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage image(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 // wx draws GTK's status bar itself: the skin's painter draws it instead, frame, field and texts.
 TEST(Painters, StatusBarIsDrawnFromTheSkin) {
     auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
@@ -177,20 +199,11 @@ TEST(Painters, StatusBarIsDrawnFromTheSkin) {
     ASSERT_TRUE(isSkinned(bar));
     frame->Show();
     for (int i = 0; i < 20 && !bar->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
-    auto* widget = static_cast<GtkWidget*>(bar->GetHandle());
-    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    wxImage shot = snapshot(bar);
+    const int w = shot.GetWidth(), h = shot.GetHeight();
     ASSERT_GT(w, 110);
     ASSERT_GT(h, 8);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    auto pixel = [&](int x, int y) {
-        const uint32_t p = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                            y * cairo_image_surface_get_stride(surface) + 4 * x);
-        return wxColour((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    };
+    auto pixel = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
     const wxColour background = toWxColour(provider->getColour(StatusBarBackground));
     const wxColour foreground = toWxColour(provider->getColour(StatusBarForeground));
     EXPECT_EQ(pixel(0, h / 2), foreground) << "the frame";
@@ -202,10 +215,44 @@ TEST(Painters, StatusBarIsDrawnFromTheSkin) {
                 ++textPixels;
                 firstText = std::min(firstText, x);
             }
-    cairo_surface_destroy(surface);
     EXPECT_GT(textPixels, 20);
     EXPECT_GE(firstText, 104) << "the second part's text starts 4 past the first part's edge";
     EXPECT_LE(firstText, 108);
+    frame->Destroy();
+    wxYield();
+}
+
+// The list view keeps its native items; its column header, which wx draws, is drawn from the skin.
+TEST(Painters, ListViewHeaderIsDrawnFromTheSkin) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(400, 200));
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200), wxLC_REPORT);
+    list->AppendColumn("", wxLIST_FORMAT_LEFT, 100);
+    list->AppendColumn("Size", wxLIST_FORMAT_LEFT, 80);
+    list->InsertItem(0, "item");
+    traverser.skinWindow(frame);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (isListViewHeader(child)) header = child;
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(isSkinned(header));
+    frame->Show();
+    for (int i = 0; i < 20 && !header->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    wxImage shot = snapshot(header);
+    ASSERT_GT(shot.GetWidth(), 200);
+    ASSERT_GT(shot.GetHeight(), 8);
+    auto pixel = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    const wxColour background = toWxColour(provider->getColour(ListViewHeaderBackground));
+    const int middle = shot.GetHeight() / 2;
+    EXPECT_EQ(pixel(50, middle), background) << "the first column has no text";
+    EXPECT_EQ(pixel(99, middle), toWxColour(provider->getColour(ListViewHeaderGripper)));
+    EXPECT_EQ(pixel(179, middle), toWxColour(provider->getColour(ListViewHeaderGripper)));
+    EXPECT_EQ(pixel(300, middle), background) << "past the last column";
+    int text = 0;
+    for (int x = 100; x < 178; ++x)
+        for (int y = 0; y < shot.GetHeight(); ++y) text += pixel(x, y) != background;
+    EXPECT_GT(text, 10) << "the second column's title";
     frame->Destroy();
     wxYield();
 }

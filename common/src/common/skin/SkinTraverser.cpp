@@ -261,6 +261,8 @@ void CBaseSkinTraverser::skinByKind(wxWindow* window) {
         link->SetVisitedColour(colour(HyperLinkTextVisited));
         link->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
     } else if (wxDynamicCast(window, wxStaticBitmap)) {
+    } else if (isListViewHeader(window)) {
+        subclassListView(window);
     } else {
         applyColours(window);
     }
