@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
@@ -28,6 +29,8 @@
 
 #include <stdexcept>
 
+#include "common/components/wx/NumericTextCtrl.h"
+#include "common/components/wx/XmlHandlers.h"
 #include "common/skin/SkinTraverser.h"
 #include "common/skin/SkinnedPainterBase.h"
 #include "skin_test_support.h"
@@ -161,6 +164,45 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     EXPECT_EQ(throwing->calls, 1);
     EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
     delete extra;
+}
+
+// The layout of every control kind: each kind is subclassed or coloured as the skin designs, and a
+// second skinning adds no handler.
+TEST(Layout, EveryControlKindIsSkinned) {
+    common::components::wx::addBitmapControlXmlHandler();
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->Load(COMMON_TEST_LAYOUT));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "layout", wxPoint(0, 0), wxSize(600, 900));
+    wxPanel* panel = wxXmlResource::Get()->LoadPanel(frame, "every_control");
+    ASSERT_NE(panel, nullptr);
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    traverser.skinWindow(frame);
+    traverser.skinWindow(frame);
+    const wxColour form = toWxColour(provider->getColour(FormBackground));
+    const struct {
+        const char* name;
+        bool subclassed;
+        bool formColours;
+    } kinds[] = {{"button", true, false},       {"checkbox", true, false},      {"radiobutton", true, false},
+                 {"radiobox", false, true},     {"choice", true, false},        {"textctrl", true, false},
+                 {"numeric", true, false},      {"listbox", true, false},       {"checklistbox", true, false},
+                 {"listctrl", true, false},     {"treectrl", true, false},      {"gauge", true, false},
+                 {"slider", true, false},       {"spinctrl", false, true},      {"staticline", true, false},
+                 {"statictext", false, true},   {"hyperlink", false, false},    {"grid", false, false},
+                 {"notebook", true, false},     {"pagebutton", true, false},    {"bitmapbutton", false, true},
+                 {"bitmaptoggle", false, true}, {"qualitygauge", false, true},  {"splitter", false, true}};
+    for (const auto& k : kinds) {
+        wxWindow* w = wxWindow::FindWindowByName(k.name, panel);
+        ASSERT_NE(w, nullptr) << k.name;
+        EXPECT_EQ(isSkinned(w), k.subclassed) << k.name;
+        if (k.subclassed) EXPECT_EQ(skinHandlerCount(w), 1) << k.name;
+        if (k.formColours) EXPECT_EQ(w->GetBackgroundColour(), form) << k.name;
+    }
+    EXPECT_NE(wxDynamicCast(wxWindow::FindWindowByName("numeric", panel), common::components::wx::CNumericTextCtrl), nullptr);
+    wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
+    frame->Destroy();
+    wxYield();
 }
 
 // What GTK draws for the window, drawn into an image: other windows cannot cover it.
