@@ -26,7 +26,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "common/skin/SkinCss.h"
 #include "graphics/SkinManager.h"
@@ -129,8 +131,20 @@ void CBaseSkinTraverser::subclass(wxWindow* window, int kind) {
 
 void CBaseSkinTraverser::skinWindow(wxWindow* window) {
     if (!window) return;
+    ++m_depth;
     if (!isSkinned(window)) skinOne(window);
     for (wxWindow* child : window->GetChildren()) skinWindow(child);
+    if (--m_depth > 0) return;
+    // Parents of rewrapped labels, outermost first so inner layouts see their final size.
+    std::vector<wxWindow*> parents(m_relayout.begin(), m_relayout.end());
+    m_relayout.clear();
+    auto depth = [](wxWindow* w) {
+        int d = 0;
+        for (; w; w = w->GetParent()) ++d;
+        return d;
+    };
+    std::stable_sort(parents.begin(), parents.end(), [&](wxWindow* a, wxWindow* b) { return depth(a) < depth(b); });
+    for (wxWindow* parent : parents) parent->Layout();
 }
 
 void CBaseSkinTraverser::applyColours(wxWindow* window) {
@@ -171,7 +185,8 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     label->Wrap(width);
     label->InvalidateBestSize();
     label->SetInitialSize(wxDefaultSize);
-    if (label->GetParent()) label->GetParent()->Layout();
+    // Laid out once when the whole tree is skinned.
+    if (label->GetParent()) m_relayout.insert(label->GetParent());
 }
 
 void CBaseSkinTraverser::skinList(wxWindow* window) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "common/skin/SkinMessageOverride.h"
 #include "common/skin/SkinProvider.h"
@@ -90,6 +91,9 @@ private:
     std::shared_ptr<ISkinMessageOverride> m_override;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
     wxFont m_font;
+    // Windows to lay out when the outermost skinWindow ends.
+    std::set<wxWindow*> m_relayout;
+    int m_depth = 0;
 };
 
 bool isInsideNotebook(const wxWindow* window);
