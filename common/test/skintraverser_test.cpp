@@ -127,6 +127,7 @@ TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     traverser->skinWindow(dialog);
     EXPECT_EQ(label->GetLabel().utf8_string(), "Hello World");
     EXPECT_GT(oldWidth, 0);
+    EXPECT_EQ(grid->GetPosition().y, label->GetRect().GetBottom() + 1) << "the dialog was laid out again";
 }
 
 TEST_F(Traverser, DestroyedWindowLeavesTheTable) {
