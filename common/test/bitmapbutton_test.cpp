@@ -319,6 +319,30 @@ TEST(TitleWindow, StripOnlyWithBitmaps) {
     frame->Destroy();
 }
 
+TEST(ScreenResolution, TitleBitmapsAndButtonBitmapsScale) {
+    common::test::ScopedDpi dpi(144);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "dpi", wxDefaultPosition, wxSize(300, 200));
+    auto* title = new CTitleWindow(frame);
+    title->setLeftBitmap(solid(40, 60, *wxRED), false);
+    ASSERT_NE(title->leftBitmap, nullptr);
+    EXPECT_EQ(title->leftBitmap->GetSize(), wxSize(60, 90));
+    EXPECT_EQ(title->GetSize(), wxSize(75, 90));
+    EXPECT_EQ(title->GetMinSize().y, 90);
+    title->setBackgroundBitmap(solid(10, 100, *wxBLUE), false, true);
+    EXPECT_EQ(title->backgroundBitmap->GetSize(), wxSize(10, 100)) << "kept size";
+    EXPECT_EQ(title->GetMinSize().y, 100);
+
+    // A state bitmap sizes the button DPI-scaled; drawn in device pixels unless told otherwise.
+    auto* button = new CBitmapButton(frame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    button->setStateBitmap(0, new wxBitmap(solid(20, 10, *wxRED)), true);
+    EXPECT_EQ(button->GetSize(), wxSize(30, 15));
+    EXPECT_EQ(button->measureState(0), wxSize(20, 10));
+    button->useDevicePixels = false;
+    button->setStateLabel(0, "");
+    EXPECT_EQ(button->measureState(0), wxSize(30, 15));
+    frame->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

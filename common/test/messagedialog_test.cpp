@@ -20,26 +20,6 @@ using namespace common::skin;
 
 namespace {
 
-class CFixedDpi : public vesk::win32::CSystemInformation {
-public:
-    explicit CFixedDpi(int32_t dpi) : m_dpi(dpi) {}
-    int32_t getDpi() override { return m_dpi; }
-
-private:
-    int32_t m_dpi;
-};
-
-class ScopedDpi {
-public:
-    explicit ScopedDpi(int dpi) : m_saved(vesk::getGlobal<vesk::ISystemInformation>()) {
-        vesk::getGlobal<vesk::ISystemInformation>() = vesk::create<CFixedDpi>(dpi);
-    }
-    ~ScopedDpi() { vesk::getGlobal<vesk::ISystemInformation>() = m_saved; }
-
-private:
-    vesk::P<vesk::ISystemInformation> m_saved;
-};
-
 // Waits until the box is up, lets the test look at it, then acts on it as a user would.
 class CActor : public wxTimer {
 public:
@@ -166,7 +146,7 @@ TEST_F(MessageBox, ScalesWithTheScreenResolution) {
         int wrap;
     } cases[] = {{96, 75, 400}, {144, 112, 600}};
     for (const auto& c : cases) {
-        ScopedDpi dpi(c.dpi);
+        common::test::ScopedDpi dpi(c.dpi);
         CSkinnedMessageDialog box(provider.get(), nullptr, wxString::FromUTF8("First line\n" + words), "Caption", wxOK);
         wxSize icon, label;
         wxString text;

@@ -14,6 +14,7 @@
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
+#include "vesk/win32/SystemInformation.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/PngLoader.h"
 #include "vesk/gui/SvgLoader.h"
@@ -83,6 +84,27 @@ public:
         images->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
         images->addLoader(vesk::create<vesk::gui::format::mng::CMNGLoader>());
     }
+};
+
+// The screen's resolution as the program reads it, fixed while the object lives.
+class CFixedDpi : public vesk::win32::CSystemInformation {
+public:
+    explicit CFixedDpi(int32_t dpi) : m_dpi(dpi) {}
+    int32_t getDpi() override { return m_dpi; }
+
+private:
+    int32_t m_dpi;
+};
+
+class ScopedDpi {
+public:
+    explicit ScopedDpi(int dpi) : m_saved(vesk::getGlobal<vesk::ISystemInformation>()) {
+        vesk::getGlobal<vesk::ISystemInformation>() = vesk::create<CFixedDpi>(dpi);
+    }
+    ~ScopedDpi() { vesk::getGlobal<vesk::ISystemInformation>() = m_saved; }
+
+private:
+    vesk::P<vesk::ISystemInformation> m_saved;
 };
 
 // Tests that move the pointer, take the focus or read what GTK draws run on an X server of their own:

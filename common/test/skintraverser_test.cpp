@@ -296,6 +296,15 @@ TEST(Painters, ListViewHeaderIsDrawnFromTheSkin) {
     for (int x = 100; x < 178; ++x)
         for (int y = 0; y < shot.GetHeight(); ++y) text += pixel(x, y) != background;
     EXPECT_GT(text, 10) << "the second column's title";
+    traverser.skinWindow(frame);
+    EXPECT_EQ(skinHandlerCount(header), 1);
+    wxImage again = snapshot(header);
+    // GTK's own edge shading may differ by a step of one between two draws.
+    ASSERT_EQ(again.GetSize(), shot.GetSize());
+    int differing = 0;
+    for (size_t i = 0; i < size_t(shot.GetWidth()) * shot.GetHeight() * 3; ++i)
+        differing += std::abs(int(shot.GetData()[i]) - int(again.GetData()[i])) > 2;
+    EXPECT_EQ(differing, 0) << "skinning twice draws the same";
     frame->Destroy();
     wxYield();
 }
