@@ -249,7 +249,9 @@ TEST(QualityGauge, BarColourWidthAndTint) {
         EXPECT_EQ(gauge->barColour(), c.colour) << c.range << " " << c.value;
         wxImage image = drawn([&](wxDC& dc) { EXPECT_TRUE(gauge->paintSkinned(dc, size)); }, size);
         EXPECT_EQ(at(image, c.filled - 1, 10), c.colour) << c.range << " " << c.value;
-        if (c.filled < 200) EXPECT_EQ(at(image, c.filled, 10), *wxBLACK) << c.range << " " << c.value;
+        if (c.filled < 200) {
+            EXPECT_EQ(at(image, c.filled, 10), *wxBLACK) << c.range << " " << c.value;
+        }
     }
     frame->Destroy();
 }

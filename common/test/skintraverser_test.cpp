@@ -197,8 +197,12 @@ TEST(Layout, EveryControlKindIsSkinned) {
         wxWindow* w = wxWindow::FindWindowByName(k.name, panel);
         ASSERT_NE(w, nullptr) << k.name;
         EXPECT_EQ(isSkinned(w), k.subclassed) << k.name;
-        if (k.subclassed) EXPECT_EQ(skinHandlerCount(w), 1) << k.name;
-        if (k.formColours) EXPECT_EQ(w->GetBackgroundColour(), form) << k.name;
+        if (k.subclassed) {
+            EXPECT_EQ(skinHandlerCount(w), 1) << k.name;
+        }
+        if (k.formColours) {
+            EXPECT_EQ(w->GetBackgroundColour(), form) << k.name;
+        }
     }
     EXPECT_NE(wxDynamicCast(wxWindow::FindWindowByName("numeric", panel), common::components::wx::CNumericTextCtrl), nullptr);
     wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
