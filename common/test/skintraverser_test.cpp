@@ -130,6 +130,21 @@ TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     EXPECT_EQ(grid->GetPosition().y, label->GetRect().GetBottom() + 1) << "the dialog was laid out again";
 }
 
+// GTK itself shows the label in the skin's colour and font, not only wx's record of them.
+TEST_F(Traverser, LabelReachesGtkInTheSkinsColourAndFont) {
+    traverser->skinWindow(dialog);
+    GtkStyleContext* style = gtk_widget_get_style_context(static_cast<GtkWidget*>(label->GetHandle()));
+    GdkRGBA rgba;
+    gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &rgba);
+    const wxColour want = toWxColour(provider->getColour(FormForeground));
+    EXPECT_EQ(wxColour(int(rgba.red * 255 + 0.5), int(rgba.green * 255 + 0.5), int(rgba.blue * 255 + 0.5)), want);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(wxString::FromUTF8(pango_font_description_get_family(font)), makeSkinFont(*provider, FormDefault).GetFaceName());
+    pango_font_description_free(font);
+}
+
 TEST_F(Traverser, DestroyedWindowLeavesTheTable) {
     auto* extra = new wxButton(dialog, wxID_ANY, "extra");
     traverser->skinWindow(dialog);

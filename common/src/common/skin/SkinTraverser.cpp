@@ -160,10 +160,18 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     const wxFont& font = m_font;
     // Where the style sheet already gives GTK the skin's font, wx only records it: wx's own SetFont
     // loads a style sheet per widget, which was most of the time skinning took.
-    if (styledBySheet)
+    if (styledBySheet) {
         window->wxWindowBase::SetFont(font);
-    else
+    } else if (label && old != font) {
+        // Colours and font in one go: each of wx's setters loads a style sheet for the widget, and
+        // the font's setter applies the recorded colours with it.
+        label->wxWindowBase::SetForegroundColour(colour(FormForeground));
+        label->wxWindowBase::SetBackgroundColour(colour(isInsideNotebook(label) ? TabsheetBackground : FormBackground));
+        label->SetFont(font);
+    } else {
+        if (label) applyColours(label);
         window->SetFont(font);
+    }
     if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
     wxString text = label->GetLabel();
     int width = 0;
@@ -278,6 +286,8 @@ void CBaseSkinTraverser::skinByKind(wxWindow* window) {
     } else if (wxDynamicCast(window, wxStaticBitmap)) {
     } else if (isListViewHeader(window)) {
         subclassListView(window);
+    } else if (wxDynamicCast(window, wxStaticText)) {
+        // Coloured with its font (applyFont).
     } else {
         applyColours(window);
     }
