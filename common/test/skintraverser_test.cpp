@@ -87,6 +87,28 @@ protected:
     std::vector<wxWindow*> controls;
 };
 
+// What GTK draws for the window, drawn into an image: other windows cannot cover it.
+wxImage snapshot(wxWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    if (w <= 1 || h <= 1) return wxImage(1, 1);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage image(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 TEST_F(Traverser, SkinningTwiceGivesOneHandlerPerControl) {
     traverser->skinWindow(dialog);
     traverser->skinWindow(dialog);
@@ -143,6 +165,25 @@ TEST_F(Traverser, LabelReachesGtkInTheSkinsColourAndFont) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(wxString::FromUTF8(pango_font_description_get_family(font)), makeSkinFont(*provider, FormDefault).GetFaceName());
     pango_font_description_free(font);
+}
+
+// The notebook's page shows TabsheetBackground as GTK draws it.
+TEST_F(Traverser, NotebookPageShowsTheTabsheetBackground) {
+    // Room beside the page's button.
+    notebook->SetMinSize(wxSize(300, 160));
+    dialog->Fit();
+    traverser->skinWindow(dialog);
+    dialog->Show();
+    for (int i = 0; i < 50 && !page->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    wxYield();
+    wxImage shot = snapshot(page);
+    ASSERT_GT(shot.GetWidth(), 200);
+    const wxColour want = toWxColour(provider->getColour(TabsheetBackground));
+    const int x = shot.GetWidth() - 2, y = shot.GetHeight() - 2;
+    const wxColour got(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    EXPECT_EQ(got.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(), want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string())
+        << shot.GetWidth() << "x" << shot.GetHeight();
+    dialog->Hide();
 }
 
 TEST_F(Traverser, DestroyedWindowLeavesTheTable) {
@@ -223,28 +264,6 @@ TEST(Layout, EveryControlKindIsSkinned) {
     wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
     frame->Destroy();
     wxYield();
-}
-
-// What GTK draws for the window, drawn into an image: other windows cannot cover it.
-wxImage snapshot(wxWindow* window) {
-    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
-    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-    if (w <= 1 || h <= 1) return wxImage(1, 1);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    wxImage image(w, h);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
-            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        }
-    cairo_surface_destroy(surface);
-    return image;
 }
 
 // wx draws GTK's status bar itself: the skin's painter draws it instead, frame, field and texts.
