@@ -138,6 +138,21 @@ TEST_F(Traverser, GridAndSliderTakeTheirSizesFromTheFont) {
     EXPECT_EQ(slider->GetMaxSize().y, wxutil::scaleByDPI(16));
 }
 
+TEST(TraverserDpi, SliderAt144DpiIs24High) {
+    common::test::ScopedDpi dpi(144);
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "dpi");
+    auto* slider = new wxSlider(dialog, wxID_ANY, 5, 0, 10);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(slider);
+    dialog->SetSizerAndFit(sizer);
+    traverser.skinWindow(dialog);
+    EXPECT_EQ(slider->GetSize().y, 24);
+    EXPECT_EQ(slider->GetMinSize().y, 24);
+    dialog->Destroy();
+}
+
 TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     wxFont small(*wxNORMAL_FONT);
     small.SetPointSize(6);
