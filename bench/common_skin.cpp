@@ -42,7 +42,7 @@ wxDialog* buildDialog() {
     return dialog;
 }
 
-void run(benchmark::State& state, bool skinned) {
+void run(benchmark::State& state, bool skinned, bool shown = true) {
     vesk::P<common::skin::CBaseSkinProvider> provider;
     std::unique_ptr<common::skin::CBaseSkinTraverser> traverser;
     if (skinned) {
@@ -54,9 +54,11 @@ void run(benchmark::State& state, bool skinned) {
     for (auto _ : state) {
         wxDialog* dialog = buildDialog();
         if (traverser) traverser->skinWindow(dialog);
-        dialog->Show();
-        dialog->Update();
-        settle();
+        if (shown) {
+            dialog->Show();
+            dialog->Update();
+            settle();
+        }
         dialog->Destroy();
         settle();
     }
@@ -64,7 +66,12 @@ void run(benchmark::State& state, bool skinned) {
 
 void BM_DialogUnskinned(benchmark::State& state) { run(state, false); }
 void BM_DialogSkinned(benchmark::State& state) { run(state, true); }
+// Where the time goes: building and skinning without showing.
+void BM_DialogUnshownUnskinned(benchmark::State& state) { run(state, false, false); }
+void BM_DialogUnshownSkinned(benchmark::State& state) { run(state, true, false); }
 BENCHMARK(BM_DialogUnskinned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogUnshownUnskinned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogUnshownSkinned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSkinned)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The painters' numbers, headless.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/skin/PainterLayout.h"
 
 using namespace common::skin;
@@ -55,6 +57,23 @@ TEST(PainterLayout, UpDown) {
     EXPECT_EQ(h.quarterTurns[0], 3);
     EXPECT_EQ(h.quarterTurns[1], 1);
     EXPECT_EQ(layoutUpDown(wxSize(2, 2), 2, false).glyph, wxSize(1, 1));
+}
+
+TEST(PainterLayout, StatusBarParts) {
+    const struct {
+        std::vector<int> widths;
+        int total;
+        std::vector<int> edges;
+    } cases[] = {{{100, 150}, 400, {100, 250}},
+                 {{100, -1}, 400, {100, 400}},
+                 {{-1, -2, 50}, 350, {100, 300, 350}},
+                 {{-1, -1, -1}, 100, {33, 66, 100}},
+                 {{300, -1}, 200, {300, 300}},
+                 {{}, 100, {}}};
+    for (const auto& c : cases) EXPECT_EQ(statusBarPartEdges(c.widths, c.total), c.edges) << c.total;
+    const std::vector<int> edges{100, 250};
+    EXPECT_EQ(statusBarTextX(edges, 0), 4);
+    EXPECT_EQ(statusBarTextX(edges, 1), 104);
 }
 
 int main(int argc, char** argv) {

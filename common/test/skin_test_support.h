@@ -14,6 +14,11 @@
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
+#include "vesk/win32/SystemInformation.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/PngLoader.h"
+#include "vesk/gui/SvgLoader.h"
+#include "../../vesk/test/private_display.h"
 #include "wxutil_test_support.h"
 
 namespace common::test {
@@ -70,5 +75,48 @@ public:
     ~ScopedLog() { vesk::getGlobal<vesk::ILogManager>()->removeLog("", recorder.get()); }
     vesk::P<LogRecorder> recorder;
 };
+
+// The image loaders the program registers at start, for the skin's PNG and SVG files.
+class SkinImageLoaders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        auto& images = vesk::getGlobal<vesk::gui::IImageManager>();
+        images->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
+        images->addLoader(vesk::create<vesk::gui::format::mng::CMNGLoader>());
+    }
+};
+
+// The screen's resolution as the program reads it, fixed while the object lives.
+class CFixedDpi : public vesk::win32::CSystemInformation {
+public:
+    explicit CFixedDpi(int32_t dpi) : m_dpi(dpi) {}
+    int32_t getDpi() override { return m_dpi; }
+
+private:
+    int32_t m_dpi;
+};
+
+class ScopedDpi {
+public:
+    explicit ScopedDpi(int dpi) : m_saved(vesk::getGlobal<vesk::ISystemInformation>()) {
+        vesk::getGlobal<vesk::ISystemInformation>() = vesk::create<CFixedDpi>(dpi);
+    }
+    ~ScopedDpi() { vesk::getGlobal<vesk::ISystemInformation>() = m_saved; }
+
+private:
+    vesk::P<vesk::ISystemInformation> m_saved;
+};
+
+// Tests that move the pointer, take the focus or read what GTK draws run on an X server of their own:
+// the tests of one run share the outer display.
+inline void usePrivateDisplay(vesk::test::CPrivateDisplay& display) {
+    if (::testing::GTEST_FLAG(list_tests)) return;
+    if (!display.start()) {
+        fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        return;
+    }
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("XAUTHORITY");
+}
 
 }  // namespace common::test

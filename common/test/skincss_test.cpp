@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -139,6 +140,25 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
         EXPECT_TRUE(showsImage(*provider, state.image, button, why)) << skinImageName(state.image) << ": " << why;
     }
     gtk_widget_set_state_flags(widget, GTK_STATE_FLAG_NORMAL, true);
+    settle();
+
+    // The real pointer (on this test's own X server): over the button it shows Button_Hover, pressed
+    // Button_Pressed, and off the window Button_Normal again.
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(60, 20));
+    bool hover = false;
+    for (int i = 0; i < 50 && !(hover = showsImage(*provider, Button_Hover, button, why)); ++i) settle();
+    EXPECT_TRUE(hover) << "under the pointer: " << why;
+    simulator.MouseDown();
+    bool pressed = false;
+    for (int i = 0; i < 50 && !(pressed = showsImage(*provider, Button_Pressed, button, why)); ++i) settle();
+    EXPECT_TRUE(pressed) << "pressed: " << why;
+    simulator.MouseUp();
+    settle();
+    simulator.MouseMove(wxPoint(900, 700));
+    bool normal = false;
+    for (int i = 0; i < 50 && !(normal = showsImage(*provider, Button_Normal, button, why)); ++i) settle();
+    EXPECT_TRUE(normal) << "pointer gone: " << why;
     frame->Destroy();
     wxYield();
 }
@@ -147,6 +167,8 @@ TEST(SkinCss, SkinnedButtonShowsTheSkinImage) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("skincss_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     return RUN_ALL_TESTS();

@@ -2,7 +2,11 @@
 // fonts and colours from the skin, labels and grids resized, windows leaving the table when destroyed.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/dcmemory.h>
@@ -25,6 +29,8 @@
 
 #include <stdexcept>
 
+#include "common/components/wx/NumericTextCtrl.h"
+#include "common/components/wx/XmlHandlers.h"
 #include "common/skin/SkinTraverser.h"
 #include "common/skin/SkinnedPainterBase.h"
 #include "skin_test_support.h"
@@ -81,6 +87,28 @@ protected:
     std::vector<wxWindow*> controls;
 };
 
+// What GTK draws for the window, drawn into an image: other windows cannot cover it.
+wxImage snapshot(wxWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    if (w <= 1 || h <= 1) return wxImage(1, 1);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage image(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 TEST_F(Traverser, SkinningTwiceGivesOneHandlerPerControl) {
     traverser->skinWindow(dialog);
     traverser->skinWindow(dialog);
@@ -110,6 +138,21 @@ TEST_F(Traverser, GridAndSliderTakeTheirSizesFromTheFont) {
     EXPECT_EQ(slider->GetMaxSize().y, wxutil::scaleByDPI(16));
 }
 
+TEST(TraverserDpi, SliderAt144DpiIs24High) {
+    common::test::ScopedDpi dpi(144);
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "dpi");
+    auto* slider = new wxSlider(dialog, wxID_ANY, 5, 0, 10);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(slider);
+    dialog->SetSizerAndFit(sizer);
+    traverser.skinWindow(dialog);
+    EXPECT_EQ(slider->GetSize().y, 24);
+    EXPECT_EQ(slider->GetMinSize().y, 24);
+    dialog->Destroy();
+}
+
 TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     wxFont small(*wxNORMAL_FONT);
     small.SetPointSize(6);
@@ -121,6 +164,41 @@ TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     traverser->skinWindow(dialog);
     EXPECT_EQ(label->GetLabel().utf8_string(), "Hello World");
     EXPECT_GT(oldWidth, 0);
+    EXPECT_EQ(grid->GetPosition().y, label->GetRect().GetBottom() + 1) << "the dialog was laid out again";
+}
+
+// GTK itself shows the label in the skin's colour and font, not only wx's record of them.
+TEST_F(Traverser, LabelReachesGtkInTheSkinsColourAndFont) {
+    traverser->skinWindow(dialog);
+    GtkStyleContext* style = gtk_widget_get_style_context(static_cast<GtkWidget*>(label->GetHandle()));
+    GdkRGBA rgba;
+    gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &rgba);
+    const wxColour want = toWxColour(provider->getColour(FormForeground));
+    EXPECT_EQ(wxColour(int(rgba.red * 255 + 0.5), int(rgba.green * 255 + 0.5), int(rgba.blue * 255 + 0.5)), want);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(wxString::FromUTF8(pango_font_description_get_family(font)), makeSkinFont(*provider, FormDefault).GetFaceName());
+    pango_font_description_free(font);
+}
+
+// The notebook's page shows TabsheetBackground as GTK draws it.
+TEST_F(Traverser, NotebookPageShowsTheTabsheetBackground) {
+    // Room beside the page's button.
+    notebook->SetMinSize(wxSize(300, 160));
+    dialog->Fit();
+    traverser->skinWindow(dialog);
+    dialog->Show();
+    for (int i = 0; i < 50 && !page->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    wxYield();
+    wxImage shot = snapshot(page);
+    ASSERT_GT(shot.GetWidth(), 200);
+    const wxColour want = toWxColour(provider->getColour(TabsheetBackground));
+    const int x = shot.GetWidth() - 2, y = shot.GetHeight() - 2;
+    const wxColour got(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    EXPECT_EQ(got.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(), want.GetAsString(wxC2S_HTML_SYNTAX).utf8_string())
+        << shot.GetWidth() << "x" << shot.GetHeight();
+    dialog->Hide();
 }
 
 TEST_F(Traverser, DestroyedWindowLeavesTheTable) {
@@ -158,6 +236,130 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     EXPECT_EQ(throwing->calls, 1);
     EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
     delete extra;
+}
+
+// The layout of every control kind: each kind is subclassed or coloured as the skin designs, and a
+// second skinning adds no handler.
+TEST(Layout, EveryControlKindIsSkinned) {
+    common::components::wx::addBitmapControlXmlHandler();
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->Load(COMMON_TEST_LAYOUT));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "layout", wxPoint(0, 0), wxSize(600, 900));
+    wxPanel* panel = wxXmlResource::Get()->LoadPanel(frame, "every_control");
+    ASSERT_NE(panel, nullptr);
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    traverser.skinWindow(frame);
+    traverser.skinWindow(frame);
+    const wxColour form = toWxColour(provider->getColour(FormBackground));
+    const struct {
+        const char* name;
+        bool subclassed;
+        bool formColours;
+    } kinds[] = {{"button", true, false},       {"checkbox", true, false},      {"radiobutton", true, false},
+                 {"radiobox", false, true},     {"choice", true, false},        {"textctrl", true, false},
+                 {"numeric", true, false},      {"listbox", true, false},       {"checklistbox", true, false},
+                 {"listctrl", true, false},     {"treectrl", true, false},      {"gauge", true, false},
+                 {"slider", true, false},       {"spinctrl", false, true},      {"staticline", true, false},
+                 {"statictext", false, true},   {"hyperlink", false, false},    {"grid", false, false},
+                 {"notebook", true, false},     {"pagebutton", true, false},    {"bitmapbutton", false, true},
+                 {"bitmaptoggle", false, true}, {"qualitygauge", false, true},  {"splitter", false, true}};
+    for (const auto& k : kinds) {
+        wxWindow* w = wxWindow::FindWindowByName(k.name, panel);
+        ASSERT_NE(w, nullptr) << k.name;
+        EXPECT_EQ(isSkinned(w), k.subclassed) << k.name;
+        if (k.subclassed) {
+            EXPECT_EQ(skinHandlerCount(w), 1) << k.name;
+        }
+        if (k.formColours) {
+            EXPECT_EQ(w->GetBackgroundColour(), form) << k.name;
+        }
+    }
+    EXPECT_NE(wxDynamicCast(wxWindow::FindWindowByName("numeric", panel), common::components::wx::CNumericTextCtrl), nullptr);
+    wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
+    frame->Destroy();
+    wxYield();
+}
+
+// wx draws GTK's status bar itself: the skin's painter draws it instead, frame, field and texts.
+TEST(Painters, StatusBarIsDrawnFromTheSkin) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(0, 0), wxSize(400, 200));
+    wxStatusBar* bar = frame->CreateStatusBar(2);
+    const int widths[] = {100, 150};
+    bar->SetStatusWidths(2, widths);
+    bar->SetStatusText("", 0);
+    bar->SetStatusText("MMMMMMMM", 1);
+    traverser.skinWindow(frame);
+    ASSERT_TRUE(isSkinned(bar));
+    frame->Show();
+    for (int i = 0; i < 20 && !bar->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    wxImage shot = snapshot(bar);
+    const int w = shot.GetWidth(), h = shot.GetHeight();
+    ASSERT_GT(w, 110);
+    ASSERT_GT(h, 8);
+    auto pixel = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    const wxColour background = toWxColour(provider->getColour(StatusBarBackground));
+    const wxColour foreground = toWxColour(provider->getColour(StatusBarForeground));
+    EXPECT_EQ(pixel(0, h / 2), foreground) << "the frame";
+    EXPECT_EQ(pixel(50, h / 2), background) << "the empty first part";
+    int textPixels = 0, firstText = w;
+    for (int x = 1; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y)
+            if (pixel(x, y) != background) {
+                ++textPixels;
+                firstText = std::min(firstText, x);
+            }
+    EXPECT_GT(textPixels, 20);
+    EXPECT_GE(firstText, 104) << "the second part's text starts 4 past the first part's edge";
+    EXPECT_LE(firstText, 108);
+    frame->Destroy();
+    wxYield();
+}
+
+// The list view keeps its native items; its column header, which wx draws, is drawn from the skin.
+TEST(Painters, ListViewHeaderIsDrawnFromTheSkin) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(400, 200));
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200), wxLC_REPORT);
+    list->AppendColumn("", wxLIST_FORMAT_LEFT, 100);
+    list->AppendColumn("Size", wxLIST_FORMAT_LEFT, 80);
+    list->InsertItem(0, "item");
+    traverser.skinWindow(frame);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (isListViewHeader(child)) header = child;
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(isSkinned(header));
+    frame->Show();
+    for (int i = 0; i < 20 && !header->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+    wxImage shot = snapshot(header);
+    ASSERT_GT(shot.GetWidth(), 200);
+    ASSERT_GT(shot.GetHeight(), 8);
+    auto pixel = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    const wxColour background = toWxColour(provider->getColour(ListViewHeaderBackground));
+    const int middle = shot.GetHeight() / 2;
+    EXPECT_EQ(pixel(50, middle), background) << "the first column has no text";
+    EXPECT_EQ(pixel(99, middle), toWxColour(provider->getColour(ListViewHeaderGripper)));
+    EXPECT_EQ(pixel(179, middle), toWxColour(provider->getColour(ListViewHeaderGripper)));
+    EXPECT_EQ(pixel(300, middle), background) << "past the last column";
+    int text = 0;
+    for (int x = 100; x < 178; ++x)
+        for (int y = 0; y < shot.GetHeight(); ++y) text += pixel(x, y) != background;
+    EXPECT_GT(text, 10) << "the second column's title";
+    traverser.skinWindow(frame);
+    EXPECT_EQ(skinHandlerCount(header), 1);
+    wxImage again = snapshot(header);
+    // GTK's own edge shading may differ by a step of one between two draws.
+    ASSERT_EQ(again.GetSize(), shot.GetSize());
+    int differing = 0;
+    for (size_t i = 0; i < size_t(shot.GetWidth()) * shot.GetHeight() * 3; ++i)
+        differing += std::abs(int(shot.GetData()[i]) - int(again.GetData()[i])) > 2;
+    EXPECT_EQ(differing, 0) << "skinning twice draws the same";
+    frame->Destroy();
+    wxYield();
 }
 
 TEST(PainterBase, SharedBitmapGrowsOnly) {

@@ -324,4 +324,38 @@ wxBitmap* CSkinManager::renderOutlinedText(const wxString& text, const wxFont& f
     return slot.get();
 }
 
+namespace {
+
+SkinTraverserMaker& traverserMaker() {
+    static SkinTraverserMaker maker = nullptr;
+    return maker;
+}
+
+}  // namespace
+
+void setSkinTraverserMaker(SkinTraverserMaker maker) { traverserMaker() = maker; }
+
+void CSkinManager::setSkinProvider(vesk::P<vesk::gui::IBaseSkinProvider> provider) {
+    m_skinProvider = std::move(provider);
+    if (!m_skinProvider)
+        m_skinTraverser.reset();
+    else if (SkinTraverserMaker maker = traverserMaker())
+        m_skinTraverser = maker(m_skinProvider.get());
+}
+
+wxColour CSkinManager::getSkinColour(int id) {
+    // A missing provider would be a null call: a clear error instead.
+    if (!m_skinProvider) throw wxutil::CWXError("CSkinManager.getSkinColour: no skin provider");
+    const uint32_t value = m_skinProvider->getColour(id);
+    return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, 255);
+}
+
+void CSkinManager::skinWindow(wxWindow* window) {
+    if (m_skinTraverser && window) m_skinTraverser->skinWindow(window);
+}
+
+void CSkinManager::skinMenu(wxWindow* window, wxMenu* menu) {
+    if (m_skinTraverser && menu) m_skinTraverser->skinMenu(window, menu);
+}
+
 }  // namespace graphics

@@ -6,6 +6,7 @@
 #include <wx/colourdata.h>
 #include <wx/cursor.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/richtext/richtextstyles.h>
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "graphics/GraphicElement.h"
 #include "graphics/Resources.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/gui/SkinProvider.h"
 
 namespace graphics {
 
@@ -40,6 +42,18 @@ private:
 using LanguageIdSource = wxString (*)();
 void setLanguageIdSource(LanguageIdSource source);
 wxString getCurrentLanguageId();
+
+// Skinning windows and menus belongs to the skin engine, which sits above this library: the engine
+// hands in how to make its traverser for a provider.
+class ISkinWindowTraverser {
+public:
+    virtual ~ISkinWindowTraverser() = default;
+    virtual void skinWindow(wxWindow* window) = 0;
+    virtual void skinMenu(wxWindow* owner, wxMenu* menu) = 0;
+};
+using SkinTraverserMaker = std::shared_ptr<ISkinWindowTraverser> (*)(vesk::gui::IBaseSkinProvider* provider);
+// Set by the skin engine when it reads its first skin; until then providers skin nothing.
+void setSkinTraverserMaker(SkinTraverserMaker maker);
 
 class CSkinManager : public vesk::CObject, public virtual ICreateRichTextBufferFactory {
 public:
@@ -74,6 +88,16 @@ public:
     wxBitmap* renderOutlinedText(const wxString& text, const wxFont& font, const wxColour& textColour,
                                  const wxColour& outlineColour, int maxWidth);
 
+    // With a provider, a new traverser over it replaces the current one; null drops both.
+    void setSkinProvider(vesk::P<vesk::gui::IBaseSkinProvider> provider);
+    vesk::P<vesk::gui::IBaseSkinProvider> getSkinProvider() const { return m_skinProvider; }
+    bool hasSkinProvider() const { return bool(m_skinProvider); }
+    // The provider's colour, alpha 255; raises a CError without a provider.
+    wxColour getSkinColour(int id);
+    // The window and its children; nothing without a provider.
+    void skinWindow(wxWindow* window);
+    void skinMenu(wxWindow* window, wxMenu* menu);
+
     wxRichTextBuffer* createBuffer(const wxRichTextBuffer* source) override;
     wxRichTextAttr getBasicStyle() override;
     bool canStoreBasicStyle() override { return false; }
@@ -93,6 +117,8 @@ private:
     wxColour m_shapeFill;
     wxColourData m_colourData;
     bool m_keyCaps = false;
+    vesk::P<vesk::gui::IBaseSkinProvider> m_skinProvider;
+    std::shared_ptr<ISkinWindowTraverser> m_skinTraverser;
 };
 
 void createSkinManager(vesk::P<CSkinManager>& out);

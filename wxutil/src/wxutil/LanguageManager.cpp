@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,3 +201,16 @@ bool IniWXLanguageManager::_init() {
     done = true;
     return true;
 }
+
+namespace wxutil {
+
+const wchar_t* translateWxText(const char* text) {
+    // Interned: callers keep the pointer, and a language switch must not free an answer in use.
+    static std::mutex lock;
+    static std::set<std::wstring> answers;
+    const wxString translated = vesk::getGlobal<CLanguageManager>()->translate(vesk::String::fromStdString(text ? text : ""));
+    std::lock_guard<std::mutex> guard(lock);
+    return answers.insert(translated.ToStdWstring()).first->c_str();
+}
+
+}  // namespace wxutil

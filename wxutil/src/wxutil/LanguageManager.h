@@ -64,3 +64,10 @@ class IniWXLanguageManager {
 public:
     static bool _init();
 };
+
+namespace wxutil {
+
+// The translation of a narrow wx text ("Yes") as a wide text that stays valid for the rest of the run.
+const wchar_t* translateWxText(const char* text);
+
+}  // namespace wxutil

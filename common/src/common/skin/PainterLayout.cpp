@@ -1,6 +1,7 @@
 #include "common/skin/PainterLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace common::skin {
 
@@ -50,6 +51,31 @@ UpDownLayout layoutUpDown(const wxSize& size, int margin, bool horizontal) {
     if (horizontal) out.glyph = wxSize(out.glyph.y, out.glyph.x);
     for (int k = 0; k < 2; ++k) out.glyphAt[k] = out.halves[k].GetTopLeft() + wxPoint(margin, margin);
     return out;
+}
+
+std::vector<int> statusBarPartEdges(const std::vector<int>& widths, int total) {
+    int fixed = 0, shares = 0;
+    for (int w : widths) (w >= 0 ? fixed : shares) += w >= 0 ? w : -w;
+    const int rest = std::max(0, total - fixed);
+    std::vector<int> edges;
+    int x = 0, given = 0, seen = 0;
+    for (int w : widths) {
+        if (w >= 0) {
+            x += w;
+        } else {
+            seen += -w;
+            // Shares rounded so the proportional parts end exactly at the bar's end.
+            const int upTo = shares ? int(int64_t(rest) * seen / shares) : 0;
+            x += upTo - given;
+            given = upTo;
+        }
+        edges.push_back(x);
+    }
+    return edges;
+}
+
+int statusBarTextX(const std::vector<int>& rightEdges, int part) {
+    return 4 + (part > 0 && part - 1 < int(rightEdges.size()) ? rightEdges[part - 1] : 0);
 }
 
 }  // namespace common::skin

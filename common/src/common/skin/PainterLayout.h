@@ -4,6 +4,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <vector>
+
 namespace common::skin {
 
 // The choice's arrow, h / 3 square, ending 4 × dpi / 96 pixels before the right edge.
@@ -32,5 +34,11 @@ struct UpDownLayout {
     int quarterTurns[2] = {0, 2};
 };
 UpDownLayout layoutUpDown(const wxSize& size, int margin, bool horizontal);
+
+// The right edges of a status bar's parts: fixed widths as given, the rest shared by the negative
+// (proportional) widths.
+std::vector<int> statusBarPartEdges(const std::vector<int>& widths, int total);
+// Where a part's text starts: 4 past the previous part's right edge.
+int statusBarTextX(const std::vector<int>& rightEdges, int part);
 
 }  // namespace common::skin

@@ -188,11 +188,21 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
     w.colourRule(c + " menuitem:hover", "background-color", MenuHover);
     w.colourRule(c + " menuitem:hover", "color", MenuForgroundSelected);
     w.colourRule(c + " menuitem:disabled", "color", MenuDisabled);
+    w.colourRule(c + " menu separator", "background-color", MenuSeperator);
+    SkinFontInfo menuFont = provider.getFont(MenuDefault);
+    if (!menuFont.face.isNull() && !menuFont.face.isEmpty() && menuFont.size > 0) {
+        std::ostringstream f;
+        f << "font-family: " << cssString(menuFont.face.toStdString()) << "; font-size: " << menuFont.size << "pt;"
+          << (menuFont.bold ? " font-weight: bold;" : "") << (menuFont.italic ? " font-style: italic;" : "");
+        w.rule(c + " menuitem", f.str());
+    }
     return w.text();
 }
 
-bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
-    if (!window || !provider) return false;
+namespace {
+
+// Loads the provider's sheet for the screen on first use; false when GTK rejected it.
+bool ensureSheet(vesk::gui::IBaseSkinProvider* provider) {
     const std::string styleClass = skinStyleClass(provider);
     SheetState& state = sheets()[provider];
     if (!state.loaded) {
@@ -212,13 +222,28 @@ bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
         }
         g_object_unref(css);
     }
-    if (!state.ok) return false;
+    return state.ok;
+}
+
+}  // namespace
+
+bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
+    if (!window || !provider) return false;
+    const std::string styleClass = skinStyleClass(provider);
+    if (!ensureSheet(provider)) return false;
     auto* widget = static_cast<GtkWidget*>(window->GetHandle());
     if (!widget) return false;
     gtk_style_context_add_class(gtk_widget_get_style_context(widget), styleClass.c_str());
     // wx wraps some widgets (text fields, lists) in a scrolled or framed parent: the inner one shows.
     if (GtkWidget* inner = window->GetConnectWidget(); inner && inner != widget)
         gtk_style_context_add_class(gtk_widget_get_style_context(inner), styleClass.c_str());
+    return true;
+}
+
+bool applySkinCssToWidget(void* gtkWidget, vesk::gui::IBaseSkinProvider* provider) {
+    if (!gtkWidget || !provider || !ensureSheet(provider)) return false;
+    gtk_style_context_add_class(gtk_widget_get_style_context(static_cast<GtkWidget*>(gtkWidget)),
+                                skinStyleClass(provider).c_str());
     return true;
 }
 

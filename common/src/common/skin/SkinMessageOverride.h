@@ -69,5 +69,7 @@ private:
 // Makes the painter of a kind; kinds whose native widget draws itself from the skin's style sheet get
 // the base behaviour only.
 std::shared_ptr<CSkinnedPainterBase> makePainter(int kind, vesk::gui::IBaseSkinProvider* provider);
+// The column header wx draws for a list view in report mode.
+bool isListViewHeader(const wxWindow* window);
 
 }  // namespace common::skin

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/skin/SkinTraverser.h"
 #include "vesk/LogManager.h"
 #include "vesk/Pathes.h"
 #include "vesk/ValueList.h"
@@ -100,6 +101,7 @@ const char* skinImageName(int id) { return id >= 0 && id < SkinImageCount ? kIma
 const char* skinSizeName(int id) { return id >= 0 && id < SkinSizeCount ? kSizeNames[id] : nullptr; }
 
 CBaseSkinProvider::CBaseSkinProvider(const vesk::IURI& folder) : m_folder(folder.clone()) {
+    installGraphicsSkinBridge();
     vesk::CURI name(vesk::String("skin.xml"));
     vesk::CURI file(m_folder.get(), &name);
     auto document = vesk::create<vesk::CXmlDocument>(vesk::String("utf-8"), vesk::String("1.0"));

@@ -15,6 +15,7 @@
 #include "vesk/Object.h"
 #include "vesk/String.h"
 #include "vesk/URI.h"
+#include "vesk/gui/SkinProvider.h"
 
 namespace common::skin {
 
@@ -53,21 +54,8 @@ const char* skinColourName(int id);
 const char* skinImageName(int id);
 const char* skinSizeName(int id);
 
-struct SkinImageInfo {
-    vesk::P<vesk::IURI> uri;
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
-struct SkinFontInfo {
-    vesk::String face;
-    int32_t size = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-};
+using SkinImageInfo = vesk::gui::SkinImageInfo;
+using SkinFontInfo = vesk::gui::SkinFontInfo;
 
 // Controls that paint their own skin.
 class ISkinnableControl {
@@ -75,25 +63,6 @@ public:
     virtual ~ISkinnableControl() = default;
     virtual bool hasOwnSkin() = 0;
 };
-
-}  // namespace common::skin
-
-namespace vesk::gui {
-
-class IBaseSkinProvider : public virtual IBase {
-public:
-    // A known id the skin lacks raises std::out_of_range ("invalid map<K, T> key"); ids past the
-    // tables give magenta, the empty record and 0.
-    virtual uint32_t getColour(int id) = 0;
-    virtual common::skin::SkinImageInfo getImage(int id) = 0;
-    virtual int getSize(int id) = 0;
-    // Never fails: the fallback name, else the empty record.
-    virtual common::skin::SkinFontInfo getFont(int id) = 0;
-};
-
-}  // namespace vesk::gui
-
-namespace common::skin {
 
 class CBaseSkinProvider : public vesk::CObject, public virtual vesk::gui::IBaseSkinProvider {
 public:

@@ -6,6 +6,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
 #include <wx/hyperlink.h>
@@ -23,9 +24,14 @@
 #include <wx/tokenzr.h>
 #include <wx/treectrl.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "common/skin/SkinCss.h"
+#include "graphics/SkinManager.h"
 #include "vesk/LogManager.h"
 #include "wxutil/Utils.h"
 
@@ -105,7 +111,9 @@ bool isInsideNotebook(const wxWindow* window) {
 
 CBaseSkinTraverser::CBaseSkinTraverser(std::shared_ptr<ISkinMessageOverride> override,
                                        vesk::gui::IBaseSkinProvider* provider)
-    : m_override(std::move(override)), m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)) {}
+    : m_override(std::move(override)),
+      m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)),
+      m_font(makeSkinFont(*m_provider, FormDefault)) {}
 
 CBaseSkinTraverser::~CBaseSkinTraverser() = default;
 
@@ -118,13 +126,25 @@ void CBaseSkinTraverser::subclass(wxWindow* window, int kind) {
     mapping->handler = new CSkinEventHandler(window, mapping);
     window->PushEventHandler(mapping->handler);
     windowTable()[window] = mapping;
-    applySkinCss(window, m_provider.get());
+    mapping->styled = applySkinCss(window, m_provider.get());
 }
 
 void CBaseSkinTraverser::skinWindow(wxWindow* window) {
     if (!window) return;
+    ++m_depth;
     if (!isSkinned(window)) skinOne(window);
     for (wxWindow* child : window->GetChildren()) skinWindow(child);
+    if (--m_depth > 0) return;
+    // Parents of rewrapped labels, outermost first so inner layouts see their final size.
+    std::vector<wxWindow*> parents(m_relayout.begin(), m_relayout.end());
+    m_relayout.clear();
+    auto depth = [](wxWindow* w) {
+        int d = 0;
+        for (; w; w = w->GetParent()) ++d;
+        return d;
+    };
+    std::stable_sort(parents.begin(), parents.end(), [&](wxWindow* a, wxWindow* b) { return depth(a) < depth(b); });
+    for (wxWindow* parent : parents) parent->Layout();
 }
 
 void CBaseSkinTraverser::applyColours(wxWindow* window) {
@@ -132,11 +152,26 @@ void CBaseSkinTraverser::applyColours(wxWindow* window) {
     window->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
 }
 
-void CBaseSkinTraverser::applyFont(wxWindow* window) {
-    const wxFont old = window->GetFont();
-    const wxFont font = makeSkinFont(*m_provider, FormDefault);
-    window->SetFont(font);
+void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     auto* label = wxDynamicCast(window, wxStaticText);
+    // A control without a font of its own asks GTK for its default one, which is slow: only labels
+    // need the old font.
+    const wxFont old = label ? window->GetFont() : wxNullFont;
+    const wxFont& font = m_font;
+    // Where the style sheet already gives GTK the skin's font, wx only records it: wx's own SetFont
+    // loads a style sheet per widget, which was most of the time skinning took.
+    if (styledBySheet) {
+        window->wxWindowBase::SetFont(font);
+    } else if (label && old != font) {
+        // Colours and font in one go: each of wx's setters loads a style sheet for the widget, and
+        // the font's setter applies the recorded colours with it.
+        label->wxWindowBase::SetForegroundColour(colour(FormForeground));
+        label->wxWindowBase::SetBackgroundColour(colour(isInsideNotebook(label) ? TabsheetBackground : FormBackground));
+        label->SetFont(font);
+    } else {
+        if (label) applyColours(label);
+        window->SetFont(font);
+    }
     if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
     wxString text = label->GetLabel();
     int width = 0;
@@ -158,7 +193,8 @@ void CBaseSkinTraverser::applyFont(wxWindow* window) {
     label->Wrap(width);
     label->InvalidateBestSize();
     label->SetInitialSize(wxDefaultSize);
-    if (label->GetParent()) label->GetParent()->Layout();
+    // Laid out once when the whole tree is skinned.
+    if (label->GetParent()) m_relayout.insert(label->GetParent());
 }
 
 void CBaseSkinTraverser::skinList(wxWindow* window) {
@@ -176,7 +212,7 @@ void CBaseSkinTraverser::skinList(wxWindow* window) {
 void CBaseSkinTraverser::skinGrid(wxWindow* window) {
     auto* grid = static_cast<wxGrid*>(window);
     const wxColour fg = colour(GridForeground), bg = colour(GridBackground);
-    const wxFont font = makeSkinFont(*m_provider, FormDefault);
+    const wxFont& font = m_font;
     const int h = std::abs(font.GetPixelSize().y);
     grid->SetDefaultCellTextColour(fg);
     grid->SetCellHighlightColour(fg);
@@ -195,7 +231,13 @@ void CBaseSkinTraverser::skinGrid(wxWindow* window) {
 }
 
 void CBaseSkinTraverser::skinOne(wxWindow* window) {
-    if (wxDynamicCast(window, wxControl)) applyFont(window);
+    skinByKind(window);
+    if (!wxDynamicCast(window, wxControl)) return;
+    auto mapping = windowTable().find(window);
+    applyFont(window, mapping != windowTable().end() && mapping->second->styled);
+}
+
+void CBaseSkinTraverser::skinByKind(wxWindow* window) {
     auto* own = dynamic_cast<ISkinnableControl*>(window);
     if ((own && own->hasOwnSkin()) || wxDynamicCast(window, wxBitmapButton)) {
         applyColours(window);
@@ -242,16 +284,59 @@ void CBaseSkinTraverser::skinOne(wxWindow* window) {
         link->SetVisitedColour(colour(HyperLinkTextVisited));
         link->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
     } else if (wxDynamicCast(window, wxStaticBitmap)) {
+    } else if (isListViewHeader(window)) {
+        subclassListView(window);
+    } else if (wxDynamicCast(window, wxStaticText)) {
+        // Coloured with its font (applyFont).
     } else {
         applyColours(window);
     }
+}
+
+void CBaseSkinTraverser::skinMenu(wxWindow*, wxMenu* menu) {
+    if (!menu || !menu->m_menu) return;
+    applySkinCssToWidget(menu->m_menu, m_provider.get());
+    // A pop-up menu lives in a window of its own, outside the owner's widget tree.
+    if (GtkWidget* top = gtk_widget_get_toplevel(menu->m_menu); top && top != menu->m_menu)
+        applySkinCssToWidget(top, m_provider.get());
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->IsSubMenu()) skinMenu(nullptr, item->GetSubMenu());
+}
+
+void CBaseSkinTraverser::skinMenuBar(wxWindow* window) {
+    auto* frame = wxDynamicCast(window, wxFrame);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar) return;
+    applySkinCss(bar, m_provider.get());
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) skinMenu(window, bar->GetMenu(i));
 }
 
 void CBaseSkinTraverser::skinListBoxItems(wxListBox* box) {
     // GTK list boxes have no owner-drawn items; the box's own colours and font stand for them.
     box->SetForegroundColour(colour(FormForeground));
     box->SetBackgroundColour(colour(ListViewBackground));
-    box->SetFont(makeSkinFont(*m_provider, FormDefault));
+    box->SetFont(m_font);
 }
+
+namespace {
+
+class CGraphicsSkinTraverser : public graphics::ISkinWindowTraverser {
+public:
+    explicit CGraphicsSkinTraverser(vesk::gui::IBaseSkinProvider* provider)
+        : m_traverser(std::make_shared<CBaseSkinMessageOverride>(), provider) {}
+    void skinWindow(wxWindow* window) override { m_traverser.skinWindow(window); }
+    void skinMenu(wxWindow* owner, wxMenu* menu) override { m_traverser.skinMenu(owner, menu); }
+
+private:
+    CBaseSkinTraverser m_traverser;
+};
+
+std::shared_ptr<graphics::ISkinWindowTraverser> makeGraphicsSkinTraverser(vesk::gui::IBaseSkinProvider* provider) {
+    return std::make_shared<CGraphicsSkinTraverser>(provider);
+}
+
+}  // namespace
+
+void installGraphicsSkinBridge() { graphics::setSkinTraverserMaker(&makeGraphicsSkinTraverser); }
 
 }  // namespace common::skin

@@ -4,10 +4,12 @@
 
 #include <wx/event.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "common/skin/SkinMessageOverride.h"
 #include "common/skin/SkinProvider.h"
@@ -23,6 +25,8 @@ struct CProcMapping {
     CSkinEventHandler* handler = nullptr;
     // A skin error stops skinning the control: logged once, the control keeps wx's own look.
     bool failed = false;
+    // The skin's style sheet reached the widget (fonts and colours included).
+    bool styled = false;
 };
 
 // The skinned windows; a window leaves at its wxEVT_DESTROY, so a new window at a reused address is
@@ -52,6 +56,11 @@ public:
     // The window and every wx child.
     void skinWindow(wxWindow* window);
     void skinListBoxItems(wxListBox* box);
+    // GTK draws menus itself: the menu, its pop-up window and its sub-menus take the skin's style
+    // class. owner may be null.
+    void skinMenu(wxWindow* owner, wxMenu* menu);
+    // The frame's menu bar and its menus; nothing for a window without one.
+    void skinMenuBar(wxWindow* window);
 
     // The installers: push the skin handler of their kind onto the control.
     void subclassButton(wxWindow* w) { subclass(w, PainterButton); }
@@ -72,7 +81,8 @@ public:
 private:
     void subclass(wxWindow* window, int kind);
     void skinOne(wxWindow* window);
-    void applyFont(wxWindow* window);
+    void skinByKind(wxWindow* window);
+    void applyFont(wxWindow* window, bool styledBySheet);
     void applyColours(wxWindow* window);
     void skinList(wxWindow* window);
     void skinGrid(wxWindow* window);
@@ -80,8 +90,16 @@ private:
 
     std::shared_ptr<ISkinMessageOverride> m_override;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
+    wxFont m_font;
+    // Windows to lay out when the outermost skinWindow ends.
+    std::set<wxWindow*> m_relayout;
+    int m_depth = 0;
 };
 
 bool isInsideNotebook(const wxWindow* window);
+
+// Lets the graphic documents' skin manager skin windows and menus through this engine; the provider
+// calls it when it reads a skin, so every provider's manager can use it.
+void installGraphicsSkinBridge();
 
 }  // namespace common::skin

@@ -1,0 +1,530 @@
+#include "common/components/wx/BitmapButton.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "graphics/ImagePainter.h"
+#include "vesk/Exception.h"
+#include "vesk/LogManager.h"
+#include "wxutil/Utils.h"
+
+namespace common::components::wx {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CBitmapButton, wxControl);
+wxIMPLEMENT_DYNAMIC_CLASS(CBitmapToggleButton, wxControl);
+
+template <class T>
+TBitmapControlBase<T>::TBitmapControlBase() {
+    initBitmapControl();
+}
+
+template <class T>
+TBitmapControlBase<T>::TBitmapControlBase(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                                          const wxSize& size, long style, const wxValidator& validator,
+                                          const wxString& name) {
+    initBitmapControl();
+    Create(parent, id, label, pos, size, style, validator, name);
+}
+
+template <class T>
+bool TBitmapControlBase<T>::Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name) {
+    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE | wxWANTS_CHARS, validator, name))
+        return false;
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wxControl::SetLabel(label);
+    if (!label.empty()) setStateLabel(0, label);
+    Bind(wxEVT_PAINT, &TBitmapControlBase::onPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_LEFT_UP, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_LEFT_DCLICK, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_MOTION, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_ENTER_WINDOW, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_LEAVE_WINDOW, &TBitmapControlBase::onMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        m_pressed = false;
+        Refresh();
+    });
+    Bind(wxEVT_KEY_DOWN, &TBitmapControlBase::onKey, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        Refresh();
+        e.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        Refresh();
+        e.Skip();
+    });
+    SetInitialSize(size);
+    return true;
+}
+
+template <class T>
+TBitmapControlBase<T>::~TBitmapControlBase() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+template <class T>
+void TBitmapControlBase<T>::initBitmapControl() {
+    sizeToBitmap = true;
+    requireBitmap = true;
+    textBesideIcon = false;
+    useDevicePixels = true;
+    m_toolTipSync = true;
+    m_badgeCount = 0;
+    m_stateManager = vesk::create<CBitmapControlStateManager>(this);
+    m_bestSize = wxSize(0, 0);
+    m_bufferSize = wxSize(wxutil::scaleByDPI(300), wxutil::scaleByDPI(200));
+    m_buffer = std::make_unique<wxBitmap>(m_bufferSize.x, m_bufferSize.y);
+}
+
+template <class T>
+void TBitmapControlBase<T>::changed(int state) {
+    m_stateManager->invalidateState(state);
+    m_bestSize = wxSize(0, 0);
+    m_drawFailed = false;
+    InvalidateBestSize();
+    Refresh();
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateLabel(int state, const wxString& label) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setText(label);
+    if (state == 0) wxControl::SetLabel(label);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateFont(int state, const wxFont& font) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setFont(font);
+    if (state == 0) wxControl::SetFont(font);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateForegroundColour(int state, const wxColour& colour) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setTextColour(colour);
+    if (state == 0) wxControl::SetForegroundColour(colour);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateTextMargins(int state, const wxPoint& before, const wxPoint& after) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setTextMargins(before, after);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateToolTip(int state, const wxString& text) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setToolTip(text);
+    if (state == 0 && m_toolTipSync) {
+        m_toolTipSync = false;
+        wxControl::DoSetToolTipText(text);
+        m_toolTipSync = true;
+    }
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateBitmap(int state, wxBitmap* bitmap, bool takeOwnership,
+                                           const wxPoint& marginsLeftTop, const wxPoint& marginsRightBottom) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) {
+        if (takeOwnership) delete bitmap;
+        return;
+    }
+    s->setBitmap(bitmap, takeOwnership, marginsLeftTop, marginsRightBottom);
+    if (state == 0 && sizeToBitmap && bitmap && bitmap->IsOk())
+        SetInitialSize(wxSize(wxutil::scaleByDPI(bitmap->GetWidth()), wxutil::scaleByDPI(bitmap->GetHeight())));
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateIcon(int state, const wxBitmap& icon, int alignment) {
+    setStateIcon(state, new wxBitmap(icon), true, alignment);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateIcon(int state, wxBitmap* icon, bool takeOwnership, int alignment) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) {
+        if (takeOwnership) delete icon;
+        return;
+    }
+    s->setIcon(icon, takeOwnership, alignment);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateIconOffset(int state, const wxPoint& offset) {
+    if (auto s = m_stateManager->getState(state, true)) {
+        s->setIconOffset(offset);
+        changed(state);
+    }
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateIconAlignment(int state, int alignment) {
+    if (auto s = m_stateManager->getState(state, true)) {
+        s->setIconAlignment(alignment);
+        changed(state);
+    }
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateBackground(int state, const wxColour& colour, const wxColour& colour2, int mode) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) return;
+    s->setBackgroundColour(colour);
+    s->setBackgroundColour2(colour2);
+    s->setBackgroundMode(mode);
+    if (state == 0) wxControl::SetBackgroundColour(colour);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setStateBadge(int state, wxBitmap* badge, bool takeOwnership, const wxColour& textColour,
+                                          const wxFont& font, const wxPoint& offset, int alignment) {
+    auto s = m_stateManager->getState(state, true);
+    if (!s) {
+        if (takeOwnership) delete badge;
+        return;
+    }
+    s->setBadge(badge, takeOwnership, textColour, font, offset, alignment);
+    changed(state);
+}
+
+template <class T>
+void TBitmapControlBase<T>::setBadgeCount(int count) {
+    m_badgeCount = count;
+    Refresh();
+}
+
+template <class T>
+bool TBitmapControlBase<T>::SetForegroundColour(const wxColour& colour) {
+    setStateForegroundColour(0, colour);
+    return true;
+}
+
+template <class T>
+bool TBitmapControlBase<T>::SetBackgroundColour(const wxColour& colour) {
+    auto s = m_stateManager->getState(0, true);
+    setStateBackground(0, colour, s ? s->getBackgroundColour2() : wxNullColour,
+                       s && s->getBackgroundMode() > 0 ? s->getBackgroundMode() : 0);
+    return true;
+}
+
+template <class T>
+bool TBitmapControlBase<T>::SetFont(const wxFont& font) {
+    setStateFont(0, font);
+    return true;
+}
+
+template <class T>
+void TBitmapControlBase<T>::SetLabel(const wxString& label) {
+    setStateLabel(0, label);
+}
+
+template <class T>
+void TBitmapControlBase<T>::DoSetToolTipText(const wxString& tip) {
+    if (m_toolTipSync)
+        setStateToolTip(0, tip);
+    else
+        wxControl::DoSetToolTipText(tip);
+}
+
+template <class T>
+bool TBitmapControlBase<T>::Enable(bool enable) {
+    if (!wxControl::Enable(enable)) return false;
+    if (!enable && HasCapture()) ReleaseMouse();
+    m_pressed = m_pressed && enable;
+    Refresh();
+    return true;
+}
+
+template <class T>
+void TBitmapControlBase<T>::SetValue(bool checked) {
+    if (!kToggle || m_checked == checked) return;
+    m_checked = checked;
+    Refresh();
+}
+
+template <class T>
+bool TBitmapControlBase<T>::isMouseInside() const {
+    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
+}
+
+template <class T>
+wxPoint TBitmapControlBase<T>::scalePoint(const wxPoint& p) const {
+    return useDevicePixels ? p : wxPoint(wxutil::scaleByDPI(p.x), wxutil::scaleByDPI(p.y));
+}
+
+template <class T>
+const wxBitmap& TBitmapControlBase<T>::scaleBitmap(const wxBitmap& bitmap) {
+    if (useDevicePixels || !bitmap.IsOk()) return bitmap;
+    const int w = wxutil::scaleByDPI(bitmap.GetWidth()), h = wxutil::scaleByDPI(bitmap.GetHeight());
+    if (w == bitmap.GetWidth() && h == bitmap.GetHeight()) return bitmap;
+    std::unique_ptr<wxBitmap>& scaled = m_scaledBitmaps[&bitmap];
+    if (!scaled || scaled->GetWidth() != w)
+        scaled = std::make_unique<wxBitmap>(bitmap.ConvertToImage().Rescale(w, h, wxIMAGE_QUALITY_HIGH));
+    return *scaled;
+}
+
+template <class T>
+wxSize TBitmapControlBase<T>::measureState(int index) {
+    m_stateManager->getState(0, false);
+    vesk::P<CBitmapControlState> stored = m_stateManager->getState(index, false);
+    if (stored && stored->getCachedSize() != wxSize(0, 0)) return stored->getCachedSize();
+    vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
+    if (!state) return wxSize(0, 0);
+    wxSize size(0, 0);
+    if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) size = scaleBitmap(*bitmap).GetSize();
+    wxSize text(0, 0);
+    if (!state->getText().empty()) {
+        wxClientDC dc(this);
+        dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
+        text = dc.GetMultiLineTextExtent(wxStripMenuCodes(state->getText()));
+        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
+        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
+        text += wxSize(before.x + after.x, before.y + after.y);
+    }
+    wxSize icon(0, 0);
+    if (wxBitmap* i = state->getIcon(); i && i->IsOk()) icon = scaleBitmap(*i).GetSize();
+    if (textBesideIcon)
+        text = wxSize(text.x + icon.x, std::max(text.y, icon.y));
+    else
+        text = wxSize(std::max(text.x, icon.x), std::max(text.y, icon.y));
+    size.IncTo(text);
+    if (stored) stored->setCachedSize(size.x, size.y);
+    return size;
+}
+
+template <class T>
+wxSize TBitmapControlBase<T>::DoGetBestSize() const {
+    if (m_bestSize != wxSize(0, 0)) return m_bestSize;
+    auto* self = const_cast<TBitmapControlBase*>(this);
+    wxSize best(0, 0);
+    const int count = self->getStateCount();
+    for (int i = 0; i < count; ++i) best.IncTo(self->measureState(i));
+    if (!(GetWindowStyle() & wxBU_EXACTFIT)) best.IncTo(wxButton::GetDefaultSize());
+    const wxSize minimum = GetMinSize(), maximum = GetMaxSize();
+    best.IncTo(minimum);
+    if (maximum.x > 0) best.x = std::min(best.x, maximum.x);
+    if (maximum.y > 0) best.y = std::min(best.y, maximum.y);
+    m_bestSize = best;
+    return best;
+}
+
+namespace {
+
+wxRect alignIn(const wxRect& area, const wxSize& size, int alignment, const wxPoint& offset) {
+    wxPoint at(area.x + offset.x, area.y + offset.y);
+    if (alignment & wxALIGN_RIGHT)
+        at.x = area.GetRight() + 1 - offset.x - size.x;
+    else if (alignment & wxALIGN_CENTER_HORIZONTAL)
+        at.x = area.x + (area.width - size.x) / 2;
+    if (alignment & wxALIGN_BOTTOM)
+        at.y = area.GetBottom() + 1 - offset.y - size.y;
+    else if (alignment & wxALIGN_CENTER_VERTICAL)
+        at.y = area.y + (area.height - size.y) / 2;
+    return wxRect(at, size);
+}
+
+}  // namespace
+
+template <class T>
+void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
+    m_stateManager->getState(0, false);
+    const int index = getCurrentState();
+    if (m_stateManager->storedCount() < index) throw vesk::CError(vesk::String("No state data available"));
+    vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
+    if (!state) throw vesk::CError(vesk::String("No state data available"));
+
+    const wxString tip = state->getToolTip();
+    if ((GetToolTip() ? GetToolTip()->GetTip() : wxString()) != tip) {
+        m_toolTipSync = false;
+        wxControl::DoSetToolTipText(tip);
+        m_toolTipSync = true;
+    }
+
+    const wxRect all(wxPoint(0, 0), size);
+    const wxColour c1 = state->getBackgroundColour().IsOk() ? state->getBackgroundColour()
+                                                             : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour c2 = state->getBackgroundColour2();
+    const int mode = state->getBackgroundMode();
+    if (mode >= 1 && mode <= 4 && c2.IsOk()) {
+        static const wxDirection towards[] = {wxUP, wxDOWN, wxRIGHT, wxLEFT};
+        dc.GradientFillLinear(all, c1, c2, towards[mode - 1]);
+    } else if (mode == 5 && c2.IsOk()) {
+        dc.GradientFillConcentric(all, c1, c2);
+    } else {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(c1));
+        dc.DrawRectangle(all);
+    }
+
+    if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) {
+        const wxPoint lt = scalePoint(state->getBitmapMarginsLeftTop());
+        const wxPoint rb = scalePoint(state->getBitmapMarginsRightBottom());
+        graphics::CImagePainterDC painter(&dc, 0);
+        painter.paint(graphics::CRectD(0, 0, size.x, size.y), scaleBitmap(*bitmap),
+                      graphics::CScaleMargins::fromInts(lt.x, lt.y, rb.x, rb.y), 1.0);
+    }
+
+    wxRect textArea = all;
+    if (wxBitmap* icon = state->getIcon(); icon && icon->IsOk()) {
+        const wxBitmap& shown = scaleBitmap(*icon);
+        const wxRect at = alignIn(all, shown.GetSize(), state->getIconAlignment(), scalePoint(state->getIconOffset(true)));
+        dc.DrawBitmap(shown, at.GetTopLeft(), true);
+        if (textBesideIcon) {
+            textArea.x = at.GetRight() + 1;
+            textArea.width = std::max(0, size.x - textArea.x);
+        }
+    }
+
+    if (!state->getText().empty()) {
+        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
+        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
+        textArea.x += before.x;
+        textArea.y += before.y;
+        textArea.width = std::max(0, textArea.width - before.x - after.x);
+        textArea.height = std::max(0, textArea.height - before.y - after.y);
+        dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
+        dc.SetTextForeground(state->getTextColour().IsOk() ? state->getTextColour() : GetForegroundColour());
+        dc.DrawLabel(state->getText(), textArea, wxALIGN_CENTER);
+    }
+
+    if (m_badgeCount > 0) {
+        if (wxBitmap* badge = state->getBadge(); badge && badge->IsOk()) {
+            const wxBitmap& shown = scaleBitmap(*badge);
+            const wxPoint at = state->getBadgePosition(all, shown.GetWidth(), shown.GetHeight());
+            dc.DrawBitmap(shown, at, true);
+            dc.SetFont(state->getBadgeFont().IsOk() ? state->getBadgeFont() : GetFont());
+            dc.SetTextForeground(state->getBadgeTextColour());
+            dc.DrawLabel(wxString::Format("%d", m_badgeCount), wxRect(at, shown.GetSize()), wxALIGN_CENTER);
+        }
+    }
+}
+
+template <class T>
+void TBitmapControlBase<T>::drawPlain(wxDC& dc, const wxSize& size) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.DrawRectangle(wxRect(size));
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    dc.DrawLabel(GetLabel(), wxRect(size), wxALIGN_CENTER);
+}
+
+template <class T>
+void TBitmapControlBase<T>::onPaint(wxPaintEvent&) {
+    wxPaintDC window(this);
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (size.x > m_bufferSize.x || size.y > m_bufferSize.y) {
+        m_bufferSize.IncTo(size);
+        m_buffer = std::make_unique<wxBitmap>(m_bufferSize.x, m_bufferSize.y);
+    }
+    wxMemoryDC dc(*m_buffer);
+    if (!m_drawFailed) {
+        try {
+            drawState(dc, size);
+        } catch (const std::exception& e) {
+            m_drawFailed = true;
+            vesk::getGlobal<vesk::ILogManager>()->error(
+                "skin", vesk::String::fromStdString(std::string("drawing ") +
+                                                    wxString(GetClassInfo()->GetClassName()).utf8_string() +
+                                                    " failed: " + e.what()));
+        }
+    }
+    if (m_drawFailed) drawPlain(dc, size);
+    window.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+}
+
+template <class T>
+void TBitmapControlBase<T>::onMouse(wxMouseEvent& event) {
+    const wxEventType type = event.GetEventType();
+    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && IsEnabled()) {
+        if (!HasCapture()) CaptureMouse();
+        m_pressed = true;
+        SetFocus();
+    } else if (type == wxEVT_LEFT_UP) {
+        const bool fire = m_pressed && inside && IsEnabled();
+        m_pressed = false;
+        if (HasCapture()) ReleaseMouse();
+        Refresh();
+        if (fire) activate();
+        return;
+    } else if (type == wxEVT_MOTION && HasCapture()) {
+        if (m_pressed == inside) {
+            event.Skip();
+            return;
+        }
+        m_pressed = inside;
+    } else if (type == wxEVT_MOTION) {
+        event.Skip();
+        return;
+    }
+    Refresh();
+    event.Skip();
+}
+
+template <class T>
+void TBitmapControlBase<T>::onKey(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_SPACE:
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (IsEnabled()) activate();
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+template <class T>
+void TBitmapControlBase<T>::activate() {
+    if constexpr (kToggle) {
+        m_checked = !m_checked;
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, GetId());
+        event.SetEventObject(this);
+        event.SetInt(m_checked ? 1 : 0);
+        Refresh();
+        ProcessWindowEvent(event);
+    } else {
+        wxCommandEvent event(wxEVT_BUTTON, GetId());
+        event.SetEventObject(this);
+        ProcessWindowEvent(event);
+    }
+}
+
+template class TBitmapControlBase<wxButton>;
+template class TBitmapControlBase<wxToggleButton>;
+
+int CBitmapButton::getCurrentState() {
+    return bitmapButtonState(isPressed(), IsEnabled(), HasCapture() || isMouseInside(), FindFocus() == this);
+}
+
+int CBitmapToggleButton::getCurrentState() {
+    return bitmapToggleButtonState(GetValue(), isPressed(), IsEnabled(), HasCapture() || isMouseInside(),
+                                   FindFocus() == this);
+}
+
+}  // namespace common::components::wx

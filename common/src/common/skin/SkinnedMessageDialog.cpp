@@ -1,0 +1,176 @@
+#include "common/skin/SkinnedMessageDialog.h"
+
+#include <wx/dcmemory.h>
+#include <wx/sizer.h>
+
+#include "vesk/win32/SystemInformation.h"
+#include "wxutil/LanguageManager.h"
+
+namespace common::skin {
+
+namespace {
+
+int scaledByDpi(int value, int dpi) { return value * dpi / 96; }
+
+int screenDpi() {
+    const int dpi = vesk::getGlobal<vesk::ISystemInformation>()->getDpi();
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+CSkinnedMessageDialogBase::CSkinnedMessageDialogBase(wxWindow* parent, wxWindowID id, const wxString& title,
+                                                     const wxPoint& pos, const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style) {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    icon = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(75, 75));
+    content->Add(icon, 0, wxALIGN_CENTER | wxALL, 5);
+    content->Add(0, 20, 0, wxEXPAND, 5);
+    messageLabel = new wxStaticText(this, wxID_ANY, wxutil::translateWxText("MyLabel"));
+    messageLabel->Wrap(-1);
+    content->Add(messageLabel, 0, wxALIGN_CENTER | wxALL, 5);
+    outer->Add(content, 1, wxEXPAND | wxALL, 20);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(0, 0, 1, wxEXPAND, 5);
+    yesButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Yes"));
+    noButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("No"));
+    okButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Ok"));
+    cancelButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Cancel"));
+    for (wxButton* b : {yesButton, noButton, okButton, cancelButton}) {
+        row->Add(b, 0, wxALL, 5);
+        b->Bind(wxEVT_BUTTON, &CSkinnedMessageDialogBase::clicked, this);
+    }
+    row->Add(0, 0, 1, wxEXPAND, 5);
+    outer->Add(row, 0, wxEXPAND | wxALL, 5);
+    SetSizer(outer);
+    Layout();
+    Centre(wxBOTH);
+}
+
+CSkinnedMessageDialogBase::~CSkinnedMessageDialogBase() {
+    for (wxButton* b : {yesButton, noButton, okButton, cancelButton})
+        b->Unbind(wxEVT_BUTTON, &CSkinnedMessageDialogBase::clicked, this);
+}
+
+CSkinnedMessageDialog::CSkinnedMessageDialog(vesk::gui::IBaseSkinProvider* provider, wxWindow* parent,
+                                             const wxString& message, const wxString& caption, long style,
+                                             const wxPoint& position)
+    : CSkinnedMessageDialogBase(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(724, 436),
+                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)),
+      m_message(message),
+      m_caption(caption),
+      m_style(style),
+      m_position(position) {
+    // Escape closes the box as the close box does (GTK windows have no such key of their own).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else
+            event.Skip();
+    });
+    if (m_provider)
+        m_traverser = std::make_shared<CBaseSkinTraverser>(std::make_shared<CBaseSkinMessageOverride>(), provider);
+}
+
+CSkinnedMessageDialog::~CSkinnedMessageDialog() { m_provider = nullptr; }
+
+wxButton* CSkinnedMessageDialog::getButton(int answer) const {
+    switch (answer) {
+        case wxID_YES: return yesButton;
+        case wxID_NO: return noButton;
+        case wxID_OK: return okButton;
+        case wxID_CANCEL: return cancelButton;
+        default: return nullptr;
+    }
+}
+
+int CSkinnedMessageDialog::iconImageFor(long style) {
+    if (style & wxICON_EXCLAMATION) return MessageDialog_Exclamation;
+    if (style & wxICON_HAND) return MessageDialog_Error;
+    if (style & wxICON_QUESTION) return MessageDialog_Question;
+    return MessageDialog_Information;
+}
+
+void CSkinnedMessageDialog::onButtonClick(wxCommandEvent& event) {
+    m_buttonPressed = true;
+    wxObject* source = event.GetEventObject();
+    if (source == okButton)
+        EndModal(wxID_OK);
+    else if (source == yesButton)
+        EndModal(wxID_YES);
+    else if (source == noButton)
+        EndModal(wxID_NO);
+    else if (source == cancelButton)
+        EndModal(wxID_CANCEL);
+    else
+        m_buttonPressed = false;
+}
+
+int CSkinnedMessageDialog::ShowModal() {
+    if (!m_provider) {
+        wxMessageDialog plain(GetParent(), m_message, m_caption, m_style, m_position);
+        return plain.ShowModal();
+    }
+    m_buttonPressed = false;
+    const int dpi = screenDpi();
+    const wxSize iconSize(scaledByDpi(icon->GetSize().x, dpi), scaledByDpi(icon->GetSize().y, dpi));
+    icon->SetMinSize(iconSize);
+    icon->SetSize(iconSize);
+    SetSize(wxSize(scaledByDpi(GetSize().x, dpi), scaledByDpi(GetSize().y, dpi)));
+
+    messageLabel->SetLabel(m_message);
+    messageLabel->InvalidateBestSize();
+    SetTitle(m_caption);
+
+    const struct {
+        wxButton* button;
+        long bit;
+    } shown[] = {{yesButton, wxYES}, {noButton, wxNO}, {okButton, wxOK}, {cancelButton, wxCANCEL}};
+    for (const auto& s : shown) s.button->Show((m_style & s.bit) != 0);
+    wxButton* focus = nullptr;
+    if (m_style & wxNO_DEFAULT) {
+        if (noButton->IsShown()) focus = noButton;
+        if (cancelButton->IsShown()) focus = cancelButton;
+    } else {
+        if (okButton->IsShown()) focus = okButton;
+        if (yesButton->IsShown()) focus = yesButton;
+    }
+
+    {
+        wxBitmap picture(iconSize.x, iconSize.y, 32);
+        wxMemoryDC dc(picture);
+        const wxColour background = toWxColour(m_provider->getColour(FormBackground));
+        dc.SetPen(wxPen(background, 1));
+        dc.SetBrush(wxBrush(background));
+        dc.DrawRectangle(0, 0, iconSize.x, iconSize.y);
+        SkinImageInfo image = m_provider->getImage(iconImageFor(m_style));
+        if (image.uri) {
+            std::unique_ptr<wxBitmap> glyph(loadImageAtSize(*image.uri, iconSize.x, iconSize.y));
+            dc.DrawBitmap(*glyph, (iconSize.x - glyph->GetWidth()) / 2, (iconSize.y - glyph->GetHeight()) / 2, false);
+        }
+        dc.SelectObject(wxNullBitmap);
+        icon->SetBitmap(picture);
+    }
+
+    m_traverser->skinWindow(this);
+
+    messageLabel->SetLabel(m_message);
+    messageLabel->Wrap(scaledByDpi(400, dpi));
+    messageLabel->InvalidateBestSize();
+    Layout();
+    Fit();
+    Layout();
+    if (focus) {
+        focus->SetFocus();
+    }
+
+    const int result = wxDialog::ShowModal();
+    if (m_buttonPressed) return result;
+    return noButton->IsShown() ? wxID_NO : wxID_CANCEL;
+}
+
+}  // namespace common::skin
