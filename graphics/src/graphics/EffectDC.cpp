@@ -281,6 +281,13 @@ void TEffectGraphicsContext::SetBrush(const wxBrush& brush) {
     m_context->SetBrush(wxBrush(wxColour(a, a, a, 255), brush.GetStyle()));
 }
 
+wxGraphicsBrush TEffectGraphicsContext::CreateLinearGradientBrush(double x1, double y1, double x2, double y2,
+                                                                  const wxColour& c1, const wxColour& c2) const {
+    if (!m_mask) return m_context->CreateLinearGradientBrush(x1, y1, x2, y2, c1, c2);
+    const auto grey = [](const wxColour& c) { return wxColour(c.Alpha(), c.Alpha(), c.Alpha(), 255); };
+    return m_context->CreateLinearGradientBrush(x1, y1, x2, y2, grey(c1), grey(c2));
+}
+
 vesk::P<TEffectGraphicsContext> createEffectGraphicsContext(CEffectDC& dc) {
     return vesk::create<TEffectGraphicsContext>(dc.GetGraphicsContext(), dc.isMaskMode());
 }
