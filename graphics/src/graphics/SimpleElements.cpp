@@ -397,7 +397,16 @@ void CGraphicMirror::paint(const CPaintContext& context) {
                 alpha[k] = (unsigned char)std::min<int>(red[3 * k], limit);
             }
         }
-        dc.DrawBitmap(wxBitmap(picture, 32), truncToInt(box.x), truncToInt(box.y), true);
+        auto* effect = dynamic_cast<CEffectDC*>(&dc);
+        if (effect && effect->isMaskMode() && effect->GetGraphicsContext()) {
+            // A coverage pass takes the faded alpha as grey; the DC's own conversion would apply it twice.
+            unsigned char* rgb = picture.GetData();
+            for (size_t k = 0, n = size_t(w) * size_t(h); k < n; ++k) rgb[3 * k] = rgb[3 * k + 1] = rgb[3 * k + 2] = alpha[k];
+            picture.ClearAlpha();
+            effect->GetGraphicsContext()->DrawBitmap(wxBitmap(picture, 24), truncToInt(box.x), truncToInt(box.y), w, h);
+        } else {
+            dc.DrawBitmap(wxBitmap(picture, 32), truncToInt(box.x), truncToInt(box.y), true);
+        }
     }
     if (context.paintMode == 1 || context.paintMode == 2) {
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
