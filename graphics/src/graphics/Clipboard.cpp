@@ -36,7 +36,8 @@ bool xmlDepthWithin(const std::vector<unsigned char>& text, int limit) {
 }
 
 struct ClipboardSession {
-    ClipboardSession() : open(wxTheClipboard->Open()) {}
+    // Bitmaps travel as PNG.
+    ClipboardSession() : open((ensureImageHandlers(), wxTheClipboard->Open())) {}
     ~ClipboardSession() {
         if (open) wxTheClipboard->Close();
     }
