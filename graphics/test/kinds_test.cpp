@@ -4,6 +4,9 @@
 
 #include <regex>
 
+#include <wx/ffile.h>
+
+#include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/Helpers.h"
 #include "graphics/Shape.h"
@@ -149,6 +152,27 @@ void expectFixtureRoundTrip() {
 }
 
 TEST(Kinds, FixtureDocumentWritesTheSameXmlAfterReading) { expectFixtureRoundTrip(); }
+
+// The fixture's clipboard archive seeds the paste fuzz target; FRAMELOOM_UPDATE_GOLDEN=1 rewrites it.
+TEST(Kinds, FixtureArchiveReadsBack) {
+    auto doc = fixture();
+    const wxString seed = wxString(graphics::test::fuzzSeedFolder()) + "/paste/fixture.zip";
+    if (std::getenv("FRAMELOOM_UPDATE_GOLDEN")) {
+        CDataObjectGraphicDocument data;
+        writeGraphicDocumentData(data, *doc);
+        wxFileName::Mkdir(wxFileName(seed).GetPath(), 0755, wxPATH_MKDIR_FULL);
+        wxFFile out(seed, "wb");
+        out.Write(data.GetData(), data.GetSize());
+    }
+    wxFFile in(seed, "rb");
+    ASSERT_TRUE(in.IsOpened()) << seed;
+    std::vector<unsigned char> bytes(size_t(in.Length()));
+    in.Read(bytes.data(), bytes.size());
+    auto back = vesk::create<CGraphicDocument>();
+    ASSERT_TRUE(readGraphicDocumentBytes(bytes.data(), bytes.size(), *back));
+    ASSERT_EQ(back->getCount(), doc->getCount());
+    for (int i = 0; i < doc->getCount(); ++i) EXPECT_EQ(back->getElement(i)->getType(), doc->getElement(i)->getType());
+}
 
 TEST(Kinds, KindTable) {
     CGraphicLine line;
