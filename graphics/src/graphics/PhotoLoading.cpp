@@ -153,32 +153,45 @@ LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targe
             return {nullptr, wxDateTime()};
         }
         const wxDateTime date = parseExifDate(reader->getDateText());
-        std::unique_ptr<wxBitmap> photo(copyToBitmap(*reader, w, h, true));
-        if (!photo->IsOk()) return {nullptr, wxDateTime()};
-        const wxString path = file.GetFullPath();
-        if (endsWithNoCase(path, ".png") || endsWithNoCase(path, ".tif")) {
-            auto flat = std::make_unique<wxBitmap>(w, h, 24);
-            {
-                wxMemoryDC dc(*flat);
-                dc.SetPen(*wxBLACK_PEN);
-                dc.SetBrush(*wxBLACK_BRUSH);
-                dc.DrawRectangle(0, 0, w, h);
-                dc.DrawBitmap(*photo, 0, 0, false);
-            }
-            photo = std::move(flat);
-        }
-        wxImage image = photo->ConvertToImage();
-        photo.reset();
         // Fractions outside 0..1 (a damaged project) would crop outside the picture.
         const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
         x = unit(x);
         y = unit(y);
         cw = std::isfinite(cw) ? std::clamp(cw, 0.0, 1.0 - x) : 1.0 - x;
         ch = std::isfinite(ch) ? std::clamp(ch, 0.0, 1.0 - y) : 1.0 - y;
-        if (x > 0 || y > 0 || cw < 1 || ch < 1) {
-            const wxRect crop(int(x * w), int(y * h), std::max(1, int(cw * w)), std::max(1, int(ch * h)));
-            image = image.GetSubImage(crop.Intersect(wxRect(0, 0, w, h)));
+        wxRect crop(0, 0, w, h);
+        if (x > 0 || y > 0 || cw < 1 || ch < 1)
+            crop = wxRect(int(x * w), int(y * h), std::max(1, int(cw * w)), std::max(1, int(ch * h))).Intersect(crop);
+        const wxString path = file.GetFullPath();
+        const bool flatten = endsWithNoCase(path, ".png") || endsWithNoCase(path, ".tif");
+        // Straight from the reader's pixels into the cropped picture: the same result as a bitmap
+        // flattened onto black, converted and cropped, without copying the whole picture three times.
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+        reader->copyPixels(pixels.data(), w * 4);
+        reader->unload();
+        wxImage image(crop.width, crop.height, false);
+        if (!image.IsOk()) return {nullptr, wxDateTime()};
+        if (!flatten) image.InitAlpha();
+        unsigned char* rgb = image.GetData();
+        unsigned char* alpha = flatten ? nullptr : image.GetAlpha();
+        for (int row = 0; row < crop.height; ++row) {
+            const uint8_t* src = pixels.data() + (size_t(crop.y + row) * size_t(w) + size_t(crop.x)) * 4;
+            unsigned char* dst = rgb + size_t(row) * size_t(crop.width) * 3;
+            for (int col = 0; col < crop.width; ++col, src += 4, dst += 3) {
+                if (flatten) {
+                    const unsigned a = src[3];
+                    dst[0] = (unsigned char)((src[2] * a + 127) / 255);
+                    dst[1] = (unsigned char)((src[1] * a + 127) / 255);
+                    dst[2] = (unsigned char)((src[0] * a + 127) / 255);
+                } else {
+                    dst[0] = src[2];
+                    dst[1] = src[1];
+                    dst[2] = src[0];
+                    *alpha++ = src[3];
+                }
+            }
         }
+        pixels = std::vector<uint8_t>();
         if (!(aspect > 0) || !std::isfinite(aspect) || targetWidth <= 0) return {nullptr, wxDateTime()};
         const int frameHeight = (int(targetWidth / aspect) + 1) & ~1;
         rescaleToFit(image, wxSize(targetWidth, frameHeight));
