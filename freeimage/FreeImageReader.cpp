@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "vesk/String.h"
 
@@ -75,6 +77,128 @@ FIBITMAP* upright(FIBITMAP* dib, int orientation) {
     }
 }
 
+// ---- JPEG files: FreeImage's own EXIF reader crashes on damaged EXIF blocks, so JPEG pictures reach
+// it without them; the date and orientation come from the reader below.
+
+constexpr size_t kMaxFileBytes = size_t(512) << 20;
+
+struct ExifFacts {
+    std::string dateOriginal;
+    std::string dateTime;
+    int orientation = 1;
+};
+
+class CTiffBlock {
+public:
+    CTiffBlock(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool header(uint32_t& firstIfd) {
+        if (m_size < 8) return false;
+        if (m_data[0] == 'I' && m_data[1] == 'I') m_little = true;
+        else if (m_data[0] == 'M' && m_data[1] == 'M') m_little = false;
+        else return false;
+        if (u16(2) != 42) return false;
+        firstIfd = u32(4);
+        return true;
+    }
+    // Reads the tags of interest of one directory; false when it does not fit the block.
+    bool directory(uint32_t offset, ExifFacts& facts, uint32_t* exifIfd) {
+        if (offset < 8 || offset > m_size || m_size - offset < 2) return false;
+        const uint32_t count = u16(offset);
+        if (count > (m_size - offset - 2) / 12) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t e = offset + 2 + size_t(i) * 12;
+            const uint16_t tag = u16(e), type = u16(e + 2);
+            const uint32_t n = u32(e + 4);
+            if (tag == 0x0112 && type == 3 && n >= 1) facts.orientation = u16(e + 8);
+            else if (tag == 0x8769 && (type == 4 || type == 13) && n == 1 && exifIfd) *exifIfd = u32(e + 8);
+            else if ((tag == 0x0132 || tag == 0x9003) && type == 2) {
+                std::string text;
+                if (n <= 4) text.assign(reinterpret_cast<const char*>(m_data + e + 8), n);
+                else if (u32(e + 8) <= m_size && n <= m_size - u32(e + 8))
+                    text.assign(reinterpret_cast<const char*>(m_data + u32(e + 8)), n);
+                text = text.substr(0, text.find('\0'));
+                (tag == 0x0132 ? facts.dateTime : facts.dateOriginal) = text;
+            }
+        }
+        return true;
+    }
+
+private:
+    uint16_t u16(size_t at) const {
+        return m_little ? uint16_t(m_data[at] | m_data[at + 1] << 8) : uint16_t(m_data[at] << 8 | m_data[at + 1]);
+    }
+    uint32_t u32(size_t at) const {
+        return m_little ? uint32_t(m_data[at]) | uint32_t(m_data[at + 1]) << 8 | uint32_t(m_data[at + 2]) << 16 |
+                              uint32_t(m_data[at + 3]) << 24
+                        : uint32_t(m_data[at]) << 24 | uint32_t(m_data[at + 1]) << 16 | uint32_t(m_data[at + 2]) << 8 |
+                              uint32_t(m_data[at + 3]);
+    }
+    const uint8_t* m_data;
+    size_t m_size;
+    bool m_little = true;
+};
+
+void readExif(const uint8_t* data, size_t size, ExifFacts& facts) {
+    CTiffBlock block(data, size);
+    uint32_t first = 0, exif = 0;
+    if (!block.header(first) || !block.directory(first, facts, &exif)) return;
+    if (exif) block.directory(exif, facts, nullptr);
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (out.size() + n > kMaxFileBytes) {
+            std::fclose(f);
+            return false;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    std::fclose(f);
+    return true;
+}
+
+// Takes the EXIF segments out of the JPEG's header, reading them on the way.
+void stripExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return;
+    size_t i = 2;
+    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF) {
+        const uint8_t marker = jpeg[i + 1];
+        if (marker == 0xD9 || marker == 0xDA) break;
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (length < 2 || i + 2 + length > jpeg.size()) break;
+        if (marker == 0xE1 && length >= 8 && std::memcmp(&jpeg[i + 4], "Exif\0\0", 6) == 0) {
+            readExif(&jpeg[i + 10], length - 8, facts);
+            jpeg.erase(jpeg.begin() + long(i), jpeg.begin() + long(i + 2 + length));
+            continue;
+        }
+        i += 2 + length;
+    }
+}
+
+// The picture (or only its header), JPEG files without their EXIF segments.
+FIBITMAP* loadPicture(FREE_IMAGE_FORMAT format, const std::string& path, int flags, ExifFacts* facts) {
+    if (format != FIF_JPEG) return FreeImage_Load(format, path.c_str(), flags);
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    ExifFacts found;
+    stripExif(bytes, found);
+    if (facts) *facts = found;
+    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
+    if (!memory) return nullptr;
+    FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, flags);
+    FreeImage_CloseMemory(memory);
+    return dib;
+}
+
 }  // namespace
 
 void CFreeImageReader::load() {
@@ -91,16 +215,17 @@ void CFreeImageReader::load() {
     if (format == FIF_UNKNOWN) fail("unknown picture format:");
     // The header first: a picture too large for memory is refused before it is decoded.
     if (FreeImage_FIFSupportsNoPixels(format)) {
-        FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+        FIBITMAP* header = loadPicture(format, path, FIF_LOAD_NOPIXELS, nullptr);
         if (!header) fail("could not read");
         const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
         FreeImage_Unload(header);
         if (pixels > kMaxPixels) fail("picture too large:");
     }
-    FIBITMAP* decoded = FreeImage_Load(format, path.c_str(), 0);
+    ExifFacts exif;
+    FIBITMAP* decoded = loadPicture(format, path, 0, &exif);
     if (!decoded) fail("could not load");
-    m_dateText = dateOf(decoded);
-    const int orientation = orientationOf(decoded);
+    m_dateText = format == FIF_JPEG ? (exif.dateOriginal.empty() ? exif.dateTime : exif.dateOriginal) : dateOf(decoded);
+    const int orientation = format == FIF_JPEG ? exif.orientation : orientationOf(decoded);
     FIBITMAP* picture = FreeImage_ConvertTo32Bits(decoded);
     FreeImage_Unload(decoded);
     if (!picture) fail("could not convert");
@@ -124,9 +249,10 @@ void CFreeImageReader::loadMetadata() {
     std::lock_guard<vesk::IMutex> lock(*m_mutex);
     const FREE_IMAGE_FORMAT format = formatOf(path);
     if (format == FIF_UNKNOWN) throw CError(nullptr, "unknown picture format: " + path);
-    FIBITMAP* dib = FreeImage_Load(format, path.c_str(), FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0);
+    ExifFacts exif;
+    FIBITMAP* dib = loadPicture(format, path, FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0, &exif);
     if (!dib) throw CError(nullptr, "could not read " + path);
-    m_dateText = dateOf(dib);
+    m_dateText = format == FIF_JPEG ? (exif.dateOriginal.empty() ? exif.dateTime : exif.dateOriginal) : dateOf(dib);
     FreeImage_Unload(dib);
 }
 
