@@ -61,6 +61,16 @@ TEST(Paint, ShapeTypesWithGradientsRotatedAndMirrored) {
     expectMatchesGolden(renderWithAlpha(doc, 290, 70), "shapes_gradient_rotated_mirrored");
 }
 
+TEST(Paint, ShapeIconsForTheKindIcons) {
+    std::unique_ptr<wxBitmap> icon(renderShapeIcon(16, 16, CGraphicShape::ELLIPSE, *wxBLACK, *wxWHITE));
+    ASSERT_TRUE(icon && icon->IsOk());
+    const wxImage image = icon->ConvertToImage();
+    EXPECT_EQ(image.GetSize(), wxSize(16, 16));
+    EXPECT_EQ(image.GetAlpha(8, 8), 255);
+    EXPECT_GT(image.GetRed(8, 8), 240);
+    EXPECT_EQ(image.GetAlpha(0, 0), 0);
+}
+
 TEST(Paint, RoundedCornersAreClampedToHalfTheSide) {
     const auto rounded = [](double radius) {
         auto s = vesk::create<CGraphicShape>(CRectD(0, 0, 40, 10), *wxWHITE_PEN, *wxWHITE_BRUSH);
