@@ -162,23 +162,33 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
-// Takes the EXIF segments out of the JPEG's header, reading them on the way.
+// Takes the EXIF segments out of the JPEG's header, reading them on the way. Like the JPEG decoder,
+// bytes between segments are skipped up to the next marker.
 void stripExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
     if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return;
     size_t i = 2;
-    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF) {
-        const uint8_t marker = jpeg[i + 1];
-        if (marker == 0xD9 || marker == 0xDA) break;
-        if (marker == 0xFF) {
+    while (i + 4 <= jpeg.size()) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xFF || jpeg[i + 1] == 0x00) {
             ++i;
             continue;
         }
+        const uint8_t marker = jpeg[i + 1];
+        if (marker == 0xD9 || marker == 0xDA) break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
         const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
-        if (length < 2 || i + 2 + length > jpeg.size()) break;
-        if (marker == 0xE1 && length >= 8 && std::memcmp(&jpeg[i + 4], "Exif\0\0", 6) == 0) {
-            readExif(&jpeg[i + 10], length - 8, facts);
+        if (marker == 0xE1 && length >= 6 && i + 2 + length <= jpeg.size() && std::memcmp(&jpeg[i + 4], "Exif", 4) == 0) {
+            readExif(&jpeg[i + 10], length >= 8 ? length - 8 : 0, facts);
             jpeg.erase(jpeg.begin() + long(i), jpeg.begin() + long(i + 2 + length));
             continue;
+        }
+        // A segment running past the end: the decoder stops there too.
+        if (length < 2 || i + 2 + length > jpeg.size()) {
+            // An EXIF segment cut off by the end is dropped with the rest.
+            if (marker == 0xE1) jpeg.resize(i);
+            break;
         }
         i += 2 + length;
     }
