@@ -14,6 +14,7 @@
 #include "graphics/Clipboard.h"
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
+#include "graphics/ZipResources.h"
 #include "graphics_test_support.h"
 
 extern char** environ;
@@ -165,6 +166,20 @@ TEST(Clipboard, ArchivesFromAnyProgram) {
     EXPECT_TRUE(doc->getElement(0)->isEmpty());
     EXPECT_TRUE(doc->getElement(1)->isEmpty());
     EXPECT_TRUE(readGraphicDocumentBytes("garbage", 7, *doc) == false);
+    // An entry beyond the cap is not inflated; a small one beside it is read.
+    const std::string zeros(CZipCatalogue::kMaxEntryBytes + 1, '\0');
+    const auto bomb = archiveOf({{"memory0", zeros}, {"memory1", "small"}});
+    EXPECT_LT(bomb.size(), size_t(1) << 20);
+    {
+        wxMemoryInputStream memory(bomb.data(), bomb.size());
+        wxZipInputStream zip(memory);
+        auto catalogue = vesk::create<CZipCatalogue>(zip);
+        EXPECT_FALSE(catalogue->readEntry("memory0"));
+        const auto* small = catalogue->readEntry("memory1");
+        ASSERT_TRUE(small);
+        EXPECT_EQ(std::string(small->begin(), small->end()), "small");
+        EXPECT_FALSE(catalogue->readEntry("../memory1"));
+    }
 
     // Written and read back without the clipboard: resources first, then the XML.
     auto source = vesk::create<CGraphicDocument>();
