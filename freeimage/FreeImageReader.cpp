@@ -78,7 +78,7 @@ FIBITMAP* upright(FIBITMAP* dib, int orientation) {
 }
 
 // ---- JPEG files: FreeImage's own EXIF reader crashes on damaged EXIF blocks, so JPEG pictures reach
-// it without them; the date and orientation come from the reader below.
+// it with their EXIF signatures hidden; the date and orientation come from the reader below.
 
 constexpr size_t kMaxFileBytes = size_t(512) << 20;
 
@@ -162,12 +162,13 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
-// Takes the EXIF segments out of the JPEG's header, reading them on the way. Like the JPEG decoder,
-// bytes between segments are skipped up to the next marker.
-void stripExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
+// Reads the first EXIF segment of the JPEG's header, finding segments as the JPEG decoder does (bytes
+// between them are skipped up to the next marker), then hides every EXIF signature of the file from
+// FreeImage. The segment lengths stay, so the decoder reads the same picture.
+void takeExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
     if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return;
-    size_t i = 2;
-    while (i + 4 <= jpeg.size()) {
+    bool found = false;
+    for (size_t i = 2; i + 4 <= jpeg.size() && !found;) {
         if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xFF || jpeg[i + 1] == 0x00) {
             ++i;
             continue;
@@ -179,19 +180,15 @@ void stripExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
             continue;
         }
         const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
-        if (marker == 0xE1 && length >= 6 && i + 2 + length <= jpeg.size() && std::memcmp(&jpeg[i + 4], "Exif", 4) == 0) {
-            readExif(&jpeg[i + 10], length >= 8 ? length - 8 : 0, facts);
-            jpeg.erase(jpeg.begin() + long(i), jpeg.begin() + long(i + 2 + length));
-            continue;
-        }
-        // A segment running past the end: the decoder stops there too.
-        if (length < 2 || i + 2 + length > jpeg.size()) {
-            // An EXIF segment cut off by the end is dropped with the rest.
-            if (marker == 0xE1) jpeg.resize(i);
-            break;
+        if (length < 2 || i + 2 + length > jpeg.size()) break;
+        if (marker == 0xE1 && length >= 8 && std::memcmp(&jpeg[i + 4], "Exif\0\0", 6) == 0) {
+            readExif(&jpeg[i + 10], length - 8, facts);
+            found = true;
         }
         i += 2 + length;
     }
+    for (size_t i = 0; i + 8 <= jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xE1 && std::memcmp(&jpeg[i + 4], "Exif", 4) == 0) jpeg[i + 4] = 'X';
 }
 
 // The picture (or only its header), JPEG files without their EXIF segments.
@@ -200,7 +197,7 @@ FIBITMAP* loadPicture(FREE_IMAGE_FORMAT format, const std::string& path, int fla
     std::vector<uint8_t> bytes;
     if (!readFile(path, bytes)) return nullptr;
     ExifFacts found;
-    stripExif(bytes, found);
+    takeExif(bytes, found);
     if (facts) *facts = found;
     FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
     if (!memory) return nullptr;
