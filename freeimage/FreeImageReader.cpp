@@ -220,8 +220,11 @@ void CFreeImageReader::load() {
     };
     const FREE_IMAGE_FORMAT format = formatOf(path);
     if (format == FIF_UNKNOWN) fail("unknown picture format:");
-    // The header first: a picture too large for memory is refused before it is decoded.
-    if (FreeImage_FIFSupportsNoPixels(format)) {
+    // The header first: a picture too large for memory is refused before it is decoded. Formats whose
+    // size cannot be read beforehand are refused, and icons, whose directory need not tell the size
+    // their images are decoded at.
+    if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_ICO) fail("unsupported picture format:");
+    {
         FIBITMAP* header = loadPicture(format, path, FIF_LOAD_NOPIXELS, nullptr);
         if (!header) fail("could not read");
         const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
@@ -256,8 +259,10 @@ void CFreeImageReader::loadMetadata() {
     std::lock_guard<vesk::IMutex> lock(*m_mutex);
     const FREE_IMAGE_FORMAT format = formatOf(path);
     if (format == FIF_UNKNOWN) throw CError(nullptr, "unknown picture format: " + path);
+    if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_ICO)
+        throw CError(nullptr, "unsupported picture format: " + path);
     ExifFacts exif;
-    FIBITMAP* dib = loadPicture(format, path, FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0, &exif);
+    FIBITMAP* dib = loadPicture(format, path, FIF_LOAD_NOPIXELS, &exif);
     if (!dib) throw CError(nullptr, "could not read " + path);
     m_dateText = format == FIF_JPEG ? (exif.dateOriginal.empty() ? exif.dateTime : exif.dateOriginal) : dateOf(dib);
     FreeImage_Unload(dib);

@@ -38,7 +38,8 @@ private:
 
 class IFreeImageReader : public virtual vesk::IBase {
 public:
-    // Pictures beyond this many pixels are refused before decoding.
+    // Pictures beyond this many pixels are refused before decoding; so are formats whose size cannot
+    // be read first (GIF among them) and icons.
     static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
     // Decodes the picture into 32 bits, turned upright by its EXIF orientation and the extra rotation;

@@ -129,6 +129,8 @@ TEST(Photos, UnreadableFiles) {
     EXPECT_EQ(getImageSize(photo("huge.jpg")), wxSize(0, 0));
     Loaded huge(loadCroppedBitmap(photo("huge.jpg"), 0, 100, 1, 0, 0, 1, 1));
     EXPECT_FALSE(huge.bitmap);
+    // So are formats whose size cannot be read before decoding.
+    EXPECT_EQ(getImageSize(photo("picture.gif")), wxSize(0, 0));
     // Without a reader nothing is logged.
     auto& factory = vesk::getGlobal<IFreeImageFactory>();
     const vesk::P<IFreeImageFactory> saved = factory;

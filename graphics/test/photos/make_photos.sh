@@ -19,6 +19,7 @@ ffmpeg $q -f lavfi -i "color=c=red:size=200x100,format=rgba,geq=r='255':g='0':b=
 # The same picture under a JPEG name: only the name decides the flattening.
 cp alpha.PNG alpha_named.jpg
 ffmpeg $q -f lavfi -i "testsrc2=size=320x240:rate=1" -frames:v 1 -pix_fmt rgb24 picture.tif
+ffmpeg $q -f lavfi -i "testsrc2=size=64x48:rate=1" -frames:v 1 picture.gif
 printf 'not a picture at all' > broken.jpg
 # A JPEG whose header claims 20000 x 20000 pixels: refused before decoding.
 python3 - plain.jpg huge.jpg <<'PY'
