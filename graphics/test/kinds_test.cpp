@@ -127,6 +127,11 @@ void expectFixtureRoundTrip() {
     ASSERT_EQ(back->getCount(), doc->getCount());
     auto second = written(*back);
     EXPECT_EQ(comparable(xmlText(first.get())), comparable(xmlText(second.get())));
+    // The fixture's XML seeds the document reader's fuzz target.
+    if (std::getenv("FRAMELOOM_UPDATE_GOLDEN")) {
+        wxFFile out(wxString(graphics::test::fuzzSeedFolder()) + "/readxml/kinds.xml", "wb");
+        out.Write(xmlText(first.get()));
+    }
     for (int i = 0; i < doc->getCount(); ++i) EXPECT_EQ(back->getElement(i)->getType(), doc->getElement(i)->getType()) << i;
 
     auto* star = vesk::dynamicCast<CGraphicShape>(back->getElement(3));
