@@ -263,6 +263,11 @@ void CGraphicLabel::paint(const CPaintContext& context) {
     wxFont font = m_font.IsOk() ? m_font : *wxNORMAL_FONT;
     dc.SetFont(font);
     dc.SetTextForeground(m_colour);
+    // A font far taller than the box cannot fit: the shrinking starts where it might (the same end,
+    // without a step for every point of a size read from a damaged file).
+    const int tallest = std::max(2 * r.height + 2, 5);
+    if (font.GetPointSize() > tallest) font.SetPointSize(tallest);
+    dc.SetFont(font);
     wxCoord tw = 0, th = 0;
     dc.GetMultiLineTextExtent(m_text, &tw, &th);
     while ((tw > r.width || th > r.height) && font.GetPointSize() >= 5) {
