@@ -191,6 +191,12 @@ TEST(Paint, LabelPaintedTooSmallKeepsItsXml) {
     EXPECT_EQ(label->getFont().GetPointSize(), 24);
     // Drawn from the top-left corner of its box, overflowing it.
     EXPECT_GT(inkHeight(image, 30), 0);
+    // A size read from a damaged file shrinks to the same end without a step per point.
+    wxFont big = label->getFont();
+    big.SetPointSize(2000000);
+    label->setFont(big);
+    const wxImage again = paintInMode(single(label), 40, 20, 0);
+    EXPECT_EQ(memcmp(again.GetData(), image.GetData(), 40 * 20 * 3), 0);
 }
 
 TEST(Paint, PaperAndDimension) {
