@@ -69,11 +69,20 @@ inline void pasteOne(const uint8_t* data, size_t size) {
 inline void photoOne(const uint8_t* data, size_t size) {
     if (size == 0) return;
     static const char* const kNames[3] = {"photo.jpg", "photo.png", "photo.tif"};
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/graphics_photo_fuzz.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    // One private folder per process, removed at exit.
+    struct Folder {
+        std::string path;
+        Folder() {
+            char pattern[] = "/tmp/graphics_photo_fuzz.XXXXXX";
+            if (const char* made = mkdtemp(pattern)) path = made;
+        }
+        ~Folder() {
+            if (!path.empty()) rmdir(path.c_str());
+        }
+    };
+    static const Folder folderHolder;
+    if (folderHolder.path.empty()) return;
+    const std::string& folder = folderHolder.path;
     const std::string path = folder + "/" + kNames[data[0] % 3];
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 1, 1, size - 1, f);
