@@ -246,6 +246,17 @@ TEST(Kinds, KindTable) {
     s->setShapeType(2);
     s->readXml(shapeNode.get(), vesk::create<CBase64Resources>().get());
     EXPECT_EQ(s->getShapeType(), 2);
+
+    // A stippled brush needs a bitmap no file carries: it reads as solid; hatches stay.
+    wxXmlNode brushes(wxXML_ELEMENT_NODE, "rectangle");
+    xml::writeBrush(&brushes, "brush", wxBrush(*wxRED, wxBRUSHSTYLE_CROSSDIAG_HATCH));
+    wxBrush read;
+    ASSERT_TRUE(xml::readBrush(&brushes, "brush", &read));
+    EXPECT_EQ(read.GetStyle(), wxBRUSHSTYLE_CROSSDIAG_HATCH);
+    xml::findChild(&brushes, "brush")->DeleteAttribute("style");
+    xml::findChild(&brushes, "brush")->AddAttribute("style", "110");
+    ASSERT_TRUE(xml::readBrush(&brushes, "brush", &read));
+    EXPECT_EQ(read.GetStyle(), wxBRUSHSTYLE_SOLID);
 }
 
 TEST(Kinds, FreeFormsByName) {
