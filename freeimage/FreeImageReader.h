@@ -38,8 +38,21 @@ private:
 
 class IFreeImageReader : public virtual vesk::IBase {
 public:
-    // Decodes the picture; on success the factory's mutex stays locked until unload. Raises CError.
+    // Pictures beyond this many pixels are refused before decoding; so are formats whose size cannot
+    // be read first (GIF among them) and icons.
+    static constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+    // Decodes the picture into 32 bits, turned upright by its EXIF orientation and the extra rotation;
+    // on success the factory's mutex stays locked until unload. Raises CError (width and height 0).
     virtual void load() = 0;
+    // Reads only the EXIF tags; the pixels are not kept. Raises CError.
+    virtual void loadMetadata() = 0;
+    // "DateTimeOriginal", else "DateTime", else empty; after load or loadMetadata.
+    virtual std::string getDateText() = 0;
+    // Radians, clockwise on screen, added to the EXIF orientation at the next load.
+    virtual void setRotation(double radians) = 0;
+    // The alpha of the margins a rotation leaves.
+    virtual void setMarginAlpha(int alpha) = 0;
     virtual int getWidth() = 0;
     virtual int getHeight() = 0;
     // Takes effect at the next load.
@@ -60,6 +73,10 @@ public:
     ~CFreeImageReader() override;
 
     void load() override;
+    void loadMetadata() override;
+    std::string getDateText() override { return m_dateText; }
+    void setRotation(double radians) override { m_rotation = radians; }
+    void setMarginAlpha(int alpha) override { m_marginAlpha = alpha; }
     int getWidth() override;
     int getHeight() override;
     void setTargetSize(int width, int height, bool enlarge) override;
@@ -74,6 +91,9 @@ private:
     int m_targetWidth = 0;
     int m_targetHeight = 0;
     bool m_enlarge = true;
+    double m_rotation = 0;
+    int m_marginAlpha = 0;
+    std::string m_dateText;
     vesk::P<vesk::IMutex> m_mutex;
 };
 

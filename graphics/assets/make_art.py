@@ -147,6 +147,13 @@ def click_icons(folder):
     c.ellipse(16, 8, 2.2, 2.2, (230, 180, 40, 255))
     c.save(folder, "22x22_ClickImage.png")
 
+    c = Canvas(22)
+    c.rect(2, 3, 19, 18, DARK, fill=False)
+    c.rect(2, 8, 19, 8, DARK)
+    c.rect(2, 13, 19, 13, DARK)
+    c.rect(10, 3, 10, 18, DARK)
+    c.save(folder, "22x22_ClickTable.png")
+
 
 def main():
     folder = sys.argv[1]

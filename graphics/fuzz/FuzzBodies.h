@@ -10,7 +10,15 @@
 #include <exception>
 #include <vector>
 
+#include <unistd.h>
+#include <wx/filename.h>
+
+#include <cstdio>
+#include <string>
+
+#include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/PhotoLoading.h"
 #include "graphics/Resources.h"
 #include "vesk/Exception.h"
 
@@ -41,6 +49,51 @@ inline void readOne(const uint8_t* data, size_t size) {
         doc->writeXml(&out, vesk::create<CBase64Resources>().get());
     } catch (const vesk::CException&) {
     }
+}
+
+// A clipboard archive from any program: pastes, or raises one of the library's errors; what was read
+// renders and is copied again.
+inline void pasteOne(const uint8_t* data, size_t size) {
+    auto doc = vesk::create<CGraphicDocument>();
+    try {
+        if (!readGraphicDocumentBytes(data, size, *doc)) return;
+        delete CGraphicContainer::renderDocument(64, 48, doc, nullptr, true, {}, 2);
+        CDataObjectGraphicDocument again;
+        writeGraphicDocumentData(again, *doc);
+    } catch (const vesk::CException&) {
+    }
+}
+
+// Any bytes as a JPEG, PNG or TIFF file (the first byte picks the name): the photo helpers answer
+// without throwing.
+inline void photoOne(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    static const char* const kNames[3] = {"photo.jpg", "photo.png", "photo.tif"};
+    // One private folder per process, removed at exit.
+    struct Folder {
+        std::string path;
+        Folder() {
+            char pattern[] = "/tmp/graphics_photo_fuzz.XXXXXX";
+            if (const char* made = mkdtemp(pattern)) path = made;
+        }
+        ~Folder() {
+            if (!path.empty()) rmdir(path.c_str());
+        }
+    };
+    static const Folder folderHolder;
+    if (folderHolder.path.empty()) return;
+    const std::string& folder = folderHolder.path;
+    const std::string path = folder + "/" + kNames[data[0] % 3];
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data + 1, 1, size - 1, f);
+        std::fclose(f);
+    }
+    const wxFileName file(wxString::FromUTF8(path));
+    freeimage::getImageSize(file);
+    freeimage::getPhotoDate(file);
+    delete freeimage::loadCroppedBitmap(file, 0.3, 64, 16.0 / 9, 0.1, 0.1, 0.8, 0.8).first;
+    delete freeimage::loadPhoto(file, 0).first;
+    std::remove(path.c_str());
 }
 
 }  // namespace graphics::fuzz

@@ -29,3 +29,7 @@ int replay(const char* corpus, F run) {
 TEST(FuzzSeeds, Base64) { EXPECT_GT(replay("base64", graphics::fuzz::decodeOne), 0); }
 
 TEST(FuzzSeeds, DocumentReader) { EXPECT_GT(replay("readxml", graphics::fuzz::readOne), 0); }
+
+TEST(FuzzSeeds, ClipboardArchive) { EXPECT_GT(replay("paste", graphics::fuzz::pasteOne), 0); }
+
+TEST(FuzzSeeds, Photos) { EXPECT_GT(replay("photo", graphics::fuzz::photoOne), 0); }

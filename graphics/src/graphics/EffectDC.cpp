@@ -270,15 +270,30 @@ CEffectScope::~CEffectScope() {
 }
 
 void TEffectGraphicsContext::SetPen(const wxPen& pen) {
+    // wx asserts on a pen without colour (one read from a damaged file): nothing is drawn with it.
+    if (pen.IsOk() && !pen.GetColour().IsOk()) return m_context->SetPen(*wxTRANSPARENT_PEN);
     if (!m_mask || !pen.IsOk()) return m_context->SetPen(pen);
     const unsigned char a = pen.GetColour().Alpha();
     m_context->SetPen(wxPen(wxColour(a, a, a, 255), pen.GetWidth(), pen.GetStyle()));
 }
 
 void TEffectGraphicsContext::SetBrush(const wxBrush& brush) {
+    if (brush.IsOk() && !brush.GetColour().IsOk()) return m_context->SetBrush(*wxTRANSPARENT_BRUSH);
     if (!m_mask || !brush.IsOk()) return m_context->SetBrush(brush);
     const unsigned char a = brush.GetColour().Alpha();
     m_context->SetBrush(wxBrush(wxColour(a, a, a, 255), brush.GetStyle()));
+}
+
+wxGraphicsBrush TEffectGraphicsContext::CreateLinearGradientBrush(double x1, double y1, double x2, double y2,
+                                                                  const wxColour& c1, const wxColour& c2) const {
+    // A colour missing from a damaged file is transparent.
+    const auto valid = [](const wxColour& c) { return c.IsOk() ? c : wxColour(0, 0, 0, 0); };
+    if (!m_mask) return m_context->CreateLinearGradientBrush(x1, y1, x2, y2, valid(c1), valid(c2));
+    const auto grey = [&](const wxColour& c) {
+        const unsigned char a = valid(c).Alpha();
+        return wxColour(a, a, a, 255);
+    };
+    return m_context->CreateLinearGradientBrush(x1, y1, x2, y2, grey(c1), grey(c2));
 }
 
 vesk::P<TEffectGraphicsContext> createEffectGraphicsContext(CEffectDC& dc) {

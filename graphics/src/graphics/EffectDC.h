@@ -194,6 +194,16 @@ public:
     void DrawRectangle(double x, double y, double w, double h) { m_context->DrawRectangle(x, y, w, h); }
     void DrawEllipse(double x, double y, double w, double h) { m_context->DrawEllipse(x, y, w, h); }
     void StrokeLine(double x1, double y1, double x2, double y2) { m_context->StrokeLine(x1, y1, x2, y2); }
+    // In mask mode each colour becomes the opaque grey of its alpha.
+    wxGraphicsBrush CreateLinearGradientBrush(double x1, double y1, double x2, double y2, const wxColour& c1,
+                                              const wxColour& c2) const;
+    wxGraphicsPath CreatePath() const { return m_context->CreatePath(); }
+    void SetBrush(const wxGraphicsBrush& brush) { m_context->SetBrush(brush); }
+    void DrawRoundedRectangle(double x, double y, double w, double h, double r) {
+        m_context->DrawRoundedRectangle(x, y, w, h, r);
+    }
+    void DrawPath(const wxGraphicsPath& path, wxPolygonFillMode rule) { m_context->DrawPath(path, rule); }
+    void Flush() { m_context->Flush(); }
 
 private:
     wxGraphicsContext* m_context;

@@ -4,10 +4,13 @@
 #include <wx/thread.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "graphics/Clipboard.h"
 #include "graphics/EffectDC.h"
 #include "graphics/Helpers.h"
+#include "graphics/SimpleElements.h"
 #include "graphics/Xml.h"
 #include "vesk/win32/MainThreadRunner.h"
 
@@ -162,7 +165,19 @@ void CGraphicContainer::replaceElement(const vesk::P<CGraphicElement>& old, cons
 
 void CGraphicContainer::replaceElementEverywhere(const vesk::P<CGraphicElement>& old,
                                                  const vesk::P<CGraphicElement>& replacement) {
-    replaceElement(old, replacement);
+    // Mirrors may show each other's documents: each document is visited once.
+    std::set<CGraphicContainer*> visited;
+    std::vector<CGraphicContainer*> pending{this};
+    while (!pending.empty()) {
+        CGraphicContainer* doc = pending.back();
+        pending.pop_back();
+        if (!visited.insert(doc).second) continue;
+        doc->replaceElement(old, replacement);
+        for (const auto& e : doc->m_elements)
+            if (e->getType() == GT_MIRROR)
+                if (auto* mirror = dynamic_cast<CGraphicMirror*>(e.get()))
+                    if (const auto shown = mirror->getDocument()) pending.push_back(shown.get());
+    }
 }
 
 void CGraphicContainer::moveElementTo(const vesk::P<CGraphicElement>& element, int index) {
@@ -282,8 +297,30 @@ void CGraphicContainer::copyElementsFrom(const CGraphicContainer& source) {
     UpdateScope update(*this);
     m_xdatas = source.m_xdatas ? source.m_xdatas->clone() : nullptr;
     const ElementList elements = source.m_elements;
-    for (const auto& e : elements) addElement(e->clone());
+    std::map<const CGraphicElement*, vesk::P<CGraphicElement>> copies;
+    ElementList added;
+    for (const auto& e : elements) {
+        vesk::P<CGraphicElement> copy = e->clone();
+        copies[e.get()] = copy;
+        added.push_back(copy);
+        addElement(copy);
+    }
+    // Mirrors show the copies of the elements copied here, and the same elements otherwise.
+    for (const auto& copy : added) {
+        auto* mirror = copy->getType() == GT_MIRROR ? dynamic_cast<CGraphicMirror*>(copy.get()) : nullptr;
+        const auto shown = mirror ? mirror->getDocument() : nullptr;
+        if (!shown) continue;
+        auto doc = vesk::create<CGraphicDocument>();
+        for (int i = 0; i < shown->getCount(); ++i) {
+            const auto e = shown->getElement(i);
+            const auto found = copies.find(e.get());
+            doc->addElement(found != copies.end() ? found->second : e);
+        }
+        mirror->setDocument(doc);
+    }
 }
+
+bool CGraphicContainer::copyToClipboard() { return CClipboard::getInstance()->copyDocument(*this); }
 
 void CGraphicContainer::paintIntersecting(const CPaintContext& context, const CRectD& rect) {
     const ElementList elements = m_elements;
@@ -292,7 +329,34 @@ void CGraphicContainer::paintIntersecting(const CPaintContext& context, const CR
 }
 
 void CGraphicContainer::paintMasked(const CPaintContext& context, const vesk::P<CGraphicContainer>& mask) {
-    paint(context);
+    if (!mask || mask->isEmpty() || !context.dc) return paint(context);
+    vesk::P<CGraphicDocumentMask> masking = vesk::P<CGraphicDocumentMask>::share(dynamic_cast<CGraphicDocumentMask*>(mask.get()));
+    if (!masking) {
+        masking = vesk::create<CGraphicDocumentMask>();
+        masking->assign(*mask);
+    }
+    if (!masking->getMask(context)) return;
+    const wxImage& coverage = masking->getCoverage();
+    const int w = coverage.GetWidth(), h = coverage.GetHeight();
+    // Cairo DCs cannot be read back: the document is drawn into a picture of its own, transparent
+    // where the mask is black, and that picture is drawn over the target.
+    const auto* outer = dynamic_cast<const CEffectDC*>(context.dc);
+    const bool maskMode = outer && outer->isMaskMode();
+    const auto pass = [&](wxImage& target, bool coverPass) {
+        CEffectDC dc(wxGraphicsContext::Create(target));
+        if (coverPass || maskMode) dc.setMaskMode(true);
+        paint(context.forDC(&dc, context.userData));
+    };
+    wxImage picture(w, h), cover(w, h);
+    pass(picture, false);
+    pass(cover, true);
+    picture.InitAlpha();
+    unsigned char* alpha = picture.GetAlpha();
+    const unsigned char* covered = cover.GetData();
+    const unsigned char* masked = coverage.GetData();
+    for (size_t k = 0, n = size_t(w) * size_t(h); k < n; ++k)
+        alpha[k] = masked[3 * k] == 0 ? 0 : covered[3 * k];
+    context.dc->DrawBitmap(wxBitmap(picture, 32), 0, 0, true);
 }
 
 wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height, const CRectD& source, int count,

@@ -64,8 +64,11 @@ public:
     vesk::P<CGraphicDocument> clone() const;
     void assign(const CGraphicContainer& source);
     void copyElementsFrom(const CGraphicContainer& source);
+    // Hands the document to the process-wide graphics clipboard; false when it cannot be opened.
+    bool copyToClipboard();
 
     void paintIntersecting(const CPaintContext& context, const CRectD& rect);
+    // Only where the mask document paints; masks of another class are made into document masks.
     void paintMasked(const CPaintContext& context, const vesk::P<CGraphicContainer>& mask);
 
     // New bitmaps the caller owns, with alpha from a second, mask-mode pass. Off the GUI thread the

@@ -76,6 +76,7 @@ void ensureImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO)) wxImage::AddHandler(new wxICOHandler);
     wxjng::registerJngHandler();
 }
 
@@ -99,8 +100,50 @@ const std::vector<unsigned char>* CBase64Resources::embedded(wxXmlNode* parent, 
     const wxScopedCharBuffer ascii = text.utf8_str();
     auto bytes = std::make_unique<std::vector<unsigned char>>();
     if (!decodeBase64(ascii.data(), ascii.length(), *bytes)) return nullptr;
+    return keep(std::move(bytes));
+}
+
+const std::vector<unsigned char>* CBase64Resources::keep(std::unique_ptr<std::vector<unsigned char>> bytes) {
     m_decoded.push_back(std::move(bytes));
     return m_decoded.back().get();
+}
+
+std::vector<unsigned char> encodeRichText(wxRichTextBuffer& buffer) {
+    wxMemoryOutputStream stream;
+    wxRichTextXMLHandler handler("XML", "xml");
+    handler.SaveFile(&buffer, stream);
+    const wxStreamBuffer* bytes = stream.GetOutputStreamBuffer();
+    const auto* start = static_cast<const unsigned char*>(bytes->GetBufferStart());
+    return std::vector<unsigned char>(start, start + stream.GetLength());
+}
+
+bool encodeBitmap(const wxBitmap& bitmap, bool png, std::vector<unsigned char>& out, wxString& extension) {
+    ensureImageHandlers();
+    if (!bitmap.IsOk()) return false;
+    const wxImage image = bitmap.ConvertToImage();
+    const bool jng = image.HasMask() || image.HasAlpha();
+    wxMemoryOutputStream stream;
+    wxLogNull quiet;
+    bool saved = false;
+    if (!image.IsOk()) return false;
+    if (png) saved = image.SaveFile(stream, wxBITMAP_TYPE_PNG);
+    else if (jng) saved = image.SaveFile(stream, kJngMime);
+    else saved = image.SaveFile(stream, wxBITMAP_TYPE_JPEG);
+    if (!saved) return false;
+    const wxStreamBuffer* bytes = stream.GetOutputStreamBuffer();
+    const auto* start = static_cast<const unsigned char*>(bytes->GetBufferStart());
+    out.assign(start, start + stream.GetLength());
+    extension = png ? "png" : jng ? "jng" : "jpg";
+    return true;
+}
+
+int bitmapTypeOfExtension(const wxString& extension) {
+    if (extension.IsSameAs("bmp", false)) return wxBITMAP_TYPE_BMP;
+    if (extension.IsSameAs("jng", false)) return kJngType;
+    if (extension.IsSameAs("jpg", false)) return wxBITMAP_TYPE_JPEG;
+    if (extension.IsSameAs("png", false)) return wxBITMAP_TYPE_PNG;
+    if (extension.IsSameAs("ico", false)) return wxBITMAP_TYPE_ICO;
+    return -1;
 }
 
 void CBase64Resources::storeRichText(wxXmlNode* parent, const wxString& name, wxRichTextBuffer& buffer) {
@@ -146,6 +189,13 @@ void CBase64Resources::storeMemory(wxXmlNode* parent, const wxString& name, cons
 wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxString& name) {
     const std::vector<unsigned char>* bytes = embedded(parent, name);
     if (!bytes || !m_factory) return nullptr;
+    return decodeRichText(*bytes, m_factory.get());
+}
+
+wxRichTextBuffer* decodeRichText(const std::vector<unsigned char>& bytesIn, ICreateRichTextBufferFactory* factory) {
+    const std::vector<unsigned char>* bytes = &bytesIn;
+    const auto& m_factory = factory;
+    if (!factory) return nullptr;
     wxLogNull quiet;
     wxXmlDocument text;
     {

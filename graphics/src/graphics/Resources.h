@@ -110,12 +110,16 @@ public:
     vesk::P<IReusableResource> getReusable(wxXmlNode* node, const wxString& type,
                                            const vesk::P<IReusableResource>& candidate) override;
 
+protected:
+    // The bytes of the named resource of the parent, or null.
+    virtual const std::vector<unsigned char>* embedded(wxXmlNode* parent, const wxString& name);
+    wxBitmap* loadEmbeddedBitmap(wxXmlNode* parent, const wxString& name, int type, wxFileName* fileName);
+    // Keeps decoded bytes as long as the store.
+    const std::vector<unsigned char>* keep(std::unique_ptr<std::vector<unsigned char>> bytes);
+
 private:
     wxXmlNode* embed(wxXmlNode* parent, const wxString& name, const void* data, size_t length);
-    // The decoded bytes of the named child, or null.
-    const std::vector<unsigned char>* embedded(wxXmlNode* parent, const wxString& name);
     wxBitmap* loadReferencedFile(const wxFileName* fileName);
-    wxBitmap* loadEmbeddedBitmap(wxXmlNode* parent, const wxString& name, int type, wxFileName* fileName);
 
     bool m_referenceFiles = false;
     vesk::P<ICreateRichTextBufferFactory> m_factory;
@@ -129,5 +133,14 @@ private:
 
 // JPEG, PNG and JNG handlers for wx images; GUI thread.
 void ensureImageHandlers();
+
+// The encoded form of a bitmap as the stores write it ("png", "jng" with a mask or alpha, else "jpg");
+// false when it cannot be encoded.
+bool encodeBitmap(const wxBitmap& bitmap, bool png, std::vector<unsigned char>& out, wxString& extension);
+// wx bitmap type of an extension ("bmp", "jng", "jpg", "png", "ico"), -1 for others.
+int bitmapTypeOfExtension(const wxString& extension);
+// The rich text of a store's XML bytes, made by the factory; null when unreadable.
+wxRichTextBuffer* decodeRichText(const std::vector<unsigned char>& bytes, ICreateRichTextBufferFactory* factory);
+std::vector<unsigned char> encodeRichText(wxRichTextBuffer& buffer);
 
 }  // namespace graphics

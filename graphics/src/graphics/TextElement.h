@@ -35,6 +35,10 @@ public:
     void readXml(wxXmlNode* node, IResourceInputStore* store) override;
     void paint(const CPaintContext& context) override;
 
+protected:
+    bool isLayoutDirty() const { return m_dirty; }
+    void setLayoutClean() { m_dirty = false; }
+
 private:
     void paintText(const CPaintContext& context, const CRectD& device);
 

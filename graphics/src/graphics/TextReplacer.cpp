@@ -1,5 +1,7 @@
 #include "graphics/TextReplacer.h"
 
+#include "graphics/SimpleElements.h"
+#include "graphics/Table.h"
 #include "graphics/TextElement.h"
 
 namespace graphics {
@@ -18,11 +20,10 @@ wxString CGraphicElementTextReplacer::replaceText(const wxString& text) const {
     return result;
 }
 
-bool CGraphicElementTextReplacer::replaceIn(CGraphicElement& element) const {
-    // Text and circular text; tables and state buttons join when their kinds exist.
-    auto* text = dynamic_cast<CGraphicText*>(&element);
-    if (!text || !text->getRichTextBuffer()) return false;
-    wxRichTextBuffer& buffer = *text->getRichTextBuffer();
+namespace {
+
+// Rewrites every text run of the buffer; true when some paragraph had text.
+bool replaceInBuffer(const CGraphicElementTextReplacer& replacer, wxRichTextBuffer& buffer) {
     bool rewritten = false;
     for (wxRichTextObjectList::compatibility_iterator p = buffer.GetChildren().GetFirst(); p; p = p->GetNext()) {
         auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextParagraph);
@@ -31,7 +32,7 @@ bool CGraphicElementTextReplacer::replaceIn(CGraphicElement& element) const {
         for (wxRichTextObjectList::compatibility_iterator r = paragraph->GetChildren().GetFirst(); r; r = r->GetNext()) {
             auto* run = wxDynamicCast(r->GetData(), wxRichTextPlainText);
             if (!run || run->GetText().empty()) continue;
-            run->SetText(replaceText(run->GetText()));
+            run->SetText(replacer.replaceText(run->GetText()));
             changed = true;
         }
         if (changed) {
@@ -42,6 +43,35 @@ bool CGraphicElementTextReplacer::replaceIn(CGraphicElement& element) const {
     if (!rewritten) return false;
     buffer.UpdateRanges();
     buffer.Invalidate(wxRICHTEXT_ALL);
+    return true;
+}
+
+}  // namespace
+
+bool CGraphicElementTextReplacer::replaceIn(CGraphicElement& element) const {
+    if (auto* table = dynamic_cast<CGraphicTable*>(&element)) {
+        bool any = false;
+        for (int r = 0; r < table->getRowCount(); ++r)
+            for (int c = 0; c < table->getColumnCount(); ++c) {
+                const auto cell = table->getCell(c, r);
+                if (cell && cell->getRichText() && replaceInBuffer(*this, *cell->getRichText())) {
+                    cell->getRichText()->Modify(true);
+                    any = true;
+                }
+            }
+        if (any) table->setLayoutDirty(true);
+        return any;
+    }
+    if (auto* button = dynamic_cast<CGraphicStateButton*>(&element)) {
+        if (button->getLabel().empty()) return false;
+        button->setLabel(replaceText(button->getLabel()));
+        return true;
+    }
+    // Text and circular text.
+    auto* text = dynamic_cast<CGraphicText*>(&element);
+    if (!text || !text->getRichTextBuffer()) return false;
+    wxRichTextBuffer& buffer = *text->getRichTextBuffer();
+    if (!replaceInBuffer(*this, buffer)) return false;
     text->markDirty();
     wxString name = buffer.GetText();
     name.Replace("\n", " ");

@@ -115,9 +115,10 @@ bool readColourFill(const wxXmlNode* node, const wxString& key, CColourFill* out
 
 namespace {
 
-// Style numbers wx knows; any other number read from a file becomes solid.
+// Style numbers wx knows; any other number read from a file becomes solid. Stipple (110) needs a
+// bitmap graphic XML never carries: solid too.
 int knownBrushStyle(int style) {
-    return style == wxBRUSHSTYLE_SOLID || style == wxBRUSHSTYLE_TRANSPARENT || (style >= 110 && style <= 116)
+    return style == wxBRUSHSTYLE_SOLID || style == wxBRUSHSTYLE_TRANSPARENT || (style >= 111 && style <= 116)
                ? style
                : int(wxBRUSHSTYLE_SOLID);
 }
