@@ -52,6 +52,25 @@ TEST(SkinManager, BitmapsAreCachedPerKey) {
     EXPECT_EQ(manager->getCursor(28), nullptr);
 }
 
+TEST(SkinManager, ShapeIconsAreDrawnInTheIconColoursAndCached) {
+    auto manager = managerWithArt();
+    manager->setShapeIconLineColour(wxColour(0, 0, 255));
+    manager->setShapeIconFillColour(wxColour(255, 0, 0));
+    wxBitmap* shape = manager->getElementTypeIcon(GT_SHAPE, 20, 16);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->GetSize(), wxSize(20, 16));
+    EXPECT_EQ(manager->getShapeBitmap(20, 16, 1, wxString()), shape);
+    wxBitmap* ellipse = manager->getShapeBitmap(20, 16, 2, wxString());
+    ASSERT_TRUE(ellipse);
+    EXPECT_NE(ellipse, shape);
+    // The fill stands in the middle; the ellipse leaves its corners empty.
+    wxImage image = ellipse->ConvertToImage();
+    EXPECT_GT(image.GetRed(10, 8), 200);
+    EXPECT_LT(image.GetBlue(10, 8), 60);
+    ASSERT_TRUE(image.HasAlpha());
+    EXPECT_EQ(image.GetAlpha(0, 0), 0);
+}
+
 TEST(SkinManager, StyledTextShrinksThenWraps) {
     auto manager = managerWithArt();
     try {

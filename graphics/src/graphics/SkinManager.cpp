@@ -8,6 +8,7 @@
 
 #include "graphics/EffectDC.h"
 #include "graphics/Helpers.h"
+#include "graphics/Shape.h"
 #include "graphics/TextWrapper.h"
 #include "graphics/WXError.h"
 #include "graphics/WxText.h"
@@ -161,7 +162,13 @@ wxBitmap* CSkinManager::getElementTypeIcon(GraphicElementType kind, int width, i
     return getScaledBitmap(file, width, height, 1);
 }
 
-wxBitmap* CSkinManager::getShapeBitmap(int, int, int, const wxString&) { return nullptr; }
+wxBitmap* CSkinManager::getShapeBitmap(int width, int height, int shapeType, const wxString& effect) {
+    wxString key = wxString::Format("CGraphicShape.ShapeType.%d,%d,%d", shapeType, width, height);
+    if (!effect.empty()) key += "," + effect;
+    std::unique_ptr<wxBitmap>& slot = m_cache[key];
+    if (!slot) slot.reset(renderShapeIcon(width, height, shapeType, m_shapeLine, m_shapeFill));
+    return slot.get();
+}
 
 wxCursor* CSkinManager::getCursor(int id) {
     if (id < 0 || id >= kCursorCount) return nullptr;
