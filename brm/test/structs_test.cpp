@@ -1,5 +1,9 @@
 // The binary BDMV structures: the exact files of the two disc layouts, read-and-write-again over a
 // table of built trees, the edge values of each file, and reading of damaged data.
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -144,6 +148,17 @@ vesk::P<ClipClpi> clip(const std::vector<EpKeyFrame>& frames) {
     return c;
 }
 
+// With BRM_SEED_DIR set, the written files become the fuzz targets' seeds (fuzz/make_bdmv_seeds.sh).
+void saveSeed(const char* kind, const std::string& name, const Bytes& bytes) {
+    const char* folder = std::getenv("BRM_SEED_DIR");
+    if (!folder) return;
+    std::filesystem::path path = std::filesystem::path(folder) / kind;
+    std::filesystem::create_directories(path);
+    std::string file;
+    for (char c : name) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    std::ofstream(path / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 }  // namespace
 
 TEST(BdmvLayouts, MenuIndexAndMovieObjectsAreTheKnownBytes) {
@@ -199,6 +214,7 @@ TEST(BdmvRoundTrip, WrittenFilesReadBackToTheSameBytes) {
         const char* name;
         std::function<vesk::P<IBlurayStruct>()> build;
         std::function<Bytes(const Bytes&)> rewrite;
+        const char* kind;
     };
     auto stnWith = [](uint32_t pgEntries) {
         vesk::P<PlayListBdmv> list = playList();
@@ -266,22 +282,22 @@ TEST(BdmvRoundTrip, WrittenFilesReadBackToTheSameBytes) {
     std::vector<EpKeyFrame> wrapping;
     for (int i = 0; i < 40; ++i) wrapping.push_back({int64_t(i) * 270000, 0, int64_t(i) * 50000, 600 + i * 10});
     const Case cases[] = {
-        {"menu index", [] { return createIndexBdmv(true, 2); }, rewrite<IndexBdmv>},
-        {"play-all index", [] { return createIndexBdmv(false, 5); }, rewrite<IndexBdmv>},
+        {"menu index", [] { return createIndexBdmv(true, 2); }, rewrite<IndexBdmv>, "index"},
+        {"play-all index", [] { return createIndexBdmv(false, 5); }, rewrite<IndexBdmv>, "index"},
         {"menu movie objects", [] { return createMovieObjectBdmv(true, {{"00000", false}, {"00001", true}}); },
-         rewrite<MovieObjectBdmv>},
+         rewrite<MovieObjectBdmv>, "movieobject"},
         {"play-all movie objects", [] { return createMovieObjectBdmv(false, {{"00000", false}, {"00003", false}}); },
-         rewrite<MovieObjectBdmv>},
-        {"system playlist", [] { return playList(); }, rewrite<PlayListBdmv>},
-        {"every sub-path type", subPaths, rewrite<PlayListBdmv>},
-        {"255 PG entries", [&] { return stnWith(255); }, rewrite<PlayListBdmv>},
-        {"256 PG entries", [&] { return stnWith(256); }, rewrite<PlayListBdmv>},
-        {"510 PG entries", [&] { return stnWith(510); }, rewrite<PlayListBdmv>},
-        {"BD-J, odd texts", [&] { return bdjo("org.example.Menu", {"abc"}); }, rewrite<BDJO>},
-        {"BD-J, even texts", [&] { return bdjo("org.example.Menus", {"ab", "abc"}); }, rewrite<BDJO>},
-        {"BD-J, no parameters", [&] { return bdjo("org.example.Menu", {}); }, rewrite<BDJO>},
-        {"clip, no key frames", [] { return clip({}); }, rewrite<ClipClpi>},
-        {"clip, packet wraps", [&] { return clip(wrapping); }, rewrite<ClipClpi>},
+         rewrite<MovieObjectBdmv>, "movieobject"},
+        {"system playlist", [] { return playList(); }, rewrite<PlayListBdmv>, "playlist"},
+        {"every sub-path type", subPaths, rewrite<PlayListBdmv>, "playlist"},
+        {"255 PG entries", [&] { return stnWith(255); }, rewrite<PlayListBdmv>, "playlist"},
+        {"256 PG entries", [&] { return stnWith(256); }, rewrite<PlayListBdmv>, "playlist"},
+        {"510 PG entries", [&] { return stnWith(510); }, rewrite<PlayListBdmv>, "playlist"},
+        {"BD-J, odd texts", [&] { return bdjo("org.example.Menu", {"abc"}); }, rewrite<BDJO>, "bdjo"},
+        {"BD-J, even texts", [&] { return bdjo("org.example.Menus", {"ab", "abc"}); }, rewrite<BDJO>, "bdjo"},
+        {"BD-J, no parameters", [&] { return bdjo("org.example.Menu", {}); }, rewrite<BDJO>, "bdjo"},
+        {"clip, no key frames", [] { return clip({}); }, rewrite<ClipClpi>, "clpi"},
+        {"clip, packet wraps", [&] { return clip(wrapping); }, rewrite<ClipClpi>, "clpi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +305,7 @@ TEST(BdmvRoundTrip, WrittenFilesReadBackToTheSameBytes) {
         Bytes first = writeBytes(tree.get());
         EXPECT_EQ(writeBytes(tree.get()), first) << "writing changed the tree";
         EXPECT_EQ(c.rewrite(first), first);
+        saveSeed(c.kind, c.name, first);
         std::string dumped = dumpText(tree.get());
         EXPECT_EQ(dumpText(tree.get()), dumped);
         EXPECT_EQ(writeBytes(tree.get()), first) << "the dump changed the tree";
