@@ -507,3 +507,62 @@ TEST(BdmvReading, DamagedDataIsAStructErrorNeverAReadPastTheEnd) {
     expectError([&] { readBytes<NavigationCommand>(hex("50 40 00 02 00 00 00 00 00 00 00 00")); }, "Struct error",
                 "NavigationCommand: unknown command");
 }
+
+TEST(BdmvEdges, ListsAndPaddingAsTheBytesShowThem) {
+    // Secondary audio: three references and a padding byte; two without.
+    for (int n : {2, 3}) {
+        vesk::P<STN_tableStream_comb_info_secondary_audio> a = vesk::create<STN_tableStream_comb_info_secondary_audio>();
+        a->getStreamEntry()->type = 1;
+        a->getStreamAttributes()->stream_coding_type = 161;
+        a->getStreamAttributes()->audio_language_code = "und";
+        for (int k = 0; k < n; ++k) a->primary_audio_stream_id_ref.push_back(uint8_t(k + 1));
+        Bytes b = writeBytes(a.get());
+        Bytes tail(b.begin() + 16, b.end());
+        EXPECT_EQ(tail, n == 3 ? hex("03 00 01 02 03 00") : hex("02 00 01 02"));
+    }
+    // A sub-play item with three clip entries: count, reserved, three 10-byte entries.
+    vesk::P<SubPlayItem> item = subPlayItem(3);
+    Bytes b = writeBytes(item.get());
+    ASSERT_EQ(b.size(), 2u + 28 + 2 + 30);
+    EXPECT_EQ(b[30], 3);
+    EXPECT_EQ(b[31], 0);
+    EXPECT_EQ(readBytes<SubPlayItem>(b)->clipEntries.size(), 3u);
+    // A five-item type 5 sub-path passes when no item has clip entries.
+    vesk::P<SubPath> path = vesk::create<SubPath>();
+    path->SubPath_type = 5;
+    for (int i = 0; i < 5; ++i) path->subPlayItems.append(subPlayItem(0));
+    EXPECT_EQ(readBytes<SubPath>(writeBytes(path.get()))->subPlayItems.size(), 5u);
+
+    // The descriptor's parameters: no padding for 2 + 3 bytes or for one even parameter; a byte otherwise.
+    struct Params {
+        std::vector<const char*> values;
+        Bytes tail;
+    };
+    for (const Params& p : {Params{{}, hex("00 00")}, Params{{"abc"}, hex("01 03 61 62 63 00")},
+                            Params{{"ab"}, hex("01 02 61 62")}, Params{{"ab", "abc"}, hex("02 02 61 62 03 61 62 63")}}) {
+        vesk::P<ApplicationDescriptor> d = vesk::create<ApplicationDescriptor>();
+        d->application_binding = 3;
+        for (const char* v : p.values) d->parameters.push_back(v);
+        Bytes bytes = writeBytes(d.get());
+        EXPECT_EQ(Bytes(bytes.end() - std::ptrdiff_t(p.tail.size()), bytes.end()), p.tail);
+    }
+    // Without names the playlist table's body is the flag word alone.
+    vesk::P<TableOfAccessiblePlayLists> table = vesk::create<TableOfAccessiblePlayLists>();
+    table->access_to_all_flag = true;
+    EXPECT_EQ(writeBytes(table.get()), hex("00 00 00 04 00 10 00 00"));
+    // A play item that is not multi-angle writes no angles, and still mode 2 writes no still time.
+    vesk::P<PlayItem> plain = systemPlayItem();
+    plain->getAngles()->angles.append(vesk::create<PlayItemAngle>());
+    plain->still_mode = 2;
+    plain->still_time = 77;
+    Bytes itemBytes = writeBytes(plain.get());
+    EXPECT_EQ(itemBytes.size(), 2u + 32 + 48);
+    EXPECT_EQ(itemBytes[32] << 8 | itemBytes[33], 0);
+    EXPECT_THAT(dumpText(plain.get()), HasSubstr("<PlayItemAngle "));
+
+    // Files whose type differs are refused before any section.
+    for (auto [read, text] : {std::pair<std::function<void()>, const char*>{[] { readBytes<ClipClpi>(hex("48 44 4D 57 30 32 30 30")); }, "ClipClpi: unknown type_indicator"},
+                              {[] { readBytes<BDJO>(hex("42 44 4A 4F 30 31 30 30")); }, "BDJO: unknown version_number"},
+                              {[] { readBytes<PlayListBdmv>(hex("4D 50 4C 54")); }, "PlayListBdmv unknown type_indicator"}})
+        expectError(read, "Struct error", text);
+}
