@@ -82,15 +82,15 @@ TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
     handler->setFocusWindow(&marker);
     EXPECT_EQ(handler->getFocusWindow(), &marker);
 
+    EXPECT_GT(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
     // Failures come back as null or 0 with the engine's text behind them.
     moviedisc::VideoRecord record{};
     record.infile = "<infile/>";
     moviedisc::DataBlock block{};
     EXPECT_FALSE(handler->getAnimationDataExtractor(&block, &record));
-    EXPECT_EQ(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
     CMovieDiscError error = handler->makeError(vesk::String(u"fallback"));
-    EXPECT_EQ(error.getString().toStdString(), "DVD authoring is not available");
-    EXPECT_STREQ(error.getWhat(), "MovieDisc_getTempSpaceBytesNeeded");
+    EXPECT_EQ(error.getString().toStdString(), "the renderer is not built yet");
+    EXPECT_STREQ(error.getWhat(), "MovieDisc_getAnimationDataExtractor");
 
     EXPECT_THROW(handler->createContext(5), CMovieDiscError);
 }
