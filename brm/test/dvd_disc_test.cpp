@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#ifdef BRM_HAVE_DVDREAD
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#endif
+
 #include "brm/discmenuxml/Menu.h"
 #include "brm/filesystem/dvd/DiscCreator.h"
 #include "moviedisc/infilexml/XmlSupport.h"
@@ -166,9 +171,20 @@ TEST_F(DvdDisc, AnNtsc4To3TitleWithoutAMenu) {
     std::string probe = run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of compact " +
                             (m_root / "dest/VIDEO_TS/VTS_01_1.VOB").string());
     EXPECT_THAT(probe, HasSubstr("r_frame_rate=30000/1001"));
-    // First play jumps to title 1.
-    std::string dump = run("strings -n 3 " + (m_root / "dest/VIDEO_TS/VIDEO_TS.IFO").string());
-    EXPECT_THAT(dump, HasSubstr("DVDVIDEO-VMG"));
+#ifdef BRM_HAVE_DVDREAD
+    // First play jumps to title 1 (JumpTT 1).
+    dvd_reader_t* disc = DVDOpen((m_root / "dest").c_str());
+    ASSERT_NE(disc, nullptr);
+    ifo_handle_t* vmg = ifoOpen(disc, 0);
+    ASSERT_NE(vmg, nullptr);
+    ASSERT_NE(vmg->first_play_pgc, nullptr);
+    ASSERT_NE(vmg->first_play_pgc->command_tbl, nullptr);
+    ASSERT_GE(vmg->first_play_pgc->command_tbl->nr_of_pre, 1);
+    const uint8_t* command = vmg->first_play_pgc->command_tbl->pre_cmds[0].bytes;
+    EXPECT_EQ(std::vector<uint8_t>(command, command + 8), (std::vector<uint8_t>{0x30, 0x02, 0, 0, 0, 0x01, 0, 0}));
+    ifoClose(vmg);
+    DVDClose(disc);
+#endif
 }
 
 TEST_F(DvdDisc, AbortingEndsTheRunAndLeavesNoWorkFiles) {
