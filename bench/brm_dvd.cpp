@@ -65,6 +65,7 @@ void engineDvd(benchmark::State& state) {
             state.SkipWithError("the engine failed");
     }
     context->release();
+    fs::remove_all(fs::temp_directory_path() / "bench_brm_dvd_engine");
 }
 
 void ffmpegDvd(benchmark::State& state) {
@@ -100,6 +101,7 @@ void ffmpegDvd(benchmark::State& state) {
         fs::remove_all(folder / "dvd");
         if (std::system(encode.c_str()) != 0 || std::system(author.c_str()) != 0) state.SkipWithError("ffmpeg or dvdauthor failed");
     }
+    fs::remove_all(folder);
 }
 
 }  // namespace
