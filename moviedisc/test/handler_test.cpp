@@ -82,6 +82,7 @@ TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
     handler->setFocusWindow(&marker);
     EXPECT_EQ(handler->getFocusWindow(), &marker);
 
+    EXPECT_GT(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
     // Failures come back as null or 0 with the engine's text behind them.
     moviedisc::VideoRecord record{};
     record.infile = "<nofile/>";
@@ -93,10 +94,6 @@ TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
     moviedisc::handler::EngineRef<moviedisc::IDataExtractor> extractor = handler->getAnimationDataExtractor(&block, &record);
     ASSERT_TRUE(extractor);
     EXPECT_EQ(extractor->getAudioSource(), nullptr);
-    EXPECT_EQ(handler->getTempSpaceBytesNeeded(true, 60.0, 0), 0);
-    CMovieDiscError error = handler->makeError(vesk::String(u"fallback"));
-    EXPECT_EQ(error.getString().toStdString(), "DVD authoring is not available");
-    EXPECT_STREQ(error.getWhat(), "MovieDisc_getTempSpaceBytesNeeded");
 
     EXPECT_THROW(handler->createContext(5), CMovieDiscError);
 }

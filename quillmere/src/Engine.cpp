@@ -11,6 +11,7 @@
 #include "AudioExtractor.h"
 #include "Context.h"
 #include "DataExtractor.h"
+#include "dvd/Author.h"
 #include "EngineObject.h"
 #include "LastError.h"
 #include "MediaInfo.h"
@@ -152,13 +153,38 @@ QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAudioDataExtractor(const movie
     });
 }
 
-QM_EXPORT int32_t MovieDisc_encode(const char*, const char*, const char*, const char*, const char*, const char*,
-                                   const char*, uint64_t, moviedisc::EncodeCallback, void*, moviedisc::IContext*) {
-    return fail<int32_t>("MovieDisc_encode", 0, "DVD authoring is not available");
+QM_EXPORT int32_t MovieDisc_encode(const char* job, const char*, const char* tempFolder, const char* filterFolder,
+                                   const char* animationsFolder, const char*, const char*, uint64_t,
+                                   moviedisc::EncodeCallback callback, void* listener, moviedisc::IContext* context) {
+    const char* entry = "MovieDisc_encode";
+    return guarded<int32_t>(entry, 0, [&]() -> int32_t {
+        if (!job || !tempFolder || !context) return fail<int32_t>(entry, 0, "no job, temporary folder or context");
+        auto* movies = static_cast<CContext*>(context);
+        dvd::Inputs inputs;
+        inputs.videoText = [movies](const std::string& id) {
+            std::vector<std::string> texts = movies->getInfiles(id);
+            if (texts.empty()) throw std::runtime_error("no infile for the clip " + id);
+            return texts.front();
+        };
+        const char* folders[2] = {filterFolder, animationsFolder};
+        inputs.resourceFolders = resourceFolders(folders, 2);
+        inputs.tempFolder = tempFolder;
+        inputs.callback = callback;
+        inputs.listener = listener;
+        dvd::author(dvd::parseJob(job), inputs);
+        clearLastError();
+        return 1;
+    });
 }
 
-QM_EXPORT int64_t MovieDisc_getTempSpaceBytesNeeded(bool, const double*, int32_t, uint64_t) {
-    return fail<int64_t>("MovieDisc_getTempSpaceBytesNeeded", 0, "DVD authoring is not available");
+QM_EXPORT int64_t MovieDisc_getTempSpaceBytesNeeded(bool, const double* durations, int32_t count, uint64_t) {
+    return guarded<int64_t>("MovieDisc_getTempSpaceBytesNeeded", 0, [&]() -> int64_t {
+        double seconds = 0;
+        for (int32_t i = 0; durations && i < count; ++i)
+            if (durations[i] > 0) seconds += durations[i];
+        // The program streams and the title files at the full DVD mux rate, and room for the work files.
+        return int64_t(seconds * 10080000.0 / 8.0 * 2.0) + (int64_t(16) << 20);
+    });
 }
 
 QM_EXPORT moviedisc::IMediaInfo* MovieDisc_readMediaInfoEx(const moviedisc::MediaInfoRequest* request) {

@@ -56,8 +56,9 @@ TEST(EntryPointsTest, FailuresAreNullWithTheCallersOwnLastError) {
     ASSERT_NE(engine(), nullptr);
     const double durations[] = {60.0};
     // Null and zero answers name the failing entry point; bad or missing arguments never crash.
-    EXPECT_EQ(entry<MovieDisc_getTempSpaceBytesNeeded_t>("MovieDisc_getTempSpaceBytesNeeded")(false, durations, 1, 0), 0);
-    EXPECT_EQ(lastErrorWhat(), "MovieDisc_getTempSpaceBytesNeeded");
+    // DVD authoring needs room for the program streams and the title files.
+    EXPECT_GT(entry<MovieDisc_getTempSpaceBytesNeeded_t>("MovieDisc_getTempSpaceBytesNeeded")(false, durations, 1, 0),
+              int64_t(60 * 10080000 / 8));
     EXPECT_EQ(entry<MovieDisc_getAnimationExtractor_t>("MovieDisc_getAnimationExtractor")(0, nullptr, nullptr, 1, 0,
                                                                                           nullptr),
               nullptr);
@@ -66,6 +67,7 @@ TEST(EntryPointsTest, FailuresAreNullWithTheCallersOwnLastError) {
     EXPECT_EQ(entry<MovieDisc_encode_t>("MovieDisc_encode")(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                              nullptr, 0, nullptr, nullptr, nullptr),
               0);
+    EXPECT_EQ(lastErrorWhat(), "MovieDisc_encode");
     EXPECT_EQ(entry<MovieDisc_createContext_t>("MovieDisc_createContext")(0, 9), nullptr);
     EXPECT_EQ(lastErrorWhat(), "MovieDisc_createContext");
 

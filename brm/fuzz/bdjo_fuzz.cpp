@@ -1,0 +1,3 @@
+#include "brm/structs/Bdjo.h"
+using BdmvFile = brm::structs::BDJO;
+#include "bdmv_fuzz.h"

@@ -1,0 +1,3 @@
+#include "brm/structs/Clip.h"
+using BdmvFile = brm::structs::ClipClpi;
+#include "bdmv_fuzz.h"

@@ -1,0 +1,3 @@
+#include "brm/structs/Index.h"
+using BdmvFile = brm::structs::IndexBdmv;
+#include "bdmv_fuzz.h"

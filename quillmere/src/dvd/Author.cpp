@@ -1,0 +1,386 @@
+#include "dvd/Author.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <tinyxml.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "core/Movie.h"
+#include "core/Render.h"
+
+extern char** environ;
+
+namespace quillmere::dvd {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Aborted : std::runtime_error {
+    Aborted() : std::runtime_error("aborted") {}
+};
+
+// Reports to the creator; a 0 answer stops the run.
+class Reporter {
+public:
+    explicit Reporter(const Inputs& in) : m_in(in) {}
+    void send(moviedisc::EncodeStatus status) {
+        if (m_in.callback && m_in.callback(m_in.listener, &status) == 0) throw Aborted();
+    }
+    void kind(int32_t kind, const char* part = nullptr, double d1 = 0, double d2 = 0, double d3 = 0) {
+        moviedisc::EncodeStatus s{};
+        s.kind = kind;
+        s.partName = part;
+        s.d1 = d1;
+        s.d2 = d2;
+        s.d3 = d3;
+        send(s);
+    }
+
+private:
+    const Inputs& m_in;
+};
+
+void check(int result, const char* what) {
+    if (result < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(result, text, sizeof text);
+        throw std::runtime_error(std::string(what) + ": " + text);
+    }
+}
+
+struct FormatDeleter {
+    void operator()(AVFormatContext* f) const {
+        if (f && f->pb) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScaleDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+// Sends a frame (null flushes) and writes what comes out.
+void drain(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVFrame* frame, AVPacket* packet) {
+    check(avcodec_send_frame(codec, frame), "encoding");
+    for (;;) {
+        int r = avcodec_receive_packet(codec, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+        check(r, "encoding");
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        check(av_interleaved_write_frame(format, packet), "writing the program stream");
+    }
+}
+
+// One clip into an MPEG-2 / AC-3 program stream.
+void encodeClip(const Job& job, const Inputs& in, size_t index, const std::string& path, Reporter& report,
+                double& doneSeconds, double totalSeconds, Clock::time_point started) {
+    const Clip& clip = job.clips[index];
+    const std::string part = "movie" + std::to_string(index);
+    core::RenderSettings settings;
+    settings.width = 720;
+    settings.height = job.pal ? 576 : 480;
+    // Pixel aspects of a 720-wide frame shown at 4:3 or 16:9.
+    settings.parNum = job.pal ? (job.wide ? 64 : 16) : (job.wide ? 32 : 8);
+    settings.parDen = job.pal ? (job.wide ? 45 : 15) : (job.wide ? 27 : 9);
+    settings.resourceFolders = in.resourceFolders;
+    core::Renderer renderer(core::parseMovie(in.videoText(clip.id)), settings);
+    const AVRational rate = job.pal ? AVRational{25, 1} : AVRational{30000, 1001};
+    const int64_t frames = int64_t(std::llround(renderer.getDuration() * rate.num / rate.den));
+
+    AVFormatContext* rawFormat = nullptr;
+    check(avformat_alloc_output_context2(&rawFormat, nullptr, "dvd", path.c_str()), "program stream");
+    std::unique_ptr<AVFormatContext, FormatDeleter> format(rawFormat);
+    format->packet_size = 2048;
+    av_opt_set_int(format->priv_data, "muxrate", 10080000, 0);
+
+    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+    const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_AC3);
+    if (!videoCodec || !audioCodec) throw std::runtime_error("no MPEG-2 or AC-3 encoder");
+    std::unique_ptr<AVCodecContext, CodecDeleter> video(avcodec_alloc_context3(videoCodec));
+    video->width = settings.width;
+    video->height = settings.height;
+    video->time_base = av_inv_q(rate);
+    video->framerate = rate;
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->bit_rate = 6000000;
+    video->rc_max_rate = 9800000;
+    video->rc_buffer_size = 1835008;
+    // The GOP starts are forced below; the encoder's own count stays out of their way.
+    video->gop_size = job.pal ? 18 : 21;
+    video->max_b_frames = 2;
+    video->sample_aspect_ratio = AVRational{settings.parNum, settings.parDen};
+    // Every GOP closed: dvdauthor puts chapters on GOP starts.
+    video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    av_opt_set_int(video.get(), "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    check(avcodec_open2(video.get(), videoCodec, nullptr), "MPEG-2 encoder");
+    AVStream* videoStream = avformat_new_stream(format.get(), nullptr);
+    check(avcodec_parameters_from_context(videoStream->codecpar, video.get()), "video stream");
+    // The encoder's buffer size goes to the muxer, which writes it into the program stream.
+    for (int i = 0; i < video->nb_coded_side_data; ++i) {
+        const AVPacketSideData& data = video->coded_side_data[i];
+        if (uint8_t* copy = av_stream_new_side_data(videoStream, data.type, data.size))
+            std::memcpy(copy, data.data, data.size);
+    }
+    videoStream->time_base = video->time_base;
+    videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+
+    std::unique_ptr<AVCodecContext, CodecDeleter> audio(avcodec_alloc_context3(audioCodec));
+    audio->sample_rate = 48000;
+    audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default(&audio->ch_layout, 2);
+    audio->bit_rate = 224000;
+    audio->time_base = AVRational{1, 48000};
+    check(avcodec_open2(audio.get(), audioCodec, nullptr), "AC-3 encoder");
+    AVStream* audioStream = avformat_new_stream(format.get(), nullptr);
+    check(avcodec_parameters_from_context(audioStream->codecpar, audio.get()), "audio stream");
+    audioStream->time_base = audio->time_base;
+
+    check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "opening the program stream");
+    check(avformat_write_header(format.get(), nullptr), "program stream header");
+
+    moviedisc::EncodeStatus stream{};
+    stream.kind = 2;
+    stream.partName = part.c_str();
+    stream.stream = "video";
+    report.send(stream);
+    stream.kind = 3;
+    stream.stream = "audio";
+    report.send(stream);
+
+    std::vector<int64_t> chapterFrames;
+    for (double t : clip.chapters) chapterFrames.push_back(std::llround(t * rate.num / rate.den));
+    std::sort(chapterFrames.begin(), chapterFrames.end());
+    // GOP starts: every chapter frame, and between them GOPs of at most gop frames, none much shorter
+    // (a short GOP before a chapter would take the chapter's place).
+    const int64_t gop = job.pal ? 15 : 18;
+    std::vector<bool> keyFrame(size_t(std::max<int64_t>(frames, 0)), false);
+    for (int64_t n = 0, last = 0; n < frames; ++n) {
+        auto next = std::upper_bound(chapterFrames.begin(), chapterFrames.end(), n);
+        const int64_t chapter = next == chapterFrames.end() ? frames + gop : *next;
+        bool key = n == 0 || std::binary_search(chapterFrames.begin(), chapterFrames.end(), n);
+        if (!key && n - last >= gop) key = true;
+        if (!key && chapter - last > gop && chapter - last < 2 * gop && n - last == (chapter - last + 1) / 2) key = true;
+        if (key) last = n, keyFrame[size_t(n)] = true;
+    }
+
+    std::unique_ptr<AVFrame, FrameDeleter> picture(av_frame_alloc());
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = video->width;
+    picture->height = video->height;
+    check(av_frame_get_buffer(picture.get(), 0), "frame");
+    std::unique_ptr<AVFrame, FrameDeleter> sound(av_frame_alloc());
+    sound->format = audio->sample_fmt;
+    sound->nb_samples = audio->frame_size;
+    sound->sample_rate = 48000;
+    check(av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout), "audio frame");
+    check(av_frame_get_buffer(sound.get(), 0), "audio frame");
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<SwsContext, ScaleDeleter> scale(sws_getContext(video->width, video->height, AV_PIX_FMT_BGRA,
+                                                                   video->width, video->height, AV_PIX_FMT_YUV420P,
+                                                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
+    std::vector<uint8_t> bgra(size_t(video->width) * video->height * 4);
+    int64_t samples = 0;
+    Clock::time_point lastPreview = Clock::now() - std::chrono::seconds(2), lastProgress = Clock::now();
+    for (int64_t n = 0; n < frames; ++n) {
+        const double t = double(n) * rate.den / rate.num;
+        renderer.renderFrame(t, bgra.data(), video->width * 4);
+        check(av_frame_make_writable(picture.get()), "frame");
+        const uint8_t* src[1] = {bgra.data()};
+        const int srcStride[1] = {video->width * 4};
+        sws_scale(scale.get(), src, srcStride, 0, video->height, picture->data, picture->linesize);
+        picture->pts = n;
+        picture->pict_type = keyFrame[size_t(n)] ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        drain(format.get(), video.get(), videoStream, picture.get(), packet.get());
+        // The sound of the movies comes with the audio renderer; until then the track is silent.
+        while (samples < (n + 1) * 48000 * rate.den / rate.num) {
+            check(av_frame_make_writable(sound.get()), "audio frame");
+            for (int c = 0; c < 2; ++c) std::fill_n(reinterpret_cast<float*>(sound->data[c]), sound->nb_samples, 0.0f);
+            sound->pts = samples;
+            samples += sound->nb_samples;
+            drain(format.get(), audio.get(), audioStream, sound.get(), packet.get());
+        }
+        const Clock::time_point now = Clock::now();
+        if (now - lastPreview >= std::chrono::seconds(2)) {
+            lastPreview = now;
+            moviedisc::EncodeStatus preview{};
+            preview.kind = 4;
+            preview.partName = part.c_str();
+            preview.pixels = bgra.data();
+            preview.stride = video->width * 4;
+            preview.height = video->height;
+            report.send(preview);
+        }
+        if (now - lastProgress >= std::chrono::milliseconds(250) || n + 1 == frames) {
+            lastProgress = now;
+            const double done = (doneSeconds + t) / std::max(totalSeconds, 1e-9);
+            const double elapsed = std::chrono::duration<double>(now - started).count();
+            report.kind(0, part.c_str(), done, 0, done > 0 ? elapsed * (1 - done) / done : 0);
+        }
+    }
+    drain(format.get(), video.get(), videoStream, nullptr, packet.get());
+    drain(format.get(), audio.get(), audioStream, nullptr, packet.get());
+    check(av_write_trailer(format.get()), "program stream trailer");
+    doneSeconds += renderer.getDuration();
+}
+
+// Each chapter on the frame that starts its closed GOP, half a frame late so that dvdauthor takes that GOP.
+std::string chapterList(const std::vector<double>& chapters, AVRational rate) {
+    std::vector<double> times{0};
+    for (double t : chapters)
+        if (t > 0) times.push_back((double(std::llround(t * rate.num / rate.den)) + 0.5) * rate.den / rate.num);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::string list;
+    for (double t : times) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", t);
+        list += (list.empty() ? "" : ",") + std::string(text);
+    }
+    return list;
+}
+
+// The dvdauthor description, written by the XML writer so that paths are escaped.
+std::string dvdauthorXml(const Job& job, const std::string& dest, const std::vector<std::string>& streams) {
+    TiXmlDocument document;
+    TiXmlElement* root = document.LinkEndChild(new TiXmlElement("dvdauthor"))->ToElement();
+    root->SetAttribute("dest", dest.c_str());
+    TiXmlElement* vmgm = root->LinkEndChild(new TiXmlElement("vmgm"))->ToElement();
+    vmgm->LinkEndChild(new TiXmlElement("fpc"))->LinkEndChild(new TiXmlText("jump title 1;"));
+    TiXmlElement* titles = root->LinkEndChild(new TiXmlElement("titleset"))->LinkEndChild(new TiXmlElement("titles"))->ToElement();
+    TiXmlElement* video = titles->LinkEndChild(new TiXmlElement("video"))->ToElement();
+    video->SetAttribute("format", job.pal ? "pal" : "ntsc");
+    video->SetAttribute("aspect", job.wide ? "16:9" : "4:3");
+    if (job.wide) video->SetAttribute("widescreen", "nopanscan");
+    TiXmlElement* audio = titles->LinkEndChild(new TiXmlElement("audio"))->ToElement();
+    audio->SetAttribute("format", "ac3");
+    audio->SetAttribute("channels", "2");
+    audio->SetAttribute("samplerate", "48khz");
+    for (size_t i = 0; i < streams.size(); ++i) {
+        TiXmlElement* pgc = titles->LinkEndChild(new TiXmlElement("pgc"))->ToElement();
+        TiXmlElement* vob = pgc->LinkEndChild(new TiXmlElement("vob"))->ToElement();
+        vob->SetAttribute("file", streams[i].c_str());
+        vob->SetAttribute("chapters", chapterList(job.clips[i].chapters, job.pal ? AVRational{25, 1} : AVRational{30000, 1001}).c_str());
+        if (i + 1 < streams.size())
+            pgc->LinkEndChild(new TiXmlElement("post"))->LinkEndChild(new TiXmlText("jump title " + std::to_string(i + 2) + ";"));
+    }
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    return printer.CStr();
+}
+
+// dvdauthor, started with an argument vector; its messages go to a log file.
+void runDvdauthor(const std::string& xmlPath, const std::string& logPath, const Job& job, Reporter& report) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string format = std::string("VIDEO_FORMAT=") + (job.pal ? "PAL" : "NTSC");
+    std::vector<std::string> env{format};
+    for (char** e = environ; e && *e; ++e)
+        if (std::string(*e).rfind("VIDEO_FORMAT=", 0) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "dvdauthor", x = "-x", file = xmlPath;
+    char* argv[] = {program.data(), x.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, "dvdauthor", &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("dvdauthor could not be started: " + std::string(std::strerror(spawned)));
+    int status = 0;
+    double fraction = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        try {
+            report.kind(5, "main", 0, fraction);
+        } catch (...) {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            throw;
+        }
+        fraction = std::min(0.99, fraction + 0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    report.kind(5, "main", 0, 1.0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream log(logPath);
+        std::stringstream messages;
+        messages << log.rdbuf();
+        throw std::runtime_error("dvdauthor failed:\n" + messages.str());
+    }
+}
+
+}  // namespace
+
+void author(const Job& job, const Inputs& in) {
+    const fs::path temp(in.tempFolder);
+    if (temp.empty() || !fs::is_directory(temp)) throw std::runtime_error("no temporary folder");
+    const fs::path work = temp / "authoring";
+    std::error_code ignored;
+    struct Cleanup {
+        fs::path work;
+        ~Cleanup() {
+            std::error_code e;
+            fs::remove_all(work, e);
+        }
+    } cleanup{work};
+    fs::remove_all(work, ignored);
+    fs::create_directories(work);
+    Reporter report(in);
+    const Clock::time_point started = Clock::now();
+    double total = 0;
+    std::vector<std::string> streams;
+    for (size_t i = 0; i < job.clips.size(); ++i) {
+        core::Movie movie = core::parseMovie(in.videoText(job.clips[i].id));
+        total += movie.video.duration;
+    }
+    double done = 0;
+    for (size_t i = 0; i < job.clips.size(); ++i) {
+        streams.push_back((work / ("movie" + std::to_string(i) + ".mpg")).string());
+        encodeClip(job, in, i, streams.back(), report, done, total, started);
+    }
+    report.kind(6);
+    const fs::path xmlPath = work / "dvdauthor.xml";
+    std::ofstream(xmlPath) << dvdauthorXml(job, (work / "dvd").string(), streams);
+    runDvdauthor(xmlPath.string(), (work / "dvdauthor.log").string(), job, report);
+    for (const auto& entry : fs::directory_iterator(work / "dvd" / "VIDEO_TS"))
+        fs::rename(entry.path(), temp / entry.path().filename());
+}
+
+}  // namespace quillmere::dvd
