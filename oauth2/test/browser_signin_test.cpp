@@ -147,6 +147,37 @@ TEST_F(BrowserSignInTest, AWorkersSignInShowsTheWindowOnTheGuiThread) {
     EXPECT_EQ(oauth->getAccessToken().toStdString(), "tok123");
 }
 
+// Last: the system's message loop ends for good.
+TEST_F(BrowserSignInTest, ASignInInsideTheProgramsLoopPumpsThatLoop) {
+    P<oauth2::COAuth2> oauth = client("token");
+    P<ISystem> system = getGlobal<ISystem>();
+    bool signedIn = false;
+    class CSignIn : public CObject, public virtual IAction {
+    public:
+        CSignIn(oauth2::COAuth2* oauth, ISystem* system, bool& result) : m_oauth(oauth), m_system(system), m_result(result) {}
+        void execute() override {
+            m_result = m_oauth->authorize(1);
+            m_system->notifyQuit();
+        }
+
+    private:
+        oauth2::COAuth2* m_oauth;
+        ISystem* m_system;
+        bool& m_result;
+    };
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) system->notifyQuit();
+    });
+    system->postAction(create<CSignIn>(oauth.get(), system.get(), signedIn).get());
+    system->runMessageLoop();
+    returned = true;
+    watchdog.join();
+    EXPECT_TRUE(signedIn);
+    EXPECT_EQ(oauth->getAccessToken().toStdString(), "tok123");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/System.h"
 #include "vesk/Thread.h"
+#include "vesk/win32/System.h"
 #include "vesk/win32/SystemInformation.h"
 
 namespace oauth2 {
@@ -65,7 +66,8 @@ vesk::String CBrowserSignIn::signInHere(const vesk::IURI& request, const vesk::S
             closed = true;
             return vesk::String::makeEmpty();
         }
-        system->processMessage();
+        // As the modal frames pump: the system's lock stays free, so nested loops and workers' posts go on.
+        vesk::win32::CSystem::pumpMessage();
     }
     closed = handler->wasClosed();
     return closed ? vesk::String::makeEmpty() : handler->getResult();
