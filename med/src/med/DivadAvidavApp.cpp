@@ -132,7 +132,7 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_poorAudioDecoder = false;
     m_random = vesk::create<vesk::CMersenneTwisterRandomNumberGenerator>(tickMilliseconds());
 
-    m_pluginManager = vesk::create<CPluginManager>();
+    m_pluginManager = vesk::create<CPluginManager>(m_animationsDir, m_filterDir);
     m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
     m_recordingManager = vesk::create<CRecordingManager>();
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);

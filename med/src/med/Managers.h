@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "med/PluginItem.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
@@ -16,7 +17,6 @@ namespace med {
 
 class CTextEffect : public vesk::CObject {};
 class CBitmapPreviewCache : public vesk::CObject {};
-class CPluginManager : public vesk::CObject {};
 class CRecordingManager : public vesk::CObject {};
 class CKMFVideoManager : public vesk::CObject {};
 

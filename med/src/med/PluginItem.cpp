@@ -239,8 +239,10 @@ bool CPluginItem::loadDescriptor(const wxString& path, const wxString& rootName,
         m_useOnly = atoiOf(textOf(name, "useonly"));
         m_textId = textOf(name, "textid");
         wxString duration;
-        m_defaultDuration =
-            name->GetAttribute("defaultduration", &duration) ? vesk::String::toDouble(fromWx(duration)) : 4.0;
+        if (!name->GetAttribute("defaultduration", &duration))
+            m_defaultDuration = 4.0;
+        else
+            m_defaultDuration = duration.empty() ? 0.0 : vesk::String::toDouble(fromWx(duration));
         const wxString text = textOf(name, "text");
         if (!m_textId.empty() && !text.empty())
             m_displayName = localizeWx(fromWx(m_textId), fromWx(text));
