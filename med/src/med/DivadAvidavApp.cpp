@@ -83,6 +83,12 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_aspectMode = 1;
     m_tvNorm = 1;
     m_captionTextEffect = vesk::create<CTextEffect>();
+    m_defaultSubtitleFont.SetFontFaceName("Arial");
+    m_defaultSubtitleFont.SetFontSize(12);
+    m_defaultSubtitleFont.SetFontStyle(wxFONTSTYLE_NORMAL);
+    m_defaultSubtitleFont.SetFontWeight(wxFONTWEIGHT_NORMAL);
+    m_defaultSubtitleFont.SetFontUnderlined(false);
+    m_defaultSubtitleFont.SetTextColour(*wxBLACK);
     m_bitmapPreviewCache = vesk::create<CBitmapPreviewCache>();
     m_autoReplaceMissingPictures = true;
 

@@ -12,6 +12,7 @@
 #include <wx/colour.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/string.h>
 
 #include "curlpp/Http.h"
@@ -143,8 +144,21 @@ public:
     const vesk::P<CThemeManager>& getDownloadedThemeManager() const { return m_downloadedThemeManager; }
     const vesk::P<CMovieDiscHandler>& getMovieDiscHandler() const { return m_discHandler; }
     const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
+    const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
+    const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }
     int32_t getAspectMode() const { return m_aspectMode; }
     int32_t getTvNorm() const { return m_tvNorm; }
+    // 1 PAL, 2 NTSC.
+    int32_t getVideoNorm() const { return m_tvNorm; }
+    void setVideoNorm(int32_t norm) { m_tvNorm = norm; }
+    const vesk::P<CPluginManager>& getPluginManager() const { return m_pluginManager; }
+    const vesk::P<CRecordingManager>& getRecordingManager() const { return m_recordingManager; }
+    const vesk::P<CTextEffect>& getTextEffect() const { return m_captionTextEffect; }
+    bool getProjectHasMissingPictures() const { return m_projectMissesPictures; }
+    void setProjectHasMissingPictures(bool missing) { m_projectMissesPictures = missing; }
+    // The text attributes new subtitles start from.
+    wxRichTextAttr getDefaultSubtitleFont() const { return m_defaultSubtitleFont; }
+    void setDefaultSubtitleFont(const wxRichTextAttr& attributes) { m_defaultSubtitleFont = attributes; }
 
     void setDownloadedThemesDir(const wxFileName& folder);
     void setLocalCopiesMade(bool made) { m_localCopiesMade = made; }
@@ -266,6 +280,7 @@ private:
     std::map<wxString, wxString> m_themePageTexts;
     vesk::P<vesk::IURI> m_themeBrowserPage;
     wxString m_themeProductParameters;
+    wxRichTextAttr m_defaultSubtitleFont;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);

@@ -1,0 +1,179 @@
+#include "med/ProjectParts.h"
+
+#include <mutex>
+
+#include "med/DivadAvidavApp.h"
+#include "med/Error.h"
+#include "med/Helpers.h"
+#include "med/Managers.h"
+#include "med/ProjectXml.h"
+#include "moviedisc/infilexml/Filters.h"
+
+namespace med {
+
+using namespace projectxml;
+
+// ---- managers the application holds
+
+vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const wxString& name) {
+    for (int i = 0; i < plugins.getTransitionCount(); ++i)
+        if (auto transition = plugins.getTransition(i); transition->getTextId() == name) return transition;
+    return nullptr;
+}
+
+void CTextEffect::reset() {
+    m_show = m_date = m_fileName = m_dimensions = false;
+    m_position = 8;
+    m_colour = *wxWHITE;
+    m_font = wxFont();
+    m_changed = false;
+}
+
+void CRecordingManager::addRecording(const vesk::P<CMusicItem>& recording) {
+    for (const auto& listed : m_recordings)
+        if (listed->getFileName() == recording->getFileName()) return;
+    m_recordings.push_back(recording);
+}
+
+// ---- parameter sets
+
+namespace {
+
+const char* const kCropNames[4] = {"clipX", "clipY", "clipWidth", "clipHeight"};
+
+}  // namespace
+
+void CPictureCropParams::addToFilter(moviedisc::infilexml::CFilter* filter) {
+    const double values[4] = {m_x, m_y, m_w, m_h};
+    for (int i = 0; i < 4; ++i) filter->addFloatParameter(fromWx(kCropNames[i]), values[i]);
+}
+
+// ---- credits
+
+namespace {
+
+const char* const kBackgroundNames[4] = {"bt_image", "bt_singlecolor", "bt_gradient", "bt_transparent"};
+
+wxString required(const wxXmlNode* element, const char* name) {
+    wxString value;
+    if (!element->GetAttribute(name, &value))
+        throw CError(CError::kProjectXml, wxString::Format("CCreditsWizardResult::readXml missing \"%s\"", name));
+    return value;
+}
+
+}  // namespace
+
+CCreditsWizardResult::CCreditsWizardResult(const CCreditsWizardResult& other)
+    : vesk::CObject(),
+      m_type(other.m_type),
+      m_direction(other.m_direction),
+      m_position(other.m_position),
+      m_background(other.m_background),
+      m_colour(other.m_colour),
+      m_image(other.m_image),
+      m_fadeInOut(other.m_fadeInOut),
+      m_duration(other.m_duration) {
+    for (const auto& document : other.m_documents) m_documents.push_back(document->clone());
+}
+
+wxString CCreditsWizardResult::backgroundTypeName(int type) {
+    return type >= 0 && type < 4 ? kBackgroundNames[type] : kBackgroundNames[1];
+}
+
+void CCreditsWizardResult::writeXml(wxXmlNode* element) const {
+    setAttribute(element, "type", m_type == 1 ? "ct_fading" : "ct_scrolling");
+    setAttribute(element, "background", backgroundTypeName(m_background));
+    setAttribute(element, "direction", m_direction == 1 ? "cd_topToBottom" : "cd_bottomToTop");
+    static const char* const positions[3] = {"cp_begin", "cp_end", "cp_timestamp"};
+    setAttribute(element, "position", positions[m_position >= 0 && m_position < 3 ? m_position : 0]);
+    setAttribute(element, "duration", decimalText(m_duration));
+    setAttribute(element, "fadeinout", booleanText(m_fadeInOut));
+    if (m_background == 0) setAttribute(element, "imageuri", fileUriText(m_image));
+    if (m_background == 1 || m_background == 2) setAttribute(element, "color", htmlColourText(m_colour));
+    wxXmlNode* documents = appendElement(element, "documents");
+    for (const auto& document : m_documents) {
+        wxXmlNode* node = appendElement(documents, "document");
+        auto store = vesk::create<graphics::CBase64Resources>();
+        document->writeXml(node, store.get());
+    }
+}
+
+void CCreditsWizardResult::readXml(const wxXmlNode* element) {
+    const wxString type = required(element, "type");
+    const wxString position = required(element, "position");
+    const wxString background = required(element, "background");
+    const wxString direction = required(element, "direction");
+    const wxXmlNode* documents = firstChildElement(element, "documents");
+    if (!documents)
+        throw CError(CError::kProjectXml, "CCreditsWizardResult::readXml missing \"documents\"");
+    m_type = type == "ct_fading" ? 1 : 0;
+    m_position = position == "cp_end" ? 1 : position == "cp_timestamp" ? 2 : 0;
+    m_background = 1;
+    for (int i = 0; i < 4; ++i)
+        if (background == kBackgroundNames[i]) m_background = i;
+    m_direction = direction == "cd_topToBottom" ? 1 : 0;
+    if (m_background == 0) m_image = fileOfUriText(required(element, "imageuri"));
+    m_duration = readDecimal(element, "duration", 3);
+    m_fadeInOut = readBoolean(element, "fadeinout", true);
+    const wxColour colour = colourFromText(readText(element, "color", "#000000"));
+    m_colour = colour.IsOk() ? colour : *wxBLACK;
+    m_documents.clear();
+    for (wxXmlNode* child = documents->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "document") continue;
+        auto document = vesk::create<graphics::CGraphicDocument>();
+        auto store = vesk::create<graphics::CBase64Resources>();
+        document->readXml(child, store.get());
+        m_documents.push_back(document);
+    }
+}
+
+// ---- music
+
+namespace {
+
+std::mutex g_durationSourceLock;
+CMusicItem::DurationSource g_durationSource;
+
+}  // namespace
+
+void CMusicItem::setDurationSource(DurationSource source) {
+    std::lock_guard<std::mutex> lock(g_durationSourceLock);
+    g_durationSource = std::move(source);
+}
+
+CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor)
+    : m_file(file), m_start(start), m_volume(volumeFactor), m_duration(0) {
+    DurationSource source;
+    {
+        std::lock_guard<std::mutex> lock(g_durationSourceLock);
+        source = g_durationSource;
+    }
+    if (source) m_duration = source(file);
+}
+
+double CMusicManager::getTotalDuration() const {
+    double total = 0;
+    for (const auto& item : m_items) total += item->getDuration();
+    return total;
+}
+
+// ---- subtitle texts
+
+wxRichTextBuffer* CCreateRichTextBufferFactory::createBuffer(const wxRichTextBuffer* source) {
+    auto* buffer = source ? new wxRichTextBuffer(*source) : new wxRichTextBuffer;
+    buffer->SetBasicStyle(getBasicStyle());
+    return buffer;
+}
+
+wxRichTextAttr CCreateRichTextBufferFactory::getBasicStyle() {
+    // The graphics' normal paragraph style, in the application's subtitle font.
+    wxRichTextAttr style = graphics::getDefaultRichTextBufferFactory()->getBasicStyle();
+    style.Apply(vesk::getGlobal<CDivadAvidavApp>()->getDefaultSubtitleFont());
+    return style;
+}
+
+void CCreateRichTextBufferFactory::storeBasicStyle(const wxRichTextAttr& style) {
+    vesk::getGlobal<CDivadAvidavApp>()->setDefaultSubtitleFont(style);
+}
+
+}  // namespace med

@@ -1,0 +1,135 @@
+// What the project file holds of the timeline's neighbours: crop parameters, credits descriptions,
+// music items and the music list, and the factory of subtitle rich texts. The issues that own them
+// build them out.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include "graphics/GraphicContainer.h"
+#include "graphics/Resources.h"
+#include "med/ExtraParams.h"
+#include "med/KenBurnsParams.h"
+#include "med/PluginItem.h"
+#include "med/TimelineItems.h"
+#include "vesk/Object.h"
+
+namespace med {
+
+// The first transition of the catalogue's list whose text id is exactly the name; null when none.
+vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const wxString& name);
+
+// The part of a picture that is shown, in picture units.
+class CPictureCropParams : public vesk::CObject, public virtual IExtraParams {
+public:
+    CPictureCropParams(double x, double y, double width, double height) : m_x(x), m_y(y), m_w(width), m_h(height) {}
+    void addToFilter(moviedisc::infilexml::CFilter* filter) override;
+
+private:
+    double m_x, m_y, m_w, m_h;
+};
+
+// A credits page: how it moves, where it stands, its background and its page texts.
+class CCreditsWizardResult : public vesk::CObject {
+public:
+    CCreditsWizardResult() = default;
+    CCreditsWizardResult(const CCreditsWizardResult& other);
+
+    // 0 scrolling, 1 fading.
+    int getType() const { return m_type; }
+    void setType(int type) { m_type = type; }
+    // 0 bottom to top, 1 top to bottom.
+    int getDirection() const { return m_direction; }
+    void setDirection(int direction) { m_direction = direction; }
+    // 0 beginning, 1 end, 2 a time stamp.
+    int getPosition() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
+    // 0 image, 1 single colour, 2 gradient, 3 transparent.
+    int getBackgroundType() const { return m_background; }
+    void setBackgroundType(int type) { m_background = type; }
+    static wxString backgroundTypeName(int type);
+    wxColour getColor() const { return m_colour; }
+    void setColor(const wxColour& colour) { m_colour = colour; }
+    wxFileName getImageUri() const { return m_image; }
+    void setImageUri(const wxFileName& image) { m_image = image; }
+    bool getFadeInOut() const { return m_fadeInOut; }
+    void setFadeInOut(bool on) { m_fadeInOut = on; }
+    double getDuration() const { return m_duration; }
+    void setDuration(double duration) { m_duration = duration; }
+    int getDocumentCount() const { return int(m_documents.size()); }
+    vesk::P<graphics::CGraphicDocument> getDocument(int index) const { return m_documents.at(size_t(index)); }
+    void addDocument(const vesk::P<graphics::CGraphicDocument>& document) { m_documents.push_back(document); }
+
+    // Attributes and the "documents" child onto the element; the pages carry their resources.
+    void writeXml(wxXmlNode* element) const;
+    // Raises med::CError (project XML) when "type", "position", "background", "direction",
+    // "documents" or, for an image background, "imageuri" is missing.
+    void readXml(const wxXmlNode* element);
+
+private:
+    int m_type = 0, m_direction = 0, m_position = 0, m_background = 1;
+    wxColour m_colour = *wxBLACK;
+    wxFileName m_image;
+    bool m_fadeInOut = true;
+    double m_duration = 3;
+    std::vector<vesk::P<graphics::CGraphicDocument>> m_documents;
+};
+
+// A music file placed on the time line.
+class CMusicItem : public vesk::CObject {
+public:
+    // The file's length in seconds, 0 or less when unknown. Until the media services read it, the
+    // length comes from this source (none: unknown).
+    using DurationSource = std::function<double(const wxFileName&)>;
+    static void setDurationSource(DurationSource source);
+
+    CMusicItem(const wxFileName& file, double start, double volumeFactor);
+    wxFileName getFileName() const { return m_file; }
+    double getStart() const { return m_start; }
+    double getVolumeFactor() const { return m_volume; }
+    double getDuration() const { return m_duration; }
+
+private:
+    wxFileName m_file;
+    double m_start, m_volume, m_duration;
+};
+
+// The project's music list and its four flags.
+class CMusicManager : public vesk::CObject {
+public:
+    explicit CMusicManager(bool flag = false) {}
+    void addMusicItem(const vesk::P<CMusicItem>& item) { m_items.push_back(item); }
+    int getCount() const { return int(m_items.size()); }
+    vesk::P<CMusicItem> getItem(int index) const { return m_items.at(size_t(index)); }
+    double getTotalDuration() const;
+    void clear() { m_items.clear(); }
+
+    bool getMusicAllowedOnStartCredits() const { return m_onStartCredits; }
+    void setMusicAllowedOnStartCredits(bool on) { m_onStartCredits = on; }
+    bool getMusicAllowedOnEndCredits() const { return m_onEndCredits; }
+    void setMusicAllowedOnEndCredits(bool on) { m_onEndCredits = on; }
+    bool getMusicFadeInOut() const { return m_fadeInOut; }
+    void setMusicFadeInOut(bool on) { m_fadeInOut = on; }
+    bool getCrossfade() const { return m_crossfade; }
+    void setCrossfade(bool on) { m_crossfade = on; }
+
+private:
+    std::vector<vesk::P<CMusicItem>> m_items;
+    bool m_onStartCredits = true, m_onEndCredits = true, m_fadeInOut = true, m_crossfade = false;
+};
+
+// Rich texts of subtitles start from the application's default subtitle text attributes.
+class CCreateRichTextBufferFactory : public vesk::CObject, public virtual graphics::ICreateRichTextBufferFactory {
+public:
+    wxRichTextBuffer* createBuffer(const wxRichTextBuffer* source) override;
+    wxRichTextAttr getBasicStyle() override;
+    bool canStoreBasicStyle() override { return true; }
+    void storeBasicStyle(const wxRichTextAttr& style) override;
+};
+
+}  // namespace med

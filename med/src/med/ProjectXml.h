@@ -1,0 +1,47 @@
+// The value forms of the project file: decimals "%f" and integers "%d" whatever the locale, booleans,
+// colours, file URIs, and the element helpers its writer and reader share.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+namespace med::projectxml {
+
+wxString decimalText(double value);
+wxString integerText(int value);
+inline wxString booleanText(bool value) { return value ? "true" : "false"; }
+// "#RRGGBB"; empty for a colour that is not set.
+wxString htmlColourText(const wxColour& colour);
+// The colour database's name when it has one, else "rgb(r, g, b)"; empty for a colour that is not set.
+wxString cssColourText(const wxColour& colour);
+// Any text the toolkit's colour parser takes; a colour that is not set for any other.
+wxColour colourFromText(const wxString& text);
+wxString fileUriText(const wxFileName& file);
+wxFileName fileOfUriText(const wxString& uriText);
+
+// Replaces an attribute of that name.
+void setAttribute(wxXmlNode* node, const wxString& name, const wxString& value);
+// Appends a new element as the last child.
+wxXmlNode* appendElement(wxXmlNode* parent, const wxString& name);
+// The first child element of exactly that name, or null.
+wxXmlNode* firstChildElement(const wxXmlNode* parent, const wxString& name);
+
+// A present decimal that is not a finite number raises the foundation's parse error.
+double readDecimal(const wxXmlNode* node, const wxString& name, double defaultValue);
+// Optional sign and the leading digits; no digits read as 0, a run beyond 32 bits as the largest value.
+int parseInteger(const wxString& text);
+int readInteger(const wxXmlNode* node, const wxString& name, int defaultValue);
+// "true" in any letter case.
+bool readBoolean(const wxXmlNode* node, const wxString& name, bool defaultValue);
+wxString readText(const wxXmlNode* node, const wxString& name, const wxString& defaultValue = wxString());
+// The decimal of a whole text; raises the parse error as readDecimal.
+double parseDecimal(const wxString& text);
+
+// Drops from every attribute and text of the tree the characters XML 1.0 cannot hold.
+void dropUnwritableCharacters(wxXmlNode* node);
+// The tree's longest chain of nested elements is at most maxDepth and the text is well-formed.
+bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth);
+
+}  // namespace med::projectxml

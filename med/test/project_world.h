@@ -1,0 +1,147 @@
+// A private world for project files: a program tree with the application context on it, media files,
+// a project folder with its recordings, three transitions and the music lengths of a table. The golden
+// files name the media folder "@MEDIA@" and the project folder "@PROJECTS@".
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <wx/filename.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
+#include "med/ProjectParts.h"
+#include "project_test_support.h"
+#include "wxutil/LogManager.h"
+
+namespace med::test {
+
+// Keeps every log entry's text.
+class CProjectLog : public vesk::CObject, public virtual wxutil::ILogManager {
+public:
+    void logInfo(const wxString&, const wxString& t) override { entries.push_back(t); }
+    void logError(const wxString&, const wxString& t) override { entries.push_back(t); }
+    void logMessage(const wxString&, const wxString& t) override { entries.push_back(t); }
+    void logFile(const wxString&, const wxFileName&) override {}
+    wxString getLogFilePath() override { return wxString(); }
+    int count(const wxString& text) const {
+        int n = 0;
+        for (const auto& e : entries) n += e == text;
+        return n;
+    }
+    std::vector<wxString> entries;
+};
+
+class ProjectWorld {
+public:
+    // Music lengths by file name; other files have none.
+    static inline const std::map<std::string, double> kMusicLengths = {
+        {"song1.mp3", 40}, {"song2.mp3", 200}, {"ten.mp3", 10}, {"twenty.mp3", 20}, {"gull.wav", 3}, {"narration.wav", 12}};
+    static inline const char* const kMediaFiles[] = {"beach.jpg", "dunes.jpg", "harbour.jpg", "sky.jpg", "clip.mp4",
+                                                      "song1.mp3", "song2.mp3", "ten.mp3", "twenty.mp3", "gull.wav"};
+
+    explicit ProjectWorld(const char* name) {
+        namespace fs = std::filesystem;
+        std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        root = pattern;
+        for (const char* folder : {"skins/default", "animations", "profile", "filter", "lang", "themes",
+                                   "skins/graphics", "skins/wxpreview"})
+            fs::create_directories(root / "program" / folder);
+        fs::create_directories(root / "media");
+        fs::create_directories(root / "projects" / "holiday");
+        for (const char* file : kMediaFiles) std::ofstream(root / "media" / file) << "media";
+        std::ofstream(root / "projects" / "holiday" / "narration.wav") << "recording";
+        // Something a recording name must never reach.
+        std::ofstream(root / "projects" / "secret.wav") << "outside";
+
+        m_savedApp = vesk::getGlobal<CDivadAvidavApp>();
+        app = vesk::create<CDivadAvidavApp>(wxFileName::DirName(wxString::FromUTF8((root / "program").c_str())));
+        vesk::getGlobal<CDivadAvidavApp>() = app;
+        log = vesk::create<CProjectLog>();
+        app->setLogManager(log);
+        // The catalogue as the program loads it; without the special effects it still lists these.
+        for (const char* transition : {"fade", "wipe", "cube"})
+            std::ofstream(root / "program" / "animations" / (std::string("transition_") + transition + ".xml"))
+                << "<transitionfile><name textid=\"" << transition << "\" text=\"" << transition
+                << "\"/><sequence src=\"" << transition << ".seq\"/><params hide=\"false\"/></transitionfile>";
+        app->getPluginManager()->load();
+        CMusicItem::setDurationSource([](const wxFileName& file) {
+            const auto found = kMusicLengths.find(file.GetFullName().utf8_string());
+            return found == kMusicLengths.end() ? 0.0 : found->second;
+        });
+    }
+    ~ProjectWorld() {
+        CMusicItem::setDurationSource(nullptr);
+        vesk::getGlobal<CDivadAvidavApp>() = m_savedApp;
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    std::string media() const { return (root / "media").string(); }
+    std::string projects() const { return (root / "projects").string(); }
+    wxFileName projectFile() const { return wxFileName(wxString::FromUTF8(projects()), "holiday.flmprj"); }
+    wxFileName mediaFile(const char* name) const { return wxFileName(wxString::FromUTF8(media()), name); }
+    std::string uri(const char* name) const { return "file://" + media() + "/" + name; }
+
+    // The placeholders of a golden text made real, and back.
+    std::string place(std::string text) const {
+        replaceAll(text, "@MEDIA@", media());
+        replaceAll(text, "@PROJECTS@", projects());
+        return text;
+    }
+    std::string unplace(std::string text) const {
+        replaceAll(text, media(), "@MEDIA@");
+        replaceAll(text, projects(), "@PROJECTS@");
+        return text;
+    }
+
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path root;
+    vesk::P<CDivadAvidavApp> app;
+    vesk::P<CProjectLog> log;
+
+private:
+    vesk::P<CDivadAvidavApp> m_savedApp;
+};
+
+// One load into fresh fakes and settings, then the save of what was loaded.
+struct LoadedProject {
+    vesk::P<CSlideDuration> slideshow = vesk::create<CSlideDuration>();
+    vesk::P<CMusicManager> music = vesk::create<CMusicManager>();
+    vesk::P<CTextEffect> textEffect = vesk::create<CTextEffect>();
+    CFakeTrackList trackList;
+    vesk::P<CSettingsReader> reader;
+
+    bool load(const std::string& bytes, const wxFileName& projectFile) {
+        reader = createSettingsReader(slideshow, music, &trackList, false, textEffect, projectFile);
+        reader->setXmlBytes(bytes);
+        if (!reader->load()) return false;
+        applyProjectSettings(*reader, *slideshow, *music);
+        return true;
+    }
+    std::string save() {
+        auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
+        writeProjectSettings(*writer, *slideshow, *music, *textEffect, slideshow->pictureDuration(),
+                             slideshow->transitionDuration());
+        return CXmlWriter::toFileBytes(writeProjectItems(trackList, *writer, nullptr));
+    }
+};
+
+}  // namespace med::test
