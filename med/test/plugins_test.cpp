@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,42 @@ TEST_F(PluginCatalogueTest, MissingSpecialItemsAndFolders) {
         EXPECT_EQ(std::string(error.getString()),
                   "transition directory not readable: \"" + (g_root / "gone").string() + "/\"");
     }
+}
+
+// The descriptors the program ships: all special effects, every parameter kind, sources that exist.
+TEST(PluginShippedFolders, LoadEverySlotAndNameExistingEffectFiles) {
+    const fs::path bin = MED_BIN_DIR;
+    if (!fs::exists(bin / "animations" / "none")) GTEST_SKIP() << "the program's effect folders are not built";
+    auto catalogue = vesk::create<med::CPluginManager>(wxFileName::DirName((bin / "animations").string()),
+                                                       wxFileName::DirName((bin / "filter").string()));
+    ASSERT_TRUE(catalogue->load());
+    EXPECT_EQ(catalogue->findTransition("NO TRANSITION"), -2);
+    ASSERT_TRUE(catalogue->getBlankItemFilter());
+    EXPECT_TRUE(catalogue->getBlankItemFilter()->getSourceFile().FileExists());
+    std::set<wxString> kinds, categories;
+    std::set<int> useOnly;
+    bool filter104 = false;
+    for (int i = 0; i < catalogue->getTransitionCount(); ++i) {
+        auto item = catalogue->getTransition(i);
+        EXPECT_TRUE(item->getSourceFile().FileExists()) << item->getSourceFile().GetFullPath();
+        EXPECT_TRUE(item->getIcon()) << item->getDisplayName();
+        EXPECT_FALSE(item->getTextId().empty());
+        for (const auto& parameter : item->getParameters()) kinds.insert(parameter->getKind());
+        if (!item->getCategoryText().empty()) categories.insert(item->getCategoryText());
+        useOnly.insert(item->getUseOnly());
+        filter104 = filter104 || item->getSpecialUse() == 104;
+    }
+    EXPECT_TRUE(filter104);
+    EXPECT_EQ(useOnly, (std::set<int>{0, 1, 2}));
+    EXPECT_GE(categories.size(), 3u);
+    for (const char* kind : {"fivepoints", "turn", "move", "clock", "count", "size", "forward", "curtains"})
+        EXPECT_TRUE(kinds.count(kind)) << kind;
+    // The fade renderer's parameter.
+    med::CFilterItem fade;
+    ASSERT_TRUE(fade.load((bin / "filter" / "fadefilter" / "filter_fade.xml").string()));
+    ASSERT_EQ(fade.getParameters().size(), 1u);
+    EXPECT_EQ(fade.getParameters()[0]->getKind(), "fadein");
+    EXPECT_EQ(fade.getParameters()[0]->getSelectedValue(), 1);
 }
 
 }  // namespace

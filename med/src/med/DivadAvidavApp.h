@@ -18,6 +18,7 @@
 #include "curlpp/Http.h"
 #include "med/Error.h"
 #include "med/Managers.h"
+#include "med/MediaFormats.h"
 #include "tvl_manager2/TvlInetManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
@@ -210,6 +211,9 @@ public:
 
     // ---- internet/update library (null until start-up makes it) and the problem report
     void initInternetManager(uint32_t mainWindow);
+    // The first file of the profile folder becomes the format catalogue; an empty folder keeps it.
+    void loadEncodingProfiles();
+    vesk::P<profile::IMediaFormats> getMediaFormats() const { return m_mediaFormats; }
     const vesk::P<tvl_manager2::CTvlInetManager>& getInternetManager() const { return m_internetManager; }
     void setInternetManager(const vesk::P<tvl_manager2::CTvlInetManager>& manager) { m_internetManager = manager; }
     void sendProblemReport();
@@ -266,6 +270,7 @@ private:
     vesk::P<CThemeManager> m_userThemeManager;
     vesk::P<CThemeManager> m_downloadedThemeManager;
     vesk::P<CKMFVideoManager> m_videoManager;
+    vesk::P<profile::IMediaFormats> m_mediaFormats;
     vesk::P<IAnvilHandler> m_anvilHandler;
     int32_t m_displaySystem = 0;
     int32_t m_aspectMode = 1;

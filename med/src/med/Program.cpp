@@ -192,6 +192,8 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 
         trace("create frame\n");
         auto* frame = new CStartFrame();
+        trace("loading encodingprofiles\n");
+        app.loadEncodingProfiles();
         trace("show the mainframe\n");
         frame->Show();
         const auto& settings = app.getSettings();
