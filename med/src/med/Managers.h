@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "med/BitmapPreviewCache.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "vesk/GlobalObjFactory.h"
@@ -51,7 +52,6 @@ private:
     bool m_changed = false;
 };
 
-class CBitmapPreviewCache : public vesk::CObject {};
 
 // The user's narration recordings.
 class CRecordingManager : public vesk::CObject {
