@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "med/BitmapPreviewCache.h"
+#include "med/KMFVideoManager.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "vesk/GlobalObjFactory.h"
@@ -65,7 +66,6 @@ public:
 private:
     std::vector<vesk::P<CMusicItem>> m_recordings;
 };
-class CKMFVideoManager : public vesk::CObject {};
 
 class CMovieDiscHandler : public vesk::CObject {
 public:
