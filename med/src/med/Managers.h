@@ -14,6 +14,7 @@
 
 #include "med/BitmapPreviewCache.h"
 #include "med/KMFVideoManager.h"
+#include "med/MovieDiscHandler.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "vesk/GlobalObjFactory.h"
@@ -67,17 +68,6 @@ private:
     std::vector<vesk::P<CMusicItem>> m_recordings;
 };
 
-class CMovieDiscHandler : public vesk::CObject {
-public:
-    CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask)
-        : m_decoderMask(decoderMask), m_encoderMask(encoderMask) {}
-    uint64_t getDecoderMask() const { return m_decoderMask; }
-    uint64_t getEncoderMask() const { return m_encoderMask; }
-
-private:
-    uint64_t m_decoderMask;
-    uint64_t m_encoderMask;
-};
 
 class CMusicEffectManager : public vesk::CObject {
 public:
