@@ -8,6 +8,7 @@
 
 #include "med/MediaFormats.h"
 #include "med_test_support.h"
+#include "project_world.h"
 #include "vesk/Exception.h"
 
 namespace {
@@ -204,6 +205,21 @@ TEST(MediaFormats, TheShippedCatalogue) {
     }
     EXPECT_TRUE(portalKey);
     EXPECT_TRUE(hd720);
+}
+
+TEST(MediaFormats, TheApplicationLoadsTheFirstFileOfItsProfileFolder) {
+    med::test::ProjectWorld world("med_mediaformats_world");
+    world.app->loadEncodingProfiles();
+    EXPECT_FALSE(world.app->getMediaFormats());
+    std::ofstream(world.root / "program" / "profile" / "formats.xml")
+        << "<mediaformats><format type=\"dvd\"/></mediaformats>";
+    world.app->loadEncodingProfiles();
+    ASSERT_TRUE(world.app->getMediaFormats());
+    EXPECT_TRUE(world.app->getMediaFormats()->hasFormatType(4));
+    // A file that is not a catalogue replaces it with none.
+    std::ofstream(world.root / "program" / "profile" / "formats.xml", std::ios::trunc) << "<other/>";
+    world.app->loadEncodingProfiles();
+    EXPECT_FALSE(world.app->getMediaFormats());
 }
 
 }  // namespace
