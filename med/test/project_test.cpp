@@ -81,7 +81,7 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         s.setGlobalFadeInOut(true);
         s.setKenBurns(true);
         s.setKenBurnsKind(2);
-        s.setSelectedTransition(plugins->findTransition("wipe"));
+        s.setSelectedTransition(transitionWithTextId(*plugins, "wipe"));
         p.music->setMusicAllowedOnStartCredits(false);
         p.music->setMusicFadeInOut(false);
         p.music->setCrossfade(true);
@@ -107,17 +107,17 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(beach);
         picture->setRotation(M_PI / 2);
         picture->setAutomaticDuration(false);
-        auto kenBurns = vesk::create<CKenBurnsParams>(CKenBurnsParams::kCustom);
+        auto kenBurns = vesk::create<CKenBurnsParams>(kbet_custom);
         kenBurns->setStart(0.1, 0.2, 1.0);
         kenBurns->setEnd(0.4, 0.5, 1.5);
         picture->setKenBurnsParams(kenBurns);
-        auto wipe = t.addTransitionItem(plugins->findTransition("wipe"), 1.5);
+        auto wipe = t.addTransitionItem(transitionWithTextId(*plugins, "wipe"), 1.5);
         vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(wipe)->setManuallyChosen(true);
         auto clip = t.addVideoItem(world.mediaFile("clip.mp4"), 0.5, 12, nullptr);
         vesk::dynamicCast<CTrackListBoxVideoClipItem>(clip)->setCuts({{1, 2}, {5, 6.5}});
-        auto fade = t.addTransitionItem(plugins->findTransition("fade"), 2);
+        auto fade = t.addTransitionItem(transitionWithTextId(*plugins, "fade"), 2);
         fade->setAutomaticDuration(false);
-        t.addBlankItem(vesk::create<CEmptyItemData>(1, wxColour(255, 0, 0)), 6, -1);
+        t.addBlankItem(test::blankData(1, wxColour(255, 0, 0)), 6, -1);
         auto credits = vesk::create<CCreditsWizardResult>();
         credits->setType(1);
         credits->setDirection(1);
@@ -136,7 +136,7 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         colour->addDocument(textDocument({"The end"}));
         t.addCreditsItem(colour, 3);
         t.addPictureItem(world.mediaFile("dunes.jpg"), 30, -1, true);
-        t.addBlankItem(vesk::create<CEmptyItemData>(0, wxColour(0xAB, 0xCD, 0xEF)), 5, -1);
+        t.addBlankItem(test::blankData(0, wxColour(0xAB, 0xCD, 0xEF)), 5, -1);
 
         t.addMusicRowItem(vesk::create<CMusicItem>(world.mediaFile("song1.mp3"), 0, 0.8), 0, 40);
         t.addMusicRowItem(vesk::create<CMusicItem>(world.mediaFile("song2.mp3"), 40.001, -1), 40.001, 20.5);
@@ -154,16 +154,16 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         vesk::dynamicCast<CTrackListBoxSubtitleItem>(creditsTitle)->setFadeDuration(0.5);
         vesk::dynamicCast<CTrackListBoxSubtitleItem>(creditsTitle)->setSpecialUse(2);
     } else if (name == "random.flmprj") {
-        s.setRandomTransitions({plugins->findTransition("fade"), plugins->findTransition("cube")});
+        s.setRandomTransitions({transitionWithTextId(*plugins, "fade"), transitionWithTextId(*plugins, "cube")});
         t.addPictureItem(world.mediaFile("harbour.jpg"), 5, -1, true);
-        t.addTransitionItem(plugins->findTransition("cube"), 2.5);
+        t.addTransitionItem(transitionWithTextId(*plugins, "cube"), 2.5);
         t.addPictureItem(world.mediaFile("beach.jpg"), 5, -1, true);
     } else if (name == "empty.flmprj") {
         s.setRandomTransitions({});
     } else if (name == "background-auto.flmprj") {
         s.setBackgroundOn(true);
-        s.setRandomTransitions({plugins->findTransition("cube")});
-        t.addBlankItem(vesk::create<CEmptyItemData>(0, *wxBLACK), 30, -1);
+        s.setRandomTransitions({transitionWithTextId(*plugins, "cube")});
+        t.addBlankItem(test::blankData(0, *wxBLACK), 30, -1);
     }
 }
 
@@ -220,8 +220,8 @@ TEST_F(ProjectTest, GoldenFullProjectReadsIntoTheModel) {
     EXPECT_FALSE(beach->getAutomaticDuration());
     ASSERT_TRUE(beach->getKenBurnsParams());
     EXPECT_EQ(beach->getKenBurnsParams()->getType(), 4);
-    EXPECT_DOUBLE_EQ(beach->getKenBurnsParams()->getEnd()[2], 1.5);
-    EXPECT_EQ(t.row[1].transition->getName(), "wipe");
+    EXPECT_DOUBLE_EQ(beach->getKenBurnsParams()->getEndZ(), 1.5);
+    EXPECT_EQ(t.row[1].transition->getTextId(), "wipe");
     EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(t.row[1].item)->isManuallyChosen());
     EXPECT_EQ(vesk::dynamicCast<CTrackListBoxVideoClipItem>(t.row[2].item)->getCuts(),
               (CTrackListBoxVideoClipItem::Cuts{{1, 2}, {5, 6.5}}));
@@ -240,7 +240,7 @@ TEST_F(ProjectTest, GoldenFullProjectReadsIntoTheModel) {
     EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxSubtitleItem>(t.subtitles[0].item)->getLinkedCount() == 1);
     EXPECT_FALSE(vesk::dynamicCast<CTrackListBoxSubtitleItem>(t.subtitles[2].item)->hasRowFlags());
     EXPECT_EQ(p.music->getCount(), 2);
-    EXPECT_EQ(p.slideshow->selectedTransition()->getName(), "wipe");
+    EXPECT_EQ(p.slideshow->selectedTransition()->getTextId(), "wipe");
     EXPECT_TRUE(p.slideshow->staticBackground());
     EXPECT_EQ(p.slideshow->backgroundColour(), wxColour(0x33, 0x66, 0x99));
     EXPECT_EQ(p.slideshow->kenBurnsKind(), 2);
@@ -495,8 +495,8 @@ TEST_F(ProjectTest, SettingsDefaultsAndDurations) {
                                 "<setting key=\"kennburnseffecttype\" value=\"kbet_zoomnoborder\"/></settings>"
                                 "<effects><setting textPosition=\"tp_nowhere\"/></effects>")));
     ASSERT_EQ(p.slideshow->randomTransitions().size(), 2u);
-    EXPECT_EQ(p.slideshow->randomTransitions()[0]->getName(), "cube");
-    EXPECT_EQ(p.slideshow->randomTransitions()[1]->getName(), "fade");
+    EXPECT_EQ(p.slideshow->randomTransitions()[0]->getTextId(), "cube");
+    EXPECT_EQ(p.slideshow->randomTransitions()[1]->getTextId(), "fade");
     EXPECT_FALSE(p.slideshow->selectedTransition());
     EXPECT_TRUE(p.slideshow->globalFadeInOut());
     EXPECT_EQ(p.slideshow->kenBurnsKind(), 1);
@@ -560,7 +560,7 @@ TEST_F(ProjectTest, WriterRepairsAndNumbersItems) {
     auto writer = vesk::create<CXmlWriter>(true, 3);
     writer->addPicture(world.mediaFile("beach.jpg"), 5, 0, 5, 0, *wxWHITE, true, false, true, nullptr,
                        vesk::create<CPictureCropParams>(0.1, 0.2, 0.5, 0.6));
-    writer->addTransition(world.app->getPluginManager()->findTransition("fade"), 4, 1, true, false, 7);
+    writer->addTransition(transitionWithTextId(*world.app->getPluginManager(), "fade"), 4, 1, true, false, 7);
     writer->addVideo(world.mediaFile("clip.mp4"), {}, 5, 0, 3, 0, true, nullptr);
     writer->addMusicItem(world.mediaFile("ten.mp3"), 0, 10, true, 0.5);
     writer->addMusicEffect(world.mediaFile("gull.wav"), 1, 2, false, "id", "text");
@@ -588,7 +588,7 @@ TEST_F(ProjectTest, WriterRepairsAndNumbersItems) {
     // A writer for version 1 drops transitions and their numbers.
     auto old = vesk::create<CXmlWriter>(true, 1);
     old->addPicture(world.mediaFile("beach.jpg"), 5, 0, 5, 0, *wxWHITE, true, false, true, nullptr, nullptr);
-    old->addTransition(world.app->getPluginManager()->findTransition("fade"), 4, 1, true, false, 0);
+    old->addTransition(transitionWithTextId(*world.app->getPluginManager(), "fade"), 4, 1, true, false, 0);
     old->addVideo(world.mediaFile("clip.mp4"), {}, 5, 0, 3, 0, true, nullptr);
     const std::string oldXml = CXmlWriter::toFileBytes(old->getXml());
     EXPECT_EQ(oldXml.find("<transition"), std::string::npos);
@@ -717,8 +717,8 @@ TEST_F(ProjectTest, SlideshowSettingsResetAndDurations) {
     EXPECT_TRUE(s.kenBurns());
     EXPECT_FALSE(s.globalFadeInOut());
     ASSERT_EQ(s.randomTransitions().size(), 2u);
-    EXPECT_EQ(s.randomTransitions()[0]->getName(), "cube");
-    EXPECT_EQ(s.randomTransitions()[1]->getName(), "fade");
+    EXPECT_EQ(s.randomTransitions()[0]->getTextId(), "cube");
+    EXPECT_EQ(s.randomTransitions()[1]->getTextId(), "fade");
     EXPECT_FALSE(s.selectedTransition());
     EXPECT_EQ(s.musicRepetitionCount(), 1);
     EXPECT_EQ(s.backgroundColour(), *wxBLACK);
@@ -776,7 +776,7 @@ public:
 TEST_F(ProjectTest, TheRenderDescriptionIsEmbeddedAndDroppedOnLoad) {
     LoadedProject p;
     p.trackList.addPictureItem(world.mediaFile("beach.jpg"), 5, -1, true);
-    p.trackList.addTransitionItem(world.app->getPluginManager()->findTransition("fade"), 1);
+    p.trackList.addTransitionItem(transitionWithTextId(*world.app->getPluginManager(), "fade"), 1);
     p.trackList.addPictureItem(world.mediaFile("dunes.jpg"), 5, -1, true);
     auto render = vesk::create<CFakeRenderWriter>();
     auto writer = vesk::create<CXmlWriter>(true, 3);

@@ -19,6 +19,13 @@
 
 namespace med::test {
 
+inline vesk::P<CEmptyItemData> blankData(int type, const wxColour& colour) {
+    auto data = vesk::create<CEmptyItemData>();
+    data->setType(type);
+    data->setColour(colour);
+    return data;
+}
+
 class CFakeTrackList : public CTrackListBox {
 public:
     enum Kind { kPicture, kMissingPicture, kVideo, kBlank, kTransition, kCredits, kSubtitle, kMusic, kRecording,

@@ -66,8 +66,12 @@ public:
         vesk::getGlobal<CDivadAvidavApp>() = app;
         log = vesk::create<CProjectLog>();
         app->setLogManager(log);
+        // The catalogue as the program loads it; without the special effects it still lists these.
         for (const char* transition : {"fade", "wipe", "cube"})
-            app->getPluginManager()->addTransition(vesk::create<CPluginItem>(transition, wxFileName()));
+            std::ofstream(root / "program" / "animations" / (std::string("transition_") + transition + ".xml"))
+                << "<transitionfile><name textid=\"" << transition << "\" text=\"" << transition
+                << "\"/><sequence src=\"" << transition << ".seq\"/><params hide=\"false\"/></transitionfile>";
+        app->getPluginManager()->load();
         CMusicItem::setDurationSource([](const wxFileName& file) {
             const auto found = kMusicLengths.find(file.GetFullName().utf8_string());
             return found == kMusicLengths.end() ? 0.0 : found->second;

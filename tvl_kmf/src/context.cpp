@@ -242,4 +242,29 @@ KMF_API int kmf_pluginSetDirectCreateNodeFunc(KMFPlugin* plugin, KMFCreateNodeFu
     return 1;
 }
 
+KMF_API KMFValue* kmf_getLog(KMFContext* context, int error)
+{
+    const char* name = "unknown";
+    switch (error) {
+        case KMF_ERROR_NONE: name = "none"; break;
+        case KMF_ERROR_NOT_FOUND: name = "not found"; break;
+        case KMF_ERROR_FAILED: name = "failed"; break;
+        case KMF_ERROR_LOAD: name = "load"; break;
+        case KMF_ERROR_NO_MEMORY: name = "no memory"; break;
+        case KMF_ERROR_REFUSED: name = "refused"; break;
+        case KMF_ERROR_EXISTS: name = "exists"; break;
+        case KMF_ERROR_INVALID_ARGUMENT: name = "invalid argument"; break;
+        case KMF_ERROR_NOT_SUPPORTED: name = "not supported"; break;
+    }
+    const std::string text = "kmf error " + std::to_string(error) + ": " + name;
+    return kmf_asValue(kmf_newString(context, text.c_str()));
+}
+
+KMF_API KMFString* kmf_logGetText(const KMFValue* log)
+{
+    KMFString* text = kmf_asString(log);
+    if (text) kmf_retain(text);
+    return text;
+}
+
 }  // extern "C"

@@ -476,4 +476,23 @@ KMF_API void kmf_portConnectorSetWorkFunc(KMFPortConnector* connector, KMFConnec
     if (connector) connector->workFunc = func;
 }
 
+KMF_API int64_t kmf_graphDirectCreateNodeInBox(KMFGraph* graph, const char* pluginName, int)
+{
+    return kmf_graphDirectCreateNode(graph, pluginName, 0);
+}
+
+KMF_API KMFNode* kmf_graphGetFirstNode(KMFGraph* graph)
+{
+    return graph && !graph->nodes.empty() ? graph->nodes.front() : nullptr;
+}
+
+KMF_API KMFNode* kmf_nodeGetNext(KMFNode* node)
+{
+    if (!node || !node->graph) return nullptr;
+    const auto& nodes = node->graph->nodes;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (nodes[i] == node) return nodes[i + 1];
+    return nullptr;
+}
+
 }  // extern "C"

@@ -344,3 +344,33 @@ TEST(Graph, StaticCommandNodeDescribesItsPort)
 }
 
 }  // namespace
+
+TEST(Graph, WalkOverTheNodesBoxedCreationAndTheErrorLog)
+{
+    Context c;
+    ASSERT_TRUE(kmf_loadPluginModule(c.ctx, KMF_TEST_MODULE));
+    Own<KMFGraph> g(kmf_newGraph(c.ctx, 1));
+    EXPECT_EQ(kmf_graphGetFirstNode(g.get()), nullptr);
+    Own<KMFNode> first(kmf_graphAddNewNode(g.get(), "first"));
+    const int64_t boxed = kmf_graphDirectCreateNodeInBox(g.get(), "test.source", 7);
+    ASSERT_NE(boxed, 0);
+    EXPECT_EQ(kmf_graphDirectCreateNodeInBox(g.get(), "no.such.plugin", 0), 0);
+    const int error = kmf_getLastError(c.ctx);
+    EXPECT_EQ(error, KMF_ERROR_NOT_FOUND);
+    Own<KMFNode> last(kmf_graphAddNewNode(g.get(), "last"));
+
+    std::vector<std::string> names;
+    for (KMFNode* n = kmf_graphGetFirstNode(g.get()); n; n = kmf_nodeGetNext(n)) {
+        names.push_back(kmf_nodeGetName(n));
+        kmf_nodeSetFinishedForNow(n, 1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "test.source", "last"}));
+    EXPECT_TRUE(kmf_nodeGetFinishedForNow(last.get()));
+    EXPECT_EQ(kmf_nodeGetNext(nullptr), nullptr);
+
+    Own<KMFValue> log(kmf_getLog(c.ctx, error));
+    Own<KMFString> text(kmf_logGetText(log.get()));
+    ASSERT_TRUE(text.get());
+    EXPECT_STREQ(kmf_stringGetValue(text.get()), "kmf error 2: not found");
+    EXPECT_EQ(kmf_logGetText(nullptr), nullptr);
+}

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/dir.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -138,7 +140,7 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_poorAudioDecoder = false;
     m_random = vesk::create<vesk::CMersenneTwisterRandomNumberGenerator>(tickMilliseconds());
 
-    m_pluginManager = vesk::create<CPluginManager>();
+    m_pluginManager = vesk::create<CPluginManager>(m_animationsDir, m_filterDir);
     m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
     m_recordingManager = vesk::create<CRecordingManager>();
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
@@ -277,6 +279,15 @@ bool CDivadAvidavApp::readHighResPreview() {
         m_settings.highResPreview = true;
     }
     return m_settings.highResPreview;
+}
+
+void CDivadAvidavApp::loadEncodingProfiles() {
+    wxArrayString files;
+    {
+        wxLogNull quiet;
+        wxDir::GetAllFiles(m_profileDir.GetFullPath(), &files, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    }
+    if (!files.empty()) m_mediaFormats = profile::CMediaFormats::load(files[0]);
 }
 
 }  // namespace med

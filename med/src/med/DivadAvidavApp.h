@@ -18,6 +18,7 @@
 #include "curlpp/Http.h"
 #include "med/Error.h"
 #include "med/Managers.h"
+#include "med/MediaFormats.h"
 #include "tvl_manager2/TvlInetManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
@@ -144,6 +145,8 @@ public:
     const vesk::P<CThemeManager>& getDownloadedThemeManager() const { return m_downloadedThemeManager; }
     const vesk::P<CMovieDiscHandler>& getMovieDiscHandler() const { return m_discHandler; }
     const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
+    const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
+    const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }
     int32_t getAspectMode() const { return m_aspectMode; }
     int32_t getTvNorm() const { return m_tvNorm; }
     // 1 PAL, 2 NTSC.
@@ -208,6 +211,9 @@ public:
 
     // ---- internet/update library (null until start-up makes it) and the problem report
     void initInternetManager(uint32_t mainWindow);
+    // The first file of the profile folder becomes the format catalogue; an empty folder keeps it.
+    void loadEncodingProfiles();
+    vesk::P<profile::IMediaFormats> getMediaFormats() const { return m_mediaFormats; }
     const vesk::P<tvl_manager2::CTvlInetManager>& getInternetManager() const { return m_internetManager; }
     void setInternetManager(const vesk::P<tvl_manager2::CTvlInetManager>& manager) { m_internetManager = manager; }
     void sendProblemReport();
@@ -264,6 +270,7 @@ private:
     vesk::P<CThemeManager> m_userThemeManager;
     vesk::P<CThemeManager> m_downloadedThemeManager;
     vesk::P<CKMFVideoManager> m_videoManager;
+    vesk::P<profile::IMediaFormats> m_mediaFormats;
     vesk::P<IAnvilHandler> m_anvilHandler;
     int32_t m_displaySystem = 0;
     int32_t m_aspectMode = 1;

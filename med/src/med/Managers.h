@@ -12,6 +12,10 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "med/BitmapPreviewCache.h"
+#include "med/KMFVideoManager.h"
+#include "med/MovieDiscHandler.h"
+#include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
@@ -50,21 +54,6 @@ private:
     bool m_changed = false;
 };
 
-class CBitmapPreviewCache : public vesk::CObject {};
-
-// The transition and filter descriptors of the program, in their catalogue order.
-class CPluginManager : public vesk::CObject {
-public:
-    void addTransition(const vesk::P<CPluginItem>& transition) { m_transitions.push_back(transition); }
-    void clearTransitions() { m_transitions.clear(); }
-    int getTransitionCount() const { return int(m_transitions.size()); }
-    vesk::P<CPluginItem> getTransition(int index) const;
-    // The first descriptor whose name equals the name exactly; null when none.
-    vesk::P<CPluginItem> findTransition(const wxString& name) const;
-
-private:
-    std::vector<vesk::P<CPluginItem>> m_transitions;
-};
 
 // The user's narration recordings.
 class CRecordingManager : public vesk::CObject {
@@ -78,19 +67,7 @@ public:
 private:
     std::vector<vesk::P<CMusicItem>> m_recordings;
 };
-class CKMFVideoManager : public vesk::CObject {};
 
-class CMovieDiscHandler : public vesk::CObject {
-public:
-    CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask)
-        : m_decoderMask(decoderMask), m_encoderMask(encoderMask) {}
-    uint64_t getDecoderMask() const { return m_decoderMask; }
-    uint64_t getEncoderMask() const { return m_encoderMask; }
-
-private:
-    uint64_t m_decoderMask;
-    uint64_t m_encoderMask;
-};
 
 class CMusicEffectManager : public vesk::CObject {
 public:

@@ -192,6 +192,10 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 
         trace("create frame\n");
         auto* frame = new CStartFrame();
+        trace("loading encodingprofiles\n");
+        app.loadEncodingProfiles();
+        trace("starting the video manager\n");
+        app.getVideoManager()->startCleanupThread();
         trace("show the mainframe\n");
         frame->Show();
         const auto& settings = app.getSettings();
@@ -207,6 +211,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         (void)fileToOpen;
 
         wxTheApp->OnRun();
+        app.getVideoManager()->stopCleanupThread();
 
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
         internet->setListener(nullptr);

@@ -15,20 +15,18 @@ using namespace projectxml;
 
 // ---- managers the application holds
 
+vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const wxString& name) {
+    for (int i = 0; i < plugins.getTransitionCount(); ++i)
+        if (auto transition = plugins.getTransition(i); transition->getTextId() == name) return transition;
+    return nullptr;
+}
+
 void CTextEffect::reset() {
     m_show = m_date = m_fileName = m_dimensions = false;
     m_position = 8;
     m_colour = *wxWHITE;
     m_font = wxFont();
     m_changed = false;
-}
-
-vesk::P<CPluginItem> CPluginManager::getTransition(int index) const { return m_transitions.at(size_t(index)); }
-
-vesk::P<CPluginItem> CPluginManager::findTransition(const wxString& name) const {
-    for (const auto& transition : m_transitions)
-        if (transition->getName() == name) return transition;
-    return nullptr;
 }
 
 void CRecordingManager::addRecording(const vesk::P<CMusicItem>& recording) {
@@ -41,38 +39,13 @@ void CRecordingManager::addRecording(const vesk::P<CMusicItem>& recording) {
 
 namespace {
 
-const char* const kKenBurnsNames[6] = {"startx", "starty", "startz", "endx", "endy", "endz"};
 const char* const kCropNames[4] = {"clipX", "clipY", "clipWidth", "clipHeight"};
 
 }  // namespace
 
-void CKenBurnsParams::readXml(const wxXmlNode* node) {
-    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "float") continue;
-        const wxString name = child->GetAttribute("name");
-        for (int i = 0; i < 6; ++i)
-            if (name == kKenBurnsNames[i]) {
-                const double value = readDecimal(child, "value", 0);
-                (i < 3 ? m_start[i] : m_end[i - 3]) = value;
-            }
-    }
-    m_kind = kCustom;
-}
-
-void CKenBurnsParams::addToFilter(moviedisc::infilexml::CFilter* filter) {
-    for (int i = 0; i < 6; ++i)
-        filter->addFloatParameter(fromWx(kKenBurnsNames[i]), i < 3 ? m_start[i] : m_end[i - 3]);
-}
-
 void CPictureCropParams::addToFilter(moviedisc::infilexml::CFilter* filter) {
     const double values[4] = {m_x, m_y, m_w, m_h};
     for (int i = 0; i < 4; ++i) filter->addFloatParameter(fromWx(kCropNames[i]), values[i]);
-}
-
-wxString CEmptyItemData::getTypeName() const {
-    if (m_type == 0) return "bt_singlecolor";
-    if (m_type == 1) return "bt_gradient";
-    return wxString();
 }
 
 // ---- credits

@@ -1,6 +1,6 @@
-// What the project file holds of the timeline's neighbours: transition descriptors, Ken Burns and crop
-// parameters, blank-slide data, credits descriptions, music items and the music list, and the factory of
-// subtitle rich texts. The issues that own them build them out.
+// What the project file holds of the timeline's neighbours: crop parameters, credits descriptions,
+// music items and the music list, and the factory of subtitle rich texts. The issues that own them
+// build them out.
 #pragma once
 
 #include <functional>
@@ -14,44 +14,15 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/Resources.h"
 #include "med/ExtraParams.h"
+#include "med/KenBurnsParams.h"
+#include "med/PluginItem.h"
+#include "med/TimelineItems.h"
 #include "vesk/Object.h"
 
 namespace med {
 
-// A transition or filter descriptor; its name is the text identifier of its description file.
-class CPluginItem : public vesk::CObject {
-public:
-    CPluginItem(const wxString& name, const wxFileName& descriptor) : m_name(name), m_descriptor(descriptor) {}
-    wxString getName() const { return m_name; }
-    wxFileName getDescriptorFile() const { return m_descriptor; }
-
-private:
-    wxString m_name;
-    wxFileName m_descriptor;
-};
-
-// One pan-and-zoom movement: kind 0 none, 1 zoom without border, 2 zoom with some border, 3 random,
-// 4 custom.
-class CKenBurnsParams : public vesk::CObject, public virtual IExtraParams {
-public:
-    static constexpr int kCustom = 4;
-    explicit CKenBurnsParams(int kind = 0) : m_kind(kind) {}
-    int getType() const { return m_kind; }
-    void setType(int kind) { m_kind = kind; }
-    void setStart(double x, double y, double z) { m_start[0] = x, m_start[1] = y, m_start[2] = z; }
-    void setEnd(double x, double y, double z) { m_end[0] = x, m_end[1] = y, m_end[2] = z; }
-    const double* getStart() const { return m_start; }
-    const double* getEnd() const { return m_end; }
-    // The six "float" children ("startx" … "endz"); the kind becomes custom. A value that is not a
-    // number raises the foundation's parse error.
-    void readXml(const wxXmlNode* node);
-    void addToFilter(moviedisc::infilexml::CFilter* filter) override;
-
-private:
-    int m_kind;
-    double m_start[3] = {0, 0, 0};
-    double m_end[3] = {0, 0, 0};
-};
+// The first transition of the catalogue's list whose text id is exactly the name; null when none.
+vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const wxString& name);
 
 // The part of a picture that is shown, in picture units.
 class CPictureCropParams : public vesk::CObject, public virtual IExtraParams {
@@ -61,22 +32,6 @@ public:
 
 private:
     double m_x, m_y, m_w, m_h;
-};
-
-// The fill of a blank slide: 0 a single colour, 1 a gradient from the first to the second colour.
-class CEmptyItemData : public vesk::CObject {
-public:
-    CEmptyItemData(int type, const wxColour& first, const wxColour& second = *wxBLACK)
-        : m_type(type), m_first(first), m_second(second) {}
-    int getType() const { return m_type; }
-    // "bt_singlecolor", "bt_gradient", empty for other kinds.
-    wxString getTypeName() const;
-    wxColour getColour() const { return m_first; }
-    wxColour getSecondColour() const { return m_second; }
-
-private:
-    int m_type;
-    wxColour m_first, m_second;
 };
 
 // A credits page: how it moves, where it stands, its background and its page texts.

@@ -338,7 +338,7 @@ void CSettingsReader::readTransition(const wxXmlNode* node) {
     const double duration = readDecimal(node, "duration", 3);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
     const bool manual = readBoolean(node, "manualtransition", false);
-    auto descriptor = vesk::getGlobal<CDivadAvidavApp>()->getPluginManager()->findTransition(name);
+    auto descriptor = transitionWithTextId(*vesk::getGlobal<CDivadAvidavApp>()->getPluginManager(), name);
     if (!descriptor) return;
     auto item = m_trackList->addTransitionItem(descriptor, duration);
     if (!item) return;
@@ -366,7 +366,9 @@ void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
     const wxString type = readText(node, "type");
     const double duration = readDecimal(node, "duration", 30);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
-    auto data = vesk::create<CEmptyItemData>(type == "bt_gradient" ? 1 : 0, colour);
+    auto data = vesk::create<CEmptyItemData>();
+    data->setType(CEmptyItemData::typeFromString(type));
+    data->setColour(colour);
     auto item = m_trackList->addBlankItem(data, duration, -1);
     if (item) item->setAutomaticDuration(autoresizable);
 }
@@ -592,11 +594,11 @@ void applyProjectSettings(CSettingsReader& reader, CSlideDuration& slideshow, CM
     slideshow.setSelectedTransition(nullptr);
     const wxString selected = reader.getSetting("transition");
     if (!selected.empty()) {
-        slideshow.setSelectedTransition(plugins->findTransition(selected));
+        slideshow.setSelectedTransition(transitionWithTextId(*plugins, selected));
     } else {
         CSlideDuration::Transitions random;
         for (const wxString& name : reader.getListSetting("randomplugins"))
-            if (auto transition = plugins->findTransition(name)) random.push_back(transition);
+            if (auto transition = transitionWithTextId(*plugins, name)) random.push_back(transition);
         slideshow.setRandomTransitions(random);
     }
 

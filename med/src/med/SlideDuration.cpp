@@ -31,7 +31,7 @@ void CSlideDuration::reset() {
 
     m_randomTransitions.clear();
     for (const wxString& name : settings.lastRandomPlugins)
-        if (auto transition = app->getPluginManager()->findTransition(name)) m_randomTransitions.push_back(transition);
+        if (auto transition = transitionWithTextId(*app->getPluginManager(), name)) m_randomTransitions.push_back(transition);
     m_selectedTransition = nullptr;
 }
 

@@ -82,7 +82,7 @@ void CXmlWriter::addPicture(const wxFileName& file, double duration, double, dou
     setAttribute(picture, "autoresizable", booleanText(autoresizable));
     if (kenBurns) {
         auto* custom = vesk::dynamicCast<CKenBurnsParams>(kenBurnsParams);
-        if (custom && custom->getType() == CKenBurnsParams::kCustom)
+        if (custom && custom->getType() == kbet_custom)
             copyParameters(custom, appendElement(picture, "kenburns"));
     } else if (kenBurnsParams) {
         copyParameters(kenBurnsParams.get(), picture);
@@ -96,7 +96,7 @@ void CXmlWriter::addTransition(const vesk::P<CPluginItem>& transition, double, d
     // Files before version 2 have no transitions; the running number stays where it is.
     if (m_version < 2) return;
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "transition");
-    setAttribute(node, "name", transition ? transition->getName() : wxString());
+    setAttribute(node, "name", transition ? transition->getTextId() : wxString());
     setAttribute(node, "duration", decimalText(duration));
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "autoresizable", booleanText(autoresizable));
@@ -144,7 +144,7 @@ void CXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double durati
                               bool autoresizable) {
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "emptyitem");
     setAttribute(node, "duration", decimalText(duration));
-    setAttribute(node, "type", data ? data->getTypeName() : wxString());
+    setAttribute(node, "type", data ? CEmptyItemData::typeToString(data->getType()) : wxString());
     setAttribute(node, "color", htmlColourText(data ? data->getColour() : *wxBLACK));
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "autoresizable", booleanText(autoresizable));
@@ -283,10 +283,10 @@ void writeProjectSettings(CXmlWriter& writer, const CSlideDuration& slideshow, c
     writer.writeSetting("kenburnseffect", booleanText(slideshow.kenBurns()));
     writer.writeSetting("kennburnseffecttype", kenBurnsKindName(slideshow.kenBurnsKind()));
     if (auto selected = slideshow.selectedTransition()) {
-        writer.writeSetting("transition", selected->getName());
+        writer.writeSetting("transition", selected->getTextId());
     } else {
         wxArrayString names;
-        for (const auto& transition : slideshow.randomTransitions()) names.push_back(transition->getName());
+        for (const auto& transition : slideshow.randomTransitions()) names.push_back(transition->getTextId());
         writer.writeListSetting("randomplugins", names);
     }
 }

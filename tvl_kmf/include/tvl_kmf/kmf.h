@@ -92,6 +92,10 @@ KMF_API int kmf_create(KMFContext** out);
 KMF_API void kmf_destroy(KMFContext* context);
 KMF_API void kmf_setLastError(KMFContext* context, int code);
 KMF_API int kmf_getLastError(KMFContext* context);
+/* The log of an error code: a new object; its text is a new string
+ * ("kmf error <code>: <name>"). Both are released with kmf_release. */
+KMF_API KMFValue* kmf_getLog(KMFContext* context, int error);
+KMF_API KMFString* kmf_logGetText(const KMFValue* log);
 
 /* Plug-in modules: an absolute file path is loaded as it is; a bare module
  * name ("tvl_zuzeva", "tvl_zuzeva.dll") becomes lib<name>.so beside this
@@ -178,6 +182,12 @@ KMF_API KMFGraph* kmf_newGraph(KMFContext* context, int flags);
 KMF_API KMFNode* kmf_graphAddNewNode(KMFGraph* graph, const char* name);
 /* Makes a node through the named plug-in: its id, 0 on failure. */
 KMF_API int64_t kmf_graphDirectCreateNode(KMFGraph* graph, const char* pluginName, int flags);
+/* The same within a box; the graph has one box, so the box is not used. */
+KMF_API int64_t kmf_graphDirectCreateNodeInBox(KMFGraph* graph, const char* pluginName, int box);
+/* A walk over the graph's nodes in the order added; the nodes are the graph's
+ * (no reference is handed out) and stay valid while the graph lives. */
+KMF_API KMFNode* kmf_graphGetFirstNode(KMFGraph* graph);
+KMF_API KMFNode* kmf_nodeGetNext(KMFNode* node);
 /* A source node with one output port of the node's name whose description
  * is a copy of params with "portclass" "staticcommand" and "command". */
 KMF_API KMFNode* kmf_graphAddNewStaticCommandNode(KMFGraph* graph, const char* command,

@@ -1,0 +1,75 @@
+// Video sources and the cleanup that closes the media graphs of sources idle for more than 30 s.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/thread.h>
+
+#include "vesk/Object.h"
+
+namespace med {
+
+// One picture of a range request; the source makes images, the GUI thread makes bitmaps of them.
+struct CVideoBitmapEntry {
+    double time = 0;
+    wxImage image;
+};
+
+class IKMFVideo : public virtual vesk::IBase {
+public:
+    class IBitmapRangeListener {
+    public:
+        virtual ~IBitmapRangeListener() = default;
+        // True keeps the entry; setting stop ends the request after this frame.
+        virtual bool onFrame(const CVideoBitmapEntry& entry, bool& stop) = 0;
+    };
+
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual void seek(double time) = 0;
+    // The first picture at or after the time, owned by the source until its next request.
+    virtual const wxImage* getBitmap(double time) = 0;
+    virtual const std::vector<CVideoBitmapEntry>* getBitmapRange(double from, double to,
+                                                                 IBitmapRangeListener* listener) = 0;
+};
+
+class CKMFVideoManager : public vesk::CObject {
+public:
+    CKMFVideoManager();
+    // Tests pass their own clock (seconds) and the nap between its checks (100 ms in the program).
+    CKMFVideoManager(std::function<long()> clock, std::function<void()> nap);
+    ~CKMFVideoManager() override;
+
+    void touchVideo(IKMFVideo* video);
+    // Sources call it first in their most-derived destructor, before anything of them is torn down.
+    void removeVideo(IKMFVideo* video);
+    bool isTracked(IKMFVideo* video);
+    void startCleanupThread();
+    void stopCleanupThread();
+
+private:
+    class CCleanupThread : public wxThread {
+    public:
+        explicit CCleanupThread(CKMFVideoManager* manager) : wxThread(wxTHREAD_JOINABLE), m_manager(manager) {}
+
+    protected:
+        ExitCode Entry() override;
+
+    private:
+        CKMFVideoManager* m_manager;
+    };
+
+    void cleanupPass();
+
+    wxCriticalSection m_lock;
+    std::map<IKMFVideo*, long> m_lastUse;
+    CCleanupThread* m_thread = nullptr;
+    std::function<long()> m_clock;
+    std::function<void()> m_nap;
+};
+
+}  // namespace med
