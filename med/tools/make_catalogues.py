@@ -95,7 +95,7 @@ def write_if_changed(path, data):
 
 
 def descriptors(out, effects):
-    for n, (folder, path, effect) in enumerate(effects.EFFECTS):
+    for n, (folder, path, effect, *_module) in enumerate(effects.EFFECTS):
         directory, source = os.path.split(path)
         target = os.path.join(out, folder, directory)
         if folder == "animations" and effect in TRANSITIONS:
