@@ -1,34 +1,8 @@
 // Needs a display (xvfb-run): pictures become wx bitmaps.
-#include <wx/app.h>
-#include <wx/init.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "FuzzBodies.h"
+#include "WxFuzzInit.h"
 
-namespace {
-
-// A wx assertion is a finding: it would stop the program at a message box.
-void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", file.utf8_string().c_str(), line, func.utf8_string().c_str(),
-                 cond.utf8_string().c_str(), msg.utf8_string().c_str());
-    std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // wx would refuse libFuzzer's options: it sees only the program name.
-    static int wxArgc = 1;
-    static char* wxArgv[2] = {(*argv)[0], nullptr};
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
-    wxTheApp->OnInit();
-    wxLog::EnableLogging(false);
-    wxSetAssertHandler(failOnAssert);
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) { return graphics::fuzz::startWx(*argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     graphics::fuzz::photoOne(data, size);
