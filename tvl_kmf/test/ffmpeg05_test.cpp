@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -236,6 +239,169 @@ TEST(Ffmpeg05, SkipToTimeDropsHeldFrameAndBadPacketsAreSkipped)
     ASSERT_EQ(c.sink.frames.size(), 1u);
     EXPECT_EQ(c.sink.frames[0].width, 16);
     EXPECT_TRUE(c.sink.eos);
+}
+
+}  // namespace
+
+namespace {
+
+// Decoding: the read command opens a clip; a seek and the frames at or after
+// the wanted time give the picture `ffmpeg -ss` gives.
+struct Clip {
+    const char* name;
+    const char* args;
+};
+
+std::string run(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (pclose(p) != 0) out.clear();
+    }
+    return out;
+}
+
+class Ffmpeg05Decoder : public ::testing::TestWithParam<Clip> {
+protected:
+    void SetUp() override
+    {
+        if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+        char tmpl[] = "/tmp/ffmpeg05-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        clip = dir + "/" + GetParam().name;
+        ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25:duration=6 " +
+                               std::string(GetParam().args) + " " + clip)
+                                  .c_str()),
+                  0);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    }
+    std::string dir, clip;
+};
+
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double se = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;  // alpha
+        const double d = double(a[i]) - double(b[i]);
+        se += d * d;
+        ++n;
+    }
+    return se == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (se / double(n)));
+}
+
+TEST_P(Ffmpeg05Decoder, SeekToFiveSecondsMatchesFfmpegAndTheEndIsSignalled)
+{
+    Chain c;
+    KMFTable* params = kmf_newTable(c.ctx);
+    kmf_tableSetString(params, "uri", ("file://" + clip).c_str());
+    kmf_tableSetDouble(params, "wantvideo", 1);
+    kmf_tableSetDouble(params, "wantaudio", 0);
+    KMFNode* read = kmf_graphAddNewStaticCommandNode(c.graph, "read", params, "command:read", 0);
+    kmf_release(params);
+    ASSERT_TRUE(read);
+    kmf_release(read);
+    // The test source stands idle; the decoder feeds the chain instead.
+    ASSERT_TRUE(c.build(160, 90));
+    const int64_t dec = kmf_graphDirectCreateNodeInBox(c.graph, "ffmpeg05.decoder", 0);
+    ASSERT_NE(dec, 0);
+    ASSERT_TRUE(c.connect(dec, "ffmpeg05.decoder.commandin", kmf_graphFindNode(c.graph, "command:read"), "command:read"));
+    // The decoder gets a chain of its own into a second sink.
+    const int64_t conv3 = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageconverter", 0);
+    Sink sink;
+    KMFNode* dump = kmf_graphAddNewNode(c.graph, "dump2");
+    KMFPort* in = kmf_nodeAddNewPort(dump, KMF_PORT_INPUT, "dump2.videoin");
+    KMFTable* d = kmf_newTable(c.ctx);
+    kmf_tableSetString(d, "portclass", "data");
+    kmf_tableSetString(d, "format", "rgb.interleaved");
+    kmf_tableSetInt(d, "bitsperpixel", 32);
+    kmf_tableSetInt(d, "width", 160);
+    kmf_tableSetInt(d, "height", 90);
+    kmf_portSetDescription(in, kmf_asValue(d));
+    kmf_release(d);
+    kmf_portSetUserData(in, &sink);
+    kmf_portSetOnConnectFunc(in, sinkConnected);
+    const int64_t dump2 = kmf_nodeGetID(dump);
+    kmf_release(in);
+    kmf_release(dump);
+    const int64_t rs = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageresizer", 0);
+    const int64_t fr = kmf_graphDirectCreateNode(c.graph, "framerateconvert", 0);
+    const int64_t cv = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageconverter", 0);
+    ASSERT_TRUE(c.connect(cv, "ffmpeg05.imageconvert.out", dump2, "dump2.videoin"));
+    ASSERT_TRUE(c.connect(rs, "ffmpeg05.imageresize.out", cv, "ffmpeg05.imageconvert.in"));
+    ASSERT_TRUE(c.connect(fr, "framerateconvert.out", rs, "ffmpeg05.imageresize.in"));
+    ASSERT_TRUE(c.connect(conv3, "ffmpeg05.imageconvert.out", fr, "framerateconvert.in"));
+    ASSERT_TRUE(c.connect(dec, "ffmpeg05.decoder.video.0", conv3, "ffmpeg05.imageconvert.in"));
+
+    // The first frame gives the clip's start time.
+    for (int i = 0; i < 10000 && sink.frames.empty() && !kmf_graphGetFinishedForNow(c.graph); ++i) kmf_graphWork(c.graph);
+    ASSERT_FALSE(sink.frames.empty());
+    const double first = sink.frames[0].time;
+    EXPECT_EQ(sink.frames[0].width, 160);
+    EXPECT_EQ(sink.frames[0].height, 90);
+
+    KMFTable* skip = kmf_newTable(c.ctx);
+    kmf_tableSetString(skip, "command", "skiptotime");
+    kmf_tableSetDouble(skip, "presentationtime", 4.0 + first);
+    EXPECT_TRUE(kmf_graphDoNodeCommand(c.graph, dec, skip));
+    EXPECT_TRUE(kmf_graphDoNodeCommand(c.graph, fr, skip));
+    kmf_release(skip);
+    for (KMFNode* n = kmf_graphGetFirstNode(c.graph); n; n = kmf_nodeGetNext(n)) kmf_nodeSetFinishedForNow(n, 0);
+    sink.frames.clear();
+    const Frame* at5 = nullptr;
+    for (int i = 0; i < 20000 && !at5 && !kmf_graphGetFinishedForNow(c.graph); ++i) {
+        kmf_graphWork(c.graph);
+        for (const Frame& f : sink.frames)
+            if (f.time - first >= 5.0 - 1e-6) {
+                at5 = &f;
+                break;
+            }
+    }
+    ASSERT_TRUE(at5);
+    EXPECT_NEAR(at5->time - first, 5.0, 1e-6);
+    // -ss after -i: times count from the first frame, as ours do (an input seek on MPEG-PS
+    // lands by the container's start time, a few frames off).
+    const std::string ref = run("ffmpeg -nostdin -loglevel error -i " + clip +
+                                " -ss 5 -frames:v 1 -vf scale=160:90 -pix_fmt bgra -f rawvideo -");
+    ASSERT_EQ(ref.size(), 160u * 90 * 4);
+    if (const char* dbg = std::getenv("FFMPEG05_DUMP")) {
+        FILE* f = fopen(dbg, "wb");
+        fwrite(at5->data.data(), 1, at5->data.size(), f);
+        fwrite(ref.data(), 1, ref.size(), f);
+        fclose(f);
+    }
+    EXPECT_GE(psnr(at5->data, std::vector<uint8_t>(ref.begin(), ref.end())), 35.0);
+
+    // Running on reaches the end of the stream.
+    for (int i = 0; i < 20000 && !kmf_graphGetFinishedForNow(c.graph); ++i) kmf_graphWork(c.graph);
+    EXPECT_TRUE(sink.eos);
+    EXPECT_LE(sink.frames.back().time - first, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, Ffmpeg05Decoder,
+                         ::testing::Values(Clip{"h264.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25"},
+                                           Clip{"mpeg2.mpg", "-c:v mpeg2video -q:v 2 -g 12 -bf 2"}),
+                         [](const auto& info) { return std::string(info.param.name).substr(0, 4); });
+
+TEST(Ffmpeg05Read, MissingFileRefusesTheReadCommand)
+{
+    Chain c;
+    KMFTable* params = kmf_newTable(c.ctx);
+    kmf_tableSetString(params, "uri", "file:///nonexistent/clip.mp4");
+    KMFNode* read = kmf_graphAddNewStaticCommandNode(c.graph, "read", params, "command:read", 0);
+    kmf_release(params);
+    kmf_release(read);
+    const int64_t dec = kmf_graphDirectCreateNodeInBox(c.graph, "ffmpeg05.decoder", 0);
+    ASSERT_NE(dec, 0);
+    EXPECT_FALSE(c.connect(dec, "ffmpeg05.decoder.commandin", kmf_graphFindNode(c.graph, "command:read"), "command:read"));
 }
 
 }  // namespace
