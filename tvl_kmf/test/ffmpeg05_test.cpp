@@ -19,6 +19,7 @@ struct Frame {
     double time;
     int64_t width, height, linedelta;
     std::vector<uint8_t> data;
+    double pixelAspect = 1;
 };
 
 struct Source {
@@ -83,7 +84,8 @@ int sinkWork(KMFPortConnector* c)
             auto* b = static_cast<const uint8_t*>(data);
             s->frames.push_back({kmf_tableGetDouble(t, "presentationtime", -1), kmf_tableGetInt(t, "width", 0),
                                  kmf_tableGetInt(t, "height", 0), kmf_tableGetInt(t, "linedelta", 0),
-                                 std::vector<uint8_t>(b, b + size)});
+                                 std::vector<uint8_t>(b, b + size),
+                                 kmf_tableGetDouble(t, "pixelaspectratio", -1)});
         }
         kmf_release(v);
     }
@@ -125,7 +127,16 @@ struct Chain {
         return ok;
     }
     // source -> converter -> framerateconvert -> resizer -> converter -> sink (w x h, 32-bit RGB)
-    bool build(int64_t w, int64_t h)
+    // feed: a node whose port feeds the chain instead of the test source.
+    bool build(int64_t w, int64_t h, int64_t feed = 0, const char* feedPort = nullptr)
+    {
+        if (!feed) {
+            feed = makeSource();
+            feedPort = "src.out";
+        }
+        return buildRest(w, h, feed, feedPort);
+    }
+    int64_t makeSource()
     {
         KMFNode* src = kmf_graphAddNewNode(graph, "src");
         KMFPort* out = kmf_nodeAddNewPort(src, KMF_PORT_OUTPUT, "src.out");
@@ -137,7 +148,10 @@ struct Chain {
         srcId = kmf_nodeGetID(src);
         kmf_release(out);
         kmf_release(src);
-
+        return srcId;
+    }
+    bool buildRest(int64_t w, int64_t h, int64_t feed, const char* feedPort)
+    {
         KMFNode* dump = kmf_graphAddNewNode(graph, "dump");
         KMFPort* in = kmf_nodeAddNewPort(dump, KMF_PORT_INPUT, "dump.videoin");
         KMFTable* d = kmf_newTable(ctx);
@@ -163,7 +177,7 @@ struct Chain {
                connect(resizer, "ffmpeg05.imageresize.out", conv1, "ffmpeg05.imageconvert.in") &&
                connect(rate, "framerateconvert.out", resizer, "ffmpeg05.imageresize.in") &&
                connect(conv2, "ffmpeg05.imageconvert.out", rate, "framerateconvert.in") &&
-               connect(srcId, "src.out", conv2, "ffmpeg05.imageconvert.in");
+               connect(feed, feedPort, conv2, "ffmpeg05.imageconvert.in");
     }
     void run()
     {
@@ -309,37 +323,12 @@ TEST_P(Ffmpeg05Decoder, SeekToFiveSecondsMatchesFfmpegAndTheEndIsSignalled)
     kmf_release(params);
     ASSERT_TRUE(read);
     kmf_release(read);
-    // The test source stands idle; the decoder feeds the chain instead.
-    ASSERT_TRUE(c.build(160, 90));
     const int64_t dec = kmf_graphDirectCreateNodeInBox(c.graph, "ffmpeg05.decoder", 0);
     ASSERT_NE(dec, 0);
     ASSERT_TRUE(c.connect(dec, "ffmpeg05.decoder.commandin", kmf_graphFindNode(c.graph, "command:read"), "command:read"));
-    // The decoder gets a chain of its own into a second sink.
-    const int64_t conv3 = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageconverter", 0);
-    Sink sink;
-    KMFNode* dump = kmf_graphAddNewNode(c.graph, "dump2");
-    KMFPort* in = kmf_nodeAddNewPort(dump, KMF_PORT_INPUT, "dump2.videoin");
-    KMFTable* d = kmf_newTable(c.ctx);
-    kmf_tableSetString(d, "portclass", "data");
-    kmf_tableSetString(d, "format", "rgb.interleaved");
-    kmf_tableSetInt(d, "bitsperpixel", 32);
-    kmf_tableSetInt(d, "width", 160);
-    kmf_tableSetInt(d, "height", 90);
-    kmf_portSetDescription(in, kmf_asValue(d));
-    kmf_release(d);
-    kmf_portSetUserData(in, &sink);
-    kmf_portSetOnConnectFunc(in, sinkConnected);
-    const int64_t dump2 = kmf_nodeGetID(dump);
-    kmf_release(in);
-    kmf_release(dump);
-    const int64_t rs = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageresizer", 0);
-    const int64_t fr = kmf_graphDirectCreateNode(c.graph, "framerateconvert", 0);
-    const int64_t cv = kmf_graphDirectCreateNode(c.graph, "ffmpeg05.imageconverter", 0);
-    ASSERT_TRUE(c.connect(cv, "ffmpeg05.imageconvert.out", dump2, "dump2.videoin"));
-    ASSERT_TRUE(c.connect(rs, "ffmpeg05.imageresize.out", cv, "ffmpeg05.imageconvert.in"));
-    ASSERT_TRUE(c.connect(fr, "framerateconvert.out", rs, "ffmpeg05.imageresize.in"));
-    ASSERT_TRUE(c.connect(conv3, "ffmpeg05.imageconvert.out", fr, "framerateconvert.in"));
-    ASSERT_TRUE(c.connect(dec, "ffmpeg05.decoder.video.0", conv3, "ffmpeg05.imageconvert.in"));
+    ASSERT_TRUE(c.build(160, 90, dec, "ffmpeg05.decoder.video.0"));
+    Sink& sink = c.sink;
+    const int64_t fr = c.rate;
 
     // The first frame gives the clip's start time.
     for (int i = 0; i < 10000 && sink.frames.empty() && !kmf_graphGetFinishedForNow(c.graph); ++i) kmf_graphWork(c.graph);
@@ -384,6 +373,34 @@ TEST_P(Ffmpeg05Decoder, SeekToFiveSecondsMatchesFfmpegAndTheEndIsSignalled)
     for (int i = 0; i < 20000 && !kmf_graphGetFinishedForNow(c.graph); ++i) kmf_graphWork(c.graph);
     EXPECT_TRUE(sink.eos);
     EXPECT_LE(sink.frames.back().time - first, 6.0);
+}
+
+TEST(Ffmpeg05Read, PalWidescreenKeepsItsPixelAspect)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    char tmpl[] = "/tmp/ffmpeg05-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl, clip = dir + "/pal.mpg";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.2 "
+                           "-c:v mpeg2video -aspect 16:9 " + clip).c_str()),
+              0);
+    {
+        Chain c;
+        KMFTable* params = kmf_newTable(c.ctx);
+        kmf_tableSetString(params, "uri", ("file://" + clip).c_str());
+        KMFNode* read = kmf_graphAddNewStaticCommandNode(c.graph, "read", params, "command:read", 0);
+        kmf_release(params);
+        kmf_release(read);
+        const int64_t dec = kmf_graphDirectCreateNodeInBox(c.graph, "ffmpeg05.decoder", 0);
+        ASSERT_TRUE(c.connect(dec, "ffmpeg05.decoder.commandin", kmf_graphFindNode(c.graph, "command:read"), "command:read"));
+        ASSERT_TRUE(c.build(180, 144, dec, "ffmpeg05.decoder.video.0"));
+        c.run();
+        EXPECT_TRUE(c.sink.eos);
+        ASSERT_EQ(c.sink.frames.size(), 5u);
+        EXPECT_EQ(c.sink.frames[0].width, 180);
+        EXPECT_NEAR(c.sink.frames[0].pixelAspect, 64.0 / 45.0, 1e-9);
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, Ffmpeg05Decoder,
