@@ -138,6 +138,11 @@ TEST_F(SkinFolder, RequestedSizes) {
     }
     // Resizing never touches the cached bitmap.
     EXPECT_EQ(skin->loadBitmap("square.png")->getBitmap().GetSize(), wxSize(32, 32));
+
+    // Logical sizes scaled for the screen: a prefixed 24 x 24 of 10 x 12 pixels fills 48 high at 192 DPI.
+    med::test::ScopedDpi dpi(192);
+    EXPECT_EQ(skin->getBitmap("square.png")->getSize(), wxSize(64, 64));
+    EXPECT_EQ(skin->getBitmap("16x16_New.png")->getSize(), wxSize(40, 48));
 }
 
 TEST_F(SkinFolder, TintingAndCounterBackground) {
