@@ -10,15 +10,7 @@
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
 
-VESK_DEFINE_GLOBAL(med::CSkinManager, med::createSkinManager)
-
 namespace med {
-
-void createSkinManager(vesk::P<CSkinManager>& out) { out = vesk::create<CSkinManager>(); }
-
-vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& unscaledSize, bool flag) {
-    return vesk::create<CSkinManagerBitmap>(bitmap, unscaledSize, flag);
-}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "med/MovieDiscHandler.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
+#include "med/SkinManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
@@ -92,24 +93,6 @@ private:
     bool m_loaded = false;
 };
 
-// The editor's skin manager and its scaled bitmaps; the skin issue gives them their looks.
-class CSkinManager : public vesk::CObject {};
-void createSkinManager(vesk::P<CSkinManager>& out);
-
-class CSkinManagerBitmap : public vesk::CObject {
-public:
-    CSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& unscaledSize, bool flag)
-        : m_bitmap(bitmap), m_unscaledSize(unscaledSize), m_flag(flag) {}
-    const wxBitmap& getBitmap() const { return m_bitmap; }
-    const wxSize& getUnscaledSize() const { return m_unscaledSize; }
-    bool getFlag() const { return m_flag; }
-
-private:
-    wxBitmap m_bitmap;
-    wxSize m_unscaledSize;
-    bool m_flag;
-};
-vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& unscaledSize, bool flag);
 
 class IAnvilHandler : public virtual vesk::IBase {};
 class CAnvilDummyHandler : public vesk::CObject, public virtual IAnvilHandler {};
@@ -123,4 +106,3 @@ public:
 
 }  // namespace med
 
-VESK_DECLARE_GLOBAL(med::CSkinManager)
