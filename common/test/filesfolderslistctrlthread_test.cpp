@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/components/wx/FilesFoldersCtrlListener.h"
+#include "common/components/wx/FilesFoldersListCtrlEvents.h"
 #include "common/components/wx/FilesFoldersListCtrlThread.h"
 #include "vesk/Exception.h"
 #include "vesk/win32/FileObject.h"
@@ -305,6 +307,34 @@ TEST(FilesFoldersCtrlListenerBase, SelectionStateKeepsAPrivateCopy) {
     uri = vesk::CURI("file:///d/b.jpg");
     EXPECT_EQ(s->uri->toUTF8String().toStdString(), "file:///d/a.jpg");
     EXPECT_EQ(s->state, kCheckPartly);
+}
+
+// Posting clones the event: the clone shares the same items, in order, and releases them when it goes.
+TEST(FilesFoldersListCtrlAddEvent, CloneSharesTheItemsInOrder) {
+    EXPECT_NE(EVT_FILES_FOLDERS_LIST_CTRL_ADD, EVT_FILES_FOLDERS_LIST_CTRL_ERROR);
+    EXPECT_NE(EVT_FILES_FOLDERS_LIST_CTRL_ERROR, wxEVT_NULL);
+    FetchedItems items;
+    for (const char* name : {"b", "a", "c"}) {
+        items.push_back(CFilesFoldersListCtrlThreadItem::create());
+        items.back()->name = name;
+    }
+    {
+        CFilesFoldersListCtrlAddEvent event(true, 7);
+        event.setItems(items);
+        std::unique_ptr<wxEvent> clone(event.Clone());
+        auto* add = dynamic_cast<CFilesFoldersListCtrlAddEvent*>(clone.get());
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->GetEventType(), EVT_FILES_FOLDERS_LIST_CTRL_ADD);
+        EXPECT_EQ(add->GetId(), -1);
+        EXPECT_TRUE(add->isFinished());
+        EXPECT_EQ(add->getGeneration(), 7u);
+        const FetchedItems got = add->getItems();
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i].get(), items[i].get());
+        EXPECT_EQ(items[0]->getRefCount(), 4);  // ours, the event's, the clone's, got's
+        EXPECT_FALSE(CFilesFoldersListCtrlAddEvent().isFinished());
+    }
+    EXPECT_EQ(items[0]->getRefCount(), 1);
 }
 
 }  // namespace
