@@ -131,12 +131,14 @@ public:
     void onFetchFinished() override { calls.push_back("finished:" + std::to_string(items.size())); }
     void onFetchError(const vesk::CException& error) override {
         calls.push_back("error:" + error.getType().toStdString() + ":" + error.getText().toStdString());
+        if (dropOnError) fetcher.reset();
     }
 
     std::vector<P<CFilesFoldersListCtrlThreadItem>> items;
     std::vector<std::string> calls;
     size_t cancelAfter = 0;
     bool dropOnEnd = false;
+    bool dropOnError = false;
     P<CFilesFoldersListCtrlThread> fetcher;
     std::promise<void> ended;
 };
@@ -259,6 +261,28 @@ TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnTheWorker) {
     rec.ended.get_future().wait();
     EXPECT_EQ(rec.items.size(), 3u);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"finished:3", "ended"}));
+}
+
+// The list lets its fetcher go when the error comes; the worker still ends the fetch through the listener.
+TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnError) {
+    for (Fail fail : {Fail::foundation, Fail::other}) {
+        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        fsys->entries = files(4);
+        fsys->fail = fail;
+        fsys->failAt = 2;
+        std::promise<void> open;
+        fsys->gate = open.get_future().share();
+        CRecorder rec;
+        rec.dropOnError = true;
+        vesk::CURI folder("file:///d/");
+        rec.fetcher = P<CFilesFoldersListCtrlThread>(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+        open.set_value();
+        rec.ended.get_future().wait();
+        EXPECT_FALSE(rec.fetcher);
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.back(), "ended");
+        EXPECT_EQ(rec.calls.size(), fail == Fail::foundation ? 3u : 2u);
+    }
 }
 
 TEST(FilesFoldersListCtrlThread, ListsARealFolder) {
