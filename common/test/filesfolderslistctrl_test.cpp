@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <string>
@@ -86,6 +87,50 @@ TEST(FilesFoldersListCtrl, BatchesOfAStoppedFetchAreDropped) {
     ASSERT_TRUE(settle(*list, 3));
     EXPECT_FALSE(vesk::test::pumpEvents([&] { return list->GetItemCount() != 3; }, 50, false));
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"new0", "new1", "new2"}));
+}
+
+// What reaches the GUI thread for each course of a fetch: batches of 76, a last batch, or the error.
+TEST(FilesFoldersListCtrl, BatchesAndErrorsThatReachTheList) {
+    struct Case {
+        int entries;
+        Fail fail;
+        size_t failAt;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {0, Fail::none, 0, {"add:0:finished"}},
+        {76, Fail::none, 0, {"add:76", "add:0:finished"}},
+        {77, Fail::none, 0, {"add:76", "add:1:finished"}},
+        {160, Fail::none, 0, {"add:76", "add:76", "add:8:finished"}},
+        {20, Fail::other, 10, {"error"}},
+        {20, Fail::foundation, 10, {"add:10:finished", "error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        wxFrame frame(nullptr, wxID_ANY, "list");
+        auto* list = new CFilesFoldersListCtrl(&frame, wxID_ANY, nullptr);
+        std::vector<std::string> events;
+        list->Bind(wxEventTypeTag<wxEvent>(EVT_FILES_FOLDERS_LIST_CTRL_ADD), [&](wxEvent& raw) {
+            auto& add = static_cast<CFilesFoldersListCtrlAddEvent&>(raw);
+            events.push_back("add:" + std::to_string(add.getItems().size()) + (add.isFinished() ? ":finished" : ""));
+            raw.Skip();
+        });
+        list->Bind(wxEventTypeTag<wxEvent>(EVT_FILES_FOLDERS_LIST_CTRL_ERROR), [&](wxEvent& raw) {
+            events.push_back("error");
+            raw.Skip();
+        });
+        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        fsys->entries = files(c.entries);
+        fsys->fail = c.fail;
+        fsys->failAt = c.failAt;
+        list->setFileSystem(fsys.get(), nullptr);
+        vesk::CURI folder("file:///d/");
+        list->showFolder(&folder);
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return !wxIsBusy(); }, 5000, false));
+        EXPECT_EQ(events, c.events);
+        const bool finished = !c.events.empty() && c.events.front().find("add") == 0;
+        EXPECT_EQ(list->GetItemCount(), finished ? std::min(c.entries, static_cast<int>(c.failAt ? c.failAt : c.entries)) : 0);
+    }
 }
 
 }  // namespace
