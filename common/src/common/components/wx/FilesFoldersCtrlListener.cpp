@@ -1,0 +1,8 @@
+#include "common/components/wx/FilesFoldersCtrlListener.h"
+
+namespace common::components::wx {
+
+IFilesFoldersCtrlListenerBase::CItemUriSelectionState::CItemUriSelectionState(const vesk::IURI* u, int s)
+    : uri(u ? vesk::P<vesk::IURI>(new vesk::CURI(u)) : vesk::P<vesk::IURI>()), state(s) {}
+
+}  // namespace common::components::wx
