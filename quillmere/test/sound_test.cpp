@@ -15,25 +15,13 @@
 #include "core/Movie.h"
 #include "core/Render.h"
 #include "kmf2/common/Plugin.h"
+#include "engine_support.h"
 #include "quillmere/MovieDisc.h"
 
 namespace {
 
-void* engine() {
-    static void* handle = [] {
-        char exe[4096] = {};
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string();
-        dir = dir.substr(0, dir.rfind('/'));
-        return dlopen((dir + "/libquillmere.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    }();
-    return handle;
-}
-
-template <class F>
-F entry(const char* name) {
-    return reinterpret_cast<F>(dlsym(engine(), name));
-}
+using quillmere::test::engine;
+using quillmere::test::entry;
 
 const std::string& folder() {
     static const std::string dir = [] {
