@@ -316,6 +316,14 @@ bool CPluginManager::load() {
     return m_loaded && !m_items.empty();
 }
 
+namespace {
+
+void logSkipped(const wxString& file) {
+    ErrorLogfileHandler::logStdException(std::runtime_error(("descriptor skipped: " + file).utf8_string()));
+}
+
+}  // namespace
+
 template <class Item>
 void CPluginManager::scan(const wxFileName& folder, const wxString& pattern, const wxString& unreadable,
                           const wxString& unlistable, const std::function<void(const vesk::P<CPluginItem>&)>& place) {
@@ -336,10 +344,10 @@ void CPluginManager::scan(const wxFileName& folder, const wxString& pattern, con
             if (item->load(file)) place(item);
         } catch (const IError& error) {
             ErrorLogfileHandler::logMedError(error);
-            ErrorLogfileHandler::logStdException(std::runtime_error(("descriptor skipped: " + file).utf8_string()));
+            logSkipped(file);
         } catch (const vesk::CException& error) {
             ErrorLogfileHandler::logVeskError(error);
-            ErrorLogfileHandler::logStdException(std::runtime_error(("descriptor skipped: " + file).utf8_string()));
+            logSkipped(file);
         }
     }
 }

@@ -89,11 +89,7 @@ private:
 
     // No second window: the page asked for opens in this view.
     void onNewWindow(wxWebViewEvent& event) {
-        m_pendingNewWindow = event.GetURL();
-        if (m_pendingNewWindow.empty()) return;
-        const wxString address = m_pendingNewWindow;
-        m_pendingNewWindow.clear();
-        navigate(address);
+        if (!event.GetURL().empty()) navigate(event.GetURL());
     }
 
     static void onProgress(GObject* backend, GParamSpec*, gpointer self) {
@@ -108,7 +104,6 @@ private:
     wxWeakRef<wxWebView> m_view;
     GObject* m_backend = nullptr;
     gulong m_progressHandler = 0;
-    wxString m_pendingNewWindow;
 };
 
 CWebBrowser::CWebBrowser(intptr_t parentHandle) : m_title(vesk::String::makeEmpty()) {
