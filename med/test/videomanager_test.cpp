@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "med/KMFVideoManager.h"
+#include "med/MovieDiscHandler.h"
 #include "med_test_support.h"
 
 namespace {
@@ -53,6 +54,7 @@ public:
     const std::vector<med::CVideoBitmapEntry>* getBitmapRange(double, double, IBitmapRangeListener*) override {
         return nullptr;
     }
+    vesk::P<med::CMovieDiscHandlerDisplaySystemInfo> getDisplayInfo() override { return nullptr; }
     void waitForClose() {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_closed.wait(lock, [&] { return !closes.empty(); });

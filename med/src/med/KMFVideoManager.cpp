@@ -1,5 +1,7 @@
 #include "med/KMFVideoManager.h"
 
+#include "med/KMFVideo.h"
+
 #include <wx/time.h>
 
 namespace med {
@@ -14,6 +16,10 @@ CKMFVideoManager::~CKMFVideoManager() {
     stopCleanupThread();
     wxCriticalSectionLocker lock(m_lock);
     m_lastUse.clear();
+}
+
+vesk::P<IKMFVideo> CKMFVideoManager::getVideo(const wxFileName& file, int sizeClass) {
+    return vesk::create<CKMFVideo>(this, file, sizeClass);
 }
 
 void CKMFVideoManager::touchVideo(IKMFVideo* video) {

@@ -6,12 +6,15 @@
 #include <map>
 #include <vector>
 
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/thread.h>
 
 #include "vesk/Object.h"
 
 namespace med {
+
+class CMovieDiscHandlerDisplaySystemInfo;
 
 // One picture of a range request; the source makes images, the GUI thread makes bitmaps of them.
 struct CVideoBitmapEntry {
@@ -35,6 +38,7 @@ public:
     virtual const wxImage* getBitmap(double time) = 0;
     virtual const std::vector<CVideoBitmapEntry>* getBitmapRange(double from, double to,
                                                                  IBitmapRangeListener* listener) = 0;
+    virtual vesk::P<CMovieDiscHandlerDisplaySystemInfo> getDisplayInfo() = 0;
 };
 
 class CKMFVideoManager : public vesk::CObject {
@@ -43,6 +47,9 @@ public:
     // Tests pass their own clock (seconds) and the nap between its checks (100 ms in the program).
     CKMFVideoManager(std::function<long()> clock, std::function<void()> nap);
     ~CKMFVideoManager() override;
+
+    // A new source of the file's pictures in the size class's width; it enters the map when first used.
+    vesk::P<IKMFVideo> getVideo(const wxFileName& file, int sizeClass);
 
     void touchVideo(IKMFVideo* video);
     // Sources call it first in their most-derived destructor, before anything of them is torn down.

@@ -1,0 +1,24 @@
+// libFuzzer target: the video source on mutated clips (seeds: any small clips, e.g. from
+// make_clip_seeds.sh).
+#include <stdlib.h>
+
+#include <wx/init.h>
+
+#include "ClipFuzzBody.h"
+
+namespace {
+std::string g_path;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static wxInitializer init;
+    char folder[] = "/tmp/kmfclip_fuzz.XXXXXX";
+    if (!init.IsOk() || !::mkdtemp(folder)) return 1;
+    g_path = std::string(folder) + "/clip.mp4";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    med::fuzz::clipOne(g_path, data, size);
+    return 0;
+}
