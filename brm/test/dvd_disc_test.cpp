@@ -73,7 +73,7 @@ public:
 };
 
 vesk::P<brm::discmenuxml::CContent> content(const char* aspect, const char* norm, int height, double seconds,
-                                            const std::string& chapters) {
+                                            const std::string& chapters, const std::string& sound = "silence.wav") {
     std::string d = std::to_string(seconds);
     std::string text = std::string("<content><display-settings format=\"dvd\" aspect=\"") + aspect + "\" displayformat=\"" +
                        norm + "\" width=\"720\" height=\"" + std::to_string(height) +
@@ -83,7 +83,7 @@ vesk::P<brm::discmenuxml::CContent> content(const char* aspect, const char* norm
                        "<string name=\"color\" value=\"#3366cc\"/></filter></track></videotracklist>"
                        "<audiotracklist id=\"a\" duration=\"" + d + "\"><track start=\"0\" duration=\"" + d +
                        "\" index=\"0\" enabled=\"1\"><audio duration=\"" + d +
-                       "\" starttime=\"0\" volumefactor=\"1\" src=\"silence.wav\" /></track></audiotracklist>"
+                       "\" starttime=\"0\" volumefactor=\"1\" src=\"" + sound + "\" /></track></audiotracklist>"
                        "</infile><chapters>" + chapters +
                        "</chapters></infile></infiles><menu><pages /></menu></content>";
     TiXmlDocument document;
@@ -185,6 +185,25 @@ TEST_F(DvdDisc, AnNtsc4To3TitleWithoutAMenu) {
     ifoClose(vmg);
     DVDClose(disc);
 #endif
+}
+
+TEST_F(DvdDisc, TheTitleCarriesTheMoviesSound) {
+    // A 1 kHz tone for the first 3 s of a 5-s movie; the rest is silence.
+    const fs::path tone = m_root / "tone.wav";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=1000:duration=3:sample_rate=48000 "
+                           "-ac 2 " + tone.string()).c_str()),
+              0);
+    create(content("169", "pal", 576, 5, "", tone.string()).get(), nullptr);
+    const std::string vob = (m_root / "dest/VIDEO_TS/VTS_01_1.VOB").string();
+    auto meanVolume = [&](const char* from, const char* length) {
+        std::string out = run("ffmpeg -nostdin -v info -ss " + std::string(from) + " -t " + length + " -i " + vob +
+                              " -map 0:a -af volumedetect -f null -");
+        auto at = out.find("mean_volume: ");
+        return at == std::string::npos ? -999.0 : std::stod(out.substr(at + 13));
+    };
+    // ffmpeg's sine is an eighth of full scale (about -21 dB); AC-3 silence reads about -91 dB.
+    EXPECT_GT(meanVolume("0.5", "2"), -30);
+    EXPECT_LT(meanVolume("3.5", "1"), -60);
 }
 
 TEST_F(DvdDisc, AbortingEndsTheRunAndLeavesNoWorkFiles) {

@@ -166,6 +166,11 @@ QM_EXPORT int32_t MovieDisc_encode(const char* job, const char*, const char* tem
             if (texts.empty()) throw std::runtime_error("no infile for the clip " + id);
             return texts.front();
         };
+        // Registered video-only first, then audio-only.
+        inputs.audioText = [movies](const std::string& id) {
+            std::vector<std::string> texts = movies->getInfiles(id);
+            return texts.size() > 1 ? texts[1] : std::string();
+        };
         const char* folders[2] = {filterFolder, animationsFolder};
         inputs.resourceFolders = resourceFolders(folders, 2);
         inputs.tempFolder = tempFolder;

@@ -45,10 +45,12 @@ public:
             out[o + 1] = m_buffer[at + 1] * (1.0f / 32768.0f);
         }
         // Keep a little behind the read position for overlapping reads.
+        // Past the file's end the buffer holds less than the distance: never drop more than it holds.
         const int64_t keep = first - m_rate / 10;
         if (keep > m_bufferStart) {
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + ptrdiff_t(keep - m_bufferStart) * 2);
-            m_bufferStart = keep;
+            const int64_t drop = std::min<int64_t>(keep - m_bufferStart, int64_t(m_buffer.size() / 2));
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + ptrdiff_t(drop) * 2);
+            m_bufferStart += drop;
         }
         return from < to;
     }

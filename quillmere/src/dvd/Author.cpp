@@ -28,6 +28,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/Audio.h"
 #include "core/Movie.h"
 #include "core/Render.h"
 
@@ -118,6 +119,9 @@ void encodeClip(const Job& job, const Inputs& in, size_t index, const std::strin
     settings.parDen = job.pal ? (job.wide ? 45 : 15) : (job.wide ? 27 : 9);
     settings.resourceFolders = in.resourceFolders;
     core::Renderer renderer(core::parseMovie(in.videoText(clip.id)), settings);
+    const std::string soundText = in.audioText ? in.audioText(clip.id) : std::string();
+    std::unique_ptr<core::AudioMixer> mixer;
+    if (!soundText.empty()) mixer = std::make_unique<core::AudioMixer>(core::parseMovie(soundText), 48000);
     const AVRational rate = job.pal ? AVRational{25, 1} : AVRational{30000, 1001};
     const int64_t frames = int64_t(std::llround(renderer.getDuration() * rate.num / rate.den));
 
@@ -214,6 +218,7 @@ void encodeClip(const Job& job, const Inputs& in, size_t index, const std::strin
                                                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
     std::vector<uint8_t> bgra(size_t(video->width) * video->height * 4);
     int64_t samples = 0;
+    std::vector<int16_t> mixed;
     Clock::time_point lastPreview = Clock::now() - std::chrono::seconds(2), lastProgress = Clock::now();
     for (int64_t n = 0; n < frames; ++n) {
         const double t = double(n) * rate.den / rate.num;
@@ -225,10 +230,22 @@ void encodeClip(const Job& job, const Inputs& in, size_t index, const std::strin
         picture->pts = n;
         picture->pict_type = keyFrame[size_t(n)] ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         drain(format.get(), video.get(), videoStream, picture.get(), packet.get());
-        // The sound of the movies comes with the audio renderer; until then the track is silent.
+        // The clip's sound as far as its pictures; a clip without sound gets a silent track.
         while (samples < (n + 1) * 48000 * rate.den / rate.num) {
             check(av_frame_make_writable(sound.get()), "audio frame");
-            for (int c = 0; c < 2; ++c) std::fill_n(reinterpret_cast<float*>(sound->data[c]), sound->nb_samples, 0.0f);
+            auto* left = reinterpret_cast<float*>(sound->data[0]);
+            auto* right = reinterpret_cast<float*>(sound->data[1]);
+            if (mixer) {
+                mixed.resize(size_t(sound->nb_samples) * 2);
+                mixer->mix(samples, sound->nb_samples, mixed.data());
+                for (int i = 0; i < sound->nb_samples; ++i) {
+                    left[i] = float(mixed[2 * size_t(i)]) / 32768.0f;
+                    right[i] = float(mixed[2 * size_t(i) + 1]) / 32768.0f;
+                }
+            } else {
+                std::fill_n(left, sound->nb_samples, 0.0f);
+                std::fill_n(right, sound->nb_samples, 0.0f);
+            }
             sound->pts = samples;
             samples += sound->nb_samples;
             drain(format.get(), audio.get(), audioStream, sound.get(), packet.get());

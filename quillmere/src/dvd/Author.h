@@ -29,6 +29,8 @@ Job parseJob(const std::string& text);
 struct Inputs {
     // The video-only infile text of a clip id.
     std::function<std::string(const std::string& id)> videoText;
+    // The audio-only infile text of a clip id; empty for a clip without sound.
+    std::function<std::string(const std::string& id)> audioText;
     std::vector<std::string> resourceFolders;
     std::string tempFolder;
     moviedisc::EncodeCallback callback = nullptr;
