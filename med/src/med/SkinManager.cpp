@@ -9,11 +9,13 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "common/skin/SkinCss.h"
 #include "common/skin/SkinMessageOverride.h"
 #include "common/skin/SkinProvider.h"
 #include "common/skin/SkinTraverser.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
+#include "graphics/components/CustomWxScrollBar.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Error.h"
 #include "med/Helpers.h"
@@ -144,6 +146,8 @@ void CSkinManager::setSkinProvider(vesk::P<vesk::gui::IBaseSkinProvider> provide
     else
         m_traverser.reset();
     vesk::getGlobal<graphics::CSkinManager>()->setSkinProvider(m_provider);
+    // Skinned scroll bars are native widgets: they take the skin's style sheet.
+    graphics::components::CCustomWxScrollBarSkinned::setSkinApplier(&common::skin::applySkinCss);
     initPalette();
 }
 
