@@ -278,6 +278,21 @@ vesk::P<CSkinManagerBitmap> CSkinManager::getNumberedBitmap(const wxSize& size) 
                                             false);
 }
 
+vesk::P<CSkinManagerBitmap> CSkinManager::getScaledImage(const wxString& name, const wxSize& pixels) {
+    const wxFileName file = findSkinFile(name);
+    if (!file.FileExists() || pixels.x <= 0 || pixels.y <= 0) return nullptr;
+    vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(utf8(file.GetFullPath())));
+    if (!uri) return nullptr;
+    std::unique_ptr<wxBitmap> bitmap;
+    try {
+        bitmap.reset(common::skin::loadImageAtSize(*uri, pixels.x, pixels.y));
+    } catch (const vesk::CException&) {
+        return nullptr;  // a file no loader reads shows as no picture, not as a failed window
+    }
+    if (!bitmap || !bitmap->IsOk()) return nullptr;
+    return vesk::create<CSkinManagerBitmap>(*bitmap, unscaleSizeForDpi(pixels), true);
+}
+
 void CSkinManager::cacheImage(const wxString& key, const wxBitmap& bitmap) { m_shortTimeCache->addImage(key, bitmap); }
 
 vesk::P<CSkinManagerBitmap> CSkinManager::getCachedImage(const wxString& key) {
