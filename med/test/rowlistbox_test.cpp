@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
+#include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 #include "graphics/components/CustomWxScrollBar.h"
 #include "med/DynamicRowListBox.h"
@@ -527,6 +530,28 @@ TEST_F(RowListBox, ElevenDraggedItemsShowTenImages) {
     EXPECT_EQ(box->getSelection().size(), 11u);
 }
 
+TEST_F(RowListBox, ADropNearTheEdgeKeepsTheView) {
+    auto row = addRow();
+    auto a = addItem(*row, 1, 5);  // x 15..55
+    addItem(*row, 5, 300);         // the timeline reaches far beyond the window
+    box->setZoom(10);
+    move(31, 25);
+    move(30, 25);
+    down();
+    move(60, 25);
+    ASSERT_TRUE(box->isDragging());
+    move(795, 25);  // in the right edge zone: the view creeps a pixel per tick
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return box->getSmoothScrolling().current.load() >= 20; }, 5000, true));
+    EXPECT_TRUE(box->getSmoothScrolling().fine.load());
+    up();
+    const int target = box->getSmoothScrolling().target.load();
+    EXPECT_EQ(target, int(box->getSmoothScrolling().current.load()));
+    EXPECT_FALSE(box->getSmoothScrolling().fine.load());
+    vesk::test::pumpEvents([] { return false; }, 100, true);
+    EXPECT_LT(std::fabs(box->getSmoothScrolling().current.load() - target), 1.0);
+    EXPECT_EQ(recorder.events.back(), "dragend 0 0");
+}
+
 TEST_F(RowListBox, SkinnedBarTakesTheProvidersThickness) {
     class CFakeProvider : public vesk::CObject, public virtual vesk::gui::IBaseSkinProvider {
     public:
@@ -576,4 +601,19 @@ TEST(ScrollBarHelpers, RescaleImageToFit) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_rowlistbox_test", g_root); }
+// The tests drive the pointer: each run gets an X server of its own, so that parallel tests never steal
+// each other's clicks.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    vesk::test::CPrivateDisplay display;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        if (display.start()) {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        } else {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        }
+    }
+    return med::test::runInPrivateHome(argc, argv, "med_rowlistbox_test", g_root);
+}

@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -537,6 +538,17 @@ void CDynamicRowListBox::paintRows(wxDC& dc) {
             image.InitAlpha();
             memset(image.GetAlpha(), 70, size_t(width) * size_t(height));
             m_shade = std::make_unique<wxBitmap>(image, 32);
+            m_shadeGraphics = wxGraphicsBitmap();
+            m_shadeRenderer = nullptr;
+        }
+        // Cairo DCs would copy the band's pixels on every paint: they get it once in their own form.
+        if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
+            if (m_shadeRenderer != gc->GetRenderer() || m_shadeGraphics.IsNull()) {
+                m_shadeGraphics = gc->CreateBitmap(*m_shade);
+                m_shadeRenderer = gc->GetRenderer();
+            }
+            gc->DrawBitmap(m_shadeGraphics, x, y, width, height);
+            return;
         }
         dc.DrawBitmap(*m_shade, x, y, false);
     };

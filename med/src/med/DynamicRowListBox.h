@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/graphics.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -214,6 +215,8 @@ protected:
     bool m_inDoubleClick = false;
     std::unique_ptr<wxBitmap> m_snapshot;
     std::unique_ptr<wxBitmap> m_shade;
+    wxGraphicsBitmap m_shadeGraphics;
+    wxGraphicsRenderer* m_shadeRenderer = nullptr;
     std::recursive_mutex m_lock;
     // Last member: its thread goes first when the window dies.
     std::unique_ptr<CSmoothScrolling> m_smoothScrolling;
