@@ -509,6 +509,67 @@ TEST_F(RowListBox, DeleteRemovesLastSelectedFirst) {
     EXPECT_FALSE(box->isFrozen());
 }
 
+TEST_F(RowListBox, CtrlASelectsEverythingWithoutNotices) {
+    auto row = addRow();
+    auto a = addItem(*row, 0, 4);
+    auto b = addItem(*row, 5, 9);
+    auto other = addRow();
+    auto c = addItem(*other, 0, 4);
+    box->setZoom(10);
+    move(300, 25);
+    box->SetFocus();
+    settle();
+    simulator.Char('a', wxMOD_CONTROL);
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return box->getSelection().size() == 3; }, 3000, true));
+    EXPECT_EQ(box->getSelection(), (std::vector<ItemP>{a, b, c}));
+    EXPECT_TRUE(recorder.selected.empty());
+}
+
+TEST_F(RowListBox, TheContextMenusDeleteCommand) {
+    auto row = addRow();
+    auto a = addItem(*row, 0, 4);
+    auto b = addItem(*row, 5, 9);
+    auto c = addItem(*row, 10, 14);
+    box->setZoom(10);
+    // On an item of the selection the command deletes the selection.
+    box->setSelection({a, b});
+    move(76, 25);
+    move(75, 25);
+    const int before = rights;
+    simulator.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return rights > before; }, 3000, true));
+    ASSERT_EQ(box->getContextItem(), b.get());
+    wxCommandEvent command(wxEVT_MENU, 1);
+    box->ProcessWindowEvent(command);
+    EXPECT_EQ(row->getItemCount(), 1);
+    // One notice per removed item, and the one the command gives for its item.
+    EXPECT_EQ(recorder.removed, (std::vector<Item*>{b.get(), a.get(), b.get()}));
+    EXPECT_EQ(box->getContextItem(), nullptr);
+    // Without a context item the command does nothing.
+    recorder.removed.clear();
+    box->ProcessWindowEvent(command);
+    EXPECT_TRUE(recorder.removed.empty());
+    EXPECT_EQ(row->getItemCount(), 1);
+}
+
+TEST_F(RowListBox, TheWheelMovesTheThumbByFifty) {
+    auto row = addRow();
+    addItem(*row, 0, 100);
+    box->setZoom(10);
+    auto wheel = [&](int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        box->onMouseWheel(event);
+    };
+    move(300, 25);
+    for (int rotation : {-120, -120, 120}) wheel(rotation);
+    EXPECT_EQ(box->getScrollBar()->GetThumbPosition(), 50);
+    EXPECT_EQ(box->getSmoothScrolling().target.load(), 50);
+    for (int i = 0; i < 3; ++i) wheel(120);
+    EXPECT_EQ(box->getScrollBar()->GetThumbPosition(), 0);
+}
+
 TEST_F(RowListBox, ElevenDraggedItemsShowTenImages) {
     auto row = addRow();
     std::vector<ItemP> items;
