@@ -16,6 +16,7 @@
 
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
+#include "common/skin/SkinCss.h"
 #include "graphics/components/CustomWxScrollBar.h"
 #include "med/DynamicRowListBox.h"
 #include "med/SkinManager.h"
@@ -629,6 +630,10 @@ TEST_F(RowListBox, SkinnedBarTakesTheProvidersThickness) {
     ASSERT_NE(skinned, nullptr);
     EXPECT_TRUE(skinned->IsVertical());
     EXPECT_EQ(skinned->GetSize().GetWidth(), 24);
+    // The native bar wears the skin's style sheet.
+    const std::string styleClass = common::skin::skinStyleClass(skinned->getSkinProvider());
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(static_cast<GtkWidget*>(skinned->GetHandle())),
+                                            styleClass.c_str()));
 }
 
 TEST_F(RowListBox, DestroyedWhileItScrolls) {
