@@ -81,7 +81,7 @@ void expectMissing(CSkinManager& skin, const wxString& name) {
 TEST_F(SkinFolder, SizePrefixesChooseFilesAndLogicalSizes) {
     auto skin = manager();
     // Any prefix finds the one file behind it; its own prefix gives the logical size, not its pixels.
-    for (const wxString& name : {"16x16_New.png", "24x24_New.png", "100x7_New.png"}) {
+    for (const wxString name : {"16x16_New.png", "24x24_New.png", "100x7_New.png"}) {
         auto bitmap = skin->loadBitmap(name);
         ASSERT_TRUE(bitmap) << name;
         EXPECT_EQ(bitmap->getSize(), wxSize(24, 24)) << name;

@@ -18,6 +18,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
+#include "med/SkinDownloadUpdateChecker.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
 #include "vesk/media/Audio.h"
@@ -208,6 +209,9 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         app.initInternetManager(0);
         if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
         setupThemeBrowser();
+        // Once the product parameters exist, so that the check has something to send.
+        CSkinDownloadUpdateChecker updateCheck;
+        startSkinDownloadUpdateCheck(updateCheck);
         (void)fileToOpen;
 
         wxTheApp->OnRun();

@@ -9,11 +9,13 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "common/skin/SkinCss.h"
 #include "common/skin/SkinMessageOverride.h"
 #include "common/skin/SkinProvider.h"
 #include "common/skin/SkinTraverser.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
+#include "graphics/components/CustomWxScrollBar.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Error.h"
 #include "med/Helpers.h"
@@ -144,6 +146,8 @@ void CSkinManager::setSkinProvider(vesk::P<vesk::gui::IBaseSkinProvider> provide
     else
         m_traverser.reset();
     vesk::getGlobal<graphics::CSkinManager>()->setSkinProvider(m_provider);
+    // Skinned scroll bars are native widgets: they take the skin's style sheet.
+    graphics::components::CCustomWxScrollBarSkinned::setSkinApplier(&common::skin::applySkinCss);
     initPalette();
 }
 
@@ -272,6 +276,21 @@ vesk::P<CSkinManagerBitmap> CSkinManager::getNumberedBitmap(const wxSize& size) 
     }
     return vesk::create<CSkinManagerBitmap>(found->second, wxSize(found->second.GetWidth(), found->second.GetHeight()),
                                             false);
+}
+
+vesk::P<CSkinManagerBitmap> CSkinManager::getScaledImage(const wxString& name, const wxSize& pixels) {
+    const wxFileName file = findSkinFile(name);
+    if (!file.FileExists() || pixels.x <= 0 || pixels.y <= 0) return nullptr;
+    vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(utf8(file.GetFullPath())));
+    if (!uri) return nullptr;
+    std::unique_ptr<wxBitmap> bitmap;
+    try {
+        bitmap.reset(common::skin::loadImageAtSize(*uri, pixels.x, pixels.y));
+    } catch (const vesk::CException&) {
+        return nullptr;  // a file no loader reads shows as no picture, not as a failed window
+    }
+    if (!bitmap || !bitmap->IsOk()) return nullptr;
+    return vesk::create<CSkinManagerBitmap>(*bitmap, unscaleSizeForDpi(pixels), true);
 }
 
 void CSkinManager::cacheImage(const wxString& key, const wxBitmap& bitmap) { m_shortTimeCache->addImage(key, bitmap); }

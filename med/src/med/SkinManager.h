@@ -78,6 +78,9 @@ public:
     vesk::P<CSkinManagerBitmap> getTintedBitmap(const wxString& name, const wxColour& colour);
     vesk::P<CSkinManagerBitmap> getTintedBitmapWithAlpha(const wxString& name, const wxColour& colour);
     vesk::P<CSkinManagerBitmap> getNumberedBitmap(const wxSize& size);
+    // The skin file rendered at a pixel size (vector pictures stay sharp); its logical size is the pixel
+    // size at 96 DPI. Null when the file does not exist or no loader reads it.
+    vesk::P<CSkinManagerBitmap> getScaledImage(const wxString& name, const wxSize& pixels);
     wxFileName findSkinFile(const wxString& name);
 
     void cacheImage(const wxString& key, const wxBitmap& bitmap);

@@ -53,8 +53,9 @@ int CDynamicRowListBoxRowItem::hitTestResizeEdge(int x, int y, int edgeWidth, co
 
 void CDynamicRowListBoxRowItem::draw(wxDC& dc, const SRowDrawContext& context) {
     if (!m_visible) return;
-    dc.SetBrush(*wxGREEN_BRUSH);
-    dc.SetPen(*wxBLACK_PEN);
+    // Cairo DCs build a new pen and brush on every set: a row of items keeps the ones it has.
+    if (!(dc.GetBrush() == *wxGREEN_BRUSH)) dc.SetBrush(*wxGREEN_BRUSH);
+    if (!(dc.GetPen() == *wxBLACK_PEN)) dc.SetPen(*wxBLACK_PEN);
     dc.DrawRectangle(integerRect(context));
 }
 
