@@ -199,6 +199,9 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
 
 void CBaseSkinTraverser::skinList(wxWindow* window) {
     if (auto* box = wxDynamicCast(window, wxCheckListBox)) skinListBoxItems(box);
+    // The skin's scroll bars stay shown, as drawn bars do, instead of GTK's overlay indicators.
+    if (auto* widget = static_cast<GtkWidget*>(window->GetHandle()); widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
     window->SetForegroundColour(colour(FormForeground));
     window->SetBackgroundColour(colour(ListViewBackground));
     if (wxDynamicCast(window, wxListCtrl))
