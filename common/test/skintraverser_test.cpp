@@ -178,7 +178,9 @@ TEST_F(Traverser, LabelReachesGtkInTheSkinsColourAndFont) {
     PangoFontDescription* font = nullptr;
     gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(wxString::FromUTF8(pango_font_description_get_family(font)), makeSkinFont(*provider, FormDefault).GetFaceName());
+    // The family the skin names, as the sheet gives it to every skinned widget.
+    EXPECT_EQ(std::string(pango_font_description_get_family(font)), provider->getFont(FormDefault).face.toStdString());
+    EXPECT_EQ(pango_font_description_get_size(font) / PANGO_SCALE, provider->getFont(FormDefault).size);
     pango_font_description_free(font);
 }
 

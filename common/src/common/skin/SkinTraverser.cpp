@@ -6,6 +6,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
@@ -152,11 +153,45 @@ void CBaseSkinTraverser::applyColours(wxWindow* window) {
     window->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
 }
 
+namespace {
+
+// The window's own font, not wx's default for it (which GetFont asks GTK for).
+class COwnFont : public wxWindow {
+public:
+    static const wxFont& of(const wxWindow* window) {
+        wxFont wxWindowBase::*font = &COwnFont::m_font;
+        return window->*font;
+    }
+};
+
+}  // namespace
+
 void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     auto* label = wxDynamicCast(window, wxStaticText);
-    // A control without a font of its own asks GTK for its default one, which is slow: only labels
-    // need the old font.
-    const wxFont old = label ? window->GetFont() : wxNullFont;
+    // Only labels need the old font, to keep their width.
+    wxFont old = wxNullFont;
+    if (label) {
+        old = COwnFont::of(label);
+        if (!old.IsOk()) {
+            if (!m_defaultLabelFont.IsOk()) m_defaultLabelFont = label->GetFont();
+            old = m_defaultLabelFont;
+            // A plain label takes font and colours from the sheet; one with a font of its own keeps
+            // wx's style for the widget, which the sheet would not override.
+            if (!styledBySheet && applySkinCss(label, m_provider.get())) {
+                styledBySheet = true;
+                // GTK applies a new class when it next draws; the label's size must see the font now.
+                auto* widget = static_cast<GtkWidget*>(label->GetHandle());
+                if (const wxNativeFontInfo* info = m_font.GetNativeFontInfo(); info && GTK_IS_LABEL(widget)) {
+                    pango_context_set_font_description(gtk_widget_get_pango_context(widget), info->description);
+                    // Setting the attributes again drops the label's layout made in the old font.
+                    gtk_label_set_attributes(GTK_LABEL(widget), gtk_label_get_attributes(GTK_LABEL(widget)));
+                }
+                label->wxWindowBase::SetForegroundColour(colour(FormForeground));
+                label->wxWindowBase::SetBackgroundColour(
+                    colour(isInsideNotebook(label) ? TabsheetBackground : FormBackground));
+            }
+        }
+    }
     const wxFont& font = m_font;
     // Where the style sheet already gives GTK the skin's font, wx only records it: wx's own SetFont
     // loads a style sheet per widget, which was most of the time skinning took.
@@ -271,7 +306,8 @@ void CBaseSkinTraverser::skinByKind(wxWindow* window) {
         slider->SetMinSize(wxSize(-1, height));
         slider->SetMaxSize(wxSize(-1, height));
         slider->SetInitialSize(wxSize(slider->GetSize().x, height));
-        if (slider->GetParent()) slider->GetParent()->Layout();
+        // Laid out once when the whole tree is skinned.
+        if (slider->GetParent()) m_relayout.insert(slider->GetParent());
         subclassTrackBar(window);
     } else if (wxDynamicCast(window, wxRichTextCtrl)) {
         window->SetForegroundColour(colour(EditForeground));

@@ -91,6 +91,9 @@ private:
     std::shared_ptr<ISkinMessageOverride> m_override;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
     wxFont m_font;
+    // The font of labels without one of their own: asking GTK for it is slow, and it is the same for
+    // every plain label.
+    wxFont m_defaultLabelFont;
     // Windows to lay out when the outermost skinWindow ends.
     std::set<wxWindow*> m_relayout;
     int m_depth = 0;
