@@ -166,6 +166,19 @@ public:
 
 }  // namespace
 
+wxSize CBaseSkinTraverser::pixelSizeOf(const wxFont& font) {
+    // Measuring a font lays out text; the skin's and the default label font come again and again.
+    if (font.IsSameAs(m_font) || font == m_font) {
+        if (m_fontPixels == wxDefaultSize) m_fontPixels = m_font.GetPixelSize();
+        return m_fontPixels;
+    }
+    if (m_defaultLabelFont.IsOk() && font == m_defaultLabelFont) {
+        if (m_defaultLabelPixels == wxDefaultSize) m_defaultLabelPixels = m_defaultLabelFont.GetPixelSize();
+        return m_defaultLabelPixels;
+    }
+    return font.GetPixelSize();
+}
+
 void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     auto* label = wxDynamicCast(window, wxStaticText);
     // Only labels need the old font, to keep their width.
@@ -207,7 +220,7 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
         if (label) applyColours(label);
         window->SetFont(font);
     }
-    if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
+    if (!label || pixelSizeOf(old) == pixelSizeOf(font)) return;
     wxString text = label->GetLabel();
     int width = 0;
     if (text.Contains("\n")) {
