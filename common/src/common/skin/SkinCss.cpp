@@ -313,6 +313,13 @@ bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
     return true;
 }
 
+void removeSkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
+    if (!window || !provider) return;
+    const std::string styleClass = skinStyleClass(provider);
+    for (GtkWidget* widget : {static_cast<GtkWidget*>(window->GetHandle()), window->GetConnectWidget()})
+        if (widget) gtk_style_context_remove_class(gtk_widget_get_style_context(widget), styleClass.c_str());
+}
+
 bool applySkinCssToWidget(void* gtkWidget, vesk::gui::IBaseSkinProvider* provider) {
     if (!gtkWidget || !provider || !ensureSheet(provider)) return false;
     gtk_style_context_add_class(gtk_widget_get_style_context(static_cast<GtkWidget*>(gtkWidget)),

@@ -94,6 +94,8 @@ bool CSkinEventHandler::ProcessEvent(wxEvent& event) {
         } catch (const std::exception& e) {
             mapping->failed = true;
             handled = false;
+            // Unskinned means GTK's own look, not the style sheet's.
+            if (mapping->styled) removeSkinCss(m_window, mapping->provider.get());
             vesk::getGlobal<vesk::ILogManager>()->error(
                 "skin", vesk::String::fromStdString(std::string("skinning ") + wxString(m_window->GetClassInfo()->GetClassName()).utf8_string() +
                                                     " stopped: " + e.what()));
