@@ -425,6 +425,35 @@ TEST(MenuDrawing, MeasureAndDraw) {
     EXPECT_TRUE(disabledText);
 }
 
+// One painter per kind and skin, made on first use; a painter that cannot be made is not kept.
+TEST(PainterCache, OnePerKindAndProvider) {
+    auto a = defaultProvider(), b = defaultProvider();
+    CBaseSkinMessageOverride override;
+    auto button = override.getPainter(PainterButton, a.get());
+    EXPECT_EQ(override.getPainter(PainterButton, a.get()), button);
+    EXPECT_NE(override.getPainter(PainterButton, b.get()), button);
+    auto check = override.getPainter(PainterCheckBox, a.get()), radio = override.getPainter(PainterRadioButton, a.get());
+    EXPECT_NE(check, radio);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CSkinnedRadioCheckButtonPainter>(check));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CSkinnedRadioCheckButtonPainter>(radio));
+    auto list = override.getPainter(PainterListView, a.get()), tree = override.getPainter(PainterTreeView, a.get()),
+         box = override.getPainter(PainterListBox, a.get());
+    EXPECT_NE(list, tree);
+    EXPECT_NE(list, box);
+    EXPECT_NE(tree, box);
+    EXPECT_EQ(override.painterCount(), 7u);
+    for (int kind = PainterButton; kind <= PainterPanel; ++kind) EXPECT_TRUE(override.getPainter(kind, a.get())) << kind;
+
+    common::test::ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
+    auto lacking = vesk::create<CBaseSkinProvider>(*folder.uri());
+    const size_t before = override.painterCount();
+    EXPECT_THROW(override.getPainter(PainterButton, lacking.get()), std::out_of_range);
+    EXPECT_EQ(override.painterCount(), before);
+    EXPECT_THROW(override.getPainter(PainterButton, lacking.get()), std::out_of_range) << "tried again";
+    EXPECT_TRUE(override.getPainter(PainterCheckBox, lacking.get()));
+}
+
 // The painters read the state of real windows.
 TEST(Painters, ReadTheWindowsState) {
     auto provider = defaultProvider();
