@@ -7,6 +7,8 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
@@ -210,6 +212,31 @@ TEST(SkinCss, TextFieldsShowTheEditColours) {
         EXPECT_GE(ground, 100) << field->GetWindowStyleFlag();
         EXPECT_GE(text, 5) << field->GetWindowStyleFlag();
     }
+    frame->Destroy();
+    wxYield();
+}
+
+// A tab row too long for its notebook gets GTK's arrows, which show the up-down control's images.
+TEST(SkinCss, OverflowingTabRowShowsTheUpDownImages) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(0, 0), wxSize(220, 150));
+    auto* book = new wxNotebook(frame, wxID_ANY, wxPoint(0, 0), wxSize(220, 150));
+    for (int i = 0; i < 12; ++i) book->AddPage(new wxPanel(book), wxString::Format("Page %d", i));
+    traverser.skinWindow(frame);
+    frame->Show();
+    const wxColour arrow = middleColour(*provider, UpDownButton_Background_Normal);
+    const wxColour header = toWxColour(provider->getColour(TabsheetHeaderBackground));
+    int arrowPixels = 0, headerPixels = 0;
+    for (int i = 0; i < 100 && (arrowPixels < 20 || headerPixels < 20); ++i) {
+        settle();
+        const wxImage shot = snapshot(book);
+        const wxRect row(0, 0, shot.GetWidth(), 30);
+        arrowPixels = near(shot, row, arrow, 12);
+        headerPixels = near(shot, row, header, 6);
+    }
+    EXPECT_GE(arrowPixels, 20);
+    EXPECT_GE(headerPixels, 20);
     frame->Destroy();
     wxYield();
 }

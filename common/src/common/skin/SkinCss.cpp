@@ -216,9 +216,9 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
     for (const auto& g : glyphs) {
         const std::string u = w.url(g.image);
         if (u.empty()) continue;
-        // The glyphs point up: turned to the left for the first arrow, to the right for the second.
-        w.rule(arrow + ".up" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(270deg);");
-        w.rule(arrow + ".down" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(90deg);");
+        // The glyphs point up: GTK's "down" arrow goes back (left), its "up" arrow on (right).
+        w.rule(arrow + ".down" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(270deg);");
+        w.rule(arrow + ".up" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(90deg);");
     }
     // Scroll bars: the track, the thumb nine-sliced and buttons at both ends with the arrow glyphs.
     // The bars belong to the scrolled window that carries the class.
