@@ -225,6 +225,13 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     if (!label || pixelSizeOf(old) == pixelSizeOf(font)) return;
     wxString text = label->GetLabel();
     int width = 0;
+    // One line already at its width in the new font: wrapping at that width changes nothing.
+    if (!text.Contains("\n") && !text.Contains("  ")) {
+        label->InvalidateBestSize();
+        label->SetInitialSize(wxDefaultSize);
+        if (label->GetParent()) m_relayout.insert(label->GetParent());
+        return;
+    }
     if (text.Contains("\n")) {
         wxBitmap scratch(1, 1);
         wxMemoryDC dc(scratch);
