@@ -292,6 +292,41 @@ TEST(UpDownDrawing, PainterRendersTheSkinGlyphsOncePerSize) {
     EXPECT_EQ(painter.lookFor(wxSize(24, 16), true).glyphs[0].GetSize(), wxSize(12, 8)) << "rendered upright, turned when drawn";
 }
 
+// Pressing the lower half shows its pressed images on that half only; releasing brings hover back.
+TEST(UpDownDrawing, PainterFollowsThePointer) {
+    common::test::ScopedDpi dpi(96);
+    auto provider = defaultProvider();
+    CSkinnedUpDownControlPainter painter(provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "updown");
+    auto* control = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(16, 24));
+    auto send = [&](wxEventType type, int y) {
+        wxMouseEvent event(type);
+        event.SetEventObject(control);
+        event.SetPosition(wxPoint(8, y));
+        bool handled = false;
+        painter.handleMessage(control, event, handled);
+    };
+    auto paint = [&] { return drawn(wxSize(16, 24), [&](wxDC& dc) { painter.paint(control, wxSize(16, 24), dc); }); };
+    send(wxEVT_MOTION, 20);
+    EXPECT_EQ(painter.getHotPart(), 2);
+    send(wxEVT_LEFT_DOWN, 20);
+    EXPECT_EQ(painter.getPressedPart(), 2);
+    wxImage pressed = paint();
+    EXPECT_LT(distance(at(pressed, 1, 18), middleOf(*provider, UpDownButton_Background_Pressed)), 30);
+    EXPECT_LT(distance(at(pressed, 1, 6), middleOf(*provider, UpDownButton_Background_Normal)), 30);
+    send(wxEVT_LEFT_UP, 20);
+    EXPECT_EQ(painter.getPressedPart(), 0);
+    EXPECT_LT(distance(at(paint(), 1, 18), middleOf(*provider, UpDownButton_Background_Hover)), 30);
+    send(wxEVT_MOTION, 3);
+    EXPECT_EQ(painter.getHotPart(), 1);
+    send(wxEVT_LEAVE_WINDOW, 3);
+    EXPECT_EQ(painter.getHotPart(), 0);
+    control->Disable();
+    EXPECT_LT(distance(at(paint(), 1, 18), middleOf(*provider, UpDownButton_Background_Disabled)), 30);
+    frame->Destroy();
+    wxYield();
+}
+
 TEST(NotebookDrawing, PageFillTabsAndBorders) {
     const NotebookColours colours{wxColour(10, 10, 10), wxColour(60, 60, 60), wxColour(100, 100, 100),
                                   wxColour(200, 0, 0), *wxWHITE, *wxWHITE};
