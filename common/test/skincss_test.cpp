@@ -40,6 +40,8 @@ TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
     EXPECT_TRUE(contains(css, "scrollbarthumb.png\") 3 3 3 3 stretch"));
     EXPECT_TRUE(contains(css, ".frameloom-skin-x scrollbar.vertical button.down { -gtk-icon-source: url("));
     EXPECT_TRUE(contains(css, "notebook.frameloom-skin-x header arrow.up { -gtk-icon-source: url("));
+    EXPECT_TRUE(contains(css, "choice_arrow.svg\"); background: none; border: none; min-width: 13px; min-height: 13px; "
+                              "-gtk-icon-transform: rotate(180deg); }"));
     EXPECT_TRUE(contains(css, "textview.frameloom-skin-x text { background-color: #1f2226; }"));
     EXPECT_TRUE(contains(css, "linear-gradient(to bottom, #1a1c1f 50%, #4a5058 50%)"));
     GtkCssProvider* gtkCss = gtk_css_provider_new();

@@ -313,6 +313,12 @@ TEST(Layout, EveryControlKindIsSkinned) {
         }
     }
     EXPECT_NE(wxDynamicCast(wxWindow::FindWindowByName("numeric", panel), common::components::wx::CNumericTextCtrl), nullptr);
+    // SKIN_SHOT=file.png keeps a picture of the skinned layout, to look at.
+    if (const char* shot = std::getenv("SKIN_SHOT")) {
+        frame->Show();
+        for (int i = 0; i < 30; ++i) wxYield(), wxMilliSleep(20);
+        snapshot(frame).SaveFile(shot, wxBITMAP_TYPE_PNG);
+    }
     wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
     frame->Destroy();
     wxYield();

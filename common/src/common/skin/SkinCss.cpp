@@ -75,7 +75,8 @@ public:
         out << "border-image: " << u << " " << info.top << " " << info.right << " " << info.bottom << " "
             << info.left << " stretch; border-style: solid; border-width: " << info.top << "px " << info.right
             << "px " << info.bottom << "px " << info.left << "px; background-color: transparent; background-image: "
-            << u << "; background-size: 100% 100%; background-repeat: no-repeat; box-shadow: none;";
+            << u << "; background-size: 100% 100%; background-repeat: no-repeat; background-origin: border-box; "
+               "background-clip: border-box; box-shadow: none;";
         return out.str();
     }
 
@@ -149,7 +150,10 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
         w.rule(base + ":disabled", w.nineSlice(b.disabled));
         w.colourRule(base + ":disabled", "color", b.disabledText);
     }
-    w.rule("combobox" + c + " button arrow", w.icon(Choice_Arrow).empty() ? "" : "-gtk-icon-transform: rotate(180deg);");
+    // The skin's arrow glyphs point up; a choice's arrow points down.
+    const std::string choiceArrow = w.icon(Choice_Arrow);
+    w.rule("combobox" + c + " button arrow",
+           choiceArrow.empty() ? "" : choiceArrow + " -gtk-icon-transform: rotate(180deg);");
     w.rule("checkbutton" + c + " check", w.icon(CheckBox_Normal));
     w.rule("checkbutton" + c + " check:hover", w.icon(CheckBox_Hover));
     w.rule("checkbutton" + c + " check:checked", w.icon(CheckBox_Checked));
