@@ -572,6 +572,11 @@ void CSkinnedChoicePainter::paint(wxWindow* window, const wxSize& size, wxDC& dc
     drawChoice(dc, m_look, m_arrow, m_dpi, state, size);
 }
 
+long CSkinnedChoicePainter::handleMessage(wxWindow* window, wxEvent& event, bool& handled) {
+    if (event.GetEventType() == wxEVT_CHOICE) window->Refresh(false);
+    return CSkinnedButtonPainter::handleMessage(window, event, handled);
+}
+
 CSkinnedRadioCheckButtonPainter::CSkinnedRadioCheckButtonPainter(vesk::gui::IBaseSkinProvider* provider, bool isCheckBox)
     : CSkinnedPainterBase(provider), m_isCheckBox(isCheckBox) {}
 

@@ -193,6 +193,8 @@ class CSkinnedChoicePainter : public CSkinnedButtonPainter {
 public:
     CSkinnedChoicePainter(vesk::gui::IBaseSkinProvider* provider, bool drawShadow, int text, int disabledText, int shadow);
     void paint(wxWindow* window, const wxSize& size, wxDC& dc) override;
+    // A new selection repaints the choice.
+    long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override;
 
 private:
     wxBitmap m_arrow;
