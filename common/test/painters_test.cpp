@@ -533,19 +533,18 @@ TEST(Painters, ListViewLastColumnIsStretched) {
     list->AppendColumn("Size", wxLIST_FORMAT_LEFT, 80);
     traverser.skinWindow(frame);
     frame->Show();
-    auto settle = [] {
-        for (int i = 0; i < 5; ++i) wxYield(), wxMilliSleep(10);
-    };
-    auto resize = [&](int width) {
+    // GTK gives the list its new size when it next lays out; wait for the column, a while at most.
+    auto resize = [&](int width, auto wanted) {
         list->SetSize(wxSize(width, 200));
-        settle();
+        for (int i = 0; i < 200 && list->GetColumnWidth(1) != wanted(); ++i) wxYield(), wxMilliSleep(10);
+        return list->GetColumnWidth(1);
     };
-    resize(400);
-    EXPECT_EQ(list->GetColumnWidth(1), list->GetClientSize().x - 100);
-    resize(300);
-    EXPECT_EQ(list->GetColumnWidth(1), list->GetClientSize().x - 100);
-    resize(150);
-    EXPECT_EQ(list->GetColumnWidth(1), 80) << "never below its first width";
+    auto edge = [&] { return list->GetClientSize().x - 100; };
+    for (int width : {400, 300}) {
+        const int got = resize(width, edge);
+        EXPECT_EQ(got, edge()) << width;
+    }
+    EXPECT_EQ(resize(150, [] { return 80; }), 80) << "never below its first width";
     frame->Destroy();
     wxYield();
 }
