@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include <memory>
@@ -515,6 +517,13 @@ TEST(Painters, ReadTheWindowsState) {
     gauge->SetValue(80);
     EXPECT_GT(paintGauge().GetBlue(150, 10), 100);
     EXPECT_EQ(painter->compositions(), 2);
+    // On a notebook page FormBackground is TabsheetBackground.
+    auto* book = new wxNotebook(frame, wxID_ANY, wxPoint(0, 70));
+    auto* page = new wxPanel(book);
+    book->AddPage(page, "Page");
+    auto* pageButton = new wxButton(page, wxID_ANY, "In page");
+    EXPECT_EQ(buttonPainter->getWindowColour(pageButton, FormBackground), skin(*provider, TabsheetBackground));
+    EXPECT_EQ(buttonPainter->getWindowColour(button, FormBackground), skin(*provider, FormBackground));
     // Native widgets are left to GTK's paint; wx-drawn windows are painted by the skin.
     EXPECT_FALSE(paintsItself(button));
     EXPECT_TRUE(paintsItself(frame));
