@@ -79,9 +79,12 @@ public:
         return 0;
     }
     void paint(wxWindow* window, const wxSize& size, wxDC& dc) override {
-        HeaderColours colours = m_colours;
+        const HeaderColours& colours = m_colours;
         auto* list = wxDynamicCast(window->GetParent(), wxListCtrl);
-        drawHeaderItem(dc, colours, wxString(), true, wxRect(0, 0, size.x, size.y));
+        // Past the last column: the header's background without a gripper.
+        dc.SetPen(wxPen(colours.background, 1));
+        dc.SetBrush(wxBrush(colours.background));
+        dc.DrawRectangle(0, 0, size.x, size.y);
         if (!list) return;
         dc.SetFont(getFont());
         // The header scrolls with the items.
