@@ -10,6 +10,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -161,29 +162,41 @@ wxColour middleColour(vesk::gui::IBaseSkinProvider& provider, int image) {
                     i.GetBlue(i.GetWidth() / 2, i.GetHeight() / 2));
 }
 
-// A list that scrolls shows the skin's scroll bar: its track colour and the thumb image, 16 wide.
+// A list box and a tree that scroll show the skin's scroll bar: its track colour and the thumb image.
 TEST(SkinCss, ScrollBarShowsTheSkinsTrackAndThumb) {
     auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
     CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(200, 150));
-    auto* list = new wxListBox(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 150));
-    for (int i = 0; i < 100; ++i) list->Append(wxString::Format("item %d", i));
-    traverser.skinWindow(frame);
-    frame->Show();
     const wxColour thumb = middleColour(*provider, ScrollbarThumb);
     const wxColour track = toWxColour(provider->getColour(ScrollbarBackground));
-    int thumbPixels = 0, trackPixels = 0;
-    for (int i = 0; i < 100 && (thumbPixels < 40 || trackPixels < 40); ++i) {
-        settle();
-        const wxImage shot = snapshot(list);
-        const wxRect bar(shot.GetWidth() - 16, 0, 16, shot.GetHeight());
-        thumbPixels = near(shot, bar, thumb, 24);
-        trackPixels = near(shot, bar, track, 12);
+    for (const char* kind : {"list box", "tree"}) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(200, 150));
+        wxWindow* scrolled = nullptr;
+        if (std::string(kind) == "tree") {
+            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 150));
+            const wxTreeItemId root = tree->AddRoot("root");
+            for (int i = 0; i < 100; ++i) tree->AppendItem(root, wxString::Format("item %d", i));
+            tree->Expand(root);
+            scrolled = tree;
+        } else {
+            auto* list = new wxListBox(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 150));
+            for (int i = 0; i < 100; ++i) list->Append(wxString::Format("item %d", i));
+            scrolled = list;
+        }
+        traverser.skinWindow(frame);
+        frame->Show();
+        int thumbPixels = 0, trackPixels = 0;
+        for (int i = 0; i < 100 && (thumbPixels < 40 || trackPixels < 40); ++i) {
+            settle();
+            const wxImage shot = snapshot(scrolled);
+            const wxRect bar(shot.GetWidth() - 16, 0, 16, shot.GetHeight());
+            thumbPixels = near(shot, bar, thumb, 24);
+            trackPixels = near(shot, bar, track, 12);
+        }
+        EXPECT_GE(thumbPixels, 40) << kind << ": the thumb";
+        EXPECT_GE(trackPixels, 40) << kind << ": the track";
+        frame->Destroy();
+        wxYield();
     }
-    EXPECT_GE(thumbPixels, 40) << "the thumb";
-    EXPECT_GE(trackPixels, 40) << "the track";
-    frame->Destroy();
-    wxYield();
 }
 
 // Text fields, read-only ones too, show the edit colours.
