@@ -14,6 +14,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <chrono>
+
 #include "common/skin/SkinTraverser.h"
 
 namespace {
@@ -64,6 +66,36 @@ void run(benchmark::State& state, bool skinned, bool shown = true) {
     }
 }
 
+// Both dialogs in turn in every round, so a change of the machine's load hits both alike; "ratio" is
+// the skinned dialog's time over the unskinned one's.
+void BM_DialogRatio(benchmark::State& state) {
+    auto provider = vesk::create<common::skin::CBaseSkinProvider>(
+        *vesk::uriFromPath(vesk::String::fromStdString(std::string(COMMON_SKIN_DIR) + "/")));
+    common::skin::CBaseSkinTraverser traverser(std::make_shared<common::skin::CBaseSkinMessageOverride>(),
+                                               provider.get());
+    double times[2] = {0, 0};
+    auto once = [&](bool skinned) {
+        const auto start = std::chrono::steady_clock::now();
+        wxDialog* dialog = buildDialog();
+        if (skinned) traverser.skinWindow(dialog);
+        dialog->Show();
+        dialog->Update();
+        settle();
+        dialog->Destroy();
+        settle();
+        times[skinned] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    once(true);  // the style sheet is loaded once per skin
+    times[1] = 0;
+    for (auto _ : state) {
+        once(false);
+        once(true);
+    }
+    state.counters["ratio"] = times[0] > 0 ? times[1] / times[0] : 0;
+    state.counters["skinned_ms"] = 1000 * times[1] / double(state.iterations());
+    state.counters["unskinned_ms"] = 1000 * times[0] / double(state.iterations());
+}
+
 void BM_DialogUnskinned(benchmark::State& state) { run(state, false); }
 void BM_DialogSkinned(benchmark::State& state) { run(state, true); }
 // Where the time goes: building and skinning without showing.
@@ -73,6 +105,7 @@ BENCHMARK(BM_DialogUnskinned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogUnshownUnskinned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogUnshownSkinned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSkinned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -136,10 +136,12 @@ def write_images(folder):
             svg(os.path.join(folder, filename), 13, body)
             add(f"{kind}_{state}", filename)
 
-    for state, fill in states:
-        name = f"ScrollbarButton_{state}"
-        add(name, name.lower() + ".png", framed(os.path.join(folder, name.lower() + ".png"), (16, 16),
-                                                (0x1A, 0x1C, 0x1F), fill, 3))
+    # The scroll-bar buttons' glyphs: arrows pointing up, on the ScrollbarButtonBackground colour.
+    for state, colour in (("Normal", "#C8C8C8"), ("Hover", "#FFFFFF"), ("Pressed", "#A8CBFF"),
+                          ("Disabled", "#606060")):
+        filename = f"scrollbarbutton_{state.lower()}.svg"
+        svg(os.path.join(folder, filename), 12, arrow(12, colour))
+        add(f"ScrollbarButton_{state}", filename)
     for name, fill in (("ScrollbarThumb", (0x55, 0x5B, 0x63)), ("ScrollbarThumbHover", (0x6A, 0x72, 0x7C)),
                        ("ScrollbarThumbDisabled", (0x3A, 0x3D, 0x42))):
         add(name, name.lower() + ".png", framed(os.path.join(folder, name.lower() + ".png"), (16, 16),

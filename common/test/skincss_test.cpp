@@ -6,6 +6,11 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -32,6 +37,14 @@ TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
     EXPECT_TRUE(contains(css, "button.frameloom-skin-x:disabled { color: #7a7a7a; }"));
     EXPECT_TRUE(contains(css, "checkbutton.frameloom-skin-x check:checked { -gtk-icon-source: url("));
     EXPECT_TRUE(contains(css, ".frameloom-skin-x { font-family: \"Arial\"; font-size: 9pt; }"));
+    EXPECT_TRUE(contains(css, ".frameloom-skin-x scrollbar slider { border-image: url("));
+    EXPECT_TRUE(contains(css, "scrollbarthumb.png\") 3 3 3 3 stretch"));
+    EXPECT_TRUE(contains(css, ".frameloom-skin-x scrollbar.vertical button.down { -gtk-icon-source: url("));
+    EXPECT_TRUE(contains(css, "notebook.frameloom-skin-x header arrow.up { -gtk-icon-source: url("));
+    EXPECT_TRUE(contains(css, "choice_arrow.svg\"); background: none; border: none; min-width: 13px; min-height: 13px; "
+                              "-gtk-icon-transform: rotate(180deg); }"));
+    EXPECT_TRUE(contains(css, "textview.frameloom-skin-x text { background-color: #1f2226; }"));
+    EXPECT_TRUE(contains(css, "linear-gradient(to bottom, #1a1c1f 50%, #4a5058 50%)"));
     GtkCssProvider* gtkCss = gtk_css_provider_new();
     GError* error = nullptr;
     EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
@@ -107,6 +120,140 @@ bool showsImage(vesk::gui::IBaseSkinProvider& provider, int image, wxWindow* win
         }
     }
     return true;
+}
+
+// What GTK draws for the window, drawn into an image.
+wxImage snapshot(wxWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    if (w <= 1 || h <= 1) return wxImage(1, 1);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage image(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    if (std::getenv("SKIN_SHOT")) image.SaveFile(std::getenv("SKIN_SHOT"), wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+int near(const wxImage& image, const wxRect& area, const wxColour& colour, int tolerance) {
+    int count = 0;
+    for (int x = std::max(area.x, 0); x < std::min(area.GetRight() + 1, image.GetWidth()); ++x)
+        for (int y = std::max(area.y, 0); y < std::min(area.GetBottom() + 1, image.GetHeight()); ++y)
+            count += std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) +
+                         std::abs(image.GetBlue(x, y) - colour.Blue()) < tolerance;
+    return count;
+}
+
+wxColour middleColour(vesk::gui::IBaseSkinProvider& provider, int image) {
+    auto [bitmap, margins] = loadSkinImage(provider, image);
+    std::unique_ptr<wxBitmap> owned(bitmap);
+    wxImage i = owned->ConvertToImage();
+    return wxColour(i.GetRed(i.GetWidth() / 2, i.GetHeight() / 2), i.GetGreen(i.GetWidth() / 2, i.GetHeight() / 2),
+                    i.GetBlue(i.GetWidth() / 2, i.GetHeight() / 2));
+}
+
+// A list box and a tree that scroll show the skin's scroll bar: its track colour and the thumb image.
+TEST(SkinCss, ScrollBarShowsTheSkinsTrackAndThumb) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    const wxColour thumb = middleColour(*provider, ScrollbarThumb);
+    const wxColour track = toWxColour(provider->getColour(ScrollbarBackground));
+    for (const char* kind : {"list box", "tree"}) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(200, 150));
+        wxWindow* scrolled = nullptr;
+        if (std::string(kind) == "tree") {
+            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 150));
+            const wxTreeItemId root = tree->AddRoot("root");
+            for (int i = 0; i < 100; ++i) tree->AppendItem(root, wxString::Format("item %d", i));
+            tree->Expand(root);
+            scrolled = tree;
+        } else {
+            auto* list = new wxListBox(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 150));
+            for (int i = 0; i < 100; ++i) list->Append(wxString::Format("item %d", i));
+            scrolled = list;
+        }
+        traverser.skinWindow(frame);
+        frame->Show();
+        int thumbPixels = 0, trackPixels = 0;
+        for (int i = 0; i < 100 && (thumbPixels < 40 || trackPixels < 40); ++i) {
+            settle();
+            const wxImage shot = snapshot(scrolled);
+            const wxRect bar(shot.GetWidth() - 16, 0, 16, shot.GetHeight());
+            thumbPixels = near(shot, bar, thumb, 24);
+            trackPixels = near(shot, bar, track, 12);
+        }
+        EXPECT_GE(thumbPixels, 40) << kind << ": the thumb";
+        EXPECT_GE(trackPixels, 40) << kind << ": the track";
+        frame->Destroy();
+        wxYield();
+    }
+}
+
+// Text fields, read-only ones too, show the edit colours.
+TEST(SkinCss, TextFieldsShowTheEditColours) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "edit", wxPoint(0, 0), wxSize(300, 200));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    wxTextCtrl* fields[] = {new wxTextCtrl(frame, wxID_ANY, "MMMM"),
+                            new wxTextCtrl(frame, wxID_ANY, "MMMM", wxDefaultPosition, wxDefaultSize, wxTE_READONLY),
+                            new wxTextCtrl(frame, wxID_ANY, "MMMM", wxDefaultPosition, wxSize(200, 60), wxTE_MULTILINE)};
+    for (auto* f : fields) sizer->Add(f, 0, wxEXPAND);
+    frame->SetSizer(sizer);
+    traverser.skinWindow(frame);
+    frame->Show();
+    frame->Layout();
+    const wxColour background = toWxColour(provider->getColour(EditBackground));
+    const wxColour foreground = toWxColour(provider->getColour(EditForeground));
+    for (auto* field : fields) {
+        int ground = 0, text = 0;
+        for (int i = 0; i < 100 && (ground < 100 || text < 5); ++i) {
+            settle();
+            const wxImage shot = snapshot(field);
+            const wxRect all(0, 0, shot.GetWidth(), shot.GetHeight());
+            ground = near(shot, all, background, 6);
+            text = near(shot, all, foreground, 30);
+        }
+        EXPECT_GE(ground, 100) << field->GetWindowStyleFlag();
+        EXPECT_GE(text, 5) << field->GetWindowStyleFlag();
+    }
+    frame->Destroy();
+    wxYield();
+}
+
+// A tab row too long for its notebook gets GTK's arrows, which show the up-down control's images.
+TEST(SkinCss, OverflowingTabRowShowsTheUpDownImages) {
+    auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(0, 0), wxSize(220, 150));
+    auto* book = new wxNotebook(frame, wxID_ANY, wxPoint(0, 0), wxSize(220, 150));
+    for (int i = 0; i < 12; ++i) book->AddPage(new wxPanel(book), wxString::Format("Page %d", i));
+    traverser.skinWindow(frame);
+    frame->Show();
+    const wxColour arrow = middleColour(*provider, UpDownButton_Background_Normal);
+    const wxColour header = toWxColour(provider->getColour(TabsheetHeaderBackground));
+    int arrowPixels = 0, headerPixels = 0;
+    for (int i = 0; i < 100 && (arrowPixels < 20 || headerPixels < 20); ++i) {
+        settle();
+        const wxImage shot = snapshot(book);
+        const wxRect row(0, 0, shot.GetWidth(), 30);
+        arrowPixels = near(shot, row, arrow, 12);
+        headerPixels = near(shot, row, header, 6);
+    }
+    EXPECT_GE(arrowPixels, 20);
+    EXPECT_GE(headerPixels, 20);
+    frame->Destroy();
+    wxYield();
 }
 
 // The skinned button shows Button_Normal nine-sliced, not GTK's own button, and the images of the

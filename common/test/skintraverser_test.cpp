@@ -31,6 +31,7 @@
 
 #include "common/components/wx/NumericTextCtrl.h"
 #include "common/components/wx/XmlHandlers.h"
+#include "common/skin/SkinCss.h"
 #include "common/skin/SkinTraverser.h"
 #include "common/skin/SkinnedPainterBase.h"
 #include "skin_test_support.h"
@@ -178,7 +179,9 @@ TEST_F(Traverser, LabelReachesGtkInTheSkinsColourAndFont) {
     PangoFontDescription* font = nullptr;
     gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(wxString::FromUTF8(pango_font_description_get_family(font)), makeSkinFont(*provider, FormDefault).GetFaceName());
+    // The family the skin names, as the sheet gives it to every skinned widget.
+    EXPECT_EQ(std::string(pango_font_description_get_family(font)), provider->getFont(FormDefault).face.toStdString());
+    EXPECT_EQ(pango_font_description_get_size(font) / PANGO_SCALE, provider->getFont(FormDefault).size);
     pango_font_description_free(font);
 }
 
@@ -238,6 +241,40 @@ TEST_F(Traverser, SkinErrorStopsSkinningTheControlOnly) {
     delete extra;
 }
 
+// A skin lacking "Button_Hover": the log names it when the skin loads, the button's painter cannot be
+// made, and the button goes back to GTK's own look with the error logged once; nothing reaches wx.
+TEST(SkinLackingAName, ButtonStaysUnskinned) {
+    common::test::ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
+    common::test::ScopedLog log;
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    EXPECT_NE(log.recorder->text.find("lacks image Button_Hover"), std::string::npos) << log.recorder->text;
+    log.recorder->text.clear();
+    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lacking");
+    auto* button = new wxButton(frame, wxID_ANY, "Button");
+    auto* check = new wxCheckBox(frame, wxID_ANY, "Check");
+    traverser.skinWindow(frame);
+    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
+    const std::string styleClass = skinStyleClass(provider.get());
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), styleClass.c_str()));
+    for (int i = 0; i < 2; ++i) {
+        wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+        enter.SetEventObject(button);
+        EXPECT_NO_THROW(button->GetEventHandler()->ProcessEvent(enter));
+    }
+    EXPECT_EQ(log.recorder->text, "skin: skinning wxButton stopped: invalid map<K, T> key\n");
+    EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(widget), styleClass.c_str()));
+    // Other kinds keep the skin.
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetEventObject(check);
+    check->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(static_cast<GtkWidget*>(check->GetHandle())),
+                                            styleClass.c_str()));
+    frame->Destroy();
+    wxYield();
+}
+
 // The layout of every control kind: each kind is subclassed or coloured as the skin designs, and a
 // second skinning adds no handler.
 TEST(Layout, EveryControlKindIsSkinned) {
@@ -276,6 +313,12 @@ TEST(Layout, EveryControlKindIsSkinned) {
         }
     }
     EXPECT_NE(wxDynamicCast(wxWindow::FindWindowByName("numeric", panel), common::components::wx::CNumericTextCtrl), nullptr);
+    // SKIN_SHOT=file.png keeps a picture of the skinned layout, to look at.
+    if (const char* shot = std::getenv("SKIN_SHOT")) {
+        frame->Show();
+        for (int i = 0; i < 30; ++i) wxYield(), wxMilliSleep(20);
+        snapshot(frame).SaveFile(shot, wxBITMAP_TYPE_PNG);
+    }
     wxXmlResource::Get()->Unload(COMMON_TEST_LAYOUT);
     frame->Destroy();
     wxYield();

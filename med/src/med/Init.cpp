@@ -1,9 +1,10 @@
 // Start-up of the editor after the log is open: translations, collections and the dialog layouts.
-#include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
 #include "med/DivadAvidavApp.h"
+#include "common/components/wx/XmlHandlers.h"
 #include "med/Helpers.h"
+#include "med/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
 
 namespace med {
@@ -20,9 +21,10 @@ void CDivadAvidavApp::loadTranslations() {
 bool CDivadAvidavApp::loadXrc() {
     wxXmlResource* resources = wxXmlResource::Get();
     resources->InitAllHandlers();
+    common::components::wx::addBitmapControlXmlHandler();
     wxFileName layout(m_skinDir.GetPath(), "med.xrc");
     if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
-        wxMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        showMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 // The problem report: a few diagnostic lines into the log, then the log files handed to the
 // internet/update library, which sends them to support.
-#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
+#include "med/MessageBox.h"
 #include "vesk/Pathes.h"
 
 namespace med {
@@ -39,8 +39,8 @@ void CDivadAvidavApp::sendProblemReport() {
     attachIfPresent(*m_internetManager, medLog);
     attachIfPresent(*m_internetManager, backupFileName(medLog));
     if (!m_internetManager->problemReportSend())
-        wxMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
-                     localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
+        showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
+                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
 }
 
 void CDivadAvidavApp::offerErrorReport() {
@@ -48,12 +48,10 @@ void CDivadAvidavApp::offerErrorReport() {
         log(wxString::Format("Hardware Support enabled = %s", m_hardwareSupport ? "true" : "false"));
         if (auto* files = dynamic_cast<wxutil::CLogManager*>(m_logManager.get())) files->dumpProcessList();
     }
-    wxMessageDialog question(nullptr,
-                             localizeWx("med.erroroccured",
-                                        "An error occured. Do you want to send an error report to Tervalon?"),
-                             localizeWx("med.erroroccured.title", "An error occured"),
-                             wxYES_NO | wxICON_ERROR);
-    if (question.ShowModal() != wxID_YES) {
+    const int answer = showMessageBox(
+        localizeWx("med.erroroccured", "An error occured. Do you want to send an error report to Tervalon?"),
+        localizeWx("med.erroroccured.title", "An error occured"), wxYES_NO | wxICON_ERROR, nullptr);
+    if (answer != wxID_YES) {
         setErrorReportDeclined(true);
         return;
     }
@@ -64,8 +62,8 @@ void CDivadAvidavApp::offerErrorReport() {
     attachIfPresent(*m_internetManager, backupFileName(medLog));
     attachIfPresent(*m_internetManager, getCrashLogFile());
     if (!m_internetManager->problemReportSend())
-        wxMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
-                     localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
+        showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
+                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
 }
 
 }  // namespace med

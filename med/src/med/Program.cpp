@@ -18,6 +18,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
+#include "med/MessageBox.h"
 #include "med/SkinDownloadUpdateChecker.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
@@ -159,9 +160,9 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
             ::close(fd);
         }
         if (error.present && showBox)
-            wxMessageBox(error.text,
-                         localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
-                         wxOK | wxICON_ERROR, nullptr);
+            showMessageBox(error.text,
+                           localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
+                           wxOK | wxICON_ERROR, nullptr);
         return;
     }
     if (!path.empty()) ::unlink(path.c_str());
@@ -184,10 +185,10 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
 
         if (!vesk::getGlobal<vesk::media::ISystem>()->getDefaultAudioOutDevice(true)) {
-            wxMessageBox(localizeWx("StartWXApp.NoaudioDevice.message",
-                                    "No audio device was found. Shutting down program."),
-                         localizeWx("StartWXApp.NoaudioDevice.title", "No audio device found"), wxOK | wxCENTRE,
-                         nullptr);
+            showMessageBox(localizeWx("StartWXApp.NoaudioDevice.message",
+                                      "No audio device was found. Shutting down program."),
+                           localizeWx("StartWXApp.NoaudioDevice.title", "No audio device found"), wxOK | wxCENTRE,
+                           nullptr);
             return -1;
         }
 

@@ -9,6 +9,7 @@
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
+#include "med/MessageBox.h"
 #include "vesk/Base64.h"
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryStream.h"
@@ -80,9 +81,9 @@ bool CDivadAvidavApp::testThemeServerConnection() {
         }
     }
     if (reachable) return true;
-    wxMessageBox(localizeWx("med.themedownload.NoConnection.message",
-                            "Could not connect to the theme download server. Please check your internet connection."),
-                 localizeWx("ced.themedownload.NoConnection.caption", "No connection"), wxOK | wxCENTRE, nullptr);
+    showMessageBox(localizeWx("med.themedownload.NoConnection.message",
+                              "Could not connect to the theme download server. Please check your internet connection."),
+                   localizeWx("ced.themedownload.NoConnection.caption", "No connection"), wxOK | wxCENTRE, nullptr);
     return false;
 }
 

@@ -75,7 +75,8 @@ public:
         out << "border-image: " << u << " " << info.top << " " << info.right << " " << info.bottom << " "
             << info.left << " stretch; border-style: solid; border-width: " << info.top << "px " << info.right
             << "px " << info.bottom << "px " << info.left << "px; background-color: transparent; background-image: "
-            << u << "; background-size: 100% 100%; background-repeat: no-repeat; box-shadow: none;";
+            << u << "; background-size: 100% 100%; background-repeat: no-repeat; background-origin: border-box; "
+               "background-clip: border-box; box-shadow: none;";
         return out.str();
     }
 
@@ -149,7 +150,10 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
         w.rule(base + ":disabled", w.nineSlice(b.disabled));
         w.colourRule(base + ":disabled", "color", b.disabledText);
     }
-    w.rule("combobox" + c + " button arrow", w.icon(Choice_Arrow).empty() ? "" : "-gtk-icon-transform: rotate(180deg);");
+    // The skin's arrow glyphs point up; a choice's arrow points down.
+    const std::string choiceArrow = w.icon(Choice_Arrow);
+    w.rule("combobox" + c + " button arrow",
+           choiceArrow.empty() ? "" : choiceArrow + " -gtk-icon-transform: rotate(180deg);");
     w.rule("checkbutton" + c + " check", w.icon(CheckBox_Normal));
     w.rule("checkbutton" + c + " check:hover", w.icon(CheckBox_Hover));
     w.rule("checkbutton" + c + " check:checked", w.icon(CheckBox_Checked));
@@ -178,10 +182,83 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
     w.colourRule("entry" + c, "color", EditForeground);
     w.colourRule("entry" + c, "background-color", EditBackground);
     w.colourRule("entry" + c + " text", "color", EditForeground);
-    w.colourRule("separator" + c, "background-color", StaticLineBottom);
-    for (const char* widget : {"treeview", "list", "textview"}) {
+    // A line: the upper half StaticLineTop, the rest StaticLineBottom.
+    const std::string lineTop = w.colour(StaticLineTop), lineBottom = w.colour(StaticLineBottom);
+    if (!lineTop.empty() && !lineBottom.empty()) {
+        w.rule("separator" + c + ".horizontal", "min-height: 2px; background-color: transparent; background-image: "
+                                                "linear-gradient(to bottom, " + lineTop + " 50%, " + lineBottom + " 50%);");
+        w.rule("separator" + c + ".vertical", "min-width: 2px; background-color: transparent; background-image: "
+                                              "linear-gradient(to right, " + lineTop + " 50%, " + lineBottom + " 50%);");
+    }
+    for (const char* widget : {"treeview", "list"}) {
         w.colourRule(widget + c, "color", FormForeground);
         w.colourRule(widget + c, "background-color", ListViewBackground);
+    }
+    // Multi-line text fields are text fields too.
+    w.colourRule("textview" + c, "color", EditForeground);
+    w.colourRule("textview" + c + " text", "color", EditForeground);
+    w.colourRule("textview" + c + " text", "background-color", EditBackground);
+    // Tabs: the inactive ones closed by a border towards the page, the active one open to it.
+    const std::string border = w.colour(TabsheetBorder);
+    if (!border.empty()) {
+        w.rule("notebook" + c + " header tab", "border: 1px solid " + border + "; margin: 0; box-shadow: none;");
+        w.rule("notebook" + c + " header.top tab:checked", "border-bottom-color: transparent;");
+        w.rule("notebook" + c + " header.bottom tab:checked", "border-top-color: transparent;");
+        w.rule("notebook" + c + " stack", "border: 1px solid " + border + ";");
+    }
+    // The arrows of a tab row that overflows: the up-down control's halves and glyphs.
+    const std::string arrow = "notebook" + c + " header arrow";
+    w.rule(arrow, w.nineSlice(UpDownButton_Background_Normal));
+    w.rule(arrow + ":hover", w.nineSlice(UpDownButton_Background_Hover));
+    w.rule(arrow + ":active", w.nineSlice(UpDownButton_Background_Pressed));
+    w.rule(arrow + ":disabled", w.nineSlice(UpDownButton_Background_Disabled));
+    const struct {
+        const char* state;
+        int image;
+    } glyphs[] = {{"", UpDownButton_Normal}, {":hover", UpDownButton_Hover}, {":active", UpDownButton_Pressed},
+                  {":disabled", UpDownButton_Disabled}};
+    for (const auto& g : glyphs) {
+        const std::string u = w.url(g.image);
+        if (u.empty()) continue;
+        // The glyphs point up: GTK's "down" arrow goes back (left), its "up" arrow on (right).
+        w.rule(arrow + ".down" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(270deg);");
+        w.rule(arrow + ".up" + g.state, "-gtk-icon-source: " + u + "; -gtk-icon-transform: rotate(90deg);");
+    }
+    // Scroll bars: the track, the thumb nine-sliced and buttons at both ends with the arrow glyphs.
+    // The bars belong to the scrolled window that carries the class.
+    const std::string bar = c + " scrollbar";
+    w.colourRule(bar, "background-color", ScrollbarBackground);
+    w.colourRule(bar + " trough", "background-color", ScrollbarBackground);
+    int thickness = 0;
+    try {
+        thickness = provider.getSize(ScrollbarWidthHeight);
+    } catch (const std::out_of_range&) {
+    }
+    const std::string side = thickness > 0 ? std::to_string(thickness) + "px" : "";
+    for (const auto& [state, image] : {std::pair{"", ScrollbarThumb}, std::pair{":hover", ScrollbarThumbHover},
+                                       std::pair{":disabled", ScrollbarThumbDisabled}}) {
+        std::string body = w.nineSlice(image);
+        if (!body.empty() && !side.empty()) body += " min-width: " + side + "; min-height: " + side + ";";
+        w.rule(bar + " slider" + state, body);
+    }
+    if (!side.empty()) {
+        w.rule(bar, "-GtkScrollbar-has-backward-stepper: true; -GtkScrollbar-has-forward-stepper: true;");
+        w.rule(bar + " button", "min-width: " + side + "; min-height: " + side + "; padding: 0; border: none; box-shadow: none;");
+    }
+    w.colourRule(bar + " button", "background-color", ScrollbarButtonBackground);
+    const struct {
+        const char* state;
+        int image;
+    } arrows[] = {{"", ScrollbarButton_Normal}, {":hover", ScrollbarButton_Hover},
+                  {":active", ScrollbarButton_Pressed}, {":disabled", ScrollbarButton_Disabled}};
+    for (const auto& a : arrows) {
+        const std::string u = w.url(a.image);
+        if (u.empty()) continue;
+        const std::string source = "-gtk-icon-source: " + u + "; background-image: none; ";
+        w.rule(bar + ".vertical button.up" + a.state, source + "-gtk-icon-transform: none;");
+        w.rule(bar + ".vertical button.down" + a.state, source + "-gtk-icon-transform: rotate(180deg);");
+        w.rule(bar + ".horizontal button.up" + a.state, source + "-gtk-icon-transform: rotate(270deg);");
+        w.rule(bar + ".horizontal button.down" + a.state, source + "-gtk-icon-transform: rotate(90deg);");
     }
     w.colourRule(c + " menu", "background-color", MenuBackground);
     w.colourRule(c + " menuitem", "color", MenuForeground);
@@ -238,6 +315,13 @@ bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
     if (GtkWidget* inner = window->GetConnectWidget(); inner && inner != widget)
         gtk_style_context_add_class(gtk_widget_get_style_context(inner), styleClass.c_str());
     return true;
+}
+
+void removeSkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
+    if (!window || !provider) return;
+    const std::string styleClass = skinStyleClass(provider);
+    for (GtkWidget* widget : {static_cast<GtkWidget*>(window->GetHandle()), window->GetConnectWidget()})
+        if (widget) gtk_style_context_remove_class(gtk_widget_get_style_context(widget), styleClass.c_str());
 }
 
 bool applySkinCssToWidget(void* gtkWidget, vesk::gui::IBaseSkinProvider* provider) {

@@ -18,6 +18,9 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
 // False when GTK rejects the sheet (its message is logged).
 bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider);
 
+// Takes the provider's class off the window's widget again: the window shows GTK's own look.
+void removeSkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider);
+
 // The same for a GTK widget that is no wx window (a menu and the window it pops up in).
 bool applySkinCssToWidget(void* gtkWidget, vesk::gui::IBaseSkinProvider* provider);
 

@@ -2,12 +2,14 @@
 
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 
 #include <vector>
 
 #include "common/skin/PainterLayout.h"
+#include "common/skin/Painters.h"
 
 namespace common::skin {
 
@@ -55,24 +57,36 @@ bool isListHeader(const wxWindow* window) {
     return window && wxDynamicCast(window->GetParent(), wxListCtrl) && window->GetName() == "wxlistctrlcolumntitles";
 }
 
-// GTK's list view keeps its native items; the skin draws its column header, which wx paints itself.
-class CSkinnedListViewPainter : public CNativeLookPainter {
+// GTK's list view keeps its native items; the skin draws its column header, which wx paints itself,
+// and keeps the last column reaching the header's right edge. Trees and list boxes take the style
+// sheet's colours and scroll bars.
+class CSkinnedListViewPainter : public CSkinnedPainterBase {
 public:
-    using CNativeLookPainter::CNativeLookPainter;
+    CSkinnedListViewPainter(vesk::gui::IBaseSkinProvider* provider, int mode) : CSkinnedPainterBase(provider), m_mode(mode) {
+        m_colours = {getSkinColour(ListViewHeaderBackground), getSkinColour(ListViewHeaderGripper),
+                     getSkinColour(FormForeground), getSkinColour(FormForegroundDisabled)};
+    }
     long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override {
         if (isListHeader(window)) return CSkinnedPainterBase::handleMessage(window, event, handled);
-        return CNativeLookPainter::handleMessage(window, event, handled);
+        const wxEventType type = event.GetEventType();
+        if (m_mode == 0 && (type == wxEVT_SIZE || type == wxEVT_LIST_COL_END_DRAG)) {
+            // After wx has laid the list out for its new size or column width.
+            wxWeakRef<wxWindow> weak(window);
+            window->CallAfter([widths = m_recordedWidths, weak] {
+                if (auto* list = wxDynamicCast(weak.get(), wxListCtrl)) stretchLastColumn(*widths, list);
+            });
+        }
+        return 0;
     }
     void paint(wxWindow* window, const wxSize& size, wxDC& dc) override {
-        const wxColour background = getSkinColour(ListViewHeaderBackground);
-        dc.SetPen(wxPen(background, 1));
-        dc.SetBrush(wxBrush(background));
-        dc.DrawRectangle(0, 0, size.x, size.y);
+        const HeaderColours& colours = m_colours;
         auto* list = wxDynamicCast(window->GetParent(), wxListCtrl);
+        // Past the last column: the header's background without a gripper.
+        dc.SetPen(wxPen(colours.background, 1));
+        dc.SetBrush(wxBrush(colours.background));
+        dc.DrawRectangle(0, 0, size.x, size.y);
         if (!list) return;
         dc.SetFont(getFont());
-        dc.SetTextForeground(getSkinColour(list->IsEnabled() ? FormForeground : FormForegroundDisabled));
-        const wxPen gripper(getSkinColour(ListViewHeaderGripper), 1);
         // The header scrolls with the items.
         int x = -list->CalcUnscrolledPosition(wxPoint(0, 0)).x;
         for (int i = 0; i < list->GetColumnCount(); ++i) {
@@ -80,16 +94,29 @@ public:
             wxListItem column;
             column.SetMask(wxLIST_MASK_TEXT);
             list->GetColumn(i, column);
-            dc.SetPen(gripper);
-            dc.DrawLine(x + width - 1, 0, x + width - 1, size.y);
-            const wxString text = column.GetText();
-            const int height = dc.GetTextExtent(text.empty() ? wxString("X") : text).y;
-            dc.SetClippingRegion(x, 0, std::max(0, width - 1), size.y);
-            dc.DrawText(text, x + 4, (size.y - height) / 2);
-            dc.DestroyClippingRegion();
+            drawHeaderItem(dc, colours, column.GetText(), list->IsEnabled(), wxRect(x, 0, width, size.y));
             x += width;
         }
     }
+    // The last column's width when first stretched, per list; an entry whose list is gone is stale.
+    using RecordedWidths = std::map<const wxWindow*, std::pair<wxWeakRef<wxWindow>, int>>;
+    static void stretchLastColumn(RecordedWidths& widths, wxListCtrl* list) {
+        if (!list->InReportView()) return;
+        const int n = list->GetColumnCount();
+        if (n < 1) return;
+        int lastLeft = 0;
+        for (int i = 0; i + 1 < n; ++i) lastLeft += list->GetColumnWidth(i);
+        const int width = list->GetColumnWidth(n - 1);
+        auto& entry = widths[list];
+        if (!entry.first) entry = {wxWeakRef<wxWindow>(list), width};
+        const int wanted = stretchedLastColumnWidth(entry.second, list->GetClientSize().x, lastLeft);
+        if (wanted != width) list->SetColumnWidth(n - 1, wanted);
+    }
+
+private:
+    int m_mode;
+    HeaderColours m_colours;
+    std::shared_ptr<RecordedWidths> m_recordedWidths = std::make_shared<RecordedWidths>();
 };
 
 }  // namespace
@@ -97,9 +124,30 @@ public:
 bool isListViewHeader(const wxWindow* window) { return isListHeader(window); }
 
 std::shared_ptr<CSkinnedPainterBase> makePainter(int kind, vesk::gui::IBaseSkinProvider* provider) {
-    if (kind == PainterStatusBar) return std::make_shared<CSkinnedStatusBarPainter>(provider);
-    if (kind == PainterListView) return std::make_shared<CSkinnedListViewPainter>(provider);
-    return std::make_shared<CNativeLookPainter>(provider);
+    switch (kind) {
+        case PainterButton:
+            return std::make_shared<CSkinnedButtonPainter>(provider, false, ButtonFont, ButtonFontDisabled,
+                                                           ButtonFontEmboss, Button_Normal, Button_Hover,
+                                                           Button_Pressed, Button_Disabled);
+        case PainterCheckBox: return std::make_shared<CSkinnedRadioCheckButtonPainter>(provider, true);
+        case PainterRadioButton: return std::make_shared<CSkinnedRadioCheckButtonPainter>(provider, false);
+        case PainterLabel: return std::make_shared<CSkinnedLabelPainter>(provider);
+        case PainterListView: return std::make_shared<CSkinnedListViewPainter>(provider, 0);
+        case PainterTreeView: return std::make_shared<CSkinnedListViewPainter>(provider, 1);
+        case PainterListBox: return std::make_shared<CSkinnedListViewPainter>(provider, 2);
+        case PainterProgressBar: return std::make_shared<CSkinnedProgressBarPainter>(provider);
+        case PainterChoice:
+            return std::make_shared<CSkinnedChoicePainter>(provider, false, ChoiceFont, ChoiceFontDisabled, ChoiceFont);
+        case PainterNotebook: return std::make_shared<CSkinnedNotebookPainter>(provider);
+        case PainterStatusBar: return std::make_shared<CSkinnedStatusBarPainter>(provider);
+        case PainterStaticLine: return std::make_shared<CSkinnedStaticLinePainter>(provider);
+        case PainterTrackBar: return std::make_shared<CSkinnedTrackBarPainter>(provider);
+        case PainterUpDownControl: return std::make_shared<CSkinnedUpDownControlPainter>(provider);
+        case PainterEdit: return std::make_shared<CSkinnedEditPainter>(provider);
+        case PainterMenu: return std::make_shared<CSkinnedMenuPainter>(provider);
+        case PainterPanel: return std::make_shared<CSkinnedPanelPainter>(provider);
+        default: return std::make_shared<CNativeLookPainter>(provider);
+    }
 }
 
 std::shared_ptr<CSkinnedPainterBase> CBaseSkinMessageOverride::getPainter(int kind,

@@ -1,5 +1,7 @@
 #include "common/skin/SkinProvider.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -184,11 +186,41 @@ wxColour toWxColour(uint32_t value) {
     return wxColour(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, 255);
 }
 
+namespace {
+
+// The family fontconfig shows for a face: skins name faces such as "Arial" that exist here only as an
+// alias, which wx refuses while GTK's style sheet follows it. Looked up once per face.
+wxString resolvedFamily(const wxString& face) {
+    static std::map<wxString, wxString> known;
+    auto found = known.find(face);
+    if (found != known.end()) return found->second;
+    wxString family;
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.utf8_string().c_str()))) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+                family = wxString::FromUTF8(reinterpret_cast<const char*>(name));
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    return known[face] = family;
+}
+
+}  // namespace
+
 wxFont makeSkinFont(vesk::gui::IBaseSkinProvider& provider, int fontId) {
     wxFont font(*wxNORMAL_FONT);
     SkinFontInfo info = provider.getFont(fontId);
     if (info.face.isNull() || info.face.isEmpty() || info.size <= 0) return font;
-    font.SetFaceName(wxString::FromUTF8(info.face.toStdString()));
+    const wxString face = wxString::FromUTF8(info.face.toStdString());
+    if (!font.SetFaceName(face)) {
+        const wxString family = resolvedFamily(face);
+        if (!family.empty()) font.SetFaceName(family);
+    }
     font.SetPointSize(info.size);
     font.SetUnderlined(info.underline);
     if (info.bold) font.SetWeight(wxFONTWEIGHT_BOLD);

@@ -6,6 +6,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
@@ -93,6 +94,8 @@ bool CSkinEventHandler::ProcessEvent(wxEvent& event) {
         } catch (const std::exception& e) {
             mapping->failed = true;
             handled = false;
+            // Unskinned means GTK's own look, not the style sheet's.
+            if (mapping->styled) removeSkinCss(m_window, mapping->provider.get());
             vesk::getGlobal<vesk::ILogManager>()->error(
                 "skin", vesk::String::fromStdString(std::string("skinning ") + wxString(m_window->GetClassInfo()->GetClassName()).utf8_string() +
                                                     " stopped: " + e.what()));
@@ -152,11 +155,58 @@ void CBaseSkinTraverser::applyColours(wxWindow* window) {
     window->SetBackgroundColour(colour(isInsideNotebook(window) ? TabsheetBackground : FormBackground));
 }
 
+namespace {
+
+// The window's own font, not wx's default for it (which GetFont asks GTK for).
+class COwnFont : public wxWindow {
+public:
+    static const wxFont& of(const wxWindow* window) {
+        wxFont wxWindowBase::*font = &COwnFont::m_font;
+        return window->*font;
+    }
+};
+
+}  // namespace
+
+wxSize CBaseSkinTraverser::pixelSizeOf(const wxFont& font) {
+    // Measuring a font lays out text; the skin's and the default label font come again and again.
+    if (font.IsSameAs(m_font) || font == m_font) {
+        if (m_fontPixels == wxDefaultSize) m_fontPixels = m_font.GetPixelSize();
+        return m_fontPixels;
+    }
+    if (m_defaultLabelFont.IsOk() && font == m_defaultLabelFont) {
+        if (m_defaultLabelPixels == wxDefaultSize) m_defaultLabelPixels = m_defaultLabelFont.GetPixelSize();
+        return m_defaultLabelPixels;
+    }
+    return font.GetPixelSize();
+}
+
 void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
     auto* label = wxDynamicCast(window, wxStaticText);
-    // A control without a font of its own asks GTK for its default one, which is slow: only labels
-    // need the old font.
-    const wxFont old = label ? window->GetFont() : wxNullFont;
+    // Only labels need the old font, to keep their width.
+    wxFont old = wxNullFont;
+    if (label) {
+        old = COwnFont::of(label);
+        if (!old.IsOk()) {
+            if (!m_defaultLabelFont.IsOk()) m_defaultLabelFont = label->GetFont();
+            old = m_defaultLabelFont;
+            // A plain label takes font and colours from the sheet; one with a font of its own keeps
+            // wx's style for the widget, which the sheet would not override.
+            if (!styledBySheet && applySkinCss(label, m_provider.get())) {
+                styledBySheet = true;
+                // GTK applies a new class when it next draws; the label's size must see the font now.
+                auto* widget = static_cast<GtkWidget*>(label->GetHandle());
+                if (const wxNativeFontInfo* info = m_font.GetNativeFontInfo(); info && GTK_IS_LABEL(widget)) {
+                    pango_context_set_font_description(gtk_widget_get_pango_context(widget), info->description);
+                    // Setting the attributes again drops the label's layout made in the old font.
+                    gtk_label_set_attributes(GTK_LABEL(widget), gtk_label_get_attributes(GTK_LABEL(widget)));
+                }
+                label->wxWindowBase::SetForegroundColour(colour(FormForeground));
+                label->wxWindowBase::SetBackgroundColour(
+                    colour(isInsideNotebook(label) ? TabsheetBackground : FormBackground));
+            }
+        }
+    }
     const wxFont& font = m_font;
     // Where the style sheet already gives GTK the skin's font, wx only records it: wx's own SetFont
     // loads a style sheet per widget, which was most of the time skinning took.
@@ -172,9 +222,16 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
         if (label) applyColours(label);
         window->SetFont(font);
     }
-    if (!label || old.GetPixelSize() == font.GetPixelSize()) return;
+    if (!label || pixelSizeOf(old) == pixelSizeOf(font)) return;
     wxString text = label->GetLabel();
     int width = 0;
+    // One line already at its width in the new font: wrapping at that width changes nothing.
+    if (!text.Contains("\n") && !text.Contains("  ")) {
+        label->InvalidateBestSize();
+        label->SetInitialSize(wxDefaultSize);
+        if (label->GetParent()) m_relayout.insert(label->GetParent());
+        return;
+    }
     if (text.Contains("\n")) {
         wxBitmap scratch(1, 1);
         wxMemoryDC dc(scratch);
@@ -199,6 +256,9 @@ void CBaseSkinTraverser::applyFont(wxWindow* window, bool styledBySheet) {
 
 void CBaseSkinTraverser::skinList(wxWindow* window) {
     if (auto* box = wxDynamicCast(window, wxCheckListBox)) skinListBoxItems(box);
+    // The skin's scroll bars stay shown, as drawn bars do, instead of GTK's overlay indicators.
+    if (auto* widget = static_cast<GtkWidget*>(window->GetHandle()); widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
     window->SetForegroundColour(colour(FormForeground));
     window->SetBackgroundColour(colour(ListViewBackground));
     if (wxDynamicCast(window, wxListCtrl))
@@ -268,7 +328,8 @@ void CBaseSkinTraverser::skinByKind(wxWindow* window) {
         slider->SetMinSize(wxSize(-1, height));
         slider->SetMaxSize(wxSize(-1, height));
         slider->SetInitialSize(wxSize(slider->GetSize().x, height));
-        if (slider->GetParent()) slider->GetParent()->Layout();
+        // Laid out once when the whole tree is skinned.
+        if (slider->GetParent()) m_relayout.insert(slider->GetParent());
         subclassTrackBar(window);
     } else if (wxDynamicCast(window, wxRichTextCtrl)) {
         window->SetForegroundColour(colour(EditForeground));

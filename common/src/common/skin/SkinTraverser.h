@@ -84,6 +84,7 @@ private:
     void skinByKind(wxWindow* window);
     void applyFont(wxWindow* window, bool styledBySheet);
     void applyColours(wxWindow* window);
+    wxSize pixelSizeOf(const wxFont& font);
     void skinList(wxWindow* window);
     void skinGrid(wxWindow* window);
     wxColour colour(int id) { return toWxColour(m_provider->getColour(id)); }
@@ -91,6 +92,10 @@ private:
     std::shared_ptr<ISkinMessageOverride> m_override;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
     wxFont m_font;
+    // The font of labels without one of their own: asking GTK for it is slow, and it is the same for
+    // every plain label.
+    wxFont m_defaultLabelFont;
+    wxSize m_fontPixels = wxDefaultSize, m_defaultLabelPixels = wxDefaultSize;
     // Windows to lay out when the outermost skinWindow ends.
     std::set<wxWindow*> m_relayout;
     int m_depth = 0;
