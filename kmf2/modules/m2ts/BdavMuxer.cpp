@@ -275,12 +275,14 @@ public:
         m_lastTables = m_time;
     }
 
-    // The PCR and the tables when they are due, then the PES in packets.
-    void pes(uint16_t pid, const std::vector<uint8_t>& pes) {
+    // The PCR and the tables when they are due, then the PES in packets; the number of its first packet.
+    int64_t pes(uint16_t pid, const std::vector<uint8_t>& pes) {
         size_t at = 0;
         bool first = true;
+        int64_t start = -1;
         while (at < pes.size()) {
             keepClock();
+            if (first) start = m_packets;
             std::array<uint8_t, kTsPacket> ts;
             ts[0] = 0x47;
             ts[1] = uint8_t((first ? 0x40 : 0) | pid >> 8);
@@ -305,6 +307,7 @@ public:
             packet(ts.data());
             first = false;
         }
+        return start;
     }
 
     void keepClock() {
@@ -407,8 +410,7 @@ SBdavResult muxBdav(const std::string& videoPath, const std::string& wavPath, co
             audioFrame += frames;
         } else {
             out.waitUntil(unit.dts * 300 - kClock);
-            const int64_t start = out.packets();
-            out.pes(kPidVideo, videoPes(unit));
+            const int64_t start = out.pes(kPidVideo, videoPes(unit));
             if (unit.key) {
                 ffmpeg05_meta::SKeyFrame key;
                 key.pts = unit.pts;
