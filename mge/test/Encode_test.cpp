@@ -105,19 +105,56 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodeFormat, ::testing::ValuesIn(kCases), [](co
     return name;
 });
 
-TEST(Encode, M2tsMpeg2LpcmFailsTheProbe) {
+TEST(Encode, M2tsMpeg2LpcmIsABlurayClip) {
     STempFolder folder;
     vesk::P<CGraphBuilderFactory> factory =
         vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0").get(), vesk::create<CTestSources>());
     vesk::P<IGraphBuilder> builder =
         factory->createGraphBuilderForFormat(false, folder.uri("out.m2ts"), "mux.m2ts.mpeg2.lpcm", folder.uri(), false);
-    try {
-        builder->createEncoder({videoInfo("slide:640:360:1")}, {audioInfo("tone:48000:2:1")}, nullptr);
-        FAIL() << "no error";
-    } catch (const IError& error) {
-        EXPECT_STREQ(error.getAdditionalErrorString(), "moviedisc could not create KMF2 encoder");
-        EXPECT_EQ(error.getErrorCode(), 1);
+    builder->setMetadataFile(folder.uri("out-metadata.xml"));
+    VideoEncoderInfo v = videoInfo("slide:1280:720:3");
+    v.width = 1280;
+    v.height = 720;
+    v.framerate_num = 24;
+    v.framerate_den = 1;
+    v.gopsize = 24;
+    v.numofbframes = 2;
+    v.vbvbufsize = 6000000;
+    v.bitrate = 8000000;
+    vesk::P<IEncoder> encoder = builder->createEncoder({v}, {audioInfo("tone:48000:2:3")}, nullptr);
+    ASSERT_TRUE(encoder);
+    CWorkCounter work;
+    ASSERT_TRUE(encoder->encode(&work));
+    const std::string path = (folder.path / "out.m2ts").string();
+    const std::string programs = commandOutput("ffprobe -v error -show_programs -of default=nw=1 '" + path + "'");
+    EXPECT_NE(programs.find("pmt_pid=256"), std::string::npos) << programs;
+    EXPECT_NE(programs.find("pcr_pid=4097"), std::string::npos) << programs;
+    const std::string streams = probe(path, "stream=id,codec_name,width,height,sample_rate,channels,r_frame_rate");
+    EXPECT_NE(streams.find("id=0x1011"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("id=0x1100"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_name=mpeg2video"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("width=1280"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("r_frame_rate=24/1"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_name=pcm_bluray"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("sample_rate=48000"), std::string::npos) << streams;
+    const std::string format = probe(path, "format=start_time,duration");
+    EXPECT_NE(format.find("start_time=600.000000"), std::string::npos) << format;
+    EXPECT_EQ(commandOutput("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1"), "");
+    EXPECT_EQ(std::filesystem::file_size(path) % 6144, 0u);
+    ffmpeg05_meta::CFfmpeg05Metadata metadata;
+    ASSERT_TRUE(metadata.read(folder.path / "out-metadata.xml"));
+    EXPECT_EQ(metadata.getHeight(), 720);
+    EXPECT_EQ(metadata.getFrameRateNum(), 24);
+    EXPECT_EQ(metadata.getLastPts(), 54000000 + 3 * 90000);
+    EXPECT_EQ(metadata.getNumberOfStreamPackets(), int64_t(std::filesystem::file_size(path) / 192));
+    // A key frame every 24 frames, the first at the clip's start (the encoder may close on one more).
+    ASSERT_GE(metadata.getKeyFrameCount(), 3u);
+    for (size_t i = 0; i < metadata.getKeyFrameCount(); ++i) {
+        if (i < 3) EXPECT_EQ(metadata.getKeyFrame(i).pts, 54000000 + int64_t(i) * 90000) << i;
+        if (i > 0) EXPECT_GT(metadata.getKeyFrame(i).srcpkt, metadata.getKeyFrame(i - 1).srcpkt) << i;
+        EXPECT_GT(metadata.getKeyFrame(i).dstpacket, 0) << i;
     }
+    builder->removeTemporaryFolders();
 }
 
 }  // namespace

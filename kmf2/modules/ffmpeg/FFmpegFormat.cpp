@@ -29,11 +29,20 @@ const SCodecRow kVideoRows[] = {
     {"h263", "mpeg4", "m4v", true},           {"mpg", "mpeg1video", "mpeg1video", true},
     {"m2v", "mpeg2video", "mpeg2video", true}, {"264", "libx264", "h264", true},
     {"wmv", "wmv2", "asf", false},
+    // The Blu-ray clip's video, muxed again by the m2ts module.
+    {"ts", "mpeg2video", "mpegts", false},
 };
 const SCodecRow kAudioRows[] = {
     {"mp2", "mp2", "mp2", false}, {"ac3", "ac3", "ac3", false},    {"wma", "wmav2", "asf", false},
     {"wmaffmpeg", "wmav2", "asf", false}, {"m4a", "aac", "ipod", false},
 };
+
+// The pixel aspect that shows a width × height picture at 16:9.
+AVRational sixteenByNinePixels(int width, int height) {
+    int num = 0, den = 0;
+    av_reduce(&num, &den, int64_t(16) * height, int64_t(9) * width, 1 << 16);
+    return AVRational{num, den};
+}
 
 const SCodecRow* findRow(const std::string& extension, bool video) {
     const SCodecRow* begin = video ? std::begin(kVideoRows) : std::begin(kAudioRows);
@@ -168,6 +177,8 @@ void CFFmpegEncoderFile::open() {
             if (bitrate > 0) m_codec->rc_max_rate = int64_t(bitrate) * 3 / 2;
         }
         if (gop > 0) m_codec->gop_size = gop;
+        // Blu-ray MPEG-2 is progressive 16:9 whatever the pixel aspect asked.
+        if (m_extension == "ts") m_codec->sample_aspect_ratio = sixteenByNinePixels(width, height);
         m_codec->max_b_frames = std::string(row->encoder) == "wmv2" ? 0 : std::clamp(bframes, 0, 16);
         m_codec->thread_count = 0;
         if (std::string(row->encoder) == "libx264") av_dict_set(&options, "preset", "veryfast", 0);
@@ -180,7 +191,8 @@ void CFFmpegEncoderFile::open() {
         m_codec->bit_rate = m_params.nAudioValue > 0 ? m_params.nAudioValue : 192000;
         m_codec->time_base = AVRational{1, rate};
     }
-    if (!row->stamped && std::string(row->rawMuxer) != "mp2" && std::string(row->rawMuxer) != "ac3")
+    if (!row->stamped && std::string(row->rawMuxer) != "mp2" && std::string(row->rawMuxer) != "ac3" &&
+        std::string(row->rawMuxer) != "mpegts")
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(m_codec, codec, &options);
     av_dict_free(&options);

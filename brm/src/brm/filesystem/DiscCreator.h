@@ -18,6 +18,19 @@ public:
         : vesk::CError(description, name) {}
 };
 
+// An infile whose graph failed; it keeps the infile's id for the error logger.
+class CEncodeError : public CError {
+public:
+    explicit CEncodeError(const vesk::String& infileId)
+        : CError(vesk::String("encoding of infile \"") + infileId + vesk::String("\" failed"),
+                 vesk::String("CEncodeError")),
+          m_infileId(infileId) {}
+    const vesk::String& getInfileId() const { return m_infileId; }
+
+private:
+    vesk::String m_infileId;
+};
+
 class IOutputWriter : public virtual vesk::IBase {
 public:
     // Writes the object's files below the output folder.
