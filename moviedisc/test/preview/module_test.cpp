@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "moviedisc/wx/preview/OverlayPreviewPanel.h"
+TEST(Dummy, Builds) {}

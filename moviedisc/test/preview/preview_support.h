@@ -1,0 +1,201 @@
+// What the preview tests share: wx started once, a sound system without sound, engine movies and
+// fake extractors.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../../vesk/test/pump_support.h"
+#include "../../../vesk/test/wx_test_support.h"
+#include "moviedisc/wx/preview/OverlayPreviewPanel.h"
+#include "vesk/media/NullAudioOutDevice.h"
+#include "vesk/media/win32/System.h"
+
+namespace preview_test {
+
+using namespace moviedisc::wx::preview;
+
+// A wx error would otherwise wait in a message box.
+class StderrLog : public ::testing::Environment {
+public:
+    void SetUp() override {
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        wxInitAllImageHandlers();
+        vesk::getGlobal<CSkinManager>()->setSkinFolder(wxFileName::DirName(MOVIEDISC_SKIN_DIR));
+    }
+};
+
+inline void pump(int milliseconds) {
+    vesk::test::pumpEvents([] { return false; }, milliseconds, true);
+}
+
+inline bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+    return vesk::test::pumpEvents(done, milliseconds, true);
+}
+
+inline double now() {
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
+// An output device whose stream never opens, like a machine without a sound card.
+class CBrokenDevice : public vesk::media::CNullAudioOutDevice {
+public:
+    CBrokenDevice() : CNullAudioOutDevice(44100, 2, 2) {}
+    void open(const vesk::P<vesk::media::CAudioFormat>&) override {
+        ++opens;
+        throw vesk::media::win32::CPortaudioException(-9996);
+    }
+    std::atomic<int> opens{0};
+};
+
+class CFakeMediaSystem : public vesk::CObject, public virtual vesk::media::ISystem {
+public:
+    void reinitialize() override {}
+    vesk::P<vesk::IArray> getAudioInDevices() override { return vesk::createArray(1); }
+    vesk::P<vesk::IArray> getAudioOutDevices() override { return vesk::createArray(1); }
+    vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
+    vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override {
+        if (broken) return vesk::P<vesk::media::IAudioOutDevice>(new CBrokenDevice());
+        return vesk::P<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
+    }
+    bool broken = false;
+};
+
+// Every panel of a test plays on the null device.
+inline vesk::P<CFakeMediaSystem> installNullSound() {
+    static vesk::P<CFakeMediaSystem> fake(new CFakeMediaSystem());
+    try {
+        vesk::getGlobal<vesk::media::ISystem>() = fake;
+    } catch (const std::exception&) {
+        // No sound system to replace: the panel falls back to the null device by itself.
+    }
+    fake->broken = false;
+    return fake;
+}
+
+inline const std::string& scratchFolder() {
+    static const std::string dir = [] {
+        char name[] = "/tmp/moviedisc_preview_XXXXXX";
+        return std::string(mkdtemp(name) ? name : "/tmp");
+    }();
+    return dir;
+}
+
+// A stereo sine made by ffmpeg; empty when ffmpeg fails.
+inline std::string tone(const std::string& name, double hz, double seconds, int rate = 44100) {
+    const std::string path = scratchFolder() + "/" + name;
+    char command[1024];
+    std::snprintf(command, sizeof command,
+                  "ffmpeg -v error -nostdin -y -f lavfi -i 'aevalsrc=0.5*sin(2*PI*%g*t)|0.5*sin(2*PI*%g*t):s=%d:d=%g' "
+                  "'%s'",
+                  hz, hz, rate, seconds, path.c_str());
+    return std::system(command) == 0 ? path : std::string();
+}
+
+// A movie of coloured blank slides, one per second, as the editor writes it.
+inline std::string videoList(double seconds) {
+    std::string tracks;
+    char text[512];
+    for (int i = 0; i < int(seconds); ++i) {
+        std::snprintf(text, sizeof text,
+                      "<track start=\"%d\" duration=\"1\" index=\"0\" enabled=\"1\"><filter "
+                      "src=\"blankfilter/filter_blank.filter\"><string name=\"color\" value=\"#%02x3366\"/></filter>"
+                      "</track>",
+                      i, (i * 40) % 256);
+        tracks += text;
+    }
+    std::snprintf(text, sizeof text, "<videotracklist id=\"v\" duration=\"%g\">", seconds);
+    return text + tracks + "</videotracklist>";
+}
+
+inline std::string audioList(double seconds, const std::string& source = std::string()) {
+    char text[1024];
+    if (source.empty()) {
+        std::snprintf(text, sizeof text, "<audiotracklist id=\"a\" duration=\"%g\"></audiotracklist>", seconds);
+        return text;
+    }
+    std::snprintf(text, sizeof text,
+                  "<audiotracklist id=\"a\" duration=\"%g\"><track start=\"0\" duration=\"%g\" index=\"0\" "
+                  "enabled=\"1\"><audio duration=\"%g\" starttime=\"0\" src=\"%s\"/></track></audiotracklist>",
+                  seconds, seconds, seconds, source.c_str());
+    return text;
+}
+
+// A frame holding one overlay panel of 400 x 300 with a border of 8.
+class PanelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sound = installNullSound();
+        frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(0, 0), wxSize(420, 340));
+        panel = new CwxOverlayPreviewPanel(frame, wxID_ANY);
+        panel->SetSize(0, 0, 400, 300);
+        panel->setBorder(8);
+        frame->Show();
+        pump(100);
+    }
+    void TearDown() override {
+        frame->Destroy();
+        pump(50);
+    }
+    // The picture of the panel as the next paint draws it.
+    wxImage picture() {
+        panel->Refresh(false);
+        pump(80);
+        return panel->renderToBitmap().ConvertToImage();
+    }
+
+    vesk::P<CFakeMediaSystem> sound;
+    wxFrame* frame = nullptr;
+    CwxOverlayPreviewPanel* panel = nullptr;
+};
+
+class RecordingListener : public IWXMoviePlayerListener {
+public:
+    void onPosition(CwxPreviewPanel*, double position, double) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        notices.push_back({now(), position});
+    }
+    void onPlayRequest(CwxPreviewPanel*) override { ++playRequests; }
+    struct Notice {
+        double wall;
+        double position;
+    };
+    std::vector<Notice> copy() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return notices;
+    }
+    double last() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return notices.empty() ? -1 : notices.back().position;
+    }
+    std::atomic<int> playRequests{0};
+
+private:
+    std::mutex m_lock;
+    std::vector<Notice> notices;
+};
+
+}  // namespace preview_test
+
+inline int previewTestMain(int argc, char** argv, const char* name) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
+    ::testing::AddGlobalTestEnvironment(new preview_test::StderrLog());
+    return RUN_ALL_TESTS();
+}
