@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <stdexcept>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -54,13 +56,31 @@ inline double now() {
 }
 
 // An output device whose stream never opens, like a machine without a sound card.
-class CBrokenDevice : public vesk::media::CNullAudioOutDevice {
+class CBrokenDevice : public vesk::CObject, public virtual vesk::media::IAudioOutDevice {
 public:
-    CBrokenDevice() : CNullAudioOutDevice(44100, 2, 2) {}
+    vesk::String getName() override { return vesk::String(u"broken"); }
+    int32_t getId() override { return 7; }
+    vesk::P<vesk::IArray> getSupportedFormats() override { return vesk::createArray(1); }
+    vesk::P<vesk::media::CAudioFormat> findFormat(int32_t rate, int32_t bytes, int32_t channels) override {
+        return vesk::create<vesk::media::CAudioFormat>(rate, bytes * 8, channels);
+    }
+    vesk::P<vesk::media::CAudioFormat> getFormat() override { return findFormat(44100, 2, 2); }
+    bool isDefault() override { return true; }
     void open(const vesk::P<vesk::media::CAudioFormat>&) override {
         ++opens;
         throw vesk::media::win32::CPortaudioException(-9996);
     }
+    void close() override {}
+    bool isOpen() override { return false; }
+    int32_t getState() override { return 0; }
+    double getPosition() override { return 0; }
+    double getVolume() override { return 0.5; }
+    void setVolume(double) override {}
+    void startPlaying() override {}
+    void stopPlaying() override {}
+    void pausePlaying() override {}
+    int64_t getBufferedBytes() override { return 0; }
+    void write(const void*, int32_t) override {}
     std::atomic<int> opens{0};
 };
 
@@ -199,3 +219,110 @@ inline int previewTestMain(int argc, char** argv, const char* name) {
     ::testing::AddGlobalTestEnvironment(new preview_test::StderrLog());
     return RUN_ALL_TESTS();
 }
+
+namespace preview_test {
+
+// Frames of one colour, 0.04 s apart; can fail or wait inside the engine on request.
+class CFakeAnimation : public vesk::CObject, public moviedisc::IAnimationExtractor {
+public:
+    CFakeAnimation(double duration, int width, int height, uint32_t colour)
+        : m_duration(duration), m_width(width), m_height(height), m_pixels(size_t(width) * height, colour) {}
+    void addRef() override { vesk::CObject::addRef(); }
+    void release() override { vesk::CObject::release(); }
+    bool prepare() override { return true; }
+    void rewind() override { m_frame = -1; }
+    void position(double seconds, int32_t) override { m_frame = int(seconds / 0.04) - 1; }
+    bool nextFrame() override {
+        if (throwAtFrame >= 0 && m_frame + 1 >= throwAtFrame) throw std::runtime_error("the engine fell over");
+        if (blockAtFrame >= 0 && m_frame + 1 >= blockAtFrame) {
+            // Waits like an engine whose workers stall, until a message interrupts it.
+            std::unique_lock<std::mutex> lock(m_lock);
+            blocked = true;
+            m_wake.wait_for(lock, std::chrono::seconds(20), [&] { return messages > messagesAtBlock; });
+            blockAtFrame = -1;
+        }
+        ++m_frame;
+        return m_frame * 0.04 < m_duration;
+    }
+    double getFrameTime() override { return std::max(0, m_frame.load()) * 0.04; }
+    double getFrameLength() override { return 0.04; }
+    double getDuration() override { return m_duration; }
+    void handle(moviedisc::IMessage*) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++messages;
+        m_wake.notify_all();
+    }
+    void seek(double seconds, int32_t flag) override { position(seconds, flag); }
+    bool stepAfterSeek() override { return nextFrame(); }
+    bool isFrameAvailable() override { return true; }
+    int32_t getWidth() override { return m_width; }
+    int32_t getHeight() override { return m_height; }
+    bool lockFrame(void** pixels, int32_t* stride) override {
+        *pixels = m_pixels.data();
+        *stride = m_width * 4;
+        return true;
+    }
+    void unlockFrame() override {}
+    double getStartTime() override { return 0; }
+    void setFrameDrop(double) override {}
+    int32_t info(int32_t) override { return 0; }
+    void frameTaken() override {}
+    void setRate(double) override {}
+
+    std::atomic<int> throwAtFrame{-1};
+    std::atomic<int> blockAtFrame{-1};
+    std::atomic<bool> blocked{false};
+    int messages = 0;
+    int messagesAtBlock = 0;
+
+private:
+    double m_duration;
+    int m_width, m_height;
+    std::vector<uint32_t> m_pixels;
+    std::atomic<int> m_frame{-1};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+};
+
+class CFakeChunk : public vesk::CObject, public moviedisc::IAudioChunk {
+public:
+    explicit CFakeChunk(int frames) : m_samples(size_t(frames) * 2, 0) {}
+    void addRef() override { vesk::CObject::addRef(); }
+    void release() override { vesk::CObject::release(); }
+    int32_t getChannels() override { return 2; }
+    int32_t getSampleRate() override { return 44100; }
+    const void* getData() override { return m_samples.data(); }
+    int32_t getFrameCount() override { return int32_t(m_samples.size() / 2); }
+    int32_t getByteSize(int32_t) override { return int32_t(m_samples.size() * 2); }
+
+private:
+    std::vector<int16_t> m_samples;
+};
+
+// Silence in chunks of 0.1 s.
+class CFakeAudio : public vesk::CObject, public moviedisc::IAudioExtractor {
+public:
+    explicit CFakeAudio(double duration) : m_duration(duration) {}
+    void addRef() override { vesk::CObject::addRef(); }
+    void release() override { vesk::CObject::release(); }
+    bool prepare() override { return true; }
+    void stop() override {}
+    bool hasMoreData() override { return m_sent < m_duration; }
+    void reset() override { m_sent = 0; }
+    void position(double seconds) override { m_sent = seconds; }
+    int32_t getChannels() override { return 2; }
+    int32_t getSampleRate() override { return 44100; }
+    double getDuration() override { return m_duration; }
+    moviedisc::IAudioChunk* nextChunk() override {
+        if (!hasMoreData()) return nullptr;
+        m_sent = m_sent + 0.1;
+        return new CFakeChunk(4410);
+    }
+    void handle(moviedisc::IMessage*) override {}
+
+private:
+    double m_duration;
+    std::atomic<double> m_sent{0};
+};
+
+}  // namespace preview_test

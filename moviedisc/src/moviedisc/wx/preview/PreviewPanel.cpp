@@ -48,6 +48,11 @@ public:
     vesk::P<vesk::ITimer> createTimer() override { return vesk::P<vesk::ITimer>(new CInertTimer()); }
 };
 
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
 int64_t steadyMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -513,7 +518,8 @@ void CwxPreviewPanel::play() {
         m_playRequestGuard = false;
         return;
     }
-    if (!m_audio) return;
+    // Without sound the pictures pace themselves (video only); without either there is nothing to play.
+    if (!m_audio && !m_animation) return;
     stopPlayback(false);
     m_stopped->reset();
     m_paused->reset();
@@ -567,6 +573,7 @@ void CwxPreviewPanel::seek(double seconds) {
     m_startOffset = t;
     m_position = t;
     m_frameTime = t;
+    m_videoClockStart = -1;
     if (m_animation) {
         m_animation->position(t, 0);
         if (m_adaptiveFrameDrop) m_animation->setFrameDrop(m_frameDrop);
@@ -606,6 +613,8 @@ void CwxPreviewPanel::start() {
     if (m_timer) m_timer->Stop();
     if (m_thread) return;
     m_videoOnly = !m_audio;
+    m_videoClockStart = -1;
+    m_lastFrameTime = 0;
     if (m_audio)
         startAudio();
     else
@@ -676,7 +685,8 @@ void CwxPreviewPanel::playbackPass(bool& pausedDrawn, bool& bufferingDrawn, bool
         return;
     }
     if (m_threadStop->isSet()) return;
-    renderFrame(false);
+    // Nothing to pace when the movie ended or looped in this pass.
+    if (!renderFrame(false) || isStopped()) return;
     if (m_threadStop->isSet()) return;
     syncFrame();
     pausedDrawn = bufferingDrawn = false;
@@ -763,9 +773,11 @@ bool CwxPreviewPanel::updateBuffering() {
     if (isStopped() || isPaused()) return false;
     int32_t fill = 0, capacity = 0;
     m_bufferedListener->getState(fill, capacity);
-    if (m_buffering && (fill > (capacity * 3) / 4 || holdsTheRest(capacity))) {
+    // A listener that never reported has no buffer to wait for.
+    if (m_buffering && (capacity < 3 || fill > (capacity * 3) / 4 || holdsTheRest(capacity))) {
         m_buffering = false;
-        if (!isPaused()) {
+        // Video only keeps the device closed.
+        if (!isPaused() && !m_videoOnly) {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 try {
                     std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
@@ -789,9 +801,16 @@ void CwxPreviewPanel::syncFrame() {
     const double frameTime = m_animation->getFrameTime() - m_animation->getStartTime();
     m_frameTime = frameTime;
     if (m_videoOnly) {
-        const double delta = frameTime - m_lastFrameTime;
+        // Without a sound clock the frames keep the pace of a steady clock from the first one on;
+        // a step back (rewind, loop) starts the count again.
+        const double wall = steadySeconds();
+        if (frameTime < m_lastFrameTime || m_videoClockStart < 0) {
+            m_videoClockStart = wall;
+            m_videoClockFrame = frameTime;
+        }
         m_lastFrameTime = frameTime;
-        if (delta > 0 && delta < 0.04) sleepFor(int((0.04 - delta) * 1000));
+        const double ahead = (frameTime - m_videoClockFrame) - (wall - m_videoClockStart);
+        if (ahead > 0) sleepFor(int(std::min(ahead, 1.0) * 1000));
         return;
     }
     double clock;
@@ -890,7 +909,7 @@ void CwxPreviewPanel::backgroundFor(int32_t width, int32_t height, std::vector<u
     out = m_threadBackground;
 }
 
-void CwxPreviewPanel::renderFrame(bool keepSnapshot) {
+bool CwxPreviewPanel::renderFrame(bool keepSnapshot) {
     const wxSize inner = getInnerSize();
     SPicture* back;
     {
@@ -903,7 +922,7 @@ void CwxPreviewPanel::renderFrame(bool keepSnapshot) {
         backgroundFor(inner.x, inner.y, back->pixels);
     } else if ((!isPaused() && !m_buffering) || keepSnapshot) {
         back->pixels.assign(size_t(inner.x) * size_t(inner.y), 0xff000000u);
-        if (!drawFrame(*back)) return;
+        if (!drawFrame(*back)) return false;
     } else if (m_snapshot.width == inner.x && m_snapshot.height == inner.y) {
         back->pixels = m_snapshot.pixels;
     } else {
@@ -915,6 +934,7 @@ void CwxPreviewPanel::renderFrame(bool keepSnapshot) {
     if (keepSnapshot) m_snapshot = *back;
     back->buffering = updateBuffering();
     publish(*back);
+    return true;
 }
 
 void CwxPreviewPanel::publish(SPicture&) {

@@ -165,7 +165,7 @@ private:
     bool updateBuffering();
     void syncFrame();
     bool drawFrame(SPicture& target);
-    void renderFrame(bool keepSnapshot);
+    bool renderFrame(bool keepSnapshot);
     void endOfMovie();
     void publish(SPicture& picture);
     void startAudio();
@@ -229,6 +229,8 @@ private:
     std::atomic<double> m_startOffset{0.0};
     std::atomic<bool> m_videoOnly{false};
     double m_lastFrameTime = 0;
+    double m_videoClockStart = -1;
+    double m_videoClockFrame = 0;
     std::atomic<double> m_frameTime{0.0};
     std::string m_texts[6];
     vesk::P<moviedisc::IAnimationExtractor> m_animation;
