@@ -37,6 +37,10 @@ class StderrLog : public ::testing::Environment {
 public:
     void SetUp() override {
         delete wxLog::SetActiveTarget(new wxLogStderr());
+        // An assertion fails the test instead of waiting in a dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond.utf8_str() << ": " << msg.utf8_str();
+        });
         wxInitAllImageHandlers();
         vesk::getGlobal<CSkinManager>()->setSkinFolder(wxFileName::DirName(MOVIEDISC_SKIN_DIR));
     }
