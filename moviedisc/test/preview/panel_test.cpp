@@ -302,6 +302,50 @@ TEST_F(PanelTest, StoppingWakesAThreadThatWaitsInsideTheEngine) {
     EXPECT_FALSE(panel->hasPlaybackThread());
 }
 
+TEST_F(PanelTest, AStarvingEngineGetsShortSilenceNotSeconds) {
+    vesk::P<CFakeAnimation> animation(new CFakeAnimation(30, 32, 18, 0xff404040));
+    vesk::P<CFakeAudio> audio(new CFakeAudio(30));
+    audio->starving = true;
+    const wxSize size(-1, -1);
+    panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
+    int64_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        pump(50);
+        most = std::max(most, panel->getAudioDevice()->getBufferedBytes());
+    }
+    // At most 200 ms queued plus one 40-ms block (44100 Hz, 4 bytes a frame), never a MiB.
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, int64_t(0.24 * 44100 * 4) + 4);
+    EXPECT_TRUE(panel->isPlaying());
+    // Once the engine delivers again the queue fills ahead.
+    audio->starving = false;
+    pump(300);
+    EXPECT_GT(panel->getAudioDevice()->getBufferedBytes(), int64_t(44100 * 4));
+}
+
+TEST_F(PanelTest, SeekAndStartTimesStayWithinTheMovie) {
+    const struct {
+        double duration, start, seek, position;
+    } cases[] = {
+        {10, 4, -5, 0},     // no negative times
+        {10, 4, 30, 8},     // two seconds before the end at most
+        {1.5, 0, 1, 0},     // a movie under 2 s seeks to its start
+        {10, 12, 5, 5},     // a start beyond the end plays from the beginning
+        {10, -3, 9.5, 8},
+    };
+    for (const auto& c : cases) {
+        vesk::P<CFakeAnimation> animation(new CFakeAnimation(c.duration, 32, 18, 0xff404040));
+        vesk::P<CFakeAudio> audio(new CFakeAudio(c.duration));
+        const wxSize size(-1, -1);
+        panel->open(nullptr, animation, audio, &size, "", "", "", "", c.start, false);
+        const double expectedStart = c.start >= 0 && c.start < c.duration ? std::min(c.start, c.duration - 2) : 0;
+        EXPECT_NEAR(animation->getFrameTime(), std::max(0.0, expectedStart - 0.04), 0.05) << c.duration << " " << c.start;
+        panel->seek(c.seek);
+        EXPECT_DOUBLE_EQ(panel->getPosition(), c.position) << c.duration << " " << c.seek;
+        panel->stopAndReset(false);
+    }
+}
+
 TEST_F(PanelTest, FiftyPlayingPanelsComeAndGoWithoutAThreadLeft) {
     pump(200);
     const int threads = threadCount();

@@ -318,11 +318,13 @@ public:
     int32_t getSampleRate() override { return 44100; }
     double getDuration() override { return m_duration; }
     moviedisc::IAudioChunk* nextChunk() override {
-        if (!hasMoreData()) return nullptr;
+        if (!hasMoreData() || starving) return nullptr;
         m_sent = m_sent + 0.1;
         return new CFakeChunk(4410);
     }
     void handle(moviedisc::IMessage*) override {}
+    // Answers null, as an engine with nothing ready yet does.
+    std::atomic<bool> starving{false};
 
 private:
     double m_duration;
