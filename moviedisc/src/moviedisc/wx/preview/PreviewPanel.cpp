@@ -1122,6 +1122,7 @@ void CwxPreviewPanel::paintTo(wxDC& dc) {
             m_readyFresh = false;
             m_frontValid = true;
             ++m_frontSerial;
+            ++m_framesShown;
         }
         if (m_thread && m_frontValid && m_frames[m_front].width == inner.x && m_frames[m_front].height == inner.y &&
             !m_frames[m_front].pixels.empty())

@@ -138,6 +138,8 @@ public:
     vesk::P<vesk::media::IAudioOutDevice> getAudioDevice();
     // The number of playback threads started since construction (a loop must not start a new one).
     int getThreadStarts() const { return m_threadStarts; }
+    // Pictures the GUI thread took for painting since construction.
+    int getFramesShown() const { return m_framesShown; }
     // The window as the last paint drew it, for tests.
     wxBitmap renderToBitmap();
 
@@ -251,6 +253,7 @@ private:
     std::atomic<bool> m_framePosted{false};
     std::atomic<int> m_generation{0};
     std::atomic<int> m_threadStarts{0};
+    std::atomic<int> m_framesShown{0};
     int m_frontBitmapSerial = -1;
     int m_frontSerial = 0;
     wxBitmap m_frontBitmap;
