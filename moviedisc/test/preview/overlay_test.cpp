@@ -233,4 +233,23 @@ TEST_F(OverlayPanelTest, TheCloseButtonReachesTheCloseListener) {
     EXPECT_EQ(listener.closed.size(), 1u);
 }
 
+TEST_F(OverlayPanelTest, AStoppedPanelKeepsItsThreadWhileThePointerIsOverIt) {
+    playFake();
+    panel->setVolume(0.25);
+    EXPECT_DOUBLE_EQ(panel->getVolume(), 0.25);
+    panel->stop();
+    ASSERT_TRUE(panel->isStopped());
+    EXPECT_TRUE(panel->hasPlaybackThread());  // the stopped picture with its overlays
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    panel->onMouseEnterLeave(leave);
+    pump(1000);
+    EXPECT_TRUE(panel->hasPlaybackThread());
+    ASSERT_TRUE(pumpUntil([&] { return !panel->hasPlaybackThread(); }, 2500));
+    EXPECT_TRUE(panel->isStopped());
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    panel->onMouseEnterLeave(enter);
+    EXPECT_TRUE(panel->hasPlaybackThread());
+    EXPECT_TRUE(panel->isStopped());
+}
+
 int main(int argc, char** argv) { return previewTestMain(argc, argv, "overlay_test"); }
