@@ -1,6 +1,7 @@
 // The controls over the picture: placement, sliders, time texts, the fade while playing, the close
 // button's event, and what the panel shows of them.
 #include "preview_support.h"
+#include "screenshot_support.h"
 
 using namespace preview_test;
 
@@ -173,6 +174,11 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
     EXPECT_EQ(panel->currentAlpha(), 255);
     EXPECT_FALSE(panel->isFading());
     EXPECT_GT(picture().GetRed(cx, cy), 200);
+    const Shot shot = screenshotOf(frame, panel);
+    if (shot.shot.width > 0) {
+        EXPECT_EQ(shot.at(cx, cy) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(shot.at(cx + 15, cy) & 0xffffff, 0x202020u);  // the picture beside the mark
+    }
 
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     panel->onMouseEnterLeave(leave);

@@ -2,14 +2,8 @@
 // seek, pause, loop, the stopped picture, buffering and the failures that must not freeze it.
 #include <dirent.h>
 
-#include "../../../vesk/test/xwd_support.h"
 #include "preview_support.h"
-// X11's macros after gtest's names.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#undef None
-#undef Bool
-#undef Status
+#include "screenshot_support.h"
 
 using namespace preview_test;
 
@@ -40,24 +34,6 @@ int threadCount() {
         closedir(dir);
     }
     return count;
-}
-
-// The panel's pixels on the X display as 0x00RRGGBB; empty without xwd.
-struct Shot {
-    vesk::test::CScreenshot shot;
-    int x = 0, y = 0;
-    uint32_t at(int px, int py) const { return shot.at(x + px, y + py); }
-};
-
-Shot screenshotOf(wxWindow* frame, wxWindow* panel) {
-    Shot result;
-    GdkWindow* top = gtk_widget_get_window(frame->GetHandle());
-    result.shot = vesk::test::takeScreenshot(GDK_WINDOW_XID(top));
-    int originX = 0, originY = 0;
-    gdk_window_get_origin(top, &originX, &originY);
-    const wxPoint at = panel->GetScreenPosition();
-    result.x = at.x - originX, result.y = at.y - originY;
-    return result;
 }
 
 int red(uint32_t pixel) { return int(pixel >> 16) & 0xff; }

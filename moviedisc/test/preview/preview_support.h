@@ -166,7 +166,8 @@ class PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         sound = installNullSound();
-        frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(0, 0), wxSize(420, 340));
+        // Away from the corner where other test programs of a parallel run put their windows.
+        frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(770, 590), wxSize(420, 340));
         panel = new CwxOverlayPreviewPanel(frame, wxID_ANY);
         panel->SetSize(0, 0, 400, 300);
         panel->setBorder(8);
