@@ -249,6 +249,24 @@ TEST_F(PanelTest, ADeviceThatWillNotOpenStillPlaysSilently) {
     silent->Destroy();
 }
 
+TEST_F(PanelTest, ADeviceWithoutAFormatIsCodeFour) {
+    sound->noFormat = true;
+    auto* mute = new CwxOverlayPreviewPanel(frame, wxID_ANY);
+    vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
+    vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+    const wxSize size(-1, -1);
+    try {
+        mute->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
+        ADD_FAILURE() << "no format, no playback";
+    } catch (const CwxPreviewError& error) {
+        EXPECT_EQ(error.getCode(), 4);
+        EXPECT_EQ(error.getType().toStdString(), "undefined code 4");
+        EXPECT_EQ(error.getText().toStdString(), "Could not get audio format (preferred 44100/16/2) for wave device");
+    }
+    EXPECT_FALSE(mute->hasPlaybackThread());
+    mute->Destroy();
+}
+
 TEST_F(PanelTest, AFailureOnThePlaybackThreadStopsThePanelAndEndsTheThread) {
     vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
     animation->throwAtFrame = 10;

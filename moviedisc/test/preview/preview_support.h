@@ -66,8 +66,10 @@ public:
     int32_t getId() override { return 7; }
     vesk::P<vesk::IArray> getSupportedFormats() override { return vesk::createArray(1); }
     vesk::P<vesk::media::CAudioFormat> findFormat(int32_t rate, int32_t bytes, int32_t channels) override {
+        if (noFormat) return nullptr;
         return vesk::create<vesk::media::CAudioFormat>(rate, bytes * 8, channels);
     }
+    bool noFormat = false;
     vesk::P<vesk::media::CAudioFormat> getFormat() override { return findFormat(44100, 2, 2); }
     bool isDefault() override { return true; }
     void open(const vesk::P<vesk::media::CAudioFormat>&) override {
@@ -95,10 +97,15 @@ public:
     vesk::P<vesk::IArray> getAudioOutDevices() override { return vesk::createArray(1); }
     vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
     vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override {
-        if (broken) return vesk::P<vesk::media::IAudioOutDevice>(new CBrokenDevice());
+        if (broken || noFormat) {
+            vesk::P<CBrokenDevice> device(new CBrokenDevice());
+            device->noFormat = noFormat;
+            return device;
+        }
         return vesk::P<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
     }
     bool broken = false;
+    bool noFormat = false;
 };
 
 // Every panel of a test plays on the null device.
@@ -110,6 +117,7 @@ inline vesk::P<CFakeMediaSystem> installNullSound() {
         // No sound system to replace: the panel falls back to the null device by itself.
     }
     fake->broken = false;
+    fake->noFormat = false;
     return fake;
 }
 
