@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kmf2/audio/AudioChunk.h"
+#include "moviedisc/wx/preview/Scale.h"
 #include "preview_support.h"
 
 using namespace preview_test;
@@ -146,6 +147,48 @@ TEST(ModuleTest, ChunkAdapterCountsFramesOfSixteenBitSamples) {
     EXPECT_EQ(adapter->getData(), chunk->getSampleData());
     EXPECT_EQ(adapter->getSampleRate(), 48000);
     EXPECT_EQ(adapter->getChannels(), 2);
+}
+
+TEST(ScaleTest, NearestStepsInSixteenSixteenAndBilinearKeepsTheCorners) {
+    const uint32_t row[4] = {0xff000010, 0xff000020, 0xff000030, 0xff000040};
+    const struct {
+        int width;
+        std::vector<uint32_t> nearest;
+    } cases[] = {
+        {7, {0xff000010, 0xff000010, 0xff000020, 0xff000020, 0xff000030, 0xff000030, 0xff000040}},
+        {2, {0xff000010, 0xff000040}},
+        {1, {0xff000010}},  // below 2 the step is 0
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> out(size_t(c.width), 0);
+        resampleImageNearest(row, 4, 1, 16, out.data(), 0, 0, c.width, 1, c.width * 4);
+        EXPECT_EQ(out, c.nearest) << c.width;
+    }
+    // Into a rectangle of a larger target, leaving the rest alone.
+    const uint32_t square[4] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0xffffffff};  // 2 x 2
+    std::vector<uint32_t> target(5 * 5, 0x12345678);
+    resampleImage(square, 2, 2, 8, target.data(), 1, 1, 3, 3, 5 * 4);
+    EXPECT_EQ(target[0], 0x12345678u);
+    EXPECT_EQ(target[1 * 5 + 1], 0xff0000ffu);
+    EXPECT_EQ(target[1 * 5 + 3], 0xff00ff00u);
+    EXPECT_EQ(target[3 * 5 + 1], 0xffff0000u);
+    EXPECT_EQ(target[3 * 5 + 3], 0xffffffffu);
+    // The middle is the mean of the four, channel by channel.
+    const uint32_t middle = target[2 * 5 + 2];
+    EXPECT_NEAR(int(middle >> 16 & 0xff), 127, 1);
+    EXPECT_NEAR(int(middle >> 8 & 0xff), 127, 1);
+    EXPECT_NEAR(int(middle & 0xff), 127, 1);
+    EXPECT_EQ(middle >> 24, 0xffu);
+    EXPECT_EQ(target[4 * 5 + 4], 0x12345678u);
+
+    // Covering 2 x 2 with a 4 x 2 picture keeps its middle two columns.
+    const uint32_t strip[8] = {row[0], row[1], row[2], row[3], row[0], row[1], row[2], row[3]};
+    std::vector<uint32_t> cover(4, 0);
+    coverScale(strip, 4, 2, 16, cover.data(), 2, 2);
+    EXPECT_EQ(cover[0], 0xff000020u);
+    EXPECT_EQ(cover[1], 0xff000030u);
+    EXPECT_EQ(cover[2], 0xff000020u);
+    EXPECT_EQ(cover[3], 0xff000030u);
 }
 
 int main(int argc, char** argv) { return previewTestMain(argc, argv, "module_test"); }
