@@ -163,13 +163,15 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
     EXPECT_LT(picture().GetRed(cx, cy), 100);
 
     wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    const double entered = now();
     panel->onMouseEnterLeave(enter);
     EXPECT_TRUE(panel->isFading());
     EXPECT_LT(panel->currentAlpha(), 128);
     pump(100);
     const int halfway = panel->currentAlpha();
-    EXPECT_GT(halfway, 50);
-    EXPECT_LT(halfway, 250);
+    const double elapsed = now() - entered;
+    // The alpha follows the time since the pointer came in, over 200 ms.
+    if (elapsed < 0.19) EXPECT_NEAR(halfway, elapsed / 0.2 * 255, 30) << elapsed;
     pump(200);
     EXPECT_EQ(panel->currentAlpha(), 255);
     EXPECT_FALSE(panel->isFading());
