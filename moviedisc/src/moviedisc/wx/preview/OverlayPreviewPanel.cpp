@@ -16,7 +16,7 @@ wxEND_EVENT_TABLE()
 CwxOverlayPreviewPanel::CwxOverlayPreviewPanel(wxWindow* parent, int id)
     : CwxPreviewPanel(parent, id), m_overlay(new CControlOverlay()) {}
 
-CwxOverlayPreviewPanel::~CwxOverlayPreviewPanel() = default;
+CwxOverlayPreviewPanel::~CwxOverlayPreviewPanel() { stopThread(); }
 
 void CwxOverlayPreviewPanel::setControlsAlwaysVisible(bool on) {
     std::lock_guard<std::recursive_mutex> lock(m_overlaySection);

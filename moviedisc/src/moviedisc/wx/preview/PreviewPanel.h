@@ -152,6 +152,9 @@ protected:
     wxSize windowSize() const { return wxSize(m_windowWidth, m_windowHeight); }
     bool isMouseInside() const { return m_mouseInside; }
     void paintTo(wxDC& dc);
+    // Ends the playback thread; derived panels call it first in their destructors, since the thread
+    // calls the panel's virtual operations.
+    void stopThread();
 
     std::atomic<double> m_position{0.0};
     std::atomic<double> m_duration{1.0};
@@ -174,7 +177,6 @@ private:
     void stopAudio();
     void sendExtractorMessage();
     void stopPlayback(bool refresh);
-    void stopThread();
     bool sleepFor(int milliseconds);
     double clampTime(double t) const;
     void backgroundFor(int32_t width, int32_t height, std::vector<uint32_t>& out);
