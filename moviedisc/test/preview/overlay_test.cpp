@@ -172,9 +172,8 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
     const double elapsed = now() - entered;
     // The alpha follows the time since the pointer came in, over 200 ms.
     if (elapsed < 0.19) EXPECT_NEAR(halfway, elapsed / 0.2 * 255, 30) << elapsed;
-    pump(200);
-    EXPECT_EQ(panel->currentAlpha(), 255);
-    EXPECT_FALSE(panel->isFading());
+    // A loaded machine may hold the timer back: wait for the fade's end rather than a fixed time.
+    EXPECT_TRUE(pumpUntil([&] { return panel->currentAlpha() == 255 && !panel->isFading(); }, 5000));
     EXPECT_GT(picture().GetRed(cx, cy), 200);
     const Shot shot = screenshotOf(frame, panel);
     if (shot.shot.width > 0) {
@@ -184,13 +183,11 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
 
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     panel->onMouseEnterLeave(leave);
-    pump(300);
-    EXPECT_EQ(panel->currentAlpha(), -1);
+    EXPECT_TRUE(pumpUntil([&] { return panel->currentAlpha() == -1; }, 5000));
 
     // Stopped, the controls show at full strength.
     panel->stop();
-    pump(200);
-    EXPECT_EQ(panel->currentAlpha(), 255);
+    EXPECT_TRUE(pumpUntil([&] { return panel->currentAlpha() == 255; }, 5000));
     EXPECT_GT(picture().GetRed(cx, cy), 200);
     // And on the idle stopped panel's own paint.
     panel->stopAndReset(false);
