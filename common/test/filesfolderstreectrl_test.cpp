@@ -3,6 +3,9 @@
 // functions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include <wx/uiaction.h>
 
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
+#include "private_display.h"
 #include "pump_support.h"
 #include "test_support.h"
 #include "tree_test_support.h"
@@ -642,4 +646,21 @@ TEST(FilesFoldersTreeLocations, ResolveAndFolderURIs) {
 
 }  // namespace
 
-WXUTIL_TEST_MAIN("filesfolderstreectrl_test")
+// The pointer, the keyboard focus and screenshots need a display of their own: tests run in parallel.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        if (!display.start()) {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        } else {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        }
+    }
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("filesfolderstreectrl_test"));
+    ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    _exit(result);
+}

@@ -378,6 +378,11 @@ P<IURI> CFileSystemFileObject::getIconURI(bool open) {
 
 String CFileSystemFileObject::getTypeDescription() { return typeDescriptionFor(m_record.name, m_record.folder); }
 
+P<IURI> CFileSystemFolderCursor::getIconURI(bool open) {
+    if (!m_has || !m_record.folder) return nullptr;
+    return getGlobal<IIconFactory>()->getStockIconURI(open ? 4 : 3);
+}
+
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const String& pattern)
     : m_folder(folder.clone()), m_pattern(pathBytes(pattern)) {
     if (!localPathOf(folder, m_folderPath)) throw CURITypeNotSupportedError(&folder);
