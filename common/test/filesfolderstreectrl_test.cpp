@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <chrono>
@@ -606,6 +608,61 @@ TEST_F(FilesFoldersTreeCtrl, NoticesOfTheListAndThePathBar) {
     EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "inner");
     tree->onFolderOpened(folderURI(root + "/a").get());
     EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "a");
+}
+
+// Real mounts, as root in a mount namespace of its own: the test runs itself again under unshare.
+TEST_F(FilesFoldersTreeCtrl, LoopMountsRebuildTheTreeAndKeepTheSelection) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    if (!std::getenv("FFTREE_IN_NAMESPACE")) {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+        if (std::system("command -v unshare >/dev/null && command -v mkfs.ext2 >/dev/null && "
+                        "test -e /dev/loop-control") != 0)
+            GTEST_SKIP() << "needs unshare, mkfs.ext2 and loop devices";
+        const std::string command = "FFTREE_IN_NAMESPACE=1 unshare --mount --propagation private '" + self +
+                                    "' --gtest_filter=FilesFoldersTreeCtrl.LoopMountsRebuildTheTreeAndKeepTheSelection"
+                                    " >" + root + "/inner.log 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream logFile(root + "/inner.log");
+        const std::string output((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        if (status != 0 && output.find("mount failed") != std::string::npos) GTEST_SKIP() << output;
+        EXPECT_EQ(status, 0) << output;
+        return;
+    }
+    makeTree(root, {"keep/", "mnt/"});
+    const std::string image = root + "/disk.img", point = root + "/mnt";
+    ASSERT_EQ(std::system(("truncate -s 2M '" + image + "' && mkfs.ext2 -q -F '" + image + "'").c_str()), 0);
+    P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+    tree->addFileSystem("Computer", real.get(), factory.get(), false);
+    int added = 0, removed = 0;
+    tree->Bind(wxEventTypeTag<wxCommandEvent>(EVT_FILES_FOLDERS_TREE_CTRL_VOLUME_ADDED), [&](wxCommandEvent& e) {
+        ++added;
+        e.Skip();
+    });
+    tree->Bind(wxEventTypeTag<wxCommandEvent>(EVT_FILES_FOLDERS_TREE_CTRL_VOLUME_REMOVED), [&](wxCommandEvent& e) {
+        ++removed;
+        e.Skip();
+    });
+    ASSERT_TRUE(tree->selectURI(folderURI(root + "/keep").get()));
+    ASSERT_TRUE(settle());
+
+    if (std::system(("mount -o loop '" + image + "' '" + point + "'").c_str()) != 0) {
+        printf("mount failed\n");
+        FAIL() << "mount failed";
+    }
+    const bool seen = vesk::test::pumpEvents([&] { return added > 0 && !wxIsBusy(); }, 10000, false);
+    makeTree(point, {"inside/"});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(text(tree->getData(tree->GetSelection())->getURI().get()), text(folderURI(root + "/keep").get()));
+
+    ASSERT_TRUE(tree->selectURI(folderURI(point + "/inside").get()));
+    listener.events.clear();
+    ASSERT_TRUE(settle());
+    listener.events.clear();
+    ASSERT_EQ(std::system(("umount '" + point + "'").c_str()), 0);
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return removed > 0 && listener.count("fs:") > 0; }, 10000, false));
+    EXPECT_EQ(listener.last("fs:"), "fs:null,null");
+    auto* selected = tree->getData(tree->GetSelection());
+    EXPECT_TRUE(!selected || text(selected->getURI().get()) != text(folderURI(point + "/inside").get()));
 }
 
 // ---- Location functions ----
