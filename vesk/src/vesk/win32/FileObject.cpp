@@ -380,7 +380,10 @@ String CFileSystemFileObject::getTypeDescription() { return typeDescriptionFor(m
 
 P<IURI> CFileSystemFolderCursor::getIconURI(bool open) {
     if (!m_has || !m_record.folder) return nullptr;
-    return getGlobal<IIconFactory>()->getStockIconURI(open ? 4 : 3);
+    // Asked once per walk: a folder of thousands would otherwise parse the same two URIs for each entry.
+    P<IURI>& stock = m_folderIcons[open ? 1 : 0];
+    if (!stock) stock = getGlobal<IIconFactory>()->getStockIconURI(open ? 4 : 3);
+    return stock->clone();
 }
 
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const String& pattern)

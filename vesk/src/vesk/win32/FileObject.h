@@ -163,6 +163,7 @@ private:
     bool m_firstPending = true;
     bool m_has = false;
     FindRecord m_record;
+    P<IURI> m_folderIcons[2];
 };
 
 // The platform's further volume queries.
