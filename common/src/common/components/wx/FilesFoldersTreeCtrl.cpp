@@ -257,6 +257,10 @@ CFilesFoldersTreeCtrl::~CFilesFoldersTreeCtrl() {
         if (vesk::IFileSystem* fs = getFileSystem(i)) fs->removeVolumeListener(m_volumeBridge.get());
     delete m_stateImageList;
     m_stateImageList = nullptr;
+    // The favourites hold the registry array that holds them: break the ring.
+    m_favorites.reset();
+    m_fileSystems->clear();
+    m_iconFactories->clear();
 }
 
 CFilesFoldersTreeCtrl::CItemData* CFilesFoldersTreeCtrl::getData(const wxTreeItemId& node) const {
