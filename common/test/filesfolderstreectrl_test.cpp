@@ -569,17 +569,20 @@ TEST_F(FilesFoldersTreeCtrl, VolumeNoticesRebuildAndKeepTheSelection) {
 // Trees come and go while a watcher thread keeps sending notices: no notice reaches a dead tree.
 TEST_F(FilesFoldersTreeCtrl, TreesDestroyedWhileNoticesArriveAreClean) {
     P<CRootedFileSystem> fsys = rooted({root});
+    fsys->holdMicroseconds = 700;
     std::atomic<bool> stop{false};
     std::thread watcher([&] {
-        for (int n = 0; !stop; ++n) {
+        for (int n = 0; !stop && n < 3000; ++n) {
             fsys->sendVolumeNotice((n & 1) != 0);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     for (int i = 0; i < 30; ++i) {
         auto* shortLived = new CFilesFoldersTreeCtrl(frame, wxID_ANY, nullptr);
         shortLived->addFileSystem("One", fsys.get(), factory.get(), false);
-        vesk::test::pumpEvents([] { return false; }, 5, false);
+        // The notices queued so far rebuild it, then it goes while more are on their way.
+        wxTheApp->ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         delete shortLived;
     }
     stop = true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -75,11 +77,19 @@ public:
                 return;
             }
     }
-    // Tells every listener, as a mount watcher would.
+    // Tells every listener, as a mount watcher would that holds its listeners counted and calls them
+    // outside its lock: a listener removed meanwhile may still be told once.
     void sendVolumeNotice(bool added) {
-        std::lock_guard<std::mutex> lock(listenerLock);
-        for (auto* l : listeners) added ? l->volumeAdded(this, nullptr) : l->volumeRemoved(this, nullptr);
+        std::vector<P<vesk::IFileSystemVolumeListener>> copy;
+        {
+            std::lock_guard<std::mutex> lock(listenerLock);
+            for (auto* l : listeners) copy.push_back(P<vesk::IFileSystemVolumeListener>::share(l));
+        }
+        if (holdMicroseconds) std::this_thread::sleep_for(std::chrono::microseconds(holdMicroseconds));
+        for (auto& l : copy) added ? l->volumeAdded(this, nullptr) : l->volumeRemoved(this, nullptr);
     }
+    // Widens the gap between taking the listeners and telling them.
+    int holdMicroseconds = 0;
     int64_t getFreeSpace(const vesk::IURI& uri) override { return m_inner->getFreeSpace(uri); }
     P<vesk::IConstEnum> getRootURIs() override {
         P<vesk::IConstArray> roots = vesk::createConstArray();
