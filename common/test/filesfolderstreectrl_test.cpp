@@ -419,6 +419,16 @@ TEST_F(CheckMarks, PresetTicksAndCaseSensitiveEntries) {
     EXPECT_EQ(text(data.getSelectedChild(0)), "file:///x/a.jpg");
 }
 
+TEST_F(CheckMarks, ARenamedTickedSubFolderStaysTicked) {
+    click(nodeOf(root + "/A/A1"));
+    ASSERT_EQ(state("A/A1"), 1);
+    fs::rename(root + "/A/A1", root + "/A/A9");
+    tree->onItemRenamed(folderURI(root + "/A/A1").get(), folderURI(root + "/A/A9").get());
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return child(nodeOf(root + "/A"), "A9").IsOk(); }, 3000, false));
+    EXPECT_EQ(state("A/A9"), 1);
+    EXPECT_EQ(checked(), std::vector<std::string>{"A/A9/"});
+}
+
 // ---- Selection, menus and notices ----
 
 TEST_F(FilesFoldersTreeCtrl, HoldingTheDownArrowAnnouncesOnlyTheLastFolder) {
@@ -535,6 +545,27 @@ TEST_F(FilesFoldersTreeCtrl, TheFavouritesMenu) {
     tree->removeSelectedFavorite();
     favourites = childNames(tree->getRootItems()[0]);
     EXPECT_EQ(std::find(favourites.begin(), favourites.end(), "My pictures"), favourites.end());
+}
+
+TEST_F(FilesFoldersTreeCtrl, ADoubleClickOpensButNeverCloses) {
+    makeTree(root, {"a/inner/", "b/inner/"});
+    tree->addFileSystem("One", rooted({root}).get(), factory.get(), false);
+    show();
+    auto doubleClick = [&](const wxTreeItemId& node) {
+        wxMouseEvent event(wxEVT_LEFT_DCLICK);
+        const wxPoint p = pointOf(node);
+        event.m_x = p.x;
+        event.m_y = p.y;
+        event.SetEventObject(tree);
+        tree->ProcessWindowEvent(event);
+    };
+    const wxTreeItemId a = nodeOf(root + "/a");
+    EXPECT_FALSE(tree->IsExpanded(a));
+    doubleClick(a);
+    EXPECT_TRUE(tree->IsExpanded(a));
+    EXPECT_EQ(tree->GetSelection(), a);
+    doubleClick(a);
+    EXPECT_TRUE(tree->IsExpanded(a));
 }
 
 TEST_F(FilesFoldersTreeCtrl, VolumeNoticesRebuildAndKeepTheSelection) {
