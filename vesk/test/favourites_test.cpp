@@ -181,3 +181,21 @@ TEST_F(Favourites, OwnIconIsTheStockFavouritesIcon) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->toString(), getGlobal<IIconFactory>()->getStockIconURI(7)->toString());
 }
+
+// The folder tree hands the favourites the array that holds them: a favourite's folder is still listed by
+// the real file system, never by the favourites again (which would recurse without end).
+TEST_F(Favourites, AFavouritesFileSystemAmongItsOwnDelegatesIsPassedOver) {
+    P<CFavoritesFileSystem> favorites = open();
+    delegates->insert(0, favorites.get());
+    P<IFileObject> photos = folder("Photos");
+    fs::create_directories(places + "/Photos/2024");
+    ASSERT_TRUE(favorites->addFavorite(photos.get(), String("Photos"), nullptr, nullptr));
+    P<IURI> uri = uriOf(places + "/Photos/");
+    EXPECT_NE(dynamicCast<CFavoritesFileSystem>(favorites->getFileSystemFor(*uri).get()), favorites.get());
+    P<IFileObjectCursor> cursor = favorites->createBrowseCursor(*uri);
+    ASSERT_TRUE(cursor);
+    std::vector<std::string> names;
+    while (cursor->moveNext()) names.push_back(cursor->getName().toStdString());
+    EXPECT_EQ(names, std::vector<std::string>{"2024"});
+    delegates->removeAt(0);
+}

@@ -18,6 +18,9 @@ IFileSystem* delegateAt(const P<IArray>& delegates, int32_t index) {
 P<IFileSystem> firstServing(const P<IArray>& delegates, const IURI& uri) {
     for (int32_t i = 0; i < delegates->getCount(); ++i) {
         IFileSystem* fs = delegateAt(delegates, i);
+        // The folder tree hands the favourites the very array that holds them: a favourite's URI must go
+        // to the real file system, never back to a favourites file system.
+        if (dynamicCast<CFavoritesFileSystem>(fs)) continue;
         if (fs->supportsURI(uri)) return P<IFileSystem>::share(fs);
     }
     return nullptr;

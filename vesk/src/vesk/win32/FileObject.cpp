@@ -378,6 +378,14 @@ P<IURI> CFileSystemFileObject::getIconURI(bool open) {
 
 String CFileSystemFileObject::getTypeDescription() { return typeDescriptionFor(m_record.name, m_record.folder); }
 
+P<IURI> CFileSystemFolderCursor::getIconURI(bool open) {
+    if (!m_has || !m_record.folder) return nullptr;
+    // Asked once per walk: a folder of thousands would otherwise parse the same two URIs for each entry.
+    P<IURI>& stock = m_folderIcons[open ? 1 : 0];
+    if (!stock) stock = getGlobal<IIconFactory>()->getStockIconURI(open ? 4 : 3);
+    return stock->clone();
+}
+
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const String& pattern)
     : m_folder(folder.clone()), m_pattern(pathBytes(pattern)) {
     if (!localPathOf(folder, m_folderPath)) throw CURITypeNotSupportedError(&folder);

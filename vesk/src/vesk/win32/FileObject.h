@@ -148,7 +148,8 @@ public:
     int32_t getAttributes() override { return m_record.attributes; }
     void setAttributes(int32_t attributes) override;
     P<IURI> getURI() override;
-    P<IURI> getIconURI(bool) override { return nullptr; }
+    // Folders have the stock folder icons, as their file objects do; files none (no type look-up per entry).
+    P<IURI> getIconURI(bool open) override;
     String getTypeDescription() override { return String(); }
 
 private:
@@ -162,6 +163,7 @@ private:
     bool m_firstPending = true;
     bool m_has = false;
     FindRecord m_record;
+    P<IURI> m_folderIcons[2];
 };
 
 // The platform's further volume queries.

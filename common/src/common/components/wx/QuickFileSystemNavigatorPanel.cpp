@@ -1,0 +1,96 @@
+#include "common/components/wx/QuickFileSystemNavigatorPanel.h"
+
+#include <algorithm>
+
+#include <wx/sizer.h>
+
+#include "common/components/wx/FilesFoldersTreeCtrl.h"
+
+namespace common::components::wx {
+
+CQuickFileSystemNavigatorPanel::CQuickFileSystemNavigatorPanel(wxWindow* parent, wxWindowID id,
+                                                               vesk::gui::IBaseSkinProvider* skinProvider)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
+      m_skinProvider(vesk::P<vesk::gui::IBaseSkinProvider>::share(skinProvider)) {
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(sizer);
+    m_navigatorWindow = new CQuickFileSystemNavigatorWindow(this, wxID_ANY, m_skinProvider.get());
+    m_navigatorWindow->addListener(this);
+    sizer->Add(m_navigatorWindow, 1, wxEXPAND, 0);
+    m_pathText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    m_pathText->Hide();
+    m_pathText->Bind(wxEVT_KILL_FOCUS, &CQuickFileSystemNavigatorPanel::onKillFocus, this);
+    m_pathText->Bind(wxEVT_TEXT_ENTER, &CQuickFileSystemNavigatorPanel::onTextEnter, this);
+    m_pathText->Bind(wxEVT_KEY_DOWN, &CQuickFileSystemNavigatorPanel::onKeyDown, this);
+    sizer->Add(m_pathText, 1, wxEXPAND, 0);
+}
+
+CQuickFileSystemNavigatorPanel::~CQuickFileSystemNavigatorPanel() {
+    m_pathText->Unbind(wxEVT_KILL_FOCUS, &CQuickFileSystemNavigatorPanel::onKillFocus, this);
+    m_pathText->Unbind(wxEVT_TEXT_ENTER, &CQuickFileSystemNavigatorPanel::onTextEnter, this);
+    m_pathText->Unbind(wxEVT_KEY_DOWN, &CQuickFileSystemNavigatorPanel::onKeyDown, this);
+    m_navigatorWindow->removeListener(this);
+}
+
+void CQuickFileSystemNavigatorPanel::addListener(IQuickFileSystemNavigatorPanelListener* listener) {
+    m_navigatorWindow->addListener(listener);
+    m_listeners.push_back(listener);
+}
+
+void CQuickFileSystemNavigatorPanel::removeListener(IQuickFileSystemNavigatorPanelListener* listener) {
+    m_navigatorWindow->removeListener(listener);
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end()) m_listeners.erase(it);
+}
+
+void CQuickFileSystemNavigatorPanel::onFileSystemSelected(vesk::IFileSystem*, vesk::IIconFactory*) {
+    vesk::P<vesk::IArray> none = vesk::createArray(10);
+    m_navigatorWindow->setItems(none.get());
+}
+
+void CQuickFileSystemNavigatorPanel::onPathChanged(vesk::IArray* path) { m_navigatorWindow->setItems(path); }
+
+void CQuickFileSystemNavigatorPanel::onEditPath() {
+    vesk::P<CQuickFileSystemNavigatorWindow::IMeasuredItem> last = m_navigatorWindow->getLastItem();
+    vesk::P<vesk::IURI> uri = last ? last->getURI() : nullptr;
+    if (!uri) return;
+    const vesk::String path = vesk::pathFromURI(uri.get(), false);
+    // A shell item without a file-system path has no text to edit.
+    if (path.isNull() || path.isEmpty() || !uri->isScheme("file")) return;
+    m_navigatorWindow->Hide();
+    m_pathText->Show();
+    m_pathText->ChangeValue(wxString::FromUTF8(path.toStdString()));
+    m_pathText->SelectAll();
+    m_pathText->SetFocus();
+    Layout();
+}
+
+void CQuickFileSystemNavigatorPanel::stopEditing() {
+    m_pathText->Hide();
+    m_navigatorWindow->Show();
+}
+
+void CQuickFileSystemNavigatorPanel::onTextEnter(wxCommandEvent&) {
+    vesk::P<vesk::IURI> uri = resolveLocation(vesk::String::fromStdString(m_pathText->GetValue().utf8_string()));
+    if (!uri) {
+        m_pathText->SelectAll();
+        return;
+    }
+    const std::vector<IQuickFileSystemNavigatorPanelListener*> listeners = m_listeners;
+    for (auto* l : listeners) l->navigateTo(nullptr, nullptr, uri.get());
+    stopEditing();
+}
+
+void CQuickFileSystemNavigatorPanel::onKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        stopEditing();
+        return;
+    }
+    event.Skip();
+}
+
+void CQuickFileSystemNavigatorPanel::onKillFocus(wxFocusEvent&) {
+    if (m_pathText->IsShown()) stopEditing();
+}
+
+}  // namespace common::components::wx
