@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "Clip.h"
+#include "Document.h"
 #include "Kernels.h"
 #include "MFilter.h"
 #include "Subtitles.h"
@@ -178,6 +179,7 @@ Effect effectFromId(const std::string& id) {
         {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
         {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
         {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},   {"subtitlefile", Effect::SubtitleFile},
+        {"subtitle", Effect::Subtitle},   {"credits", Effect::Credits},   {"authoring", Effect::Authoring},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -395,11 +397,216 @@ std::shared_ptr<const Picture> Renderer::subtitleOf(const Step& step, double t) 
     return state->picture;
 }
 
+struct Renderer::DocumentState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const GraphicDocument>> pages;
+    std::shared_ptr<const Picture> background;  // credits: the frame under the pages
+    int width = 0, height = 0;
+    // Still documents and fading pages: the page drawn last; scrolling credits: the whole content.
+    int shownPage = -1;
+    std::shared_ptr<const Picture> picture;
+};
+
+namespace {
+
+// Alpha capped at limit, premultiplied.
+std::shared_ptr<const Picture> limitAlpha(const Picture& in, unsigned limit) {
+    auto out = std::make_shared<Picture>(in);
+    if (limit >= 255) return out;
+    for (size_t i = 0; i < out->pixels.size(); i += 4) {
+        uint8_t* q = &out->pixels[i];
+        if (q[3] <= limit) continue;
+        for (int c = 0; c < 3; ++c) q[c] = uint8_t(q[c] * limit / q[3]);
+        q[3] = uint8_t(limit);
+    }
+    out->opaque = false;
+    return out;
+}
+
+// The credits' page fade: 270·sin(π/2·t/fade) capped, at both ends of a page.
+unsigned fadeAlpha(double time, double total, double fade, unsigned maxAlpha) {
+    double v = maxAlpha;
+    if (fade > 0 && time <= fade) v = std::min(270 * std::sin(M_PI / 2 * time / fade), double(maxAlpha));
+    else if (fade > 0 && total - time <= fade) v = std::min(270 * std::sin(M_PI / 2 * (total - time) / fade), double(maxAlpha));
+    return unsigned(std::clamp(v, 0.0, 255.0));
+}
+
+void overInto(const Picture& top, Picture& bottom) { over(top.pixels.data(), bottom.pixels.data(), bottom.pixels.size()); }
+
+}  // namespace
+
+std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) {
+    const Track& track = *step.track;
+    const Item& item = track.item;
+    std::shared_ptr<DocumentState> state;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto& slot = m_documents[&track];
+        if (!slot) {
+            slot = std::make_shared<DocumentState>();
+            // A page that cannot be read shows nothing; the others still do.
+            auto read = [&](const std::string& text) {
+                try {
+                    slot->pages.push_back(GraphicDocument::parseBase64(text));
+                } catch (const std::exception&) {
+                }
+            };
+            if (step.effect == Effect::Credits) {
+                for (int i = 0;; ++i) {
+                    auto it = item.params.find("plugindata_" + std::to_string(i));
+                    if (it == item.params.end()) break;
+                    read(it->second);
+                }
+            } else {
+                read(param(item, "plugindata"));
+            }
+        }
+        state = slot;
+    }
+    if (state->pages.empty()) return nullptr;
+    const int w = step.w, h = step.h;
+    // Document units are display-proportional: a pixel is par units wide for every unit of height.
+    const double par = double(m_settings.parNum) / m_settings.parDen;
+    const double aspect = w * par / h;
+    std::lock_guard lock(state->mutex);
+    if (state->width != w || state->height != h) {
+        state->width = w, state->height = h, state->shownPage = -1;
+        state->picture.reset(), state->background.reset();
+    }
+    if (step.effect == Effect::Subtitle || step.effect == Effect::Authoring) {
+        if (!state->picture) {
+            const GraphicDocument& doc = *state->pages[0];
+            std::shared_ptr<const Picture> picture;
+            if (step.effect == Effect::Subtitle) {
+                // A subtitle's box is 160 units wide at the frame's display aspect, filling the placement.
+                picture = renderDocument(doc, w, h, w / 160.0, h / (160.0 / aspect), 0, 0);
+            } else {
+                // A menu page's content box fills the placement.
+                const DocRect box = doc.getContentBox();
+                if (box.width > 0 && box.height > 0)
+                    picture = renderDocument(doc, w, h, w / box.width, h / box.height, box.x, box.y);
+                if (picture && paramBool(item, "noalpha", false)) {
+                    auto opaque = std::make_shared<Picture>();
+                    opaque->width = w, opaque->height = h, opaque->opaque = true;
+                    opaque->pixels.assign(size_t(w) * h * 4, 0);
+                    for (size_t i = 3; i < opaque->pixels.size(); i += 4) opaque->pixels[i] = 255;
+                    overInto(*picture, *opaque);
+                    picture = opaque;
+                }
+            }
+            state->picture = picture;
+        }
+        return state->picture;
+    }
+    // Credits: a background, then the pages scrolling or fading.
+    const std::string backgroundType = param(item, "backgroundtype", param(item, "backgroundType"));
+    const bool transparent = backgroundType.find("transparent") != std::string::npos;
+    if (!state->background && !transparent) {
+        auto bg = std::make_shared<Picture>();
+        bg->width = w, bg->height = h, bg->opaque = true;
+        bg->pixels.assign(size_t(w) * h * 4, 0);
+        const Colour c = parseColour(param(item, "color"));
+        for (size_t i = 0; i < bg->pixels.size(); i += 4) bg->pixels[i] = c.b, bg->pixels[i + 1] = c.g, bg->pixels[i + 2] = c.r, bg->pixels[i + 3] = 255;
+        if (backgroundType.find("gradient") != std::string::npos && w == m_settings.width && h == m_settings.height) {
+            if (auto gradient = gradientOf(track)) bg = std::make_shared<Picture>(*gradient);
+        } else if (backgroundType.find("image") != std::string::npos) {
+            try {
+                std::string path = pathFromUri(param(item, "imagepath"));
+                if (path.empty()) path = param(item, "imagepath");
+                auto image = loadPicture(path, h);
+                // Scaled to the frame's width and centred.
+                const double k = double(w) * par / image->width;
+                const double ih = image->height * k;
+                const int top = int(std::lround((h - ih) / 2));
+                const int rows = std::max(1, int(std::lround(ih)));
+                auto layer = std::make_shared<Picture>();
+                layer->width = w, layer->height = h;
+                layer->pixels.assign(size_t(w) * h * 4, 0);
+                drawFitted(*image, 0, 0, image->width, image->height, 1.0, 0, false, false, 0, std::max(0, top), w,
+                           std::min(h - std::max(0, top), rows + std::min(0, top)), par, false, layer->pixels, {0, h}, w);
+                overInto(*layer, *bg);
+            } catch (const std::exception&) {
+                // Without its picture the background is the colour.
+            }
+        }
+        state->background = bg;
+    }
+    const DocRect box = state->pages[0]->getContentBox();
+    if (box.width <= 0 || box.height <= 0) return state->background;
+    std::shared_ptr<Picture> frame;
+    auto start = [&]() {
+        frame = std::make_shared<Picture>();
+        frame->width = w, frame->height = h;
+        if (state->background) *frame = *state->background;
+        else frame->pixels.assign(size_t(w) * h * 4, 0);
+    };
+    const double local = std::clamp(t - track.start, 0.0, track.duration);
+    if (param(item, "type") == "ct_fading") {
+        const int n = int(state->pages.size());
+        const double pageDuration = track.duration / n, fade = pageDuration / 10;
+        int page = 0;
+        double u = local;
+        while (u > pageDuration && page < n - 1) u -= pageDuration, ++page;
+        // Every page is drawn in the first page's box, scaled uniformly from the top-left corner.
+        if (state->shownPage != page || !state->picture) {
+            const double k = std::min(w * par / box.width, h / box.height);
+            state->picture = renderDocument(*state->pages[size_t(page)], w, h, k / par, k, box.x, box.y);
+            state->shownPage = page;
+        }
+        start();
+        overInto(*limitAlpha(*state->picture, fadeAlpha(u, pageDuration, fade, 255)), *frame);
+        return frame;
+    }
+    // Scrolling: the pages one under the other, a view of the frame's aspect moving over them.
+    const double sy = h / (box.width / aspect), sx = w / box.width;
+    if (!state->picture) {
+        double total = 0;
+        for (const auto& page : state->pages) total += std::max(0.0, page->getContentBox().height);
+        const double rows = std::ceil(total * sy);
+        if (rows > 0 && rows * w * 4 <= double(size_t(1) << 30) && rows <= 1 << 20) {
+            auto strip = std::make_shared<Picture>();
+            strip->width = w, strip->height = int(rows);
+            strip->pixels.assign(size_t(w) * strip->height * 4, 0);
+            double y = 0;
+            for (const auto& page : state->pages) {
+                const DocRect b = page->getContentBox();
+                const int top = int(std::floor(y * sy)), height = std::min(strip->height - top, int(std::ceil(b.height * sy)) + 1);
+                if (height > 0) {
+                    auto part = renderDocument(*page, w, height, sx, sy, b.x, b.y - (y - top / sy));
+                    std::memcpy(&strip->pixels[size_t(top) * w * 4], part->pixels.data(), part->pixels.size() / 4 * 4);
+                }
+                y += std::max(0.0, b.height);
+            }
+            state->picture = strip;
+        }
+    }
+    start();
+    if (!state->picture) return frame;
+    const Picture& strip = *state->picture;
+    const double viewRows = h, contentRows = strip.height;
+    const double p = track.duration > 0 ? local / track.duration : 0;
+    const bool down = param(item, "direction") == "cd_topToBottom";
+    // Bottom to top: at 0 the view lies just above the content, at the end just below it.
+    const double viewTop = down ? contentRows - (contentRows + viewRows) * p : -viewRows + (contentRows + viewRows) * p;
+    const int offset = int(std::lround(viewTop));
+    Picture view;
+    view.width = w, view.height = h;
+    view.pixels.assign(size_t(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        const int row = y + offset;
+        if (row >= 0 && row < strip.height)
+            std::memcpy(&view.pixels[size_t(y) * w * 4], &strip.pixels[size_t(row) * w * 4], size_t(w) * 4);
+    }
+    overInto(view, *frame);
+    return frame;
+}
+
 void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
     if (!step.image) return;
     const Picture& image = *step.image;
     const int W = m_settings.width;
-    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile) {
+    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
+        step.effect == Effect::Credits || step.effect == Effect::Authoring) {
         for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
             std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
                         &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
@@ -600,6 +807,8 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
         }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
         if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);
+        if (step.effect == Effect::Subtitle || step.effect == Effect::Credits || step.effect == Effect::Authoring)
+            step.image = documentOf(step, t);
         if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
             step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
@@ -639,13 +848,17 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::Clip:
             case Effect::Nested:
             case Effect::SubtitleFile:
+            case Effect::Subtitle:
+            case Effect::Credits:
+            case Effect::Authoring:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
                 } else if (step.effect == Effect::Clip || step.effect == Effect::Nested ||
-                           step.effect == Effect::SubtitleFile) {
+                           step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
+                           step.effect == Effect::Credits || step.effect == Effect::Authoring) {
                     renderClip(step, layer, band);
                 } else if (step.gradient) {
                     for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)

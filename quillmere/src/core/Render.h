@@ -39,6 +39,8 @@ enum class Effect {
     MFilter,
     // The lines of a subtitle file, drawn as a layer of their own.
     SubtitleFile,
+    // Graphic documents: a subtitle or title, credits pages, a menu page layer.
+    Subtitle, Credits, Authoring,
 };
 
 class ClipReader;
@@ -119,6 +121,9 @@ private:
     struct SubtitleState;
     std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
     std::shared_ptr<const Picture> subtitleOf(const Step& step, double t);
+    struct DocumentState;
+    std::map<const Track*, std::shared_ptr<DocumentState>> m_documents;
+    std::shared_ptr<const Picture> documentOf(const Step& step, double t);
 
 public:
     ~Renderer();

@@ -1,0 +1,320 @@
+// Graphic documents saved by the editor's own classes, drawn by the engine without wx: alone,
+// beside the editor's painter, and as subtitle, menu page and credits layers of a movie.
+#include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Document.h"
+#include "core/Movie.h"
+#include "core/Render.h"
+#include "graphics/ImageElement.h"
+#include "graphics/Resources.h"
+#include "graphics/Shape.h"
+#include "graphics/SkinManager.h"
+#include "graphics/TextElement.h"
+#include "graphics_test_support.h"
+
+using namespace quillmere::core;
+
+namespace {
+
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("quillmere_document_test"));
+
+vesk::P<graphics::CGraphicShape> shape(int type, double cx, double cy, double w, double h, const wxColour& fill) {
+    auto s = vesk::create<graphics::CGraphicShape>();
+    s->setShapeType(type);
+    s->setCenter(cx, cy);
+    s->setSize(w, h);
+    s->setBrush(wxBrush(fill));
+    s->setPen(*wxTRANSPARENT_PEN);
+    return s;
+}
+
+// A 160 × 90 title: a red rectangle, a graded ellipse, a picture half yellow half cyan shown mirrored,
+// a turned green rectangle and a black bold text.
+vesk::P<graphics::CGraphicDocument> title() {
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    doc->addElement(shape(graphics::CGraphicShape::RECTANGLE, 30, 20, 40, 20, wxColour(255, 0, 0)));
+    auto ellipse = shape(graphics::CGraphicShape::ELLIPSE, 120, 20, 40, 20, wxColour(0, 0, 0));
+    ellipse->setColourFill(graphics::CColourFill{wxColour(0, 0, 255), wxColour(0, 255, 0), true});
+    doc->addElement(ellipse);
+    wxImage halves(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            x < 8 ? halves.SetRGB(x, y, 255, 255, 0) : halves.SetRGB(x, y, 0, 255, 255);
+    auto picture = vesk::create<graphics::CGraphicImage>(wxBitmap(halves), graphics::CRectD(10, 50, 40, 20));
+    picture->setFlag(1, true);
+    doc->addElement(picture);
+    auto turned = shape(graphics::CGraphicShape::RECTANGLE, 120, 60, 30, 6, wxColour(0, 160, 0));
+    turned->setRotation(90);
+    doc->addElement(turned);
+    auto text = vesk::create<graphics::CGraphicText>();
+    text->setCenter(80, 75);
+    text->setSize(60, 14);
+    text->createRichTextBuffer(nullptr);
+    wxRichTextBuffer* buffer = text->getRichTextBuffer();
+    wxRichTextAttr style;
+    style.SetFontFaceName("Arial");
+    style.SetFontSize(20);
+    style.SetFontWeight(wxFONTWEIGHT_BOLD);
+    style.SetTextColour(wxColour(0, 0, 0));
+    style.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    buffer->SetBasicStyle(style);
+    buffer->AddParagraph("Hello");
+    doc->addElement(text);
+    return doc;
+}
+
+std::string xmlOf(const vesk::P<graphics::CGraphicDocument>& doc) {
+    wxXmlDocument xml;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument");
+    xml.SetRoot(root);
+    auto store = vesk::create<graphics::CBase64Resources>();
+    doc->writeXml(root, store.get());
+    wxStringOutputStream out;
+    xml.Save(out);
+    return out.GetString().utf8_string();
+}
+
+std::string base64(const std::string& text) { return graphics::encodeBase64(text.data(), text.size()); }
+
+struct Rgba {
+    int b, g, r, a;
+};
+
+Rgba at(const Picture& p, int x, int y) {
+    const uint8_t* q = &p.pixels[(size_t(y) * p.width + x) * 4];
+    return {q[0], q[1], q[2], q[3]};
+}
+
+// Bounding box of the pixels that pass.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Box boxOf(int w, int h, const std::function<bool(int, int)>& pass) {
+    Box b;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pass(x, y)) b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+    return b;
+}
+
+}  // namespace
+
+TEST(Document, ElementsOfASavedDocumentLandWhereTheEditorPutsThem) {
+    const std::string xml = xmlOf(title());
+    auto doc = GraphicDocument::parse(xml);
+    ASSERT_EQ(doc->getElementCount(), 5u);
+    const DocRect box = doc->getContentBox();
+    EXPECT_DOUBLE_EQ(box.width, 160);
+    EXPECT_DOUBLE_EQ(box.height, 90);
+    auto p = renderDocument(*doc, 640, 360, 4, 4, 0, 0);
+    // Red rectangle (40..200, 40..120); transparent around it.
+    const Rgba red = at(*p, 120, 80);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.g, 0);
+    EXPECT_EQ(red.a, 255);
+    EXPECT_EQ(at(*p, 30, 80).a, 0);
+    EXPECT_EQ(at(*p, 120, 30).a, 0);
+    // Ellipse (400..560, 40..120), graded left blue to right green; its box corners stay clear.
+    const Rgba left = at(*p, 410, 80), right = at(*p, 550, 80), middle = at(*p, 480, 80);
+    EXPECT_GT(left.b, 200);
+    EXPECT_LT(left.g, 60);
+    EXPECT_GT(right.g, 200);
+    EXPECT_LT(right.b, 60);
+    EXPECT_NEAR(middle.b, 128, 20);
+    EXPECT_EQ(at(*p, 404, 44).a, 0);
+    // Picture (40..200, 200..280), mirrored: cyan on the left.
+    const Rgba leftHalf = at(*p, 50, 240), rightHalf = at(*p, 190, 240);
+    EXPECT_EQ(leftHalf.r, 0);
+    EXPECT_EQ(leftHalf.b, 255);
+    EXPECT_EQ(rightHalf.r, 255);
+    EXPECT_EQ(rightHalf.b, 0);
+    // The green bar turned upright: 24 px wide and 120 px high about (480, 240).
+    EXPECT_EQ(at(*p, 480, 190).g, 160);
+    EXPECT_EQ(at(*p, 480, 290).g, 160);
+    EXPECT_EQ(at(*p, 420, 240).a, 0);
+    // Text ink inside its box (200..440, 272..328), black.
+    const Box ink = boxOf(640, 360, [&](int x, int y) { return y > 250 && x > 205 && x < 460 && at(*p, x, y).a > 128; });
+    ASSERT_GE(ink.x1, ink.x0) << "no text drawn";
+    EXPECT_GE(ink.x0, 200);
+    EXPECT_LE(ink.x1, 440);
+    EXPECT_GE(ink.y0, 272);
+    EXPECT_LE(ink.y1, 328);
+}
+
+TEST(Document, MatchesTheEditorsPainter) {
+    auto doc = title();
+    const std::string xml = xmlOf(doc);
+    auto ours = renderDocument(*GraphicDocument::parse(xml), 640, 360, 4, 4, 0, 0);
+    // The painter draws the document as read back from the same text (its picture went through JPEG).
+    wxXmlDocument saved;
+    wxMemoryInputStream in(xml.data(), xml.size());
+    ASSERT_TRUE(saved.Load(in));
+    auto reread = vesk::create<graphics::CGraphicDocument>();
+    auto store = vesk::create<graphics::CBase64Resources>();
+    reread->readXml(saved.GetRoot(), store.get());
+    std::unique_ptr<wxBitmap> bitmap(graphics::CGraphicContainer::renderDocumentToBitmap(
+        640, 360, graphics::CRectD(0, 0, 160, 90), reread, nullptr, false, {0, 0}, 0));
+    const wxImage theirs = bitmap->ConvertToImage();
+    ASSERT_TRUE(theirs.HasAlpha());
+    if (const char* dump = std::getenv("QUILLMERE_DUMP_DOCUMENTS")) {
+        theirs.SaveFile(wxString(dump) + "/theirs.png", wxBITMAP_TYPE_PNG);
+        wxImage mine(640, 360);
+        mine.InitAlpha();
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Rgba q = at(*ours, x, y);
+                mine.SetRGB(x, y, q.r, q.g, q.b);
+                mine.SetAlpha(x, y, q.a);
+            }
+        mine.SaveFile(wxString(dump) + "/ours.png", wxBITMAP_TYPE_PNG);
+        wxFile(wxString(dump) + "/document.xml", wxFile::write).Write(wxString::FromUTF8(xml));
+    }
+    // Coverage of the shapes and the picture (above the text) agrees nearly everywhere (the painter
+    // fades the picture's edges and sets the turned bar a few pixels aside).
+    int both = 0, either = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool a = at(*ours, x, y).a > 128, b = theirs.GetAlpha(x, y) > 128;
+            both += a && b;
+            either += a || b;
+        }
+    ASSERT_GT(either, 0);
+    EXPECT_GT(double(both) / either, 0.95);
+    // The text: the same ink box within a few pixels.
+    const Box a = boxOf(640, 360, [&](int x, int y) { return y > 250 && x > 205 && x < 460 && at(*ours, x, y).a > 128; });
+    const Box b = boxOf(640, 360, [&](int x, int y) { return y > 250 && x > 205 && x < 460 && theirs.GetAlpha(x, y) > 128; });
+    ASSERT_GE(b.x1, b.x0) << "the editor's painter drew no text";
+    EXPECT_NEAR(a.x0, b.x0, 12);
+    EXPECT_NEAR(a.x1, b.x1, 12);
+    EXPECT_NEAR(a.y0, b.y0, 8);
+    EXPECT_NEAR(a.y1, b.y1, 8);
+}
+
+TEST(Document, UnreadableInputIsRefusedOrDrawsNothing) {
+    EXPECT_THROW(GraphicDocument::parse("not xml <"), std::runtime_error);
+    EXPECT_THROW(GraphicDocument::parseBase64("!!"), std::runtime_error);
+    // Damaged values: huge sizes, an embedded picture that is no picture, rich text that is no XML.
+    auto doc = GraphicDocument::parse(
+        "<graphicdocument><image unique=\"1\" rotation=\"1e308\"><center x=\"1\" y=\"1\"/><size width=\"1e300\" "
+        "height=\"nan\"/><attachment-bitmap extension=\"jpg\"><![CDATA[AAAA]]></attachment-bitmap></image>"
+        "<text><center x=\"5\" y=\"5\"/><size width=\"10\" height=\"10\"/><attachment-richtextbuffer>"
+        "<![CDATA[PDw8]]></attachment-richtextbuffer></text><image unique=\"1\"/></graphicdocument>");
+    EXPECT_EQ(doc->getElementCount(), 3u);
+    auto p = renderDocument(*doc, 32, 32, 1, 1, 0, 0);
+    for (size_t i = 3; i < p->pixels.size(); i += 4) ASSERT_EQ(p->pixels[i], 0);
+}
+
+namespace {
+
+std::string movieOf(const std::string& tracks) {
+    return "<infile><videotracklist id=\"video\" duration=\"4\">" + tracks +
+           "</videotracklist><audiotracklist id=\"audio\" duration=\"4\"/></infile>";
+}
+
+const char* kBlue =
+    "<track start=\"0\" duration=\"4\" index=\"0\"><filter duration=\"4\" src=\"blankfilter/filter_blank.filter\">"
+    "<string name=\"color\" value=\"#3366cc\"/></filter></track>";
+
+std::vector<uint8_t> frameOf(const std::string& text, double t, int w, int h) {
+    RenderSettings settings;
+    settings.width = w, settings.height = h;
+    Renderer renderer(parseMovie(text), settings);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    renderer.renderFrame(t, px.data(), w * 4);
+    return px;
+}
+
+const uint8_t* pixel(const std::vector<uint8_t>& px, int w, int x, int y) { return &px[(size_t(y) * w + x) * 4]; }
+
+}  // namespace
+
+TEST(Document, SubtitleFilterLaysTheTitleOverTheMovie) {
+    const std::string data = base64(xmlOf(title()));
+    const std::string tracks = std::string(kBlue) +
+                               "<track start=\"0\" duration=\"4\" index=\"10000000\"><filter duration=\"4\" "
+                               "src=\"subtitlefilter/filter_subtitle.filter\"><passthrough name=\"plugindata\">" +
+                               data +
+                               "</passthrough></filter></track><track start=\"0\" duration=\"4\" index=\"10000002\">"
+                               "<filter duration=\"4\" src=\"mergefilter/filter_merge.filter\"/></track>";
+    // 1280 × 720: 8 pixels a unit.
+    const auto px = frameOf(movieOf(tracks), 1.0, 1280, 720);
+    const uint8_t* red = pixel(px, 1280, 240, 160);
+    EXPECT_EQ(red[2], 255);
+    EXPECT_EQ(red[1], 0);
+    const uint8_t* blue = pixel(px, 1280, 640, 300);
+    EXPECT_EQ(blue[0], 0xcc);
+    EXPECT_EQ(blue[1], 0x66);
+    EXPECT_EQ(blue[2], 0x33);
+    // The same title at 720 × 576 with pixels of 64/45 keeps its display proportions.
+    RenderSettings settings;
+    settings.width = 720, settings.height = 576, settings.parNum = 64, settings.parDen = 45;
+    Renderer pal(parseMovie(movieOf(tracks)), settings);
+    std::vector<uint8_t> frame(size_t(720) * 576 * 4);
+    pal.renderFrame(1.0, frame.data(), 720 * 4);
+    // Rectangle units 10..50 wide, 10..30 high: x 4.5 px a unit, y 6.4.
+    EXPECT_EQ(pixel(frame, 720, 135, 128)[2], 255);
+    EXPECT_EQ(pixel(frame, 720, 40, 128)[2], 0x33);
+    EXPECT_EQ(pixel(frame, 720, 135, 60)[2], 0x33);
+}
+
+TEST(Document, MenuPageLayerFillsTheFrameAndNoAlphaMakesItOpaque) {
+    const std::string data = base64(xmlOf(title()));
+    const auto layer = [&](bool noalpha) {
+        return std::string(kBlue) +
+               "<track start=\"0\" duration=\"4\" index=\"1\"><filter duration=\"4\" "
+               "src=\"authoringfilter/filter_authoring.filter\"><string name=\"skinpath\" value=\"\"/>"
+               "<passthrough name=\"plugindata\">" +
+               data + "</passthrough><boolean name=\"noalpha\" value=\"" + (noalpha ? "true" : "false") +
+               "\"/></filter></track><track start=\"0\" duration=\"4\" index=\"2\"><filter duration=\"4\" "
+               "src=\"mergefilter/filter_merge.filter\"/></track>";
+    };
+    const auto over = frameOf(movieOf(layer(false)), 0.5, 640, 360);
+    EXPECT_EQ(pixel(over, 640, 120, 80)[2], 255);
+    EXPECT_EQ(pixel(over, 640, 320, 180)[0], 0xcc);
+    const auto opaque = frameOf(movieOf(layer(true)), 0.5, 640, 360);
+    EXPECT_EQ(pixel(opaque, 640, 120, 80)[2], 255);
+    EXPECT_EQ(pixel(opaque, 640, 320, 180)[0], 0);
+    EXPECT_EQ(pixel(opaque, 640, 320, 180)[2], 0);
+}
+
+TEST(Document, CreditsScrollUpAndFadePageByPage) {
+    // One page: a red bar across the top of a 100 × 200 content.
+    auto page = vesk::create<graphics::CGraphicDocument>();
+    page->setContentBox(graphics::CRectD(0, 0, 100, 200));
+    page->addElement(shape(graphics::CGraphicShape::RECTANGLE, 50, 5, 100, 10, wxColour(255, 0, 0)));
+    const std::string data = base64(xmlOf(page));
+    const auto credits = [&](const std::string& type, const std::string& background) {
+        return "<track start=\"0\" duration=\"4\" index=\"9999999\"><filter duration=\"4\" "
+               "src=\"creditsfilter/filter_credits.filter\"><string name=\"backgroundtype\" value=\"" +
+               background + "\"/><string name=\"color\" value=\"#00ff00\"/><string name=\"type\" value=\"" + type +
+               "\"/><string name=\"direction\" value=\"cd_bottomToTop\"/><passthrough name=\"plugindata_0\">" + data +
+               "</passthrough><passthrough name=\"plugindata_1\">" + data + "</passthrough></filter></track>";
+    };
+    // 400 × 300: 4 pixels a unit, the view 75 units high. At t = 0 it lies just above the content.
+    const auto start = frameOf(movieOf(credits("ct_scrolling", "bt_singlecolor")), 0.0, 400, 300);
+    EXPECT_EQ(pixel(start, 400, 200, 150)[1], 255);
+    EXPECT_EQ(pixel(start, 400, 200, 150)[2], 0);
+    // Two pages of 800 rows under a view of 300: its top row is -300 + 1900·p, 650 at p = 0.5, where the
+    // second page's bar (rows 800..840) lies at view rows 150..190.
+    const auto half = frameOf(movieOf(credits("ct_scrolling", "bt_singlecolor")), 2.0, 400, 300);
+    EXPECT_EQ(pixel(half, 400, 200, 160)[2], 255);
+    EXPECT_EQ(pixel(half, 400, 200, 100)[1], 255);
+    // Fading: two pages of 2 s, fades of 0.2 s; the middle of a page is fully shown, its start not.
+    const auto shown = frameOf(movieOf(credits("ct_fading", "bt_transparent")), 1.0, 400, 300);
+    EXPECT_EQ(pixel(shown, 400, 50, 10)[2], 255);
+    EXPECT_EQ(pixel(shown, 400, 200, 100)[2], 0);
+    const auto fadingIn = frameOf(movieOf(credits("ct_fading", "bt_transparent")), 2.02, 400, 300);
+    EXPECT_LT(pixel(fadingIn, 400, 50, 10)[2], 120);
+    EXPECT_GT(pixel(fadingIn, 400, 50, 10)[2], 10);
+}
