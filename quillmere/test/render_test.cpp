@@ -145,6 +145,21 @@ TEST(RenderTest, KenBurnsBandsAndView) {
     EXPECT_NEAR(darkest, 560.8, 1.0);
 }
 
+TEST(RenderTest, StaticBackgroundKeepsTheBandsOfTheFullView) {
+    std::string track = kenBurnsTrack();
+    track.insert(track.find("</filter>"), "<boolean name=\"usestaticbackground\" value=\"true\"/>");
+    // At 3 s the zoomed picture fills the frame; the static bands of z = 0 (160 px) stay.
+    for (const double t : {0.0, 3.0, 5.9}) {
+        SCOPED_TRACE(t);
+        const Frame f = render(track, t);
+        EXPECT_TRUE(isBand(f.at(158, 363)));
+        EXPECT_TRUE(isBand(f.at(1121, 363)));
+        EXPECT_FALSE(isBand(f.at(161, 363)));
+        EXPECT_FALSE(isBand(f.at(1118, 363)));
+    }
+    EXPECT_FALSE(isBand(render(kenBurnsTrack(), 3.0).at(158, 363)));
+}
+
 TEST(RenderTest, CrossfadeMixesOutgoingAndIncoming) {
     const Frame mixed = render(kShow, 5.5);
     const Frame a = render(kenBurnsTrack(), 5.5);

@@ -677,6 +677,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
     auto warp = std::make_shared<Warp>();
     warp->left = left, warp->top = top, warp->viewW = viewW, warp->viewH = viewH;
+    warp->fixedX0 = int(std::lround((fullW - pw) / 2 * w / fullW)), warp->fixedX1 = int(std::lround((fullW + pw) / 2 * w / fullW));
+    warp->fixedY0 = int(std::lround((fullH - ph) / 2 * h / fullH)), warp->fixedY1 = int(std::lround((fullH + ph) / 2 * h / fullH));
     std::vector<int32_t>& cols = warp->cols;
     std::vector<int32_t>& rows = warp->rows;
     std::vector<uint16_t>& colW = warp->colW;
@@ -768,6 +770,15 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
     }
     if (paramBool(item, "enableshadow", false) && !(bg.r == 0 && bg.g == 0 && bg.b == 0))
         renderShadow(step, left, top, w / viewW, h / viewH, picture->width, picture->height, layer, band);
+    if (paramBool(item, "usestaticbackground", false)) {
+        // The bands of the full view keep the background while the picture moves and zooms.
+        for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
+            uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
+            const bool rowBand = oy < warp.fixedY0 || oy >= warp.fixedY1;
+            for (int ox = 0; ox < w; ++ox)
+                if (rowBand || ox < warp.fixedX0 || ox >= warp.fixedX1) std::memcpy(out + ox * 4, bgPx, 4);
+        }
+    }
 }
 
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
