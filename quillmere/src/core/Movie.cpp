@@ -114,6 +114,18 @@ Item readItem(const TiXmlElement* e, int depth) {
                 item.params["color"] = colour;
             }
         }
+    } else if (item.element == "theme") {
+        // The theme's movies, each a file or a registered infile.
+        item.kind = Item::Kind::Theme;
+        item.src = text(e, "src");
+        for (const TiXmlElement* m = e->FirstChildElement("movie"); m; m = m->NextSiblingElement("movie")) {
+            auto movie = std::make_shared<Item>();
+            movie->kind = Item::Kind::Video;
+            movie->element = "movie";
+            movie->src = text(m, "src");
+            movie->infileId = text(m, "infile-id");
+            if (!movie->src.empty() || !movie->infileId.empty()) item.movies.push_back(std::move(movie));
+        }
     } else if (item.element == "loop") {
         item.kind = Item::Kind::Loop;
         if (const TiXmlElement* c = e->FirstChildElement()) item.child = std::make_shared<Item>(readItem(c, depth + 1));

@@ -223,6 +223,7 @@ Effect Renderer::effectOf(const Track& track) {
     if (!item) return Effect::None;
     if (item->kind == Item::Kind::Video) return item->infileId.empty() ? Effect::Clip : Effect::Nested;
     if (item->kind == Item::Kind::List) return item->list && !item->list->tracks.empty() ? Effect::Nested : Effect::None;
+    if (item->kind == Item::Kind::Theme) return item->movies.empty() ? Effect::None : Effect::Theme;
     if (track.item.kind != Item::Kind::Filter) return Effect::None;
     std::lock_guard lock(m_effectMutex);
     auto it = m_effects.find(track.item.src);
@@ -308,13 +309,22 @@ void Renderer::prepareVideo(Step& step, double t) {
     }
     // A shorter item holds its last frame.
     if (item->ownDuration() > 0) u = std::min(u, std::max(0.0, item->ownDuration() - 1e-6));
+    if (item->kind == Item::Kind::Theme) {
+        // Each movie takes an equal share of the theme's time, from its own start.
+        const double length = item->ownDuration() > 0 ? item->ownDuration() : track.duration;
+        const size_t n = item->movies.size();
+        const double share = length > 0 ? length / double(n) : 1;
+        const size_t k = std::min(n - 1, size_t(std::max(0.0, std::floor(u / share))));
+        u -= double(k) * share;
+        item = item->movies[k].get();
+    }
     step.item = item;
-    if (step.effect == Effect::Clip) {
+    if (item->kind == Item::Kind::Video && item->infileId.empty()) {
         std::shared_ptr<ClipReader> reader;
         {
             std::lock_guard lock(m_cacheMutex);
-            auto it = m_clips.find(&track);
-            if (it == m_clips.end()) it = m_clips.emplace(&track, std::shared_ptr<ClipReader>(ClipReader::open(pathFromUri(item->src)))).first;
+            auto it = m_clips.find(item);
+            if (it == m_clips.end()) it = m_clips.emplace(item, std::shared_ptr<ClipReader>(ClipReader::open(pathFromUri(item->src)))).first;
             reader = it->second;
         }
         if (!reader) return;
@@ -327,7 +337,7 @@ void Renderer::prepareVideo(Step& step, double t) {
     std::shared_ptr<Renderer> nested;
     {
         std::lock_guard lock(m_cacheMutex);
-        const auto key = std::make_tuple(&track, step.w, step.h);
+        const auto key = std::make_tuple(item, step.w, step.h);
         auto it = m_nested.find(key);
         if (it == m_nested.end()) {
             std::shared_ptr<Renderer> made;
@@ -605,8 +615,9 @@ void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
     if (!step.image) return;
     const Picture& image = *step.image;
     const int W = m_settings.width;
+    const bool nestedTheme = step.effect == Effect::Theme && step.item && !step.item->infileId.empty();
     if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
-        step.effect == Effect::Credits || step.effect == Effect::Authoring) {
+        step.effect == Effect::Credits || step.effect == Effect::Authoring || nestedTheme) {
         for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
             std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
                         &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
@@ -816,7 +827,7 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             step.picture = pictureOf(*track, step.h);
             if (step.picture) step.warp = warpOf(step, t);
         }
-        if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
+        if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme) prepareVideo(step, t);
         if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);
         if (step.effect == Effect::Subtitle || step.effect == Effect::Credits || step.effect == Effect::Authoring)
             step.image = documentOf(step, t);
@@ -858,6 +869,7 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::KenBurns:
             case Effect::Clip:
             case Effect::Nested:
+            case Effect::Theme:
             case Effect::SubtitleFile:
             case Effect::Subtitle:
             case Effect::Credits:
@@ -867,7 +879,7 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
-                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested ||
+                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme ||
                            step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
                            step.effect == Effect::Credits || step.effect == Effect::Authoring) {
                     renderClip(step, layer, band);

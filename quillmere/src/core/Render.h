@@ -41,6 +41,8 @@ enum class Effect {
     SubtitleFile,
     // Graphic documents: a subtitle or title, credits pages, a menu page layer.
     Subtitle, Credits, Authoring,
+    // A theme movie: its movies one after another.
+    Theme,
 };
 
 class ClipReader;
@@ -117,8 +119,8 @@ private:
     std::map<std::string, Effect> m_effects;
     std::map<std::string, std::shared_ptr<MFilterModule>> m_filters;  // by src
     std::mutex m_cacheMutex;
-    std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
-    std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
+    std::map<const Item*, std::shared_ptr<ClipReader>> m_clips;
+    std::map<std::tuple<const Item*, int, int>, std::shared_ptr<Renderer>> m_nested;
     std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
     struct SubtitleState;
     std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
