@@ -4,10 +4,13 @@
 #include <wx/file.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
+#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
+#include <wx/zipstrm.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "graphics/Shape.h"
 #include "graphics/SkinManager.h"
 #include "graphics/TextElement.h"
+#include "graphics/ZipResources.h"
 #include "graphics_test_support.h"
 
 using namespace quillmere::core;
@@ -317,4 +321,50 @@ TEST(Document, CreditsScrollUpAndFadePageByPage) {
     const auto fadingIn = frameOf(movieOf(credits("ct_fading", "bt_transparent")), 2.02, 400, 300);
     EXPECT_LT(pixel(fadingIn, 400, 50, 10)[2], 120);
     EXPECT_GT(pixel(fadingIn, 400, 50, 10)[2], 10);
+}
+
+TEST(Document, MenuPageResourcesComeFromItsAttachmentsZip) {
+    // The page written as the disc menu producer writes it: pictures (as PNG) and texts in a zip.
+    char folder[] = "/tmp/quillmere_document_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string zipPath = std::string(folder) + "/authed00000000tmp.zip";
+    std::string xml;
+    {
+        wxFileOutputStream file(wxString::FromUTF8(zipPath));
+        wxZipOutputStream zip(file);
+        auto store = vesk::create<graphics::CZipResources>(zip);
+        store->setPngImages(true);
+        wxXmlDocument doc;
+        auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument");
+        doc.SetRoot(root);
+        title()->writeXml(root, store.get());
+        wxStringOutputStream out;
+        doc.Save(out);
+        xml = out.GetString().utf8_string();
+    }
+    ASSERT_EQ(xml.find("CDATA"), std::string::npos) << "everything went into the zip";
+    const std::string tracks = std::string(kBlue) +
+                               "<track start=\"0\" duration=\"4\" index=\"1\"><filter duration=\"4\" "
+                               "src=\"authoringfilter/filter_authoring.filter\"><passthrough name=\"plugindata\">" +
+                               base64(xml) + "</passthrough><string name=\"attachments\" value=\"file://" + zipPath +
+                               "\"/></filter></track><track start=\"0\" duration=\"4\" index=\"2\"><filter "
+                               "duration=\"4\" src=\"mergefilter/filter_merge.filter\"/></track>";
+    const auto px = frameOf(movieOf(tracks), 0.5, 640, 360);
+    // The mirrored picture (cyan left, yellow right) and black ink of the text.
+    EXPECT_EQ(pixel(px, 640, 50, 240)[2], 0);
+    EXPECT_EQ(pixel(px, 640, 50, 240)[0], 255);
+    EXPECT_EQ(pixel(px, 640, 190, 240)[2], 255);
+    EXPECT_EQ(pixel(px, 640, 190, 240)[0], 0);
+    int ink = 0;
+    for (int y = 272; y < 328; ++y)
+        for (int x = 210; x < 440; ++x) ink += pixel(px, 640, x, y)[0] < 40;
+    EXPECT_GT(ink, 300);
+    // Without the zip the page still shows what it holds itself: the shapes.
+    std::string alone = tracks;
+    alone.replace(alone.find("file://"), 7, "file:///missing");
+    const auto bare = frameOf(movieOf(alone), 0.5, 640, 360);
+    EXPECT_EQ(pixel(bare, 640, 120, 80)[2], 255);
+    EXPECT_EQ(pixel(bare, 640, 50, 240)[0], 0xcc);
+    std::remove(zipPath.c_str());
+    rmdir(folder);
 }

@@ -3,12 +3,14 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <tinyxml.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <strings.h>
 
@@ -258,17 +260,24 @@ std::vector<Paragraph> readRichText(const std::vector<uint8_t>& bytes, const Tex
     return paragraphs;
 }
 
-const std::vector<uint8_t>* embeddedBytes(const TiXmlElement* parent, const char* name, std::vector<uint8_t>& store) {
+// A resource embedded as Base64, or named as an entry of the archive.
+const std::vector<uint8_t>* embeddedBytes(const TiXmlElement* parent, const char* name, std::vector<uint8_t>& store,
+                                          const ResourceArchive* archive) {
     const TiXmlElement* c = child(parent, name);
     if (!c) return nullptr;
     std::string body;
     for (const TiXmlNode* n = c->FirstChild(); n; n = n->NextSibling())
         if (const TiXmlText* t = n->ToText()) body += t->Value();
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const char* entry = c->Attribute("name");
+        if (!archive || !entry || !archive->read(entry, store) || store.empty()) return nullptr;
+        return &store;
+    }
     if (!decodeBase64Text(body, store) || store.empty()) return nullptr;
     return &store;
 }
 
-std::shared_ptr<const Picture> readImage(const TiXmlElement* e) {
+std::shared_ptr<const Picture> readImage(const TiXmlElement* e, const ResourceArchive* archive) {
     // A file named by the document is read when it is there; the embedded copy otherwise.
     const std::string file = text(e, "filename");
     if (!file.empty()) try {
@@ -276,7 +285,7 @@ std::shared_ptr<const Picture> readImage(const TiXmlElement* e) {
         } catch (const std::exception&) {
         }
     std::vector<uint8_t> bytes;
-    if (!embeddedBytes(e, "attachment-bitmap", bytes)) return nullptr;
+    if (!embeddedBytes(e, "attachment-bitmap", bytes, archive)) return nullptr;
     try {
         return std::make_shared<const Picture>(decodePictureBytes(bytes.data(), bytes.size()));
     } catch (const std::exception&) {
@@ -690,6 +699,7 @@ TextStyle defaultFontOf(const TiXmlElement* e) {
 struct DocumentReader {
     std::map<std::string, std::shared_ptr<DocElement>> shared;  // by "unique"
     int depth = 0;
+    const ResourceArchive* archive = nullptr;
 
     void read(const TiXmlElement* root, GraphicDocument& doc) {
         if (++depth > 16) return;
@@ -729,7 +739,7 @@ struct DocumentReader {
         el->brush = Brush{};
         if (name == "image") {
             el->kind = DocElement::Kind::Image;
-            el->picture = readImage(e);
+            el->picture = readImage(e, archive);
             if (const TiXmlElement* m = child(e, "scale-margins")) {
                 el->marginLeft = std::max(0.0, num(m, "left", 0)), el->marginTop = std::max(0.0, num(m, "top", 0));
                 el->marginRight = std::max(0.0, num(m, "right", 0)), el->marginBottom = std::max(0.0, num(m, "bottom", 0));
@@ -737,7 +747,8 @@ struct DocumentReader {
         } else if (name == "text" || name == "text-circle") {
             el->kind = DocElement::Kind::Text;
             std::vector<uint8_t> bytes;
-            if (embeddedBytes(e, "attachment-richtextbuffer", bytes)) el->paragraphs = readRichText(bytes, defaultFontOf(e));
+            if (embeddedBytes(e, "attachment-richtextbuffer", bytes, archive))
+                el->paragraphs = readRichText(bytes, defaultFontOf(e));
         } else if (name == "shape") {
             el->kind = DocElement::Kind::Shape;
             readPen(e, &el->pen);
@@ -799,20 +810,71 @@ struct DocumentReader {
 GraphicDocument::GraphicDocument() = default;
 GraphicDocument::~GraphicDocument() = default;
 
-std::shared_ptr<const GraphicDocument> GraphicDocument::parse(const std::string& xml) {
+std::shared_ptr<const GraphicDocument> GraphicDocument::parse(const std::string& xml, const ResourceArchive* archive) {
     TiXmlDocument doc;
     doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error() || !doc.RootElement()) throw std::runtime_error("the graphic document is no XML");
     auto out = std::make_shared<GraphicDocument>();
     DocumentReader reader;
+    reader.archive = archive;
     reader.read(doc.RootElement(), *out);
     return out;
 }
 
-std::shared_ptr<const GraphicDocument> GraphicDocument::parseBase64(const std::string& text) {
+std::shared_ptr<const GraphicDocument> GraphicDocument::parseBase64(const std::string& text,
+                                                                    const ResourceArchive* archive) {
     std::vector<uint8_t> bytes;
     if (!decodeBase64Text(text, bytes)) throw std::runtime_error("the graphic document is no Base64 text");
-    return parse(std::string(bytes.begin(), bytes.end()));
+    return parse(std::string(bytes.begin(), bytes.end()), archive);
+}
+
+struct ResourceArchive::Impl {
+    std::mutex mutex;  // a zip handle serves one reader at a time
+    zip_t* zip = nullptr;
+};
+
+std::shared_ptr<const ResourceArchive> ResourceArchive::open(const std::string& path) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!zip) return nullptr;
+    std::shared_ptr<ResourceArchive> archive(new ResourceArchive);
+    archive->m_impl = std::make_unique<Impl>();
+    archive->m_impl->zip = zip;
+    return archive;
+}
+
+ResourceArchive::~ResourceArchive() {
+    if (m_impl && m_impl->zip) zip_discard(m_impl->zip);
+}
+
+bool ResourceArchive::read(const std::string& name, std::vector<uint8_t>& out) const {
+    constexpr zip_uint64_t kMaxEntry = zip_uint64_t(256) << 20;
+    out.clear();
+    std::lock_guard lock(m_impl->mutex);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_impl->zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntry) return false;
+    zip_file_t* file = zip_fopen(m_impl->zip, name.c_str(), 0);
+    if (!file) return false;
+    // The declared size may lie: read in pieces up to the bound.
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (out.size() + zip_uint64_t(got) > kMaxEntry) {
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    zip_fclose(file);
+    if (!ok) out.clear();
+    return ok;
 }
 
 DocRect GraphicDocument::getContentBox() const { return m_hasContentBox ? m_contentBox : m_boundingBox; }

@@ -19,13 +19,29 @@ struct DocRect {
 
 struct DocElement;
 
+// The zip that carries a document's pictures and texts by entry name (a menu page's attachments).
+class ResourceArchive {
+public:
+    // Null when the file is no readable zip.
+    static std::shared_ptr<const ResourceArchive> open(const std::string& path);
+    ~ResourceArchive();
+    // False when the entry is missing, unreadable or beyond 256 MB.
+    bool read(const std::string& name, std::vector<uint8_t>& out) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 class GraphicDocument {
 public:
     // Parses the XML of a document (any root holding its elements, "graphicdocument" as the editor
     // writes it). Raises std::runtime_error when the text is no XML.
-    static std::shared_ptr<const GraphicDocument> parse(const std::string& xml);
+    // Resources stored by entry name come from the archive, when there is one.
+    static std::shared_ptr<const GraphicDocument> parse(const std::string& xml, const ResourceArchive* archive = nullptr);
     // The same from the Base64 text of the XML (the filters' plugindata).
-    static std::shared_ptr<const GraphicDocument> parseBase64(const std::string& text);
+    static std::shared_ptr<const GraphicDocument> parseBase64(const std::string& text,
+                                                              const ResourceArchive* archive = nullptr);
 
     // The content box when the document has one, else its bounding box.
     DocRect getContentBox() const;

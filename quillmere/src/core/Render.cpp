@@ -409,6 +409,7 @@ std::shared_ptr<const Picture> Renderer::subtitleOf(const Step& step, double t) 
 
 struct Renderer::DocumentState {
     std::mutex mutex;
+    std::shared_ptr<const ResourceArchive> attachments;
     std::vector<std::shared_ptr<const GraphicDocument>> pages;
     std::shared_ptr<const Picture> background;  // credits: the frame under the pages
     int width = 0, height = 0;
@@ -454,10 +455,14 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
         auto& slot = m_documents[&track];
         if (!slot) {
             slot = std::make_shared<DocumentState>();
+            // Pictures and texts stored by name lie in the attachments zip.
+            const std::string attachments = param(item, "attachments");
+            if (!attachments.empty())
+                slot->attachments = ResourceArchive::open(attachments.rfind("file:", 0) == 0 ? pathFromUri(attachments) : attachments);
             // A page that cannot be read shows nothing; the others still do.
             auto read = [&](const std::string& text) {
                 try {
-                    slot->pages.push_back(GraphicDocument::parseBase64(text));
+                    slot->pages.push_back(GraphicDocument::parseBase64(text, slot->attachments.get()));
                 } catch (const std::exception&) {
                 }
             };
