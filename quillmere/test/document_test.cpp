@@ -22,6 +22,7 @@
 #include "graphics/Resources.h"
 #include "graphics/Shape.h"
 #include "graphics/SkinManager.h"
+#include "graphics/Table.h"
 #include "graphics/TextElement.h"
 #include "graphics/ZipResources.h"
 #include "graphics_test_support.h"
@@ -367,4 +368,55 @@ TEST(Document, MenuPageResourcesComeFromItsAttachmentsZip) {
     EXPECT_EQ(pixel(bare, 640, 50, 240)[0], 0xcc);
     std::remove(zipPath.c_str());
     rmdir(folder);
+}
+
+TEST(Document, TableCellsMatchTheEditorsPainter) {
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    auto table = vesk::create<graphics::CGraphicTable>();
+    table->resize(2, 2);
+    for (int c = 0; c < 2; ++c) table->getColumn(c)->setWidth(50);
+    const char* words[2][2] = {{"North", "East"}, {"West", "South"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            wxRichTextBuffer text;
+            wxRichTextAttr style;
+            style.SetFontFaceName("Arial");
+            style.SetFontSize(12);
+            style.SetTextColour(*wxBLACK);
+            text.SetBasicStyle(style);
+            text.AddParagraph(words[r][c]);
+            table->getCell(c, r)->setRichText(&text);
+            table->getCell(c, r)->setMargin(2);
+        }
+    table->getCell(1, 1)->setVerticalAlign(2);
+    table->setCenter(80, 45);
+    table->setSize(100, 40);
+    doc->addElement(table);
+    const std::string xml = xmlOf(doc);
+    auto ours = renderDocument(*GraphicDocument::parse(xml), 640, 360, 4, 4, 0, 0);
+    wxXmlDocument saved;
+    wxMemoryInputStream in(xml.data(), xml.size());
+    ASSERT_TRUE(saved.Load(in));
+    auto reread = vesk::create<graphics::CGraphicDocument>();
+    auto store = vesk::create<graphics::CBase64Resources>();
+    reread->readXml(saved.GetRoot(), store.get());
+    std::unique_ptr<wxBitmap> bitmap(graphics::CGraphicContainer::renderDocumentToBitmap(
+        640, 360, graphics::CRectD(0, 0, 160, 90), reread, nullptr, false, {0, 0}, 0));
+    const wxImage theirs = bitmap->ConvertToImage();
+    // Each cell's ink (the table's top-left at 120, 100; cells 200 × 40 px).
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(words[r][c]);
+            const int x0 = 120 + 200 * c, y0 = 100 + 40 * r;
+            const auto inCell = [&](int x, int y) { return x >= x0 && x < x0 + 200 && y >= y0 && y < y0 + 40; };
+            const Box a = boxOf(640, 360, [&](int x, int y) { return inCell(x, y) && at(*ours, x, y).a > 128; });
+            const Box b = boxOf(640, 360, [&](int x, int y) { return inCell(x, y) && theirs.GetAlpha(x, y) > 128; });
+            ASSERT_GE(a.x1, a.x0) << "no ink of ours";
+            ASSERT_GE(b.x1, b.x0) << "no ink of the painter";
+            EXPECT_NEAR(a.x0, b.x0, 6);
+            EXPECT_NEAR(a.x1, b.x1, 10);
+            EXPECT_NEAR(a.y0, b.y0, 8);
+            EXPECT_NEAR(a.y1, b.y1, 8);
+        }
 }

@@ -66,7 +66,7 @@ struct Paragraph {
 }  // namespace
 
 struct DocElement {
-    enum class Kind { Image, Text, Line, Circle, Rectangle, Shape, Label, StateButton, Mirror, Other };
+    enum class Kind { Image, Text, Line, Circle, Rectangle, Shape, Label, StateButton, Mirror, Table, Other };
     Kind kind = Kind::Other;
     double cx = 0, cy = 0, w = 0, h = 0, rotation = 0;
     bool mirrorX = false, mirrorY = false, coloured = true, visible = true;
@@ -92,6 +92,14 @@ struct DocElement {
     TextStyle labelStyle;
     // Mirror
     std::shared_ptr<GraphicDocument> nested;
+    // Table: row heights, column widths (0 for a hidden column), cells row by row
+    struct Cell {
+        std::vector<Paragraph> paragraphs;
+        double margin = 0;
+        int align = 0;  // top, centre, bottom
+    };
+    std::vector<double> rowHeights, columnWidths;
+    std::vector<std::vector<Cell>> cells;
 };
 
 namespace {
@@ -368,8 +376,9 @@ std::string validUtf8(const std::string& text) {
 }
 
 // Lays the paragraphs out in a box of width × height layout pixels at the origin of the current
-// matrix, clipped to the box.
-void drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height) {
+// matrix, clipped to the box; draws them unless only measuring. The height they take.
+double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height,
+                      bool draw = true) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
@@ -427,7 +436,7 @@ void drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, doubl
             // An empty paragraph still takes a line of its font.
             pango_layout_set_text(layout, " ", 1);
             pango_layout_get_pixel_size(layout, &pw, &ph);
-        } else {
+        } else if (draw) {
             cairo_move_to(cr, left, y);
             pango_cairo_show_layout(cr, layout);
         }
@@ -436,6 +445,7 @@ void drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, doubl
     }
     g_object_unref(layout);
     cairo_restore(cr);
+    return y;
 }
 
 // The device rectangle of the element's unrotated box.
@@ -592,6 +602,64 @@ void paintLabel(cairo_t* cr, const std::string& label, const TextStyle& style, c
 
 void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth);
 
+// Rows grow to hold their tallest text; columns keep their widths. Units from the table's top-left.
+void paintTable(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, double ox, double oy) {
+    const double u = kLayoutPixelsPerMm;
+    const double zx = (e.mirrorY ? -1 : 1) * sx / u, zy = (e.mirrorX ? -1 : 1) * sy / u;
+    const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) > 1e-6 && std::fabs(v) < 1e6; };
+    if (!usable(zx) || !usable(zy)) return;
+    const size_t rows = e.rowHeights.size(), cols = e.columnWidths.size();
+    std::vector<double> heights(rows);
+    cairo_save(cr);
+    for (size_t r = 0; r < rows; ++r) {
+        double h = e.rowHeights[r];
+        for (size_t c = 0; c < cols; ++c) {
+            const DocElement::Cell& cell = e.cells[r][c];
+            if (e.columnWidths[c] <= 0 || cell.paragraphs.empty()) continue;
+            const double w = std::trunc((e.columnWidths[c] - 2 * cell.margin) * u);
+            if (w <= 0) continue;
+            const double th = drawParagraphs(cr, cell.paragraphs, w, 1e7, false);
+            if (h < th / u) h = th / u + 2 * cell.margin;
+        }
+        heights[r] = std::max(h, 4.0);
+    }
+    // The bounding box (turned) clips the table.
+    const double a = e.rotation * kDegToRad, bw = d.w * std::fabs(std::cos(a)) + d.h * std::fabs(std::sin(a));
+    const double bh = d.w * std::fabs(std::sin(a)) + d.h * std::fabs(std::cos(a));
+    cairo_rectangle(cr, std::floor(d.cx - bw / 2), std::floor(d.cy - bh / 2), std::floor(bw) + 2, std::floor(bh) + 2);
+    cairo_clip(cr);
+    const double left = e.cx - e.w / 2, top = e.cy - e.h / 2;
+    double y = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        double x = 0;
+        for (size_t c = 0; c < cols; ++c) {
+            if (e.columnWidths[c] <= 0) continue;
+            const DocElement::Cell& cell = e.cells[r][c];
+            const double m = cell.margin, iw = e.columnWidths[c] - 2 * m, ih = heights[r] - 2 * m;
+            // Cells whose corner lies outside the table's box are not drawn.
+            const bool inside = x + m >= 0 && x + m < e.w && y + m >= 0 && y + m < e.h;
+            if (inside && !cell.paragraphs.empty() && iw > 0 && ih > 0) {
+                const double W = std::trunc(iw * u), H = std::trunc(ih * u);
+                const double cx0 = std::floor((left + x + m) * sx + ox), cy0 = std::floor((top + y + m) * sy + oy);
+                const double cx1 = std::floor((left + x + m + iw) * sx + ox) + 1, cy1 = std::floor((top + y + m + ih) * sy + oy) + 1;
+                cairo_save(cr);
+                cairo_translate(cr, (cx0 + cx1) / 2, (cy0 + cy1) / 2);
+                cairo_scale(cr, zx, zy);
+                const double textHeight = cell.align ? drawParagraphs(cr, cell.paragraphs, W, H, false) : 0;
+                if (cell.align == 1) cairo_translate(cr, 0, (H - textHeight) / 2);
+                else if (cell.align == 2) cairo_translate(cr, 0, H - textHeight);
+                if (std::fabs(e.rotation) >= 0.0001) cairo_rotate(cr, a);
+                cairo_translate(cr, -W / 2, -H / 2);
+                drawParagraphs(cr, cell.paragraphs, W, H);
+                cairo_restore(cr);
+            }
+            x += e.columnWidths[c];
+        }
+        y += heights[r];
+    }
+    cairo_restore(cr);
+}
+
 void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth) {
     if (!e.nested || depth > 8) return;
     // The bounds of the turned box: what lies just above it, upside down and fading out downwards.
@@ -675,6 +743,7 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
             break;
         }
         case DocElement::Kind::Mirror: paintMirror(cr, e, sx, sy, ox, oy, depth); break;
+        case DocElement::Kind::Table: paintTable(cr, e, d, sx, sy, ox, oy); break;
         case DocElement::Kind::Other: break;
     }
 }
@@ -794,6 +863,32 @@ struct DocumentReader {
         } else if (name == "state-button") {
             el->kind = DocElement::Kind::StateButton;
             el->label = e->Attribute("label") ? text(e, "label") : "StateButton";
+        } else if (name == "table" || name == "table-content") {
+            el->kind = DocElement::Kind::Table;
+            // A table beyond any page (a damaged file) keeps its first thousand rows and columns.
+            constexpr size_t kMaxParts = 1000;
+            if (const TiXmlElement* rows = child(e, "rows"))
+                for (const TiXmlElement* r = rows->FirstChildElement(); r && el->rowHeights.size() < kMaxParts; r = r->NextSiblingElement())
+                    el->rowHeights.push_back(std::clamp(num(r, "height", 0), 0.0, 1e6));
+            if (const TiXmlElement* cols = child(e, "cols"))
+                for (const TiXmlElement* c = cols->FirstChildElement(); c && el->columnWidths.size() < kMaxParts; c = c->NextSiblingElement()) {
+                    const char* visible = c->Attribute("visible");
+                    const bool shown = !visible || strcasecmp(visible, "true") == 0;
+                    el->columnWidths.push_back(shown ? std::clamp(num(c, "width", 0), 0.0, 1e6) : 0.0);
+                }
+            el->cells.assign(el->rowHeights.size(), std::vector<DocElement::Cell>(el->columnWidths.size()));
+            size_t at = 0;
+            if (const TiXmlElement* cells = child(e, "cells"))
+                for (const TiXmlElement* c = cells->FirstChildElement(); c; c = c->NextSiblingElement(), ++at) {
+                    const size_t cols = el->columnWidths.size();
+                    if (cols == 0 || at / cols >= el->rowHeights.size()) break;
+                    DocElement::Cell& cell = el->cells[at / cols][at % cols];
+                    std::vector<uint8_t> bytes;
+                    if (embeddedBytes(c, "attachment-richtextbuffer", bytes, archive)) cell.paragraphs = readRichText(bytes, TextStyle{});
+                    cell.margin = std::clamp(num(c, "margin", 0), 0.0, 1e6);
+                    const std::string align = text(c, "vertical-align");
+                    cell.align = strcasecmp(align.c_str(), "center") == 0 ? 1 : strcasecmp(align.c_str(), "bottom") == 0 ? 2 : 0;
+                }
         } else if (name == "mirror") {
             el->kind = DocElement::Kind::Mirror;
             if (const TiXmlElement* d = child(e, "graphic-document")) {
