@@ -184,6 +184,14 @@ TEST(Document, MatchesTheEditorsPainter) {
             }
         mine.SaveFile(wxString(dump) + "/ours.png", wxBITMAP_TYPE_PNG);
         wxFile(wxString(dump) + "/document.xml", wxFile::write).Write(wxString::FromUTF8(xml));
+        // A picture with alpha travels as JNG: a seed of the picture reader.
+        wxImage clear(8, 8);
+        clear.InitAlpha();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) clear.SetAlpha(x, y, (unsigned char)(x * 32));
+        auto alpha = vesk::create<graphics::CGraphicDocument>();
+        alpha->addElement(vesk::create<graphics::CGraphicImage>(wxBitmap(clear, 32), graphics::CRectD(0, 0, 8, 8)));
+        wxFile(wxString(dump) + "/alpha.xml", wxFile::write).Write(wxString::FromUTF8(xmlOf(alpha)));
     }
     // Coverage of the shapes and the picture (above the text) agrees nearly everywhere (the painter
     // fades the picture's edges and sets the turned bar a few pixels aside).
