@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -427,4 +428,38 @@ TEST(Document, TableCellsMatchTheEditorsPainter) {
             EXPECT_NEAR(a.y0, b.y0, 8);
             EXPECT_NEAR(a.y1, b.y1, 8);
         }
+}
+
+TEST(Document, EightThreadsDrawTheSameFramesAsOne) {
+    const std::string data = base64(xmlOf(title()));
+    const std::string tracks = std::string(kBlue) +
+                               "<track start=\"0\" duration=\"4\" index=\"10000000\"><filter duration=\"4\" "
+                               "src=\"subtitlefilter/filter_subtitle.filter\"><passthrough name=\"plugindata\">" +
+                               data + "</passthrough></filter></track><track start=\"1\" duration=\"3\" index=\"10000001\">"
+                               "<filter duration=\"3\" src=\"creditsfilter/filter_credits.filter\"><string name=\"type\" "
+                               "value=\"ct_scrolling\"/><string name=\"backgroundtype\" value=\"bt_transparent\"/>"
+                               "<passthrough name=\"plugindata_0\">" + data + "</passthrough></filter></track>"
+                               "<track start=\"0\" duration=\"4\" index=\"10000002\"><filter duration=\"4\" "
+                               "src=\"mergefilter/filter_merge.filter\"/></track>";
+    const int w = 320, h = 180, frames = 16;
+    const auto expected = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (int k = 0; k < frames; ++k) out.push_back(frameOf(movieOf(tracks), k * 0.25, w, h));
+        return out;
+    }();
+    RenderSettings settings;
+    settings.width = w, settings.height = h;
+    Renderer shared(parseMovie(movieOf(tracks)), settings);
+    std::vector<std::vector<uint8_t>> got(size_t(frames) * 8, std::vector<uint8_t>(size_t(w) * h * 4));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < frames; ++n) {
+                const int k = (n * 5 + i * 3) % frames;  // every thread its own order
+                shared.renderFrame(k * 0.25, got[size_t(i) * frames + k].data(), w * 4);
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < frames; ++k) ASSERT_EQ(got[size_t(i) * frames + k], expected[size_t(k)]) << "thread " << i << ", frame " << k;
 }
