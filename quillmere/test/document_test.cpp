@@ -463,3 +463,20 @@ TEST(Document, EightThreadsDrawTheSameFramesAsOne) {
     for (int i = 0; i < 8; ++i)
         for (int k = 0; k < frames; ++k) ASSERT_EQ(got[size_t(i) * frames + k], expected[size_t(k)]) << "thread " << i << ", frame " << k;
 }
+
+TEST(Document, LongCreditsScrollWithoutOnePictureOfThemAll) {
+    // 50000 units high: 200000 rows at 400 × 300, beyond what is drawn in one piece.
+    auto page = vesk::create<graphics::CGraphicDocument>();
+    page->setContentBox(graphics::CRectD(0, 0, 100, 50000));
+    page->addElement(shape(graphics::CGraphicShape::RECTANGLE, 50, 25005, 100, 10, wxColour(255, 0, 0)));
+    const std::string tracks =
+        "<track start=\"0\" duration=\"4\" index=\"9999999\"><filter duration=\"4\" "
+        "src=\"creditsfilter/filter_credits.filter\"><string name=\"backgroundtype\" value=\"bt_singlecolor\"/>"
+        "<string name=\"color\" value=\"#00ff00\"/><string name=\"type\" value=\"ct_scrolling\"/>"
+        "<passthrough name=\"plugindata_0\">" + base64(xmlOf(page)) + "</passthrough></filter></track>";
+    // The view's top row is -300 + 200300·p: at p = 0.5 the bar (rows 100000..100040) is at 150..190.
+    const auto half = frameOf(movieOf(tracks), 2.0, 400, 300);
+    EXPECT_EQ(pixel(half, 400, 200, 160)[2], 255);
+    EXPECT_EQ(pixel(half, 400, 200, 100)[1], 255);
+    EXPECT_EQ(pixel(half, 400, 200, 100)[2], 0);
+}

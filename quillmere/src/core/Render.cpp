@@ -578,7 +578,8 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
         double total = 0;
         for (const auto& page : state->pages) total += std::max(0.0, page->getContentBox().height);
         const double rows = std::ceil(total * sy);
-        if (rows > 0 && rows * w * 4 <= double(size_t(1) << 30) && rows <= 1 << 20) {
+        // Drawn once when it fits in 256 MB; longer credits are drawn view by view below.
+        if (rows > 0 && rows * w * 4 <= double(size_t(1) << 28)) {
             auto strip = std::make_shared<Picture>();
             strip->width = w, strip->height = int(rows);
             strip->pixels.assign(size_t(w) * strip->height * 4, 0);
@@ -596,9 +597,10 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
         }
     }
     start();
-    if (!state->picture) return frame;
-    const Picture& strip = *state->picture;
-    const double viewRows = h, contentRows = strip.height;
+    double contentRows = 0;
+    for (const auto& page : state->pages) contentRows += std::max(0.0, page->getContentBox().height) * sy;
+    if (state->picture) contentRows = state->picture->height;
+    const double viewRows = h;
     const double p = track.duration > 0 ? local / track.duration : 0;
     const bool down = param(item, "direction") == "cd_topToBottom";
     // Bottom to top: at 0 the view lies just above the content, at the end just below it.
@@ -607,10 +609,23 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
     Picture view;
     view.width = w, view.height = h;
     view.pixels.assign(size_t(w) * h * 4, 0);
-    for (int y = 0; y < h; ++y) {
-        const int row = y + offset;
-        if (row >= 0 && row < strip.height)
-            std::memcpy(&view.pixels[size_t(y) * w * 4], &strip.pixels[size_t(row) * w * 4], size_t(w) * 4);
+    if (state->picture) {
+        const Picture& strip = *state->picture;
+        for (int y = 0; y < h; ++y) {
+            const int row = y + offset;
+            if (row >= 0 && row < strip.height)
+                std::memcpy(&view.pixels[size_t(y) * w * 4], &strip.pixels[size_t(row) * w * 4], size_t(w) * 4);
+        }
+    } else {
+        // The pages the view crosses, each drawn at its place in it.
+        double y = 0;
+        for (const auto& page : state->pages) {
+            const DocRect b = page->getContentBox();
+            const double height = std::max(0.0, b.height);
+            if ((y + height) * sy > offset && y * sy < offset + h)
+                overInto(*renderDocument(*page, w, h, sx, sy, b.x, b.y + offset / sy - y), view);
+            y += height;
+        }
     }
     overInto(view, *frame);
     return frame;
