@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "Xml.h"
+
 namespace quillmere::core {
 
 namespace {
@@ -261,7 +263,7 @@ std::vector<Paragraph> readRichText(const std::vector<uint8_t>& bytes, const Tex
     std::vector<Paragraph> paragraphs;
     TiXmlDocument doc;
     const std::string textBytes(bytes.begin(), bytes.end());
-    doc.Parse(textBytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    parseXmlText(doc, textBytes);
     if (doc.Error() || !doc.RootElement()) return paragraphs;
     const TiXmlElement* root = doc.RootElement();
     if (const TiXmlElement* layout = child(root, "paragraphlayout")) readRichParagraphs(layout, base, paragraphs, 0);
@@ -907,7 +909,7 @@ GraphicDocument::~GraphicDocument() = default;
 
 std::shared_ptr<const GraphicDocument> GraphicDocument::parse(const std::string& xml, const ResourceArchive* archive) {
     TiXmlDocument doc;
-    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    parseXmlText(doc, xml);
     if (doc.Error() || !doc.RootElement()) throw std::runtime_error("the graphic document is no XML");
     auto out = std::make_shared<GraphicDocument>();
     DocumentReader reader;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Xml.h"
+
 namespace quillmere::core {
 
 namespace {
@@ -177,7 +179,7 @@ double Track::progressAt(double t) const {
 
 Movie parseMovie(const std::string& text) {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    parseXmlText(doc, text);
     if (doc.Error()) throw std::runtime_error(std::string("infile: ") + doc.ErrorDesc());
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::string(root->Value()) != "infile") throw std::runtime_error("infile: no infile element");
