@@ -125,6 +125,9 @@ bool number(const char* text, double* out) {
     return true;
 }
 
+// Within int whatever a damaged file says.
+int toInt(double v) { return int(std::clamp(v, -1e9, 1e9)); }
+
 double num(const TiXmlElement* e, const char* name, double fallback) {
     double v = fallback;
     if (e && number(e->Attribute(name), &v)) return v;
@@ -145,7 +148,7 @@ std::string text(const TiXmlElement* e, const char* name) {
 bool readColour(const TiXmlElement* parent, const char* key, Rgba* out) {
     const TiXmlElement* c = child(parent, key);
     if (!c) return false;
-    auto channel = [&](const char* name) { return (int(num(c, name, 0)) & 255) / 255.0; };
+    auto channel = [&](const char* name) { return (toInt(num(c, name, 0)) & 255) / 255.0; };
     *out = Rgba{channel("red"), channel("green"), channel("blue"), channel("alpha")};
     return true;
 }
@@ -154,15 +157,15 @@ void readPen(const TiXmlElement* parent, Pen* pen) {
     const TiXmlElement* c = child(parent, "pen");
     if (!c) return;
     readColour(c, "color", &pen->colour);
-    pen->style = int(num(c, "style", 100));
-    pen->width = std::clamp(int(num(c, "width", 1)), 0, 1000);
+    pen->style = toInt(num(c, "style", 100));
+    pen->width = std::clamp(toInt(num(c, "width", 1)), 0, 1000);
 }
 
 void readBrush(const TiXmlElement* parent, Brush* brush) {
     const TiXmlElement* c = child(parent, "brush");
     if (!c) return;
     readColour(c, "color", &brush->colour);
-    brush->style = int(num(c, "style", 100));
+    brush->style = toInt(num(c, "style", 100));
 }
 
 int hexDigit(char c) {
@@ -196,7 +199,7 @@ void applyTextAttributes(const TiXmlElement* e, TextStyle& s) {
         else if (name == "fontstyle" && isNumber) s.italic = v == 93 || v == 94;
         else if (name == "fontunderlined" && isNumber) s.underline = v != 0;
         else if (name == "fontstrikethrough" && isNumber) s.strike = v != 0;
-        else if (name == "alignment" && isNumber) s.alignment = int(v);
+        else if (name == "alignment" && isNumber) s.alignment = toInt(v);
         else if (name == "parspacingbefore" && isNumber) s.spaceBefore = std::clamp(v, 0.0, 10000.0);
         else if (name == "parspacingafter" && isNumber) s.spaceAfter = std::clamp(v, 0.0, 10000.0);
         else if (name == "leftindent" && isNumber) s.leftIndent = std::clamp(v, -10000.0, 10000.0);
@@ -415,7 +418,8 @@ double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, dou
         }
         const double left = (p.style.leftIndent + p.style.leftSubIndent) * tenth;
         const double right = p.style.rightIndent * tenth;
-        const double avail = std::max(1.0, width - left - right);
+        // Boxes beyond any page (a damaged file) are laid out a million pixels wide at most.
+        const double avail = std::clamp(width - left - right, 1.0, 1e6);
         PangoFontDescription* base = fontOf(p.style, 1.0);
         pango_layout_set_font_description(layout, base);
         pango_font_description_free(base);
@@ -668,9 +672,10 @@ void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double 
     const Device d = deviceOf(e, sx, sy, ox, oy);
     const double a = e.rotation * kDegToRad, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     const double bw = d.w * c + d.h * s, bh = d.w * s + d.h * c;
+    if (!(bw >= 1 && bh >= 1 && bw * bh <= kMaxSurfacePixels)) return;
     const int w = int(bw), h = int(bh);
-    if (w <= 0 || h <= 0 || double(w) * h > kMaxSurfacePixels) return;
     const double bx = d.cx - bw / 2, by = d.cy - bh / 2;
+    if (!std::isfinite(bx) || !std::isfinite(by) || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) return;
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* inner = cairo_create(picture);
     // Flipped: the document's rows just above the box, read bottom-up.

@@ -605,7 +605,7 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
     const bool down = param(item, "direction") == "cd_topToBottom";
     // Bottom to top: at 0 the view lies just above the content, at the end just below it.
     const double viewTop = down ? contentRows - (contentRows + viewRows) * p : -viewRows + (contentRows + viewRows) * p;
-    const int offset = int(std::lround(viewTop));
+    const int offset = int(std::lround(std::clamp(viewTop, -1e9, 1e9)));
     Picture view;
     view.width = w, view.height = h;
     view.pixels.assign(size_t(w) * h * 4, 0);
