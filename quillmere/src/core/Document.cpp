@@ -26,8 +26,8 @@ namespace {
 constexpr double kLayoutPixelsPerMm = 72.0 / 25.4;
 constexpr double kFontPixelsPerPoint = 1.0;
 constexpr double kDegToRad = 0.017453292519943295;
-// A picture beyond this many pixels (a damaged file) is not drawn.
-constexpr double kMaxSurfacePixels = double(1 << 27);
+// A reflection beyond this many pixels (a damaged file) is not drawn.
+constexpr double kMaxReflectionPixels = double(1 << 24);
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
@@ -672,11 +672,16 @@ void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double 
     const Device d = deviceOf(e, sx, sy, ox, oy);
     const double a = e.rotation * kDegToRad, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     const double bw = d.w * c + d.h * s, bh = d.w * s + d.h * c;
-    if (!(bw >= 1 && bh >= 1 && bw * bh <= kMaxSurfacePixels)) return;
+    // Cairo makes no picture wider or higher than 32767; a reflection is never larger than a frame.
+    if (!(bw >= 1 && bh >= 1 && bw <= 32767 && bh <= 32767 && bw * bh <= kMaxReflectionPixels)) return;
     const int w = int(bw), h = int(bh);
     const double bx = d.cx - bw / 2, by = d.cy - bh / 2;
     if (!std::isfinite(bx) || !std::isfinite(by) || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) return;
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(picture);
+        return;
+    }
     cairo_t* inner = cairo_create(picture);
     // Flipped: the document's rows just above the box, read bottom-up.
     cairo_translate(inner, 0, h);
