@@ -19,6 +19,13 @@
 #include "engine_support.h"
 #include "quillmere/MovieDisc.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <tbb/global_control.h>
+// Debian's oneTBB is not instrumented: its hand-off of loop pieces between workers looks like races.
+// Without workers every loop runs on the thread that starts it, and the engine's own threads remain.
+static const tbb::global_control g_serialLoops(tbb::global_control::max_allowed_parallelism, 1);
+#endif
+
 namespace {
 
 using quillmere::test::engine;
