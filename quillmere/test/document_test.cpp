@@ -27,6 +27,7 @@
 #include "graphics/TextElement.h"
 #include "graphics/ZipResources.h"
 #include "graphics_test_support.h"
+#include "moviedisc/menu/InfileCreator.h"
 
 using namespace quillmere::core;
 
@@ -479,4 +480,87 @@ TEST(Document, LongCreditsScrollWithoutOnePictureOfThemAll) {
     EXPECT_EQ(pixel(half, 400, 200, 160)[2], 255);
     EXPECT_EQ(pixel(half, 400, 200, 100)[1], 255);
     EXPECT_EQ(pixel(half, 400, 200, 100)[2], 0);
+}
+
+namespace {
+
+// A movie element of a menu page.
+class CMovieImage : public graphics::CGraphicImage, public virtual graphics::moviedisc::IElement {};
+
+// Stills share a layer, movies get one each and play the registered infile "movie" in the element's box.
+struct MenuFactory : vesk::CObject, graphics::moviedisc::IInfileFactory {
+    void sortElement(graphics::moviedisc::IInfileCreator*, graphics::CGraphicLayers* layers,
+                     const vesk::P<graphics::CGraphicElement>& e, const graphics::CRectD&) override {
+        layers->layerFor(dynamic_cast<graphics::moviedisc::IElement*>(e.get()) ? 1 : 0)->addElement(e);
+    }
+    void fillMovieElement(graphics::moviedisc::IInfileCreator*, graphics::CGraphicDocument*,
+                          moviedisc::infilexml::CEffect* effect, const vesk::P<graphics::CGraphicElement>& e,
+                          const graphics::CMatrixStack& placement, double duration, const graphics::CPointD& target) override {
+        const graphics::CRectD box = graphics::CMatrixD::transformRect(placement.current, e->getBoundingRect());
+        auto track = vesk::create<moviedisc::infilexml::CTrack>(0, 0.0, duration);
+        track->setX(box.x / target.x), track->setY(box.y / target.y);
+        track->setWidth(box.width / target.x), track->setHeight(box.height / target.y);
+        auto video = vesk::create<moviedisc::infilexml::CVideo>(0.0, duration, vesk::String());
+        video->setInfileId(vesk::String(u"movie"));
+        track->setItem(video);
+        effect->addTrack(track);
+    }
+    void authoringFilterMade(moviedisc::infilexml::CAuthoringFilter*, graphics::IResourceOutputStore*) override {}
+};
+
+}  // namespace
+
+TEST(Document, AMenuPageMovieFromTheCreatorRendersItsLayers) {
+    // A green rectangle, a blue picture kept as a file, and a movie element over the middle.
+    char folder[] = "/tmp/quillmere_menu_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string picturePath = std::string(folder) + "/blue.png";
+    wxImage blue(8, 8);
+    blue.SetRGB(wxRect(0, 0, 8, 8), 0, 0, 255);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(blue.SaveFile(wxString::FromUTF8(picturePath), wxBITMAP_TYPE_PNG));
+    auto page = vesk::create<graphics::CGraphicDocument>();
+    page->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    page->addElement(shape(graphics::CGraphicShape::RECTANGLE, 20, 15, 20, 10, wxColour(0, 255, 0)));
+    auto picture = vesk::create<graphics::CGraphicImage>(wxBitmap(blue), graphics::CRectD(120, 60, 20, 20));
+    picture->setFileName(wxFileName(wxString::FromUTF8(picturePath)));
+    page->addElement(picture);
+    auto movie = vesk::create<CMovieImage>();
+    movie->setCenter(80, 45);
+    movie->setSize(40, 30);
+    page->addElement(movie);
+    auto creator = vesk::create<graphics::moviedisc::CInfileCreator>(page, vesk::create<MenuFactory>());
+    auto infile = creator->create(10, graphics::CPointD(640, 360));
+    const std::string text = infile->getVideoText().toStdString();
+    // The picture's file exists: the page names it instead of embedding it, and the engine reads it.
+    const std::string mark = "name=\"plugindata\">";
+    const auto data = text.find(mark);
+    ASSERT_NE(data, std::string::npos);
+    const size_t from = data + mark.size();
+    std::vector<uint8_t> pageXml;
+    ASSERT_TRUE(decodeBase64Text(text.substr(from, text.find('<', from) - from), pageXml));
+    const std::string pageText(pageXml.begin(), pageXml.end());
+    EXPECT_NE(pageText.find("blue.png"), std::string::npos);
+    EXPECT_EQ(pageText.find("attachment-bitmap"), std::string::npos);
+    RenderSettings settings;
+    settings.width = 640, settings.height = 360;
+    settings.infileTexts = [](const std::string& id) {
+        return std::vector<std::string>{id != "movie" ? "" :
+            "<infile><videotracklist id=\"m\" duration=\"5\"><track start=\"0\" duration=\"5\" index=\"0\">"
+            "<filter duration=\"5\" src=\"blankfilter/filter_blank.filter\"><string name=\"color\" "
+            "value=\"#ff0000\"/></filter></track></videotracklist></infile>"};
+    };
+    Renderer renderer(parseMovie(text), settings);
+    std::vector<uint8_t> px(size_t(640) * 360 * 4);
+    renderer.renderFrame(7.0, px.data(), 640 * 4);
+    const auto rgb = [&](int x, int y) {
+        const uint8_t* p = pixel(px, 640, x, y);
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    EXPECT_EQ(rgb(80, 60), (std::vector<int>{0, 255, 0}));   // the rectangle (40..120, 40..80)
+    EXPECT_EQ(rgb(520, 280), (std::vector<int>{0, 0, 255}));  // the picture from its file (480..560, 240..320)
+    EXPECT_EQ(rgb(320, 180), (std::vector<int>{255, 0, 0}));  // the movie (240..400, 120..240)
+    EXPECT_EQ(rgb(600, 20), (std::vector<int>{0, 0, 0}));     // the page is opaque black elsewhere
+    std::remove(picturePath.c_str());
+    rmdir(folder);
 }
