@@ -564,3 +564,29 @@ TEST(Document, AMenuPageMovieFromTheCreatorRendersItsLayers) {
     std::remove(picturePath.c_str());
     rmdir(folder);
 }
+
+TEST(Document, CreditsPictureBackgroundFillsTheWidthCentred) {
+    char folder[] = "/tmp/quillmere_credits_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/back.png";
+    wxImage back(100, 50);
+    back.SetRGB(wxRect(0, 0, 100, 50), 0, 0, 255);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(back.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    auto page = vesk::create<graphics::CGraphicDocument>();
+    page->setContentBox(graphics::CRectD(0, 0, 100, 75));
+    page->addElement(shape(graphics::CGraphicShape::RECTANGLE, 50, 5, 100, 10, wxColour(255, 0, 0)));
+    const std::string tracks =
+        "<track start=\"0\" duration=\"4\" index=\"9999999\"><filter duration=\"4\" "
+        "src=\"creditsfilter/filter_credits.filter\"><string name=\"backgroundtype\" value=\"bt_image\"/>"
+        "<string name=\"imagepath\" value=\"file://" + path + "\"/><string name=\"type\" value=\"ct_fading\"/>"
+        "<passthrough name=\"plugindata_0\">" + base64(xmlOf(page)) + "</passthrough></filter></track>";
+    // 400 × 300: the picture becomes 400 × 200 at rows 50..250; the page's bar covers rows 0..40.
+    const auto px = frameOf(movieOf(tracks), 2.0, 400, 300);
+    EXPECT_EQ(pixel(px, 400, 200, 20)[2], 255);
+    EXPECT_EQ(pixel(px, 400, 200, 150)[0], 255);
+    EXPECT_EQ(pixel(px, 400, 200, 270)[0], 0);
+    EXPECT_EQ(pixel(px, 400, 200, 45)[0], 0);
+    std::remove(path.c_str());
+    rmdir(folder);
+}
