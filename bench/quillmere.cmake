@@ -2,7 +2,9 @@
 # through its data source into a null sink, beside ffmpeg's zoompan + xfade graph on the same show.
 if(TARGET quillmere)
   add_executable(bench_quillmere ${CMAKE_CURRENT_LIST_DIR}/quillmere_render.cpp)
-  target_link_libraries(bench_quillmere PRIVATE quillmere_headers kmf2 benchmark::benchmark ${CMAKE_DL_LIBS})
+  pkg_check_modules(BENCH_QUILLMERE_AV REQUIRED IMPORTED_TARGET libavcodec libavutil libswscale)
+  target_link_libraries(bench_quillmere PRIVATE quillmere_headers kmf2 benchmark::benchmark PkgConfig::BENCH_QUILLMERE_AV
+                        ${CMAKE_DL_LIBS})
   target_compile_definitions(bench_quillmere PRIVATE
     QUILLMERE_BENCH_SHOW_SCRIPT="${CMAKE_SOURCE_DIR}/quillmere/tools/make_bench_show.py"
     QUILLMERE_BENCH_FOLDER="${CMAKE_BINARY_DIR}/quillmere-bench"

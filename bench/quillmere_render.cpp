@@ -2,7 +2,10 @@
 //  - QuillmereRenderOnly: every frame (2,975 at 1920x1080, 25 fps) through the engine's animation data
 //    source into nothing, with the peak resident memory of the process;
 //  - FfmpegZoompanXfade: ffmpeg's zoompan + xfade graph of the same show into -f null.
-// The "ratio" counter of the engine row is ffmpeg's time over ours (above 1: the engine is faster).
+//  - X264Alone / QuillmereIntoX264: libx264 veryfast on the first 250 frames, once from frames rendered
+//    beforehand into memory, once straight from the engine's data source.
+// The "ratio" counter of the engine row is ffmpeg's time over ours (above 1: the engine is faster);
+// that of the x264 row is its wall time over x264's alone (the goal is 1.1 at most).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -11,11 +14,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <vector>
+
+#include "kmf2/common/Picture.h"
 #include "kmf2/common/Plugin.h"
 #include "quillmere/MovieDisc.h"
 
@@ -88,8 +102,143 @@ void QuillmereRenderOnly(benchmark::State& state) {
     if (g_ffmpegSeconds > 0) state.counters["ratio"] = g_ffmpegSeconds / (seconds / double(state.iterations()));
 }
 
+constexpr int kW = 1920, kH = 1080, kEncodedFrames = 250;
+double g_x264Seconds = 0;
+
+vesk::P<kmf2::common::IVideoSource> engineSource(const std::string& show, const std::string& animations) {
+    auto create = reinterpret_cast<MovieDisc_getAnimationDataExtractor_t>(dlsym(engine(), "MovieDisc_getAnimationDataExtractor"));
+    moviedisc::VideoRecord record{};
+    record.width = kW, record.height = kH, record.infile = show.c_str(), record.baseUri = "C:\\";
+    record.fpsNum = 25, record.fpsDen = 1, record.parNum = 1, record.parDen = 1;
+    record.animationUri = animations.c_str();
+    moviedisc::DataBlock block{};
+    moviedisc::IDataExtractor* extractor = create(&block, &record);
+    if (!extractor) return nullptr;
+    vesk::P<kmf2::common::IVideoSource> source(extractor->getVideoSource());
+    extractor->release();
+    return source;
+}
+
+// libx264 veryfast at 1080p25, packets dropped; BGRA frames are converted as an encoder graph would.
+struct X264 {
+    AVCodecContext* context = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* convert = nullptr;
+    int64_t pts = 0;
+
+    bool open() {
+        av_log_set_level(AV_LOG_ERROR);
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec || !(context = avcodec_alloc_context3(codec))) return false;
+        context->width = kW, context->height = kH, context->time_base = AVRational{1, 25};
+        context->framerate = AVRational{25, 1}, context->pix_fmt = AV_PIX_FMT_YUV420P;
+        av_opt_set(context->priv_data, "preset", "veryfast", 0);
+        if (avcodec_open2(context, codec, nullptr) < 0) return false;
+        frame = av_frame_alloc(), packet = av_packet_alloc();
+        frame->width = kW, frame->height = kH, frame->format = AV_PIX_FMT_YUV420P;
+        convert = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        return frame && packet && convert && av_frame_get_buffer(frame, 0) == 0;
+    }
+    void toYuv(const uint8_t* bgra) {
+        av_frame_make_writable(frame);
+        const uint8_t* src[1] = {bgra};
+        const int stride[1] = {kW * 4};
+        sws_scale(convert, src, stride, 0, kH, frame->data, frame->linesize);
+    }
+    void drain(bool flush) {
+        if (flush) avcodec_send_frame(context, nullptr);
+        while (avcodec_receive_packet(context, packet) == 0) av_packet_unref(packet);
+    }
+    void encode() {
+        frame->pts = pts++;
+        avcodec_send_frame(context, frame);
+        drain(false);
+    }
+    ~X264() {
+        sws_freeContext(convert);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&context);
+    }
+};
+
+void X264Alone(benchmark::State& state) {
+    if (!haveShow()) return state.SkipWithError("the show script failed");
+    if (!engine()) return state.SkipWithError("libquillmere.so is missing");
+    // The same frames rendered and converted beforehand (about 780 MB of YUV), outside the timing.
+    std::vector<std::vector<uint8_t>> planes;
+    {
+        X264 staging;
+        if (!staging.open()) return state.SkipWithError("no libx264 encoder");
+        auto source = engineSource(readFile(kFolder + "/show.xml"), "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations");
+        if (!source) return state.SkipWithError("no data extractor");
+        std::vector<uint8_t> bgra(size_t(kW) * kH * 4);
+        for (int k = 0; k < kEncodedFrames; ++k) {
+            vesk::P<kmf2::common::IKMFPicture> picture = source->getNextPicture();
+            if (!picture) break;
+            picture->copyRect(bgra.data(), kW * 4, 0, 0, kW, kH);
+            staging.toYuv(bgra.data());
+            std::vector<uint8_t> yuv(size_t(kW) * kH * 3 / 2);
+            for (int y = 0; y < kH; ++y) std::memcpy(&yuv[size_t(y) * kW], staging.frame->data[0] + y * staging.frame->linesize[0], kW);
+            for (int p = 1; p < 3; ++p)
+                for (int y = 0; y < kH / 2; ++y)
+                    std::memcpy(&yuv[size_t(kW) * kH + size_t(p - 1) * kW * kH / 4 + size_t(y) * kW / 2],
+                                staging.frame->data[p] + y * staging.frame->linesize[p], kW / 2);
+            planes.push_back(std::move(yuv));
+        }
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        X264 x264;
+        if (!x264.open()) return state.SkipWithError("no libx264 encoder");
+        for (const auto& yuv : planes) {
+            av_frame_make_writable(x264.frame);
+            for (int y = 0; y < kH; ++y) std::memcpy(x264.frame->data[0] + y * x264.frame->linesize[0], &yuv[size_t(y) * kW], kW);
+            for (int p = 1; p < 3; ++p)
+                for (int y = 0; y < kH / 2; ++y)
+                    std::memcpy(x264.frame->data[p] + y * x264.frame->linesize[p],
+                                &yuv[size_t(kW) * kH + size_t(p - 1) * kW * kH / 4 + size_t(y) * kW / 2], kW / 2);
+            x264.encode();
+        }
+        x264.drain(true);
+        g_x264Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["fps"] = benchmark::Counter(double(planes.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void QuillmereIntoX264(benchmark::State& state) {
+    if (!haveShow()) return state.SkipWithError("the show script failed");
+    if (!engine()) return state.SkipWithError("libquillmere.so is missing");
+    const std::string show = readFile(kFolder + "/show.xml");
+    const std::string animations = "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations";
+    double seconds = 0;
+    int frames = 0;
+    std::vector<uint8_t> bgra(size_t(kW) * kH * 4);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        X264 x264;
+        if (!x264.open()) return state.SkipWithError("no libx264 encoder");
+        auto source = engineSource(show, animations);
+        if (!source) return state.SkipWithError("no data extractor");
+        for (int k = 0; k < kEncodedFrames; ++k, ++frames) {
+            vesk::P<kmf2::common::IKMFPicture> picture = source->getNextPicture();
+            if (!picture) break;
+            picture->copyRect(bgra.data(), kW * 4, 0, 0, kW, kH);
+            x264.toYuv(bgra.data());
+            x264.encode();
+        }
+        x264.drain(true);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    if (g_x264Seconds > 0) state.counters["ratio"] = (seconds / double(state.iterations())) / g_x264Seconds;
+}
+
 }  // namespace
 
+BENCHMARK(X264Alone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(QuillmereIntoX264)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(FfmpegZoompanXfade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(QuillmereRenderOnly)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
-// The picture readers (JPEG with its EXIF orientation, PNG) on mutated files.
+// The picture readers (JPEG with its EXIF orientation, PNG; in memory also the documents' JNG) on
+// mutated files.
 #include <unistd.h>
 
 #include <cstddef>
@@ -33,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             quillmere::core::Picture picture = quillmere::core::decodePicture(scratch(), minHeight);
             if (picture.pixels.size() != size_t(picture.width) * picture.height * 4) __builtin_trap();
         }
+    } catch (const std::exception&) {
+    }
+    try {
+        quillmere::core::Picture picture = quillmere::core::decodePictureBytes(data, size);
+        if (picture.pixels.size() != size_t(picture.width) * picture.height * 4) __builtin_trap();
     } catch (const std::exception&) {
     }
     return 0;

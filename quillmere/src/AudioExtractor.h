@@ -1,7 +1,9 @@
 // The preview's sound over the mixer: every chunk is mixed when it is asked for.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "EngineObject.h"
@@ -29,7 +31,10 @@ public:
     // Sample frames per chunk.
     static constexpr int kChunkFrames = 4096;
 
+    // A list that asks for normalising is analysed on a thread of its own; its gain applies from the
+    // first chunk after the analysis ends, as the encoder's normaliser would apply it.
     CAudioExtractor(core::Movie movie, int sampleRate);
+    ~CAudioExtractor() override;
 
     bool prepare() override { return true; }
     void stop() override {}
@@ -46,6 +51,10 @@ private:
     std::mutex m_mutex;
     core::AudioMixer m_mixer;
     int64_t m_next = 0;
+    std::atomic<bool> m_stopAnalysis{false};
+    std::atomic<double> m_analysedGain{-1.0};
+    bool m_gainApplied = false;
+    std::thread m_analysis;
 };
 
 }  // namespace quillmere

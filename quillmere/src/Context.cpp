@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "LastError.h"
+#include "core/Xml.h"
 
 namespace quillmere {
 
@@ -70,7 +71,7 @@ namespace quillmere {
 bool CContext::loadText(const char* text) {
     if (!text) return false;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+    core::parseXmlText(doc, text);
     const TiXmlElement* root = doc.RootElement();
     if (doc.Error() || !root || std::strcmp(root->Value(), "moviedisc-context") != 0) return false;
     int flags = 0;

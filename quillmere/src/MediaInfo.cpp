@@ -111,27 +111,38 @@ moviedisc::IMediaInfo* readMediaInfo(const moviedisc::MediaInfoRequest& request)
     return new CMediaInfo(std::move(xml), std::move(preview), pw, ph);
 }
 
-double analyseLoudness(const std::string& path) {
-    constexpr int kRate = 44100;
-    auto reader = core::openAudioReader(path, kRate);
-    if (!reader) throw std::runtime_error("cannot read the sound of " + path);
+double analyseSound(const std::function<bool(int64_t, int, float*)>& read, int rate, const std::atomic<bool>* stop) {
     vesk::P<audionormalizer::CNormalizerTool> tool(new audionormalizer::CNormalizerTool(89.0));
-    if (!tool->start(2, kRate, 2, nullptr)) throw std::runtime_error("the loudness library is missing");
-    std::vector<float> block(size_t(kRate) * 2);
+    if (!tool->start(2, rate, 2, nullptr)) throw std::runtime_error("the loudness library is missing");
+    std::vector<float> block(size_t(rate) * 2);
     std::vector<int16_t> samples(block.size());
-    // Read to the file's end: a second that comes back as silence only past it.
+    // Read to the end: a second that comes back as silence only past it.
     bool analysed = false;
-    for (int64_t at = 0; at < int64_t(kRate) * 6 * 3600; at += kRate) {
-        if (!reader->readChecked(at, kRate, block.data())) break;
+    for (int64_t at = 0; at < int64_t(rate) * 6 * 3600; at += rate) {
+        if (stop && stop->load()) throw std::runtime_error("the loudness analysis was stopped");
+        if (!read(at, rate, block.data())) break;
         for (size_t i = 0; i < block.size(); ++i)
             samples[i] = int16_t(std::lrint(std::clamp(block[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
         tool->analyse(reinterpret_cast<const uint8_t*>(samples.data()), int32_t(samples.size() * 2));
         analysed = true;
     }
     const double gain = tool->finish();
-    if (!analysed || gain < 0) throw std::runtime_error("no sound in " + path);
+    if (!analysed || gain < 0) throw std::runtime_error("no sound to analyse");
     // The normaliser's gain as the factor it applies to each sample.
     return std::max(0.0, (gain * 65535.0 - 32767.0) / 65536.0);
+}
+
+double analyseLoudness(const std::string& path) {
+    constexpr int kRate = 44100;
+    auto reader = core::openAudioReader(path, kRate);
+    if (!reader) throw std::runtime_error("cannot read the sound of " + path);
+    try {
+        return analyseSound([&](int64_t at, int frames, float* out) { return reader->readChecked(at, frames, out); },
+                            kRate, nullptr);
+    } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) == "no sound to analyse") throw std::runtime_error("no sound in " + path);
+        throw;
+    }
 }
 
 }  // namespace quillmere

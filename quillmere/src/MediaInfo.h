@@ -1,6 +1,9 @@
 // What a media file holds, for the editor: sizes, durations and the decoders that play it.
 #pragma once
 
+#include <atomic>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -32,5 +35,8 @@ moviedisc::IMediaInfo* readMediaInfo(const moviedisc::MediaInfoRequest& request)
 
 // The volume factor that brings the file to the encoder normaliser's 89 dB reference.
 double analyseLoudness(const std::string& path);
+// The same for any stereo float sound, read a second at a time until read answers false. Raises
+// std::runtime_error when there is none or when stop is set.
+double analyseSound(const std::function<bool(int64_t, int, float*)>& read, int rate, const std::atomic<bool>* stop);
 
 }  // namespace quillmere

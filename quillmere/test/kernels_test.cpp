@@ -1,4 +1,4 @@
-// The SSE2 kernels give the bytes of their plain twins, on random rows and the edge weights.
+// The SSE2 and AVX2 kernels give the bytes of their plain twins, on random rows and the edge weights.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +7,18 @@
 #include "core/Kernels.h"
 
 using namespace quillmere::core;
+
+namespace {
+
+// Every form this processor runs besides the plain one.
+std::vector<const kernels::Set*> fastSets() {
+    std::vector<const kernels::Set*> sets;
+    for (const kernels::Set* set : {kernels::sse2(), kernels::avx2()})
+        if (set) sets.push_back(set);
+    return sets;
+}
+
+}  // namespace
 
 TEST(KernelsTest, WarpRowMatchesThePlainFormOnEveryWeight) {
     std::mt19937 random(7);
@@ -20,12 +32,14 @@ TEST(KernelsTest, WarpRowMatchesThePlainFormOnEveryWeight) {
     std::vector<uint16_t> wx(width - 1);
     for (int i = 0; i < width - 1; ++i) cols[size_t(i)] = int32_t(random() % (width - 1)), wx[size_t(i)] = uint16_t(i % 257);
     cols[0] = 0;
-    for (int wy : {0, 1, 128, 255, 256}) {
-        std::vector<uint8_t> a(size_t(width - 1) * 4), b(a.size());
-        kernels::plain().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, a.data(), width - 1);
-        kernels::best().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, b.data(), width - 1);
-        EXPECT_EQ(a, b) << "wy " << wy << " with " << kernels::best().name;
-    }
+    for (const kernels::Set* set : fastSets())
+        for (int wy : {0, 1, 128, 255, 256})
+            for (int count : {width - 1, width - 2, 1}) {
+                std::vector<uint8_t> a(size_t(count) * 4), b(a.size());
+                kernels::plain().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, a.data(), count);
+                set->warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, b.data(), count);
+                EXPECT_EQ(a, b) << "wy " << wy << ", " << count << " pixels with " << set->name;
+            }
     // Weight 0 is the left texel exactly, 256 the right one.
     uint8_t out[4];
     const int32_t col = 0;
@@ -46,11 +60,22 @@ TEST(KernelsTest, OverMatchesThePlainFormForEveryAlpha) {
         top[size_t(i) * 4 + 3] = alpha;
     }
     for (auto& b : bottom) b = uint8_t(random());
-    std::vector<uint8_t> a = bottom, b = bottom;
+    std::vector<uint8_t> a = bottom;
     kernels::plain().over(top.data(), a.data(), count);
-    kernels::best().over(top.data(), b.data(), count);
-    EXPECT_EQ(a, b);
+    for (const kernels::Set* set : fastSets())
+        for (int n : {count, count - 1, count - 2, 3}) {
+            std::vector<uint8_t> expected = bottom, b = bottom;
+            kernels::plain().over(top.data(), expected.data(), n);
+            set->over(top.data(), b.data(), n);
+            EXPECT_EQ(expected, b) << n << " pixels with " << set->name;
+        }
     // An opaque top replaces, a clear one keeps.
     EXPECT_EQ(a[255 * 4], top[255 * 4]);
     EXPECT_EQ(a[1], bottom[1]);
+}
+
+TEST(KernelsTest, TheFastestFormIsChosen) {
+    const kernels::Set* expected = kernels::avx2() ? kernels::avx2() : kernels::sse2() ? kernels::sse2() : &kernels::plain();
+    EXPECT_STREQ(kernels::best().name, expected->name);
+    if (!kernels::avx2()) GTEST_SKIP() << "this processor has no AVX2: only the SSE2 form was compared";
 }

@@ -145,6 +145,49 @@ TEST(RenderTest, KenBurnsBandsAndView) {
     EXPECT_NEAR(darkest, 560.8, 1.0);
 }
 
+TEST(RenderTest, StaticBackgroundKeepsTheBandsOfTheFullView) {
+    std::string track = kenBurnsTrack();
+    track.insert(track.find("</filter>"), "<boolean name=\"usestaticbackground\" value=\"true\"/>");
+    // At 3 s the zoomed picture fills the frame; the static bands of z = 0 (160 px) stay.
+    for (const double t : {0.0, 3.0, 5.9}) {
+        SCOPED_TRACE(t);
+        const Frame f = render(track, t);
+        EXPECT_TRUE(isBand(f.at(158, 363)));
+        EXPECT_TRUE(isBand(f.at(1121, 363)));
+        EXPECT_FALSE(isBand(f.at(161, 363)));
+        EXPECT_FALSE(isBand(f.at(1118, 363)));
+    }
+    EXPECT_FALSE(isBand(render(kenBurnsTrack(), 3.0).at(158, 363)));
+}
+
+TEST(RenderTest, ThemeShowsItsMoviesInTurn) {
+    const auto blank = [](const char* colour) {
+        return "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\">"
+               "<filter duration=\"1\" src=\"blankfilter/filter_blank.filter\"><string name=\"color\" value=\"" +
+               std::string(colour) + "\"/></filter></track></videotracklist></infile>";
+    };
+    RenderSettings settings;
+    settings.width = 64, settings.height = 36;
+    settings.infileTexts = [&](const std::string& id) {
+        return std::vector<std::string>{id == "red" ? blank("#ff0000") : id == "green" ? blank("#00ff00") : ""};
+    };
+    Renderer renderer(parseMovie(movie("<track start=\"0\" duration=\"10\" index=\"1\"><theme duration=\"8\" "
+                                       "src=\"simple.theme\"><movie infile-id=\"red\"/><movie infile-id=\"green\"/>"
+                                       "<movie infile-id=\"missing\"/></theme></track>")),
+                      settings);
+    std::vector<uint8_t> px(64 * 36 * 4);
+    // Three movies share 8 s: red to 2.67 s, then green; the missing one shows black; past 8 s it holds.
+    const struct {
+        double t;
+        int r, g;
+    } marks[] = {{0.5, 255, 0}, {2.5, 255, 0}, {3.0, 0, 255}, {5.0, 0, 255}, {6.0, 0, 0}, {9.0, 0, 0}};
+    for (const auto& m : marks) {
+        renderer.renderFrame(m.t, px.data(), 64 * 4);
+        EXPECT_EQ(px[(18 * 64 + 32) * 4 + 2], m.r) << m.t;
+        EXPECT_EQ(px[(18 * 64 + 32) * 4 + 1], m.g) << m.t;
+    }
+}
+
 TEST(RenderTest, CrossfadeMixesOutgoingAndIncoming) {
     const Frame mixed = render(kShow, 5.5);
     const Frame a = render(kenBurnsTrack(), 5.5);

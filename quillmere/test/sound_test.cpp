@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,13 @@
 #include "kmf2/common/Plugin.h"
 #include "engine_support.h"
 #include "quillmere/MovieDisc.h"
+
+#if defined(__SANITIZE_THREAD__)
+#include <tbb/global_control.h>
+// Debian's oneTBB is not instrumented: its hand-off of loop pieces between workers looks like races.
+// Without workers every loop runs on the thread that starts it, and the engine's own threads remain.
+static const tbb::global_control g_serialLoops(tbb::global_control::max_allowed_parallelism, 1);
+#endif
 
 namespace {
 
@@ -362,4 +370,38 @@ TEST(SoundTest, FlashAndClickStayInSyncThroughTheDataSources) {
     EXPECT_NEAR(flash, 4.2, 0.02 + 1e-9);
     EXPECT_NEAR(click, 4.2, 0.02);
     EXPECT_LE(std::fabs(flash - click), 0.02 + 1e-9);
+}
+
+TEST(SoundTest, PreviewOfANormalisedListTakesTheLoudnessGain) {
+    const std::string quiet = tone("quiet.wav", 440, 0.05, 4, 44100);
+    ASSERT_FALSE(quiet.empty());
+    const double factor = entry<MovieDisc_NormalizeAnalyze_t>("MovieDisc_NormalizeAnalyze")(quiet.c_str(), 0, 0);
+    ASSERT_GT(factor, 1.2) << "a quiet tone is lifted";
+    const double expected = 0.05 * std::min(factor, 2.0);
+    std::string text = infile(4, audioTrack(0, 4, quiet));
+    const std::string plain = text;
+    text.replace(text.find("<audiotracklist id=\"a\""), 22, "<audiotracklist id=\"a\" normalize=\"1\"");
+    const auto levelOf = [](moviedisc::IAudioExtractor* audio) {
+        audio->position(1.0);
+        moviedisc::IAudioChunk* chunk = audio->nextChunk();
+        const int16_t* data = static_cast<const int16_t*>(chunk->getData());
+        const std::vector<int16_t> samples(data, data + chunk->getFrameCount() * 2);
+        const double level = amplitude(samples, 44100, 440, 0, double(chunk->getFrameCount()) / 44100);
+        chunk->release();
+        return level;
+    };
+    moviedisc::IAudioExtractor* unchanged = audioExtractor(plain, 44100);
+    ASSERT_NE(unchanged, nullptr);
+    EXPECT_NEAR(levelOf(unchanged), 0.05, 0.003);
+    unchanged->release();
+    // The analysis runs beside playback; chunks play unchanged until it ends.
+    moviedisc::IAudioExtractor* audio = audioExtractor(text, 44100);
+    ASSERT_NE(audio, nullptr);
+    double level = 0;
+    for (int i = 0; i < 3000 && (level = levelOf(audio)) < 0.05 * 1.1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NEAR(level, expected, 0.004);
+    audio->release();
+    // Released while its analysis still runs: the analysis stops.
+    audioExtractor(text, 44100)->release();
 }

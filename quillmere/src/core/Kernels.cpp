@@ -1,6 +1,7 @@
 #include "Kernels.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace quillmere::core::kernels {
 
@@ -76,6 +77,55 @@ void overSse2(const uint8_t* top, uint8_t* bottom, int count) {
     if (i < count) overPlain(top + i * 4, bottom + i * 4, count - i);
 }
 
+
+// The same sums as the SSE2 forms, two output pixels (warp) or four (over) at a time in the two
+// 128-bit halves; built for AVX2 alone and called only where the processor has it.
+__attribute__((target("avx2"))) inline __m256i pairs2(const uint8_t* p, const uint8_t* q) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(p)), pairs(q), 1);
+}
+
+__attribute__((target("avx2"))) void warpRowAvx2(const uint8_t* row0, const uint8_t* row1, const int32_t* cols,
+                                                  const uint16_t* wx, int wy, uint8_t* out, int count) {
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i wv = _mm256_set1_epi32(int((uint32_t(wy) << 16) | uint32_t(256 - wy)));
+    int i = 0;
+    for (; i + 2 <= count; i += 2, out += 8) {
+        const size_t a = size_t(cols[i]) * 4, b = size_t(cols[i + 1]) * 4;
+        const __m256i w = _mm256_inserti128_si256(
+            _mm256_set1_epi32(int((uint32_t(wx[i]) << 16) | uint32_t(256 - wx[i]))),
+            _mm_set1_epi32(int((uint32_t(wx[i + 1]) << 16) | uint32_t(256 - wx[i + 1]))), 1);
+        const __m256i top = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs2(row0 + a, row0 + b), w), half), 8);
+        const __m256i bottom =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs2(row1 + a, row1 + b), w), half), 8);
+        const __m256i tb = _mm256_unpacklo_epi16(_mm256_packs_epi32(top, top), _mm256_packs_epi32(bottom, bottom));
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, wv), half), 8);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v, v), _mm256_setzero_si256());
+        const int first = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const int second = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        __builtin_memcpy(out, &first, 4);
+        __builtin_memcpy(out + 4, &second, 4);
+    }
+    if (i < count) warpRowSse2(row0, row1, cols + i, wx + i, wy, out, count - i);
+}
+
+__attribute__((target("avx2"))) void overAvx2(const uint8_t* top, uint8_t* bottom, int count) {
+    int i = 0;
+    const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
+    for (; i + 4 <= count; i += 4) {
+        const __m256i t16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i * 4)));
+        const __m256i b16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i * 4)));
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t16, 0xFF), 0xFF);
+        const __m256i product = _mm256_add_epi16(_mm256_mullo_epi16(b16, _mm256_sub_epi16(c255, alpha)), c127);
+        const __m256i quotient =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(product, one), _mm256_srli_epi16(product, 8)), 8);
+        const __m256i sum = _mm256_add_epi16(t16, quotient);
+        // Packing works per half: take the low quadword of each.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, _mm256_setzero_si256()), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom + i * 4), _mm256_castsi256_si128(packed));
+    }
+    if (i < count) overSse2(top + i * 4, bottom + i * 4, count - i);
+}
+
 }  // namespace
 
 const Set& plain() {
@@ -83,10 +133,22 @@ const Set& plain() {
     return set;
 }
 
+const Set* sse2() {
+    static const Set set{warpRowSse2, overSse2, "sse2"};
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") ? &set : nullptr;
+}
+
+const Set* avx2() {
+    static const Set set{warpRowAvx2, overAvx2, "avx2"};
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &set : nullptr;
+}
+
 const Set& best() {
     static const Set set = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("sse2")) return Set{warpRowSse2, overSse2, "sse2"};
+        if (const Set* fast = avx2()) return *fast;
+        if (const Set* fast = sse2()) return *fast;
         return plain();
     }();
     return set;

@@ -1,5 +1,5 @@
-// The pixel loops of the compositor, each in a plain form and an SSE2 form chosen at run time.
-// Both give the same bytes.
+// The pixel loops of the compositor, each in a plain form and SSE2 and AVX2 forms chosen at run
+// time. All give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,8 @@ struct Set {
 // The fastest set the processor runs.
 const Set& best();
 const Set& plain();
+// Null where the processor lacks the instructions.
+const Set* sse2();
+const Set* avx2();
 
 }  // namespace quillmere::core::kernels

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Xml.h"
+
 namespace quillmere::core {
 
 namespace {
@@ -114,6 +116,18 @@ Item readItem(const TiXmlElement* e, int depth) {
                 item.params["color"] = colour;
             }
         }
+    } else if (item.element == "theme") {
+        // The theme's movies, each a file or a registered infile.
+        item.kind = Item::Kind::Theme;
+        item.src = text(e, "src");
+        for (const TiXmlElement* m = e->FirstChildElement("movie"); m; m = m->NextSiblingElement("movie")) {
+            auto movie = std::make_shared<Item>();
+            movie->kind = Item::Kind::Video;
+            movie->element = "movie";
+            movie->src = text(m, "src");
+            movie->infileId = text(m, "infile-id");
+            if (!movie->src.empty() || !movie->infileId.empty()) item.movies.push_back(std::move(movie));
+        }
     } else if (item.element == "loop") {
         item.kind = Item::Kind::Loop;
         if (const TiXmlElement* c = e->FirstChildElement()) item.child = std::make_shared<Item>(readItem(c, depth + 1));
@@ -165,7 +179,7 @@ double Track::progressAt(double t) const {
 
 Movie parseMovie(const std::string& text) {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    parseXmlText(doc, text);
     if (doc.Error()) throw std::runtime_error(std::string("infile: ") + doc.ErrorDesc());
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::string(root->Value()) != "infile") throw std::runtime_error("infile: no infile element");

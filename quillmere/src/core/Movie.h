@@ -11,7 +11,7 @@ namespace quillmere::core {
 struct TrackList;
 
 struct Item {
-    enum class Kind { Filter, Audio, Video, Loop, List, Unknown };
+    enum class Kind { Filter, Audio, Video, Loop, List, Theme, Unknown };
     Kind kind = Kind::Unknown;
     std::string element;  // the element name
     std::string src;      // filter: the effect's path as written; audio, video: the file ("silent": none)
@@ -27,6 +27,7 @@ struct Item {
     std::map<std::string, std::string> params;
     std::shared_ptr<const Item> child;       // loop: the repeated item
     std::shared_ptr<const TrackList> list;  // a nested track list
+    std::vector<std::shared_ptr<const Item>> movies;  // theme: its movies as video items, in order
 
     bool isSilent() const { return src.empty() || src == "silent"; }
     // How long the item runs by itself; 0: as long as its track.

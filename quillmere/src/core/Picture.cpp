@@ -64,7 +64,8 @@ struct JpegError {
 
 void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
-Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
+// A JPEG from a stdio file or from memory; grey gives one byte a pixel (a JNG's alpha).
+Picture decodeJpeg(FILE* file, const uint8_t* data, size_t size, int minHeight, int& orientation, bool grey = false) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.mgr);
@@ -78,7 +79,8 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
     jpeg_create_decompress(&info);
     // Our own failures (a picture too large, no memory) must free the decoder too.
     try {
-    jpeg_stdio_src(&info, file);
+    if (file) jpeg_stdio_src(&info, file);
+    else jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     checkSize(info.image_width, info.image_height);
@@ -91,13 +93,14 @@ Picture decodeJpeg(FILE* file, int minHeight, int& orientation) {
     while (denom < 8 && side / (denom * 2) >= unsigned(std::max(minHeight, 1))) denom *= 2;
     info.scale_num = 1;
     info.scale_denom = denom;
-    info.out_color_space = JCS_EXT_BGRA;
+    info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     picture.width = int(info.output_width);
     picture.height = int(info.output_height);
-    picture.pixels.resize(size_t(picture.width) * picture.height * 4);
+    const size_t bpp = grey ? 1 : 4;
+    picture.pixels.resize(size_t(picture.width) * picture.height * bpp);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW out = picture.pixels.data() + size_t(info.output_scanline) * picture.width * 4;
+        JSAMPROW out = picture.pixels.data() + size_t(info.output_scanline) * picture.width * bpp;
         jpeg_read_scanlines(&info, &out, 1);
     }
     jpeg_finish_decompress(&info);
@@ -199,7 +202,7 @@ Picture decodePicture(const std::string& path, int minHeight) {
     Picture picture;
     int orientation = 1;
     try {
-        if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8) picture = decodeJpeg(file, minHeight, orientation);
+        if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8) picture = decodeJpeg(file, nullptr, 0, minHeight, orientation);
         else if (got == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) picture = decodePng(path);
         else throw std::runtime_error("not a picture: " + path);
     } catch (...) {
@@ -319,6 +322,82 @@ std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>&
         std::memcpy(out.pixels.data() + size_t(y) * w * 4, t.pixels.data() + (size_t(y0 + y) * t.width + x0) * 4,
                     size_t(w) * 4);
     return std::make_shared<const Picture>(std::move(out));
+}
+
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+Picture premultiplied(Picture picture) {
+    picture.opaque = true;
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        const unsigned a = picture.pixels[i + 3];
+        if (a != 255) picture.opaque = false;
+        for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
+    }
+    return picture;
+}
+
+Picture decodePngBytes(const uint8_t* data, size_t size) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) throw std::runtime_error("PNG decoding failed");
+    try {
+        checkSize(image.width, image.height);
+    } catch (...) {
+        png_image_free(&image);
+        throw;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    Picture picture;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        throw std::runtime_error("PNG decoding failed");
+    }
+    return premultiplied(std::move(picture));
+}
+
+// JNG as the editor writes pictures with alpha: the colour as a JPEG in JDAT chunks, the alpha as a
+// grey JPEG in JDAA chunks (a PNG-coded alpha in IDAT is not written by anyone; such a picture is opaque).
+Picture decodeJng(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> colour, alpha;
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > size - at - 12) throw std::runtime_error("JNG chunk beyond the data");
+        const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        const uint8_t* body = data + at + 8;
+        if (type == "JDAT") colour.insert(colour.end(), body, body + length);
+        else if (type == "JDAA") alpha.insert(alpha.end(), body, body + length);
+        else if (type == "IEND") break;
+        at += 12 + size_t(length);
+    }
+    if (colour.empty()) throw std::runtime_error("JNG without colour data");
+    int orientation = 1;
+    Picture picture = decodeJpeg(nullptr, colour.data(), colour.size(), 1 << 30, orientation);
+    if (!alpha.empty()) {
+        const Picture cover = decodeJpeg(nullptr, alpha.data(), alpha.size(), 1 << 30, orientation, true);
+        if (cover.width == picture.width && cover.height == picture.height)
+            for (size_t i = 0, n = size_t(picture.width) * picture.height; i < n; ++i) picture.pixels[i * 4 + 3] = cover.pixels[i];
+        picture = premultiplied(std::move(picture));
+    }
+    return picture;
+}
+
+}  // namespace
+
+Picture decodePictureBytes(const uint8_t* data, size_t size) {
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8) {
+        int orientation = 1;
+        return decodeJpeg(nullptr, data, size, 1 << 30, orientation);
+    }
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return decodePngBytes(data, size);
+    if (size >= 8 && std::memcmp(data, "\x8bJNG\r\n\x1a\n", 8) == 0) return decodeJng(data, size);
+    throw std::runtime_error("not a picture");
 }
 
 }  // namespace quillmere::core

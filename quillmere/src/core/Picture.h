@@ -26,6 +26,9 @@ void prefetchPicture(const std::string& path, int minHeight);
 // The same without the cache.
 Picture decodePicture(const std::string& path, int minHeight);
 
+// A picture of JPEG, PNG or JNG bytes, premultiplied. Raises std::runtime_error.
+Picture decodePictureBytes(const uint8_t* data, size_t size);
+
 // Counter-clockwise quarter turns, then a crop in fractions of the turned picture.
 std::shared_ptr<const Picture> turnAndCrop(const std::shared_ptr<const Picture>& picture, int quarterTurns,
                                            double cropX, double cropY, double cropWidth, double cropHeight);

@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "Clip.h"
+#include "Document.h"
 #include "Kernels.h"
 #include "MFilter.h"
 #include "Subtitles.h"
@@ -178,6 +179,7 @@ Effect effectFromId(const std::string& id) {
         {"push", Effect::Push},           {"iris", Effect::Iris},         {"clock", Effect::Clock},
         {"blinds", Effect::Blinds},       {"checker", Effect::Checker},   {"curtains", Effect::Curtains},
         {"pageturn", Effect::PageTurn},   {"mfilter", Effect::MFilter},   {"subtitlefile", Effect::SubtitleFile},
+        {"subtitle", Effect::Subtitle},   {"credits", Effect::Credits},   {"authoring", Effect::Authoring},
     };
     auto it = ids.find(id);
     return it == ids.end() ? Effect::None : it->second;
@@ -221,6 +223,7 @@ Effect Renderer::effectOf(const Track& track) {
     if (!item) return Effect::None;
     if (item->kind == Item::Kind::Video) return item->infileId.empty() ? Effect::Clip : Effect::Nested;
     if (item->kind == Item::Kind::List) return item->list && !item->list->tracks.empty() ? Effect::Nested : Effect::None;
+    if (item->kind == Item::Kind::Theme) return item->movies.empty() ? Effect::None : Effect::Theme;
     if (track.item.kind != Item::Kind::Filter) return Effect::None;
     std::lock_guard lock(m_effectMutex);
     auto it = m_effects.find(track.item.src);
@@ -306,13 +309,22 @@ void Renderer::prepareVideo(Step& step, double t) {
     }
     // A shorter item holds its last frame.
     if (item->ownDuration() > 0) u = std::min(u, std::max(0.0, item->ownDuration() - 1e-6));
+    if (item->kind == Item::Kind::Theme) {
+        // Each movie takes an equal share of the theme's time, from its own start.
+        const double length = item->ownDuration() > 0 ? item->ownDuration() : track.duration;
+        const size_t n = item->movies.size();
+        const double share = length > 0 ? length / double(n) : 1;
+        const size_t k = std::min(n - 1, size_t(std::max(0.0, std::floor(u / share))));
+        u -= double(k) * share;
+        item = item->movies[k].get();
+    }
     step.item = item;
-    if (step.effect == Effect::Clip) {
+    if (item->kind == Item::Kind::Video && item->infileId.empty()) {
         std::shared_ptr<ClipReader> reader;
         {
             std::lock_guard lock(m_cacheMutex);
-            auto it = m_clips.find(&track);
-            if (it == m_clips.end()) it = m_clips.emplace(&track, std::shared_ptr<ClipReader>(ClipReader::open(pathFromUri(item->src)))).first;
+            auto it = m_clips.find(item);
+            if (it == m_clips.end()) it = m_clips.emplace(item, std::shared_ptr<ClipReader>(ClipReader::open(pathFromUri(item->src)))).first;
             reader = it->second;
         }
         if (!reader) return;
@@ -325,7 +337,7 @@ void Renderer::prepareVideo(Step& step, double t) {
     std::shared_ptr<Renderer> nested;
     {
         std::lock_guard lock(m_cacheMutex);
-        const auto key = std::make_tuple(&track, step.w, step.h);
+        const auto key = std::make_tuple(item, step.w, step.h);
         auto it = m_nested.find(key);
         if (it == m_nested.end()) {
             std::shared_ptr<Renderer> made;
@@ -395,11 +407,237 @@ std::shared_ptr<const Picture> Renderer::subtitleOf(const Step& step, double t) 
     return state->picture;
 }
 
+struct Renderer::DocumentState {
+    std::mutex mutex;
+    std::shared_ptr<const ResourceArchive> attachments;
+    std::vector<std::shared_ptr<const GraphicDocument>> pages;
+    std::shared_ptr<const Picture> background;  // credits: the frame under the pages
+    int width = 0, height = 0;
+    // Still documents and fading pages: the page drawn last; scrolling credits: the whole content.
+    int shownPage = -1;
+    std::shared_ptr<const Picture> picture;
+};
+
+namespace {
+
+// Alpha capped at limit, premultiplied.
+std::shared_ptr<const Picture> limitAlpha(const Picture& in, unsigned limit) {
+    auto out = std::make_shared<Picture>(in);
+    if (limit >= 255) return out;
+    for (size_t i = 0; i < out->pixels.size(); i += 4) {
+        uint8_t* q = &out->pixels[i];
+        if (q[3] <= limit) continue;
+        for (int c = 0; c < 3; ++c) q[c] = uint8_t(q[c] * limit / q[3]);
+        q[3] = uint8_t(limit);
+    }
+    out->opaque = false;
+    return out;
+}
+
+// The credits' page fade: 270·sin(π/2·t/fade) capped, at both ends of a page.
+unsigned fadeAlpha(double time, double total, double fade, unsigned maxAlpha) {
+    double v = maxAlpha;
+    if (fade > 0 && time <= fade) v = std::min(270 * std::sin(M_PI / 2 * time / fade), double(maxAlpha));
+    else if (fade > 0 && total - time <= fade) v = std::min(270 * std::sin(M_PI / 2 * (total - time) / fade), double(maxAlpha));
+    return unsigned(std::clamp(v, 0.0, 255.0));
+}
+
+void overInto(const Picture& top, Picture& bottom) { over(top.pixels.data(), bottom.pixels.data(), bottom.pixels.size()); }
+
+}  // namespace
+
+std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) {
+    const Track& track = *step.track;
+    const Item& item = track.item;
+    std::shared_ptr<DocumentState> state;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto& slot = m_documents[&track];
+        if (!slot) {
+            slot = std::make_shared<DocumentState>();
+            // Pictures and texts stored by name lie in the attachments zip.
+            const std::string attachments = param(item, "attachments");
+            if (!attachments.empty())
+                slot->attachments = ResourceArchive::open(attachments.rfind("file:", 0) == 0 ? pathFromUri(attachments) : attachments);
+            // A page that cannot be read shows nothing; the others still do.
+            auto read = [&](const std::string& text) {
+                try {
+                    slot->pages.push_back(GraphicDocument::parseBase64(text, slot->attachments.get()));
+                } catch (const std::exception&) {
+                }
+            };
+            if (step.effect == Effect::Credits) {
+                for (int i = 0;; ++i) {
+                    auto it = item.params.find("plugindata_" + std::to_string(i));
+                    if (it == item.params.end()) break;
+                    read(it->second);
+                }
+            } else {
+                read(param(item, "plugindata"));
+            }
+        }
+        state = slot;
+    }
+    if (state->pages.empty()) return nullptr;
+    const int w = step.w, h = step.h;
+    // Document units are display-proportional: a pixel is par units wide for every unit of height.
+    const double par = double(m_settings.parNum) / m_settings.parDen;
+    const double aspect = w * par / h;
+    std::lock_guard lock(state->mutex);
+    if (state->width != w || state->height != h) {
+        state->width = w, state->height = h, state->shownPage = -1;
+        state->picture.reset(), state->background.reset();
+    }
+    if (step.effect == Effect::Subtitle || step.effect == Effect::Authoring) {
+        if (!state->picture) {
+            const GraphicDocument& doc = *state->pages[0];
+            std::shared_ptr<const Picture> picture;
+            if (step.effect == Effect::Subtitle) {
+                // A subtitle's box is 160 units wide at the frame's display aspect, filling the placement.
+                picture = renderDocument(doc, w, h, w / 160.0, h / (160.0 / aspect), 0, 0);
+            } else {
+                // A menu page's content box fills the placement.
+                const DocRect box = doc.getContentBox();
+                if (box.width > 0 && box.height > 0)
+                    picture = renderDocument(doc, w, h, w / box.width, h / box.height, box.x, box.y);
+                if (picture && paramBool(item, "noalpha", false)) {
+                    auto opaque = std::make_shared<Picture>();
+                    opaque->width = w, opaque->height = h, opaque->opaque = true;
+                    opaque->pixels.assign(size_t(w) * h * 4, 0);
+                    for (size_t i = 3; i < opaque->pixels.size(); i += 4) opaque->pixels[i] = 255;
+                    overInto(*picture, *opaque);
+                    picture = opaque;
+                }
+            }
+            state->picture = picture;
+        }
+        return state->picture;
+    }
+    // Credits: a background, then the pages scrolling or fading.
+    const std::string backgroundType = param(item, "backgroundtype", param(item, "backgroundType"));
+    const bool transparent = backgroundType.find("transparent") != std::string::npos;
+    if (!state->background && !transparent) {
+        auto bg = std::make_shared<Picture>();
+        bg->width = w, bg->height = h, bg->opaque = true;
+        bg->pixels.assign(size_t(w) * h * 4, 0);
+        const Colour c = parseColour(param(item, "color"));
+        for (size_t i = 0; i < bg->pixels.size(); i += 4) bg->pixels[i] = c.b, bg->pixels[i + 1] = c.g, bg->pixels[i + 2] = c.r, bg->pixels[i + 3] = 255;
+        if (backgroundType.find("gradient") != std::string::npos && w == m_settings.width && h == m_settings.height) {
+            if (auto gradient = gradientOf(track)) bg = std::make_shared<Picture>(*gradient);
+        } else if (backgroundType.find("image") != std::string::npos) {
+            try {
+                std::string path = pathFromUri(param(item, "imagepath"));
+                if (path.empty()) path = param(item, "imagepath");
+                auto image = loadPicture(path, h);
+                // Scaled to the frame's width and centred.
+                const double k = double(w) * par / image->width;
+                const double ih = image->height * k;
+                const int top = int(std::lround((h - ih) / 2));
+                const int rows = std::max(1, int(std::lround(ih)));
+                auto layer = std::make_shared<Picture>();
+                layer->width = w, layer->height = h;
+                layer->pixels.assign(size_t(w) * h * 4, 0);
+                drawFitted(*image, 0, 0, image->width, image->height, 1.0, 0, false, false, 0, std::max(0, top), w,
+                           std::min(h - std::max(0, top), rows + std::min(0, top)), par, false, layer->pixels, {0, h}, w);
+                overInto(*layer, *bg);
+            } catch (const std::exception&) {
+                // Without its picture the background is the colour.
+            }
+        }
+        state->background = bg;
+    }
+    const DocRect box = state->pages[0]->getContentBox();
+    if (box.width <= 0 || box.height <= 0) return state->background;
+    std::shared_ptr<Picture> frame;
+    auto start = [&]() {
+        frame = std::make_shared<Picture>();
+        frame->width = w, frame->height = h;
+        if (state->background) *frame = *state->background;
+        else frame->pixels.assign(size_t(w) * h * 4, 0);
+    };
+    const double local = std::clamp(t - track.start, 0.0, track.duration);
+    if (param(item, "type") == "ct_fading") {
+        const int n = int(state->pages.size());
+        const double pageDuration = track.duration / n, fade = pageDuration / 10;
+        int page = 0;
+        double u = local;
+        while (u > pageDuration && page < n - 1) u -= pageDuration, ++page;
+        // Every page is drawn in the first page's box, scaled uniformly from the top-left corner.
+        if (state->shownPage != page || !state->picture) {
+            const double k = std::min(w * par / box.width, h / box.height);
+            state->picture = renderDocument(*state->pages[size_t(page)], w, h, k / par, k, box.x, box.y);
+            state->shownPage = page;
+        }
+        start();
+        overInto(*limitAlpha(*state->picture, fadeAlpha(u, pageDuration, fade, 255)), *frame);
+        return frame;
+    }
+    // Scrolling: the pages one under the other, a view of the frame's aspect moving over them.
+    const double sy = h / (box.width / aspect), sx = w / box.width;
+    if (!state->picture) {
+        double total = 0;
+        for (const auto& page : state->pages) total += std::max(0.0, page->getContentBox().height);
+        const double rows = std::ceil(total * sy);
+        // Drawn once when it fits in 256 MB; longer credits are drawn view by view below.
+        if (rows > 0 && rows * w * 4 <= double(size_t(1) << 28)) {
+            auto strip = std::make_shared<Picture>();
+            strip->width = w, strip->height = int(rows);
+            strip->pixels.assign(size_t(w) * strip->height * 4, 0);
+            double y = 0;
+            for (const auto& page : state->pages) {
+                const DocRect b = page->getContentBox();
+                const int top = int(std::floor(y * sy)), height = std::min(strip->height - top, int(std::ceil(b.height * sy)) + 1);
+                if (height > 0) {
+                    auto part = renderDocument(*page, w, height, sx, sy, b.x, b.y - (y - top / sy));
+                    std::memcpy(&strip->pixels[size_t(top) * w * 4], part->pixels.data(), part->pixels.size() / 4 * 4);
+                }
+                y += std::max(0.0, b.height);
+            }
+            state->picture = strip;
+        }
+    }
+    start();
+    double contentRows = 0;
+    for (const auto& page : state->pages) contentRows += std::max(0.0, page->getContentBox().height) * sy;
+    if (state->picture) contentRows = state->picture->height;
+    const double viewRows = h;
+    const double p = track.duration > 0 ? local / track.duration : 0;
+    const bool down = param(item, "direction") == "cd_topToBottom";
+    // Bottom to top: at 0 the view lies just above the content, at the end just below it.
+    const double viewTop = down ? contentRows - (contentRows + viewRows) * p : -viewRows + (contentRows + viewRows) * p;
+    const int offset = int(std::lround(std::clamp(viewTop, -1e9, 1e9)));
+    Picture view;
+    view.width = w, view.height = h;
+    view.pixels.assign(size_t(w) * h * 4, 0);
+    if (state->picture) {
+        const Picture& strip = *state->picture;
+        for (int y = 0; y < h; ++y) {
+            const int row = y + offset;
+            if (row >= 0 && row < strip.height)
+                std::memcpy(&view.pixels[size_t(y) * w * 4], &strip.pixels[size_t(row) * w * 4], size_t(w) * 4);
+        }
+    } else {
+        // The pages the view crosses, each drawn at its place in it.
+        double y = 0;
+        for (const auto& page : state->pages) {
+            const DocRect b = page->getContentBox();
+            const double height = std::max(0.0, b.height);
+            if ((y + height) * sy > offset && y * sy < offset + h)
+                overInto(*renderDocument(*page, w, h, sx, sy, b.x, b.y + offset / sy - y), view);
+            y += height;
+        }
+    }
+    overInto(view, *frame);
+    return frame;
+}
+
 void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
     if (!step.image) return;
     const Picture& image = *step.image;
     const int W = m_settings.width;
-    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile) {
+    const bool nestedTheme = step.effect == Effect::Theme && step.item && !step.item->infileId.empty();
+    if (step.effect == Effect::Nested || step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
+        step.effect == Effect::Credits || step.effect == Effect::Authoring || nestedTheme) {
         for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)
             std::memcpy(&layer[(size_t(y - band.first) * W + step.x0) * 4],
                         &image.pixels[size_t(y - step.y0) * image.width * 4], size_t(image.width) * 4);
@@ -470,6 +708,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
     auto warp = std::make_shared<Warp>();
     warp->left = left, warp->top = top, warp->viewW = viewW, warp->viewH = viewH;
+    warp->fixedX0 = int(std::lround((fullW - pw) / 2 * w / fullW)), warp->fixedX1 = int(std::lround((fullW + pw) / 2 * w / fullW));
+    warp->fixedY0 = int(std::lround((fullH - ph) / 2 * h / fullH)), warp->fixedY1 = int(std::lround((fullH + ph) / 2 * h / fullH));
     std::vector<int32_t>& cols = warp->cols;
     std::vector<int32_t>& rows = warp->rows;
     std::vector<uint16_t>& colW = warp->colW;
@@ -561,6 +801,15 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
     }
     if (paramBool(item, "enableshadow", false) && !(bg.r == 0 && bg.g == 0 && bg.b == 0))
         renderShadow(step, left, top, w / viewW, h / viewH, picture->width, picture->height, layer, band);
+    if (paramBool(item, "usestaticbackground", false)) {
+        // The bands of the full view keep the background while the picture moves and zooms.
+        for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
+            uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
+            const bool rowBand = oy < warp.fixedY0 || oy >= warp.fixedY1;
+            for (int ox = 0; ox < w; ++ox)
+                if (rowBand || ox < warp.fixedX0 || ox >= warp.fixedX1) std::memcpy(out + ox * 4, bgPx, 4);
+        }
+    }
 }
 
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
@@ -598,8 +847,10 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             step.picture = pictureOf(*track, step.h);
             if (step.picture) step.warp = warpOf(step, t);
         }
-        if (step.effect == Effect::Clip || step.effect == Effect::Nested) prepareVideo(step, t);
+        if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme) prepareVideo(step, t);
         if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);
+        if (step.effect == Effect::Subtitle || step.effect == Effect::Credits || step.effect == Effect::Authoring)
+            step.image = documentOf(step, t);
         if (step.effect == Effect::Blank && param(track->item, "backgroundType") == "bt_gradient")
             step.gradient = gradientOf(*track);
         steps.push_back(std::move(step));
@@ -638,14 +889,19 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::KenBurns:
             case Effect::Clip:
             case Effect::Nested:
+            case Effect::Theme:
             case Effect::SubtitleFile:
+            case Effect::Subtitle:
+            case Effect::Credits:
+            case Effect::Authoring:
             case Effect::Blank:
             case Effect::BlackFrame: {
                 Layer layer(bytes, 0);
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
-                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested ||
-                           step.effect == Effect::SubtitleFile) {
+                } else if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme ||
+                           step.effect == Effect::SubtitleFile || step.effect == Effect::Subtitle ||
+                           step.effect == Effect::Credits || step.effect == Effect::Authoring) {
                     renderClip(step, layer, band);
                 } else if (step.gradient) {
                     for (int y = std::max(band.first, step.y0); y < std::min(band.second, step.y0 + step.h); ++y)

@@ -39,6 +39,10 @@ enum class Effect {
     MFilter,
     // The lines of a subtitle file, drawn as a layer of their own.
     SubtitleFile,
+    // Graphic documents: a subtitle or title, credits pages, a menu page layer.
+    Subtitle, Credits, Authoring,
+    // A theme movie: its movies one after another.
+    Theme,
 };
 
 class ClipReader;
@@ -78,6 +82,8 @@ private:
         std::vector<int32_t> cols, rows;
         std::vector<uint16_t> colW, rowW;
         int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
+        // Where the whole picture sits in the full view: the bands outside stay put with a static background.
+        int fixedX0 = 0, fixedX1 = 0, fixedY0 = 0, fixedY1 = 0;
     };
     struct Step {
         const Track* track;
@@ -113,12 +119,15 @@ private:
     std::map<std::string, Effect> m_effects;
     std::map<std::string, std::shared_ptr<MFilterModule>> m_filters;  // by src
     std::mutex m_cacheMutex;
-    std::map<const Track*, std::shared_ptr<ClipReader>> m_clips;
-    std::map<std::tuple<const Track*, int, int>, std::shared_ptr<Renderer>> m_nested;
+    std::map<const Item*, std::shared_ptr<ClipReader>> m_clips;
+    std::map<std::tuple<const Item*, int, int>, std::shared_ptr<Renderer>> m_nested;
     std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
     struct SubtitleState;
     std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
     std::shared_ptr<const Picture> subtitleOf(const Step& step, double t);
+    struct DocumentState;
+    std::map<const Track*, std::shared_ptr<DocumentState>> m_documents;
+    std::shared_ptr<const Picture> documentOf(const Step& step, double t);
 
 public:
     ~Renderer();

@@ -5,12 +5,13 @@
 #include <tinyxml.h>
 
 #include "dvd/Author.h"
+#include "core/Xml.h"
 
 namespace quillmere::dvd {
 
 Job parseJob(const std::string& text) {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    core::parseXmlText(document, text, TIXML_DEFAULT_ENCODING);
     if (document.Error()) throw std::runtime_error(std::string("job does not parse: ") + document.ErrorDesc());
     const TiXmlElement* root = document.RootElement();
     if (!root || std::string(root->Value()) != "moviedisc") throw std::runtime_error("no moviedisc job");

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "moviedisc/infilexml/Infile.h"
 #include "moviedisc/infilexml/XmlSupport.h"
 #include "vesk/Exception.h"
 
@@ -178,7 +179,16 @@ void CTheme::writeXml(TiXmlNode* node) {
 
 // --- effect
 
+CEffect::CEffect() = default;
+CEffect::~CEffect() = default;
+
 String CEffect::getElementName() const { return String(u"effect"); }
+
+void CEffect::addTrack(const vesk::P<CTrack>& track) { m_tracks.push_back(track); }
+
+int32_t CEffect::getTrackCount() const { return int32_t(m_tracks.size()); }
+
+vesk::P<CTrack> CEffect::getTrack(int32_t index) const { return m_tracks[size_t(index)]; }
 
 void CEffect::readXml(const TiXmlElement* element) {
     readId(element);

@@ -9,6 +9,8 @@
 
 namespace moviedisc::infilexml {
 
+class CTrack;
+
 // The part of the frame a video uses, in pixels.
 class CRect : public vesk::CObject, public virtual IInfileXmlNode {
 public:
@@ -166,6 +168,8 @@ private:
 
 class CEffect : public CTrackItem {
 public:
+    CEffect();
+    ~CEffect() override;
     vesk::String getElementName() const override;
     void readXml(const TiXmlElement* element) override;
     void writeXml(TiXmlNode* node) override;
@@ -188,7 +192,13 @@ public:
     virtual int32_t getStringParameterCount() const;
     virtual bool hasStringParameter(const vesk::String& name) const;
 
+    // The tracks a menu movie's producer fills it with; kept in memory only, never in the text.
+    void addTrack(const vesk::P<CTrack>& track);
+    int32_t getTrackCount() const;
+    vesk::P<CTrack> getTrack(int32_t index) const;
+
 private:
+    std::vector<vesk::P<CTrack>> m_tracks;
     vesk::P<vesk::IURI> m_uri;
     std::vector<vesk::P<CFloat>> m_floats;
     std::vector<vesk::P<CString>> m_strings;

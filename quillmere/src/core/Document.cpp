@@ -1,0 +1,1042 @@
+#include "Document.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <tinyxml.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <strings.h>
+
+#include "Xml.h"
+
+namespace quillmere::core {
+
+namespace {
+
+// Text boxes are laid out as the editor's painter does on a bitmap: document units are millimetres
+// at the drawing context's 72 pixels per inch, a point is a pixel there, then the laid-out box is
+// scaled onto the target.
+constexpr double kLayoutPixelsPerMm = 72.0 / 25.4;
+constexpr double kFontPixelsPerPoint = 1.0;
+constexpr double kDegToRad = 0.017453292519943295;
+// A reflection beyond this many pixels (a damaged file) is not drawn.
+constexpr double kMaxReflectionPixels = double(1 << 24);
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct Pen {
+    Rgba colour;
+    int style = 100;  // wx's solid; 106 transparent
+    int width = 1;
+};
+
+struct Brush {
+    Rgba colour;
+    int style = 100;
+};
+
+struct TextStyle {
+    std::string face;
+    double points = 0, pixels = 0;
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool hasColour = false, hasBackground = false;
+    Rgba colour, background;
+    int alignment = 0;  // wx: 1 left, 2 centre, 3 right, 4 justified
+    double spaceBefore = 0, spaceAfter = 0, leftIndent = 0, leftSubIndent = 0, rightIndent = 0;  // tenths of mm
+    int lineSpacing = 10;
+};
+
+struct TextRun {
+    std::string text;
+    TextStyle style;
+};
+
+struct Paragraph {
+    TextStyle style;
+    std::vector<TextRun> runs;
+};
+
+}  // namespace
+
+struct DocElement {
+    enum class Kind { Image, Text, Line, Circle, Rectangle, Shape, Label, StateButton, Mirror, Table, Other };
+    Kind kind = Kind::Other;
+    double cx = 0, cy = 0, w = 0, h = 0, rotation = 0;
+    bool mirrorX = false, mirrorY = false, coloured = true, visible = true;
+    int flags = 0;
+    Pen pen;
+    Brush brush;
+    double penMm = 0;
+    // Shape
+    int shape = 0;  // rectangle, rounded rectangle, ellipse, free form
+    double cornerRadius = 5;
+    bool gradient = false;
+    Rgba gradientStart, gradientEnd;
+    std::vector<std::pair<double, double>> points;  // free-form outline in its own units
+    // Image
+    std::shared_ptr<const Picture> picture;
+    double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    // Text
+    std::vector<Paragraph> paragraphs;
+    // Line
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // Label, state button
+    std::string label;
+    TextStyle labelStyle;
+    // Mirror
+    std::shared_ptr<GraphicDocument> nested;
+    // Table: row heights, column widths (0 for a hidden column), cells row by row
+    struct Cell {
+        std::vector<Paragraph> paragraphs;
+        double margin = 0;
+        int align = 0;  // top, centre, bottom
+    };
+    std::vector<double> rowHeights, columnWidths;
+    std::vector<std::vector<Cell>> cells;
+};
+
+namespace {
+
+const TiXmlElement* child(const TiXmlElement* e, const char* name) {
+    if (!e) return nullptr;
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (strcasecmp(c->Value(), name) == 0) return c;
+    return nullptr;
+}
+
+// Numbers never follow the locale.
+bool number(const char* text, double* out) {
+    if (!text) return false;
+    while (*text == ' ') ++text;
+    const char* end = text + std::strlen(text);
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || ptr == text || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// Within int whatever a damaged file says.
+int toInt(double v) { return int(std::clamp(v, -1e9, 1e9)); }
+
+double num(const TiXmlElement* e, const char* name, double fallback) {
+    double v = fallback;
+    if (e && number(e->Attribute(name), &v)) return v;
+    return fallback;
+}
+
+bool boolean(const TiXmlElement* e, const char* name, bool fallback) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    if (!v) return fallback;
+    return strcasecmp(v, "true") == 0 || std::strcmp(v, "1") == 0;
+}
+
+std::string text(const TiXmlElement* e, const char* name) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    return v ? v : "";
+}
+
+bool readColour(const TiXmlElement* parent, const char* key, Rgba* out) {
+    const TiXmlElement* c = child(parent, key);
+    if (!c) return false;
+    auto channel = [&](const char* name) { return (toInt(num(c, name, 0)) & 255) / 255.0; };
+    *out = Rgba{channel("red"), channel("green"), channel("blue"), channel("alpha")};
+    return true;
+}
+
+void readPen(const TiXmlElement* parent, Pen* pen) {
+    const TiXmlElement* c = child(parent, "pen");
+    if (!c) return;
+    readColour(c, "color", &pen->colour);
+    pen->style = toInt(num(c, "style", 100));
+    pen->width = std::clamp(toInt(num(c, "width", 1)), 0, 1000);
+}
+
+void readBrush(const TiXmlElement* parent, Brush* brush) {
+    const TiXmlElement* c = child(parent, "brush");
+    if (!c) return;
+    readColour(c, "color", &brush->colour);
+    brush->style = toInt(num(c, "style", 100));
+}
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// "#rrggbb" (rich text) or "#rrggbbaa".
+bool parseHexColour(const std::string& t, Rgba* out) {
+    if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
+    int v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < t.size(); i += 2) {
+        const int hi = hexDigit(t[i + 1]), lo = hexDigit(t[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        v[i / 2] = hi * 16 + lo;
+    }
+    *out = Rgba{v[0] / 255.0, v[1] / 255.0, v[2] / 255.0, v[3] / 255.0};
+    return true;
+}
+
+void applyTextAttributes(const TiXmlElement* e, TextStyle& s) {
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name(), value = a->Value() ? a->Value() : "";
+        double v = 0;
+        const bool isNumber = number(value.c_str(), &v);
+        if (name == "textcolor") s.hasColour = parseHexColour(value, &s.colour) || s.hasColour;
+        else if (name == "bgcolor") s.hasBackground = parseHexColour(value, &s.background);
+        else if (name == "fontface") s.face = value;
+        else if ((name == "fontpointsize" || name == "fontsize") && isNumber && v > 0) s.points = std::min(v, 1000.0), s.pixels = 0;
+        else if (name == "fontpixelsize" && isNumber && v > 0) s.pixels = std::min(v, 1000.0), s.points = 0;
+        else if (name == "fontweight" && isNumber) s.bold = v >= 600 || v == 92;
+        else if (name == "fontstyle" && isNumber) s.italic = v == 93 || v == 94;
+        else if (name == "fontunderlined" && isNumber) s.underline = v != 0;
+        else if (name == "fontstrikethrough" && isNumber) s.strike = v != 0;
+        else if (name == "alignment" && isNumber) s.alignment = toInt(v);
+        else if (name == "parspacingbefore" && isNumber) s.spaceBefore = std::clamp(v, 0.0, 10000.0);
+        else if (name == "parspacingafter" && isNumber) s.spaceAfter = std::clamp(v, 0.0, 10000.0);
+        else if (name == "leftindent" && isNumber) s.leftIndent = std::clamp(v, -10000.0, 10000.0);
+        else if (name == "leftsubindent" && isNumber) s.leftSubIndent = std::clamp(v, -10000.0, 10000.0);
+        else if (name == "rightindent" && isNumber) s.rightIndent = std::clamp(v, -10000.0, 10000.0);
+        else if (name == "linespacing" && isNumber && v > 0) s.lineSpacing = int(std::min(v, 100.0));
+    }
+}
+
+// The text of a run: wx puts quotes round a text that begins or ends with a space.
+std::string runText(const TiXmlElement* e) {
+    std::string t;
+    for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling())
+        if (const TiXmlText* piece = n->ToText()) t += piece->Value();
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    return t;
+}
+
+void readRichParagraphs(const TiXmlElement* layout, const TextStyle& base, std::vector<Paragraph>& out, int depth) {
+    if (depth > 32) return;
+    TextStyle layoutStyle = base;
+    applyTextAttributes(layout, layoutStyle);
+    // The editor's painter aligns by the paragraphs' own attributes only.
+    layoutStyle.alignment = base.alignment;
+    for (const TiXmlElement* p = layout->FirstChildElement(); p; p = p->NextSiblingElement()) {
+        const std::string name = p->Value();
+        if (name == "paragraphlayout") {
+            readRichParagraphs(p, layoutStyle, out, depth + 1);
+            continue;
+        }
+        if (name != "paragraph") continue;
+        Paragraph paragraph;
+        paragraph.style = layoutStyle;
+        applyTextAttributes(p, paragraph.style);
+        for (const TiXmlElement* r = p->FirstChildElement(); r; r = r->NextSiblingElement()) {
+            TextRun run;
+            run.style = paragraph.style;
+            applyTextAttributes(r, run.style);
+            const std::string kind = r->Value();
+            if (kind == "text") {
+                run.text = runText(r);
+            } else if (kind == "symbol") {
+                double code = 0;
+                const char* body = r->GetText();
+                if (!body || !number(body, &code)) continue;
+                // The rich-text line break (29) and tabs; other control codes draw nothing.
+                if (code == 29) run.text = "\u2028";
+                else if (code == 9) run.text = "\t";
+                else if (code >= 32 && code < 0x110000) {
+                    char buffer[8] = {};
+                    const int n = g_unichar_to_utf8(gunichar(code), buffer);
+                    run.text.assign(buffer, size_t(n));
+                } else continue;
+            } else {
+                continue;
+            }
+            paragraph.runs.push_back(std::move(run));
+        }
+        out.push_back(std::move(paragraph));
+    }
+}
+
+std::vector<Paragraph> readRichText(const std::vector<uint8_t>& bytes, const TextStyle& base) {
+    std::vector<Paragraph> paragraphs;
+    TiXmlDocument doc;
+    const std::string textBytes(bytes.begin(), bytes.end());
+    parseXmlText(doc, textBytes);
+    if (doc.Error() || !doc.RootElement()) return paragraphs;
+    const TiXmlElement* root = doc.RootElement();
+    if (const TiXmlElement* layout = child(root, "paragraphlayout")) readRichParagraphs(layout, base, paragraphs, 0);
+    return paragraphs;
+}
+
+// A resource embedded as Base64, or named as an entry of the archive.
+const std::vector<uint8_t>* embeddedBytes(const TiXmlElement* parent, const char* name, std::vector<uint8_t>& store,
+                                          const ResourceArchive* archive) {
+    const TiXmlElement* c = child(parent, name);
+    if (!c) return nullptr;
+    std::string body;
+    for (const TiXmlNode* n = c->FirstChild(); n; n = n->NextSibling())
+        if (const TiXmlText* t = n->ToText()) body += t->Value();
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const char* entry = c->Attribute("name");
+        if (!archive || !entry || !archive->read(entry, store) || store.empty()) return nullptr;
+        return &store;
+    }
+    if (!decodeBase64Text(body, store) || store.empty()) return nullptr;
+    return &store;
+}
+
+std::shared_ptr<const Picture> readImage(const TiXmlElement* e, const ResourceArchive* archive) {
+    // A file named by the document is read when it is there; the embedded copy otherwise.
+    const std::string file = text(e, "filename");
+    if (!file.empty()) try {
+            return std::make_shared<const Picture>(decodePicture(file, 1 << 30));
+        } catch (const std::exception&) {
+        }
+    std::vector<uint8_t> bytes;
+    if (!embeddedBytes(e, "attachment-bitmap", bytes, archive)) return nullptr;
+    try {
+        return std::make_shared<const Picture>(decodePictureBytes(bytes.data(), bytes.size()));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+cairo_surface_t* surfaceOf(const Picture& picture) {
+    return cairo_image_surface_create_for_data(const_cast<uint8_t*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32,
+                                               picture.width, picture.height, picture.width * 4);
+}
+
+void setSource(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void setDash(cairo_t* cr, int style, double width) {
+    const double w = std::max(1.0, width);
+    if (style == 101) {  // dot
+        const double d[] = {w, w};
+        cairo_set_dash(cr, d, 2, 0);
+    } else if (style == 102) {  // long dash
+        const double d[] = {4 * w, 2 * w};
+        cairo_set_dash(cr, d, 2, 0);
+    } else if (style == 103) {  // short dash
+        const double d[] = {2 * w, 2 * w};
+        cairo_set_dash(cr, d, 2, 0);
+    } else if (style == 104) {  // dot dash
+        const double d[] = {3 * w, w, w, w};
+        cairo_set_dash(cr, d, 4, 0);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+}
+
+// Fills with the brush, then strokes the path with the pen in device pixels.
+void fillAndStroke(cairo_t* cr, const Brush* brush, const Pen& pen, double penWidth, bool gradient = false,
+                   const Rgba* from = nullptr, const Rgba* to = nullptr, double gx0 = 0, double gx1 = 0, double gy = 0) {
+    if (gradient) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(gx0, gy, gx1, gy);
+        cairo_pattern_add_color_stop_rgba(p, 0, from->r, from->g, from->b, from->a);
+        cairo_pattern_add_color_stop_rgba(p, 1, to->r, to->g, to->b, to->a);
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+    } else if (brush && brush->style != 106) {
+        setSource(cr, brush->colour);
+        cairo_fill_preserve(cr);
+    }
+    if (pen.style != 106 && penWidth >= 0) {
+        setSource(cr, pen.colour);
+        cairo_set_line_width(cr, std::max(1.0, penWidth));
+        setDash(cr, pen.style, penWidth);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::max(0.0, std::min({r, std::fabs(w) / 2, std::fabs(h) / 2}));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+PangoFontDescription* fontOf(const TextStyle& s, double scale) {
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, s.face.empty() ? "Sans" : s.face.c_str());
+    pango_font_description_set_weight(font, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const double px = s.pixels > 0 ? s.pixels : (s.points > 0 ? s.points : 10) * kFontPixelsPerPoint;
+    pango_font_description_set_absolute_size(font, std::max(1.0, px * scale) * PANGO_SCALE);
+    return font;
+}
+
+std::string validUtf8(const std::string& text) {
+    const char* end = nullptr;
+    return g_utf8_validate(text.c_str(), gssize(text.size()), &end) ? text : std::string(text.c_str(), end);
+}
+
+// Lays the paragraphs out in a box of width × height layout pixels at the origin of the current
+// matrix, clipped to the box; draws them unless only measuring. The height they take.
+double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height,
+                      bool draw = true) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    double y = 0;
+    const double tenth = kLayoutPixelsPerMm / 10;
+    for (const Paragraph& p : paragraphs) {
+        y += p.style.spaceBefore * tenth;
+        std::string text;
+        PangoAttrList* attrs = pango_attr_list_new();
+        for (const TextRun& run : p.runs) {
+            const std::string piece = validUtf8(run.text);
+            const guint from = guint(text.size());
+            text += piece;
+            const guint to = guint(text.size());
+            if (from == to) continue;
+            auto add = [&](PangoAttribute* a) {
+                a->start_index = from;
+                a->end_index = to;
+                pango_attr_list_insert(attrs, a);
+            };
+            PangoFontDescription* font = fontOf(run.style, 1.0);
+            add(pango_attr_font_desc_new(font));
+            pango_font_description_free(font);
+            const Rgba c = run.style.hasColour ? run.style.colour : Rgba{};
+            add(pango_attr_foreground_new(guint16(c.r * 65535), guint16(c.g * 65535), guint16(c.b * 65535)));
+            if (run.style.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            if (run.style.strike) add(pango_attr_strikethrough_new(TRUE));
+            if (run.style.hasBackground)
+                add(pango_attr_background_new(guint16(run.style.background.r * 65535), guint16(run.style.background.g * 65535),
+                                              guint16(run.style.background.b * 65535)));
+        }
+        const double left = (p.style.leftIndent + p.style.leftSubIndent) * tenth;
+        const double right = p.style.rightIndent * tenth;
+        // Boxes beyond any page (a damaged file) are laid out a million pixels wide at most.
+        const double avail = std::clamp(width - left - right, 1.0, 1e6);
+        PangoFontDescription* base = fontOf(p.style, 1.0);
+        pango_layout_set_font_description(layout, base);
+        pango_font_description_free(base);
+        pango_layout_set_text(layout, text.c_str(), int(text.size()));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+        pango_layout_set_width(layout, int(avail * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_indent(layout, int(-p.style.leftSubIndent * tenth * PANGO_SCALE));
+        pango_layout_set_justify(layout, p.style.alignment == 4);
+        pango_layout_set_alignment(layout, p.style.alignment == 2   ? PANGO_ALIGN_CENTER
+                                           : p.style.alignment == 3 ? PANGO_ALIGN_RIGHT
+                                                                    : PANGO_ALIGN_LEFT);
+        pango_layout_set_spacing(layout, 0);
+        if (p.style.lineSpacing != 10) pango_layout_set_line_spacing(layout, float(p.style.lineSpacing / 10.0));
+        else pango_layout_set_line_spacing(layout, 0);
+        int pw = 0, ph = 0;
+        pango_layout_get_pixel_size(layout, &pw, &ph);
+        if (text.empty()) {
+            // An empty paragraph still takes a line of its font.
+            pango_layout_set_text(layout, " ", 1);
+            pango_layout_get_pixel_size(layout, &pw, &ph);
+        } else if (draw) {
+            cairo_move_to(cr, left, y);
+            pango_cairo_show_layout(cr, layout);
+        }
+        y += ph + p.style.spaceAfter * tenth;
+        if (y > height) break;
+    }
+    g_object_unref(layout);
+    cairo_restore(cr);
+    return y;
+}
+
+// The device rectangle of the element's unrotated box.
+struct Device {
+    double x, y, w, h, cx, cy;
+};
+
+Device deviceOf(const DocElement& e, double sx, double sy, double ox, double oy) {
+    double x = (e.cx - e.w / 2) * sx + ox, y = (e.cy - e.h / 2) * sy + oy, w = e.w * sx, h = e.h * sy;
+    if (w < 0) x += w, w = -w;
+    if (h < 0) y += h, h = -h;
+    return Device{x, y, w, h, x + w / 2, y + h / 2};
+}
+
+// Turns and mirrors about the device centre as the editor's shapes and pictures do.
+void turnAbout(cairo_t* cr, const DocElement& e, double cx, double cy) {
+    cairo_translate(cr, cx, cy);
+    if (std::fabs(e.rotation) > 0.001) cairo_rotate(cr, e.rotation * kDegToRad);
+    cairo_scale(cr, e.mirrorY ? -1 : 1, e.mirrorX ? -1 : 1);
+    cairo_translate(cr, -cx, -cy);
+}
+
+std::shared_ptr<const Picture> greyOf(const Picture& p) {
+    auto grey = std::make_shared<Picture>(p);
+    for (size_t i = 0; i < grey->pixels.size(); i += 4) {
+        uint8_t* q = &grey->pixels[i];
+        const uint8_t v = uint8_t(std::lround(0.114 * q[0] + 0.587 * q[1] + 0.299 * q[2]));
+        q[0] = q[1] = q[2] = std::min(v, q[3]);
+    }
+    return grey;
+}
+
+void drawPictureRect(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx,
+                     double dy, double dw, double dh) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dx, dy, dw, dh);
+    cairo_clip(cr);
+    cairo_translate(cr, dx, dy);
+    cairo_scale(cr, dw / sw, dh / sh);
+    cairo_set_source_surface(cr, surface, -sx, -sy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void paintImage(cairo_t* cr, const DocElement& e, const Device& d) {
+    if (!e.picture || e.picture->width <= 0 || e.picture->height <= 0) return;
+    const std::shared_ptr<const Picture> picture = e.coloured ? e.picture : greyOf(*e.picture);
+    cairo_surface_t* surface = surfaceOf(*picture);
+    cairo_save(cr);
+    turnAbout(cr, e, d.cx, d.cy);
+    const double W = picture->width, H = picture->height;
+    const double l = e.marginLeft, t = e.marginTop, r = e.marginRight, b = e.marginBottom;
+    if (l <= 0 && t <= 0 && r <= 0 && b <= 0) {
+        drawPictureRect(cr, surface, 0, 0, W, H, d.x, d.y, d.w, d.h);
+    } else {
+        // Nine slices: the corners keep their size, the edges and the middle stretch.
+        const double sxs[4] = {0, l, W - r, W}, sys[4] = {0, t, H - b, H};
+        const double dxs[4] = {d.x, d.x + l, d.x + d.w - r, d.x + d.w}, dys[4] = {d.y, d.y + t, d.y + d.h - b, d.y + d.h};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                drawPictureRect(cr, surface, sxs[i], sys[j], sxs[i + 1] - sxs[i], sys[j + 1] - sys[j], dxs[i], dys[j],
+                                dxs[i + 1] - dxs[i], dys[j + 1] - dys[j]);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+void paintText(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy) {
+    const double lw = std::trunc(e.w * kLayoutPixelsPerMm), lh = std::trunc(e.h * kLayoutPixelsPerMm);
+    if (lw <= 0 || lh <= 0 || e.paragraphs.empty()) return;
+    const double zx = sx / kLayoutPixelsPerMm, zy = sy / kLayoutPixelsPerMm;
+    if (!(std::fabs(zx) > 1e-6 && std::fabs(zx) < 1e6 && std::fabs(zy) > 1e-6 && std::fabs(zy) < 1e6)) return;
+    cairo_save(cr);
+    cairo_translate(cr, d.cx, d.cy);
+    cairo_scale(cr, (e.mirrorY ? -1 : 1) * zx, (e.mirrorX ? -1 : 1) * zy);
+    if (std::fabs(e.rotation) > 0.001) cairo_rotate(cr, e.rotation * kDegToRad);
+    cairo_translate(cr, -lw / 2, -lh / 2);
+    if (e.coloured) {
+        drawParagraphs(cr, e.paragraphs, lw, lh);
+    } else {
+        // Not coloured: the text's coverage in grey.
+        cairo_push_group(cr);
+        drawParagraphs(cr, e.paragraphs, lw, lh);
+        cairo_pattern_t* group = cairo_pop_group(cr);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_mask(cr, group);
+        cairo_pattern_destroy(group);
+    }
+    cairo_restore(cr);
+}
+
+void paintShape(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy) {
+    cairo_save(cr);
+    turnAbout(cr, e, d.cx, d.cy);
+    switch (e.shape) {
+        case 1: roundedRectangle(cr, d.x, d.y, d.w, d.h, e.cornerRadius * (sx + sy) / 2); break;
+        case 2:
+            if (d.w > 0 && d.h > 0) {
+                cairo_save(cr);
+                cairo_translate(cr, d.cx, d.cy);
+                cairo_scale(cr, d.w / 2, d.h / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+            }
+            break;
+        case 3: {
+            if (e.points.empty()) break;
+            double minX = e.points[0].first, maxX = minX, minY = e.points[0].second, maxY = minY;
+            for (const auto& [x, y] : e.points) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            if (maxX - minX < 1e-12 || maxY - minY < 1e-12) break;
+            bool first = true;
+            for (const auto& [x, y] : e.points) {
+                const double px = d.x + (x - minX) * d.w / (maxX - minX), py = d.y + (y - minY) * d.h / (maxY - minY);
+                if (first) cairo_move_to(cr, px, py);
+                else cairo_line_to(cr, px, py);
+                first = false;
+            }
+            cairo_close_path(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            break;
+        }
+        default: cairo_rectangle(cr, d.x, d.y, d.w, d.h); break;
+    }
+    const double penWidth = e.penMm > 0.0001 ? std::floor(e.penMm * 72 / 25.4 + 0.5) : e.pen.width;
+    fillAndStroke(cr, &e.brush, e.pen, penWidth, e.gradient, &e.gradientStart, &e.gradientEnd, d.x, d.x + d.w, d.y);
+    cairo_restore(cr);
+}
+
+void paintLabel(cairo_t* cr, const std::string& label, const TextStyle& style, const Rgba& ink, const Device& d,
+                bool shrink) {
+    if (label.empty()) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    TextStyle s = style;
+    const std::string t = validUtf8(label);
+    pango_layout_set_text(layout, t.c_str(), -1);
+    int tw = 0, th = 0;
+    for (;;) {
+        PangoFontDescription* font = fontOf(s, 1.0);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_get_pixel_size(layout, &tw, &th);
+        if (!shrink || (tw <= d.w && th <= d.h) || s.points < 5) break;
+        s.points = std::min(s.points - 1, std::max(2 * d.h + 2, 5.0));
+    }
+    const bool fits = tw <= d.w && th <= d.h;
+    cairo_move_to(cr, fits ? std::trunc(d.x + d.w / 2 - tw / 2.0) : d.x, fits ? std::trunc(d.y + d.h / 2 - th / 2.0) : d.y);
+    setSource(cr, ink);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+}
+
+void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth);
+
+// Rows grow to hold their tallest text; columns keep their widths. Units from the table's top-left.
+void paintTable(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, double ox, double oy) {
+    const double u = kLayoutPixelsPerMm;
+    const double zx = (e.mirrorY ? -1 : 1) * sx / u, zy = (e.mirrorX ? -1 : 1) * sy / u;
+    const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) > 1e-6 && std::fabs(v) < 1e6; };
+    if (!usable(zx) || !usable(zy)) return;
+    const size_t rows = e.rowHeights.size(), cols = e.columnWidths.size();
+    std::vector<double> heights(rows);
+    cairo_save(cr);
+    for (size_t r = 0; r < rows; ++r) {
+        double h = e.rowHeights[r];
+        for (size_t c = 0; c < cols; ++c) {
+            const DocElement::Cell& cell = e.cells[r][c];
+            if (e.columnWidths[c] <= 0 || cell.paragraphs.empty()) continue;
+            const double w = std::trunc((e.columnWidths[c] - 2 * cell.margin) * u);
+            if (w <= 0) continue;
+            const double th = drawParagraphs(cr, cell.paragraphs, w, 1e7, false);
+            if (h < th / u) h = th / u + 2 * cell.margin;
+        }
+        heights[r] = std::max(h, 4.0);
+    }
+    // The bounding box (turned) clips the table.
+    const double a = e.rotation * kDegToRad, bw = d.w * std::fabs(std::cos(a)) + d.h * std::fabs(std::sin(a));
+    const double bh = d.w * std::fabs(std::sin(a)) + d.h * std::fabs(std::cos(a));
+    cairo_rectangle(cr, std::floor(d.cx - bw / 2), std::floor(d.cy - bh / 2), std::floor(bw) + 2, std::floor(bh) + 2);
+    cairo_clip(cr);
+    const double left = e.cx - e.w / 2, top = e.cy - e.h / 2;
+    double y = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        double x = 0;
+        for (size_t c = 0; c < cols; ++c) {
+            if (e.columnWidths[c] <= 0) continue;
+            const DocElement::Cell& cell = e.cells[r][c];
+            const double m = cell.margin, iw = e.columnWidths[c] - 2 * m, ih = heights[r] - 2 * m;
+            // Cells whose corner lies outside the table's box are not drawn.
+            const bool inside = x + m >= 0 && x + m < e.w && y + m >= 0 && y + m < e.h;
+            if (inside && !cell.paragraphs.empty() && iw > 0 && ih > 0) {
+                const double W = std::trunc(iw * u), H = std::trunc(ih * u);
+                const double cx0 = std::floor((left + x + m) * sx + ox), cy0 = std::floor((top + y + m) * sy + oy);
+                const double cx1 = std::floor((left + x + m + iw) * sx + ox) + 1, cy1 = std::floor((top + y + m + ih) * sy + oy) + 1;
+                cairo_save(cr);
+                cairo_translate(cr, (cx0 + cx1) / 2, (cy0 + cy1) / 2);
+                cairo_scale(cr, zx, zy);
+                const double textHeight = cell.align ? drawParagraphs(cr, cell.paragraphs, W, H, false) : 0;
+                if (cell.align == 1) cairo_translate(cr, 0, (H - textHeight) / 2);
+                else if (cell.align == 2) cairo_translate(cr, 0, H - textHeight);
+                if (std::fabs(e.rotation) >= 0.0001) cairo_rotate(cr, a);
+                cairo_translate(cr, -W / 2, -H / 2);
+                drawParagraphs(cr, cell.paragraphs, W, H);
+                cairo_restore(cr);
+            }
+            x += e.columnWidths[c];
+        }
+        y += heights[r];
+    }
+    cairo_restore(cr);
+}
+
+void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth) {
+    if (!e.nested || depth > 8) return;
+    // The bounds of the turned box: what lies just above it, upside down and fading out downwards.
+    const Device d = deviceOf(e, sx, sy, ox, oy);
+    const double a = e.rotation * kDegToRad, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const double bw = d.w * c + d.h * s, bh = d.w * s + d.h * c;
+    // Cairo makes no picture wider or higher than 32767; a reflection is never larger than a frame.
+    if (!(bw >= 1 && bh >= 1 && bw <= 32767 && bh <= 32767 && bw * bh <= kMaxReflectionPixels)) return;
+    const int w = int(bw), h = int(bh);
+    const double bx = d.cx - bw / 2, by = d.cy - bh / 2;
+    if (!std::isfinite(bx) || !std::isfinite(by) || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) return;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(picture);
+        return;
+    }
+    cairo_t* inner = cairo_create(picture);
+    // Flipped: the document's rows just above the box, read bottom-up.
+    cairo_translate(inner, 0, h);
+    cairo_scale(inner, 1, -1);
+    e.nested->paint(inner, sx, sy, ox - bx, oy - by + bh);
+    cairo_destroy(inner);
+    cairo_surface_flush(picture);
+    uint8_t* px = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < h; ++y) {
+        const int limit = std::max(0, int(100.0 - 100.0 / h * y));
+        for (int x = 0; x < w; ++x) {
+            uint8_t* q = px + size_t(y) * stride + size_t(x) * 4;
+            if (q[3] <= limit) continue;
+            for (int k = 0; k < 3; ++k) q[k] = uint8_t(q[k] * limit / q[3]);
+            q[3] = uint8_t(limit);
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, picture, std::trunc(bx), std::trunc(by));
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+}
+
+void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth) {
+    const Device d = deviceOf(e, sx, sy, ox, oy);
+    switch (e.kind) {
+        case DocElement::Kind::Image: paintImage(cr, e, d); break;
+        case DocElement::Kind::Text: paintText(cr, e, d, sx, sy); break;
+        case DocElement::Kind::Shape: paintShape(cr, e, d, sx, sy); break;
+        case DocElement::Kind::Rectangle: {
+            cairo_rectangle(cr, std::floor(d.x) + 0.5, std::floor(d.y) + 0.5, std::floor(d.w), std::floor(d.h));
+            fillAndStroke(cr, &e.brush, e.pen, e.pen.width);
+            break;
+        }
+        case DocElement::Kind::Circle: {
+            cairo_arc(cr, std::trunc(d.cx), std::trunc(d.cy), std::max(0.0, std::trunc(d.w / 2)), 0, 2 * M_PI);
+            const double width = e.penMm > 0.0001 ? std::floor(e.penMm * 72 / 25.4 + 0.5) : e.pen.width;
+            fillAndStroke(cr, &e.brush, e.pen, width);
+            break;
+        }
+        case DocElement::Kind::Line: {
+            cairo_move_to(cr, std::trunc(e.x1 * sx + ox) + 0.5, std::trunc(e.y1 * sy + oy) + 0.5);
+            cairo_line_to(cr, std::trunc(e.x2 * sx + ox) + 0.5, std::trunc(e.y2 * sy + oy) + 0.5);
+            const double width = e.penMm > 0.0001 ? std::floor(e.penMm * 72 / 25.4 + 0.5) : e.pen.width;
+            fillAndStroke(cr, nullptr, e.pen, width);
+            break;
+        }
+        case DocElement::Kind::Label: {
+            const Device outer{std::floor(d.x), std::floor(d.y), std::floor(d.w) + 1, std::floor(d.h) + 1, 0, 0};
+            paintLabel(cr, e.label, e.labelStyle, e.labelStyle.colour, outer, true);
+            break;
+        }
+        case DocElement::Kind::StateButton: {
+            Rgba fill{200 / 255.0, 200 / 255.0, 200 / 255.0, 1}, ink{0, 0, 0, 1};
+            if ((e.flags & 0x100) && (e.flags & 0x4)) fill = Rgba{0, 0, 1, 1}, ink = Rgba{1, 1, 1, 1};
+            else if (e.flags & 0x100) fill = Rgba{0, 1, 0, 1}, ink = Rgba{1, 1, 1, 1};
+            else if (e.flags & 0x4) fill = Rgba{1, 0, 0, 1}, ink = Rgba{1, 1, 1, 1};
+            const Device outer{std::floor(d.x), std::floor(d.y), std::floor(d.w) + 1, std::floor(d.h) + 1, 0, 0};
+            roundedRectangle(cr, outer.x + 0.5, outer.y + 0.5, outer.w - 1, outer.h - 1, 5);
+            Brush brush{fill, 100};
+            Pen pen{ink, 100, 1};
+            fillAndStroke(cr, &brush, pen, 1);
+            TextStyle s;
+            s.face = "Arial";
+            s.points = 8;
+            s.bold = true;
+            paintLabel(cr, e.label, s, ink, outer, false);
+            break;
+        }
+        case DocElement::Kind::Mirror: paintMirror(cr, e, sx, sy, ox, oy, depth); break;
+        case DocElement::Kind::Table: paintTable(cr, e, d, sx, sy, ox, oy); break;
+        case DocElement::Kind::Other: break;
+    }
+}
+
+TextStyle defaultFontOf(const TiXmlElement* e) {
+    TextStyle s;
+    s.hasColour = true;
+    if (const TiXmlElement* f = child(e, "defaultFont")) {
+        s.face = text(f, "font");
+        s.italic = num(f, "fontStyle", 90) == 93 || num(f, "fontStyle", 90) == 94;
+        s.bold = num(f, "fontWeight", 90) == 92;
+        s.underline = boolean(f, "fontUnderlined", false);
+        const double size = num(f, "fontSize", 0);
+        if (size > 0) s.points = std::min(size, 1000.0);
+        parseHexColour(text(f, "textColour"), &s.colour);
+    }
+    return s;
+}
+
+}  // namespace
+
+struct DocumentReader {
+    std::map<std::string, std::shared_ptr<DocElement>> shared;  // by "unique"
+    int depth = 0;
+    const ResourceArchive* archive = nullptr;
+
+    void read(const TiXmlElement* root, GraphicDocument& doc) {
+        if (++depth > 16) return;
+        if (const TiXmlElement* b = child(root, "bounding-box"))
+            doc.m_boundingBox = DocRect{num(b, "x", 0), num(b, "y", 0), num(b, "width", 0), num(b, "height", 0)};
+        if (const TiXmlElement* c = child(root, "content-box")) {
+            doc.m_contentBox = DocRect{num(c, "x", 0), num(c, "y", 0), num(c, "width", 0), num(c, "height", 0)};
+            doc.m_hasContentBox = true;
+        }
+        for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const std::string name = e->Value();
+            if (name == "bounding-box" || name == "content-box" || name == "xdata") continue;
+            const std::string unique = text(e, "unique");
+            if (!unique.empty() && shared.count(unique)) {
+                doc.m_elements.push_back(shared[unique]);
+                continue;
+            }
+            auto element = readElement(e, name);
+            if (!element) continue;
+            if (!unique.empty()) shared[unique] = element;
+            doc.m_elements.push_back(element);
+        }
+        --depth;
+    }
+
+    std::shared_ptr<DocElement> readElement(const TiXmlElement* e, const std::string& name) {
+        auto el = std::make_shared<DocElement>();
+        if (const TiXmlElement* c = child(e, "center")) el->cx = num(c, "x", 0), el->cy = num(c, "y", 0);
+        if (const TiXmlElement* s = child(e, "size")) el->w = num(s, "width", 0), el->h = num(s, "height", 0);
+        el->rotation = num(e, "rotation", 0);
+        el->mirrorX = boolean(e, "mirror-x", false);
+        el->mirrorY = boolean(e, "mirror-y", false);
+        el->coloured = boolean(e, "coloured", true);
+        el->visible = boolean(e, "visible", true);
+        // Pens and brushes the writers leave out are the classes' black ones.
+        el->pen = Pen{};
+        el->brush = Brush{};
+        if (name == "image") {
+            el->kind = DocElement::Kind::Image;
+            el->picture = readImage(e, archive);
+            if (const TiXmlElement* m = child(e, "scale-margins")) {
+                el->marginLeft = std::max(0.0, num(m, "left", 0)), el->marginTop = std::max(0.0, num(m, "top", 0));
+                el->marginRight = std::max(0.0, num(m, "right", 0)), el->marginBottom = std::max(0.0, num(m, "bottom", 0));
+            }
+        } else if (name == "text" || name == "text-circle") {
+            el->kind = DocElement::Kind::Text;
+            std::vector<uint8_t> bytes;
+            if (embeddedBytes(e, "attachment-richtextbuffer", bytes, archive))
+                el->paragraphs = readRichText(bytes, defaultFontOf(e));
+        } else if (name == "shape") {
+            el->kind = DocElement::Kind::Shape;
+            readPen(e, &el->pen);
+            readBrush(e, &el->brush);
+            if (const TiXmlElement* g = child(e, "gradient")) {
+                readColour(g, "start", &el->gradientStart);
+                readColour(g, "end", &el->gradientEnd);
+                el->gradient = boolean(g, "ok", false);
+            }
+            const std::string shape = text(e, "shape");
+            el->shape = strcasecmp(shape.c_str(), "rounded-rectangle") == 0 ? 1
+                        : strcasecmp(shape.c_str(), "ellipse") == 0         ? 2
+                        : strcasecmp(shape.c_str(), "free-form") == 0       ? 3
+                                                                            : 0;
+            el->cornerRadius = num(e, "corner-radius", 5);
+            el->penMm = std::clamp(num(e, "pen-width-mm", 0), 0.0, 1000.0);
+            if (const TiXmlElement* form = child(e, "free-form"))
+                if (const TiXmlElement* points = child(form, "graphic-document"))
+                    for (const TiXmlElement* p = points->FirstChildElement("point"); p; p = p->NextSiblingElement("point"))
+                        if (const TiXmlElement* c = child(p, "center")) el->points.emplace_back(num(c, "x", 0), num(c, "y", 0));
+        } else if (name == "rectangle") {
+            el->kind = DocElement::Kind::Rectangle;
+            readPen(e, &el->pen);
+            readBrush(e, &el->brush);
+        } else if (name == "circle") {
+            el->kind = DocElement::Kind::Circle;
+        } else if (name == "line") {
+            el->kind = DocElement::Kind::Line;
+            if (const TiXmlElement* s = child(e, "start")) el->x1 = num(s, "x", 0), el->y1 = num(s, "y", 0);
+            if (const TiXmlElement* s = child(e, "end")) el->x2 = num(s, "x", 0), el->y2 = num(s, "y", 0);
+        } else if (name == "label") {
+            el->kind = DocElement::Kind::Label;
+            el->label = text(e, "text");
+            el->labelStyle.points = 10;
+            if (const TiXmlElement* f = child(e, "font")) {
+                el->labelStyle.face = text(f, "name");
+                if (num(f, "pointsize", 0) > 0) el->labelStyle.points = std::min(num(f, "pointsize", 0), 1000.0);
+                el->labelStyle.italic = num(f, "style", 90) == 93 || num(f, "style", 90) == 94;
+                el->labelStyle.bold = num(f, "weight", 90) == 92;
+                el->labelStyle.underline = boolean(f, "underlined", false);
+            }
+            readColour(e, "color", &el->labelStyle.colour);
+        } else if (name == "state-button") {
+            el->kind = DocElement::Kind::StateButton;
+            el->label = e->Attribute("label") ? text(e, "label") : "StateButton";
+        } else if (name == "table" || name == "table-content") {
+            el->kind = DocElement::Kind::Table;
+            // A table beyond any page (a damaged file) keeps its first thousand rows and columns.
+            constexpr size_t kMaxParts = 1000;
+            if (const TiXmlElement* rows = child(e, "rows"))
+                for (const TiXmlElement* r = rows->FirstChildElement(); r && el->rowHeights.size() < kMaxParts; r = r->NextSiblingElement())
+                    el->rowHeights.push_back(std::clamp(num(r, "height", 0), 0.0, 1e6));
+            if (const TiXmlElement* cols = child(e, "cols"))
+                for (const TiXmlElement* c = cols->FirstChildElement(); c && el->columnWidths.size() < kMaxParts; c = c->NextSiblingElement()) {
+                    const char* visible = c->Attribute("visible");
+                    const bool shown = !visible || strcasecmp(visible, "true") == 0;
+                    el->columnWidths.push_back(shown ? std::clamp(num(c, "width", 0), 0.0, 1e6) : 0.0);
+                }
+            el->cells.assign(el->rowHeights.size(), std::vector<DocElement::Cell>(el->columnWidths.size()));
+            size_t at = 0;
+            if (const TiXmlElement* cells = child(e, "cells"))
+                for (const TiXmlElement* c = cells->FirstChildElement(); c; c = c->NextSiblingElement(), ++at) {
+                    const size_t cols = el->columnWidths.size();
+                    if (cols == 0 || at / cols >= el->rowHeights.size()) break;
+                    DocElement::Cell& cell = el->cells[at / cols][at % cols];
+                    std::vector<uint8_t> bytes;
+                    if (embeddedBytes(c, "attachment-richtextbuffer", bytes, archive)) cell.paragraphs = readRichText(bytes, TextStyle{});
+                    cell.margin = std::clamp(num(c, "margin", 0), 0.0, 1e6);
+                    const std::string align = text(c, "vertical-align");
+                    cell.align = strcasecmp(align.c_str(), "center") == 0 ? 1 : strcasecmp(align.c_str(), "bottom") == 0 ? 2 : 0;
+                }
+        } else if (name == "mirror") {
+            el->kind = DocElement::Kind::Mirror;
+            if (const TiXmlElement* d = child(e, "graphic-document")) {
+                el->nested = std::make_shared<GraphicDocument>();
+                read(d, *el->nested);
+            }
+        } else {
+            el->kind = DocElement::Kind::Other;
+        }
+        return el;
+    }
+};
+
+GraphicDocument::GraphicDocument() = default;
+GraphicDocument::~GraphicDocument() = default;
+
+std::shared_ptr<const GraphicDocument> GraphicDocument::parse(const std::string& xml, const ResourceArchive* archive) {
+    TiXmlDocument doc;
+    parseXmlText(doc, xml);
+    if (doc.Error() || !doc.RootElement()) throw std::runtime_error("the graphic document is no XML");
+    auto out = std::make_shared<GraphicDocument>();
+    DocumentReader reader;
+    reader.archive = archive;
+    reader.read(doc.RootElement(), *out);
+    return out;
+}
+
+std::shared_ptr<const GraphicDocument> GraphicDocument::parseBase64(const std::string& text,
+                                                                    const ResourceArchive* archive) {
+    std::vector<uint8_t> bytes;
+    if (!decodeBase64Text(text, bytes)) throw std::runtime_error("the graphic document is no Base64 text");
+    return parse(std::string(bytes.begin(), bytes.end()), archive);
+}
+
+struct ResourceArchive::Impl {
+    std::mutex mutex;  // a zip handle serves one reader at a time
+    zip_t* zip = nullptr;
+};
+
+std::shared_ptr<const ResourceArchive> ResourceArchive::open(const std::string& path) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!zip) return nullptr;
+    std::shared_ptr<ResourceArchive> archive(new ResourceArchive);
+    archive->m_impl = std::make_unique<Impl>();
+    archive->m_impl->zip = zip;
+    return archive;
+}
+
+ResourceArchive::~ResourceArchive() {
+    if (m_impl && m_impl->zip) zip_discard(m_impl->zip);
+}
+
+bool ResourceArchive::read(const std::string& name, std::vector<uint8_t>& out) const {
+    constexpr zip_uint64_t kMaxEntry = zip_uint64_t(256) << 20;
+    out.clear();
+    std::lock_guard lock(m_impl->mutex);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_impl->zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntry) return false;
+    zip_file_t* file = zip_fopen(m_impl->zip, name.c_str(), 0);
+    if (!file) return false;
+    // The declared size may lie: read in pieces up to the bound.
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (out.size() + zip_uint64_t(got) > kMaxEntry) {
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    zip_fclose(file);
+    if (!ok) out.clear();
+    return ok;
+}
+
+DocRect GraphicDocument::getContentBox() const { return m_hasContentBox ? m_contentBox : m_boundingBox; }
+
+void GraphicDocument::paint(cairo_t* cr, double sx, double sy, double ox, double oy) const {
+    for (const auto& element : m_elements)
+        if (element->visible) paintElement(cr, *element, sx, sy, ox, oy, 0);
+}
+
+std::shared_ptr<const Picture> renderDocument(const GraphicDocument& document, int width, int height, double sx,
+                                              double sy, double sourceX, double sourceY) {
+    auto picture = std::make_shared<Picture>();
+    picture->width = std::max(0, width), picture->height = std::max(0, height);
+    picture->pixels.assign(size_t(picture->width) * picture->height * 4, 0);
+    if (width <= 0 || height <= 0 || !std::isfinite(sx) || !std::isfinite(sy)) return picture;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(picture->pixels.data(), CAIRO_FORMAT_ARGB32, width,
+                                                                   height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    document.paint(cr, sx, sy, -sourceX * sx, -sourceY * sy);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+bool decodeBase64Text(const std::string& text, std::vector<uint8_t>& out) {
+    out.clear();
+    out.reserve(text.size() * 3 / 4);
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        else {
+            out.clear();
+            return false;
+        }
+        bits = bits << 6 | uint32_t(v);
+        if (++count == 4) {
+            out.push_back(uint8_t(bits >> 16)), out.push_back(uint8_t(bits >> 8)), out.push_back(uint8_t(bits));
+            bits = 0, count = 0;
+        }
+    }
+    if (count == 1) {
+        out.clear();
+        return false;
+    }
+    if (count == 2) out.push_back(uint8_t(bits >> 4));
+    if (count == 3) out.push_back(uint8_t(bits >> 10)), out.push_back(uint8_t(bits >> 2));
+    return true;
+}
+
+}  // namespace quillmere::core
