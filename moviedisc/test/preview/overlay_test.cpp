@@ -175,7 +175,12 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
     // A loaded machine may hold the timer back: wait for the fade's end rather than a fixed time.
     EXPECT_TRUE(pumpUntil([&] { return panel->currentAlpha() == 255 && !panel->isFading(); }, 5000));
     EXPECT_GT(picture().GetRed(cx, cy), 200);
-    const Shot shot = screenshotOf(frame, panel);
+    // The X server shows the new paint once the loop has delivered it.
+    Shot shot = screenshotOf(frame, panel);
+    pumpUntil([&] {
+        shot = screenshotOf(frame, panel);
+        return shot.shot.width == 0 || (shot.at(cx, cy) & 0xffffff) == 0xff0000u;
+    }, 5000);
     if (shot.shot.width > 0) {
         EXPECT_EQ(shot.at(cx, cy) & 0xffffff, 0xff0000u);
         EXPECT_EQ(shot.at(cx + 15, cy) & 0xffffff, 0x202020u);  // the picture beside the mark

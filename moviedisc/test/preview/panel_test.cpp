@@ -90,14 +90,18 @@ TEST_F(PanelTest, PlaysTwentySecondsInStepWithTheSoundClockThenSeeksAndStops) {
 
     // Stopped, the panel shows the skin's background scaled to cover its inner area: the 16:9
     // picture fills the height and loses its sides.
-    pump(300);
-    const Shot shot = screenshotOf(frame, panel);
-    if (shot.shot.width == 0) GTEST_SKIP() << "xwd is not installed";
     wxImage background(wxString(MOVIEDISC_SKIN_DIR) + "/background.png");
     ASSERT_TRUE(background.IsOk());
     const int b = panel->getBorder();
     const double scale = std::max(double(inner.x) / 160, double(inner.y) / 90);
     const int cropped = int((160 - inner.x / scale) / 2);
+    // A loaded machine may show the new paint late: look again until it is there.
+    Shot shot = screenshotOf(frame, panel);
+    if (shot.shot.width == 0) GTEST_SKIP() << "xwd is not installed";
+    pumpUntil([&] {
+        shot = screenshotOf(frame, panel);
+        return std::abs(red(shot.at(b, b + inner.y / 2)) - background.GetRed(cropped, 45)) <= 12;
+    }, 5000);
     EXPECT_NEAR(red(shot.at(b, b + inner.y / 2)), background.GetRed(cropped, 45), 12);
     EXPECT_NEAR(red(shot.at(b + inner.x - 1, b + inner.y / 2)), background.GetRed(159 - cropped, 45), 12);
     EXPECT_NEAR(blue(shot.at(b + inner.x / 2, b)), background.GetBlue(80, 0), 12);
