@@ -616,8 +616,10 @@ void CStatePainter::paintState(CState* state, const CPaintContext& context, TEff
         const double cap = std::min({1.0, kMaxOffscreenSide / w, kMaxOffscreenSide / h});
         w *= cap;
         h *= cap;
+        w = std::max(w, 1.0);
+        h = std::max(h, 1.0);
         const int W = truncToInt(w), H = truncToInt(h);
-        if (W >= 1 && H >= 1) {
+        {
             COffscreen offscreen(W, H);
             CPaintContext sub = context.forDC(offscreen.dc.get(), context.userData);
             sub.offscreen = 1;
