@@ -5,6 +5,7 @@
 #include <wx/wfstream.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "graphics/SkinButton.h"
@@ -22,12 +23,18 @@ namespace {
 const auto* const g_wx =
     ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_skinbutton_test"));
 
+// One private folder per test process, removed at its end.
 std::string tempDir() {
-    static std::string dir = [] {
-        char name[] = "/tmp/skinbuttonXXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    return dir;
+    struct Folder {
+        std::string path;
+        Folder() {
+            char name[] = "/tmp/skinbuttonXXXXXX";
+            path = mkdtemp(name);
+        }
+        ~Folder() { std::filesystem::remove_all(path); }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 wxBitmap filled(int w, int h, const wxColour& colour) {

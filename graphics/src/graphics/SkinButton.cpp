@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "graphics/WXError.h"
@@ -172,6 +173,17 @@ void CPackage::save(const wxFileName& file) {
     std::string temporary = targetBytes + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) raise("Could not save the skin package " + target);
+    // The package keeps the mode of the one it replaces, else the usual one for new files.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(targetBytes.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
     bool written = false;
     try {
         {
