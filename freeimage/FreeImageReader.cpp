@@ -162,6 +162,7 @@ public:
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
         FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
         if (!checked(header) || headerOnly) return header;
+        FreeImage_Unload(header);
         return FreeImage_Load(format, path.c_str(), flags);
     }
 

@@ -1,13 +1,14 @@
 #include "graphics/AnimationImage.h"
 
-#include <wx/gifdecod.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/rawbmp.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "graphics/Placeholder.h"
 #include "graphics/WxText.h"
@@ -51,70 +52,286 @@ bool CGIFAnimation::loadGif(const wxFileName& fileName) {
     return loadGifData(buffer->GetBufferStart(), size_t(bytes.GetLength()));
 }
 
-// GTK's wxAnimation tells no frame positions or disposal: the generic decoder does. The frames are
-// composed on one running canvas: what a frame leaves for the next is its disposal applied to it.
-bool CGIFAnimation::loadGifData(const void* data, size_t length) {
-    wxLogNull quiet;
-    wxMemoryInputStream in(data, length);
-    wxGIFDecoder decoder;
-    if (decoder.LoadGIF(in) != wxGIF_OK || decoder.GetFrameCount() == 0) return false;
-    const wxSize size = decoder.GetAnimationSize();
-    const int w = size.x, h = size.y;
-    const unsigned count = decoder.GetFrameCount();
-    if (w <= 0 || h <= 0 || int64_t(w) * h * 4 * count > kMaxComposedBytes) return false;
-    const wxColour background = decoder.GetBackgroundColour();
-    uint8_t bg[4] = {0, 0, 0, 0};
-    if (background.IsOk()) {
-        bg[0] = background.Red();
-        bg[1] = background.Green();
-        bg[2] = background.Blue();
-        bg[3] = 255;
+namespace {
+
+// A GIF read frame by frame onto a running canvas. wx's generic decoder tells frame positions and
+// disposal but writes past its string table on some damaged files, so the file is read here: every
+// length is checked against what is left, and codes beyond the table end the frame.
+class CGifReader {
+public:
+    CGifReader(const uint8_t* data, size_t length) : m_data(data), m_length(length) {}
+
+    struct Frame {
+        int disposal = 0;  // GIF's own values: 0 unspecified, 1 keep, 2 background, 3 previous
+        int delay = 0;     // milliseconds
+    };
+
+    bool header(int& width, int& height, uint8_t background[4]) {
+        if (m_length < 13 || (std::memcmp(m_data, "GIF87a", 6) != 0 && std::memcmp(m_data, "GIF89a", 6) != 0))
+            return false;
+        width = m_data[6] | m_data[7] << 8;
+        height = m_data[8] | m_data[9] << 8;
+        const uint8_t packed = m_data[10], bgIndex = m_data[11];
+        m_pos = 13;
+        if (packed & 0x80) {
+            m_globalColours = 2 << (packed & 7);
+            if (!has(size_t(m_globalColours) * 3)) return false;
+            m_global = m_data + m_pos;
+            m_pos += size_t(m_globalColours) * 3;
+            if (bgIndex < m_globalColours) {
+                background[0] = m_global[bgIndex * 3];
+                background[1] = m_global[bgIndex * 3 + 1];
+                background[2] = m_global[bgIndex * 3 + 2];
+                background[3] = 255;
+            }
+        }
+        return width > 0 && height > 0;
     }
+
+    // Draws the next frame onto the canvas (RGBA, width x height); false at the end or on damage.
+    bool nextFrame(std::vector<uint8_t>& canvas, int width, int height, Frame& frame,
+                   const std::function<void(const Frame&)>& beforeDrawing) {
+        int transparent = -1;
+        frame = Frame();
+        while (has(1)) {
+            const uint8_t kind = m_data[m_pos++];
+            if (kind == 0x3B) return false;
+            if (kind == 0x21) {
+                if (!has(1)) return false;
+                const uint8_t label = m_data[m_pos++];
+                if (label == 0xF9 && has(6) && m_data[m_pos] >= 4) {
+                    const uint8_t packed = m_data[m_pos + 1];
+                    frame.disposal = (packed >> 2) & 7;
+                    frame.delay = 10 * (m_data[m_pos + 2] | m_data[m_pos + 3] << 8);
+                    transparent = (packed & 1) ? m_data[m_pos + 4] : -1;
+                }
+                if (!skipBlocks()) return false;
+                continue;
+            }
+            if (kind != 0x2C || !has(9)) return false;
+            const int left = m_data[m_pos] | m_data[m_pos + 1] << 8, top = m_data[m_pos + 2] | m_data[m_pos + 3] << 8;
+            const int fw = m_data[m_pos + 4] | m_data[m_pos + 5] << 8, fh = m_data[m_pos + 6] | m_data[m_pos + 7] << 8;
+            const uint8_t packed = m_data[m_pos + 8];
+            m_pos += 9;
+            m_last = wxRect(left, top, fw, fh);
+            const uint8_t* palette = m_global;
+            int colours = m_globalColours;
+            if (packed & 0x80) {
+                colours = 2 << (packed & 7);
+                if (!has(size_t(colours) * 3)) return false;
+                palette = m_data + m_pos;
+                m_pos += size_t(colours) * 3;
+            }
+            if (!has(1)) return false;
+            const int minCode = m_data[m_pos++];
+            std::vector<uint8_t> codes;
+            if (!readBlocks(codes) || minCode < 1 || minCode > 11) return false;
+            beforeDrawing(frame);
+            const bool interlaced = (packed & 0x40) != 0;
+            const int64_t total = int64_t(fw) * fh;
+            // The position advances pixel by pixel; a row's target is worked out once per row.
+            int x = 0, row = 0;
+            uint8_t* target = nullptr;
+            const auto startRow = [&] {
+                const int y = (interlaced ? interlacedRow(row, fh) : row) + top;
+                target = y < height && row < fh ? &canvas[size_t(y) * width * 4] : nullptr;
+            };
+            startRow();
+            const auto put = [&](unsigned value) {
+                const int cx = x + left;
+                if (target && cx < width && int(value) != transparent && int(value) < colours && palette) {
+                    uint8_t* q = target + size_t(cx) * 4;
+                    q[0] = palette[value * 3];
+                    q[1] = palette[value * 3 + 1];
+                    q[2] = palette[value * 3 + 2];
+                    q[3] = 255;
+                }
+                if (++x == fw) {
+                    x = 0;
+                    ++row;
+                    startRow();
+                }
+            };
+            decodeLzw(codes, minCode, total, put);
+            return true;
+        }
+        return false;
+    }
+
+    // Disposal to background: the last frame's rectangle takes the background.
+    void clearLastFrame(std::vector<uint8_t>& canvas, int width, int height, const uint8_t background[4]) const {
+        const int x1 = std::min(m_last.x + m_last.width, width), y1 = std::min(m_last.y + m_last.height, height);
+        for (int y = m_last.y; y < y1; ++y)
+            for (int x = m_last.x; x < x1; ++x) std::memcpy(&canvas[(size_t(y) * width + x) * 4], background, 4);
+    }
+
+private:
+    bool has(size_t n) const { return m_pos <= m_length && m_length - m_pos >= n; }
+
+    bool skipBlocks() {
+        while (has(1)) {
+            const uint8_t n = m_data[m_pos++];
+            if (n == 0) return true;
+            if (!has(n)) return false;
+            m_pos += n;
+        }
+        return false;
+    }
+
+    bool readBlocks(std::vector<uint8_t>& out) {
+        while (has(1)) {
+            const uint8_t n = m_data[m_pos++];
+            if (n == 0) return true;
+            if (!has(n)) {
+                // A cut file keeps what it has.
+                out.insert(out.end(), m_data + m_pos, m_data + m_length);
+                m_pos = m_length;
+                return true;
+            }
+            out.insert(out.end(), m_data + m_pos, m_data + m_pos + n);
+            m_pos += n;
+        }
+        return true;
+    }
+
+    static int interlacedRow(int row, int height) {
+        const int pass1 = (height + 7) / 8, pass2 = (height + 3) / 8, pass3 = (height + 1) / 4;
+        if (row < pass1) return row * 8;
+        row -= pass1;
+        if (row < pass2) return 4 + row * 8;
+        row -= pass2;
+        if (row < pass3) return 2 + row * 4;
+        row -= pass3;
+        return 1 + row * 2;
+    }
+
+    template <class Put>
+    static void decodeLzw(const std::vector<uint8_t>& data, int minCode, int64_t total, Put& put) {
+        const int clear = 1 << minCode, end = clear + 1;
+        int size = minCode + 1, next = clear + 2, previous = -1;
+        uint16_t prefix[4096];
+        uint8_t suffix[4096];
+        uint8_t stack[4097];
+        for (int i = 0; i < clear; ++i) {
+            prefix[i] = 0;
+            suffix[i] = uint8_t(i);
+        }
+        uint8_t first = 0;
+        uint32_t bits = 0;
+        int count = 0;
+        int64_t written = 0;
+        size_t at = 0;
+        while (written < total) {
+            while (count < size && at < data.size()) {
+                bits |= uint32_t(data[at++]) << count;
+                count += 8;
+            }
+            if (count < size) break;
+            int code = int(bits & ((1u << size) - 1));
+            bits >>= size;
+            count -= size;
+            if (code == clear) {
+                size = minCode + 1;
+                next = clear + 2;
+                previous = -1;
+                continue;
+            }
+            if (code == end) break;
+            if (previous < 0) {
+                if (code >= clear) break;
+                put(unsigned(code));
+                ++written;
+                first = uint8_t(code);
+                previous = code;
+                continue;
+            }
+            const int incoming = code;
+            int depth = 0;
+            if (code >= next) {
+                // Only the code about to be made may come before it exists.
+                if (code > next || next >= 4096) break;
+                stack[depth++] = first;
+                code = previous;
+            }
+            while (code >= clear && depth < 4096) {
+                stack[depth++] = suffix[code];
+                code = prefix[code];
+            }
+            if (code >= clear) break;
+            first = uint8_t(code);
+            stack[depth++] = first;
+            while (depth > 0 && written < total) {
+                put(stack[--depth]);
+                ++written;
+            }
+            if (next < 4096) {
+                prefix[next] = uint16_t(previous);
+                suffix[next] = first;
+                ++next;
+                if (next == (1 << size) && size < 12) ++size;
+            }
+            previous = incoming;
+        }
+    }
+
+    const uint8_t* m_data;
+    size_t m_length;
+    size_t m_pos = 0;
+    const uint8_t* m_global = nullptr;
+    int m_globalColours = 0;
+    wxRect m_last;
+};
+
+}  // namespace
+
+// Frames are composed on one running canvas: what a frame leaves for the next is its disposal
+// applied to it.
+bool CGIFAnimation::loadGifData(const void* data, size_t length) {
+    CGifReader reader(static_cast<const uint8_t*>(data), length);
+    int w = 0, h = 0;
+    uint8_t bg[4] = {0, 0, 0, 0};
+    // The screen size is read from the file: checked before the canvas is made.
+    if (!reader.header(w, h, bg) || int64_t(w) * h > kMaxScreenPixels) return false;
     const size_t pixels = size_t(w) * size_t(h);
     std::vector<uint8_t> canvas(pixels * 4), previous;
     for (size_t k = 0; k < pixels; ++k) std::memcpy(&canvas[k * 4], bg, 4);
     std::vector<std::unique_ptr<wxBitmap>> frames;
     std::vector<int> delays;
-    for (unsigned i = 0; i < count; ++i) {
-        wxImage frame;
-        if (!decoder.ConvertToImage(i, &frame) || !frame.IsOk()) return false;
-        const wxPoint at = decoder.GetFramePosition(i);
-        const int fw = frame.GetWidth(), fh = frame.GetHeight();
-        const wxAnimationDisposal disposal = decoder.GetDisposalMethod(i);
-        if (disposal == wxANIM_TOPREVIOUS) previous = canvas;
-        const bool masked = frame.HasMask();
-        const unsigned char mr = frame.GetMaskRed(), mg = frame.GetMaskGreen(), mb = frame.GetMaskBlue();
-        const unsigned char* rgb = frame.GetData();
-        const int x0 = std::max(at.x, 0), y0 = std::max(at.y, 0);
-        const int x1 = std::min(at.x + fw, w), y1 = std::min(at.y + fh, h);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = rgb + (size_t(y - at.y) * fw + size_t(x - at.x)) * 3;
-                if (masked && p[0] == mr && p[1] == mg && p[2] == mb) continue;
-                uint8_t* q = &canvas[(size_t(y) * w + x) * 4];
-                q[0] = p[0];
-                q[1] = p[1];
-                q[2] = p[2];
-                q[3] = 255;
+    CGifReader::Frame frame;
+    const auto saveForPrevious = [&](const CGifReader::Frame& f) {
+        if (f.disposal == 3) previous = canvas;
+    };
+    for (;;) {
+        if (int64_t(frames.size() + 1) * int64_t(pixels) * 4 > kMaxComposedBytes) break;
+        if (!reader.nextFrame(canvas, w, h, frame, saveForPrevious)) break;
+        auto bitmap = std::make_unique<wxBitmap>(w, h, 32);
+        bitmap->UseAlpha();
+        {
+            wxAlphaPixelData pixelData(*bitmap);
+            if (!pixelData) return false;
+            wxAlphaPixelData::Iterator p(pixelData);
+            const uint8_t* c = canvas.data();
+            for (int y = 0; y < h; ++y) {
+                wxAlphaPixelData::Iterator row = p;
+                for (int x = 0; x < w; ++x, ++row, c += 4) {
+                    row.Red() = c[0];
+                    row.Green() = c[1];
+                    row.Blue() = c[2];
+                    row.Alpha() = c[3];
+                }
+                p.OffsetY(pixelData, 1);
             }
-        wxImage composed(w, h, false);
-        composed.InitAlpha();
-        unsigned char* out = composed.GetData();
-        unsigned char* alpha = composed.GetAlpha();
-        for (size_t k = 0; k < pixels; ++k) {
-            std::memcpy(out + k * 3, &canvas[k * 4], 3);
-            alpha[k] = canvas[k * 4 + 3];
         }
-        frames.push_back(std::make_unique<wxBitmap>(composed, 32));
-        delays.push_back(int(decoder.GetDelay(i)));
-        if (disposal == wxANIM_TOBACKGROUND) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) std::memcpy(&canvas[(size_t(y) * w + x) * 4], bg, 4);
-        } else if (disposal == wxANIM_TOPREVIOUS && !previous.empty()) {
+        frames.push_back(std::move(bitmap));
+        delays.push_back(frame.delay);
+        if (frame.disposal == 2) {
+            reader.clearLastFrame(canvas, w, h, bg);
+        } else if (frame.disposal == 3 && !previous.empty()) {
             canvas.swap(previous);
         }
     }
-    m_size = size;
+    if (frames.empty()) return false;
+    m_size = wxSize(w, h);
     for (auto& f : frames) m_frames.push_back(std::move(f));
     m_delays.insert(m_delays.end(), delays.begin(), delays.end());
     return true;

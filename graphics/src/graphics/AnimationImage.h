@@ -27,6 +27,8 @@ class CGIFAnimation : public vesk::CObject, public virtual IAnimation {
 public:
     // A GIF beyond this many bytes of composed frames is refused.
     static constexpr int64_t kMaxComposedBytes = int64_t(1) << 30;
+    // Nor is one whose screen is larger than 8192 x 8192 pixels.
+    static constexpr int64_t kMaxScreenPixels = int64_t(1) << 26;
 
     CGIFAnimation() = default;
     ~CGIFAnimation() override;
