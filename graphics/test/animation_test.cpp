@@ -1,6 +1,7 @@
 // Frame animations, GIF animations and the animated image element, on packages and GIFs made by
 // test/animations/make_animations.py; the clock is the test's.
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/mstream.h>
 
 #include <future>
@@ -186,6 +187,27 @@ TEST(GifAnimation, DisposalToBackgroundClearsTheFrameForTheNext) {
     gif->clear();
     EXPECT_EQ(gif->getDelay(), 1000);
     EXPECT_FALSE(gif->loadGif(fixture("four.zip")));
+}
+
+TEST(GifAnimation, DamagedFilesAreReadWithinTheirBounds) {
+    // A screen of 65535 x 65535 pixels is refused before any canvas is made.
+    const unsigned char huge[] = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x3B};
+    EXPECT_FALSE(vesk::create<CGIFAnimation>()->loadGifData(huge, sizeof huge));
+    EXPECT_FALSE(vesk::create<CGIFAnimation>()->loadGifData("GIF89a", 6));
+    // Codes that would run past the string table (wx's decoder writes beyond it) end the frame.
+    wxFFile seed(wxString(graphics::test::fuzzSeedFolder()) + "/animationpackage/gif-code-table-overflow", "rb");
+    std::vector<unsigned char> bytes(size_t(seed.Length()));
+    seed.Read(bytes.data(), bytes.size());
+    auto damaged = vesk::create<CGIFAnimation>();
+    damaged->loadGifData(bytes.data() + 1, bytes.size() - 1);
+    // A file cut inside its second frame keeps what it has.
+    wxFFile whole(fixture("disposal.gif").GetFullPath(), "rb");
+    std::vector<unsigned char> gif(size_t(whole.Length()));
+    whole.Read(gif.data(), gif.size());
+    auto cut = vesk::create<CGIFAnimation>();
+    ASSERT_TRUE(cut->loadGifData(gif.data(), 90));
+    EXPECT_GE(cut->getFrameCount(), 1);
+    EXPECT_LE(cut->getFrameCount(), 2);
 }
 
 TEST(AnimationImage, GifElementRoundTripsThroughAZip) {
