@@ -129,30 +129,29 @@ public:
             beforeDrawing(frame);
             const bool interlaced = (packed & 0x40) != 0;
             const int64_t total = int64_t(fw) * fh;
-            // The position advances pixel by pixel; a row's target is worked out once per row.
-            int x = 0, row = 0;
-            uint8_t* target = nullptr;
-            const auto startRow = [&] {
+            // No more pixels than the codes can make, whatever the frame claims.
+            const int64_t producible = (int64_t(codes.size()) * 8 / (minCode + 1) + 1) * 4096;
+            // One buffer for all frames: only what the codes make is read back.
+            const size_t wanted = size_t(std::min({total, producible, int64_t(1) << 28}));
+            if (m_indices.size() < wanted) m_indices.resize(wanted);
+            std::vector<uint8_t>& indices = m_indices;
+            const size_t made = decodeLzw(codes, minCode, indices.data(), wanted);
+            for (int row = 0; size_t(row) * fw < made && row < fh; ++row) {
                 const int y = (interlaced ? interlacedRow(row, fh) : row) + top;
-                target = y < height && row < fh ? &canvas[size_t(y) * width * 4] : nullptr;
-            };
-            startRow();
-            const auto put = [&](unsigned value) {
-                const int cx = x + left;
-                if (target && cx < width && int(value) != transparent && int(value) < colours && palette) {
-                    uint8_t* q = target + size_t(cx) * 4;
+                if (y >= height) continue;
+                const uint8_t* src = indices.data() + size_t(row) * fw;
+                const int count = int(std::min<size_t>(size_t(fw), made - size_t(row) * fw));
+                const int end = std::min(count, width - left);
+                uint8_t* q = &canvas[(size_t(y) * width + left) * 4];
+                for (int x = 0; x < end; ++x, q += 4) {
+                    const unsigned value = src[x];
+                    if (int(value) == transparent || int(value) >= colours || !palette) continue;
                     q[0] = palette[value * 3];
                     q[1] = palette[value * 3 + 1];
                     q[2] = palette[value * 3 + 2];
                     q[3] = 255;
                 }
-                if (++x == fw) {
-                    x = 0;
-                    ++row;
-                    startRow();
-                }
-            };
-            decodeLzw(codes, minCode, total, put);
+            }
             return true;
         }
         return false;
@@ -205,29 +204,40 @@ private:
         return 1 + row * 2;
     }
 
-    template <class Put>
-    static void decodeLzw(const std::vector<uint8_t>& data, int minCode, int64_t total, Put& put) {
+    // Decodes the codes into out (at most its size); answers how many indices were made. Strings are
+    // written backwards into place: each code knows its length and first index.
+    static size_t decodeLzw(const std::vector<uint8_t>& data, int minCode, uint8_t* out, size_t limit) {
         const int clear = 1 << minCode, end = clear + 1;
         int size = minCode + 1, next = clear + 2, previous = -1;
         uint16_t prefix[4096];
-        uint8_t suffix[4096];
-        uint8_t stack[4097];
+        uint8_t suffix[4096], firstOf[4096];
+        uint16_t length[4096];
         for (int i = 0; i < clear; ++i) {
             prefix[i] = 0;
-            suffix[i] = uint8_t(i);
+            suffix[i] = firstOf[i] = uint8_t(i);
+            length[i] = 1;
         }
-        uint8_t first = 0;
+        uint8_t* o = out;
+        size_t pos = 0;
         uint32_t bits = 0;
         int count = 0;
-        int64_t written = 0;
         size_t at = 0;
-        while (written < total) {
+        const auto writeString = [&](int code, size_t from) {
+            // Indices beyond the limit are dropped; the string is walked from its end.
+            size_t k = from + length[code];
+            while (k > from) {
+                --k;
+                if (k < limit) o[k] = suffix[code];
+                code = prefix[code];
+            }
+        };
+        while (pos < limit) {
             while (count < size && at < data.size()) {
                 bits |= uint32_t(data[at++]) << count;
                 count += 8;
             }
             if (count < size) break;
-            int code = int(bits & ((1u << size) - 1));
+            const int code = int(bits & ((1u << size) - 1));
             bits >>= size;
             count -= size;
             if (code == clear) {
@@ -239,39 +249,37 @@ private:
             if (code == end) break;
             if (previous < 0) {
                 if (code >= clear) break;
-                put(unsigned(code));
-                ++written;
-                first = uint8_t(code);
+                o[pos++] = uint8_t(code);
                 previous = code;
                 continue;
             }
-            const int incoming = code;
-            int depth = 0;
-            if (code >= next) {
-                // Only the code about to be made may come before it exists.
-                if (code > next || next >= 4096) break;
-                stack[depth++] = first;
-                code = previous;
+            uint8_t first;
+            size_t made;
+            if (code < next) {
+                writeString(code, pos);
+                made = length[code];
+                first = firstOf[code];
+            } else if (code == next && next < 4096) {
+                // The code about to be made: the previous string and its own first index.
+                writeString(previous, pos);
+                made = size_t(length[previous]) + 1;
+                first = firstOf[previous];
+                if (pos + made - 1 < limit) o[pos + made - 1] = first;
+            } else {
+                break;
             }
-            while (code >= clear && depth < 4096) {
-                stack[depth++] = suffix[code];
-                code = prefix[code];
-            }
-            if (code >= clear) break;
-            first = uint8_t(code);
-            stack[depth++] = first;
-            while (depth > 0 && written < total) {
-                put(stack[--depth]);
-                ++written;
-            }
+            pos = std::min(limit, pos + made);
             if (next < 4096) {
                 prefix[next] = uint16_t(previous);
                 suffix[next] = first;
+                firstOf[next] = firstOf[previous];
+                length[next] = uint16_t(std::min(length[previous] + 1, 4096));
                 ++next;
                 if (next == (1 << size) && size < 12) ++size;
             }
-            previous = incoming;
+            previous = code;
         }
+        return pos;
     }
 
     const uint8_t* m_data;
@@ -280,6 +288,7 @@ private:
     const uint8_t* m_global = nullptr;
     int m_globalColours = 0;
     wxRect m_last;
+    std::vector<uint8_t> m_indices;
 };
 
 }  // namespace
@@ -310,15 +319,12 @@ bool CGIFAnimation::loadGifData(const void* data, size_t length) {
             wxAlphaPixelData pixelData(*bitmap);
             if (!pixelData) return false;
             wxAlphaPixelData::Iterator p(pixelData);
+            // GTK keeps the pixels as red, green, blue, alpha: the canvas's own layout, a row at a time.
+            static_assert(wxAlphaPixelFormat::RED == 0 && wxAlphaPixelFormat::GREEN == 1 &&
+                          wxAlphaPixelFormat::BLUE == 2 && wxAlphaPixelFormat::ALPHA == 3);
             const uint8_t* c = canvas.data();
-            for (int y = 0; y < h; ++y) {
-                wxAlphaPixelData::Iterator row = p;
-                for (int x = 0; x < w; ++x, ++row, c += 4) {
-                    row.Red() = c[0];
-                    row.Green() = c[1];
-                    row.Blue() = c[2];
-                    row.Alpha() = c[3];
-                }
+            for (int y = 0; y < h; ++y, c += size_t(w) * 4) {
+                std::memcpy(p.m_ptr, c, size_t(w) * 4);
                 p.OffsetY(pixelData, 1);
             }
         }
