@@ -1,5 +1,7 @@
 #include "graphics/AnimationImage.h"
 
+#include <tbb/parallel_for.h>
+
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/rawbmp.h>
@@ -64,6 +66,13 @@ public:
     struct Frame {
         int disposal = 0;  // GIF's own values: 0 unspecified, 1 keep, 2 background, 3 previous
         int delay = 0;     // milliseconds
+        int transparent = -1;
+        wxRect rect;
+        bool interlaced = false;
+        const uint8_t* palette = nullptr;
+        int colours = 0;
+        int minCode = 0;
+        std::vector<uint8_t> codes;
     };
 
     bool header(int& width, int& height, uint8_t background[4]) {
@@ -88,10 +97,8 @@ public:
         return width > 0 && height > 0;
     }
 
-    // Draws the next frame onto the canvas (RGBA, width x height); false at the end or on damage.
-    bool nextFrame(std::vector<uint8_t>& canvas, int width, int height, Frame& frame,
-                   const std::function<void(const Frame&)>& beforeDrawing) {
-        int transparent = -1;
+    // Reads the next frame's description and codes; false at the end or on damage.
+    bool nextFrame(Frame& frame) {
         frame = Frame();
         while (has(1)) {
             const uint8_t kind = m_data[m_pos++];
@@ -103,65 +110,72 @@ public:
                     const uint8_t packed = m_data[m_pos + 1];
                     frame.disposal = (packed >> 2) & 7;
                     frame.delay = 10 * (m_data[m_pos + 2] | m_data[m_pos + 3] << 8);
-                    transparent = (packed & 1) ? m_data[m_pos + 4] : -1;
+                    frame.transparent = (packed & 1) ? m_data[m_pos + 4] : -1;
                 }
                 if (!skipBlocks()) return false;
                 continue;
             }
             if (kind != 0x2C || !has(9)) return false;
-            const int left = m_data[m_pos] | m_data[m_pos + 1] << 8, top = m_data[m_pos + 2] | m_data[m_pos + 3] << 8;
-            const int fw = m_data[m_pos + 4] | m_data[m_pos + 5] << 8, fh = m_data[m_pos + 6] | m_data[m_pos + 7] << 8;
+            frame.rect = wxRect(m_data[m_pos] | m_data[m_pos + 1] << 8, m_data[m_pos + 2] | m_data[m_pos + 3] << 8,
+                                m_data[m_pos + 4] | m_data[m_pos + 5] << 8, m_data[m_pos + 6] | m_data[m_pos + 7] << 8);
             const uint8_t packed = m_data[m_pos + 8];
             m_pos += 9;
-            m_last = wxRect(left, top, fw, fh);
-            const uint8_t* palette = m_global;
-            int colours = m_globalColours;
+            frame.interlaced = (packed & 0x40) != 0;
+            frame.palette = m_global;
+            frame.colours = m_globalColours;
             if (packed & 0x80) {
-                colours = 2 << (packed & 7);
-                if (!has(size_t(colours) * 3)) return false;
-                palette = m_data + m_pos;
-                m_pos += size_t(colours) * 3;
+                frame.colours = 2 << (packed & 7);
+                if (!has(size_t(frame.colours) * 3)) return false;
+                frame.palette = m_data + m_pos;
+                m_pos += size_t(frame.colours) * 3;
             }
             if (!has(1)) return false;
-            const int minCode = m_data[m_pos++];
-            std::vector<uint8_t> codes;
-            if (!readBlocks(codes) || minCode < 1 || minCode > 11) return false;
-            beforeDrawing(frame);
-            const bool interlaced = (packed & 0x40) != 0;
-            const int64_t total = int64_t(fw) * fh;
-            // No more pixels than the codes can make, whatever the frame claims.
-            const int64_t producible = (int64_t(codes.size()) * 8 / (minCode + 1) + 1) * 4096;
-            // One buffer for all frames: only what the codes make is read back.
-            const size_t wanted = size_t(std::min({total, producible, int64_t(1) << 28}));
-            if (m_indices.size() < wanted) m_indices.resize(wanted);
-            std::vector<uint8_t>& indices = m_indices;
-            const size_t made = decodeLzw(codes, minCode, indices.data(), wanted);
-            for (int row = 0; size_t(row) * fw < made && row < fh; ++row) {
-                const int y = (interlaced ? interlacedRow(row, fh) : row) + top;
-                if (y >= height) continue;
-                const uint8_t* src = indices.data() + size_t(row) * fw;
-                const int count = int(std::min<size_t>(size_t(fw), made - size_t(row) * fw));
-                const int end = std::min(count, width - left);
-                uint8_t* q = &canvas[(size_t(y) * width + left) * 4];
-                for (int x = 0; x < end; ++x, q += 4) {
-                    const unsigned value = src[x];
-                    if (int(value) == transparent || int(value) >= colours || !palette) continue;
-                    q[0] = palette[value * 3];
-                    q[1] = palette[value * 3 + 1];
-                    q[2] = palette[value * 3 + 2];
-                    q[3] = 255;
-                }
-            }
-            return true;
+            frame.minCode = m_data[m_pos++];
+            return readBlocks(frame.codes) && frame.minCode >= 1 && frame.minCode <= 11;
         }
         return false;
     }
 
-    // Disposal to background: the last frame's rectangle takes the background.
-    void clearLastFrame(std::vector<uint8_t>& canvas, int width, int height, const uint8_t background[4]) const {
-        const int x1 = std::min(m_last.x + m_last.width, width), y1 = std::min(m_last.y + m_last.height, height);
-        for (int y = m_last.y; y < y1; ++y)
-            for (int x = m_last.x; x < x1; ++x) std::memcpy(&canvas[(size_t(y) * width + x) * 4], background, 4);
+    // The frame's palette indices in stream order: no more than its codes can make, whatever it claims.
+    // Touches nothing but its arguments: frames decode in parallel.
+    static size_t decodeFrame(const Frame& frame, std::vector<uint8_t>& indices) {
+        const int64_t total = int64_t(frame.rect.width) * frame.rect.height;
+        const int64_t producible = (int64_t(frame.codes.size()) * 8 / (frame.minCode + 1) + 1) * 4096;
+        const size_t wanted = size_t(std::min({total, producible, int64_t(1) << 28}));
+        if (indices.size() < wanted) indices.resize(wanted);
+        return decodeLzw(frame.codes, frame.minCode, indices.data(), wanted);
+    }
+
+    // Draws the decoded frame onto the canvas (RGBA, width x height).
+    static void drawFrame(const Frame& frame, const uint8_t* indices, size_t made, std::vector<uint8_t>& canvas,
+                          int width, int height) {
+        const int fw = frame.rect.width, fh = frame.rect.height, left = frame.rect.x, top = frame.rect.y;
+        if (!frame.palette || fw <= 0 || left >= width) return;
+        for (int row = 0; size_t(row) * fw < made && row < fh; ++row) {
+            const int y = (frame.interlaced ? interlacedRow(row, fh) : row) + top;
+            if (y >= height) continue;
+            const uint8_t* src = indices + size_t(row) * fw;
+            const int count = int(std::min<size_t>(size_t(fw), made - size_t(row) * fw));
+            const int end = std::min(count, width - left);
+            uint8_t* q = &canvas[(size_t(y) * width + left) * 4];
+            for (int x = 0; x < end; ++x, q += 4) {
+                const unsigned value = src[x];
+                if (int(value) == frame.transparent || int(value) >= frame.colours) continue;
+                q[0] = frame.palette[value * 3];
+                q[1] = frame.palette[value * 3 + 1];
+                q[2] = frame.palette[value * 3 + 2];
+                q[3] = 255;
+            }
+        }
+    }
+
+    // Disposal to background: the frame's rectangle takes the background.
+    static void clearFrame(const Frame& frame, std::vector<uint8_t>& canvas, int width, int height,
+                           const uint8_t background[4]) {
+        const wxRect& r = frame.rect;
+        const int x1 = std::min(r.x + r.width, width), y1 = std::min(r.y + r.height, height);
+        for (int y = r.y; y < y1; ++y)
+            for (int x = r.x; x < x1; ++x) std::memcpy(&canvas[(size_t(y) * width + x) * 4], background, 4);
     }
 
 private:
@@ -287,8 +301,6 @@ private:
     size_t m_pos = 0;
     const uint8_t* m_global = nullptr;
     int m_globalColours = 0;
-    wxRect m_last;
-    std::vector<uint8_t> m_indices;
 };
 
 }  // namespace
@@ -306,34 +318,46 @@ bool CGIFAnimation::loadGifData(const void* data, size_t length) {
     for (size_t k = 0; k < pixels; ++k) std::memcpy(&canvas[k * 4], bg, 4);
     std::vector<std::unique_ptr<wxBitmap>> frames;
     std::vector<int> delays;
-    CGifReader::Frame frame;
-    const auto saveForPrevious = [&](const CGifReader::Frame& f) {
-        if (f.disposal == 3) previous = canvas;
-    };
-    for (;;) {
-        if (int64_t(frames.size() + 1) * int64_t(pixels) * 4 > kMaxComposedBytes) break;
-        if (!reader.nextFrame(canvas, w, h, frame, saveForPrevious)) break;
-        auto bitmap = std::make_unique<wxBitmap>(w, h, 32);
-        bitmap->UseAlpha();
-        {
-            wxAlphaPixelData pixelData(*bitmap);
-            if (!pixelData) return false;
-            wxAlphaPixelData::Iterator p(pixelData);
-            // GTK keeps the pixels as red, green, blue, alpha: the canvas's own layout, a row at a time.
-            static_assert(wxAlphaPixelFormat::RED == 0 && wxAlphaPixelFormat::GREEN == 1 &&
-                          wxAlphaPixelFormat::BLUE == 2 && wxAlphaPixelFormat::ALPHA == 3);
-            const uint8_t* c = canvas.data();
-            for (int y = 0; y < h; ++y, c += size_t(w) * 4) {
-                std::memcpy(p.m_ptr, c, size_t(w) * 4);
-                p.OffsetY(pixelData, 1);
+    // Frames are decoded in parallel a batch at a time (plain data only) and drawn in order.
+    constexpr size_t kBatch = 32;
+    std::vector<CGifReader::Frame> batch(kBatch);
+    std::vector<std::vector<uint8_t>> indices(kBatch);
+    std::vector<size_t> made(kBatch);
+    bool more = true;
+    while (more) {
+        size_t n = 0;
+        while (n < kBatch && (more = reader.nextFrame(batch[n]))) {
+            ++n;
+            if (int64_t(frames.size() + n) * int64_t(pixels) * 4 > kMaxComposedBytes) {
+                --n;
+                more = false;
+                break;
             }
         }
-        frames.push_back(std::move(bitmap));
-        delays.push_back(frame.delay);
-        if (frame.disposal == 2) {
-            reader.clearLastFrame(canvas, w, h, bg);
-        } else if (frame.disposal == 3 && !previous.empty()) {
-            canvas.swap(previous);
+        tbb::parallel_for(size_t(0), n, [&](size_t i) { made[i] = CGifReader::decodeFrame(batch[i], indices[i]); });
+        for (size_t i = 0; i < n; ++i) {
+            const CGifReader::Frame& frame = batch[i];
+            if (frame.disposal == 3) previous = canvas;
+            CGifReader::drawFrame(frame, indices[i].data(), made[i], canvas, w, h);
+            auto bitmap = std::make_unique<wxBitmap>(w, h, 32);
+            bitmap->UseAlpha();
+            {
+                wxAlphaPixelData pixelData(*bitmap);
+                if (!pixelData) return false;
+                wxAlphaPixelData::Iterator p(pixelData);
+                // GTK keeps the pixels as red, green, blue, alpha: the canvas's own layout, a row at a time.
+                static_assert(wxAlphaPixelFormat::RED == 0 && wxAlphaPixelFormat::GREEN == 1 &&
+                              wxAlphaPixelFormat::BLUE == 2 && wxAlphaPixelFormat::ALPHA == 3);
+                const uint8_t* c = canvas.data();
+                for (int y = 0; y < h; ++y, c += size_t(w) * 4) {
+                    std::memcpy(p.m_ptr, c, size_t(w) * 4);
+                    p.OffsetY(pixelData, 1);
+                }
+            }
+            frames.push_back(std::move(bitmap));
+            delays.push_back(frame.delay);
+            if (frame.disposal == 2) CGifReader::clearFrame(frame, canvas, w, h, bg);
+            else if (frame.disposal == 3 && !previous.empty()) canvas.swap(previous);
         }
     }
     if (frames.empty()) return false;
