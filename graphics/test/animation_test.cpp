@@ -189,6 +189,18 @@ TEST(GifAnimation, DisposalToBackgroundClearsTheFrameForTheNext) {
     EXPECT_FALSE(gif->loadGif(fixture("four.zip")));
 }
 
+TEST(GifAnimation, InterlacedRowsLandInTheirPlaces) {
+    auto gif = vesk::create<CGIFAnimation>();
+    ASSERT_TRUE(gif->loadGif(fixture("interlaced.gif")));
+    const wxImage frame = gif->getFirstFrame()->ConvertToImage();
+    const int red[] = {255, 255, 0, 255, 255, 255, 0, 255};  // rows 0 and 4 red, 2 and 6 green, others white
+    const int green[] = {0, 255, 255, 255, 0, 255, 255, 255};
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(frame.GetRed(0, y), red[y]) << y;
+        EXPECT_EQ(frame.GetGreen(0, y), green[y]) << y;
+    }
+}
+
 TEST(GifAnimation, DamagedFilesAreReadWithinTheirBounds) {
     // A screen of 65535 x 65535 pixels is refused before any canvas is made.
     const unsigned char huge[] = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x3B};

@@ -46,14 +46,14 @@ def lzw_literals(indices):
     return bytes(blocks + b'\0')
 
 
-def gif(path, w, h, palette, background, frames):
-    """frames: (x, y, fw, fh, colour index, disposal, delay in 1/100 s)."""
+def gif(path, w, h, palette, background, frames, interlaced=False):
+    """frames: (x, y, fw, fh, colour index or list of indices in stream order, disposal, delay in 1/100 s)."""
     data = b'GIF89a' + struct.pack('<HHBBB', w, h, 0x81, background, 0)
     data += b''.join(bytes(c) for c in palette)
     for x, y, fw, fh, colour, disposal, delay in frames:
         data += b'\x21\xf9\x04' + bytes([disposal << 2]) + struct.pack('<H', delay) + b'\0\0'
-        data += b'\x2c' + struct.pack('<HHHHB', x, y, fw, fh, 0)
-        data += lzw_literals([colour] * (fw * fh))
+        data += b'\x2c' + struct.pack('<HHHHB', x, y, fw, fh, 0x40 if interlaced else 0)
+        data += lzw_literals(colour if isinstance(colour, list) else [colour] * (fw * fh))
     data += b'\x3b'
     with open(path, 'wb') as f:
         f.write(data)
@@ -85,6 +85,9 @@ def main(out):
     palette = [(0, 0, 255), (255, 0, 0), (0, 255, 0), (255, 255, 255)]
     gif(os.path.join(out, 'disposal.gif'), 8, 8, palette, 0,
         [(0, 0, 8, 8, 1, 1, 10), (0, 0, 4, 4, 2, 2, 20), (6, 6, 2, 2, 3, 1, 30)])
+    # One column of 8 interlaced rows, stored in the order 0, 4, 2, 6, 1, 3, 5, 7.
+    gif(os.path.join(out, 'interlaced.gif'), 1, 8, palette, 0, [(0, 0, 1, 8, [1, 1, 2, 2, 3, 3, 3, 3], 1, 10)],
+        interlaced=True)
 
 
 if __name__ == '__main__':
