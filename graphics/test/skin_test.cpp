@@ -178,6 +178,7 @@ TEST(Skin, XmlRoundTripKeepsStatesLayersAndShapes) {
     auto* readText = dynamic_cast<CTextLayer*>(readNormal->getLayer(1).get());
     ASSERT_TRUE(readText);
     EXPECT_EQ(readText->getShadowOffset(), CPointD(2, 1));
+    EXPECT_EQ(xml::findChild(normal, "layers")->GetChildren()->GetNext()->GetAttribute("horzalign"), "0.5");
     EXPECT_TRUE(readText->haloEnabled);
     EXPECT_EQ(readText->propertyName, "label");
     EXPECT_DOUBLE_EQ(readText->horzAlign, 0.5);
@@ -358,6 +359,23 @@ TEST(StatePainter, OffscreenSizeOrderAndSelfReference) {
                             CRectD(0, 0, 20, 20), nullptr, nullptr, filler.get());
         EXPECT_EQ(filler->calls, 1);
     }
+}
+
+TEST(StatePainter, MaskModeTextIsTheGreyOfItsAlpha) {
+    wxImage image(40, 30, true);
+    {
+        CEffectDC dc(wxGraphicsContext::Create(image));
+        dc.setMaskMode(true);
+        auto gc = createEffectGraphicsContext(dc);
+        ASSERT_TRUE(gc->isMaskMode());
+        gc->setFont(wxFont(wxFontInfo(20).FaceName("Arial").Bold()), wxColour(255, 0, 0, 128));
+        gc->DrawText("W", 2, 2);
+    }
+    int grey = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (image.GetRed(x, y) == 128 && image.GetGreen(x, y) == 128 && image.GetBlue(x, y) == 128) ++grey;
+    EXPECT_GT(grey, 10);
 }
 
 TEST(StatePainter, MultilineTextGoesDownOneLineAtATime) {
