@@ -93,6 +93,9 @@ TEST(Animation, FramesAreScaledOncePerSize) {
     animation->setFrameSize(wxSize(5, 5));
     EXPECT_EQ(animation->getScalingTaskCount(), 4);
     EXPECT_EQ(animation->getFirstFrame()->GetSize(), wxSize(5, 5));
+    // A size no screen has is not scaled to: the stored frame shows.
+    animation->setFrameSize(wxSize(100000, 100000));
+    EXPECT_EQ(animation->getFirstFrame()->GetSize(), wxSize(10, 10));
     // Dropping the animation while tasks run waits for them.
     animation->setFrameSize(wxSize(64, 64));
     animation->clear();

@@ -123,7 +123,9 @@ void CAnimation::setFrameSize(const wxSize& size) {
         wxImage image = frame && frame->IsOk() ? frame->ConvertToImage().Copy() : wxImage();
         auto task = std::make_shared<std::packaged_task<wxImage()>>(
             [image = std::move(image), size, current = m_frameSize]() mutable -> wxImage {
-                if (current->load() != packSize(size) || !image.IsOk() || size.x <= 0 || size.y <= 0)
+                // Sizes come from documents: beyond the cap the stored frame is drawn stretched instead.
+                if (current->load() != packSize(size) || !image.IsOk() || size.x <= 0 || size.y <= 0 ||
+                    int64_t(size.x) * size.y > kMaxScaledPixels)
                     return wxImage();
                 wxImage scaled = image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
                 image = wxImage();
@@ -145,7 +147,8 @@ wxBitmap* CAnimation::frameAt(int index) {
         wxImage image = m_pendingFrames[index].get();
         slot = std::make_unique<wxBitmap>(image.IsOk() ? wxBitmap(image, 32) : wxBitmap());
     }
-    return slot.get();
+    // A frame that was not scaled (an outdated or oversized request) is shown as stored.
+    return slot->IsOk() ? slot.get() : m_frames[index];
 }
 
 void CAnimation::paint(TEffectGraphicsContext* gc, const CRectD& rect) {

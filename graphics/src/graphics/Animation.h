@@ -52,6 +52,9 @@ public:
 
 class CAnimation : public vesk::CObject, public virtual IAnimation {
 public:
+    // Scaled copies of more pixels are not made.
+    static constexpr int64_t kMaxScaledPixels = int64_t(1) << 26;
+
     // delay -1: not set.
     explicit CAnimation(int delay);
     ~CAnimation() override;
