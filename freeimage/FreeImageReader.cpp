@@ -1,11 +1,13 @@
 #include "freeimage/FreeImageReader.h"
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,77 +17,22 @@ namespace freeimage {
 
 namespace {
 
+constexpr double kHalfPi = 1.5707963267948966;
+
 std::string utf8Path(const std::u16string& path) {
     return vesk::String::copyFromWChar(path.data(), int(path.size())).toStdString();
 }
 
-}  // namespace
-
-CFreeImageReader::CFreeImageReader(const vesk::P<vesk::IMutex>& mutex, const std::u16string& path)
-    : m_path(path), m_mutex(mutex) {}
-
-CFreeImageReader::~CFreeImageReader() { unload(); }
-
-namespace {
-
-FREE_IMAGE_FORMAT formatOf(const std::string& path) {
-    // The content first, then the name, for files whose extension says nothing or lies.
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
-}
-
-std::string tagText(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const char* key) {
-    FITAG* tag = nullptr;
-    if (!FreeImage_GetMetadata(model, dib, key, &tag) || !tag) return std::string();
-    if (FreeImage_GetTagType(tag) != FIDT_ASCII || !FreeImage_GetTagValue(tag)) return std::string();
-    const char* text = static_cast<const char*>(FreeImage_GetTagValue(tag));
-    return std::string(text, strnlen(text, FreeImage_GetTagLength(tag)));
-}
-
-std::string dateOf(FIBITMAP* dib) {
-    std::string text = tagText(dib, FIMD_EXIF_EXIF, "DateTimeOriginal");
-    if (text.empty()) text = tagText(dib, FIMD_EXIF_MAIN, "DateTime");
-    return text;
-}
-
-int orientationOf(FIBITMAP* dib) {
-    FITAG* tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag) return 1;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1) return 1;
-    return *static_cast<const uint16_t*>(FreeImage_GetTagValue(tag));
-}
-
-// Takes the picture and answers its replacement.
-FIBITMAP* replaced(FIBITMAP* old, FIBITMAP* fresh) {
-    if (!fresh) return old;
-    FreeImage_Unload(old);
-    return fresh;
-}
-
-// Orientations 2 to 8 of the EXIF standard; FreeImage's rotation is counter-clockwise.
-FIBITMAP* upright(FIBITMAP* dib, int orientation) {
-    switch (orientation) {
-    case 2: FreeImage_FlipHorizontal(dib); return dib;
-    case 3: return replaced(dib, FreeImage_Rotate(dib, 180));
-    case 4: FreeImage_FlipVertical(dib); return dib;
-    case 5: dib = replaced(dib, FreeImage_Rotate(dib, 270)); FreeImage_FlipHorizontal(dib); return dib;
-    case 6: return replaced(dib, FreeImage_Rotate(dib, 270));
-    case 7: dib = replaced(dib, FreeImage_Rotate(dib, 90)); FreeImage_FlipHorizontal(dib); return dib;
-    case 8: return replaced(dib, FreeImage_Rotate(dib, 90));
-    default: return dib;
-    }
-}
-
-// ---- JPEG files: FreeImage's own EXIF reader crashes on damaged EXIF blocks, so JPEG pictures reach
-// it with their EXIF signatures hidden; the date and orientation come from the reader below.
+// JPEG files: FreeImage's own EXIF reader crashes on damaged EXIF blocks, so JPEG pictures reach it
+// with their EXIF signatures hidden; the date, model and orientation come from the reader below.
 
 constexpr size_t kMaxFileBytes = size_t(512) << 20;
 
 struct ExifFacts {
     std::string dateOriginal;
     std::string dateTime;
-    int orientation = 1;
+    std::string model;
+    int64_t orientation = -1;
 };
 
 class CTiffBlock {
@@ -111,13 +58,13 @@ public:
             const uint32_t n = u32(e + 4);
             if (tag == 0x0112 && type == 3 && n >= 1) facts.orientation = u16(e + 8);
             else if (tag == 0x8769 && (type == 4 || type == 13) && n == 1 && exifIfd) *exifIfd = u32(e + 8);
-            else if ((tag == 0x0132 || tag == 0x9003) && type == 2) {
+            else if ((tag == 0x0132 || tag == 0x9003 || tag == 0x0110) && type == 2) {
                 std::string text;
                 if (n <= 4) text.assign(reinterpret_cast<const char*>(m_data + e + 8), n);
                 else if (u32(e + 8) <= m_size && n <= m_size - u32(e + 8))
                     text.assign(reinterpret_cast<const char*>(m_data + u32(e + 8)), n);
                 text = text.substr(0, text.find('\0'));
-                (tag == 0x0132 ? facts.dateTime : facts.dateOriginal) = text;
+                (tag == 0x0132 ? facts.dateTime : tag == 0x0110 ? facts.model : facts.dateOriginal) = text;
             }
         }
         return true;
@@ -146,6 +93,9 @@ void readExif(const uint8_t* data, size_t size, ExifFacts& facts) {
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    // A path that names a folder or a device opens but is no picture.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFileBytes) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
@@ -191,88 +141,265 @@ void takeExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xE1 && std::memcmp(&jpeg[i + 4], "Exif", 4) == 0) jpeg[i + 4] = 'X';
 }
 
-// The picture (or only its header), JPEG files without their EXIF segments.
-FIBITMAP* loadPicture(FREE_IMAGE_FORMAT format, const std::string& path, int flags, ExifFacts* facts) {
-    if (format != FIF_JPEG) return FreeImage_Load(format, path.c_str(), flags);
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) return nullptr;
-    ExifFacts found;
-    takeExif(bytes, found);
-    if (facts) *facts = found;
-    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
-    if (!memory) return nullptr;
-    FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, flags);
-    FreeImage_CloseMemory(memory);
-    return dib;
+
+// Decodes through FreeImage, JPEG pictures without their EXIF segments (their tags come from the reader
+// above). The size is read from the header first: a picture too large for memory is refused before it is
+// decoded, and so are formats whose size cannot be read beforehand and icons, whose directory need not
+// tell the size their images are decoded at.
+class CDecoder {
+public:
+    ExifFacts exif;
+    bool exifRead = false;
+
+    FIBITMAP* fromFile(FREE_IMAGE_FORMAT format, const std::string& path, int flags, bool headerOnly) {
+        if (!acceptable(format)) return nullptr;
+        if (format == FIF_JPEG) {
+            std::vector<uint8_t> bytes;
+            if (!readFile(path, bytes)) return nullptr;
+            return fromJpegBytes(bytes, flags, headerOnly);
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+        if (!checked(header) || headerOnly) return header;
+        FreeImage_Unload(header);
+        return FreeImage_Load(format, path.c_str(), flags);
+    }
+
+    FIBITMAP* fromMemory(FREE_IMAGE_FORMAT format, const uint8_t* data, int size, int flags, bool headerOnly) {
+        if (!acceptable(format)) return nullptr;
+        if (format == FIF_JPEG) {
+            // The caller's block stays untouched: the EXIF signatures are hidden in a copy.
+            std::vector<uint8_t> bytes(data, data + size);
+            return fromJpegBytes(bytes, flags, headerOnly);
+        }
+        FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(data), DWORD(size));
+        if (!memory) return nullptr;
+        FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS);
+        if (checked(dib) && !headerOnly) {
+            FreeImage_Unload(dib);
+            FreeImage_SeekMemory(memory, 0, SEEK_SET);
+            dib = FreeImage_LoadFromMemory(format, memory, flags);
+        }
+        FreeImage_CloseMemory(memory);
+        return dib;
+    }
+
+private:
+    static bool acceptable(FREE_IMAGE_FORMAT format) {
+        return format != FIF_UNKNOWN && format != FIF_ICO && FreeImage_FIFSupportsReading(format) &&
+               FreeImage_FIFSupportsNoPixels(format);
+    }
+
+    // Unloads a header whose picture is too large; false then or without one.
+    static bool checked(FIBITMAP*& header) {
+        if (!header) return false;
+        const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
+        if (pixels > IFreeImageReader::kMaxPixels || pixels <= 0) {
+            FreeImage_Unload(header);
+            header = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    FIBITMAP* fromJpegBytes(std::vector<uint8_t>& bytes, int flags, bool headerOnly) {
+        exif = ExifFacts();
+        takeExif(bytes, exif);
+        exifRead = true;
+        FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
+        if (!memory) return nullptr;
+        FIBITMAP* dib = FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS);
+        if (checked(dib) && !headerOnly) {
+            FreeImage_Unload(dib);
+            FreeImage_SeekMemory(memory, 0, SEEK_SET);
+            dib = FreeImage_LoadFromMemory(FIF_JPEG, memory, flags);
+        }
+        FreeImage_CloseMemory(memory);
+        return dib;
+    }
+};
+
+// The JPEG decoder's request for a reduced-scale decode no smaller than the larger target side.
+int jpegHint(int targetWidth, int targetHeight) {
+    const int64_t side = std::clamp<int64_t>(std::max(targetWidth, targetHeight), 0, 0xFFFF);
+    return int(side << 16);
 }
 
 }  // namespace
 
+CFreeImageReader::CFreeImageReader(const vesk::P<vesk::IMutex>& mutex, const std::u16string& path)
+    : m_path(path), m_mutex(mutex) {}
+
+CFreeImageReader::CFreeImageReader(const vesk::P<vesk::IMutex>& mutex, const uint8_t* data, int size)
+    : m_memoryData(data), m_memorySize(size), m_mutex(mutex) {}
+
+CFreeImageReader::~CFreeImageReader() { unload(); }
+
+std::string CFreeImageReader::sourceDescription() const {
+    if (!m_path.empty()) {
+        std::string path = utf8Path(m_path);
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+        if (!error) path = absolute.string();
+        return "file://" + path;
+    }
+    char text[260];
+    std::snprintf(text, sizeof text, "Memory block (%d bytes)", m_memorySize);
+    return text;
+}
+
+// The mutex is held by the caller.
+FIBITMAP* CFreeImageReader::decode(bool headerOnly) {
+    CDecoder decoder;
+    FIBITMAP* dib = nullptr;
+    const int hint = jpegHint(m_targetWidth, m_targetHeight);
+    if (m_memoryData && m_memorySize > 0) {
+        FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(m_memoryData), DWORD(m_memorySize));
+        const FREE_IMAGE_FORMAT format = memory ? FreeImage_GetFileTypeFromMemory(memory, m_memorySize) : FIF_UNKNOWN;
+        if (memory) FreeImage_CloseMemory(memory);
+        if (format != FIF_UNKNOWN)
+            dib = decoder.fromMemory(format, m_memoryData, m_memorySize, format == FIF_JPEG ? hint : 0, headerOnly);
+    } else if (!m_path.empty()) {
+        const std::string path = utf8Path(m_path);
+        const FREE_IMAGE_FORMAT named = FreeImage_GetFIFFromFilename(path.c_str());
+        if (named != FIF_UNKNOWN) dib = decoder.fromFile(named, path, named == FIF_JPEG ? hint : 0, headerOnly);
+        if (!dib) {
+            // The name lied or said nothing: the format from the file's header, which is all FreeImage
+            // reads to tell it.
+            const FREE_IMAGE_FORMAT content = FreeImage_GetFileType(path.c_str(), 0);
+            if (content != FIF_UNKNOWN && content != named)
+                dib = decoder.fromFile(content, path, content == FIF_JPEG || named == FIF_JPEG ? hint : 0, headerOnly);
+        }
+    }
+    if (decoder.exifRead) {
+        const ExifFacts& facts = decoder.exif;
+        if (!facts.dateTime.empty()) m_textTags["DateTime"] = facts.dateTime;
+        if (!facts.dateOriginal.empty()) m_textTags["DateTimeOriginal"] = facts.dateOriginal;
+        if (!facts.model.empty()) m_textTags["Model"] = facts.model;
+        if (facts.orientation >= 0) m_numberTags["Orientation"] = facts.orientation;
+    }
+    return dib;
+}
+
+void CFreeImageReader::collectTags(FIBITMAP* dib) {
+    if (!dib) return;
+    for (const FREE_IMAGE_MDMODEL model : {FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_IPTC}) {
+        try {
+            if (FreeImage_GetMetadataCount(model, dib) == 0) continue;
+            FITAG* tag = nullptr;
+            FIMETADATA* walk = FreeImage_FindFirstMetadata(model, dib, &tag);
+            if (!walk) continue;
+            do {
+                const char* key = tag ? FreeImage_GetTagKey(tag) : nullptr;
+                const void* value = tag ? FreeImage_GetTagValue(tag) : nullptr;
+                if (!key || !*key || !value || FreeImage_GetTagCount(tag) < 1) continue;
+                switch (FreeImage_GetTagType(tag)) {
+                case FIDT_ASCII: {
+                    const char* text = static_cast<const char*>(value);
+                    m_textTags[key] = std::string(text, strnlen(text, FreeImage_GetTagLength(tag)));
+                    break;
+                }
+                case FIDT_BYTE: m_numberTags[key] = *static_cast<const uint8_t*>(value); break;
+                case FIDT_SHORT: m_numberTags[key] = *static_cast<const uint16_t*>(value); break;
+                case FIDT_LONG: m_numberTags[key] = *static_cast<const uint32_t*>(value); break;
+                case FIDT_SBYTE: m_numberTags[key] = *static_cast<const int8_t*>(value); break;
+                case FIDT_SSHORT: m_numberTags[key] = *static_cast<const int16_t*>(value); break;
+                case FIDT_SLONG: m_numberTags[key] = *static_cast<const int32_t*>(value); break;
+                default: break;
+                }
+            } while (FreeImage_FindNextMetadata(walk, &tag));
+            FreeImage_FindCloseMetadata(walk);
+        } catch (...) {
+        }
+    }
+}
+
 void CFreeImageReader::load() {
     unload();
-    m_dateText.clear();
-    m_pictureWidth = m_pictureHeight = 0;
     m_mutex->lock();
-    const std::string path = utf8Path(m_path);
-    const auto fail = [&](const std::string& why) {
+    FIBITMAP* decoded = nullptr;
+    try {
+        decoded = decode(false);
+        collectTags(decoded);
+        if (decoded) {
+            m_picture = FreeImage_ConvertTo32Bits(decoded);
+            FreeImage_Unload(decoded);
+            decoded = nullptr;
+        }
+        double turn = 0;
+        switch (getOrientation()) {
+        case 2: turn = -kHalfPi; break;
+        case 3: turn = 2 * kHalfPi; break;
+        case 4: turn = kHalfPi; break;
+        default: break;
+        }
+        turn += m_rotation;
+        if (m_picture && turn != 0 && std::isfinite(turn)) {
+            const double degrees = std::trunc(std::fmod(turn * 90 / kHalfPi, 360.0));
+            if (degrees != 0) {
+                // Counter-clockwise for positive angles; margins of other angles are opaque black.
+                const RGBQUAD margin{0, 0, 0, 255};
+                if (FIBITMAP* rotated = FreeImage_Rotate(m_picture, degrees, &margin)) {
+                    FreeImage_Unload(m_picture);
+                    m_picture = rotated;
+                }
+            }
+        }
+    } catch (...) {
+        if (decoded) FreeImage_Unload(decoded);
+        if (m_picture) FreeImage_Unload(m_picture);
+        m_picture = nullptr;
+    }
+    computeGeometry();
+    if (!m_picture) {
         m_mutex->unlock();
-        throw CError(nullptr, why + " " + path);
-    };
-    const FREE_IMAGE_FORMAT format = formatOf(path);
-    if (format == FIF_UNKNOWN) fail("unknown picture format:");
-    // The header first: a picture too large for memory is refused before it is decoded. Formats whose
-    // size cannot be read beforehand are refused, and icons, whose directory need not tell the size
-    // their images are decoded at.
-    if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_ICO) fail("unsupported picture format:");
-    {
-        FIBITMAP* header = loadPicture(format, path, FIF_LOAD_NOPIXELS, nullptr);
-        if (!header) fail("could not read");
-        const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
-        FreeImage_Unload(header);
-        if (pixels > kMaxPixels) fail("picture too large:");
+        throw CError(nullptr, sourceDescription());
     }
-    ExifFacts exif;
-    FIBITMAP* decoded = loadPicture(format, path, 0, &exif);
-    if (!decoded) fail("could not load");
-    m_dateText = format == FIF_JPEG ? (exif.dateOriginal.empty() ? exif.dateTime : exif.dateOriginal) : dateOf(decoded);
-    const int orientation = format == FIF_JPEG ? exif.orientation : orientationOf(decoded);
-    FIBITMAP* picture = FreeImage_ConvertTo32Bits(decoded);
-    FreeImage_Unload(decoded);
-    if (!picture) fail("could not convert");
-    picture = upright(picture, orientation);
-    if (std::fabs(m_rotation) > 1e-9 && std::isfinite(m_rotation)) {
-        const RGBQUAD margin{0, 0, 0, BYTE(std::clamp(m_marginAlpha, 0, 255))};
-        picture = replaced(picture, FreeImage_Rotate(picture, -m_rotation * 57.29577951308232, &margin));
+}
+
+void CFreeImageReader::readMetadata() {
+    unload();
+    m_metadataFound = false;
+    m_mutex->lock();
+    try {
+        FIBITMAP* dib = decode(true);
+        m_metadataFound = dib != nullptr;
+        collectTags(dib);
+        if (dib) FreeImage_Unload(dib);
+    } catch (...) {
     }
-    m_picture = picture;
+    m_mutex->unlock();
+}
+
+void CFreeImageReader::computeGeometry() {
+    m_cropWidth = m_cropHeight = m_cropX = m_cropY = m_pictureWidth = m_pictureHeight = 0;
+    if (!m_picture) return;
     m_pictureWidth = int(FreeImage_GetWidth(m_picture));
     m_pictureHeight = int(FreeImage_GetHeight(m_picture));
+    // Fractions from stored items may be anything: the crop stays inside the picture.
+    const auto fraction = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    const double fx = fraction(m_cropRect[0]), fy = fraction(m_cropRect[1]);
+    m_cropX = int(m_pictureWidth * fx);
+    m_cropY = int(m_pictureHeight * fy);
+    m_cropWidth = std::min(int(m_pictureWidth * fraction(m_cropRect[2])), m_pictureWidth - m_cropX);
+    m_cropHeight = std::min(int(m_pictureHeight * fraction(m_cropRect[3])), m_pictureHeight - m_cropY);
     if (m_targetWidth <= 0 && m_targetHeight <= 0) {
-        m_targetWidth = m_pictureWidth;
-        m_targetHeight = m_pictureHeight;
+        m_targetWidth = m_cropWidth;
+        m_targetHeight = m_cropHeight;
     }
+    if (m_cropWidth <= 0 || m_cropHeight <= 0 || m_targetWidth <= 0 || m_targetHeight <= 0) return;
+    float scale = std::min(float(m_targetWidth) / float(m_cropWidth), float(m_targetHeight) / float(m_cropHeight));
+    if (!m_enlarge && scale > 1) scale = 1;
+    m_placedWidth = std::min(int(std::lround(m_cropWidth * scale)), m_targetWidth);
+    m_placedHeight = std::min(int(std::lround(m_cropHeight * scale)), m_targetHeight);
+    m_placedX = (m_targetWidth - m_placedWidth) / 2;
+    m_placedY = (m_targetHeight - m_placedHeight) / 2;
 }
 
-void CFreeImageReader::loadMetadata() {
-    m_dateText.clear();
-    const std::string path = utf8Path(m_path);
-    std::lock_guard<vesk::IMutex> lock(*m_mutex);
-    const FREE_IMAGE_FORMAT format = formatOf(path);
-    if (format == FIF_UNKNOWN) throw CError(nullptr, "unknown picture format: " + path);
-    if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_ICO)
-        throw CError(nullptr, "unsupported picture format: " + path);
-    ExifFacts exif;
-    FIBITMAP* dib = loadPicture(format, path, FIF_LOAD_NOPIXELS, &exif);
-    if (!dib) throw CError(nullptr, "could not read " + path);
-    m_dateText = format == FIF_JPEG ? (exif.dateOriginal.empty() ? exif.dateTime : exif.dateOriginal) : dateOf(dib);
-    FreeImage_Unload(dib);
-}
+int CFreeImageReader::getWidth() { return m_targetWidth > 0 && m_targetHeight > 0 ? m_targetWidth : m_cropWidth; }
 
-int CFreeImageReader::getWidth() { return m_targetWidth > 0 && m_targetHeight > 0 ? m_targetWidth : m_pictureWidth; }
-
-int CFreeImageReader::getHeight() {
-    return m_targetWidth > 0 && m_targetHeight > 0 ? m_targetHeight : m_pictureHeight;
-}
+int CFreeImageReader::getHeight() { return m_targetWidth > 0 && m_targetHeight > 0 ? m_targetHeight : m_cropHeight; }
 
 void CFreeImageReader::setTargetSize(int width, int height, bool enlarge) {
     m_targetWidth = width;
@@ -280,18 +407,91 @@ void CFreeImageReader::setTargetSize(int width, int height, bool enlarge) {
     m_enlarge = enlarge;
 }
 
-void CFreeImageReader::copyPixels(uint8_t* topRow, int rowStride) {
-    if (!m_picture || m_targetWidth <= 0 || m_targetHeight <= 0) return;
-    FIBITMAP* scaled = m_picture;
-    if (m_targetWidth != m_pictureWidth || m_targetHeight != m_pictureHeight) {
-        scaled = FreeImage_Rescale(m_picture, m_targetWidth, m_targetHeight, FILTER_BILINEAR);
-        if (!scaled) return;
+void CFreeImageReader::setCropRect(double x, double y, double width, double height) {
+    m_cropRect[0] = x;
+    m_cropRect[1] = y;
+    m_cropRect[2] = width;
+    m_cropRect[3] = height;
+}
+
+void copyNearest(const uint8_t* src, ptrdiff_t srcStride, int sw, int sh, uint8_t* dst, ptrdiff_t dstStride, int dw,
+                 int dh) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    // 64-bit: sw << 16 leaves 32 bits from 32768 pixels on.
+    const int64_t xStep = dw >= 2 ? ((int64_t(sw) << 16) - 65536) / (dw - 1) : 0;
+    const int64_t yStep = dh >= 2 ? ((int64_t(sh) << 16) - 65536) / (dh - 1) : 0;
+    int64_t yPos = 0;
+    for (int y = 0; y < dh; ++y, yPos += yStep) {
+        const uint8_t* row = src + std::min<int64_t>(yPos >> 16, sh - 1) * srcStride;
+        uint32_t* out = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(y) * dstStride);
+        int64_t xPos = 0;
+        for (int x = 0; x < dw; ++x, xPos += xStep)
+            std::memcpy(out + x, row + std::min<int64_t>(xPos >> 16, sw - 1) * 4, 4);
     }
-    // FreeImage keeps rows bottom-up.
-    for (int y = 0; y < m_targetHeight; ++y)
-        std::memcpy(topRow + ptrdiff_t(y) * rowStride, FreeImage_GetScanLine(scaled, m_targetHeight - 1 - y),
-                    size_t(m_targetWidth) * 4);
-    if (scaled != m_picture) FreeImage_Unload(scaled);
+}
+
+void copyBilinear(const uint8_t* src, ptrdiff_t srcStride, int sw, int sh, uint8_t* dst, ptrdiff_t dstStride, int dw,
+                  int dh) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    const int64_t xStep = dw > 1 ? ((int64_t(sw) << 20) - (int64_t(1) << 20)) / (dw - 1) : 0;
+    const int64_t yStep = dh > 1 ? ((int64_t(sh) << 20) - (int64_t(1) << 20)) / (dh - 1) : 0;
+    const auto blend = [](const uint8_t* c0, const uint8_t* c1, const uint8_t* n0, const uint8_t* n1, uint32_t h,
+                          uint32_t v, uint8_t* out) {
+        const uint32_t w00 = (128 - h) * (128 - v), w10 = h * (128 - v), w01 = (128 - h) * v, w11 = h * v;
+        for (int k = 0; k < 4; ++k) out[k] = uint8_t((c0[k] * w00 + c1[k] * w10 + n0[k] * w01 + n1[k] * w11) >> 14);
+    };
+    int64_t row = 0, yFraction = 0;
+    for (int y = 0; y < dh; ++y) {
+        const int64_t next = std::min<int64_t>(row + 1, sh - 1);
+        const uint32_t v = uint32_t(yFraction >> 13) & 127;
+        const uint8_t* c = src + row * srcStride;
+        const uint8_t* n = src + next * srcStride;
+        uint8_t* out = dst + ptrdiff_t(y) * dstStride;
+        int64_t t = 0, fraction = 0;
+        for (int x = 0; x < dw - 1; ++x) {
+            const uint32_t h = uint32_t(fraction >> 13) & 127;
+            const int64_t t1 = std::min<int64_t>(t + 1, sw - 1);
+            blend(c + t * 4, c + t1 * 4, n + t * 4, n + t1 * 4, h, v, out + ptrdiff_t(x) * 4);
+            fraction += xStep;
+            t = std::min<int64_t>(t + (fraction >> 20), sw - 1);
+            fraction &= 0xFFFFF;
+        }
+        const uint32_t h = uint32_t(fraction >> 13) & 127;
+        const int64_t last = sw - 1;
+        blend(c + t * 4, c + last * 4, n + t * 4, n + last * 4, h, v, out + ptrdiff_t(dw - 1) * 4);
+        yFraction += yStep;
+        row = std::min<int64_t>(row + (yFraction >> 20), sh - 1);
+        yFraction &= 0xFFFFF;
+    }
+}
+
+void CFreeImageReader::copyPixels(uint8_t* topRow, int rowStride) {
+    if (!m_picture || !topRow || m_targetWidth <= 0 || m_targetHeight <= 0) return;
+    const uint8_t background[4] = {0, 0, 0, uint8_t(std::clamp(m_backgroundAlpha, 0, 255))};
+    const auto fill = [&](int y0, int y1, int x0, int x1) {
+        for (int y = std::max(y0, 0); y < std::min(y1, m_targetHeight); ++y) {
+            uint8_t* row = topRow + ptrdiff_t(y) * rowStride;
+            for (int x = std::max(x0, 0); x < std::min(x1, m_targetWidth); ++x) std::memcpy(row + ptrdiff_t(x) * 4, background, 4);
+        }
+    };
+    const bool placed = m_placedWidth > 0 && m_placedHeight > 0;
+    const int py = placed ? m_placedY : m_targetHeight, ph = placed ? m_placedHeight : 0;
+    fill(0, py, 0, m_targetWidth);
+    fill(py + ph, m_targetHeight, 0, m_targetWidth);
+    if (!placed) return;
+    fill(m_placedY, m_placedY + m_placedHeight, 0, m_placedX);
+    fill(m_placedY, m_placedY + m_placedHeight, m_placedX + m_placedWidth, m_targetWidth);
+    const uint8_t* bits = FreeImage_GetBits(m_picture);
+    if (!bits || m_cropWidth <= 0 || m_cropHeight <= 0) return;
+    // FreeImage keeps rows bottom-up; both sides are walked from their lowest row upwards.
+    const ptrdiff_t pitch = FreeImage_GetPitch(m_picture);
+    const uint8_t* source =
+        bits + ptrdiff_t(m_pictureHeight - m_cropY - m_cropHeight) * pitch + ptrdiff_t(m_cropX) * 4;
+    uint8_t* target = topRow + ptrdiff_t(m_placedY + m_placedHeight - 1) * rowStride + ptrdiff_t(m_placedX) * 4;
+    if (m_placedWidth == m_cropWidth && m_placedHeight == m_cropHeight)
+        copyNearest(source, pitch, m_cropWidth, m_cropHeight, target, -ptrdiff_t(rowStride), m_placedWidth, m_placedHeight);
+    else
+        copyBilinear(source, pitch, m_cropWidth, m_cropHeight, target, -ptrdiff_t(rowStride), m_placedWidth, m_placedHeight);
 }
 
 void CFreeImageReader::unload() {
@@ -299,6 +499,37 @@ void CFreeImageReader::unload() {
     FreeImage_Unload(m_picture);
     m_picture = nullptr;
     m_mutex->unlock();
+}
+
+const char* CFreeImageReader::getDateTime() {
+    auto found = m_textTags.find("DateTimeOriginal");
+    if (found == m_textTags.end()) found = m_textTags.find("DateTime");
+    m_dateText = found == m_textTags.end() ? std::string() : found->second;
+    return m_dateText.c_str();
+}
+
+const char* CFreeImageReader::getModel() {
+    const auto found = m_textTags.find("Model");
+    m_modelText = found == m_textTags.end() ? std::string() : found->second;
+    return m_modelText.c_str();
+}
+
+int CFreeImageReader::getOrientation() {
+    const auto found = m_numberTags.find("Orientation");
+    if (found == m_numberTags.end() || (uint64_t(found->second) >> 32) != 0) return 1;
+    // The mirrored orientations stay as loaded: stored crops refer to the picture that way.
+    switch (found->second) {
+    case 3: return 3;
+    case 6: return 2;
+    case 8: return 4;
+    default: return 1;
+    }
+}
+
+CImageRect CFreeImageReader::getImageRect() {
+    if (m_placedWidth > 0 && m_placedHeight > 0)
+        return {m_placedX, m_placedY, m_placedX + m_placedWidth, m_placedY + m_placedHeight};
+    return {0, 0, m_targetWidth, m_targetHeight};
 }
 
 void createFreeImageFactory(vesk::P<IFreeImageFactory>& out) { out = vesk::create<CFreeImageFactory>(); }

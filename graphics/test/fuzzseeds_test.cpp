@@ -33,3 +33,11 @@ TEST(FuzzSeeds, DocumentReader) { EXPECT_GT(replay("readxml", graphics::fuzz::re
 TEST(FuzzSeeds, ClipboardArchive) { EXPECT_GT(replay("paste", graphics::fuzz::pasteOne), 0); }
 
 TEST(FuzzSeeds, Photos) { EXPECT_GT(replay("photo", graphics::fuzz::photoOne), 0); }
+
+TEST(FuzzSeeds, PhotoReader) { EXPECT_GT(replay("photoreader", graphics::fuzz::photoReaderOne), 0); }
+
+TEST(FuzzSeeds, ZipCatalogue) { EXPECT_GT(replay("zipcatalogue", graphics::fuzz::zipCatalogueOne), 0); }
+
+TEST(FuzzSeeds, SkinPackage) { EXPECT_GT(replay("package", graphics::fuzz::packageOne), 0); }
+
+TEST(FuzzSeeds, AnimationPackage) { EXPECT_GT(replay("animationpackage", graphics::fuzz::animationPackageOne), 0); }

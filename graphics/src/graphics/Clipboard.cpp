@@ -58,7 +58,7 @@ void writeGraphicDocumentData(CDataObjectGraphicDocument& data, CGraphicContaine
     {
         wxZipOutputStream zip(memory, -1, wxConvLocal);
         auto store = vesk::create<CZipResources>(zip);
-        store->setPngImages(true);
+        store->setLossless(true);
         wxXmlDocument xml;
         auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "project");
         xml.SetRoot(root);

@@ -296,6 +296,18 @@ wxGraphicsBrush TEffectGraphicsContext::CreateLinearGradientBrush(double x1, dou
     return m_context->CreateLinearGradientBrush(x1, y1, x2, y2, grey(c1), grey(c2));
 }
 
+void TEffectGraphicsContext::setInterpolation(int mode) {
+    m_context->SetInterpolationQuality(mode == 1 ? wxINTERPOLATION_FAST
+                                       : mode == 4 ? wxINTERPOLATION_BEST
+                                                   : wxINTERPOLATION_DEFAULT);
+}
+
+void TEffectGraphicsContext::setFont(const wxFont& font, const wxColour& colour) {
+    const wxColour c = m_mask ? wxColour(colour.Alpha(), colour.Alpha(), colour.Alpha(), 255)
+                              : wxColour(colour.Red(), colour.Green(), colour.Blue(), 255);
+    m_context->SetFont(font.IsOk() ? font : *wxNORMAL_FONT, c);
+}
+
 vesk::P<TEffectGraphicsContext> createEffectGraphicsContext(CEffectDC& dc) {
     return vesk::create<TEffectGraphicsContext>(dc.GetGraphicsContext(), dc.isMaskMode());
 }

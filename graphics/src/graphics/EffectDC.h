@@ -204,6 +204,18 @@ public:
     }
     void DrawPath(const wxGraphicsPath& path, wxPolygonFillMode rule) { m_context->DrawPath(path, rule); }
     void Flush() { m_context->Flush(); }
+    void PushState() { m_context->PushState(); }
+    void PopState() { m_context->PopState(); }
+    void Clip(double x, double y, double w, double h) { m_context->Clip(x, y, w, h); }
+    void ResetClip() { m_context->ResetClip(); }
+    // The design's interpolation values: -1 default, 1 fast, 4 best.
+    void setInterpolation(int mode);
+    void DrawText(const wxString& text, double x, double y) { m_context->DrawText(text, x, y); }
+    void GetTextExtent(const wxString& text, double* w, double* h) const {
+        m_context->GetTextExtent(text, w, h, nullptr, nullptr);
+    }
+    // Font and text colour; in mask mode the colour becomes the grey of its alpha; always opaque.
+    void setFont(const wxFont& font, const wxColour& colour);
 
 private:
     wxGraphicsContext* m_context;

@@ -35,8 +35,17 @@ public:
     double scale = 1.0;
     int counter = 0;
     void* extra = nullptr;
+    // 1 while painting into an offscreen bitmap.
+    int offscreen = 0;
+    // Milliseconds until the painter wants the next paint (0: none); painting only lowers it.
+    mutable int updateHint = 0;
+    // The effect graphics context of the target, when the painter made one.
+    vesk::P<vesk::IBase> effectContext;
 
     CPaintContext(wxDC* target, void* user) : dc(target), userData(user) {}
+    void lowerUpdateHint(int ms) const {
+        if (ms > 0 && (updateHint <= 0 || ms < updateHint)) updateHint = ms;
+    }
     // A copy with only the DC and the user data replaced.
     CPaintContext forDC(wxDC* target, void* user) const {
         CPaintContext c = *this;

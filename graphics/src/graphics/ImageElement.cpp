@@ -104,10 +104,10 @@ void CGraphicImage::writeXml(wxXmlNode* node, IResourceOutputStore* store) {
     if (m_noScale) xml::writeBool(node, "noscale", true);
     if (m_fileName.IsOk()) xml::writeString(node, "filename", m_fileName.GetFullPath());
     if (m_bitmap && store) {
-        const bool png = store->getPngImages();
-        store->setPngImages(false);
+        const bool png = store->isLossless();
+        store->setLossless(false);
         store->storeBitmap(node, "attachment-bitmap", *m_bitmap, m_fileName);
-        store->setPngImages(png);
+        store->setLossless(png);
     }
 }
 

@@ -108,9 +108,10 @@ wxDateTime getPhotoDate(const wxFileName& file) {
     try {
         const auto reader = createReader(widePath(file));
         if (!reader) return wxDateTime::Now();
-        reader->loadMetadata();
-        const std::string text = reader->getDateText();
-        reader->unload();
+        reader->readMetadata();
+        const auto* plain = dynamic_cast<CFreeImageReader*>(reader.get());
+        if (plain && !plain->metadataFound()) return wxDateTime::Now();
+        const std::string text = reader->getDateTime();
         if (text.empty()) {
             wxDateTime access, modified, created;
             // Linux keeps no creation time: wx answers the change time there.
@@ -130,7 +131,7 @@ LoadedPhoto loadPhoto(const wxFileName& file, double rotation) {
         reader->setRotation(rotation);
         reader->load();
         const int w = reader->getWidth(), h = reader->getHeight();
-        const wxDateTime date = parseExifDate(reader->getDateText());
+        const wxDateTime date = parseExifDate(reader->getDateTime());
         std::unique_ptr<wxBitmap> bitmap(copyToBitmap(*reader, w, h, false));
         if (!bitmap->IsOk()) return {nullptr, wxDateTime()};
         return {new wxBitmap(*bitmap), date};
@@ -145,14 +146,14 @@ LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targe
         const auto reader = createReader(widePath(file));
         if (!reader) return {nullptr, wxDateTime()};
         reader->setRotation(rotation);
-        reader->setMarginAlpha(255);
+        reader->setBackgroundAlpha(255);
         reader->load();
         const int w = reader->getWidth(), h = reader->getHeight();
         if (w == 0 || h == 0) {
             reader->unload();
             return {nullptr, wxDateTime()};
         }
-        const wxDateTime date = parseExifDate(reader->getDateText());
+        const wxDateTime date = parseExifDate(reader->getDateTime());
         // Fractions outside 0..1 (a damaged project) would crop outside the picture.
         const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
         x = unit(x);

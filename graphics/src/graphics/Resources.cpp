@@ -80,6 +80,16 @@ void ensureImageHandlers() {
     wxjng::registerJngHandler();
 }
 
+CBase64Resources::CEmbedScope::CEmbedScope(IResourceStore* store) : m_store(dynamic_cast<CBase64Resources*>(store)) {
+    if (!m_store) return;
+    m_saved = m_store->m_referenceFiles;
+    m_store->m_referenceFiles = false;
+}
+
+CBase64Resources::CEmbedScope::~CEmbedScope() {
+    if (m_store) m_store->m_referenceFiles = m_saved;
+}
+
 // Image handlers are registered where pictures are read and written: on the GUI thread, which a store
 // made on a load thread does not run on.
 CBase64Resources::CBase64Resources() : m_factory(getDefaultRichTextBufferFactory()) {}
@@ -135,6 +145,16 @@ bool encodeBitmap(const wxBitmap& bitmap, bool png, std::vector<unsigned char>& 
     out.assign(start, start + stream.GetLength());
     extension = png ? "png" : jng ? "jng" : "jpg";
     return true;
+}
+
+wxImage decodeImage(const unsigned char* data, size_t length, int type) {
+    ensureImageHandlers();
+    wxImage image;
+    wxMemoryInputStream stream(data, length);
+    wxLogNull quiet;
+    if (type == kJngType) image.LoadFile(stream, kJngMime);
+    else if (type >= 0 && type < kJngType) image.LoadFile(stream, wxBitmapType(type));
+    return image;
 }
 
 int bitmapTypeOfExtension(const wxString& extension) {

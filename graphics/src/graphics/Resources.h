@@ -58,8 +58,8 @@ public:
     // Writes "unique" and "type" and, the first time the id is met, the whole object.
     virtual void storeReusable(wxXmlNode* node, const wxString& type, IReusableResource* object) = 0;
     virtual void storeMemory(wxXmlNode* parent, const wxString& name, const wxMemoryBuffer& block) = 0;
-    virtual void setPngImages(bool on) = 0;
-    virtual bool getPngImages() = 0;
+    virtual void setLossless(bool on) = 0;
+    virtual bool isLossless() = 0;
 };
 
 class IResourceInputStore : public virtual IResourceStore {
@@ -91,6 +91,17 @@ public:
     CBase64Resources();
 
     void setReferenceExistingFiles(bool on) { m_referenceFiles = on; }
+    bool isReferenceExistingFiles() const { return m_referenceFiles; }
+    // Switches the option off for one scope (pictures that must be embedded); any store may be given.
+    class CEmbedScope {
+    public:
+        explicit CEmbedScope(IResourceStore* store);
+        ~CEmbedScope();
+
+    private:
+        CBase64Resources* m_store;
+        bool m_saved = false;
+    };
     void setRichTextBufferFactory(const vesk::P<ICreateRichTextBufferFactory>& factory) { m_factory = factory; }
 
     void storeRichText(wxXmlNode* parent, const wxString& name, wxRichTextBuffer& buffer) override;
@@ -98,8 +109,8 @@ public:
                      const wxFileName& sourceFile) override;
     void storeReusable(wxXmlNode* node, const wxString& type, IReusableResource* object) override;
     void storeMemory(wxXmlNode* parent, const wxString& name, const wxMemoryBuffer& block) override;
-    void setPngImages(bool) override {}
-    bool getPngImages() override { return false; }
+    void setLossless(bool) override {}
+    bool isLossless() override { return false; }
 
     wxRichTextBuffer* loadRichText(wxXmlNode* parent, const wxString& name) override;
     wxBitmap* loadBitmap(wxXmlNode* parent, const wxString& name, wxFileName* fileName) override;
@@ -114,6 +125,7 @@ protected:
     // The bytes of the named resource of the parent, or null.
     virtual const std::vector<unsigned char>* embedded(wxXmlNode* parent, const wxString& name);
     wxBitmap* loadEmbeddedBitmap(wxXmlNode* parent, const wxString& name, int type, wxFileName* fileName);
+    void clearWrittenReusables() { m_writtenTypes.clear(); }
     // Keeps decoded bytes as long as the store.
     const std::vector<unsigned char>* keep(std::unique_ptr<std::vector<unsigned char>> bytes);
 
@@ -137,6 +149,8 @@ void ensureImageHandlers();
 // The encoded form of a bitmap as the stores write it ("png", "jng" with a mask or alpha, else "jpg");
 // false when it cannot be encoded.
 bool encodeBitmap(const wxBitmap& bitmap, bool png, std::vector<unsigned char>& out, wxString& extension);
+// A wx image of encoded bytes of a bitmap type (1050 JNG); invalid when they do not decode.
+wxImage decodeImage(const unsigned char* data, size_t length, int type);
 // wx bitmap type of an extension ("bmp", "jng", "jpg", "png", "ico"), -1 for others.
 int bitmapTypeOfExtension(const wxString& extension);
 // The rich text of a store's XML bytes, made by the factory; null when unreadable.

@@ -35,3 +35,21 @@ while i < len(data):
     i += 2 + length
 open(sys.argv[2], 'wb').write(data)
 PY
+# The photo reader's pictures: a 40 x 20 picture with its top-left quarter red under each EXIF
+# orientation, a JPEG under a PNG name, a 100 x 50 picture and a 40000 x 8 PNG.
+ffmpeg $q -f lavfi -i "color=c=blue:size=40x20,drawbox=x=0:y=0:w=20:h=10:color=red:t=fill" -frames:v 1 -q:v 2 corner.jpg
+for o in 1 2 3 4 5 6 7 8; do
+  cp corner.jpg corner$o.jpg
+  exiftool -q -overwrite_original -n -Orientation=$o -Model="Frameloom Test" corner$o.jpg
+done
+cp corner.jpg jpeg_named.png
+ffmpeg $q -f lavfi -i "testsrc2=size=100x50:rate=1" -frames:v 1 -q:v 2 small.jpg
+python3 - wide.png <<'PY'
+import struct, sys, zlib
+w, h = 40000, 8
+rows = b''.join(b'\0' + b''.join(bytes((x * 255 // (w - 1), y * 30, 200)) for x in range(w)) for y in range(h))
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+open(sys.argv[1], 'wb').write(png)
+PY

@@ -1,0 +1,244 @@
+// The FreeImage reader itself: orientation, format sniffing, fitting, scaling, tags, its lock and its
+// failure texts, on pictures made by test/photos/make_photos.sh.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "freeimage/FreeImageReader.h"
+
+using namespace freeimage;
+
+namespace {
+
+std::string photoPath(const char* name) { return std::string(GRAPHICS_PHOTO_DIR) + "/" + name; }
+
+std::u16string wide(const std::string& path) {
+    return std::u16string(path.begin(), path.end());
+}
+
+vesk::P<IFreeImageReader> reader(const char* name) {
+    return vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(photoPath(name)));
+}
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    const uint8_t* at(int x, int y) const { return &bytes[(size_t(y) * width + x) * 4]; }
+    bool red(int x, int y) const { return at(x, y)[2] > 180 && at(x, y)[0] < 80; }
+    bool blue(int x, int y) const { return at(x, y)[0] > 180 && at(x, y)[2] < 80; }
+};
+
+// Loads, copies top-down and unloads.
+Pixels copied(IFreeImageReader& r) {
+    r.load();
+    Pixels p;
+    p.width = r.getWidth();
+    p.height = r.getHeight();
+    p.bytes.assign(size_t(p.width) * p.height * 4, 0x55);
+    r.copyPixels(p.bytes.data(), p.width * 4);
+    r.unload();
+    return p;
+}
+
+TEST(PhotoReader, ExifOrientationsTurnTheQuartersAndLeaveMirrorsAlone) {
+    // The 40 x 20 picture has its top-left quarter red; where that corner lands after the turn.
+    struct Case {
+        const char* file;
+        int width, height;
+        int redX, redY;
+    } cases[] = {
+        {"corner.jpg", 40, 20, 2, 2},   {"corner1.jpg", 40, 20, 2, 2}, {"corner2.jpg", 40, 20, 2, 2},
+        {"corner4.jpg", 40, 20, 2, 2},  {"corner5.jpg", 40, 20, 2, 2}, {"corner7.jpg", 40, 20, 2, 2},
+        {"corner6.jpg", 20, 40, 17, 2},  // a quarter clockwise
+        {"corner8.jpg", 20, 40, 2, 37},  // a quarter counter-clockwise
+        {"corner3.jpg", 40, 20, 37, 17}, // half a turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto r = reader(c.file);
+        const Pixels p = copied(*r);
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        EXPECT_TRUE(p.red(c.redX, c.redY));
+        EXPECT_TRUE(p.blue(c.width - 1 - c.redX, c.height - 1 - c.redY));
+    }
+    // An extra quarter counter-clockwise on orientation 8 makes half a turn.
+    auto r = reader("corner8.jpg");
+    r->setRotation(1.5707963267948966);
+    const Pixels p = copied(*r);
+    ASSERT_EQ(p.width, 40);
+    EXPECT_TRUE(p.red(37, 17));
+    EXPECT_EQ(r->getOrientation(), 4);
+    EXPECT_STREQ(r->getModel(), "Frameloom Test");
+}
+
+TEST(PhotoReader, TheContentDecidesWhenTheNameLies) {
+    auto r = reader("jpeg_named.png");
+    const Pixels p = copied(*r);
+    EXPECT_EQ(p.width, 40);
+    EXPECT_TRUE(p.red(2, 2));
+    // A PNG under a JPEG name as well.
+    auto png = reader("alpha_named.jpg");
+    png->load();
+    EXPECT_EQ(png->getWidth(), 200);
+    png->unload();
+}
+
+TEST(PhotoReader, CropsAreFittedAndCentredInTheTarget) {
+    // 400 x 300 into 200 x 200: 200 x 150 at (0, 25), black around it.
+    auto r = reader("plain.jpg");
+    r->setTargetSize(200, 200, true);
+    r->setBackgroundAlpha(7);
+    const Pixels p = copied(*r);
+    const CImageRect placed = r->getImageRect();
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 25);
+    EXPECT_EQ(placed.right, 200);
+    EXPECT_EQ(placed.bottom, 175);
+    for (int y : {0, 24, 175, 199}) {
+        EXPECT_EQ(p.at(100, y)[0], 0);
+        EXPECT_EQ(p.at(100, y)[3], 7) << y;
+    }
+    EXPECT_EQ(p.at(100, 25)[3], 255);
+    struct Case {
+        bool enlarge;
+        CImageRect rect;
+    } cases[] = {{false, {150, 175, 250, 225}}, {true, {0, 100, 400, 300}}};
+    for (const Case& c : cases) {
+        auto small = reader("small.jpg");
+        small->setTargetSize(400, 400, c.enlarge);
+        const Pixels q = copied(*small);
+        const CImageRect got = small->getImageRect();
+        EXPECT_EQ(got.left, c.rect.left);
+        EXPECT_EQ(got.top, c.rect.top);
+        EXPECT_EQ(got.right, c.rect.right);
+        EXPECT_EQ(got.bottom, c.rect.bottom);
+        EXPECT_EQ(q.at(c.rect.left, c.rect.top - 1)[3], 255);
+        EXPECT_EQ(q.at(c.rect.left, c.rect.top - 1)[0], 0);
+    }
+    // The crop is taken from the turned picture: the red quarter alone.
+    auto corner = reader("corner6.jpg");
+    corner->setCropRect(0.5, 0, 0.5, 0.5);
+    const Pixels red = copied(*corner);
+    ASSERT_EQ(red.width, 10);
+    ASSERT_EQ(red.height, 20);
+    EXPECT_TRUE(red.red(5, 10));
+    // Fractions beyond the picture stay inside it.
+    auto wild = reader("plain.jpg");
+    wild->setCropRect(-3, 0.5, 9, 7);
+    const Pixels w = copied(*wild);
+    EXPECT_EQ(w.width, 400);
+    EXPECT_EQ(w.height, 150);
+}
+
+TEST(PhotoReader, WidePicturesScaleWithinTheirRows) {
+    // 40000 pixels wide: the 16.16 steps need 64 bits.
+    auto r = reader("wide.png");
+    const Pixels same = copied(*r);
+    ASSERT_EQ(same.width, 40000);
+    EXPECT_EQ(same.at(39999, 0)[2], 255);
+    EXPECT_EQ(same.at(0, 0)[2], 0);
+    auto half = reader("wide.png");
+    half->setTargetSize(20000, 4, true);
+    const Pixels scaled = copied(*half);
+    EXPECT_NEAR(scaled.at(19999, 0)[2], 255, 2);
+    EXPECT_NEAR(scaled.at(10000, 0)[2], 127, 2);
+    EXPECT_EQ(scaled.at(5000, 3)[0], 200);
+}
+
+TEST(PhotoReader, ScalingRoutinesMatchTheirFixedPointRules) {
+    // 2 x 1 source, 3 x 1 target: the middle pixel is the even blend, the ends the sources.
+    const uint8_t src[8] = {0, 0, 0, 0, 200, 100, 50, 255};
+    uint8_t dst[12] = {};
+    copyBilinear(src, 8, 2, 1, dst, 12, 3, 1);
+    EXPECT_EQ(dst[0], 0);
+    EXPECT_EQ(dst[4], 100);
+    EXPECT_EQ(dst[7], 127);
+    EXPECT_EQ(dst[8], 200);
+    uint8_t near[12] = {};
+    copyNearest(src, 8, 2, 1, near, 12, 3, 1);
+    EXPECT_EQ(near[4], 0);
+    EXPECT_EQ(near[8], 200);
+}
+
+TEST(PhotoReader, MemoryBlocksAndTags) {
+    std::ifstream in(photoPath("dated.jpg"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> before = bytes;
+    auto r = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(bytes.data(), int(bytes.size()));
+    r->load();
+    EXPECT_EQ(r->getWidth(), 400);
+    r->unload();
+    EXPECT_EQ(bytes, before);
+    EXPECT_STREQ(r->getDateTime(), "2019:07:14 18:30:05");
+    auto plain = reader("maindate.jpg");
+    plain->readMetadata();
+    EXPECT_STREQ(plain->getDateTime(), "2020:01:02 03:04:05");
+    auto none = reader("plain.jpg");
+    none->readMetadata();
+    EXPECT_STREQ(none->getDateTime(), "");
+    EXPECT_EQ(none->getOrientation(), 1);
+    // TIFF tags come from FreeImage's own walk.
+    auto tiff = reader("picture.tif");
+    tiff->readMetadata();
+    EXPECT_EQ(tiff->getOrientation(), 1);
+}
+
+TEST(PhotoReader, FailuresNameTheSource) {
+    auto missing = reader("missing.jpg");
+    try {
+        missing->load();
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_EQ(std::string(e.what()), "file://" + photoPath("missing.jpg"));
+    }
+    // A relative path is given absolute.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    auto relative = vesk::getGlobal<IFreeImageFactory>()->createFileReader(u"no/such.png");
+    try {
+        relative->load();
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("file://") + cwd + "/no/such.png");
+    }
+    const uint8_t junk[20] = {1, 2, 3};
+    auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(junk, 20);
+    try {
+        memory->load();
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_STREQ(const_cast<CError&>(e).getMessage(), "Memory block (20 bytes)");
+    }
+    // A failed load leaves the lock free for the next reader.
+    auto next = reader("plain.jpg");
+    next->load();
+    next->unload();
+    // readMetadata never raises.
+    reader("broken.jpg")->readMetadata();
+}
+
+TEST(PhotoReader, OneDecodedPictureAtATime) {
+    auto first = reader("plain.jpg");
+    first->load();
+    std::atomic<bool> unloaded{false};
+    bool sawUnload = false;
+    std::thread second([&] {
+        auto r = reader("small.jpg");
+        r->load();
+        sawUnload = unloaded.load();
+        r->unload();
+    });
+    unloaded = true;
+    first->unload();
+    second.join();
+    EXPECT_TRUE(sawUnload);
+}
+
+}  // namespace
