@@ -344,7 +344,7 @@ TEST(Document, MenuPageResourcesComeFromItsAttachmentsZip) {
         wxFileOutputStream file(wxString::FromUTF8(zipPath));
         wxZipOutputStream zip(file);
         auto store = vesk::create<graphics::CZipResources>(zip);
-        store->setPngImages(true);
+        store->setLossless(true);
         wxXmlDocument doc;
         auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument");
         doc.SetRoot(root);

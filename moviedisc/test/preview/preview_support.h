@@ -2,6 +2,8 @@
 // fake extractors.
 #pragma once
 
+#include "private_display.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -227,6 +229,9 @@ private:
 }  // namespace preview_test
 
 inline int previewTestMain(int argc, char** argv, const char* name) {
+    // A display of our own: on the run's shared one another test's window may cover the screenshots.
+    static vesk::test::CPrivateDisplay display;
+    if (display.start()) setenv("DISPLAY", display.name().c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
     ::testing::AddGlobalTestEnvironment(new preview_test::StderrLog());
