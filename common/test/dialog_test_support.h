@@ -15,7 +15,8 @@
 namespace common::test {
 
 // Each step answers true when it is done; after an action the script lets a few ticks pass so that the
-// simulated input arrives. Ten seconds without progress end the run through giveUp.
+// simulated input arrives. Ten seconds without progress, or still running ten seconds after the last
+// step, end the run through giveUp.
 class CScript : public wxTimer {
 public:
     using Step = std::function<bool()>;
@@ -29,7 +30,12 @@ public:
             return;
         }
         if (m_next >= m_steps.size()) {
-            Stop();
+            // A run still going long after the last step would hang the test.
+            if (++m_waited > 330) {
+                Stop();
+                ADD_FAILURE() << "still running after the last step";
+                m_giveUp();
+            }
             return;
         }
         if (m_steps[m_next]()) {
