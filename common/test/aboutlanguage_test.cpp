@@ -64,6 +64,23 @@ TEST(Flags, NamesFromTheMostToTheLeastSpecific) {
         EXPECT_EQ(skins.getFlagBitmap(id), skins.getBitmap("flags/unknown.png"));
 }
 
+TEST(Flags, TheShippedFlagsResolve) {
+    CSkinManager skins;
+    skins.setFolder(wxFileName::DirName(COMMON_FLAGS_DIR));
+    const struct {
+        tvl_lang::CLanguageID language;
+        const char* name;
+    } cases[] = {{tvl_lang::languageEnUS(), "flags/en-US.png"},
+                 {tvl_lang::languageDeDE(), "flags/de-DE.png"},
+                 {tvl_lang::languageUkUA(), "flags/unknown.png"}};
+    for (const auto& c : cases) {
+        wxBitmap* flag = skins.getFlagBitmap(c.language);
+        ASSERT_NE(flag, nullptr) << c.name;
+        EXPECT_EQ(flag, skins.getBitmap(c.name));
+        EXPECT_EQ(flag->GetSize(), wxSize(16, 11)) << c.name;
+    }
+}
+
 TEST(Flags, AMissingFileIsLookedForAgain) {
     ScratchFolder folder;
     CSkinManager skins;
