@@ -10,7 +10,6 @@
 #include <wx/evtloop.h>
 
 #include "common/dialog/wx/DialogTexts.h"
-#include "vesk/Base64.h"
 #include "vesk/FileSystem.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/SystemInformation.h"
@@ -275,27 +274,6 @@ void CFileCollector::collect(const vesk::P<vesk::IArray>& uris, const wxArrayStr
     vesk::P<vesk::IArray> found = m_dialog->getFoundFiles();
     for (int32_t i = 0; i < found->getCount(); ++i) result.add(found->get(i));
     for (int32_t i = 0; i < m_files->getCount(); ++i) result.add(m_files->get(i));
-}
-
-vesk::P<vesk::IURI> CFileCollector::resolveSmartURI(const vesk::IURI& uri) {
-    if (!uri.isScheme("smart")) return uri.clone();
-    const std::string payload = uri.getFragment().toStdString();
-    uint8_t record[kSmartRecordSize] = {};
-    vesk::P<vesk::IMemoryBlock> decoded = vesk::decodeBase64(payload.data(), int32_t(payload.size()));
-    if (decoded) {
-        // A longer payload is cut; the text always ends inside the record.
-        const size_t count = std::min<size_t>(size_t(std::max(decoded->getSize(), 0)), kSmartRecordSize);
-        if (count) std::memcpy(record, decoded->getData(), count);
-    }
-    record[kSmartRecordSize - 2] = record[kSmartRecordSize - 1] = 0;
-    std::u16string path;
-    for (size_t at = 8; at + 1 < size_t(kSmartRecordSize); at += 2) {
-        const char16_t c = char16_t(record[at] | (record[at + 1] << 8));
-        if (!c) break;
-        path.push_back(c);
-    }
-    if (path.empty()) return vesk::P<vesk::IURI>(new vesk::CURI());
-    return vesk::uriFromPath(vesk::String::copyFromWChar(path.c_str(), int(path.size())));
 }
 
 }  // namespace common::dialog::wx
