@@ -232,7 +232,7 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
         m_sizerBmpAndPage->SetItemMinSize(m_page, GetPageSize());
     }
     updateButtons();
-    if (m_btnNext) m_btnNext->SetDefault();
+    if (auto* next = wxDynamicCast(m_btnNext, wxButton)) next->SetDefault();
     wxWizardEvent changed(wxEVT_WIZARD_PAGE_CHANGED, GetId(), forward, m_page);
     m_page->GetEventHandler()->ProcessEvent(changed);
     m_page->Show();

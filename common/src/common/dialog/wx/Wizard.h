@@ -93,11 +93,11 @@ public:
     int getModifiedLock() const { return m_modifiedLock; }
     bool isStarted() const { return m_started; }
     int getBorder() const { return m_border; }
-    wxButton* getNextButton() const { return m_btnNext; }
-    wxButton* getBackButton() const { return m_btnBack; }
-    wxButton* getCancelButton() const { return m_btnCancel; }
-    wxButton* getHelpButton() const { return m_btnHelp; }
-    wxButton* getFinishButton() const { return m_btnFinish; }
+    wxWindow* getNextButton() const { return m_btnNext; }
+    wxWindow* getBackButton() const { return m_btnBack; }
+    wxWindow* getCancelButton() const { return m_btnCancel; }
+    wxWindow* getHelpButton() const { return m_btnHelp; }
+    wxWindow* getFinishButton() const { return m_btnFinish; }
     const std::vector<CWizardPageBase*>& getPages() const { return m_pages; }
 
 protected:
@@ -121,11 +121,12 @@ protected:
     int m_modifiedLock = 0;
     wxWizardPage* m_page = nullptr;
     wxBitmap m_bitmap;
-    wxButton* m_btnBack = nullptr;
-    wxButton* m_btnNext = nullptr;
-    wxButton* m_btnHelp = nullptr;
-    wxButton* m_btnCancel = nullptr;
-    wxButton* m_btnFinish = nullptr;
+    // Windows, not buttons: a derived wizard may put skinned controls of its own there.
+    wxWindow* m_btnBack = nullptr;
+    wxWindow* m_btnNext = nullptr;
+    wxWindow* m_btnHelp = nullptr;
+    wxWindow* m_btnCancel = nullptr;
+    wxWindow* m_btnFinish = nullptr;
     wxStaticBitmap* m_statbmp = nullptr;
     int m_border = 5;
     bool m_started = false;
