@@ -73,10 +73,10 @@ size_t walkWithNftw() {
     return g_found;
 }
 
-size_t collect() {
+size_t collect(const std::string& folder) {
     common::dialog::wx::CFileCollector collector(nullptr);
     vesk::P<vesk::IArray> uris = vesk::createArray(10);
-    vesk::P<vesk::IURI> root = vesk::uriFromPath(vesk::String::fromStdString(tree().root + "/"));
+    vesk::P<vesk::IURI> root = vesk::uriFromPath(vesk::String::fromStdString(folder + "/"));
     uris->add(root.get());
     wxArrayString extensions;
     extensions.Add(".jpg");
@@ -95,13 +95,23 @@ void BM_Nftw(benchmark::State& state) {
 void BM_Collector(benchmark::State& state) {
     tree();
     benchratio::runOurs(
-        state, "search", [] { benchmark::DoNotOptimize(collect()); }, [] { benchmark::DoNotOptimize(walkWithNftw()); });
-    state.counters["files"] = double(collect());
+        state, "search", [] { benchmark::DoNotOptimize(collect(tree().root)); }, [] { benchmark::DoNotOptimize(walkWithNftw()); });
+    state.counters["files"] = double(collect(tree().root));
     wxTheApp->ProcessIdle();
+}
+
+// The fixed cost of one search: the dialog made, shown and destroyed, the worker started and ended.
+void BM_CollectorEmptyFolder(benchmark::State& state) {
+    char pattern[] = "/tmp/bench-collector-empty-XXXXXX";
+    const std::string empty = mkdtemp(pattern);
+    for (auto _ : state) benchmark::DoNotOptimize(collect(empty));
+    wxTheApp->ProcessIdle();
+    fs::remove_all(empty);
 }
 
 BENCHMARK(BM_Nftw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectorEmptyFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,9 +21,9 @@ inline void resolveOne(const uint8_t* data, size_t size) {
     vesk::CURI uri(vesk::String::fromStdString("smart://item#" + fragment));
     vesk::P<vesk::IURI> resolved = common::dialog::wx::CFileCollector::resolveSmartURI(uri);
     if (!resolved) throw std::logic_error("no URI");
-    // At most the record's 511 characters after its header, as UTF-8 at most 3 bytes each (a
-    // surrogate pair, 4 bytes, stands for two characters).
-    if (resolved->getPath().toStdString().size() > 511 * 3 + 2) throw std::logic_error("path past the record");
+    // At most the record's 511 UTF-16 units after its header; a unit the path cannot spell as UTF-8
+    // comes back percent-escaped, at most 9 bytes.
+    if (resolved->getPath().toStdString().size() > 511 * 9) throw std::logic_error("path past the record");
 }
 
 }  // namespace common::fuzz

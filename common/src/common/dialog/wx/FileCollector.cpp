@@ -99,6 +99,11 @@ void CFileCollector::CFileCollectorDialog::addFile(const vesk::IURI& uri) {
     m_foundFiles->add(copy.get());
 }
 
+void CFileCollector::CFileCollectorDialog::addOwnFile(vesk::P<vesk::IURI> uri) {
+    vesk::CMutexLock lock(m_mutex);
+    m_foundFiles->add(uri.get());
+}
+
 void CFileCollector::CFileCollectorDialog::setError(const vesk::P<vesk::CError>& error) {
     vesk::CMutexLock lock(m_mutex);
     m_error = error;
@@ -174,7 +179,8 @@ void CFileCollector::CFileCollectorDialogThread::search() {
             if (cursor->isFolder()) {
                 if (vesk::P<vesk::IURI> uri = cursor->getURI()) m_dialog->addFolder(*uri);
             } else if (cursor->isFile() && matchesExtension(toWx(cursor->getName()), m_extensions)) {
-                if (vesk::P<vesk::IURI> uri = cursor->getURI()) m_dialog->addFile(*uri);
+                // The cursor's URI is a fresh object of our own.
+                if (vesk::P<vesk::IURI> uri = cursor->getURI()) m_dialog->addOwnFile(std::move(uri));
             }
         }
     }

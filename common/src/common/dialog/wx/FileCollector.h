@@ -38,6 +38,8 @@ public:
         vesk::P<vesk::IURI> takeFolder();
         void addFolder(const vesk::IURI& uri);
         void addFile(const vesk::IURI& uri);
+        // Takes a URI no one else holds, sparing the copy.
+        void addOwnFile(vesk::P<vesk::IURI> uri);
         void setError(const vesk::P<vesk::CError>& error);
 
         vesk::P<vesk::CError> getError();
