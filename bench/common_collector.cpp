@@ -110,8 +110,9 @@ void BM_CollectorEmptyFolder(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Nftw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Collector)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollectorEmptyFolder)->Unit(benchmark::kMillisecond);
+// The search runs on the worker: iterations are counted by wall time.
+BENCHMARK(BM_Collector)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CollectorEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
