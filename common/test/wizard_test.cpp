@@ -194,6 +194,30 @@ TEST(Wizard, ButtonsFollowThePage) {
     w.wizard->Hide();
 }
 
+TEST(Wizard, PagesInThePageAreaSizerMakeItAsLargeAsTheLargest) {
+    SThreePages w(0);
+    w.pages[0]->SetMinSize(wxSize(200, 120));
+    w.pages[1]->SetMinSize(wxSize(420, 150));
+    w.pages[2]->SetMinSize(wxSize(300, 330));
+    for (CLoggingPage* page : w.pages) w.wizard->GetPageAreaSizer()->Add(page);
+    // Counted for the layout without being shown.
+    for (CLoggingPage* page : w.pages) EXPECT_FALSE(page->IsShownOnScreen());
+    ASSERT_TRUE(w.wizard->showPage(w.pages[0], true));
+    EXPECT_EQ(w.wizard->GetPageSize(), wxSize(420, 330));
+    EXPECT_TRUE(w.pages[0]->IsShown());
+    EXPECT_FALSE(w.pages[1]->IsShown());
+    ASSERT_TRUE(w.wizard->showPage(w.pages[1], true));
+    EXPECT_FALSE(w.pages[0]->IsShown());
+    EXPECT_TRUE(w.pages[1]->IsShown());
+    w.wizard->Layout();
+    // The current page fills the page area.
+    EXPECT_GE(w.pages[1]->GetSize().x, 420);
+    EXPECT_GE(w.pages[1]->GetSize().y, 330);
+    // Not run modally, so the page left is marked as after the loop.
+    EXPECT_EQ(w.log, (std::vector<std::string>{"p1:shown:1", "p1:leave:1:after", "p2:shown:1", "p2:shown:1"}));
+    w.wizard->Hide();
+}
+
 TEST(Wizard, IsCreatableByName) {
     wxObject* made = wxCreateDynamicObject("CWizard");
     ASSERT_NE(made, nullptr);
