@@ -218,6 +218,36 @@ TEST(Wizard, PagesInThePageAreaSizerMakeItAsLargeAsTheLargest) {
     w.wizard->Hide();
 }
 
+class CCautiousWizard : public CWizard {
+public:
+    bool confirmCancel(bool modified) override {
+        asked.push_back(modified);
+        return allow;
+    }
+    bool allow = false;
+    std::vector<bool> asked;
+};
+
+TEST(Wizard, ConfirmCancelCanVeto) {
+    auto* wizard = new CCautiousWizard();
+    wizard->create(nullptr, wxID_ANY, "Cautious");
+    std::vector<std::string> log;
+    auto* page = new CLoggingPage(wizard, "p1", log);
+    ASSERT_TRUE(wizard->showPage(page, true));
+    wizard->Show();
+    page->setModified(true);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(wizard->getCancelButton());
+    wizard->getCancelButton()->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_TRUE(wizard->IsShown());
+    EXPECT_EQ(wizard->asked, std::vector<bool>{true});
+    wizard->allow = true;
+    wizard->getCancelButton()->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_FALSE(wizard->IsShown());
+    EXPECT_EQ(wizard->GetReturnCode(), wxID_CANCEL);
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+}
+
 TEST(Wizard, IsCreatableByName) {
     wxObject* made = wxCreateDynamicObject("CWizard");
     ASSERT_NE(made, nullptr);
