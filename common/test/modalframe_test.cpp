@@ -194,6 +194,56 @@ TEST(ModalFrame, HidingEndsTheRunAndOthersAreDisabledMeanwhile) {
     pumpIdle();
 }
 
+// Consumes Escape before anyone sees it; counts what it is told afterwards.
+class CEscapeEater : public vesk::CObject, public virtual common::modalframe::wx::IModalMessageFilter {
+public:
+    bool preProcessMessage(wxEvent& event) override {
+        auto* key = dynamic_cast<wxKeyEvent*>(&event);
+        const bool escape = key && key->GetKeyCode() == WXK_ESCAPE;
+        eaten += escape;
+        return escape;
+    }
+    void postProcessMessage(wxEvent&) override { ++told; }
+    int eaten = 0;
+    int told = 0;
+};
+
+class CFilteredFrame : public CTestFrame {
+public:
+    CFilteredFrame() : CTestFrame({wxID_OK, wxID_CANCEL}) {}
+    void runModalLoop() override {
+        getModalData()->firstFilter = filter;
+        CModalFrame::runModalLoop();
+    }
+    vesk::P<CEscapeEater> filter = vesk::create<CEscapeEater>();
+};
+
+TEST(ModalFrame, AFilterOfTheRunMayConsumeEvents) {
+    auto* frame = new CFilteredFrame();
+    bool stayed = false;
+    CScript script({[&] {
+                        if (!running(frame)) return false;
+                        frame->button(wxID_OK)->SetFocus();
+                        common::test::pressKey(WXK_ESCAPE);
+                        return true;
+                    },
+                    [&] {
+                        stayed = running(frame);
+                        common::test::click(frame->button(wxID_OK));
+                        return true;
+                    }},
+                   [&] { frame->endModal(-99); });
+    EXPECT_EQ(frame->showModal(), wxID_OK);
+    EXPECT_TRUE(stayed);
+    EXPECT_GE(frame->filter->eaten, 1);
+    EXPECT_GT(frame->filter->told, 0);
+    // The filter belongs to that run only; the closed frame goes at the next idle time.
+    vesk::P<CEscapeEater> filter = frame->filter;
+    const int told = filter->told;
+    vesk::test::pumpEvents([] { return false; }, 100, true);
+    EXPECT_EQ(filter->told, told);
+}
+
 TEST(ModalFrame, EndModalWithoutARunIsIgnored) {
     CTestFrame frame({wxID_OK});
     frame.endModal(wxID_OK);
