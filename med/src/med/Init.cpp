@@ -2,6 +2,7 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/components/wx/XmlHandlers.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "tvl_lang_manager/LanguageManager.h"
@@ -20,6 +21,7 @@ void CDivadAvidavApp::loadTranslations() {
 bool CDivadAvidavApp::loadXrc() {
     wxXmlResource* resources = wxXmlResource::Get();
     resources->InitAllHandlers();
+    common::components::wx::addBitmapControlXmlHandler();
     wxFileName layout(m_skinDir.GetPath(), "med.xrc");
     if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
         wxMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);

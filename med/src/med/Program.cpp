@@ -13,11 +13,13 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "crashhandler/CrashHandler.h"
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
+#include "med/SlideshowDivadAvidavFrame.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
 #include "vesk/media/Audio.h"
@@ -58,27 +60,28 @@ bool handleExceptionInMainLoop() {
     return true;
 }
 
-CStartFrame::CStartFrame() : wxFrame(nullptr, wxID_ANY, kProductName) {
-    auto* panel = new wxPanel(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* quit = new wxButton(panel, kQuitId, localizeWx("med.CStartFrame.quit", "Quit"));
-    sizer->AddStretchSpacer();
-    sizer->Add(quit, 0, wxALL | wxALIGN_CENTER, 20);
-    sizer->AddStretchSpacer();
-    panel->SetSizer(sizer);
-    SetClientSize(480, 270);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, kQuitId);
-    // The window's geometry is kept for the next run.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        auto& settings = vesk::getGlobal<CDivadAvidavApp>()->getSettings();
-        settings.windowMaximized = IsMaximized();
-        if (!IsMaximized() && !IsIconized()) {
-            settings.lastWindowSize = GetSize();
-            settings.lastWindowPosition = GetPosition();
-        }
-        event.Skip();
-    });
-}
+namespace {
+
+// The internet library's close request ends the run as Quit does.
+class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
+                                                       public virtual tvl_manager2::CTvlInetManager::IListener {
+public:
+    explicit CSlideshowDivadAvidavFrameTvlInetListenerBridge(CSlideshowDivadAvidavFrame* frame) : m_frame(frame) {}
+    void closeApplication() override {
+        wxWindow* frame = m_frame;
+        // The library may call from its own thread; the window is the GUI thread's.
+        wxTheApp->CallAfter([frame] {
+            if (auto* window = wxDynamicCast(wxTheApp->GetTopWindow(), CSlideshowDivadAvidavFrame);
+                window && window == frame)
+                window->closeForShutdown();
+        });
+    }
+
+private:
+    CSlideshowDivadAvidavFrame* m_frame;
+};
+
+}  // namespace
 
 // ---- single instance
 
@@ -191,26 +194,34 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         }
 
         trace("create frame\n");
-        auto* frame = new CStartFrame();
+        auto* frame = new CSlideshowEditorFrame(nullptr);
+        wxWeakRef<CSlideshowEditorFrame> alive(frame);
+        if (!frame->hasPreview()) {
+            frame->Destroy();
+            return 0;
+        }
         trace("loading encodingprofiles\n");
         app.loadEncodingProfiles();
         trace("starting the video manager\n");
         app.getVideoManager()->startCleanupThread();
-        trace("show the mainframe\n");
-        frame->Show();
-        const auto& settings = app.getSettings();
-        if (settings.lastWindowSize.x > 0 && settings.lastWindowSize.y > 0) frame->SetSize(settings.lastWindowSize);
-        if (settings.lastWindowPosition.x >= 0 && settings.lastWindowPosition.y >= 0)
-            frame->Move(settings.lastWindowPosition);
-        if (settings.windowMaximized) frame->Maximize();
 
         trace("initializing tvlinetmanager\n");
         app.initInternetManager(0);
+        vesk::P<tvl_manager2::CTvlInetManager::IListener> bridge(
+            vesk::create<CSlideshowDivadAvidavFrameTvlInetListenerBridge>(frame));
+        app.getInternetManager()->setListener(bridge);
+        frame->rebuildMenuBar();
+        trace("show the mainframe\n");
+        frame->Show();
+        frame->restoreWindowGeometry();
         if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
         setupThemeBrowser();
-        (void)fileToOpen;
 
-        wxTheApp->OnRun();
+        if (frame->startProject(true, false, fileToOpen, false))
+            wxTheApp->OnRun();
+        // Quit leaves the loop without closing the window; its end stores the geometry.
+        if (alive) alive->Destroy();
+        wxTheApp->ProcessIdle();
         app.getVideoManager()->stopCleanupThread();
 
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
