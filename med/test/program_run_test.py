@@ -94,20 +94,22 @@ class ProgramTest(unittest.TestCase):
         return text
 
     def quit(self, process):
-        # Other tests' windows share the display: raise ours and click again while it still runs.
+        # File > Quit from the keyboard (F10 opens the first menu): its last entry. Other tests' windows share the
+        # display: focus ours and try again while it still runs.
         window = self.window_of(process)
         time.sleep(0.5)
         for _ in range(5):
             xdotool("windowraise", window)
-            geometry = xdotool("getwindowgeometry", "--shell", window).stdout
-            values = dict(line.split("=") for line in geometry.split())
-            xdotool("mousemove", "--window", window, str(int(values["WIDTH"]) // 2),
-                    str(int(values["HEIGHT"]) // 2))
-            xdotool("click", "1")
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "--window", window, "F10")
+            time.sleep(0.5)
+            xdotool("key", "Up")
+            time.sleep(0.2)
+            xdotool("key", "Return")
             try:
                 return process.wait(timeout=4)
             except subprocess.TimeoutExpired:
-                pass
+                xdotool("key", "Escape")
         return process.wait(timeout=10)
 
     def settings(self):
