@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -302,6 +303,8 @@ bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file)
     // are still there while they are copied.
     const wxFileName named(folder.GetPath());
     const wxFileName fresh = wxFileName::DirName(named.GetPath() + "/." + named.GetFullName() + ".new");
+    // Failures are told in one message of ours, not in wx's log windows.
+    wxLogNull quiet;
     auto failure = [&](const wxString& text) {
         if (fresh.DirExists()) wxFileName::Rmdir(fresh.GetPath(), wxPATH_RMDIR_RECURSIVE);
         showProgramMessage(this, text, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
@@ -346,7 +349,7 @@ bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file)
             return failure(text);
         }
     }
-    if (!wxRenameFile(fresh.GetPath(), folder.GetPath(), false)) {
+    if (::rename(fresh.GetPath().utf8_string().c_str(), folder.GetPath().utf8_string().c_str()) != 0) {
         wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfolderfailed",
                                    "The folder %FOLDER% could not be made.");
         text.Replace("%FOLDER%", folder.GetPath());

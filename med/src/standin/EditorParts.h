@@ -3,6 +3,7 @@
 // new-project wizard and the audio recorder. Each keeps the state the window sets and reads.
 #pragma once
 
+#include <cstdio>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -478,7 +479,7 @@ public:
     // The recording moved to the path as a music entry; null when nothing was recorded or the move failed.
     virtual vesk::P<CMusicItem> finishTo(const wxString& path) {
         if (!m_temporary.FileExists()) return nullptr;
-        if (!wxRenameFile(m_temporary.GetFullPath(), path, true)) return nullptr;
+        if (::rename(m_temporary.GetFullPath().utf8_string().c_str(), path.utf8_string().c_str()) != 0) return nullptr;
         return vesk::create<CMusicItem>(wxFileName(path), 0.0, 1.0);
     }
 
