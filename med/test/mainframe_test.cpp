@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/menu.h>
@@ -741,6 +742,80 @@ TEST_F(MainFrameTest, NoUsableGraphicsAdapterWritesTheAutosaveFirst) {
     frame->ProcessEvent(event);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+}
+
+TEST_F(MainFrameTest, WithoutGraphicsSupportTheWindowIsBuiltButHasNoPreview) {
+    Messages messages;
+    s_app->setHardwareSupport(false);
+    auto* frame = make();
+    s_app->setHardwareSupport(true);
+    EXPECT_FALSE(frame->hasPreview());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Graphics card not valid");
+    EXPECT_EQ(messages.shown[0].style, 0x204);
+    EXPECT_NE(frame->getTrackList(), nullptr);
+    EXPECT_NE(frame->getCanvas(), nullptr);
+}
+
+TEST_F(MainFrameTest, FailedPicturesAreListedOnceAndAnEmptyListShowsNothing) {
+    Messages messages;
+    auto* frame = shown();
+    wxCommandEvent report(wxEVT_NULL, CSlideshowDivadAvidavFrame::kFailedPicturesId);
+    frame->ProcessEvent(report);
+    EXPECT_TRUE(messages.shown.empty());
+    frame->getTrackList()->reportFailedPicture("a.jpg");
+    frame->getTrackList()->reportFailedPicture("b.jpg");
+    frame->ProcessEvent(report);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message,
+              "The following images could not be opened and were deleted in the list.\n\na.jpg\nb.jpg");
+    EXPECT_EQ(messages.shown[0].caption, "Error during filecheck");
+    frame->ProcessEvent(report);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {
+    Messages messages;
+    auto* frame = shown();
+    writeAll(m_dir / "SHOW.FLMPRJ", kProject);
+    frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "SHOW.FLMPRJ")));
+    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "SHOW.FLMPRJ"));
+    auto* again = shown();
+    wxArrayString both;
+    both.Add(wx(m_dir / "SHOW.FLMPRJ"));
+    both.Add(wx(media("beach.jpg")));
+    again->onDroppedFiles(both);
+    EXPECT_FALSE(again->getTrackList()->hasItems());
+    again->Destroy();
+}
+
+TEST_F(MainFrameTest, TheLibrarysCloseRequestAsksLikeQuitOnTheGuiThread) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    auto bridge = vesk::create<med::CSlideshowDivadAvidavFrameTvlInetListenerBridge>(frame);
+    messages.answers = {wxID_YES};
+    std::thread([&] { bridge->closeApplication(); }).join();
+    EXPECT_TRUE(messages.shown.empty());
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Close window?");
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(MainFrameTest, ATimerTickDuringALoadWritesNoAutosave) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->startAutosaveTimer();
+    writeAll(m_dir / "demo.flmprj", kProject);
+    // The tick arrives while the load waits for its thread.
+    wxTimerEvent tick(*frame->getAutosaveTimer());
+    frame->GetEventHandler()->QueueEvent(tick.Clone());
+    frame->openProjectFile(wxFileName(wx(m_dir / "demo.flmprj")), false, false);
+    EXPECT_FALSE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
 }
 
 // ---- editing routines

@@ -60,29 +60,6 @@ bool handleExceptionInMainLoop() {
     return true;
 }
 
-namespace {
-
-// The internet library's close request ends the run as Quit does.
-class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
-                                                       public virtual tvl_manager2::CTvlInetManager::IListener {
-public:
-    explicit CSlideshowDivadAvidavFrameTvlInetListenerBridge(CSlideshowDivadAvidavFrame* frame) : m_frame(frame) {}
-    void closeApplication() override {
-        wxWindow* frame = m_frame;
-        // The library may call from its own thread; the window is the GUI thread's.
-        wxTheApp->CallAfter([frame] {
-            if (auto* window = wxDynamicCast(wxTheApp->GetTopWindow(), CSlideshowDivadAvidavFrame);
-                window && window == frame)
-                window->closeForShutdown();
-        });
-    }
-
-private:
-    CSlideshowDivadAvidavFrame* m_frame;
-};
-
-}  // namespace
-
 // ---- single instance
 
 bool checkSingleInstance() {

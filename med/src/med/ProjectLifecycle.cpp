@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "med/Helpers.h"
@@ -122,6 +123,25 @@ bool isPathInside(const wxFileName& folder, const wxFileName& base) {
     for (size_t i = 0; i < outer.size(); ++i)
         if (inner[i] != outer[i]) return false;
     return true;
+}
+
+CSlideshowDivadAvidavFrame::AutosavePause::AutosavePause(CSlideshowDivadAvidavFrame& frame)
+    : m_frame(frame), m_wasRunning(frame.m_autosaveTimer && frame.m_autosaveTimer->IsRunning()) {
+    if (m_wasRunning) m_frame.m_autosaveTimer->Stop();
+    m_frame.m_projectBusy = true;
+}
+
+CSlideshowDivadAvidavFrame::AutosavePause::~AutosavePause() {
+    m_frame.m_projectBusy = false;
+    if (m_wasRunning) m_frame.startAutosaveTimer();
+}
+
+void CSlideshowDivadAvidavFrameTvlInetListenerBridge::closeApplication() {
+    wxWeakRef<CSlideshowDivadAvidavFrame> frame(m_frame);
+    // The library may call from a thread of its own; the window belongs to the GUI thread.
+    wxTheApp->CallAfter([frame] {
+        if (frame) frame->closeForShutdown();
+    });
 }
 
 void CSlideshowDivadAvidavFrame::waitFor(CStateResultSignal& result) {
@@ -404,7 +424,7 @@ bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurr
 // ---- autosave
 
 void CSlideshowDivadAvidavFrame::doAutosave() {
-    if (!m_modifiedSinceAutosave) return;
+    if (!m_modifiedSinceAutosave || m_projectBusy) return;
     m_modifiedSinceAutosave = false;
     Disable();
     try {

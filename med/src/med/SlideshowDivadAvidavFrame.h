@@ -186,6 +186,17 @@ public:
     static wxString readProjectText(const wxFileName& file);
 
 protected:
+    // The autosave timer rests while a project is loaded or saved, and runs again afterwards.
+    class AutosavePause {
+    public:
+        explicit AutosavePause(CSlideshowDivadAvidavFrame& frame);
+        ~AutosavePause();
+
+    private:
+        CSlideshowDivadAvidavFrame& m_frame;
+        bool m_wasRunning;
+    };
+
     class CLoadStateThread : public wxThread {
     public:
         CLoadStateThread(const vesk::P<CStateResultSignal>& result, const vesk::P<ISettingsReader>& reader);
@@ -269,6 +280,19 @@ protected:
     wxFileName m_recordingFile;
     bool m_recording = false;
     wxBitmap m_titleBitmap, m_titleTile;
+    // A load or save is under way: a timer tick meanwhile must not write the half-built project.
+    bool m_projectBusy = false;
+};
+
+// The internet library's close request ends the run as Quit does, on the GUI thread.
+class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
+                                                       public virtual tvl_manager2::CTvlInetManager::IListener {
+public:
+    explicit CSlideshowDivadAvidavFrameTvlInetListenerBridge(CSlideshowDivadAvidavFrame* frame) : m_frame(frame) {}
+    void closeApplication() override;
+
+private:
+    CSlideshowDivadAvidavFrame* m_frame;
 };
 
 class CSlideshowEditorFrame : public CSlideshowDivadAvidavFrame {

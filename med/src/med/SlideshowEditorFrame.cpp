@@ -322,6 +322,7 @@ void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
 
 void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
                                         const wxFileName& file) {
+    AutosavePause pause(*this);
     m_trackList->clear();
     m_musicManager->clear();
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
@@ -397,6 +398,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
 }
 
 wxString CSlideshowEditorFrame::buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) {
+    AutosavePause pause(*this);
     auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
     writeProjectSettings(*writer, *m_slideDuration, *m_musicManager, *textEffect, getPictureDuration(),
                          getTransitionDuration());
