@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <wx/menu.h>
+#include <wx/statbmp.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/xrc/xmlres.h>
@@ -816,6 +817,43 @@ TEST_F(MainFrameTest, ATimerTickDuringALoadWritesNoAutosave) {
     frame->openProjectFile(wxFileName(wx(m_dir / "demo.flmprj")), false, false);
     EXPECT_FALSE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
     EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(MainFrameTest, AboutShowsThePlainPictureWithoutTheVectorTitleAndTheVersion) {
+    Messages messages;
+    auto* frame = shown();
+    auto* about = frame->createAboutDialog();
+    EXPECT_EQ(about->GetSize(), wxSize(520, 630));
+    const auto& lines = about->getLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Tervalon Frameloom 2017 1.0.0.7 (1166)");
+    EXPECT_TRUE(lines[2].Contains("FFmpeg"));
+    wxStaticBitmap* picture = nullptr;
+    for (wxWindow* child : about->GetChildren())
+        if (!picture) picture = wxDynamicCast(child, wxStaticBitmap);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(520, 44));
+    about->Destroy();
+}
+
+TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
+    Messages messages;
+    auto* frame = shown();
+    const wxString before = s_app->getSettings().language;
+    auto* dialog = frame->createLanguageDialog();
+    wxArrayString choices = dialog->getList()->GetStrings();
+    EXPECT_NE(choices.Index("en-US"), wxNOT_FOUND);
+    EXPECT_NE(choices.Index("de-DE"), wxNOT_FOUND);
+    EXPECT_EQ(dialog->GetSize(), wxSize(850, 600));
+    dialog->Destroy();
+    wxTheApp->CallAfter([] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* modal = wxDynamicCast(top, common::dialog::wx::CLanguageDialog); modal && modal->IsModal())
+                modal->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);
+    frame->GetEventHandler()->ProcessEvent(language);
+    EXPECT_EQ(s_app->getSettings().language, before);
 }
 
 // ---- editing routines

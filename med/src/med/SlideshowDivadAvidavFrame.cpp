@@ -727,23 +727,73 @@ void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
 
 // ---- the About and language dialogs
 
-void CSlideshowDivadAvidavFrame::onAbout() {
+wxBitmap CSlideshowDivadAvidavFrame::composeDialogBanner(const wxString& picture, const wxSize& banner) {
+    wxBitmap result = skin()->getBitmap(picture)->getBitmap();
+    try {
+        auto vector = skin()->loadBitmap("title_vector.svg", false, false,
+                                         wxSize(scaleForDpi(270), scaleForDpi(44 - 8)));
+        const wxSize size = scaleSizeForDpi(banner);
+        auto tile = skin()->loadBitmap("title.png", false, false, size, skin()->getMetric(2))->getBitmap();
+        wxImage composed(size.x, size.y);
+        {
+            wxBitmap canvas(composed);
+            wxMemoryDC dc(canvas);
+            for (int x = 0; x < size.x && tile.GetWidth() > 0; x += tile.GetWidth()) dc.DrawBitmap(tile, x, 0);
+            dc.DrawBitmap(vector->getBitmap(), scaleForDpi(16), scaleForDpi(4), true);
+            dc.SelectObject(wxNullBitmap);
+            composed = canvas.ConvertToImage();
+        }
+        composed.InitAlpha();
+        for (int y = 0; y < composed.GetHeight(); ++y)
+            for (int x = 0; x < composed.GetWidth(); ++x) composed.SetAlpha(x, y, 255);
+        result = wxBitmap(composed);
+    } catch (const CError&) {
+        // Without the vector title the plain picture stands.
+    }
+    return result;
+}
+
+common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
+    const wxBitmap picture = composeDialogBanner("aboutdialog.png", wxSize(520, 44));
     wxString version = "1.0.0.7 (1166)";
     if (auto internet = m_app->getInternetManager())
         if (wxString display = toWx(internet->getProductDisplayVersion(fromWx(version))); !display.empty())
             version = display;
-    showProgramMessage(this,
-                       wxString(kProductName) + " " + version + "\n" +
-                           localizeWx("med.CSlideshowDivadAvidavFrame.about.legal",
-                                      "Copyright Tervalon. All rights reserved.") +
-                           "\n" +
-                           localizeWx("med.CSlideshowDivadAvidavFrame.about.ffmpeg",
-                                      "This program uses libraries of the FFmpeg project under the LGPL."),
-                       kProductName, wxOK | wxICON_INFORMATION);
+    auto* dialog = new common::dialog::wx::CAboutDialog(
+        this, picture, localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
+        kProductName, version);
+    dialog->SetSize(picture.GetWidth(), 630);
+    dialog->addFfmpegNotice(kProductName);
+    dialog->addTextLine(localizeWx("med.CSlideshowDivadAvidavFrame.about.sounds",
+                                   "Sound effects: freesound.org and its contributors."));
+    dialog->finish();
+    skin()->skinWindow(dialog);
+    dialog->Layout();
+    dialog->CentreOnParent();
+    return dialog;
+}
+
+common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
+    auto* dialog = new common::dialog::wx::CLanguageDialog(this, composeDialogBanner("SelectLanguageTitle.png",
+                                                                                     wxSize(850, 44)));
+    skin()->skinWindow(dialog);
+    dialog->SetSize(850, 600);
+    dialog->fillFrom(m_app->getLangDir().GetPath(), "divadavidav");
+    return dialog;
+}
+
+void CSlideshowDivadAvidavFrame::onAbout() {
+    auto* dialog = createAboutDialog();
+    dialog->ShowModal();
+    dialog->Destroy();
 }
 
 void CSlideshowDivadAvidavFrame::onLanguage() {
-    // The language dialog comes with the shared dialogs; the language stays as it is until then.
+    auto* dialog = createLanguageDialog();
+    common::dialog::wx::SLanguageRecord record;
+    if (dialog->run(m_app->getInternetManager().get(), "divadavidav", record, m_app->getLangDir().GetPath()))
+        m_app->setLanguage(record.id);
+    dialog->Destroy();
 }
 
 }  // namespace med

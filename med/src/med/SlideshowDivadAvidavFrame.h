@@ -17,6 +17,7 @@
 #include "med/SlideDuration.h"
 #include "med/TracklistWriter.h"
 #include "standin/EditorParts.h"
+#include "standin/SharedDialogs.h"
 
 class wxChoice;
 class wxNotebook;
@@ -181,6 +182,13 @@ public:
     wxWindow* getRecordButton() const { return m_recordButton; }
 
     bool ProcessEvent(wxEvent& event) override;
+
+    // The About and language dialogs as the Help and Settings menus show them.
+    common::dialog::wx::CAboutDialog* createAboutDialog();
+    common::dialog::wx::CLanguageDialog* createLanguageDialog();
+    // The dialogs' banner: the named picture, or the title composed over the tile when the skin has the
+    // vector title.
+    wxBitmap composeDialogBanner(const wxString& picture, const wxSize& banner);
 
     // The file the load thread reads into a worker-free text.
     static wxString readProjectText(const wxFileName& file);
