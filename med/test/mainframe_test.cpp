@@ -29,6 +29,8 @@
 #include "med/SkinManager.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med_test_support.h"
+#include "../../vesk/test/private_display.h"
+#include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
 using med::CSlideshowDivadAvidavFrame;
@@ -37,6 +39,8 @@ using med::CSlideshowEditorFrame;
 namespace {
 
 fs::path g_root;
+// The display of this test program alone, so keys typed here reach no other test's window.
+std::string g_display;
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -377,6 +381,33 @@ TEST_F(MainFrameTest, SaveAsMakesTheRecordingsFolderAndTheCaptionLosesTheStar) {
     frame->GetEventHandler()->ProcessEvent(again);
     EXPECT_EQ(readAll(m_dir / "Summer" / "narration.wav"), "take narration.wav");
     EXPECT_FALSE(frame->isModified());
+}
+
+TEST_F(MainFrameTest, SaveAsFromTheKeyboardWritesTheProjectAndItsRecordings) {
+    if (g_display.empty() || vesk::test::runOnDisplay(g_display, "command -v xdotool").empty())
+        GTEST_SKIP() << "no display of our own or no xdotool";
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    frame->addRecording(recording("narration.wav"));
+    wxString asked;
+    med::setFileDialogHook([&](wxWindow*, const wxString& title, const wxString&, const wxString&, bool) {
+        asked = title;
+        return wx(m_dir / "Summer.flmprj");
+    });
+    frame->Raise();
+    frame->SetFocus();
+    vesk::test::pumpEvents([] { return false; }, 300, true);
+    // F10 opens the File menu; the fourth entry is "Save project as...".
+    vesk::test::runOnDisplay(g_display, "xdotool key F10");
+    vesk::test::pumpEvents([] { return false; }, 300, true);
+    vesk::test::runOnDisplay(g_display, "xdotool key Down Down Down Down Return");
+    const bool saved = vesk::test::pumpEvents([&] { return fs::exists(m_dir / "Summer.flmprj"); }, 10000, true);
+    med::setFileDialogHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(asked, "Save project");
+    EXPECT_EQ(readAll(m_dir / "Summer" / "narration.wav"), "take narration.wav");
+    EXPECT_FALSE(frame->GetTitle().EndsWith("*"));
 }
 
 TEST_F(MainFrameTest, AFailedWriteKeepsTheStarTheOldFileAndTheProjectFile) {
@@ -932,6 +963,11 @@ TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vesk::test::CPrivateDisplay display;
+    if (display.start()) {
+        g_display = display.name();
+        ::setenv("DISPLAY", g_display.c_str(), 1);
+    }
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med-mainframe", g_root);
 }
