@@ -24,6 +24,7 @@
 #include <wx/statusbr.h>
 #include <wx/xrc/xmlres.h>
 
+#include "graphics/TextElement.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
@@ -885,6 +886,115 @@ TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
     wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);
     frame->GetEventHandler()->ProcessEvent(language);
     EXPECT_EQ(s_app->getSettings().language, before);
+}
+
+// ---- reset, new project, showing a time
+
+TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->addRecording(recording("narration.wav"));
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+    frame->markModified();
+    int adds = 0;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { ++adds, e.Skip(); }, XRCID("MovieAddButton"));
+    messages.shown.clear();
+    messages.answers = {wxID_YES};
+    frame->resetProject();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Add files");
+    EXPECT_EQ(messages.shown[0].message,
+              "Currently there are no pictures in the tracklist. Would you like to add a file now?");
+    EXPECT_EQ(adds, 0);  // the command runs from the event loop
+    pump();
+    EXPECT_EQ(adds, 1);
+    EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty());
+    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_EQ(s_app->getRecordingManager()->getCount(), 0);
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->isModifiedSinceAutosave());
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
+    EXPECT_EQ(frame->getTrackList()->getEmptyHint(), "Please add pictures");
+    EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
+}
+
+TEST_F(MainFrameTest, NewProjectRunsTheWizardEvenWhenTheStartSkipsIt) {
+    Messages messages;
+    WizardProbe wizard;
+    bool forcedSeen = false;
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
+        struct Wizard : med::CNewProjectWizard {
+            bool* forced;
+            explicit Wizard(bool* f) : forced(f) {}
+            int runWizard(bool atStart, bool, bool isForced) override {
+                *forced = isForced && !atStart;
+                return 0;
+            }
+        };
+        return new Wizard(&forcedSeen);
+    });
+    auto* frame = shown();
+    frame->getSlideDuration()->setTitle("old title");
+    wxCommandEvent create(wxEVT_MENU, CSlideshowDivadAvidavFrame::kNewProjectId);
+    frame->GetEventHandler()->ProcessEvent(create);
+    EXPECT_TRUE(forcedSeen);
+    EXPECT_NE(frame->getSlideDuration()->title(), "old title");
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(MainFrameTest, TimesOutsideTheTimelineAreBroughtInsideAndSubtitlesJoinOneOverlay) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    auto* canvas = frame->getCanvas();
+    // With nothing on the time line the canvas stands at 0 with no overlay.
+    frame->showCanvasAt(12, true);
+    EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
+    EXPECT_FALSE(canvas->getOverlay());
+    addPicture(10);
+    frame->showCanvasAt(50, true);
+    EXPECT_NEAR(canvas->getPosition(), 9.99, 1e-9);
+    EXPECT_NEAR(tracks->getTimeCursor(), 9.99, 1e-9);
+    frame->showCanvasAt(-3, true);
+    EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
+    // Two subtitles over the time: one overlay, the first item's elements first.
+    std::vector<vesk::P<graphics::CGraphicElement>> first, second;
+    for (auto* list : {&first, &second})
+        for (int i = 0; i < 2; ++i) list->push_back(vesk::create<graphics::CGraphicText>());
+    tracks->addSubtitleItems(first, 1, 4, false);
+    tracks->addSubtitleItems(second, 2, 4, false);
+    tracks->addSubtitleItems({vesk::create<graphics::CGraphicText>()}, 8, 1, false);
+    frame->showCanvasAt(3, true);
+    ASSERT_TRUE(canvas->getOverlay());
+    ASSERT_EQ(canvas->getOverlay()->getCount(), 4);
+    EXPECT_EQ(canvas->getOverlay()->getElement(0), first[0]);
+    EXPECT_EQ(canvas->getOverlay()->getElement(2), second[0]);
+    EXPECT_EQ(canvas->getItems().size(), 1u);
+    EXPECT_TRUE(canvas->arePictureToolsVisible());
+}
+
+TEST_F(MainFrameTest, DeletingTheLastItemsClearsTheViewAndShowsTheHint) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    addPicture(10);
+    tracks->addSubtitleItems({}, 2, 4, false);
+    frame->showCanvasAt(3, true);
+    tracks->setEmptyHint(wxString());
+    tracks->select({0});
+    wxCommandEvent remove(wxEVT_BUTTON, XRCID("MovieDeleteButton"));
+    frame->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_FALSE(tracks->hasItems());
+    EXPECT_TRUE(tracks->subtitles().empty());
+    EXPECT_DOUBLE_EQ(tracks->getCursor(0), -1);
+    EXPECT_DOUBLE_EQ(tracks->getCursor(1), -1);
+    EXPECT_EQ(tracks->getEmptyHint(), "Please add pictures");
+    EXPECT_TRUE(frame->isModified());
+    // A removed item counts as unsaved even after a save cleared the flag.
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    EXPECT_EQ(status->GetStatusText(1), "");
+    EXPECT_TRUE(tracks->itemRemovedSinceClear());
 }
 
 // ---- editing routines
