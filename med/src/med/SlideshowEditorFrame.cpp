@@ -211,9 +211,6 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         const auto& items = m_canvas->getItems();
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (!handleArrowKey(event.GetKeyCode())) event.Skip();
-    });
 }
 
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }

@@ -209,7 +209,7 @@ public:
 
     // Thumbnail jobs: none are made until the track list's issue builds the resolver.
     void forgetItem(const CTrackListBoxItem*) {}
-    void requestThumbnails(const CTrackListBoxItem* item, const std::vector<double>&) { m_pending.push_back(item); }
+    void requestThumbnails(const CTrackListBoxItem*, const std::vector<double>&) {}
     void clearThumbnailJobs() { m_pending.clear(); }
     int getPendingThumbnailCount() const { return int(m_pending.size()); }
     std::vector<wxString> takeFailedPictures() { return std::exchange(m_failed, {}); }
