@@ -731,6 +731,87 @@ TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTh
     EXPECT_EQ(wizard.runs, 2);
 }
 
+// A wizard that answers with a code and fills the result as a finished wizard would.
+struct ScriptedWizard : med::CNewProjectWizard {
+    int code;
+    wxString openPath;
+    ScriptedWizard(int c, wxString path) : code(c), openPath(std::move(path)) {}
+    int runWizard(bool, bool, bool) override { return code; }
+    int getAspectChoice() const override { return 2; }
+    wxString getOpenPath() const override { return openPath; }
+};
+
+TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
+    Messages messages;
+    const fs::path made = fs::path(s_app->getTempDir().GetPath().utf8_string()) / "wizard-project";
+    fs::create_directories(made);
+    writeAll(made / "new.flmprj", kProject);
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>& result) {
+        result->pictures.Add(wx(media("beach.jpg")));
+        result->projectFile = wxFileName(wx(made / "new.flmprj"));
+        return new ScriptedWizard(1, wxString());
+    });
+    auto* frame = shown();
+    EXPECT_TRUE(frame->startProject(false, false, wxString(), true));
+    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_FALSE(fs::exists(made));
+    s_app->setAspectMode(1);
+
+    // Without pictures the project is reset and the user asked to add some.
+    CSlideshowEditorFrame::setWizardFactory(
+        [&](const vesk::P<med::CNewProjectWizardResult>&) { return new ScriptedWizard(1, wxString()); });
+    messages.answers = {wxID_NO};
+    frame->startProject(false, false, wxString(), true);
+    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_TRUE(messages.any("Add files"));
+    // The wizard's aspect choice holds for the new project.
+    EXPECT_EQ(s_app->getAspectMode(), 2);
+    s_app->setAspectMode(1);
+
+    // Code 2 opens the project chosen on the open page.
+    writeAll(m_dir / "chosen.flmprj", kProject);
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
+        return new ScriptedWizard(2, wx(m_dir / "chosen.flmprj"));
+    });
+    frame->startProject(false, false, wxString(), true);
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "chosen.flmprj"));
+    CSlideshowEditorFrame::setWizardFactory(nullptr);
+}
+
+TEST_F(MainFrameTest, TheAutosaveKeepsItsRecordingsBesideIt) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    frame->addRecording(recording("narration.wav"));
+    frame->doAutosave();
+    const wxFileName autosave = s_app->getAutosaveFile();
+    const fs::path folder = fs::path(autosave.GetPath().utf8_string()) / "autosave";
+    EXPECT_EQ(readAll(folder / "narration.wav"), "take narration.wav");
+    EXPECT_TRUE(fs::exists(autosave.GetFullPath().utf8_string()));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFrameTest, SavingWithAMissingPictureAsksWhetherToKeepItsPath) {
+    auto* frame = shown();
+    frame->getTrackList()->addMissingPictureItem(wxFileName(wx(m_dir / "gone.jpg")), 5, -1, false);
+    frame->markModified();
+    for (int answer : {int(wxID_YES), int(wxID_NO)}) {
+        Messages messages;
+        messages.answers = {answer};
+        s_app->setProjectHasMissingPictures(true);
+        ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].caption, "Missing images");
+        EXPECT_EQ(s_app->getAutoReplaceMissingPictures(), answer != wxID_YES);
+    }
+    // Without a missing project earlier in the run nothing is asked.
+    Messages messages;
+    s_app->setProjectHasMissingPictures(false);
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), true));
+    EXPECT_TRUE(messages.shown.empty());
+    s_app->setAutoReplaceMissingPictures(true);
+}
+
 TEST_F(MainFrameTest, ClosingAModifiedProjectAsksAndNoKeepsTheWindow) {
     Messages messages;
     auto* frame = shown();
