@@ -969,6 +969,37 @@ TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
     EXPECT_EQ(s_app->getSettings().language, before);
 }
 
+TEST_F(MainFrameTest, ThePreviewOfTheWindowNeverDrawsPlayOrStopOnThePicture) {
+    Messages messages;
+    auto* preview = shown()->getPreview();
+    using moviedisc::wx::preview::CwxControlEvent;
+    auto drawn = [&] { return preview->playButton().visible || preview->stopButton().visible; };
+    EXPECT_FALSE(drawn());
+    EXPECT_TRUE(preview->timeDisplay().visible);
+    EXPECT_TRUE(preview->volumeControl().visible);
+    EXPECT_TRUE(preview->background().visible);
+    EXPECT_TRUE(preview->line(0).visible && preview->line(1).visible);
+    for (int code : {1, 2, 1, 4}) {
+        CwxControlEvent event(code, 0);
+        EXPECT_TRUE(preview->ProcessEvent(event));
+        EXPECT_FALSE(drawn()) << code;
+    }
+    CwxControlEvent volume(5, 50);
+    preview->ProcessEvent(volume);
+    EXPECT_DOUBLE_EQ(preview->getVolume(), 0.5);
+    EXPECT_DOUBLE_EQ(preview->volumeControl().value, 50);
+    // Other windows choose other bits: play at start and after pause, stop while playing.
+    med::CSlideshowDivadAvidavPreviewPanel other(m_frame, wxID_ANY, 8 | 16 | 32);
+    other.initialise(true);
+    EXPECT_TRUE(other.playButton().visible);
+    other.play();
+    EXPECT_FALSE(other.playButton().visible);
+    EXPECT_TRUE(other.stopButton().visible);
+    other.pause();
+    EXPECT_TRUE(other.playButton().visible);
+    EXPECT_FALSE(other.stopButton().visible);
+}
+
 // ---- reset, new project, showing a time
 
 TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
