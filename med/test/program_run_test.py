@@ -219,6 +219,28 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail("no window named like %r among %r" % (part, list(self.names_of(process).values())))
 
+    def test_the_window_comes_back_with_its_size_and_place(self):
+        self.assertEqual(self.quit(self.start()), 0)
+        tree = ET.parse(self.hive)
+        for element in tree.getroot().iter():
+            if "med.lastwindowsize.x" in element.attrib:
+                element.set("med.lastwindowsize.x", "dword:900")
+                element.set("med.lastwindowsize.y", "dword:650")
+                element.set("med.lastwindowposition.x", "dword:200")
+                element.set("med.lastwindowposition.y", "dword:100")
+        tree.write(self.hive)
+        p = self.start()
+        window = self.window_of(p)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            geometry = xdotool("getwindowgeometry", window).stdout
+            if "200,100" in geometry and "900x650" in geometry:
+                break
+            time.sleep(0.2)
+        self.assertIn("Position: 200,100", geometry)
+        self.assertIn("Geometry: 900x650", geometry)
+        self.assertEqual(self.quit(p), 0)
+
     def german(self):
         return self.env["LC_ALL"].startswith("de")
 
