@@ -551,6 +551,25 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
 }
 
+TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
+    Messages messages;
+    auto* frame = shown();
+    writeAll(m_dir / "picked.flmprj", kProject);
+    wxString wildcard;
+    med::setFileDialogHook([&](wxWindow*, const wxString& title, const wxString& w, const wxString&, bool save) {
+        EXPECT_FALSE(save);
+        EXPECT_EQ(title, "Load project");
+        wildcard = w;
+        return wx(m_dir / "picked.flmprj");
+    });
+    wxCommandEvent load(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLoadProjectId);
+    frame->GetEventHandler()->ProcessEvent(load);
+    med::setFileDialogHook(nullptr);
+    EXPECT_EQ(wildcard, "ZezovivuzUvuver project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "picked.flmprj"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
     std::string missingMusic = kProject;
     missingMusic.replace(missingMusic.find("<musicitems/>"), 13,
