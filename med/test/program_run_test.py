@@ -14,6 +14,7 @@ import xml.etree.ElementTree as ET
 
 PROGRAM = sys.argv.pop(1)
 TITLE = "Tervalon Frameloom 2017"
+PROJECT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "projects", "background-auto.flmprj")
 
 
 def xdotool(*args):
@@ -94,20 +95,22 @@ class ProgramTest(unittest.TestCase):
         return text
 
     def quit(self, process):
-        # Other tests' windows share the display: raise ours and click again while it still runs.
+        # File > Quit from the keyboard (F10 opens the first menu): its last entry. Other tests' windows share the
+        # display: focus ours and try again while it still runs.
         window = self.window_of(process)
         time.sleep(0.5)
         for _ in range(5):
             xdotool("windowraise", window)
-            geometry = xdotool("getwindowgeometry", "--shell", window).stdout
-            values = dict(line.split("=") for line in geometry.split())
-            xdotool("mousemove", "--window", window, str(int(values["WIDTH"]) // 2),
-                    str(int(values["HEIGHT"]) // 2))
-            xdotool("click", "1")
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "--window", window, "F10")
+            time.sleep(0.5)
+            xdotool("key", "Up")
+            time.sleep(0.2)
+            xdotool("key", "Return")
             try:
                 return process.wait(timeout=4)
             except subprocess.TimeoutExpired:
-                pass
+                xdotool("key", "Escape")
         return process.wait(timeout=10)
 
     def settings(self):
@@ -199,6 +202,132 @@ class ProgramTest(unittest.TestCase):
         else:
             self.fail("no error-report question")
         self.assertTrue(os.path.exists(os.path.join(self.temp, "med_crashlog.log")))
+
+
+    def names_of(self, process):
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", ".").stdout.split()
+        return {w: xdotool("getwindowname", w).stdout.strip() for w in found}
+
+    def window_named(self, process, part, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for window, name in self.names_of(process).items():
+                if part in name:
+                    return window
+            if process.poll() is not None:
+                self.fail("the program ended with %d:\n%s" % (process.poll(), self.report()))
+            time.sleep(0.2)
+        self.fail("no window named like %r among %r" % (part, list(self.names_of(process).values())))
+
+    def test_the_window_comes_back_with_its_size_and_place(self):
+        self.assertEqual(self.quit(self.start()), 0)
+        tree = ET.parse(self.hive)
+        for element in tree.getroot().iter():
+            if "med.lastwindowsize.x" in element.attrib:
+                element.set("med.lastwindowsize.x", "dword:900")
+                element.set("med.lastwindowsize.y", "dword:650")
+                element.set("med.lastwindowposition.x", "dword:200")
+                element.set("med.lastwindowposition.y", "dword:100")
+        tree.write(self.hive)
+        p = self.start()
+        window = self.window_of(p)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            geometry = xdotool("getwindowgeometry", window).stdout
+            if "200,100" in geometry and "900x650" in geometry:
+                break
+            time.sleep(0.2)
+        self.assertIn("Position: 200,100", geometry)
+        self.assertIn("Geometry: 900x650", geometry)
+        self.assertEqual(self.quit(p), 0)
+
+    def german(self):
+        return self.env["LC_ALL"].startswith("de")
+
+    def project_caption(self):
+        return TITLE + (" - ZezovivuzUvuver-Projekt" if self.german() else " - ZezovivuzUvuver project")
+
+    def test_open_opens_the_named_project_once_the_loop_runs(self):
+        demo = os.path.join(self.home, "demo.flmprj")
+        shutil.copy(PROJECT, demo)
+        p = self.start("-open", demo)
+        self.window_named(p, self.project_caption() + " (%s)" % demo)
+        self.assertEqual(self.quit(p), 0)
+
+    def test_a_missing_open_file_runs_the_wizard(self):
+        p = self.start("-open", os.path.join(self.home, "missing.flmprj"))
+        self.window_named(p, self.project_caption())
+        self.assertEqual(self.quit(p), 0)
+        with open(os.path.join(self.temp, "med.log")) as f:
+            self.assertIn("new-project wizard", f.read())
+
+    def test_an_autosave_left_by_a_killed_run_is_offered(self):
+        first = self.start()
+        self.window_of(first)
+        first.kill()
+        first.wait()
+        folders = [os.path.join(d, "autosave") for d, subs, _ in os.walk(self.home + "/data") if "autosave" in subs]
+        self.assertEqual(len(folders), 1)
+        shutil.copy(PROJECT, os.path.join(folders[0], "autosave.tmp"))
+        second = self.start()
+        german = self.german()
+        caption = "Automatische Sicherung gefunden" if german else "Found an autosave file"
+        question = self.window_named(second, caption)
+        # Yes opens it: the window shows the project without a file name.
+        xdotool("windowfocus", "--sync", question)
+        # The box gives Yes the focus.
+        xdotool("key", "--window", question, "Return")
+        deadline = time.time() + 10
+        while time.time() < deadline and caption in self.names_of(second).values():
+            time.sleep(0.2)
+        self.assertNotIn(caption, self.names_of(second).values())
+        # The autosave is no project file: the caption names none.
+        self.window_named(second, self.project_caption())
+        self.assertIn(self.project_caption(), self.names_of(second).values())
+        self.assertTrue(os.path.exists(os.path.join(folders[0], "autosave.tmp")))
+
+    def test_without_its_layout_the_program_says_so_and_ends_with_0(self):
+        # A program tree like the built one, without med.xrc.
+        tree = os.path.join(self.home, "tree")
+        built = os.path.dirname(PROGRAM)
+        os.makedirs(os.path.join(tree, "skins", "default"))
+        for name in os.listdir(built):
+            if name not in ("skins", os.path.basename(PROGRAM)) and not name.startswith(("bench_", "med_", "brm_")):
+                os.symlink(os.path.join(built, name), os.path.join(tree, name))
+        for name in os.listdir(os.path.join(built, "skins")):
+            if name != "default":
+                os.symlink(os.path.join(built, "skins", name), os.path.join(tree, "skins", name))
+        for name in os.listdir(os.path.join(built, "skins", "default")):
+            if name != "med.xrc":
+                os.symlink(os.path.join(built, "skins", "default", name), os.path.join(tree, "skins", "default", name))
+        program = os.path.join(tree, "frameloom")
+        shutil.copy(PROGRAM, program)
+        errors = open(os.path.join(self.home, "stderr-tree.txt"), "w")
+        self.files.append(errors)
+        p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)
+        self.processes.append(p)
+        # GTK's message box carries no process id: it is the only visible window on this display.
+        deadline = time.time() + 20
+        boxes = []
+        while time.time() < deadline and not boxes:
+            self.assertIsNone(p.poll(), "the program ended before it said why")
+            self.assertFalse(any(TITLE in n for n in self.names_of(p).values()), "the main window showed")
+            boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
+            time.sleep(0.2)
+        self.assertTrue(boxes, "no message box")
+        for _ in range(5):
+            for box in boxes:
+                xdotool("windowfocus", "--sync", box)
+                xdotool("key", "--window", box, "Return")
+            try:
+                self.assertEqual(p.wait(timeout=4), 0)
+                break
+            except subprocess.TimeoutExpired:
+                boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
+        else:
+            self.fail("the box did not close")
+        with open(os.path.join(self.temp, "med.log")) as f:
+            self.assertNotIn("create frame", f.read())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Start-up of the editor after the log is open: translations, collections and the dialog layouts.
 #include <wx/xrc/xmlres.h>
 
+#include "common/components/wx/XmlHandlers.h"
 #include "med/DivadAvidavApp.h"
 #include "common/components/wx/XmlHandlers.h"
 #include "med/Helpers.h"

@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "crashhandler/CrashHandler.h"
 #include "med/DivadAvidavApp.h"
@@ -20,6 +21,7 @@
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "med/SkinDownloadUpdateChecker.h"
+#include "med/SlideshowDivadAvidavFrame.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
 #include "vesk/media/Audio.h"
@@ -58,28 +60,6 @@ bool handleExceptionInMainLoop() {
     // Marked as at the end of a run; an error without a text leaves the log as it is while the run goes on.
     if (error.present || error.unknown) settleCrashLog(vesk::getGlobal<CDivadAvidavApp>()->getCrashLogFile(), error, true);
     return true;
-}
-
-CStartFrame::CStartFrame() : wxFrame(nullptr, wxID_ANY, kProductName) {
-    auto* panel = new wxPanel(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* quit = new wxButton(panel, kQuitId, localizeWx("med.CStartFrame.quit", "Quit"));
-    sizer->AddStretchSpacer();
-    sizer->Add(quit, 0, wxALL | wxALIGN_CENTER, 20);
-    sizer->AddStretchSpacer();
-    panel->SetSizer(sizer);
-    SetClientSize(480, 270);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, kQuitId);
-    // The window's geometry is kept for the next run.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        auto& settings = vesk::getGlobal<CDivadAvidavApp>()->getSettings();
-        settings.windowMaximized = IsMaximized();
-        if (!IsMaximized() && !IsIconized()) {
-            settings.lastWindowSize = GetSize();
-            settings.lastWindowPosition = GetPosition();
-        }
-        event.Skip();
-    });
 }
 
 // ---- single instance
@@ -193,29 +173,37 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         }
 
         trace("create frame\n");
-        auto* frame = new CStartFrame();
+        auto* frame = new CSlideshowEditorFrame(nullptr);
+        wxWeakRef<CSlideshowEditorFrame> alive(frame);
+        if (!frame->hasPreview()) {
+            frame->Destroy();
+            return 0;
+        }
         trace("loading encodingprofiles\n");
         app.loadEncodingProfiles();
         trace("starting the video manager\n");
         app.getVideoManager()->startCleanupThread();
-        trace("show the mainframe\n");
-        frame->Show();
-        const auto& settings = app.getSettings();
-        if (settings.lastWindowSize.x > 0 && settings.lastWindowSize.y > 0) frame->SetSize(settings.lastWindowSize);
-        if (settings.lastWindowPosition.x >= 0 && settings.lastWindowPosition.y >= 0)
-            frame->Move(settings.lastWindowPosition);
-        if (settings.windowMaximized) frame->Maximize();
 
         trace("initializing tvlinetmanager\n");
         app.initInternetManager(0);
+        vesk::P<tvl_manager2::CTvlInetManager::IListener> bridge(
+            vesk::create<CSlideshowDivadAvidavFrameTvlInetListenerBridge>(frame));
+        app.getInternetManager()->setListener(bridge);
+        frame->rebuildMenuBar();
+        trace("show the mainframe\n");
+        frame->Show();
+        frame->restoreWindowGeometry();
         if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
         setupThemeBrowser();
         // Once the product parameters exist, so that the check has something to send.
         CSkinDownloadUpdateChecker updateCheck;
         startSkinDownloadUpdateCheck(updateCheck);
-        (void)fileToOpen;
 
-        wxTheApp->OnRun();
+        if (frame->startProject(true, false, fileToOpen, false))
+            wxTheApp->OnRun();
+        // Quit leaves the loop without closing the window; its end stores the geometry.
+        if (alive) alive->Destroy();
+        wxTheApp->ProcessIdle();
         app.getVideoManager()->stopCleanupThread();
 
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();

@@ -21,13 +21,8 @@ public:
     wxAppTraits* CreateTraits() override;
     // An error escaping an event handler is logged and shown; the run goes on.
     bool OnExceptionInMainLoop() override;
-};
-
-// Stands in for the editor window until it exists: a plain frame whose Quit ends the main loop.
-class CStartFrame : public wxFrame {
-public:
-    CStartFrame();
-    static constexpr int kQuitId = 5006;
+    // The explanation the error-report question shows when the window ended the run.
+    wxString pendingErrorText;
 };
 
 // True when another process of this user owns the single-instance mutex.

@@ -1,0 +1,348 @@
+// The main editor window: its layout, menus and buttons, the project it edits and that project's life
+// cycle (open, save, autosave, start and close), and the slideshow editor built on it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/SettingsReader.h"
+#include "med/SlideDuration.h"
+#include "med/TracklistWriter.h"
+#include "standin/EditorParts.h"
+#include "standin/SharedDialogs.h"
+
+class wxChoice;
+class wxNotebook;
+class wxStaticText;
+class wxToolBar;
+class wxStatusBar;
+
+namespace common::components::wx {
+class CTitleWindow;
+}
+
+namespace med {
+
+class CStateResultSignal;
+
+// The program's message box; tests put their own answers in its place.
+using MessageBoxHook = std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
+                                         long style)>;
+void setMessageBoxHook(MessageBoxHook hook);
+int showProgramMessage(wxWindow* parent, const wxString& message, const wxString& caption, long style);
+// The file chosen in the open or save dialog; empty when cancelled.
+using FileDialogHook = std::function<wxString(wxWindow* parent, const wxString& title, const wxString& wildcard,
+                                              const wxString& defaultName, bool save)>;
+void setFileDialogHook(FileDialogHook hook);
+
+// Writes the bytes beside the file, flushes them to disk and renames them over it, so the old or the new
+// file is whole at any moment. False with the system's reason when any step failed; the old file stays.
+bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason);
+// True when the folder lies inside (or is) the base folder, compared by path components.
+bool isPathInside(const wxFileName& folder, const wxFileName& base);
+// The marker the program leaves in a recordings folder it made.
+extern const char* const kRecordingsMarker;
+
+// The outcome of a load or save thread, read by the GUI thread once it is done.
+class CStateResultSignal : public vesk::CObject {
+public:
+    void setText(const wxString& text) { m_text = text; }
+    void setError(const CError& error) { m_error = error, m_failed = true; }
+    void setDone() {
+        wxMutexLocker lock(m_mutex);
+        m_done = true;
+    }
+    bool isDone() {
+        wxMutexLocker lock(m_mutex);
+        return m_done;
+    }
+    bool isFailed() const { return m_failed; }
+    const wxString& getText() const { return m_text; }
+    const CError& getError() const { return m_error; }
+
+private:
+    wxMutex m_mutex;
+    bool m_done = false, m_failed = false;
+    wxString m_text;
+    CError m_error;
+};
+
+class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
+public:
+    // Identifiers of the window's commands, timers and events.
+    enum : int {
+        kQuitId = 5006,
+        kStatusTimerId = 6200,
+        kAutosaveTimerId = 6201,
+        kNewTextId = 6205, kNewImageId = 6206, kNewShapeId = 6207,
+        kFrameBackId = 6208, kFrameForwardId = 6209, kFrames15BackId = 6210, kFrames15ForwardId = 6211,
+        kPreviousCutId = 6212, kNextCutId = 6213, kRotateLeftId = 6214, kRotateRightId = 6215,
+        kPanelNotebookId = 6216, kThemeListId = 6217, kMusicEffectListId = 6218, kRecordingListId = 6219,
+        kDeleteRecordingId = 6220, kChooseTransitionButtonId = 6221, kKenBurnsId = 6222, kCategoryChoiceId = 6223,
+        kSaveThemeId = 6224, kPicturePropertiesId = 6225, kDeleteThemeMenuId = 6226, kDeleteThemeFirstId = 6227,
+        kNoGraphicsAdapterId = 6239, kHelpContentsId = 6240,
+        kNewProjectId = 6248, kLoadProjectId = 6249, kSaveProjectId = 6250, kSaveProjectAsId = 6251,
+        kProduceId = 6254, kProduceFileId = 6255, kProducePortalId = 6256, kProduceDiscId = 6257,
+        kProduceDeviceId = 6258,
+        kInternetFirstId = 6354, kInternetLastId = 6454, kTransitionMenuFirstId = 6455, kTransitionMenuLastId = 6554,
+        kChooseTransitionMenuId = 6555, kLanguageId = 6556, kProblemReportId = 6557, kAboutId = 6558,
+        kCommonSettingsId = 6562, kDownloadThemesId = 6563, kFailedPicturesId = 6569, kCanvasCommandId = 6570,
+        kShowCanvasPositionId = 6571, kZoomInId = 6572, kZoomOutId = 6573, kOpenStartFileId = 6576,
+        kPlaybackReportId = 6577,
+    };
+    static constexpr const char* kProductName = "Tervalon Frameloom 2017";
+
+    explicit CSlideshowDivadAvidavFrame(wxWindow* parent);
+    ~CSlideshowDivadAvidavFrame() override;
+
+    // ---- own operations
+    virtual void rebuildMenuBar();
+    virtual void loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
+                             const wxFileName& file) = 0;
+    virtual wxString buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) = 0;
+    virtual wxString getProjectTypeName() = 0;
+    virtual wxString getProjectExtension() = 0;
+    virtual std::map<wxString, wxString> getProduceMenuTexts() = 0;
+    virtual bool hasPreview() { return m_preview != nullptr; }
+    virtual void resetProject();
+    virtual void clearProject();
+    virtual void showCanvasAt(double seconds, bool reload);
+    virtual void getCapabilities(bool& video, bool& pictures, bool& audio) = 0;
+    virtual bool handleArrowKey(int keyCode) = 0;
+    virtual void showSaveViewAsThemeButton() {}
+    virtual vesk::P<ITracklistWriter> createPreviewWriter() = 0;
+    virtual CNewProjectWizard* createNewProjectWizard(const wxArrayString& patterns, const wxString& wildcard,
+                                                      const vesk::P<CNewProjectWizardResult>& result) = 0;
+    virtual double getPictureDuration() = 0;
+    virtual double getTransitionDuration() = 0;
+    virtual bool getSettingsFlag() = 0;
+    virtual void setEmptyTrackListHint() = 0;
+    virtual wxString getNoPicturesPrompt() = 0;
+    virtual void addFilesAt(int position);
+    virtual void reapplyDurations() = 0;
+    virtual void updateCaption() = 0;
+    virtual void newProject() { resetProject(); }
+
+    // ---- the project's life cycle
+    void openProjectFile(const wxFileName& file, bool showProgress, bool isAutosave);
+    wxString getProjectFileWildcard();
+    wxArrayString getProjectFilePatterns();
+    // False when the file was not written (the user was told why); the project then stays modified.
+    bool saveProject(const wxFileName& file, bool toCurrentFile);
+    void saveCurrentProject();
+    void showSaveProjectDialog();
+    void showLoadProjectDialog();
+    // False (with the user told) when the folder cannot be filled.
+    bool storeProjectRecordings(const wxFileName& file, bool toCurrentFile);
+    bool storeAutosaveRecordings(const wxFileName& file);
+    void doAutosave();
+    // The autosave now, whatever the flags say, when the project holds anything unsaved.
+    void writeAutosaveNow();
+    void startAutosaveTimer();
+    void stopAutosaveTimer();
+    bool startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced);
+    bool confirmClose();
+    void restoreWindowGeometry();
+    void closeForShutdown();
+    void onDroppedFiles(const wxArrayString& names);
+
+    // ---- editing routines
+    void turnPicture(double angle);
+    void stepFrames(int frames);
+    void addRecording(const vesk::P<CMusicItem>& recording);
+    bool stopRecording();
+    void updateStatusBar();
+    void updateStatusTimes();
+    void fitViewToTimeline(bool trim);
+    // Every edit: both modified flags and the caption.
+    void markModified();
+
+    // ---- state the other parts and the tests read
+    bool isModified() const { return m_modified; }
+    bool isModifiedSinceAutosave() const { return m_modifiedSinceAutosave; }
+    const wxFileName& getProjectFile() const { return m_projectFile; }
+    CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
+    CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_canvas; }
+    CSlideshowDivadAvidavPreviewPanel* getPreview() const { return m_preview; }
+    wxTimer* getAutosaveTimer() const { return m_autosaveTimer; }
+    wxMenuItem* getProduceMenuItem() const { return m_produceMenuItem; }
+    const vesk::P<CMusicManager>& getMusicManager() const { return m_musicManager; }
+    const std::vector<double>& getZoomSteps() const { return m_zoomSteps; }
+    int getZoomIndex() const { return m_zoomIndex; }
+    void setAudioRecorder(CAudioRecorder* recorder, const wxFileName& target);
+    CAudioRecorder* getAudioRecorder() const { return m_audioRecorder; }
+    wxWindow* getRecordButton() const { return m_recordButton; }
+
+    bool ProcessEvent(wxEvent& event) override;
+
+    // The About and language dialogs as the Help and Settings menus show them.
+    common::dialog::wx::CAboutDialog* createAboutDialog();
+    common::dialog::wx::CLanguageDialog* createLanguageDialog();
+    // The dialogs' banner: the named picture, or the title composed over the tile when the skin has the
+    // vector title.
+    wxBitmap composeDialogBanner(const wxString& picture, const wxSize& banner);
+
+    // The file the load thread reads into a worker-free text.
+    static wxString readProjectText(const wxFileName& file);
+
+protected:
+    // The autosave timer rests while a project is loaded or saved, and runs again afterwards.
+    class AutosavePause {
+    public:
+        explicit AutosavePause(CSlideshowDivadAvidavFrame& frame);
+        ~AutosavePause();
+
+    private:
+        CSlideshowDivadAvidavFrame& m_frame;
+        bool m_wasRunning;
+    };
+
+    class CLoadStateThread : public wxThread {
+    public:
+        CLoadStateThread(const vesk::P<CStateResultSignal>& result, const vesk::P<ISettingsReader>& reader);
+        ~CLoadStateThread() override;
+
+    protected:
+        ExitCode Entry() override;
+
+    private:
+        vesk::P<ISettingsReader> m_reader;
+        vesk::P<CStateResultSignal> m_result;
+    };
+    class CSaveStateThread : public wxThread {
+    public:
+        CSaveStateThread(const vesk::P<CStateResultSignal>& result, CStatusFrame* progress,
+                         const vesk::P<ITracklistWriter>& projectWriter, const vesk::P<ITracklistWriter>& previewWriter,
+                         CTrackListBox* trackList, const vesk::P<CMusicManager>& music);
+        ~CSaveStateThread() override;
+
+    protected:
+        ExitCode Entry() override;
+
+    private:
+        vesk::P<CStateResultSignal> m_result;
+        CStatusFrame* m_progress;
+        vesk::P<ITracklistWriter> m_projectWriter, m_previewWriter;
+        CTrackListBox* m_trackList;
+        vesk::P<CMusicManager> m_music;
+    };
+
+    // Keeps the interface alive until the signal is set.
+    static void waitFor(CStateResultSignal& result);
+    void buildMenuBar();
+    void appendInternetMenuItem(wxMenu* menu, int libraryId, const wxString& text, const wxString& picture);
+    void buildFooterButtons();
+    void composeTitleBanner();
+    void createPreview();
+    void relayoutItems();
+    void refreshRecordingLists() {}
+    void onClose(wxCloseEvent& event);
+    void onExit(wxCommandEvent& event);
+    void onSize(wxSizeEvent& event);
+    void reportFailedPictures();
+    void onNoGraphicsAdapter();
+    void onAbout();
+    void onLanguage();
+    wxWindow* findNamed(const char* name) const;
+    wxStatusBar* statusBar() const;
+
+    CSlideshowVideoEditorPanelEditor* m_canvas = nullptr;
+    CSlideshowTrackListBox* m_trackList = nullptr;
+    wxMenuItem* m_produceMenuItem = nullptr;
+    int32_t m_themeCategory = 0;
+    int32_t m_musicEffectCategory = 0;
+    wxChoice* m_categoryChoice = nullptr;
+    wxStaticText* m_categoryLabel = nullptr;
+    bool m_modified = false;
+    bool m_modifiedSinceAutosave = false;
+    bool m_busy = false;
+    wxFileName m_projectFile;
+    bool m_cancelled = false;
+    wxString m_canvasHint;
+    int32_t m_zoomIndex = 4;
+    std::vector<double> m_zoomSteps;
+    wxToolBar* m_toolBar = nullptr;
+    CSlideshowDivadAvidavPreviewPanel* m_preview = nullptr;
+    vesk::P<CMusicManager> m_musicManager;
+    vesk::P<CDivadAvidavApp> m_app;
+    vesk::P<CTextEffect> m_textEffect;
+    wxTimer* m_autosaveTimer = nullptr;
+    wxNotebook* m_panelNotebook = nullptr;
+    wxWindow* m_deleteRecordingButton = nullptr;
+    wxString m_startFile;
+    bool m_filesDropped = false;
+    bool m_statusTimerStarting = false;
+    wxTimer* m_statusTimer = nullptr;
+    common::components::wx::CTitleWindow* m_titleWindow = nullptr;
+    wxWindow* m_playPauseButton = nullptr;
+    wxWindow* m_recordButton = nullptr;
+    CAudioRecorder* m_audioRecorder = nullptr;
+    wxFileName m_recordingFile;
+    bool m_recording = false;
+    wxBitmap m_titleBitmap, m_titleTile;
+    // A load or save is under way: a timer tick meanwhile must not write the half-built project.
+    bool m_projectBusy = false;
+};
+
+// The internet library's close request ends the run as Quit does, on the GUI thread.
+class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
+                                                       public virtual tvl_manager2::CTvlInetManager::IListener {
+public:
+    explicit CSlideshowDivadAvidavFrameTvlInetListenerBridge(CSlideshowDivadAvidavFrame* frame) : m_frame(frame) {}
+    void closeApplication() override;
+
+private:
+    CSlideshowDivadAvidavFrame* m_frame;
+};
+
+class CSlideshowEditorFrame : public CSlideshowDivadAvidavFrame {
+public:
+    explicit CSlideshowEditorFrame(wxWindow* parent);
+    ~CSlideshowEditorFrame() override;
+
+    void loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
+                     const wxFileName& file) override;
+    wxString buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) override;
+    wxString getProjectTypeName() override;
+    wxString getProjectExtension() override { return ".flmprj"; }
+    std::map<wxString, wxString> getProduceMenuTexts() override;
+    void resetProject() override;
+    void showCanvasAt(double seconds, bool reload) override;
+    void getCapabilities(bool& video, bool& pictures, bool& audio) override {
+        video = false, pictures = true, audio = true;
+    }
+    bool handleArrowKey(int keyCode) override;
+    void showSaveViewAsThemeButton() override;
+    vesk::P<ITracklistWriter> createPreviewWriter() override;
+    CNewProjectWizard* createNewProjectWizard(const wxArrayString& patterns, const wxString& wildcard,
+                                              const vesk::P<CNewProjectWizardResult>& result) override;
+    double getPictureDuration() override;
+    double getTransitionDuration() override;
+    bool getSettingsFlag() override { return m_slideDuration->globalFadeInOut(); }
+    void setEmptyTrackListHint() override;
+    wxString getNoPicturesPrompt() override;
+    void addFilesAt(int position) override;
+    void reapplyDurations() override;
+    void updateCaption() override;
+    void newProject() override;
+
+    const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
+
+    // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
+    using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;
+    static void setWizardFactory(WizardFactory factory);
+
+private:
+    vesk::P<CSlideDuration> m_slideDuration;
+    CSlideshowVideoEditorPanelEditor* m_slideshowCanvas = nullptr;
+};
+
+}  // namespace med
