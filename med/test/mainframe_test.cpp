@@ -2,6 +2,8 @@
 // caption and geometry, and the project's life cycle (save, load, autosave, start, close).
 #include <gtest/gtest.h>
 
+#include "graphics/GraphicElement.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +172,11 @@ protected:
 };
 
 // ---- the window
+
+TEST_F(MainFrameTest, StartUpRegistersTheAnimationAndSkinButtonKinds) {
+    EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("animation-image"));
+    EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("skin-button"));
+}
 
 TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {
     med::test::ScopedDpi dpi(96);

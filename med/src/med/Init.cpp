@@ -1,9 +1,12 @@
 // Start-up of the editor after the log is open: translations, collections and the dialog layouts.
 #include <wx/xrc/xmlres.h>
 
+#include <mutex>
+
 #include "common/components/wx/XmlHandlers.h"
+#include "graphics/AnimationImage.h"
+#include "graphics/SkinButton.h"
 #include "med/DivadAvidavApp.h"
-#include "common/components/wx/XmlHandlers.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
@@ -32,6 +35,12 @@ bool CDivadAvidavApp::loadXrc() {
 }
 
 bool CDivadAvidavApp::onInit() {
+    // Documents name animations and skin buttons by kind; the kinds come from their factories.
+    static std::once_flag factories;
+    std::call_once(factories, [] {
+        graphics::registerElementFactory(vesk::create<graphics::animation::CGraphicElementAnimationFactory>());
+        graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
+    });
     loadTranslations();
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
     m_programThemeManager->load();
