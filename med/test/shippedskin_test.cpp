@@ -85,6 +85,13 @@ TEST_F(ShippedSkin, EveryNameOfTheManifestLoads) {
             bool described = false;
             EXPECT_GE(framesOf(kFolder + "/" + wxName, described), 2);
             EXPECT_TRUE(described);
+            // Through the skin manager: one animation per name, the first request's delay; only the
+            // disc prompt loops.
+            auto animation = skin->getAnimation(wxName, 125);
+            ASSERT_TRUE(animation);
+            EXPECT_GE(animation->getFrameCount(), 2);
+            EXPECT_EQ(animation->isLoop(), name == "insert_disc.anm");
+            EXPECT_EQ(skin->getAnimation(wxName, 1000).get(), animation.get());
             continue;
         }
         if (extension == "ico" || extension == "svg") continue;  // below
@@ -99,6 +106,8 @@ TEST_F(ShippedSkin, EveryNameOfTheManifestLoads) {
         }
     }
     EXPECT_EQ(animations, 10);
+    EXPECT_FALSE(skin->getAnimation("no such.anm", 100));
+    EXPECT_TRUE(med::makeAnimation(100)->isEmpty());
 }
 
 TEST_F(ShippedSkin, TintedPicturesAreGrey) {

@@ -429,4 +429,20 @@ vesk::P<vesk::gui::IBaseSkinProvider> makeBaseSkinProvider(const vesk::IURI& fol
 
 void createSkinManager(vesk::P<CSkinManager>& out) { out = vesk::create<CSkinManager>(); }
 
+vesk::P<graphics::animation::CAnimation> makeAnimation(int delay) {
+    return vesk::create<graphics::animation::CAnimation>(delay);
+}
+
+vesk::P<graphics::animation::CAnimation> CSkinManager::getAnimation(const wxString& name, int delay) {
+    if (auto found = m_animations.find(name); found != m_animations.end()) return found->second;
+    const wxFileName file = findSkinFile(name);
+    if (!file.FileExists()) return nullptr;
+    vesk::P<graphics::animation::CAnimation> animation = makeAnimation(delay);
+    animation->loadPackage(file);
+    if (name == "insert_disc.anm") animation->setLoop(true);
+    m_animations[name] = animation;
+    m_animationList.push_back(animation);
+    return animation;
+}
+
 }  // namespace med

@@ -2,6 +2,8 @@
 // image cache, the palette of colours, fonts and margins, and the skinning of wx windows and menus.
 #pragma once
 
+#include "graphics/Animation.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,6 +84,9 @@ public:
     // size at 96 DPI. Null when the file does not exist or no loader reads it.
     vesk::P<CSkinManagerBitmap> getScaledImage(const wxString& name, const wxSize& pixels);
     wxFileName findSkinFile(const wxString& name);
+    // The frame animation of a skin file (".anm"), made on the first request with that delay and kept;
+    // "insert_disc.anm" loops. Null when the file does not exist.
+    vesk::P<graphics::animation::CAnimation> getAnimation(const wxString& name, int delay);
 
     void cacheImage(const wxString& key, const wxBitmap& bitmap);
     vesk::P<CSkinManagerBitmap> getCachedImage(const wxString& key);
@@ -119,11 +124,14 @@ private:
     std::map<int32_t, wxColour> m_palette;
     std::map<int32_t, SMargins> m_metrics;
     std::map<int32_t, wxFont> m_fonts;
+    std::map<wxString, vesk::P<graphics::animation::CAnimation>> m_animations;
+    std::vector<vesk::P<graphics::animation::CAnimation>> m_animationList;
     std::shared_ptr<common::skin::CBaseSkinTraverser> m_traverser;
     vesk::P<vesk::gui::IBaseSkinProvider> m_provider;
 };
 
 vesk::P<vesk::gui::IBaseSkinProvider> makeBaseSkinProvider(const vesk::IURI& folder);
+vesk::P<graphics::animation::CAnimation> makeAnimation(int delay);
 void createSkinManager(vesk::P<CSkinManager>& out);
 
 }  // namespace med
