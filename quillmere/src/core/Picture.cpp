@@ -113,11 +113,18 @@ Picture decodeJpeg(FILE* file, const uint8_t* data, size_t size, int minHeight, 
     return picture;
 }
 
-Picture decodePng(const std::string& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("PNG decoding failed");
+Picture premultiplied(Picture picture) {
+    picture.opaque = true;
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        const unsigned a = picture.pixels[i + 3];
+        if (a != 255) picture.opaque = false;
+        for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
+    }
+    return picture;
+}
+
+// The picture of a begun read, premultiplied; the image is freed on every path.
+Picture finishPngRead(png_image& image) {
     try {
         checkSize(image.width, image.height);
     } catch (...) {
@@ -133,13 +140,15 @@ Picture decodePng(const std::string& path) {
         png_image_free(&image);
         throw std::runtime_error("PNG decoding failed");
     }
-    picture.opaque = true;
-    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
-        const unsigned a = picture.pixels[i + 3];
-        if (a != 255) picture.opaque = false;
-        for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
-    }
-    return picture;
+    return premultiplied(std::move(picture));
+}
+
+Picture decodePng(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("PNG decoding failed");
+    return finishPngRead(image);
 }
 
 // Quarter turns counter-clockwise.
@@ -328,37 +337,12 @@ namespace {
 
 uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-Picture premultiplied(Picture picture) {
-    picture.opaque = true;
-    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
-        const unsigned a = picture.pixels[i + 3];
-        if (a != 255) picture.opaque = false;
-        for (int c = 0; c < 3; ++c) picture.pixels[i + c] = uint8_t((picture.pixels[i + c] * a + 127) / 255);
-    }
-    return picture;
-}
-
 Picture decodePngBytes(const uint8_t* data, size_t size) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) throw std::runtime_error("PNG decoding failed");
-    try {
-        checkSize(image.width, image.height);
-    } catch (...) {
-        png_image_free(&image);
-        throw;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    Picture picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        throw std::runtime_error("PNG decoding failed");
-    }
-    return premultiplied(std::move(picture));
+    return finishPngRead(image);
 }
 
 // JNG as the editor writes pictures with alpha: the colour as a JPEG in JDAT chunks, the alpha as a
