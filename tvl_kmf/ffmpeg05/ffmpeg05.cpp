@@ -96,7 +96,14 @@ KMFTable* scalePicture(KMFContext* ctx, const KMFTable* src, AVPixelFormat toFmt
     return t;
 }
 
-const KMFTable* downstream(const Filter* f) { return f->outEnd ? kmf_asTable(kmf_portConnectorGetPartnerDescription(f->outEnd)) : nullptr; }
+// The description of the port downstream: a reference the caller releases.
+KMFValue* downstream(const Filter* f) { return f->outEnd ? kmf_portConnectorGetPartnerDescription(f->outEnd) : nullptr; }
+
+bool hasData(const KMFTable* packet) {
+    KMFValue* data = kmf_tableGet(packet, "data");
+    kmf_release(data);
+    return data != nullptr;
+}
 
 // What the node makes of one packet (appended to pending).
 void process(KMFContext* ctx, Filter* f, KMFTable* in)
@@ -124,7 +131,7 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
         };
         if (eos) {
             emitHeldUntil(-1, true);
-        } else if (kmf_tableGet(in, "data")) {
+        } else if (hasData(in)) {
             // A frame that starts before the next slot only replaces the held one.
             emitHeldUntil(t, false);
             kmf_retain(in);
@@ -139,7 +146,8 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
         f->pending.push_back(kmf_asValue(in));
         return;
     }
-    const KMFTable* d = downstream(f);
+    KMFValue* wanted = downstream(f);
+    const KMFTable* d = kmf_asTable(wanted);
     // Downstream asks for 32-bit RGB (bytes B, G, R, A): convert, else keep the format. The
     // resizer converts in the same pass, so chroma is not subsampled again at the small size.
     const bool rgb32 = std::strcmp(kmf_tableGetString(d, "format", ""), "rgb.interleaved") == 0 &&
@@ -148,6 +156,7 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
     KMFTable* made = f->kind == Kind::Resizer
                          ? scalePicture(ctx, in, to, int(kmf_tableGetInt(d, "width", 0)), int(kmf_tableGetInt(d, "height", 0)))
                          : scalePicture(ctx, in, to, 0, 0);
+    kmf_release(wanted);
     if (made) f->pending.push_back(kmf_asValue(made));
 }
 
@@ -226,7 +235,8 @@ int outConnected(KMFPort* port, KMFPortConnector* c)
     f->outEnd = c;  // lives as long as the connection, which the graph holds
     // A converter passes the wanted size upstream so a resizer before it knows it.
     if (f->kind == Kind::Converter && f->inPort) {
-        const KMFTable* d = downstream(f);
+        KMFValue* wanted = downstream(f);
+        const KMFTable* d = kmf_asTable(wanted);
         KMFValue* mine = kmf_portGetDescription(f->inPort);
         if (d && kmf_asTable(mine) && kmf_tableGetInt(d, "width", 0) > 0) {
             kmf_tableSetInt(kmf_asTable(mine), "width", kmf_tableGetInt(d, "width", 0));
@@ -235,6 +245,7 @@ int outConnected(KMFPort* port, KMFPortConnector* c)
             kmf_tableSetInt(kmf_asTable(mine), "bitsperpixel", kmf_tableGetInt(d, "bitsperpixel", 0));
         }
         kmf_release(mine);
+        kmf_release(wanted);
     }
     return 1;
 }
