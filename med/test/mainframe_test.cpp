@@ -987,7 +987,7 @@ TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
     dialog->Destroy();
     wxTheApp->CallAfter([] {
         for (wxWindow* top : wxTopLevelWindows)
-            if (auto* modal = wxDynamicCast(top, common::dialog::wx::CLanguageDialog); modal && modal->IsModal())
+            if (auto* modal = wxDynamicCast(top, med::standin::CLanguageDialog); modal && modal->IsModal())
                 modal->EndModal(wxID_CANCEL);
     });
     wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);

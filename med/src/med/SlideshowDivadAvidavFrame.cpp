@@ -753,13 +753,13 @@ wxBitmap CSlideshowDivadAvidavFrame::composeDialogBanner(const wxString& picture
     return result;
 }
 
-common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
+standin::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
     const wxBitmap picture = composeDialogBanner("aboutdialog.png", wxSize(520, 44));
     wxString version = "1.0.0.7 (1166)";
     if (auto internet = m_app->getInternetManager())
         if (wxString display = toWx(internet->getProductDisplayVersion(fromWx(version))); !display.empty())
             version = display;
-    auto* dialog = new common::dialog::wx::CAboutDialog(
+    auto* dialog = new standin::CAboutDialog(
         this, picture, localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
         kProductName, version);
     dialog->SetSize(picture.GetWidth(), 630);
@@ -773,8 +773,8 @@ common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog(
     return dialog;
 }
 
-common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
-    auto* dialog = new common::dialog::wx::CLanguageDialog(this, composeDialogBanner("SelectLanguageTitle.png",
+standin::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
+    auto* dialog = new standin::CLanguageDialog(this, composeDialogBanner("SelectLanguageTitle.png",
                                                                                      wxSize(850, 44)));
     skin()->skinWindow(dialog);
     dialog->SetSize(850, 600);
@@ -790,7 +790,7 @@ void CSlideshowDivadAvidavFrame::onAbout() {
 
 void CSlideshowDivadAvidavFrame::onLanguage() {
     auto* dialog = createLanguageDialog();
-    common::dialog::wx::SLanguageRecord record;
+    standin::SLanguageRecord record;
     if (dialog->run(m_app->getInternetManager().get(), "divadavidav", record, m_app->getLangDir().GetPath()))
         m_app->setLanguage(record.id);
     dialog->Destroy();

@@ -184,8 +184,8 @@ public:
     bool ProcessEvent(wxEvent& event) override;
 
     // The About and language dialogs as the Help and Settings menus show them.
-    common::dialog::wx::CAboutDialog* createAboutDialog();
-    common::dialog::wx::CLanguageDialog* createLanguageDialog();
+    standin::CAboutDialog* createAboutDialog();
+    standin::CLanguageDialog* createLanguageDialog();
     // The dialogs' banner: the named picture, or the title composed over the tile when the skin has the
     // vector title.
     wxBitmap composeDialogBanner(const wxString& picture, const wxSize& banner);

@@ -1,5 +1,6 @@
-// The About and language dialogs of the shared dialog library, as far as the main window uses them, until
-// that library builds them: a banner picture, the product texts, and a choice among the installed packs.
+// The About and language dialogs as far as the main window uses them, kept apart from the shared dialog
+// library's classes of the same names until the window takes those: a banner picture, the product texts,
+// and a choice among the installed packs.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -13,7 +14,7 @@
 
 #include "tvl_manager2/TvlInetManager.h"
 
-namespace common::dialog::wx {
+namespace med::standin {
 
 class CAboutDialog : public wxDialog {
 public:
@@ -91,4 +92,4 @@ private:
     wxListBox* m_list;
 };
 
-}  // namespace common::dialog::wx
+}  // namespace med::standin
