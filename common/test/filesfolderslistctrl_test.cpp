@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <string>
@@ -687,6 +689,105 @@ TEST_F(FilesFoldersListCtrlUI, OddBytesInNamesListSortAndRenameBackAndForth) {
     }
     EXPECT_TRUE(fs::exists(root + "/" + latin));
     EXPECT_TRUE(fs::exists(root + "/" + newline));
+}
+
+// Sets an environment variable for a scope.
+class CEnv {
+public:
+    CEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        ::setenv(name, value, 1);
+        ::tzset();
+    }
+    ~CEnv() {
+        if (m_had)
+            ::setenv(m_name, m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+        ::tzset();
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST_F(FilesFoldersListCtrlUI, DatesFollowTheUsersLocale) {
+    makeFile("a.jpg", 1, 1720188453);  // 2024-07-05 14:07:33 UTC
+    CEnv zone("TZ", "UTC");
+    const struct {
+        const char* locale;
+        const char* text;
+    } cases[] = {{"C", "07/05/24 14:07"}, {"de_DE.UTF-8", "05.07.2024 14:07"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        CEnv all("LC_ALL", c.locale);
+        list->reload();
+        show();
+        EXPECT_EQ(cell("a.jpg", 1), c.text);
+    }
+}
+
+TEST_F(FilesFoldersListCtrlUI, ConfirmedExtensionChangeRenamesAndRetypes) {
+    makeFile("photo.jpg", 3);
+    show();
+    showFrame();
+    boxes.answer = wxID_YES;
+    list->SetItemState(rowOf("photo.jpg"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->renameSelected();
+    ASSERT_NE(list->getEditControl(), nullptr);
+    // The base name is selected, the extension is not.
+    long from = -1, to = -1;
+    list->getEditControl()->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 5);
+    list->getEditControl()->SetValue("photo.png");
+    list->EndEditLabel(false);
+    vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+    EXPECT_EQ(boxes.captions, std::vector<std::string>{"Change file extension?"});
+    EXPECT_TRUE(fs::exists(root + "/photo.png"));
+    EXPECT_FALSE(fs::exists(root + "/photo.jpg"));
+    const long row = rowOf("photo.png");
+    ASSERT_NE(row, -1);
+    P<vesk::IFileObject> object = fsys->getFileObject(*treetest::fileURI(root + "/photo.png"));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(cell("photo.png", 2), graphics::toWx(object->getTypeDescription()).utf8_string());
+}
+
+// A file system whose entries are all virtual.
+class CVirtualFileSystem : public CScriptFileSystem {
+public:
+    bool isVirtualURI(const vesk::IURI&) override { return true; }
+};
+
+TEST_F(FilesFoldersListCtrlUI, AVirtualEntryHasNoBox) {
+    list->setCheckBoxes(true);
+    P<CVirtualFileSystem> virt(new CVirtualFileSystem());
+    virt->entries = files(1);
+    list->setFileSystem(virt.get(), factory.get());
+    vesk::CURI place("file:///d/");
+    list->showFolder(&place);
+    settle();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    const int base = list->getRowData(0)->getImageIndex();
+    ASSERT_GE(base, 0);
+    // All three variants are the icon alone.
+    wxImage empty = list->getRowImageList()->GetBitmap(base).ConvertToImage();
+    wxImage ticked = list->getRowImageList()->GetBitmap(base + 1).ConvertToImage();
+    ASSERT_EQ(empty.GetWidth(), ticked.GetWidth());
+    EXPECT_EQ(0, std::memcmp(empty.GetData(), ticked.GetData(), size_t(empty.GetWidth()) * empty.GetHeight() * 3));
+
+    // The same icon in a real place has its box drawn.
+    list->setFileSystem(fsys.get(), factory.get());
+    makeFile("a.jpg", 1);
+    show();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    const int real = list->getRowData(0)->getImageIndex();
+    wxImage box0 = list->getRowImageList()->GetBitmap(real).ConvertToImage();
+    wxImage box1 = list->getRowImageList()->GetBitmap(real + 1).ConvertToImage();
+    EXPECT_NE(0, std::memcmp(box0.GetData(), box1.GetData(), size_t(box0.GetWidth()) * box0.GetHeight() * 3));
 }
 
 }  // namespace
