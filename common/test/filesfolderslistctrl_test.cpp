@@ -25,6 +25,7 @@
 #include "vesk/Time.h"
 
 #include "common/components/wx/FilesFoldersListCtrl.h"
+#include "private_display.h"
 #include "pump_support.h"
 #include "script_file_system.h"
 #include "vesk/win32/FileSystem.h"
@@ -792,4 +793,21 @@ TEST_F(FilesFoldersListCtrlUI, AVirtualEntryHasNoBox) {
 
 }  // namespace
 
-WXUTIL_TEST_MAIN("filesfolderslistctrl_test")
+// The pointer and the keyboard focus need a display of their own: tests run in parallel.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vesk::test::CPrivateDisplay display;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        if (!display.start()) {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        } else {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        }
+    }
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("filesfolderslistctrl_test"));
+    ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    _exit(result);
+}
