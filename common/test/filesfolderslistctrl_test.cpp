@@ -159,6 +159,11 @@ TEST(FilesFoldersListCtrl, BatchesAndErrorsThatReachTheList) {
         list->showFolder(&folder);
         ASSERT_TRUE(vesk::test::pumpEvents([&] { return !wxIsBusy(); }, 5000, false));
         EXPECT_EQ(events, c.events);
+        // An error shows the access-error box once, after the rows fetched before it.
+        const bool failed = std::find(c.events.begin(), c.events.end(), "error") != c.events.end();
+        EXPECT_EQ(boxes.messages.size(), failed ? 1u : 0u);
+        if (failed) EXPECT_EQ(boxes.captions.back(), "Error accessing content");
+        boxes.messages.clear();
         const bool finished = !c.events.empty() && c.events.front().find("add") == 0;
         EXPECT_EQ(list->GetItemCount(), finished ? std::min(c.entries, static_cast<int>(c.failAt ? c.failAt : c.entries)) : 0);
     }
@@ -403,6 +408,18 @@ TEST_F(FilesFoldersListCtrlUI, KeysOpenGoUpAndRefresh) {
     key(WXK_RETURN);
     EXPECT_EQ(recorder.count("file:"), 2u);
     EXPECT_EQ(recorder.events.front(), "file:" + treetest::text(treetest::fileURI(root + "/a.jpg").get()));
+
+    // Ctrl+A selects every row; F2 edits the first selected one alone.
+    key('A', wxMOD_CONTROL);
+    EXPECT_EQ(list->GetSelectedItemCount(), 3);
+    key(WXK_F2);
+    EXPECT_TRUE(list->isEditingLabel());
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    ASSERT_NE(list->getEditControl(), nullptr);
+    list->EndEditLabel(true);
+    vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+    list->SetFocus();
+    vesk::test::pumpEvents([] { return false; }, 50, true);
 
     // F5 lists the folder again, new entries too.
     makeFile("c.jpg", 1);
