@@ -808,6 +808,80 @@ TEST_F(FilesFoldersListCtrlUI, AVirtualEntryHasNoBox) {
     EXPECT_NE(0, std::memcmp(box0.GetData(), box1.GetData(), size_t(box0.GetWidth()) * box0.GetHeight() * 3));
 }
 
+// The system's entries, shown without their extensions.
+class CHidingCursor : public vesk::CObject, public virtual vesk::IFileObjectCursor {
+public:
+    explicit CHidingCursor(P<vesk::IFileObjectCursor> inner) : m_inner(std::move(inner)) {}
+    bool moveNext() override { return m_inner->moveNext(); }
+    P<vesk::IFileObjectCursor> openFolder() override { return m_inner->openFolder(); }
+    bool isContainer() override { return m_inner->isContainer(); }
+    bool isFile() override { return m_inner->isFile(); }
+    bool isFolder() override { return m_inner->isFolder(); }
+    bool isBrowsable() override { return m_inner->isBrowsable(); }
+    bool isExpandable() override { return m_inner->isExpandable(); }
+    String getName() override {
+        const std::string name = m_inner->getName().toStdString();
+        const size_t dot = name.rfind('.');
+        return String::fromStdString(dot == std::string::npos || isFolder() ? name : name.substr(0, dot));
+    }
+    int64_t getSize() override { return m_inner->getSize(); }
+    int64_t getAccessTime() override { return m_inner->getAccessTime(); }
+    int64_t getModificationTime() override { return m_inner->getModificationTime(); }
+    int64_t getCreationTime() override { return m_inner->getCreationTime(); }
+    void setCreationTime(int64_t t) override { m_inner->setCreationTime(t); }
+    int32_t getAttributes() override { return m_inner->getAttributes(); }
+    void setAttributes(int32_t a) override { m_inner->setAttributes(a); }
+    P<vesk::IURI> getURI() override { return m_inner->getURI(); }
+    P<vesk::IURI> getIconURI(bool open) override { return m_inner->getIconURI(open); }
+    String getTypeDescription() override { return m_inner->getTypeDescription(); }
+
+private:
+    P<vesk::IFileObjectCursor> m_inner;
+};
+
+class CHidingFileSystem : public treetest::CRootedFileSystem {
+public:
+    CHidingFileSystem() : CRootedFileSystem({}) {}
+    P<vesk::IFileObjectCursor> createCursor(const vesk::IURI& uri, const String& filter) override {
+        P<vesk::IFileObjectCursor> inner = CRootedFileSystem::createCursor(uri, filter);
+        return inner ? P<vesk::IFileObjectCursor>(new CHidingCursor(inner)) : inner;
+    }
+};
+
+TEST_F(FilesFoldersListCtrlUI, AHiddenExtensionIsKeptOnRename) {
+    makeFile("photo.jpg", 3);
+    P<CHidingFileSystem> hiding(new CHidingFileSystem());
+    list->setFileSystem(hiding.get(), factory.get());
+    show();
+    showFrame();
+    ASSERT_NE(rowOf("photo"), -1);
+    list->SetItemState(rowOf("photo"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->renameSelected();
+    ASSERT_NE(list->getEditControl(), nullptr);
+    list->getEditControl()->SetValue("holiday");
+    list->EndEditLabel(false);
+    vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+    EXPECT_TRUE(boxes.captions.empty());
+    EXPECT_TRUE(fs::exists(root + "/holiday.jpg"));
+    EXPECT_EQ(rowOf("holiday"), 0);
+}
+
+// An edit the list did not start (a slow second click) becomes the list's own rename.
+TEST_F(FilesFoldersListCtrlUI, AnEditTheListDidNotStartGoesThroughRename) {
+    makeFile("photo.jpg", 3);
+    show();
+    showFrame();
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxTextCtrl* direct = list->EditLabel(0);
+    EXPECT_EQ(direct, nullptr);
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return list->isEditingLabel(); }, 3000, true));
+    ASSERT_NE(list->getEditControl(), nullptr);
+    list->EndEditLabel(true);
+    vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+    EXPECT_TRUE(fs::exists(root + "/photo.jpg"));
+}
+
 }  // namespace
 
 // The pointer and the keyboard focus need a display of their own: tests run in parallel.
