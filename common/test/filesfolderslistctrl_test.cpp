@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -880,6 +882,50 @@ TEST_F(FilesFoldersListCtrlUI, AnEditTheListDidNotStartGoesThroughRename) {
     list->EndEditLabel(true);
     vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
     EXPECT_TRUE(fs::exists(root + "/photo.jpg"));
+}
+
+TEST_F(FilesFoldersListCtrlUI, TheContextMenuOffersNewFolderAndRenameOfOneRow) {
+    makeFile("a.jpg", 1);
+    makeFile("b.jpg", 1);
+    show();
+    showFrame();
+    std::vector<std::vector<std::string>> menus;
+    list->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        wxMenu* menu = e.GetMenu();
+        if (!menu) return;
+        std::vector<std::string> items;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            items.push_back(item->IsSeparator() ? "-" : std::to_string(item->GetId()) + ":" + item->GetItemLabelText().utf8_string());
+        menus.push_back(items);
+        list->CallAfter([menu] { gtk_menu_popdown(GTK_MENU(menu->m_menu)); });
+    });
+    auto rightClick = [&](long row) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(list->ClientToScreen(rowPoint(row, 150)));
+        vesk::test::pumpEvents([] { return false; }, 60, true);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        vesk::test::pumpEvents([&] { return false; }, 300, true);
+    };
+    rightClick(rowOf("a.jpg"));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"6150:New folder", "-", "6149:Rename"}));
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+
+    // Two selected rows: no rename.
+    list->SetItemState(rowOf("b.jpg"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    rightClick(rowOf("a.jpg"));
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"6150:New folder"}));
+
+    // A listener that objects keeps the menu closed.
+    class CNoMenu : public CListRecorder {
+    public:
+        bool canShowContextMenu(int, int, vesk::IArray*) override { return false; }
+    } objector;
+    list->addListener(&objector);
+    rightClick(rowOf("a.jpg"));
+    list->removeListener(&objector);
+    EXPECT_EQ(menus.size(), 2u);
 }
 
 }  // namespace
