@@ -928,6 +928,42 @@ TEST_F(FilesFoldersListCtrlUI, TheContextMenuOffersNewFolderAndRenameOfOneRow) {
     EXPECT_EQ(menus.size(), 2u);
 }
 
+TEST_F(FilesFoldersListCtrlUI, FoldersRenameUnlessTheNameIsTaken) {
+    fs::create_directory(root + "/sub");
+    fs::create_directory(root + "/taken");
+    std::ofstream(root + "/sub/inside.jpg") << "x";
+    show();
+    showFrame();
+    auto rename = [&](const std::string& to) {
+        for (long r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, wxLIST_STATE_SELECTED);
+        for (long r = 0; r < list->GetItemCount(); ++r)
+            if (list->getRowData(r) && list->getRowData(r)->getURI()->toString().toStdString().find("/sub") != std::string::npos)
+                list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->renameSelected();
+        ASSERT_NE(list->getEditControl(), nullptr);
+        list->getEditControl()->SetValue(wxString::FromUTF8(to));
+        list->EndEditLabel(false);
+        vesk::test::pumpEvents([&] { return !list->isEditingLabel() || !boxes.messages.empty(); }, 3000, true);
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+    };
+    rename("taken");
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Could not rename folder. A folder with this name already exist."});
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return list->getEditControl() != nullptr; }, 3000, true));
+    list->EndEditLabel(true);
+    vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+    EXPECT_TRUE(fs::exists(root + "/sub/inside.jpg"));
+
+    boxes.messages.clear();
+    recorder.events.clear();
+    rename("moved");
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_TRUE(fs::exists(root + "/moved/inside.jpg"));
+    EXPECT_EQ(recorder.count("renamed:"), 1u);
+    const long row = rowOf("moved");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(treetest::text(list->getRowData(row)->getURI().get()), treetest::text(folder("moved").get()));
+}
+
 }  // namespace
 
 // The pointer and the keyboard focus need a display of their own: tests run in parallel.
