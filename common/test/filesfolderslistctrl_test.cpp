@@ -164,7 +164,9 @@ TEST(FilesFoldersListCtrl, BatchesAndErrorsThatReachTheList) {
         // An error shows the access-error box once, after the rows fetched before it.
         const bool failed = std::find(c.events.begin(), c.events.end(), "error") != c.events.end();
         EXPECT_EQ(boxes.messages.size(), failed ? 1u : 0u);
-        if (failed) EXPECT_EQ(boxes.captions.back(), "Error accessing content");
+        if (failed) {
+            EXPECT_EQ(boxes.captions.back(), "Error accessing content");
+        }
         boxes.messages.clear();
         const bool finished = !c.events.empty() && c.events.front().find("add") == 0;
         EXPECT_EQ(list->GetItemCount(), finished ? std::min(c.entries, static_cast<int>(c.failAt ? c.failAt : c.entries)) : 0);
