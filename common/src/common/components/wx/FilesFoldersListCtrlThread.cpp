@@ -36,6 +36,10 @@ void CFilesFoldersListCtrlThread::cancelAndWait() {
     m_thread = std::thread();
 }
 
+void CFilesFoldersListCtrlThread::waitUntilDone() {
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
 bool CFilesFoldersListCtrlThread::walk(IFilesFoldersListCtrlThreadListener* listener) {
     if (isCancelled() || !m_fileSystem || !m_folderURI) return false;
     vesk::P<vesk::IFileObjectCursor> cursor = m_fileSystem->createCursor(*m_folderURI, vesk::String());

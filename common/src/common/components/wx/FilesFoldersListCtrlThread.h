@@ -53,6 +53,8 @@ public:
     void cancel();
     // Raises std::system_error when the join fails or is asked from the worker itself.
     void cancelAndWait();
+    // Lets the walk run to its end and joins the worker.
+    void waitUntilDone();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
 
 private:
