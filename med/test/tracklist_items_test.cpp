@@ -1,0 +1,516 @@
+// Timeline item kinds: the common and blank items, the video item base and the thumbnail resolver with
+// its worker, driven through a thumbnail source of the test's own.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../vesk/test/pump_support.h"
+#include "med/Error.h"
+#include "med/KMFVideoManager.h"
+#include "med/MovieDiscHandler.h"
+#include "med/SkinManager.h"
+#include "med/TrackListBox.h"
+#include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxVideoItemResolver.h"
+#include "med_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using med::CTrackListBoxVideoItem;
+using Kind = CTrackListBoxVideoItem::ThumbnailKind;
+
+fs::path g_root;
+
+class CTestItem : public CTrackListBoxVideoItem {
+public:
+    CTestItem(med::CTrackListBox* list, Kind kind, const wxString& name)
+        : CTrackListBoxVideoItem(list, nullptr, wxFileName("/media/" + name), 0, 10), m_kind(kind) {}
+    Kind getThumbnailKind() const override { return m_kind; }
+    void setMissing() override { ++missing; }
+    std::atomic<int> missing{0};
+
+private:
+    Kind m_kind;
+};
+
+// Frames 100 × 50; one time can hold the worker until the test lets it go.
+class CFakeVideo : public vesk::CObject, public virtual med::IKMFVideo {
+public:
+    struct SShared {
+        std::mutex lock;
+        std::condition_variable changed;
+        double gateTime = -1;
+        bool reached = false;
+        bool released = false;
+        double throwAt = -1;
+        std::vector<double> asked;
+        int closes = 0;
+    };
+    explicit CFakeVideo(SShared& shared) : m_shared(shared), m_frame(100, 50) {}
+    void open() override {}
+    void close() override {
+        std::lock_guard lock(m_shared.lock);
+        ++m_shared.closes;
+    }
+    void seek(double) override {}
+    const wxImage* getBitmap(double time) override {
+        std::unique_lock lock(m_shared.lock);
+        m_shared.asked.push_back(time);
+        if (time == m_shared.throwAt) throw med::CError(med::CError::kKmfError, "frame failed");
+        if (time == m_shared.gateTime) {
+            m_shared.reached = true;
+            m_shared.changed.notify_all();
+            m_shared.changed.wait(lock, [&] { return m_shared.released; });
+        }
+        return &m_frame;
+    }
+    const std::vector<med::CVideoBitmapEntry>* getBitmapRange(double, double, IBitmapRangeListener*) override {
+        return nullptr;
+    }
+    vesk::P<med::CMovieDiscHandlerDisplaySystemInfo> getDisplayInfo() override { return nullptr; }
+
+private:
+    SShared& m_shared;
+    wxImage m_frame;
+};
+
+class CFakeSource : public med::IThumbnailSource {
+public:
+    SPicture loadPicture(const wxFileName& file, double, int width, double aspect) override {
+        if (file.GetName().StartsWith("broken")) throw med::CError(med::CError::kFreeImage, "unreadable");
+        if (file.GetName().StartsWith("empty")) return {};
+        wxImage image(width, int(width / aspect));
+        image.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), 200, 30, 30);
+        return {image, wxDateTime(1, wxDateTime::Feb, 2020)};
+    }
+    vesk::P<med::IKMFVideo> openClip(const wxFileName& file) override {
+        if (file.GetName().StartsWith("badclip")) throw med::CError(med::CError::kKmfError, "cannot open");
+        return vesk::create<CFakeVideo>(shared);
+    }
+    double aspectRatio() override { return 4.0 / 3.0; }
+    CFakeVideo::SShared shared;
+};
+
+class CFinishedCounter : public wxEvtHandler {
+public:
+    bool ProcessEvent(wxEvent& event) override {
+        if (event.GetId() == med::kThumbnailWorkerFinishedId) ++finished;
+        return true;
+    }
+    int finished = 0;
+};
+
+class TrackListItems : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(g_root / "skin");
+        skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
+            vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
+        source = std::make_shared<CFakeSource>();
+        frame = new wxFrame(nullptr, wxID_ANY, "timeline");
+        list = new med::CTrackListBox(frame, wxID_ANY, source);
+        resolver = list->getResolver();
+        resolver->setStartDelayMs(0);
+        resolver->setFrameHandler(&counter);
+    }
+    void TearDown() override {
+        release();
+        resolver->setFrameHandler(nullptr);
+        resolver = nullptr;
+        frame->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 10, true);
+    }
+    vesk::P<CTestItem> item(Kind kind, const wxString& name) { return vesk::create<CTestItem>(list, kind, name); }
+    // Lets the worker end its run and the posted results reach the items.
+    void finish() {
+        resolver->waitForWorker();
+        vesk::test::pumpEvents([] { return false; }, 1, true);
+    }
+    void waitAtGate() {
+        std::unique_lock lock(source->shared.lock);
+        ASSERT_TRUE(source->shared.changed.wait_for(lock, std::chrono::seconds(20),
+                                                    [&] { return source->shared.reached; }));
+    }
+    void release() {
+        std::lock_guard lock(source->shared.lock);
+        source->shared.released = true;
+        source->shared.changed.notify_all();
+    }
+    void gate(double time) {
+        std::lock_guard lock(source->shared.lock);
+        source->shared.gateTime = time;
+    }
+    std::vector<double> asked() {
+        std::lock_guard lock(source->shared.lock);
+        return source->shared.asked;
+    }
+    std::vector<double> times(CTestItem& it) {
+        std::vector<double> found;
+        for (double t : {0.0, 1.0, 2.0, 3.0, 5.0, 6.0, 9.0})
+            if (it.findThumbnail(t)) found.push_back(t);
+        return found;
+    }
+
+    std::unique_ptr<med::test::ScopedGlobal<med::CSkinManager>> skin;
+    med::test::ScopedDpi dpi{96};
+    std::shared_ptr<CFakeSource> source;
+    wxFrame* frame = nullptr;
+    med::CTrackListBox* list = nullptr;
+    vesk::P<med::CTrackListBoxVideoItemResolver> resolver;
+    CFinishedCounter counter;
+};
+
+std::vector<std::string> attributeNames(const TiXmlElement& element) {
+    std::vector<std::string> names;
+    for (auto* a = element.FirstAttribute(); a; a = a->Next()) names.push_back(a->Name());
+    return names;
+}
+
+med::SRowDrawContext contextAt(double scale, int x = 10, int y = 0) {
+    med::SRowDrawContext ctx;
+    ctx.matrix = graphics::CMatrixD::product(graphics::CMatrixD::scaling(scale, 1),
+                                             graphics::CMatrixD::translation(x, y));
+    ctx.clipRect = wxRect(0, 0, 2000, 200);
+    ctx.visibleFrom = 0;
+    ctx.visibleTo = 1000;
+    return ctx;
+}
+
+wxImage drawn(med::CDynamicRowListBoxRowItem& item, const med::SRowDrawContext& ctx, int width = 400) {
+    wxBitmap bitmap(width, 100, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        item.draw(dc, ctx);
+        item.drawSelection(dc, ctx);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// ---- common and blank items
+
+TEST_F(TrackListItems, BlankItemWritesTheCommonAttributesAndItsType) {
+    med::CDynamicRowListBoxRowImpl row;
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, vesk::create<med::CEmptyItemData>(), 2, 7);
+    TiXmlElement element("item");
+    blank->writeXml(element);
+    const std::vector<std::string> expected = {"from",      "to",        "layer",         "selectable", "visible",
+                                               "resizable", "draggable", "autoresizable", "type"};
+    EXPECT_EQ(attributeNames(element), expected);
+    EXPECT_STREQ(element.Attribute("autoresizable"), "true");
+    EXPECT_STREQ(element.Attribute("type"), "CTrackListBoxBlankItem");
+    EXPECT_STREQ(element.Attribute("resizable"), "true");
+    EXPECT_EQ(blank->getResizeEdges(), 2);
+    EXPECT_FALSE(blank->canAssign(blank.get()));
+    blank->setAutoResizable(false);
+    TiXmlElement again("item");
+    blank->writeXml(again);
+    EXPECT_STREQ(again.Attribute("autoresizable"), "false");
+}
+
+TEST_F(TrackListItems, BlankItemOnlyOffersItsRightEdge) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, vesk::create<med::CEmptyItemData>(), 0, 10);
+    const auto ctx = contextAt(20);  // 200 px from x = 10
+    EXPECT_EQ(blank->hitTestResizeEdge(12, 30, 10, ctx), 0);
+    EXPECT_EQ(blank->hitTestResizeEdge(207, 30, 10, ctx), 1);
+}
+
+TEST_F(TrackListItems, AOnePixelZoomRebuildsTheStripFromTheKeptSlide) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto data = vesk::create<med::CEmptyItemData>();
+    data->setColour(wxColour(0, 0, 255));
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, data, 0, 10);
+    const wxImage first = drawn(*blank, contextAt(20));
+    EXPECT_EQ(blank->backgroundRenderCount(), 1);
+    // Inside the frame the slide's blue shows; right of the item the background stays.
+    EXPECT_EQ(first.GetBlue(100, 40), 255);
+    EXPECT_EQ(first.GetRed(100, 40), 0);
+    EXPECT_EQ(first.GetBlue(215, 40), 0);
+    const wxImage wider = drawn(*blank, contextAt(20.1));  // 201 px
+    EXPECT_EQ(blank->backgroundRenderCount(), 1);
+    EXPECT_GT(wider.GetBlue(210, 40), 200);
+    EXPECT_EQ(first.GetBlue(210, 40), 0);
+    data = vesk::create<med::CEmptyItemData>();
+    blank->setItemData(data);
+    drawn(*blank, contextAt(20));
+    EXPECT_EQ(blank->backgroundRenderCount(), 2);
+}
+
+TEST_F(TrackListItems, TheSlideNumberSitsLeftOfTheRightEdgeByItsDigits) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto data = vesk::create<med::CEmptyItemData>();
+    data->setColour(wxColour(0, 0, 128));
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, data, 0, 10);
+    const wxImage none = drawn(*blank, contextAt(20));
+    blank->setNumber(0);
+    EXPECT_TRUE(drawn(*blank, contextAt(20)).IsOk());
+    const double pointSize = vesk::getGlobal<med::CSkinManager>()->getFont(12).GetPointSize();
+    for (int number : {7, 10}) {
+        blank->setNumber(number);
+        const wxImage numbered = drawn(*blank, contextAt(20));
+        const int n = number < 10 ? 1 : 2;
+        const int start = int(210 - (n * pointSize - n * (n - 0.5)));
+        int leftmost = 10000, top = 10000;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (numbered.GetRed(x, y) != none.GetRed(x, y) || numbered.GetGreen(x, y) != none.GetGreen(x, y) ||
+                    numbered.GetBlue(x, y) != none.GetBlue(x, y))
+                    leftmost = std::min(leftmost, x), top = std::min(top, y);
+        ASSERT_LT(leftmost, 10000) << number;
+        EXPECT_GE(leftmost, start) << number;
+        EXPECT_LE(leftmost, start + 4) << number;
+        EXPECT_GE(top, 36) << number;  // 0.6 of the row height
+    }
+    if (pointSize == 12) EXPECT_EQ(int(210 - (2 * 12 - 2 * 1.5)), 189);
+}
+
+TEST_F(TrackListItems, AGradientWithoutItsSkinFileDrawsNothingAndKeepsPainting) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto data = vesk::create<med::CEmptyItemData>();
+    data->setType(1);
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, data, 0, 10);
+    auto ctx = contextAt(20);
+    wxImage image;
+    EXPECT_NO_THROW(image = drawn(*blank, ctx));
+    EXPECT_EQ(image.GetRed(100, 40), 0);
+    EXPECT_EQ(blank->backgroundRenderCount(), 0);
+    EXPECT_NO_THROW(drawn(*blank, ctx));
+}
+
+TEST_F(TrackListItems, SelectionFrameAndHandlesOfTheHoveredBlankItem) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, vesk::create<med::CEmptyItemData>(), 0, 10);
+    auto ctx = contextAt(20);
+    ctx.hoveredItem = blank.get();
+    ctx.mousePosition = wxPoint(100, 30);
+    wxBitmap bitmap(400, 100, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        blank->drawSelection(dc, ctx);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour pen = vesk::getGlobal<med::CSkinManager>()->getColour(17);
+    EXPECT_EQ(pen, wxColour(62, 191, 247));
+    EXPECT_EQ(wxColour(image.GetRed(100, 0), image.GetGreen(100, 0), image.GetBlue(100, 0)), pen);
+    // The right handle only, filled with colour 15; the left end has none.
+    const wxColour handle = vesk::getGlobal<med::CSkinManager>()->getColour(15);
+    EXPECT_EQ(wxColour(image.GetRed(205, 30), image.GetGreen(205, 30), image.GetBlue(205, 30)), handle);
+    EXPECT_NE(wxColour(image.GetRed(15, 30), image.GetGreen(15, 30), image.GetBlue(15, 30)), handle);
+}
+
+// ---- video item base
+
+TEST_F(TrackListItems, ThumbnailsAreFoundWithinATenthOfASecondFirstArrivalFirst) {
+    auto clip = item(Kind::None, "clip.mp4");
+    med::CTrackListBoxItemResolverCommandEvent first(clip), second(clip);
+    wxImage red(4, 4), blue(6, 6);
+    first.addThumbnail(2.0, red);
+    first.addThumbnail(1.9, red);
+    second.addThumbnail(2.0, blue);
+    clip->setThumbnails(first);
+    clip->setThumbnails(second);
+    EXPECT_EQ(clip->getThumbnailCount(), 3u);
+    ASSERT_TRUE(clip->findThumbnail(2.05));
+    EXPECT_EQ(clip->findThumbnail(2.05)->GetWidth(), 4);
+    EXPECT_EQ(clip->findThumbnail(1.75), nullptr);
+    med::CTrackListBoxItemResolverCommandEvent empty(clip);
+    clip->setThumbnails(empty);
+    EXPECT_EQ(clip->getThumbnailCount(), 3u);
+    clip->clearThumbnails();
+    EXPECT_EQ(clip->getThumbnailCount(), 0u);
+}
+
+TEST_F(TrackListItems, VideoItemsWriteTheirFileAsUtf8AndTheirRotation) {
+    auto picture = vesk::create<CTestItem>(list, Kind::Picture, wxString::FromUTF8("Straße.jpg"));
+    picture->setRotation(90);
+    TiXmlElement element("item");
+    picture->writeXml(element);
+    EXPECT_STREQ(element.Attribute("filename"), "/media/Stra\xc3\x9f" "e.jpg");
+    EXPECT_STREQ(element.Attribute("rotation"), "90");
+    EXPECT_EQ(attributeNames(element).back(), "rotation");
+}
+
+// ---- resolver
+
+TEST_F(TrackListItems, ASecondRequestBeforeTheWorkerReplacesTheTimes) {
+    auto clip = item(Kind::Clip, "clip.mp4");
+    resolver->requestStop();
+    resolver->request(clip.get(), {1});
+    resolver->request(clip.get(), {2, 3});
+    EXPECT_EQ(resolver->queuedItems().size(), 1u);
+    EXPECT_EQ(resolver->getPendingCount(), 2);
+    EXPECT_FALSE(resolver->isWorkerRunning());
+    resolver->startThread();
+    finish();
+    EXPECT_EQ(times(*clip), (std::vector<double>{2, 3}));
+    EXPECT_EQ(asked(), (std::vector<double>{2, 3}));
+    EXPECT_EQ(counter.finished, 1);
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+    // An empty queue starts nothing.
+    resolver->startThread();
+    EXPECT_FALSE(resolver->isWorkerRunning());
+    finish();
+    EXPECT_EQ(counter.finished, 1);
+}
+
+TEST_F(TrackListItems, RemoveDropsOnlyTheFirstRequest) {
+    auto a = item(Kind::Clip, "a.mp4"), b = item(Kind::Clip, "b.mp4");
+    resolver->requestStop();
+    resolver->request(a.get(), {0});
+    resolver->request(b.get(), {0});
+    resolver->remove(b.get());
+    EXPECT_EQ(resolver->queuedItems(), (std::vector<CTrackListBoxVideoItem*>{a.get(), b.get()}));
+    resolver->prioritize(b.get());
+    EXPECT_EQ(resolver->queuedItems(), (std::vector<CTrackListBoxVideoItem*>{b.get(), a.get()}));
+    resolver->remove(b.get());
+    EXPECT_EQ(resolver->queuedItems(), (std::vector<CTrackListBoxVideoItem*>{a.get()}));
+    resolver->clear();
+    EXPECT_TRUE(resolver->queuedItems().empty());
+}
+
+TEST_F(TrackListItems, RenewingDuringWorkDropsTheOldResults) {
+    auto clip = item(Kind::Clip, "clip.mp4");
+    gate(1);
+    resolver->request(clip.get(), {0, 1, 2});
+    waitAtGate();
+    resolver->request(clip.get(), {5, 6});
+    // New times minus what was delivered for the request so far (the frame at 0).
+    EXPECT_EQ(resolver->getPendingCount(), 1);
+    release();
+    finish();
+    EXPECT_EQ(times(*clip), (std::vector<double>{0, 5, 6}));
+    EXPECT_EQ(counter.finished, 1);
+    EXPECT_TRUE(resolver->queuedItems().empty());
+}
+
+TEST_F(TrackListItems, RemovingTheClipBeingWorkedOnStopsAfterTheCurrentFrame) {
+    auto clip = item(Kind::Clip, "clip.mp4"), next = item(Kind::Clip, "next.mp4");
+    gate(1);
+    resolver->request(clip.get(), {0, 1, 2, 3});
+    resolver->request(next.get(), {9});
+    waitAtGate();
+    EXPECT_EQ(resolver->getCurrentFileName(), "clip.mp4");
+    clip->clearThumbnails();
+    release();
+    finish();
+    EXPECT_EQ(asked(), (std::vector<double>{0, 1, 9}));
+    EXPECT_EQ(times(*clip), (std::vector<double>{0}));
+    EXPECT_EQ(times(*next), (std::vector<double>{9}));
+    EXPECT_EQ(counter.finished, 1);
+    EXPECT_EQ(resolver->getCurrentFileName(), "");
+    EXPECT_EQ(source->shared.closes, 2);
+}
+
+TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) {
+    auto bad = item(Kind::Clip, "badclip.mp4");
+    resolver->request(bad.get(), {0, 1});
+    finish();
+    EXPECT_EQ(bad->getThumbnailCount(), 0u);
+    EXPECT_FALSE(resolver->isWorkerRunning());
+    EXPECT_EQ(counter.finished, 1);
+    EXPECT_TRUE(resolver->queuedItems().empty());
+
+    {
+        std::lock_guard lock(source->shared.lock);
+        source->shared.throwAt = 1;
+    }
+    auto good = item(Kind::Clip, "good.mp4");
+    resolver->request(good.get(), {0, 1, 2});
+    finish();
+    // Frames before the failure stay; the request ends with it.
+    EXPECT_EQ(times(*good), (std::vector<double>{0}));
+    EXPECT_EQ(counter.finished, 2);
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+}
+
+TEST_F(TrackListItems, PicturesThatFailAreMarkedMissing) {
+    auto fine = item(Kind::Picture, "fine.jpg"), broken = item(Kind::Picture, "broken.jpg"),
+         empty = item(Kind::Picture, "empty.jpg");
+    resolver->requestStop();
+    resolver->request(fine.get(), {0});
+    resolver->request(broken.get(), {0});
+    resolver->request(empty.get(), {0});
+    resolver->startThread();
+    finish();
+    ASSERT_TRUE(fine->findThumbnail(0));
+    EXPECT_EQ(fine->findThumbnail(0)->GetWidth(), 256);
+    EXPECT_EQ(fine->missing, 0);
+    // A picture that throws still gets its square, transparent black.
+    EXPECT_EQ(broken->missing, 1);
+    ASSERT_TRUE(broken->findThumbnail(0));
+    const wxImage square = broken->findThumbnail(0)->ConvertToImage();
+    EXPECT_EQ(square.GetSize(), wxSize(256, 256));
+    ASSERT_TRUE(square.HasAlpha());
+    EXPECT_EQ(square.GetAlpha(128, 128), 0);
+    EXPECT_EQ(square.GetRed(128, 128), 0);
+    // One that reads as nothing gets no thumbnail.
+    EXPECT_EQ(empty->missing, 1);
+    EXPECT_EQ(empty->getThumbnailCount(), 0u);
+    EXPECT_EQ(counter.finished, 1);
+}
+
+TEST_F(TrackListItems, ClipFramesAreCentredInFiftyPixelSquares) {
+    auto clip = item(Kind::Clip, "clip.mp4");
+    resolver->request(clip.get(), {0});
+    finish();
+    ASSERT_TRUE(clip->findThumbnail(0));
+    EXPECT_EQ(clip->findThumbnail(0)->GetSize(), wxSize(50, 50));
+}
+
+TEST_F(TrackListItems, RandomRequestsRemovesAndClearsLeaveNothingBehind) {
+    std::mt19937 random(46);
+    std::vector<vesk::P<CTestItem>> items;
+    for (int i = 0; i < 8; ++i)
+        items.push_back(item(i % 2 ? Kind::Clip : Kind::Picture, wxString::Format("item%d.%s", i, i % 2 ? "mp4" : "jpg")));
+    for (int round = 0; round < 1000; ++round) {
+        auto& it = items[random() % items.size()];
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            resolver->request(it.get(), {double(random() % 3), double(random() % 3 + 3)});
+            break;
+        case 2:
+            it->clearThumbnails();
+            break;
+        default:
+            if (random() % 8 == 0) resolver->clear();
+            break;
+        }
+        if (round % 100 == 0) vesk::test::pumpEvents([] { return false; }, 1, true);
+    }
+    finish();
+    EXPECT_FALSE(resolver->isWorkerRunning());
+    EXPECT_TRUE(resolver->queuedItems().empty());
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+    EXPECT_GE(counter.finished, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_tracklist_items_test", g_root);
+}
