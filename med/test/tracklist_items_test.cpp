@@ -23,6 +23,8 @@
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxPictureItem.h"
+#include "med/KenBurnsParams.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
 
@@ -506,6 +508,132 @@ TEST_F(TrackListItems, RandomRequestsRemovesAndClearsLeaveNothingBehind) {
     EXPECT_TRUE(resolver->queuedItems().empty());
     EXPECT_EQ(resolver->getPendingCount(), 0);
     EXPECT_GE(counter.finished, 1);
+}
+
+// ---- pictures
+
+TEST_F(TrackListItems, APictureLabelHasItsDateOnASecondLineWhenTheDateIsValid) {
+    auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/photos/beach.jpg"), 0, 5,
+                                                               false);
+    EXPECT_EQ(picture->getLabel(), "beach");
+    EXPECT_EQ(picture->getResizeEdges(), 2);
+    EXPECT_TRUE(picture->isResizable());
+    med::CTrackListBoxItemResolverCommandEvent undated(picture);
+    wxImage grey(40, 30);
+    grey.SetRGB(wxRect(0, 0, 40, 30), 10, 20, 30);
+    undated.addThumbnail(0, grey);
+    picture->setThumbnails(undated);
+    EXPECT_EQ(picture->getLabel(), "beach");
+    EXPECT_EQ(picture->getAverageColour(), wxColour(10, 20, 30));
+    EXPECT_EQ(picture->getThumbnailSize(), wxSize(40, 30));
+    med::CTrackListBoxItemResolverCommandEvent dated(picture);
+    const wxDateTime date(24, wxDateTime::Dec, 2019, 18, 30);
+    dated.setDate(date);
+    picture->setThumbnails(dated);
+    EXPECT_EQ(picture->getLabel(), "beach\n" + date.Format());
+    EXPECT_EQ(picture->getImageDate(), date);
+    TiXmlElement element("item");
+    picture->writeXml(element);
+    EXPECT_STREQ(element.Attribute("type"), "CTrackListBoxPictureItem");
+}
+
+TEST_F(TrackListItems, PastingAPictureTakesOnlyItsDurationAndFlag) {
+    auto target = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/p/a.jpg"), 20, 28, false);
+    auto source = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/p/b.jpg"), 0, 12, false);
+    auto movement = vesk::create<med::CKenBurnsParams>();
+    target->setKenBurnsParams(movement);
+    source->setAutoResizable(false);
+    ASSERT_TRUE(target->canAssign(source.get()));
+    target->assign(source.get());
+    EXPECT_DOUBLE_EQ(target->getFrom(), 20);
+    EXPECT_DOUBLE_EQ(target->getTo(), 32);
+    EXPECT_FALSE(target->isAutoResizable());
+    EXPECT_EQ(target->getFileName().GetFullName(), "a.jpg");
+    EXPECT_EQ(target->getKenBurnsParams().get(), movement.get());
+
+    med::CDynamicRowListBoxRowImpl row;
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, &row, vesk::create<med::CEmptyItemData>(), 0, 3);
+    EXPECT_FALSE(target->canAssign(blank.get()));
+    auto lost = vesk::create<med::CTrackListBoxPictureMissingItem>(list, nullptr, wxFileName("/p/gone.jpg"), 0, 4, false);
+    EXPECT_TRUE(target->canAssign(lost.get()));
+}
+
+TEST_F(TrackListItems, AMissingPictureShowsThePlaceholderAndNamesTheLostFile) {
+    {
+        wxImage placeholder(8, 8);
+        ASSERT_TRUE(placeholder.SaveFile((g_root / "skin" / "PictureDummy.png").string(), wxBITMAP_TYPE_PNG));
+    }
+    med::CSkinManager::resetSkinFileIndex();
+    auto lost = vesk::create<med::CTrackListBoxPictureMissingItem>(list, nullptr, wxFileName("/p/gone.jpg"), 0, 4, false);
+    EXPECT_EQ(lost->getLabel(), "Image not found.");
+    EXPECT_EQ(lost->getFileName().GetFullName(), "PictureDummy.png");
+    EXPECT_EQ(lost->getMissingFile().GetFullPath(), "/p/gone.jpg");
+    med::CTrackListBoxItemResolverCommandEvent delivered(lost);
+    delivered.setDate(wxDateTime(1, wxDateTime::Jan, 2021));
+    delivered.addThumbnail(0, wxImage(8, 8));
+    lost->setThumbnails(delivered);
+    EXPECT_EQ(lost->getLabel(), "Image not found.");
+    EXPECT_FALSE(lost->getImageDate().IsValid());
+    EXPECT_TRUE(lost->findThumbnail(0));
+}
+
+TEST_F(TrackListItems, AnUnreadablePictureIsReportedAndLeavesTheRow) {
+    auto row = vesk::create<med::CDynamicRowListBoxRowImpl>();
+    list->addRow(row);
+    auto broken = vesk::create<med::CTrackListBoxPictureItem>(list, row.get(), wxFileName("/p/broken.jpg"), 0, 4, false);
+    auto fine = vesk::create<med::CTrackListBoxPictureItem>(list, row.get(), wxFileName("/p/fine.jpg"), 4, 8, false);
+    row->addItem(broken);
+    row->addItem(fine);
+    broken->requestThumbnail();
+    fine->requestThumbnail();
+    finish();
+    EXPECT_TRUE(broken->isMissing());
+    ASSERT_EQ(row->getItemCount(), 1);
+    EXPECT_EQ(row->getItem(0).get(), fine.get());
+    const wxArrayString failed = resolver->takeFailedFileNames();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], "broken.jpg");
+    EXPECT_TRUE(resolver->takeFailedFileNames().empty());
+    // The delivered photo fills the strip.
+    ASSERT_TRUE(fine->findThumbnail(0));
+    row->setHeight(60);
+    const wxImage image = drawn(*fine, contextAt(20));
+    EXPECT_EQ(image.GetRed(30, 40), 200);
+    EXPECT_EQ(image.GetGreen(30, 40), 30);
+}
+
+TEST_F(TrackListItems, AMissingPictureIsCoveredInRedAndABadSkinOnlyStopsItsOwnPaint) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, &row, wxFileName("/p/a.jpg"), 0, 10, false);
+    picture->setMissing();
+    const wxImage red = drawn(*picture, contextAt(20));
+    EXPECT_EQ(wxColour(red.GetRed(100, 30), red.GetGreen(100, 30), red.GetBlue(100, 30)), *wxRED);
+    // No counter plate in this skin: the numbered picture draws nothing and the call returns.
+    auto numbered = vesk::create<med::CTrackListBoxPictureItem>(list, &row, wxFileName("/p/b.jpg"), 0, 10, false);
+    numbered->setNumber(3);
+    EXPECT_NO_THROW(drawn(*numbered, contextAt(20)));
+    EXPECT_NO_THROW(drawn(*numbered, contextAt(20)));
+    vesk::test::pumpEvents([] { return false; }, 1, true);
+}
+
+TEST_F(TrackListItems, AShortPictureKeepsAReachableHandle) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, &row, wxFileName("/p/a.jpg"), 0, 1.2, false);
+    auto ctx = contextAt(10);  // 12 px wide
+    ctx.hoveredItem = picture.get();
+    wxBitmap bitmap(100, 100, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        picture->drawSelection(dc, ctx);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour handle = vesk::getGlobal<med::CSkinManager>()->getColour(15);
+    // Taken as 20 px wide: the right handle spans x 20..29.
+    EXPECT_EQ(wxColour(image.GetRed(25, 30), image.GetGreen(25, 30), image.GetBlue(25, 30)), handle);
 }
 
 }  // namespace

@@ -187,4 +187,24 @@ wxBitmap* renderItemStrip(const wxBitmap* picture, int width, int height, double
     return new wxBitmap(rounded);
 }
 
+void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    const wxSize extent = dc.GetTextExtent(text);
+    const int pad = scaleForDpi(4);
+    if (auto plate = vesk::getGlobal<CSkinManager>()->getNumberedBitmap(extent))
+        if (plate->getBitmap().IsOk()) dc.DrawBitmap(plate->getBitmap(), point.x - pad, point.y, true);
+    dc.DrawText(text, point);
+}
+
+wxColour averageColour(const wxImage& image) {
+    if (!image.IsOk() || image.GetWidth() * image.GetHeight() == 0) return *wxBLACK;
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    const unsigned char* p = image.GetData();
+    uint64_t r = 0, g = 0, b = 0;
+    for (size_t i = 0; i < count; ++i, p += 3) r += p[0], g += p[1], b += p[2];
+    return wxColour((unsigned char)std::min<uint64_t>(255, r / count), (unsigned char)std::min<uint64_t>(255, g / count),
+                    (unsigned char)std::min<uint64_t>(255, b / count));
+}
+
 }  // namespace med

@@ -4,6 +4,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 namespace med {
@@ -18,5 +20,10 @@ wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& pictur
 wxBitmap* renderItemStrip(const wxBitmap* picture, int width, int height, double duration);
 // "%2.1fs", or "%2.1fs - <first line of text>" wrapped to the maximum width.
 wxBitmap* renderDurationLabel(double duration, int unused, const wxString& text, int maximumWidth, bool outlined);
+
+// The skin's counter plate sized to the text at (point.x − 4 × DPI / 96, point.y), the text at the point.
+void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point);
+// Mean red, green and blue over all pixels.
+wxColour averageColour(const wxImage& image);
 
 }  // namespace med

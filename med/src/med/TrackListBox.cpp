@@ -1,6 +1,7 @@
 #include "med/TrackListBox.h"
 
 #include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxPictureItem.h"
 
 namespace med {
 
@@ -18,6 +19,14 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
     if (event.GetEventType() == wxEVT_NULL && event.GetId() == kThumbnailsDeliveredId) {
         if (auto* delivered = dynamic_cast<CTrackListBoxItemResolverCommandEvent*>(&event))
             if (auto item = delivered->getItem()) item->setThumbnails(*delivered);
+        return true;
+    }
+    if (event.GetEventType() == wxEVT_NULL && event.GetId() == kPictureMissingId) {
+        if (auto* notice = dynamic_cast<CPictureMissingEvent*>(&event))
+            if (auto picture = notice->getPicture()) {
+                m_resolver->addFailedFileName(picture->getFileName().GetFullName());
+                CDynamicRowListBox::removeItem(picture.get());
+            }
         return true;
     }
     return CDynamicRowListBox::ProcessEvent(event);
