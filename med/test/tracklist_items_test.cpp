@@ -24,6 +24,7 @@
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/KenBurnsParams.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
@@ -634,6 +635,112 @@ TEST_F(TrackListItems, AShortPictureKeepsAReachableHandle) {
     const wxColour handle = vesk::getGlobal<med::CSkinManager>()->getColour(15);
     // Taken as 20 px wide: the right handle spans x 20..29.
     EXPECT_EQ(wxColour(image.GetRed(25, 30), image.GetGreen(25, 30), image.GetBlue(25, 30)), handle);
+}
+
+// ---- clips
+
+vesk::P<med::CTrackListBoxVideoClipItem> makeClip(med::CTrackListBox* list, med::IDynamicRowListBoxRow* row,
+                                                  double from, double to, const wxString& aspectXml = "") {
+    auto info = vesk::create<med::CMovieDiscHandlerMovieInfo>(aspectXml, 640, 360);
+    return vesk::create<med::CTrackListBoxVideoClipItem>(list, row, wxFileName("/v/holiday.mp4"), from, to, nullptr,
+                                                         info);
+}
+
+TEST_F(TrackListItems, ClipTimesSkipTheCutAreas) {
+    auto clip = makeClip(list, nullptr, 0, 20);
+    clip->setStart(10);
+    clip->setCuts({{12, 15}, {20, 21}});
+    const double cases[][2] = {{1, 11}, {3, 16}, {8, 22}, {0, 10}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(clip->sourceTimeOf(c[0]), c[1]) << c[0];
+    EXPECT_EQ(clip->cutMarkTimes(), (std::vector<double>{2, 7}));
+}
+
+TEST_F(TrackListItems, ClipStripsLayTheirCellsOutByWidth) {
+    struct Case {
+        int width, height, text;
+        std::vector<int> cells;
+        int textX;
+        bool narrow;
+    };
+    const Case cases[] = {
+        {500, 100, 150, {10}, 104, false},
+        {200, 100, 150, {10}, 104, true},
+        {1000, 100, 150, {10, 343, 676}, 104, false},
+    };
+    for (const auto& c : cases) {
+        const auto layout = med::CTrackListBoxVideoClipItem::layoutStrip(c.width, c.height, c.text);
+        EXPECT_EQ(layout.cell, 90) << c.width;
+        EXPECT_EQ(layout.cellX, c.cells) << c.width;
+        EXPECT_EQ(layout.textX, c.textX) << c.width;
+        EXPECT_EQ(layout.narrow, c.narrow) << c.width;
+    }
+    EXPECT_EQ(med::CTrackListBoxVideoClipItem::layoutStrip(100000, 100, 150).cellX.size(), 20u);
+}
+
+TEST_F(TrackListItems, AClipDescribesItselfAndSaysUnknownWithoutAnAspect) {
+    auto clip = makeClip(list, nullptr, 0, 20);
+    EXPECT_EQ(clip->getInfoText(), "Filename: holiday.mp4\nVideosize: 640x360\nAspectratio: unknown");
+    EXPECT_EQ(clip->getInfoTextShort(), "holiday.mp4\n640x360\nunknown");
+    EXPECT_EQ(clip->getLabel(), clip->getInfoText());
+    TiXmlElement element("item");
+    clip->writeXml(element);
+    EXPECT_STREQ(element.Attribute("type"), "CTrackListBoxVideoClipItem");
+    EXPECT_FALSE(clip->canAssign(clip.get()));
+    // Without any information the clip still stands.
+    auto bare = vesk::create<med::CTrackListBoxVideoClipItem>(list, nullptr, wxFileName("/v/x.mp4"), 0, 5, nullptr,
+                                                              nullptr);
+    EXPECT_EQ(bare->getInfoTextShort(), "x.mp4\n0x0\nunknown");
+}
+
+TEST_F(TrackListItems, AClipDrawsAFilmStripWithCutMarksAndAsksForItsFramesOnce) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(100);
+    auto clip = makeClip(list, &row, 0, 40);
+    clip->setStart(10);
+    clip->setCuts({{12, 15}, {20, 21}});
+    resolver->requestStop();
+    auto ctx = contextAt(10);  // 400 px from x = 10
+    wxBitmap bitmap(500, 100, 24);
+    const auto paint = [&] {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        clip->draw(dc, ctx);
+    };
+    paint();
+    wxImage image = bitmap.ConvertToImage();
+    const auto colour = [&](int x, int y) { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
+    EXPECT_EQ(colour(10 + 5, 2), wxColour(80, 80, 80));
+    // The first cell's frame at x = 10, y = 5 of the strip, 90 px on a side.
+    EXPECT_EQ(colour(10 + 10, 50), *wxBLACK);
+    EXPECT_EQ(colour(10 + 10 + 89, 50), *wxBLACK);
+    EXPECT_EQ(colour(10 + 50, 5), *wxBLACK);
+    EXPECT_EQ(colour(10 + 50, 94), *wxBLACK);
+    // Dotted red marks at 2 s and 7 s.
+    for (int x : {10 + 20, 10 + 70}) {
+        int red = 0;
+        // Cairo blends the dots a little with the grey beneath.
+        for (int y = 0; y < 100; ++y) red += colour(x, y).Red() > 200 && colour(x, y).Green() < 40;
+        EXPECT_GT(red, 10) << x << " " << colour(x, 1).GetAsString(wxC2S_HTML_SYNTAX) << " "
+                           << colour(x, 2).GetAsString(wxC2S_HTML_SYNTAX);
+    }
+    const auto layout = med::CTrackListBoxVideoClipItem::layoutStrip(400, 100, 1);
+    EXPECT_GE(resolver->getPendingCount(), 1);
+    EXPECT_LE(resolver->getPendingCount(), int(layout.cellX.size()));
+    EXPECT_FALSE(clip->areThumbnailsDirty());
+    const int asked = resolver->getPendingCount();
+    clip->clearCachedBitmap();
+    paint();
+    EXPECT_EQ(resolver->getPendingCount(), asked);
+    // Delivered frames show in their cells.
+    resolver->startThread();
+    finish();
+    EXPECT_GE(clip->getThumbnailCount(), 1u);
+    paint();
+    image = bitmap.ConvertToImage();
+    EXPECT_EQ(colour(10 + 10 + 45, 50), *wxBLACK);  // the fake frame is black
+    clip->clearThumbnails();
+    EXPECT_TRUE(clip->areThumbnailsDirty());
 }
 
 }  // namespace
