@@ -25,6 +25,7 @@
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxVideoClipItem.h"
+#include "med/TrackListBoxVideoTransitionItem.h"
 #include "med/KenBurnsParams.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
@@ -741,6 +742,81 @@ TEST_F(TrackListItems, AClipDrawsAFilmStripWithCutMarksAndAsksForItsFramesOnce) 
     EXPECT_EQ(colour(10 + 10 + 45, 50), *wxBLACK);  // the fake frame is black
     clip->clearThumbnails();
     EXPECT_TRUE(clip->areThumbnailsDirty());
+}
+
+// ---- transitions
+
+TEST_F(TrackListItems, ATransitionTakesTheLengthEffectAndFlagsOfAnother) {
+    auto target = vesk::create<med::CTrackListBoxVideoTransitionItem>(list, nullptr, 10, 12);
+    auto source = vesk::create<med::CTrackListBoxVideoTransitionItem>(list, nullptr, 0, 2.5);
+    auto effect = vesk::create<med::CAnimationItem>();
+    source->setPlugin(effect);
+    source->setManual(true);
+    source->setAutoResizable(false);
+    EXPECT_EQ(target->getLayer(), -10);
+    EXPECT_FALSE(target->isDraggable());
+    EXPECT_EQ(target->getResizeEdges(), 2);
+    ASSERT_TRUE(target->canAssign(source.get()));
+    target->assign(source.get());
+    EXPECT_DOUBLE_EQ(target->getFrom(), 10);
+    EXPECT_DOUBLE_EQ(target->getTo(), 12.5);
+    EXPECT_EQ(target->getPlugin().get(), effect.get());
+    EXPECT_TRUE(target->isManual());
+    EXPECT_FALSE(target->isAutoResizable());
+
+    auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/p/a.jpg"), 0, 7, false);
+    EXPECT_FALSE(target->canAssign(picture.get()));
+    target->assign(picture.get());
+    EXPECT_DOUBLE_EQ(target->getTo(), 12.5);
+    TiXmlElement element("item");
+    target->writeXml(element);
+    EXPECT_STREQ(element.Attribute("type"), "CTrackListBoxVideoTransitionItem");
+}
+
+TEST_F(TrackListItems, ATransitionShowsItsDurationOnlyWithAnEffectAndRoom) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto transition = vesk::create<med::CTrackListBoxVideoTransitionItem>(list, &row, 0, 2);
+    const auto changedNearLabel = [&](const wxImage& image) {
+        int changed = 0;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 14; x < 40; ++x) changed += image.GetRed(x, y) != 0 || image.GetGreen(x, y) != 0;
+        return changed;
+    };
+    med::SRowDrawContext ctx = contextAt(40);  // 80 px from x = 10
+    EXPECT_EQ(changedNearLabel(drawn(*transition, ctx)), 0);
+    transition->setPlugin(vesk::create<med::CAnimationItem>());
+    wxBitmap bitmap(400, 100, 24);
+    const auto paint = [&](const med::SRowDrawContext& c) {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        transition->draw(dc, c);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    EXPECT_GT(changedNearLabel(paint(ctx)), 0);
+    transition->clearCachedBitmap();
+    EXPECT_EQ(changedNearLabel(paint(contextAt(5))), 0);  // 10 px: no room for the label
+}
+
+TEST_F(TrackListItems, AShortTransitionShowsItsHandleTwentyPixelsFromItsStart) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(60);
+    auto transition = vesk::create<med::CTrackListBoxVideoTransitionItem>(list, &row, 0, 1.2);
+    auto ctx = contextAt(100);  // 120 px wide
+    ctx.hoveredItem = transition.get();
+    wxBitmap bitmap(400, 100, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        transition->drawSelection(dc, ctx);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour handle = vesk::getGlobal<med::CSkinManager>()->getColour(15);
+    EXPECT_EQ(wxColour(image.GetRed(25, 30), image.GetGreen(25, 30), image.GetBlue(25, 30)), handle);
+    EXPECT_NE(wxColour(image.GetRed(125, 30), image.GetGreen(125, 30), image.GetBlue(125, 30)), handle);
 }
 
 }  // namespace
