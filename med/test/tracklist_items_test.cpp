@@ -26,6 +26,9 @@
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
+#include "med/ProjectParts.h"
+#include "med/TracklistWriter.h"
+#include "wxutil/Utils.h"
 #include "med/KenBurnsParams.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
@@ -817,6 +820,95 @@ TEST_F(TrackListItems, AShortTransitionShowsItsHandleTwentyPixelsFromItsStart) {
     const wxColour handle = vesk::getGlobal<med::CSkinManager>()->getColour(15);
     EXPECT_EQ(wxColour(image.GetRed(25, 30), image.GetGreen(25, 30), image.GetBlue(25, 30)), handle);
     EXPECT_NE(wxColour(image.GetRed(125, 30), image.GetGreen(125, 30), image.GetBlue(125, 30)), handle);
+}
+
+// ---- music list
+
+class CMusicWriter : public vesk::CObject, public virtual med::ITracklistWriter {
+public:
+    void addVideo(const wxFileName&, const med::Cuts&, double, double, double, double, bool,
+                  const vesk::P<med::IExtraParams>&) override {}
+    void addPicture(const wxFileName&, double, double, double, double, const wxColour&, bool, bool, bool,
+                    const vesk::P<med::IExtraParams>&, const vesk::P<med::IExtraParams>&) override {}
+    void addTransition(const vesk::P<med::CPluginItem>&, double, double, bool, bool, int) override {}
+    void addMusic(const wxFileName& file, double from, double duration, double volume) override {
+        entries.push_back(wxString::Format("%s %g %g %g", file.GetFullName(), from, duration, volume));
+    }
+    void addSubtitle(int, const vesk::P<graphics::CGraphicDocument>&, double, double, double, int) override {}
+    void addCredits(const vesk::P<med::CCreditsWizardResult>&, double, double, bool) override {}
+    void addEmptyItem(const vesk::P<med::CEmptyItemData>&, double, double, double, bool) override {}
+    void addMusicEffect(const wxFileName&, double, double, bool, const wxString&, const wxString&) override {}
+    void addRecording(const wxFileName&, double, double, bool, double) override {}
+    void addMusicItem(const wxFileName&, double, double, bool, double) override {}
+    void clearVideoTracks(bool) override {}
+    void clearAudioTracks(bool) override {}
+    double getDuration() override { return 0; }
+    wxString getXml() override { return wxString(); }
+    wxString getInfileXml() override { return wxString(); }
+    void setStreams(const vesk::P<vesk::IBase>&, const vesk::P<vesk::IBase>&) override {}
+    void setFlags(bool a, bool b, bool c, bool d) override { flags = {a, b, c, d}; }
+    wxXmlNode* finishInfileXml() override { return nullptr; }
+    std::vector<wxString> entries;
+    std::vector<bool> flags;
+};
+
+class MusicList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        med::CMusicItem::setDurationSource([](const wxFileName& f) { return f.GetName() == "long" ? 20.25 : 10.5; });
+        med::CMusicItem::setVolumeAnalysis([this](const wxFileName&) {
+            ++analyses;
+            return 3.7;
+        });
+    }
+    void TearDown() override {
+        med::CMusicItem::setDurationSource(nullptr);
+        med::CMusicItem::setVolumeAnalysis(nullptr);
+    }
+    int analyses = 0;
+};
+
+TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
+    const double cases[][3] = {{2, 2, 0}, {0, 0, 0}, {1.5, 1.5, 0}, {2.5, 2, 1}, {-1, 2, 1}};
+    for (const auto& c : cases) {
+        analyses = 0;
+        auto item = vesk::create<med::CMusicItem>(wxFileName("/m/song.mp3"), 0, c[0]);
+        EXPECT_DOUBLE_EQ(item->getVolumeFactor(), c[1]) << c[0];
+        EXPECT_EQ(analyses, int(c[2])) << c[0];
+    }
+    auto item = vesk::create<med::CMusicItem>(wxFileName("/m/song.mp3"), 7, 1);
+    EXPECT_EQ(item->getDisplayName(), "song");
+    EXPECT_EQ(item->getLocation(), wxutil::pathToURI("/m/song.mp3"));
+    EXPECT_TRUE(item->hasDuration());
+    auto copy = item->clone();
+    EXPECT_EQ(copy->getLocation(), item->getLocation());
+    EXPECT_DOUBLE_EQ(copy->getFromPosition(), 7);
+    EXPECT_DOUBLE_EQ(copy->getDuration(), 10.5);
+}
+
+TEST_F(MusicList, RemovingOneOfTwoEqualEntriesKeepsTheEarlierAndTotalsAdd) {
+    auto list = vesk::create<med::CMusicManager>();
+    auto shortSong = vesk::create<med::CMusicItem>(wxFileName("/m/short.mp3"), 0, 1);
+    auto longSong = vesk::create<med::CMusicItem>(wxFileName("/m/long.mp3"), 10.5, 0.5);
+    list->addItem(shortSong);
+    list->addItem(longSong);
+    list->addItem(shortSong);
+    EXPECT_DOUBLE_EQ(list->getTotalDuration(), 41.25);
+    EXPECT_TRUE(list->removeItem(shortSong.get()));
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(list->getItem(0).get(), shortSong.get());
+    EXPECT_EQ(list->getItem(1).get(), longSong.get());
+    EXPECT_EQ(list->getItem(2), nullptr);
+    EXPECT_EQ(list->getItem(-1), nullptr);
+    EXPECT_FALSE(list->removeItem(nullptr));
+    EXPECT_DOUBLE_EQ(list->getTotalDuration(), 30.75);
+
+    CMusicWriter writer;
+    list->writeTo(writer);
+    EXPECT_EQ(writer.entries, (std::vector<wxString>{"short.mp3 0 10.5 1", "long.mp3 10.5 20.25 0.5"}));
+    EXPECT_EQ(writer.flags, (std::vector<bool>{true, true, true, false}));
+    list->clear();
+    EXPECT_DOUBLE_EQ(list->getTotalDuration(), 0);
 }
 
 }  // namespace
