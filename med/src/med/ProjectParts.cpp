@@ -146,12 +146,6 @@ double engineDuration(const wxFileName& file) {
     return info ? info->getDuration() : 0;
 }
 
-double engineVolume(const wxFileName& file) {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    if (!app || !app->getMovieDiscHandler()) return 1;
-    const wxString uri = wxutil::pathToURI(file.GetFullPath());
-    return app->getMovieDiscHandler()->NormalizeAnalyze(uri.utf8_str().data());
-}
 
 }  // namespace
 
@@ -176,8 +170,9 @@ CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor
         analysis = g_volumeAnalysis;
     }
     m_duration = source ? source(file) : engineDuration(file);
-    if (!(volumeFactor >= 0 && volumeFactor <= 2)) {
-        const double analysed = analysis ? analysis(file) : engineVolume(file);
+    // Project files keep an automatic factor as it was written until the program's analysis is wired in.
+    if (analysis && !(volumeFactor >= 0 && volumeFactor <= 2)) {
+        const double analysed = analysis(file);
         m_volume = analysed > 2 ? 2 : analysed;
     }
 }

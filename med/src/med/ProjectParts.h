@@ -87,7 +87,7 @@ public:
     // engine examines the file (none: unknown).
     using DurationSource = std::function<double(const wxFileName&)>;
     static void setDurationSource(DurationSource source);
-    // The gain that evens the file out; without a source set, the disc engine's normalisation analysis.
+    // The gain that evens the file out (the disc engine's normalisation analysis); none set: none asked.
     using VolumeAnalysis = std::function<double(const wxFileName&)>;
     static void setVolumeAnalysis(VolumeAnalysis analysis);
 
