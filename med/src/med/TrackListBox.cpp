@@ -19,6 +19,7 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
     if (event.GetEventType() == wxEVT_NULL && event.GetId() == kThumbnailsDeliveredId) {
         if (auto* delivered = dynamic_cast<CTrackListBoxItemResolverCommandEvent*>(&event))
             if (auto item = delivered->getItem()) item->setThumbnails(*delivered);
+        m_resolver->drainReleases();
         return true;
     }
     if (event.GetEventType() == wxEVT_NULL && event.GetId() == kPictureMissingId) {

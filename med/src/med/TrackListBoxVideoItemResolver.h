@@ -96,6 +96,8 @@ public:
     int getPendingCount();
     void addFailedFileName(const wxString& name);
     wxArrayString takeFailedFileNames();
+    // Drops, on the GUI thread, the item references the worker has finished with.
+    void drainReleases();
     // Stops the worker after its current request and waits for it; the owner calls it before it goes.
     void shutdown();
 
@@ -122,7 +124,6 @@ private:
     using Queue = std::list<std::shared_ptr<CCachedItem>>;
 
     void startWorkerLocked();
-    void drainReleases();
     void endRunLocked();
     void runWorker();
     void renderPicture(IThumbnailSource& source, const vesk::P<CTrackListBoxVideoItem>& item, double aspect);
