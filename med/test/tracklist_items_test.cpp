@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -27,6 +29,7 @@
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
 #include "med/ProjectParts.h"
+#include "med/MusicEffects.h"
 #include "med/TracklistWriter.h"
 #include "wxutil/Utils.h"
 #include "med/KenBurnsParams.h"
@@ -909,6 +912,60 @@ TEST_F(MusicList, RemovingOneOfTwoEqualEntriesKeepsTheEarlierAndTotalsAdd) {
     EXPECT_EQ(writer.flags, (std::vector<bool>{true, true, true, false}));
     list->clear();
     EXPECT_DOUBLE_EQ(list->getTotalDuration(), 0);
+}
+
+// ---- sound effects
+
+TEST_F(TrackListItems, SoundEffectsReadTheirDescriptorsAndShowByCategory) {
+    const fs::path folder = g_root / "musiceffects";
+    fs::create_directories(folder / "more");
+    const auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+    write(folder / "a_gong.xml",
+          R"(<effect><name textid="med.effects.gong" text="Gong"/><file src="gong.wav"/><category type="memct_film"/></effect>)");
+    write(folder / "b_bell.xml", R"(<effect><name text="Bell"/><file src="bell.wav"/></effect>)");
+    write(folder / "c_space.xml", R"(<effect><name text="Space"/><category type="memct_space"/></effect>)");
+    write(folder / "d_broken.xml", "<effect><name text=");
+    write(folder / "more" / "e_door.xml", R"(<e><name text="Door"/><category type="memct_home"/></e>)");
+    int asked = 0;
+    med::CMusicEffect::setDurationSource([&](const wxFileName& file) {
+        ++asked;
+        return file.GetName() == "gong" ? 1.5 : -1.0;
+    });
+    auto manager = vesk::create<med::CMusicEffectManager>(wxFileName::DirName(folder.string()));
+    manager->load();
+    const auto& effects = manager->getEffects();
+    ASSERT_EQ(effects.size(), 5u);
+    std::map<wxString, vesk::P<med::CMusicEffect>> byName;
+    for (const auto& e : effects) byName[e->getDescriptor().GetName()] = e;
+    EXPECT_EQ(byName["a_gong"]->getCategory(), 3);
+    EXPECT_EQ(byName["a_gong"]->getSoundFile().GetFullPath(), (folder / "gong.wav").string());
+    EXPECT_EQ(byName["a_gong"]->getTextId(), "med.effects.gong");
+    EXPECT_EQ(byName["b_bell"]->getCategory(), 0);
+    EXPECT_EQ(byName["c_space"]->getCategory(), 0);
+    EXPECT_EQ(byName["d_broken"]->getDisplayText(), "");
+    EXPECT_FALSE(byName["d_broken"]->getSoundFile().HasName());
+    EXPECT_DOUBLE_EQ(byName["d_broken"]->getDuration(), -1);
+    EXPECT_EQ(byName["e_door"]->getCategory(), 7);
+    EXPECT_EQ(asked, 0);
+    EXPECT_DOUBLE_EQ(byName["a_gong"]->getDuration(), 1.5);
+    EXPECT_DOUBLE_EQ(byName["a_gong"]->getDuration(), 1.5);
+    EXPECT_EQ(asked, 1);
+    // A file without information is asked again.
+    byName["b_bell"]->getDuration();
+    byName["b_bell"]->getDuration();
+    EXPECT_EQ(asked, 3);
+    med::CMusicEffect::setDurationSource(nullptr);
+
+    auto* shown = new med::CMusicEffectList(frame, wxID_ANY, manager);
+    shown->fill(0);
+    EXPECT_EQ(shown->getShownCount(), 5);
+    EXPECT_EQ(shown->GetItemCount(), 5);
+    shown->fill(3);
+    ASSERT_EQ(shown->GetItemCount(), 1);
+    EXPECT_EQ(shown->getItem(0).get(), byName["a_gong"].get());
+    shown->fill(7);
+    EXPECT_EQ(shown->GetItemCount(), 1);
+    EXPECT_EQ(shown->GetColumnCount(), 1);
 }
 
 }  // namespace
