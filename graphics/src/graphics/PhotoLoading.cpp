@@ -142,16 +142,23 @@ LoadedPhoto loadPhoto(const wxFileName& file, double rotation) {
 
 LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targetWidth, double aspect, double x,
                               double y, double cw, double ch) {
+    auto [image, date] = loadCroppedImage(file, rotation, targetWidth, aspect, x, y, cw, ch);
+    if (!image.IsOk()) return {nullptr, wxDateTime()};
+    return {new wxBitmap(image), date};
+}
+
+std::pair<wxImage, wxDateTime> loadCroppedImage(const wxFileName& file, double rotation, int targetWidth,
+                                                double aspect, double x, double y, double cw, double ch) {
     try {
         const auto reader = createReader(widePath(file));
-        if (!reader) return {nullptr, wxDateTime()};
+        if (!reader) return {wxImage(), wxDateTime()};
         reader->setRotation(rotation);
         reader->setBackgroundAlpha(255);
         reader->load();
         const int w = reader->getWidth(), h = reader->getHeight();
         if (w == 0 || h == 0) {
             reader->unload();
-            return {nullptr, wxDateTime()};
+            return {wxImage(), wxDateTime()};
         }
         const wxDateTime date = parseExifDate(reader->getDateTime());
         // Fractions outside 0..1 (a damaged project) would crop outside the picture.
@@ -171,7 +178,7 @@ LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targe
         reader->copyPixels(pixels.data(), w * 4);
         reader->unload();
         wxImage image(crop.width, crop.height, false);
-        if (!image.IsOk()) return {nullptr, wxDateTime()};
+        if (!image.IsOk()) return {wxImage(), wxDateTime()};
         if (!flatten) image.InitAlpha();
         unsigned char* rgb = image.GetData();
         unsigned char* alpha = flatten ? nullptr : image.GetAlpha();
@@ -193,12 +200,12 @@ LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targe
             }
         }
         pixels = std::vector<uint8_t>();
-        if (!(aspect > 0) || !std::isfinite(aspect) || targetWidth <= 0) return {nullptr, wxDateTime()};
+        if (!(aspect > 0) || !std::isfinite(aspect) || targetWidth <= 0) return {wxImage(), wxDateTime()};
         const int frameHeight = (int(targetWidth / aspect) + 1) & ~1;
         rescaleToFit(image, wxSize(targetWidth, frameHeight));
-        return {new wxBitmap(image), date};
+        return {image, date};
     } catch (...) {
-        return {nullptr, wxDateTime()};
+        return {wxImage(), wxDateTime()};
     }
 }
 

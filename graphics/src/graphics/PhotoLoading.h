@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ wxSize getImageSize(const wxFileName& file);
 wxDateTime getPhotoDate(const wxFileName& file);
 LoadedPhoto loadPhoto(const wxFileName& file, double rotation);
 // Crop fractions are clamped to 0..1; PNG and TIFF pictures are flattened onto black.
+// The same as an image, for threads that may not make bitmaps; invalid when loading failed.
+std::pair<wxImage, wxDateTime> loadCroppedImage(const wxFileName& file, double rotation, int targetWidth, double aspect,
+                                                double x, double y, double width, double height);
 LoadedPhoto loadCroppedBitmap(const wxFileName& file, double rotation, int targetWidth, double aspect, double x,
                               double y, double width, double height);
 

@@ -15,6 +15,7 @@
 #include "med/BitmapPreviewCache.h"
 #include "med/KMFVideoManager.h"
 #include "med/MovieDiscHandler.h"
+#include "med/MusicEffects.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "med/SkinManager.h"
@@ -69,15 +70,6 @@ private:
     std::vector<vesk::P<CMusicItem>> m_recordings;
 };
 
-
-class CMusicEffectManager : public vesk::CObject {
-public:
-    explicit CMusicEffectManager(const wxString& folder) : m_folder(folder) {}
-    const wxString& getFolder() const { return m_folder; }
-
-private:
-    wxString m_folder;
-};
 
 class CThemeManager : public vesk::CObject {
 public:

@@ -7,6 +7,9 @@
 #include "med/Helpers.h"
 #include "med/Managers.h"
 #include "med/ProjectXml.h"
+#include "med/MovieDiscHandler.h"
+#include "med/TracklistWriter.h"
+#include "wxutil/Utils.h"
 #include "moviedisc/infilexml/Filters.h"
 
 namespace med {
@@ -133,6 +136,16 @@ namespace {
 
 std::mutex g_durationSourceLock;
 CMusicItem::DurationSource g_durationSource;
+CMusicItem::VolumeAnalysis g_volumeAnalysis;
+
+double engineDuration(const wxFileName& file) {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    if (!app || !app->getMovieDiscHandler()) return 0;
+    const wxString uri = wxutil::pathToURI(file.GetFullPath());
+    auto info = app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 0, nullptr);
+    return info ? info->getDuration() : 0;
+}
+
 
 }  // namespace
 
@@ -141,14 +154,62 @@ void CMusicItem::setDurationSource(DurationSource source) {
     g_durationSource = std::move(source);
 }
 
+void CMusicItem::setVolumeAnalysis(VolumeAnalysis analysis) {
+    std::lock_guard<std::mutex> lock(g_durationSourceLock);
+    g_volumeAnalysis = std::move(analysis);
+}
+
 CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor)
-    : m_file(file), m_start(start), m_volume(volumeFactor), m_duration(0) {
+    : m_file(file), m_displayName(file.GetName()), m_location(wxutil::pathToURI(file.GetFullPath())), m_start(start),
+      m_volume(volumeFactor), m_duration(0) {
     DurationSource source;
+    VolumeAnalysis analysis;
     {
         std::lock_guard<std::mutex> lock(g_durationSourceLock);
         source = g_durationSource;
+        analysis = g_volumeAnalysis;
     }
-    if (source) m_duration = source(file);
+    m_duration = source ? source(file) : engineDuration(file);
+    // Project files keep an automatic factor as it was written until the program's analysis is wired in.
+    if (analysis && !(volumeFactor >= 0 && volumeFactor <= 2)) {
+        const double analysed = analysis(file);
+        m_volume = analysed > 2 ? 2 : analysed;
+    }
+}
+
+vesk::P<CMusicItem> CMusicItem::clone() const {
+    vesk::P<CMusicItem> copy(new CMusicItem());
+    copy->m_file = m_file;
+    copy->m_displayName = m_displayName;
+    copy->m_location = m_location;
+    copy->m_start = m_start;
+    copy->m_volume = m_volume;
+    copy->m_duration = m_duration;
+    return copy;
+}
+
+bool CMusicManager::removeItem(const CMusicItem* item) {
+    if (!item) return false;
+    for (size_t i = m_items.size(); i-- > 0;)
+        if (m_items[i].get() == item) {
+            m_items.erase(m_items.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+void CMusicManager::writeTo(ITracklistWriter& writer) const {
+    for (const auto& item : m_items)
+        writer.addMusic(item->getFile(), item->getFromPosition(), item->getDuration(), item->getVolumeFactor());
+    writer.setFlags(m_onStartCredits, m_onEndCredits, m_fadeInOut, m_crossfade);
+}
+
+void CMusicManager::logItems() const {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    if (!app) return;
+    app->log("MusicManager items:");
+    for (const auto& item : m_items)
+        app->log(wxString::Format("%s [%2.2f s]", item->getLocation(), item->getDuration()));
 }
 
 double CMusicManager::getTotalDuration() const {

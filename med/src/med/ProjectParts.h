@@ -83,20 +83,34 @@ private:
 // A music file placed on the time line.
 class CMusicItem : public vesk::CObject {
 public:
-    // The file's length in seconds, 0 or less when unknown. Until the media services read it, the
-    // length comes from this source (none: unknown).
+    // The file's length in seconds, 0 or less when unknown. Without a source set, the application's disc
+    // engine examines the file (none: unknown).
     using DurationSource = std::function<double(const wxFileName&)>;
     static void setDurationSource(DurationSource source);
+    // The gain that evens the file out (the disc engine's normalisation analysis); none set: none asked.
+    using VolumeAnalysis = std::function<double(const wxFileName&)>;
+    static void setVolumeAnalysis(VolumeAnalysis analysis);
 
+    // A factor outside 0..2 asks for the analysis, whose result is cut to 2.
     CMusicItem(const wxFileName& file, double start, double volumeFactor);
+    vesk::P<CMusicItem> clone() const;
     wxFileName getFileName() const { return m_file; }
+    wxFileName getFile() const { return m_file; }
+    wxString getDisplayName() const { return m_displayName; }
+    wxString getLocation() const { return m_location; }
     double getStart() const { return m_start; }
+    double getFromPosition() const { return m_start; }
+    void setFromPosition(double position) { m_start = position; }
     double getVolumeFactor() const { return m_volume; }
     double getDuration() const { return m_duration; }
+    bool hasDuration() const { return m_duration > 0; }
 
 private:
+    CMusicItem() = default;
+
     wxFileName m_file;
-    double m_start, m_volume, m_duration;
+    wxString m_displayName, m_location;
+    double m_start = 0, m_volume = 1, m_duration = 0;
 };
 
 // The project's music list and its four flags.
@@ -105,8 +119,23 @@ public:
     explicit CMusicManager(bool flag = false) {}
     void addMusicItem(const vesk::P<CMusicItem>& item) { m_items.push_back(item); }
     int getCount() const { return int(m_items.size()); }
-    vesk::P<CMusicItem> getItem(int index) const { return m_items.at(size_t(index)); }
+    void addItem(const vesk::P<CMusicItem>& item) { m_items.push_back(item); }
+    // Null outside 0 .. count - 1.
+    vesk::P<CMusicItem> getItem(int index) const {
+        return index >= 0 && index < getCount() ? m_items[size_t(index)] : nullptr;
+    }
+    // The last entry of the item goes; false when there is none.
+    bool removeItem(const CMusicItem* item);
     double getTotalDuration() const;
+    void writeTo(class ITracklistWriter& writer) const;
+    void logItems() const;
+    bool isMusicOnStartCredits() const { return m_onStartCredits; }
+    void setMusicOnStartCredits(bool on) { m_onStartCredits = on; }
+    bool isMusicOnEndCredits() const { return m_onEndCredits; }
+    void setMusicOnEndCredits(bool on) { m_onEndCredits = on; }
+    bool isFadeInOut() const { return m_fadeInOut; }
+    void setFadeInOut(bool on) { m_fadeInOut = on; }
+    bool isCrossfade() const { return m_crossfade; }
     void clear() { m_items.clear(); }
 
     bool getMusicAllowedOnStartCredits() const { return m_onStartCredits; }

@@ -1,0 +1,210 @@
+#include "med/ItemRendering.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
+#include "med/SkinManager.h"
+
+namespace med {
+
+namespace {
+
+constexpr int kBackgroundWidth = 2000;
+
+// Blends a colour over the image's pixels where the mask image (drawn in white on black) is lit.
+void blendMask(wxImage& target, const wxImage& mask, const wxColour& colour, int opacity) {
+    const int w = std::min(target.GetWidth(), mask.GetWidth()), h = std::min(target.GetHeight(), mask.GetHeight());
+    unsigned char* dst = target.GetData();
+    const unsigned char* m = mask.GetData();
+    const int tw = target.GetWidth(), mw = mask.GetWidth();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = m[(size_t(y) * mw + x) * 3] * opacity / 100;
+            if (!a) continue;
+            unsigned char* p = dst + (size_t(y) * tw + x) * 3;
+            p[0] = (unsigned char)((p[0] * (255 - a) + colour.Red() * a) / 255);
+            p[1] = (unsigned char)((p[1] * (255 - a) + colour.Green() * a) / 255);
+            p[2] = (unsigned char)((p[2] * (255 - a) + colour.Blue() * a) / 255);
+        }
+}
+
+wxImage roundedFrameMask(int width, int height, int penWidth, int inset) {
+    wxBitmap bitmap(width, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetPen(wxPen(*wxWHITE, penWidth));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRoundedRectangle(inset, inset, width - 2 * inset, height - 2 * inset, 5);
+    }
+    return bitmap.ConvertToImage();
+}
+
+}  // namespace
+
+double projectAspectRatio() {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    return app && app->getAspectMode() == 2 ? 16.0 / 9.0 : 4.0 / 3.0;
+}
+
+wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& picturePath, const wxColour& colour) {
+    if (!(aspect > 0)) return nullptr;
+    const int height = std::max(1, int(kBackgroundWidth / aspect));
+    if (kind == 0) {
+        wxImage picture;
+        if (!picture.LoadFile(picturePath) || !picture.IsOk()) return nullptr;
+        const double scale = double(kBackgroundWidth) / picture.GetWidth();
+        picture.Rescale(kBackgroundWidth, std::max(1, int(picture.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
+        wxImage out(kBackgroundWidth, height);
+        out.Paste(picture, 0, (height - picture.GetHeight()) / 2);
+        return new wxBitmap(out);
+    }
+    if (kind == 1) {
+        wxImage out(kBackgroundWidth, height, false);
+        out.SetRGB(wxRect(0, 0, kBackgroundWidth, height), colour.Red(), colour.Green(), colour.Blue());
+        return new wxBitmap(out);
+    }
+    if (kind == 2) {
+        // Raises the skin manager's error when the skin lacks the file.
+        auto tinted = vesk::getGlobal<CSkinManager>()->getTintedBitmap("gradient.png", colour);
+        wxImage image = tinted->getBitmap().ConvertToImage();
+        image.Rescale(kBackgroundWidth, height, wxIMAGE_QUALITY_HIGH);
+        return new wxBitmap(image);
+    }
+    return nullptr;
+}
+
+wxBitmap* renderDurationLabel(double duration, int, const wxString& text, int maximumWidth, bool outlined) {
+    auto& skin = vesk::getGlobal<CSkinManager>();
+    const wxFont font = skin->getFont(11);
+    const wxColour textColour = skin->getColour(45), outline = skin->getColour(46);
+    wxString label = wxString::Format("%2.1fs", duration);
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC measure(probe);
+    measure.SetFont(font);
+    if (!text.empty()) {
+        const int room = maximumWidth - 2 * measure.GetTextExtent("...").x - 16;
+        wxString line;
+        bool more = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (measure.GetTextExtent(line + text[i]).x > room || text[i] == '\n') {
+                more = true;
+                break;
+            }
+            line += text[i];
+        }
+        if (more && !line.empty()) line = line.substr(0, line.size() - 1) + "...";
+        if (!line.empty()) label += " - " + line;
+    }
+    const wxSize extent = measure.GetTextExtent(label);
+    measure.SelectObject(wxNullBitmap);
+    const int pad = outlined ? 2 : 0;
+    wxImage image(extent.x + 2 * pad, extent.y + 2 * pad);
+    image.InitAlpha();
+    memset(image.GetAlpha(), 0, size_t(image.GetWidth()) * image.GetHeight());
+    // The text drawn white on black gives its coverage; the outline is the coverage grown by one pixel.
+    wxBitmap coverage(image.GetWidth(), image.GetHeight(), 24);
+    {
+        wxMemoryDC dc(coverage);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(label, pad, pad);
+    }
+    const wxImage cover = coverage.ConvertToImage();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int c = cover.GetRed(x, y), grown = c;
+            if (outlined)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h) grown = std::max(grown, int(cover.GetRed(nx, ny)));
+                    }
+            const wxColour& colour = c >= grown / 2 && c > 0 ? textColour : outline;
+            image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+            image.SetAlpha(x, y, (unsigned char)(outlined ? grown : c));
+        }
+    return new wxBitmap(image);
+}
+
+wxBitmap* renderItemStrip(const wxBitmap* picture, int width, int height, double duration) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    wxImage strip(width, height);
+    if (picture && picture->IsOk() && picture->GetHeight() > 0) {
+        wxImage source = picture->ConvertToImage();
+        const int fittedWidth = std::max(1, int(double(source.GetWidth()) * height / source.GetHeight()));
+        const int copies = std::max(1, width / fittedWidth);
+        // Each copy is widened so that the copies together fill the width.
+        for (int k = 0; k < copies; ++k) {
+            const int x0 = k * width / copies, x1 = (k + 1) * width / copies;
+            wxImage copy = source.Scale(std::max(1, x1 - x0), height, wxIMAGE_QUALITY_NORMAL);
+            strip.Paste(copy, x0, 0);
+            if (k > 0)
+                for (int y = 0; y < height; ++y) {
+                    const auto blend = [&](int x, int v) {
+                        if (x < 0 || x >= width) return;
+                        const int a = 90 * 255 / 100;
+                        strip.SetRGB(x, y, (unsigned char)((strip.GetRed(x, y) * (255 - a) + v * a) / 255),
+                                     (unsigned char)((strip.GetGreen(x, y) * (255 - a) + v * a) / 255),
+                                     (unsigned char)((strip.GetBlue(x, y) * (255 - a) + v * a) / 255));
+                    };
+                    blend(x0 - 1, 0);
+                    blend(x0, 255);
+                }
+        }
+    }
+    blendMask(strip, roundedFrameMask(width, height, 3, 1), *wxWHITE, 60);
+    blendMask(strip, roundedFrameMask(width, height, 1, 2), *wxBLACK, 60);
+    std::unique_ptr<wxBitmap> label(renderDurationLabel(duration, 0, wxString(), 0, true));
+    wxBitmap out(strip);
+    if (label && width >= label->GetWidth() + 8) {
+        wxMemoryDC dc(out);
+        dc.DrawBitmap(*label, 4, 4, true);
+    }
+    // Round the corners: what lies outside a radius-5 corner becomes transparent.
+    wxImage rounded = out.ConvertToImage();
+    rounded.InitAlpha();
+    const int r = 5;
+    for (int cy = 0; cy < std::min(r, height); ++cy)
+        for (int cx = 0; cx < std::min(r, width); ++cx) {
+            const double dx = r - cx - 0.5, dy = r - cy - 0.5;
+            if (dx * dx + dy * dy <= double(r * r)) continue;
+            rounded.SetAlpha(cx, cy, 0);
+            rounded.SetAlpha(width - 1 - cx, cy, 0);
+            rounded.SetAlpha(cx, height - 1 - cy, 0);
+            rounded.SetAlpha(width - 1 - cx, height - 1 - cy, 0);
+        }
+    return new wxBitmap(rounded);
+}
+
+void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    const wxSize extent = dc.GetTextExtent(text);
+    const int pad = scaleForDpi(4);
+    if (auto plate = vesk::getGlobal<CSkinManager>()->getNumberedBitmap(extent))
+        if (plate->getBitmap().IsOk()) dc.DrawBitmap(plate->getBitmap(), point.x - pad, point.y, true);
+    dc.DrawText(text, point);
+}
+
+wxColour averageColour(const wxImage& image) {
+    if (!image.IsOk() || image.GetWidth() * image.GetHeight() == 0) return *wxBLACK;
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    const unsigned char* p = image.GetData();
+    uint64_t r = 0, g = 0, b = 0;
+    for (size_t i = 0; i < count; ++i, p += 3) r += p[0], g += p[1], b += p[2];
+    return wxColour((unsigned char)std::min<uint64_t>(255, r / count), (unsigned char)std::min<uint64_t>(255, g / count),
+                    (unsigned char)std::min<uint64_t>(255, b / count));
+}
+
+}  // namespace med
