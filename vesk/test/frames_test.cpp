@@ -52,7 +52,8 @@ const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 pid_t g_windowManager = -1;
 std::string g_display;
 
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+// Generous: on a loaded machine the shared X server may answer late; success returns at once.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
     return vesk::test::pumpEvents(done, milliseconds, /*processIdle=*/true);
 }
 void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
