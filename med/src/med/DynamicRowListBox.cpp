@@ -151,7 +151,8 @@ void CDynamicRowListBox::createScrollBar() {
 int CDynamicRowListBox::barThickness() {
     int thickness = 18;
     if (m_scrollBar) {
-        if (auto* skinned = dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(m_scrollBar)) {
+        auto* skinned = dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(m_scrollBar);
+        if (skinned && skinned->getSkinProvider()) {
             try {
                 const int size = skinned->getSkinProvider()->getSize(0);
                 if (size > 0) thickness = size;

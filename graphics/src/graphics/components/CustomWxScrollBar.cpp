@@ -292,7 +292,10 @@ bool loadProviderImage(vesk::gui::IBaseSkinProvider* provider, int id, wxImage& 
 
 CCustomWxScrollBarSkinned::CCustomWxScrollBarSkinned(wxWindow* parent, wxWindowID id, bool vertical,
                                                      vesk::P<vesk::gui::IBaseSkinProvider> provider)
-    : CCustomWxScrollBarBase(parent, id, vertical), m_provider(std::move(provider)) {}
+    : CCustomWxScrollBarBase(parent, id, vertical), m_provider(std::move(provider)) {
+    // The skin's style sheet too, so that the bar's widget carries the skin like its neighbours.
+    if (g_applier && m_provider) g_applier(this, m_provider.get());
+}
 
 CCustomWxScrollBarSkinned::~CCustomWxScrollBarSkinned() = default;
 
