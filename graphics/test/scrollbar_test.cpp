@@ -223,4 +223,18 @@ TEST_F(SkinFile, EachBrokenFileGivesItsText) {
     EXPECT_THROW(new CCustomWxScrollBar(frame, wxID_ANY, false), vesk::CError);
 }
 
+TEST_F(ScrollBar, TheShippedSkinReadsInBothOrientations) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    vesk::P<CSkinManager>& manager = vesk::getGlobal<CSkinManager>();
+    if (!manager) createSkinManager(manager);
+    const wxFileName saved = manager->getArtFolder();
+    manager->setArtFolder(wxFileName::DirName(graphics::test::artFolder()));
+    for (bool vertical : {true, false}) {
+        auto* b = new CCustomWxScrollBar(frame, wxID_ANY, vertical);
+        EXPECT_EQ(b->getArrowSize(), wxSize(16, 16) * vesk::gui::getScreenDpi() / 96);
+        EXPECT_EQ(b->getPart(CCustomWxScrollBar::kThumb).margins.left, 3);
+    }
+    manager->setArtFolder(saved);
+}
+
 }  // namespace
