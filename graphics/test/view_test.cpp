@@ -3,6 +3,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
 
@@ -15,6 +16,7 @@
 #include "graphics/components/View.h"
 #include "graphics_test_support.h"
 #include "pump_support.h"
+#include "vesk/gui/WindowSystem.h"
 
 using namespace graphics;
 using namespace graphics::components;
@@ -126,6 +128,21 @@ TEST_F(View, AcceleratorsFireOnExactlyTheirModifiers) {
     EXPECT_DOUBLE_EQ(view->getZoom(), 1.0);
     EXPECT_EQ(view->getCommandLabel(6099, "Ctrl+U"), "Zoom In\tCtrl+U");
     EXPECT_EQ(view->getCommandLabel(1, "F2"), "\tF2");
+}
+
+TEST_F(View, ZoomMenuItemsCarryTheirAcceleratorsAndVanishInRulerModeOne) {
+    wxMenu menu;
+    EXPECT_EQ(view->appendViewMenuItems(&menu), vesk::gui::dpiScale(16));
+    ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+    EXPECT_EQ(menu.FindItemByPosition(0)->GetId(), 6101);
+    EXPECT_EQ(menu.FindItemByPosition(1)->GetItemLabel(), "Zoom In\tCtrl+U");
+    EXPECT_EQ(menu.FindItemByPosition(2)->GetItemLabel(), "Zoom Out\tCtrl+J");
+    auto param = vesk::create<CRulerParam>();
+    param->mode = 1;
+    view->setRulerParam(param);
+    wxMenu none;
+    view->appendViewMenuItems(&none);
+    EXPECT_EQ(none.GetMenuItemCount(), 0u);
 }
 
 TEST_F(View, TheWheelZoomsOnlyWithControl) {

@@ -5,6 +5,8 @@
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 
@@ -47,6 +49,7 @@ CView::~CView() {
 }
 
 void CView::init() {
+    m_menuIconModifier = vesk::create<CNoModifingMenuBarIconModifier>();
     m_infoTextColour = *wxBLACK;
     m_paintedBounds = m_fixedDrawingRect = m_highlightRange = CRectD();
     m_lastPointer = CPointD(0, 0);
@@ -1010,6 +1013,41 @@ wxString CView::getCommandLabel(int id, const wxString& accelerator) {
     }
     if (!accelerator.empty()) label += "\t" + accelerator;
     return label;
+}
+
+namespace {
+struct ZoomCommand {
+    int id;
+    const char* accelerator;
+    const char* icon;
+};
+const ZoomCommand kZoomCommands[] = {
+    {CView::kZoomAll, "F8", "16x16_Zoom_All.png"},
+    {CView::kZoomIn, "Ctrl+U", "16x16_Zoom_Plus.png"},
+    {CView::kZoomOut, "Ctrl+J", "16x16_Zoom_Minus.png"},
+};
+}  // namespace
+
+int CView::appendViewMenuItems(wxMenu* menu) {
+    const int size = vesk::gui::dpiScale(16);
+    if (!menu || (m_rulerParam && m_rulerParam->mode == 1)) return size;
+    vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>();
+    for (const auto& c : kZoomCommands) {
+        auto* item = new wxMenuItem(menu, c.id, getCommandLabel(c.id, c.accelerator));
+        wxBitmap* icon = skins ? skins->getScaledBitmap(c.icon, size, size, 0) : nullptr;
+        if (icon && icon->IsOk()) item->SetBitmap(m_menuIconModifier ? m_menuIconModifier->modify(*icon) : *icon);
+        menu->Append(item);
+    }
+    return size;
+}
+
+void CView::appendViewTools(wxToolBar* toolBar) {
+    if (!toolBar || (m_rulerParam && m_rulerParam->mode == 1)) return;
+    vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>();
+    for (const auto& c : kZoomCommands) {
+        wxBitmap* icon = skins ? skins->getBitmap(c.icon, true) : nullptr;
+        toolBar->AddTool(c.id, getCommandLabel(c.id, wxString()), icon && icon->IsOk() ? *icon : wxBitmap(16, 16));
+    }
 }
 
 void CView::onKeyDown(wxKeyEvent& event) {

@@ -12,12 +12,15 @@
 
 #include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/MenuIconModifier.h"
 #include "graphics/TransitionController.h"
 #include "graphics/components/EventHub.h"
 #include "graphics/components/GraphicControls.h"
 #include "vesk/gui/SkinProvider.h"
 
 class wxScrollBar;
+class wxMenu;
+class wxToolBar;
 
 namespace graphics {
 class CCustomWxScrollBarBase;
@@ -171,6 +174,10 @@ public:
     void removeFeatureFlags(uint32_t mask) { m_featureFlags &= ~mask; }
     bool hasFeature(uint32_t mask) const { return (m_featureFlags & mask) != 0; }
     void setOverlayPainter(const vesk::P<IPainter>& painter) { m_overlayPainter = painter; }
+    void setMenuIconModifier(const vesk::P<IMenuBarIconModifier>& modifier) { m_menuIconModifier = modifier; }
+    // Zoom all, Zoom In, Zoom Out; nothing in ruler mode 1. Returns the icon size.
+    virtual int appendViewMenuItems(wxMenu* menu);
+    virtual void appendViewTools(wxToolBar* toolBar);
     vesk::P<CCustomEventHub> getScrolledHub() const { return m_scrolledHub; }
     vesk::P<CCustomEventHub> getSizeChangedHub() const { return m_sizeChangedHub; }
 
@@ -240,6 +247,7 @@ private:
     vesk::P<CGraphicContainer> m_document;
     vesk::P<CGraphicContainer> m_documentMask;
     vesk::P<IPainter> m_overlayPainter;
+    vesk::P<IMenuBarIconModifier> m_menuIconModifier;
     vesk::P<CRulerParam> m_rulerParam;
     bool m_rulersVisible = false;
     bool m_captionVisible = false;
