@@ -422,4 +422,33 @@ TEST_F(View, ABrokenScrollBarSkinGivesWxBars) {
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
+TEST_F(View, CanvasKindsMatchTheirGoldens) {
+    auto doc = pageWith(CRectD(0, 0, 200, 100), {CRectD(20, 20, 160, 60)});
+    view->setDocument(doc);
+    wxImage tile(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) tile.SetRGB(x, y, (unsigned char)(x * 10), 120, (unsigned char)(y * 10));
+    const std::pair<CColourFill, const char*> cases[] = {
+        {CColourFill(wxColour(218, 235, 253), wxColour(173, 206, 237), 0), "view_canvas_gradient"},
+        {CColourFill(wxColour(255, 255, 255), wxColour(200, 200, 200), 1), "view_canvas_checkerboard"},
+        {CColourFill(wxBitmap(tile)), "view_canvas_bitmap"},
+    };
+    for (const auto& [fill, name] : cases) {
+        view->setCanvasStyle(fill);
+        graphics::test::expectMatchesGolden(paintView(), name);
+    }
+}
+
+TEST_F(View, PixelRulersWithTheHighlightMatchTheGolden) {
+    auto param = vesk::create<CRulerParam>();
+    param->mode = 1;
+    param->highlight = wxColour(255, 220, 120);
+    view->setRulerParam(param);
+    view->setDocument(pageWith(CRectD(0, 0, 300, 200), {CRectD(20, 20, 100, 60)}));
+    view->setRulersVisible(true);
+    view->setHighlightRange(CRectD(20, 20, 100, 60));
+    view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
+    graphics::test::expectMatchesGolden(paintView(), "view_rulers_pixel");
+}
+
 }  // namespace
