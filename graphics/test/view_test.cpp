@@ -451,4 +451,49 @@ TEST_F(View, PixelRulersWithTheHighlightMatchTheGolden) {
     graphics::test::expectMatchesGolden(paintView(), "view_rulers_pixel");
 }
 
+class HoverView : public CView {
+public:
+    using CView::CView;
+    void onControlEntered(wxMouseEvent&, CGraphicControl* control) override { entered.push_back(control); }
+    std::vector<CGraphicControl*> entered;
+};
+
+TEST_F(View, ThePointerHoversScreenControlsAndLeavingClearsThem) {
+    auto* hv = new HoverView(panel, wxID_ANY, wxDefaultPosition, wxSize(300, 300), nullptr, wxBORDER_NONE);
+    hv->SetSize(0, 0, 300, 300);
+    hv->setDocument(pageWith(CRectD(0, 0, 200, 100)));
+    vesk::P<CGraphicScreenControls> controls(new CGraphicScreenControls());
+    vesk::P<CGraphicScreenButton> button(new CGraphicScreenButton(hv, 5000, 0));
+    button->setSize(60, 20);
+    button->setCenter(-40, -20);
+    button->setAnchors(0x2 | 0x8);
+    button->setFadeOnChange(0);
+    controls->addElement(button);
+    hv->addEditDocumentLayer(99, controls, false);
+    const CPointD at = hv->getScreenControlPosition(button.get());
+    EXPECT_DOUBLE_EQ(at.x, 4 + 292 - 40 - 30);
+    EXPECT_DOUBLE_EQ(at.y, 4 + 292 - 20 - 10);
+
+    wxMouseEvent move(wxEVT_MOTION);
+    move.m_x = int(at.x) + 5;
+    move.m_y = int(at.y) + 5;
+    hv->onMotion(move);
+    EXPECT_TRUE(button->getFlags() & 0x4);
+    ASSERT_EQ(hv->entered.size(), 1u);
+    EXPECT_EQ(hv->entered[0], button.get());
+    hv->onMotion(move);
+    EXPECT_EQ(hv->entered.size(), 1u);  // already hovered
+    move.m_x = 10;
+    move.m_y = 10;
+    hv->onMotion(move);
+    EXPECT_FALSE(button->getFlags() & 0x4);
+
+    move.m_x = int(at.x) + 5;
+    move.m_y = int(at.y) + 5;
+    hv->onMotion(move);
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    hv->onLeaveWindow(leave);
+    EXPECT_FALSE(button->getFlags() & 0x4);
+}
+
 }  // namespace
