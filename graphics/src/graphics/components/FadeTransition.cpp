@@ -3,6 +3,8 @@
 #include <wx/dc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace graphics::components {
@@ -13,6 +15,17 @@ std::unique_ptr<wxImage> imageOf(const wxBitmap* bitmap) {
     auto image = std::make_unique<wxImage>(bitmap->ConvertToImage());
     if (!image->IsOk()) return nullptr;
     return image;
+}
+// In 16-bit lanes: x / 100 for every x up to 25500 is ((x >> 2) * 5243) >> 17.
+__attribute__((optimize("tree-vectorize"))) void blendBytes(const unsigned char* __restrict from,
+                                                             const unsigned char* __restrict to,
+                                                             unsigned char* __restrict out, size_t count, uint32_t p,
+                                                             uint32_t q) {
+    const uint16_t p16 = uint16_t(p), q16 = uint16_t(q);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t x = uint16_t(uint16_t(from[i] * q16) + uint16_t(to[i] * p16));
+        out[i] = (unsigned char)((uint32_t(uint16_t(x >> 2)) * 5243u) >> 17);
+    }
 }
 }  // namespace
 
@@ -38,18 +51,17 @@ void CFadeTransitionController::step() {
         m_finished = true;
     }
     if (!m_frame) return;
-    const double c = m_percent / 100.0;
     const size_t n = size_t(m_frame->GetWidth()) * m_frame->GetHeight();
-    const unsigned char* o = m_oldImage->GetData();
-    const unsigned char* w = m_newImage->GetData();
-    unsigned char* f = m_frame->GetData();
-    for (size_t i = 0; i < n * 3; ++i) f[i] = (unsigned char)(int)((1 - c) * o[i] + c * w[i]);
-    if (m_frame->HasAlpha() && m_oldImage->HasAlpha() && m_newImage->HasAlpha()) {
-        const unsigned char* oa = m_oldImage->GetAlpha();
-        const unsigned char* na = m_newImage->GetAlpha();
-        unsigned char* fa = m_frame->GetAlpha();
-        for (size_t i = 0; i < n; ++i) fa[i] = (unsigned char)(int)((1 - c) * oa[i] + c * na[i]);
-    }
+    // Whole percents in 16-bit integers: exact where doubles would round 0.7 x 100 down, and the
+    // loop vectorises.
+    const uint16_t p = uint16_t(std::lround(m_percent));
+    const uint16_t q = uint16_t(100 - p);
+    auto blend = [p, q](const unsigned char* from, const unsigned char* to, unsigned char* out, size_t count) {
+        blendBytes(from, to, out, count, p, q);
+    };
+    blend(m_oldImage->GetData(), m_newImage->GetData(), m_frame->GetData(), n * 3);
+    if (m_frame->HasAlpha() && m_oldImage->HasAlpha() && m_newImage->HasAlpha())
+        blend(m_oldImage->GetAlpha(), m_newImage->GetAlpha(), m_frame->GetAlpha(), n);
 }
 
 void CFastFadeTransitionController::paintFrame(wxDC& dc) {
