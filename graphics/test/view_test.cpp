@@ -496,4 +496,31 @@ TEST_F(View, ThePointerHoversScreenControlsAndLeavingClearsThem) {
     EXPECT_FALSE(button->getFlags() & 0x4);
 }
 
+TEST_F(View, APreviewTakesTheOtherViewsContextAroundTheElement) {
+    auto doc = pageWith(CRectD(0, 0, 200, 100), {CRectD(0, 0, 10, 10), CRectD(20, 0, 10, 10), CRectD(40, 0, 10, 10)});
+    view->setDocument(doc);
+    view->setCanvasStyle(CColourFill(*wxGREEN, *wxBLUE, 1));
+    view->setMaskRect(CRectD(0, 0, 50, 50));
+    auto underlay = pageWith(CRectD(0, 0, 200, 100));
+    auto overlay = pageWith(CRectD(0, 0, 200, 100));
+    view->addDocumentLayer(-2, underlay, nullptr, false);
+    view->addDocumentLayer(3, overlay, nullptr, true);
+    auto* preview = new CView(panel, wxID_ANY, wxDefaultPosition, wxSize(100, 100));
+    preview->copyContextFrom(view, doc->getElement(1).get());
+    EXPECT_EQ(preview->getCanvasStyle().kind, 1);
+    EXPECT_EQ(preview->getDocumentMask().get(), view->getDocumentMask().get());
+    auto& layers = preview->getLayers();
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers[0].level, -12);
+    EXPECT_EQ(layers[1].level, 13);
+    EXPECT_TRUE(layers[1].blink);
+    EXPECT_EQ(layers[2].level, -1);
+    ASSERT_EQ(layers[2].maskedDocument->getCount(), 1);
+    EXPECT_EQ(layers[2].maskedDocument->getElement(0).get(), doc->getElement(0).get());
+    EXPECT_EQ(layers[3].level, 1);
+    ASSERT_EQ(layers[3].maskedDocument->getCount(), 1);
+    EXPECT_EQ(layers[3].maskedDocument->getElement(0).get(), doc->getElement(2).get());
+    EXPECT_EQ(layers[3].maskedDocument->getContentBox().width, 200);
+}
+
 }  // namespace

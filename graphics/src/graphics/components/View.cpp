@@ -16,6 +16,7 @@
 #include "graphics/EffectDC.h"
 #include "graphics/Helpers.h"
 #include "graphics/ImagePainter.h"
+#include "graphics/SimpleElements.h"
 #include "graphics/SkinManager.h"
 #include "graphics/WxText.h"
 #include "graphics/components/CustomWxScrollBar.h"
@@ -153,6 +154,40 @@ void CView::removeAllLayers() {
 void CView::setDocumentMask(const vesk::P<CGraphicContainer>& mask) {
     m_documentMask = mask;
     Refresh(false);
+}
+
+void CView::setMaskRect(const CRectD& rect) {
+    vesk::P<CGraphicContainer> mask(new CGraphicDocumentMask());
+    mask->addElement(vesk::P<CGraphicElement>(new CGraphicRectangle(rect, *wxWHITE_PEN, *wxWHITE_BRUSH)));
+    setDocumentMask(mask);
+}
+
+void CView::copyContextFrom(CView* other, CGraphicElement* element) {
+    if (!other) return;
+    setCanvasStyle(other->getCanvasStyle());
+    if (other->m_rulerParam && m_rulerParam) m_rulerParam->mode = other->m_rulerParam->mode;
+    for (const ViewLayer& layer : other->m_layers) {
+        if (!layer.maskedDocument || layer.level == 0) continue;
+        addDocumentLayer(layer.level < 0 ? layer.level - 10 : layer.level + 10, layer.maskedDocument, layer.mask, layer.blink);
+    }
+    if (other->m_document) {
+        vesk::P<CGraphicContainer> below(new CGraphicDocument()), above(new CGraphicDocument());
+        const CRectD box = other->m_document->getContentBox();
+        below->setContentBox(box);
+        above->setContentBox(box);
+        bool after = false;
+        for (int i = 0; i < other->m_document->getCount(); ++i) {
+            vesk::P<CGraphicElement> e = other->m_document->getElement(i);
+            if (e.get() == element) {
+                after = true;
+                continue;
+            }
+            (after ? above : below)->addElement(e);
+        }
+        addDocumentLayer(-1, below, other->m_documentMask, false);
+        addDocumentLayer(1, above, other->m_documentMask, false);
+    }
+    setDocumentMask(other->m_documentMask);
 }
 
 void CView::setCanvasStyle(const CColourFill& fill) {

@@ -113,6 +113,11 @@ public:
     virtual void removeAllLayers();
     virtual void setDocumentMask(const vesk::P<CGraphicContainer>& mask);
     vesk::P<CGraphicContainer> getDocumentMask() const { return m_documentMask; }
+    // A mask of one white rectangle covering rect.
+    void setMaskRect(const CRectD& rect);
+    // For dialog previews: the other view's canvas, ruler mode and document layers, with its document
+    // split around element into a layer below and a layer above.
+    void copyContextFrom(CView* other, CGraphicElement* element);
     void setCanvasStyle(const CColourFill& fill);
     const CColourFill& getCanvasStyle() const { return m_canvasStyle; }
 
