@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 #include <wx/scrolbar.h>
 
 #include <fstream>
@@ -521,6 +522,30 @@ TEST_F(View, APreviewTakesTheOtherViewsContextAroundTheElement) {
     ASSERT_EQ(layers[3].maskedDocument->getCount(), 1);
     EXPECT_EQ(layers[3].maskedDocument->getElement(0).get(), doc->getElement(2).get());
     EXPECT_EQ(layers[3].maskedDocument->getContentBox().width, 200);
+}
+
+TEST_F(View, TheCaptionBandMovesUpWhileThePointerIsNearIt) {
+    view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
+    view->setDocument(pageWith(CRectD(0, 0, 200, 100)));
+    view->setCaptionVisible(true);
+    view->setCaptionText("font[BOLD]hint");
+    frame->Raise();
+    vesk::test::pumpEvents([] { return false; }, 100, true);
+    const int bandTop = view->ClientToScreen(wxPoint(0, 420 - 21)).y;
+    wxUIActionSimulator pointer;
+    auto redAt = [&](int y) {
+        const wxImage image = paintView();
+        return image.GetRed(300, y) == 255 && image.GetGreen(300, y) < 150;
+    };
+    pointer.MouseMove(view->ClientToScreen(wxPoint(300, 100)));
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition().y == view->ClientToScreen(wxPoint(0, 100)).y; }, 2000, true))
+        << "the pointer cannot be moved here";
+    EXPECT_TRUE(redAt(410));
+    EXPECT_FALSE(redAt(10));
+    pointer.MouseMove(wxPoint(view->ClientToScreen(wxPoint(300, 0)).x, bandTop - 5));
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition().y == bandTop - 5; }, 2000, true));
+    EXPECT_TRUE(redAt(10));
+    EXPECT_FALSE(redAt(410));
 }
 
 }  // namespace
