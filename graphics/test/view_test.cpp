@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 #include <wx/scrolbar.h>
 
+#include <clocale>
 #include <fstream>
 
 #include "graphics/SimpleElements.h"
@@ -546,6 +547,27 @@ TEST_F(View, TheCaptionBandMovesUpWhileThePointerIsNearIt) {
     ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition().y == bandTop - 5; }, 2000, true));
     EXPECT_TRUE(redAt(10));
     EXPECT_FALSE(redAt(410));
+}
+
+TEST_F(View, RulersNameTheUsersUnit) {
+    const std::string saved = setlocale(LC_MEASUREMENT, nullptr);
+    std::string missing;
+    const std::pair<const char*, const char*> cases[] = {{"de_DE.UTF-8", "cm"}, {"en_US.UTF-8", "inches"}};
+    for (const auto& [locale, unit] : cases) {
+        if (!setlocale(LC_MEASUREMENT, locale)) {
+            missing += std::string(" ") + locale;
+            continue;
+        }
+        EXPECT_EQ(view->getRulerUnitLabel(), unit) << locale;
+    }
+    setlocale(LC_MEASUREMENT, saved.c_str());
+    auto param = vesk::create<CRulerParam>();
+    param->mode = 1;
+    view->setRulerParam(param);
+    EXPECT_EQ(view->getRulerUnitLabel(), "Pixel");
+    param->unitLabel = "px";
+    EXPECT_EQ(view->getRulerUnitLabel(), "px");
+    if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
 }  // namespace

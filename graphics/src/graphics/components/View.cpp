@@ -830,6 +830,14 @@ void CView::paintInfoText(CPaintContext& context) {
     }
 }
 
+wxString CView::getRulerUnitLabel() const {
+    if (!m_rulerParam) return wxString();
+    if (!m_rulerParam->unitLabel.empty()) return m_rulerParam->unitLabel;
+    if (m_rulerParam->mode == 1) return localizeWx("graphics.CView.UnitPixels", "Pixel");
+    if (m_rulerParam->mode == 0) return getUnitText(true);
+    return wxString();
+}
+
 void CView::paintRulers(CPaintContext& context) {
     if (!m_rulerParam) return;
     wxDC& dc = *context.dc;
@@ -840,11 +848,7 @@ void CView::paintRulers(CPaintContext& context) {
     const int size = p.size;
     dc.SetFont(GetFont());
     dc.SetTextForeground(p.textColour);
-    wxString unit = p.unitLabel;
-    if (unit.empty()) {
-        if (p.mode == 1) unit = localizeWx("graphics.CView.UnitPixels", "Pixel");
-        else if (p.mode == 0) unit = formatLength(10, true, 1, 0).AfterLast(' ');
-    }
+    const wxString unit = getRulerUnitLabel();
     const wxSize unitExtent = dc.GetTextExtent(unit);
     const CMatrixD& t = m_transform.current;
     dc.SetPen(wxPen(p.background));

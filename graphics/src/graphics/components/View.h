@@ -157,6 +157,8 @@ public:
     void setRulersVisible(bool visible);
     void setRulerParam(const vesk::P<CRulerParam>& param);
     vesk::P<CRulerParam> getRulerParam() const { return m_rulerParam; }
+    // The unit name the rulers show: the set label, "Pixel" in mode 1, else the user's unit.
+    wxString getRulerUnitLabel() const;
     int getRulerSize() const { return m_rulerParam ? m_rulerParam->size : 0; }
     void setHighlightRange(const CRectD& range);
 
