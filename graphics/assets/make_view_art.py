@@ -7,6 +7,7 @@ Usage: make_view_art.py OUTPUT_FOLDER
 import os
 import sys
 
+sys.dont_write_bytecode = True  # the source folder stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_art import Canvas, png  # noqa: E402
 
