@@ -570,4 +570,16 @@ TEST_F(View, RulersNameTheUsersUnit) {
     if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
+TEST_F(View, TheCaptionBandMatchesTheGolden) {
+    view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
+    view->setDocument(pageWith(CRectD(0, 0, 200, 100)));
+    view->setCaptionVisible(true);
+    view->setCaptionText("img[key.png]Drag font[LIGHT]light font[BOLD]bold");
+    wxUIActionSimulator pointer;
+    const wxPoint far = view->ClientToScreen(wxPoint(300, 100));
+    pointer.MouseMove(far);
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition() == far; }, 2000, true));
+    graphics::test::expectMatchesGolden(paintView(), "view_caption");
+}
+
 }  // namespace
