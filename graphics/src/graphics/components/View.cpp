@@ -625,7 +625,10 @@ void CView::paint(wxDC& target) {
         }
         delay = context.counter;
     }
-    target.Blit(0, 0, w, h, &*std::make_unique<wxMemoryDC>(buffer), 0, 0, wxCOPY);
+    {
+        wxMemoryDC source(buffer);
+        target.Blit(0, 0, w, h, &source, 0, 0, wxCOPY);
+    }
     if (delay > 0) {
         if (!m_animationTimer->IsRunning() || m_animationTimer->GetInterval() != delay) m_animationTimer->Start(delay);
     } else if (m_animationTimer->IsRunning()) {
@@ -940,14 +943,10 @@ void CView::onMotion(wxMouseEvent& event) {
     const CPointD at(event.GetX(), event.GetY());
     vesk::P<CGraphicElement> hit = hitTest(at.x, at.y, context, 0x11);
     bool changed = false;
-    const CPointD docPoint = screenToDocument(at);
     for (int i = int(m_hoveredControls.size()) - 1; i >= 0; --i) {
         CGraphicControl* control = m_hoveredControls[size_t(i)].get();
-        if (control == hit.get()) continue;
-        if (control->hitTest(at.x, at.y, context) && !dynamic_cast<CGraphicScreenControl*>(control) &&
-            control->getBoundingRect().containsXY(docPoint.x, docPoint.y))
-            continue;
-        if (dynamic_cast<CGraphicScreenControl*>(control) && control->hitTest(at.x, at.y, context)) continue;
+        // A document control's own test maps the pixel to the document point, so one test serves both kinds.
+        if (control == hit.get() || control->hitTest(at.x, at.y, context)) continue;
         control->setFlags(control->getFlags() & ~0x4);
         m_hoveredControls.erase(m_hoveredControls.begin() + i);
         changed = true;
