@@ -168,7 +168,8 @@ TEST_F(RowListBox, ScrollBarFollowsTheEndOfTheTimeline) {
     box->setZoom(10);
     auto* bar = box->getScrollBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(bar), nullptr);
+    auto* skinned = dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(bar);
+    EXPECT_TRUE(!skinned || !skinned->getSkinProvider());
     EXPECT_FALSE(bar->IsVertical());
     for (int width : {800, 1009}) {
         resize(width, 200);

@@ -138,14 +138,21 @@ void CDynamicRowListBox::createScrollBar() {
     auto provider = skin ? skin->getSkinProvider() : nullptr;
     if (provider)
         m_scrollBar = new graphics::components::CCustomWxScrollBarSkinned(this, wxID_ANY, vertical, provider);
-    else
-        m_scrollBar = new graphics::CCustomWxScrollBar(this, wxID_ANY, vertical);
+    else {
+        try {
+            m_scrollBar = new graphics::CCustomWxScrollBar(this, wxID_ANY, vertical);
+        } catch (const vesk::CError&) {
+            // No usable "scrollbar.xml": the self-drawn bar in its default colours.
+            m_scrollBar = new graphics::components::CCustomWxScrollBarSkinned(this, wxID_ANY, vertical, nullptr);
+        }
+    }
 }
 
 int CDynamicRowListBox::barThickness() {
     int thickness = 18;
     if (m_scrollBar) {
-        if (auto* skinned = dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(m_scrollBar)) {
+        auto* skinned = dynamic_cast<graphics::components::CCustomWxScrollBarSkinned*>(m_scrollBar);
+        if (skinned && skinned->getSkinProvider()) {
             try {
                 const int size = skinned->getSkinProvider()->getSize(0);
                 if (size > 0) thickness = size;

@@ -23,7 +23,7 @@ class wxMenu;
 class wxScrollBar;
 
 namespace graphics {
-class CCustomWxScrollBar;
+class CCustomWxScrollBarBase;
 }
 
 namespace med {
@@ -161,7 +161,7 @@ public:
     void setItemChangeListener(IDynamicRowItemChangeListener* listener) { m_itemChangeListener = listener; }
 
     double getZoom() const { return m_zoom; }
-    graphics::CCustomWxScrollBar* getScrollBar() const { return m_scrollBar; }
+    graphics::CCustomWxScrollBarBase* getScrollBar() const { return m_scrollBar; }
     CSmoothScrolling& getSmoothScrolling() { return *m_smoothScrolling; }
     const std::vector<std::pair<double, double>>& getLines() const { return m_lines; }
     const wxBitmap* getSnapshot() const { return m_snapshot.get(); }
@@ -209,7 +209,7 @@ protected:
     int m_lineCount = -1;
     bool m_wrapped = false;
     std::vector<std::pair<double, double>> m_lines;
-    graphics::CCustomWxScrollBar* m_scrollBar = nullptr;
+    graphics::CCustomWxScrollBarBase* m_scrollBar = nullptr;
     std::vector<wxBitmap> m_ghostBitmaps;
     wxTimer m_autoScrollTimer;
     bool m_inDoubleClick = false;
