@@ -171,6 +171,7 @@ TEST_F(Controls, StatesDrawInheritingFromTheirParents) {
 
     // Backgrounds: a gradient needs its second colour, else the fill is solid.
     auto* plain = new CBitmapButton(frame, wxID_ANY, "", wxPoint(0, 0), wxSize(50, 50));
+    plain->requireBitmap = false;
     plain->setStateBackground(0, *wxBLUE, wxNullColour, 1);
     wxImage solidFill = drawn([&](wxDC& dc) { plain->drawState(dc, wxSize(50, 50)); }, wxSize(50, 50));
     EXPECT_EQ(at(solidFill, 0, 0), at(solidFill, 49, 49));

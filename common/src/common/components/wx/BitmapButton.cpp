@@ -85,6 +85,13 @@ void TBitmapControlBase<T>::initBitmapControl() {
 }
 
 template <class T>
+void TBitmapControlBase<T>::resetStateManager() {
+    m_stateManager = vesk::create<CBitmapControlStateManager>(this);
+    m_bestSize = wxSize(0, 0);
+    InvalidateBestSize();
+}
+
+template <class T>
 void TBitmapControlBase<T>::changed(int state) {
     m_stateManager->invalidateState(state);
     m_bestSize = wxSize(0, 0);
@@ -280,10 +287,12 @@ const wxBitmap& TBitmapControlBase<T>::scaleBitmap(const wxBitmap& bitmap) {
     if (useDevicePixels || !bitmap.IsOk()) return bitmap;
     const int w = wxutil::scaleByDPI(bitmap.GetWidth()), h = wxutil::scaleByDPI(bitmap.GetHeight());
     if (w == bitmap.GetWidth() && h == bitmap.GetHeight()) return bitmap;
-    std::unique_ptr<wxBitmap>& scaled = m_scaledBitmaps[&bitmap];
-    if (!scaled || scaled->GetWidth() != w)
-        scaled = std::make_unique<wxBitmap>(bitmap.ConvertToImage().Rescale(w, h, wxIMAGE_QUALITY_HIGH));
-    return *scaled;
+    SScaled& entry = m_scaledBitmaps[bitmap.GetRefData()];
+    if (!entry.scaled || entry.scaled->GetWidth() != w) {
+        entry.source = bitmap;
+        entry.scaled = std::make_unique<wxBitmap>(bitmap.ConvertToImage().Rescale(w, h, wxIMAGE_QUALITY_HIGH));
+    }
+    return *entry.scaled;
 }
 
 template <class T>
@@ -352,9 +361,12 @@ template <class T>
 void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
     m_stateManager->getState(0, false);
     const int index = getCurrentState();
-    if (m_stateManager->storedCount() < index) throw vesk::CError(vesk::String("No state data available"));
+    // A state equal to the count has no entry either.
+    if (m_stateManager->storedCount() <= index) throw vesk::CError(vesk::String("No state data available"));
     vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
     if (!state) throw vesk::CError(vesk::String("No state data available"));
+    if (requireBitmap && !(state->getBitmap() && state->getBitmap()->IsOk()))
+        throw vesk::CError(vesk::String("No state bitmap available"));
 
     const wxString tip = state->getToolTip();
     if ((GetToolTip() ? GetToolTip()->GetTip() : wxString()) != tip) {
@@ -425,7 +437,8 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
 template <class T>
 void TBitmapControlBase<T>::drawPlain(wxDC& dc, const wxSize& size) {
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.SetBrush(wxBrush(GetBackgroundColour().IsOk() ? GetBackgroundColour()
+                                                     : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.DrawRectangle(wxRect(size));
     dc.SetFont(GetFont());
     dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
@@ -447,10 +460,13 @@ void TBitmapControlBase<T>::onPaint(wxPaintEvent&) {
             drawState(dc, size);
         } catch (const std::exception& e) {
             m_drawFailed = true;
-            vesk::getGlobal<vesk::ILogManager>()->error(
-                "skin", vesk::String::fromStdString(std::string("drawing ") +
-                                                    wxString(GetClassInfo()->GetClassName()).utf8_string() +
-                                                    " failed: " + e.what()));
+            // Once per control: a skin lacking a state would otherwise log on every repaint.
+            if (!m_failureLogged)
+                vesk::getGlobal<vesk::ILogManager>()->error(
+                    "skin", vesk::String::fromStdString(std::string("drawing ") +
+                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() +
+                                                        " failed: " + e.what()));
+            m_failureLogged = true;
         }
     }
     if (m_drawFailed) drawPlain(dc, size);

@@ -47,14 +47,14 @@ public:
     void setStateForegroundColour(int state, const wxColour& colour);
     void setStateTextMargins(int state, const wxPoint& before, const wxPoint& after);
     void setStateToolTip(int state, const wxString& text);
-    void setStateBitmap(int state, wxBitmap* bitmap, bool takeOwnership, const wxPoint& marginsLeftTop = wxPoint(),
-                        const wxPoint& marginsRightBottom = wxPoint());
-    void setStateIcon(int state, const wxBitmap& icon, int alignment);
-    void setStateIcon(int state, wxBitmap* icon, bool takeOwnership, int alignment);
+    virtual void setStateBitmap(int state, wxBitmap* bitmap, bool takeOwnership,
+                                const wxPoint& marginsLeftTop = wxPoint(), const wxPoint& marginsRightBottom = wxPoint());
+    virtual void setStateIcon(int state, const wxBitmap& icon, int alignment);
+    virtual void setStateIcon(int state, wxBitmap* icon, bool takeOwnership, int alignment);
     void setStateIconOffset(int state, const wxPoint& offset);
     void setStateIconAlignment(int state, int alignment);
     void setStateBackground(int state, const wxColour& colour, const wxColour& colour2 = wxNullColour, int mode = 0);
-    void setStateBadge(int state, wxBitmap* badge, bool takeOwnership, const wxColour& textColour = *wxWHITE,
+    virtual void setStateBadge(int state, wxBitmap* badge, bool takeOwnership, const wxColour& textColour = *wxWHITE,
                        const wxFont& font = wxNullFont, const wxPoint& offset = wxPoint(), int alignment = 0x600);
     void setBadgeCount(int count);
     int getBadgeCount() const { return m_badgeCount; }
@@ -84,6 +84,8 @@ protected:
     wxSize DoGetBestSize() const override;
     void DoSetToolTipText(const wxString& tip) override;
     bool isMouseInside() const;
+    // A fresh manager asking the finished object for its states; the old records go.
+    void resetStateManager();
     wxPoint scalePoint(const wxPoint& p) const;
     const wxBitmap& scaleBitmap(const wxBitmap& bitmap);
 
@@ -105,7 +107,13 @@ private:
     bool m_checked = false;
     bool m_pressed = false;
     bool m_drawFailed = false;
-    std::map<const void*, std::unique_ptr<wxBitmap>> m_scaledBitmaps;
+    bool m_failureLogged = false;
+    // Each entry keeps its source alive, so no freed bitmap's data can come back under the same key.
+    struct SScaled {
+        wxBitmap source;
+        std::unique_ptr<wxBitmap> scaled;
+    };
+    std::map<const void*, SScaled> m_scaledBitmaps;
 };
 
 class CBitmapButton : public TBitmapControlBase<wxButton> {
