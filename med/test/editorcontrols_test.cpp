@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -333,35 +334,57 @@ TEST_F(EditorControls, MovieButtonLabelAndBestSize) {
 
 TEST_F(EditorControls, MovieButtonScreenshotsMatchTheFaces) {
     auto* button = new med::CDivadAvidavButton(frame, wxID_ANY);
-    button->SetSize(120, 40);
     show();
-    const wxSize size(120, 40);
-    // The face's own middle pixel: the nine-slice centre is stretched from it.
-    auto faceMiddle = [&](const char* name) {
-        wxImage face = skinPicture(name).ConvertToImage();
-        return at(face, face.GetWidth() / 2, face.GetHeight() / 2);
+    const wxSize size = button->GetClientSize();  // a frame's only child fills it
+    ASSERT_GT(size.x, 16);
+    ASSERT_GT(size.y, 16);
+    // What the screen shows of the button.
+    auto screenshot = [&] {
+        button->Refresh();
+        button->Update();
+        settle();
+        wxClientDC client(button);
+        wxBitmap shot(size);
+        {
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        }
+        return shot.ConvertToImage();
     };
-    auto close = [](const wxColour& a, const wxColour& b) {
-        return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) + std::abs(a.Blue() - b.Blue()) < 24;
+    // The nine-slice corners (8 pixels) come unscaled from the face, opaque parts only.
+    auto matches = [&](const wxImage& shot, const char* name) {
+        const wxImage face = skinPicture(name).ConvertToImage();
+        const int fw = face.GetWidth(), fh = face.GetHeight();
+        int compared = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                for (const auto& [sx, sy, fx, fy] : {std::array<int, 4>{x, y, x, y},
+                                                     std::array<int, 4>{size.x - 8 + x, size.y - 8 + y, fw - 8 + x, fh - 8 + y}}) {
+                    if (face.HasAlpha() && face.GetAlpha(fx, fy) < 250) continue;
+                    const wxColour a = at(shot, sx, sy), b = at(face, fx, fy);
+                    if (std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) + std::abs(a.Blue() - b.Blue()) > 12)
+                        return ::testing::AssertionFailure() << name << " differs at " << sx << "," << sy;
+                    ++compared;
+                }
+        if (compared < 32) return ::testing::AssertionFailure() << name << ": too few opaque pixels";
+        return ::testing::AssertionSuccess();
     };
-    wxImage normal = drawn(size, [&](wxDC& dc) { button->draw(dc, size); });
-    EXPECT_TRUE(close(at(normal, 10, 20), faceMiddle("moviebutton_normal.png")));
-    EXPECT_EQ(button->currentFace(), 0);
-
     wxUIActionSimulator simulator;
+    simulator.MouseMove(button->GetScreenRect().GetBottomRight() + wxPoint(50, 50));
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return button->currentFace() == 0; }, 3000, true));
+    EXPECT_TRUE(matches(screenshot(), "moviebutton_normal.png"));
+
     simulator.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
     EXPECT_TRUE(vesk::test::pumpEvents([&] { return button->currentFace() == 1; }, 3000, true));
-    wxImage hover = drawn(size, [&](wxDC& dc) { button->draw(dc, size); });
-    EXPECT_TRUE(close(at(hover, 10, 20), faceMiddle("moviebutton_hover.png")));
+    EXPECT_TRUE(matches(screenshot(), "moviebutton_hover.png"));
     simulator.MouseDown();
     EXPECT_TRUE(vesk::test::pumpEvents([&] { return button->isPressed(); }, 3000, true));
-    wxImage pressed = drawn(size, [&](wxDC& dc) { button->draw(dc, size); });
-    EXPECT_TRUE(close(at(pressed, 10, 20), faceMiddle("moviebutton_pressed.png")));
+    EXPECT_TRUE(matches(screenshot(), "moviebutton_pressed.png"));
     simulator.MouseUp();
     EXPECT_TRUE(vesk::test::pumpEvents([&] { return !button->isPressed(); }, 3000, true));
     button->Disable();
-    wxImage disabled = drawn(size, [&](wxDC& dc) { button->draw(dc, size); });
-    EXPECT_TRUE(close(at(disabled, 10, 20), faceMiddle("moviebutton_disabled.png")));
+    EXPECT_TRUE(matches(screenshot(), "moviebutton_disabled.png"));
+    EXPECT_FALSE(matches(screenshot(), "moviebutton_hover.png")) << "the faces differ";
 }
 
 TEST_F(EditorControls, PanelGradientNeedsBothColours) {
@@ -380,7 +403,7 @@ TEST_F(EditorControls, PanelGradientNeedsBothColours) {
     EXPECT_NE(at(concentric, 20, 20), at(concentric, 0, 0));
     panel->SetBackgroundColour(*wxGREEN);
     EXPECT_EQ(panel->getGradientDirection(), 0);
-    EXPECT_EQ(at(drawn(size, [&](wxDC& dc) { panel->draw(dc, size); }), 39, 39), *wxGREEN);
+    EXPECT_EQ(at(drawn(size, [&](wxDC& dc) { panel->draw(dc, size); }), 39, 39), *wxGREEN) << "to the last pixel";
 }
 
 TEST_F(EditorControls, SplitterLookAndKeptGrip) {
@@ -435,6 +458,7 @@ TEST_F(EditorControls, CheckListMeasuresInTheSkinFont) {
     // Two-step creation as the layouts do it: the font is there before the items.
     auto* twoStep = new med::CCheckListBox();
     twoStep->wxCheckListBox::Create(frame, wxID_ANY);
+    twoStep->Append("two");
     EXPECT_EQ(twoStep->GetFont().GetPointSize(), 19);
 }
 

@@ -377,7 +377,7 @@ wxColour CDivadAvidavButton::labelColour() const {
 
 void CDivadAvidavButton::draw(wxDC& dc, const wxSize& size) {
     const wxColour back = GetBackgroundColour();
-    dc.SetPen(wxPen(back, 1));
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(back));
     dc.DrawRectangle(wxRect(size));
     if (const SkinEntry& entry = m_faces[currentFace()]; entry && entry->getBitmap().IsOk()) {
@@ -526,7 +526,8 @@ void CDivadAvidavPanel::draw(wxDC& dc, const wxSize& size) {
     } else if (direction != 0) {
         dc.GradientFillLinear(all, c1, m_colour2, wxDirection(direction));
     } else {
-        dc.SetPen(wxPen(c1, 1));
+        // No outline: cairo would blend a 1-pixel pen into the last row and column.
+        dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(c1));
         dc.DrawRectangle(all);
     }

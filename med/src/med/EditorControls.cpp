@@ -15,18 +15,23 @@ wxEND_EVENT_TABLE()
 
 // ---- check list
 
-CCheckListBox::CCheckListBox() {
-    // Layouts create the list in two steps and add the items afterwards; the font must be there first.
-    Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& e) {
-        if (e.GetWindow() == this) applySkinFont();
-        e.Skip();
-    });
+CCheckListBox::CCheckListBox() = default;
+
+int CCheckListBox::DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
+                                 wxClientDataType type) {
+    // Layouts create the list in two steps and add the items afterwards; the font must come first.
+    if (!m_fontApplied) {
+        m_fontApplied = true;
+        applySkinFont();
+    }
+    return wxCheckListBox::DoInsertItems(items, pos, clientData, type);
 }
 
 bool CCheckListBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            const wxArrayString& choices, long style, const wxValidator& validator,
                            const wxString& name) {
     if (!wxCheckListBox::Create(parent, id, pos, size, 0, nullptr, style, validator, name)) return false;
+    m_fontApplied = true;
     applySkinFont();
     if (!choices.empty()) Append(choices);
     return true;

@@ -19,7 +19,12 @@ public:
     // Font 0 of the skin provider, face and size; nothing without a provider. True when it set one.
     bool applySkinFont();
 
+protected:
+    int DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
+                      wxClientDataType type) override;
+
 private:
+    bool m_fontApplied = false;
     wxDECLARE_DYNAMIC_CLASS(CCheckListBox);
 };
 
