@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "graphics/ImagePainter.h"
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
+#include "wxutil/DCHelper.h"
 #include "wxutil/Utils.h"
 
 namespace common::components::wx {
@@ -220,6 +223,9 @@ void TBitmapControlBase<T>::setStateBadge(int state, wxBitmap* badge, bool takeO
 template <class T>
 void TBitmapControlBase<T>::setBadgeCount(int count) {
     m_badgeCount = count;
+    // The badge's size follows its number's text.
+    for (int i = 0; i < m_stateManager->storedCount(); ++i)
+        if (auto s = m_stateManager->getState(i, false); s && s->getBadge()) m_scaledBitmaps.erase(s->getBadge()->GetRefData());
     Refresh();
 }
 
@@ -296,30 +302,47 @@ const wxBitmap& TBitmapControlBase<T>::scaleBitmap(const wxBitmap& bitmap) {
 }
 
 template <class T>
-wxSize TBitmapControlBase<T>::measureState(int index) {
+wxSize TBitmapControlBase<T>::measureState(int index, int extraWidth, int extraHeight) {
     m_stateManager->getState(0, false);
     vesk::P<CBitmapControlState> stored = m_stateManager->getState(index, false);
     if (stored && stored->getCachedSize() != wxSize(0, 0)) return stored->getCachedSize();
     vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
     if (!state) return wxSize(0, 0);
+    const wxString text = state->getText().empty() ? wxControl::GetLabel() : state->getText();
+    // Negative text offsets are unset, except beside an icon where they pull the text towards it.
+    wxPoint offsets(0, 0);
+    if (!text.empty()) offsets = scalePoint(state->getTextMarginBefore(!textBesideIcon)) +
+                                 scalePoint(state->getTextMarginAfter(!textBesideIcon));
+    wxSize icon(0, 0);
+    if (wxBitmap* i = state->getIcon(); i && i->IsOk()) {
+        icon = scaleBitmap(*i).GetSize();
+        const wxPoint at = scalePoint(state->getIconOffset(true));
+        const int alignment = state->getIconAlignment();
+        if (!(alignment & wxALIGN_CENTER_HORIZONTAL)) {
+            icon.x += at.x;
+            if (textBesideIcon) offsets.x += icon.x;
+        }
+        if (!(alignment & wxALIGN_CENTER_VERTICAL)) {
+            icon.y += at.y;
+            if (textBesideIcon) offsets.y += icon.y;
+        }
+    }
     wxSize size(0, 0);
-    if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) size = scaleBitmap(*bitmap).GetSize();
-    wxSize text(0, 0);
-    if (!state->getText().empty()) {
+    if (!text.empty()) {
+        wxString shown = wxStripMenuCodes(text, wxStrip_Mnemonics);
+        shown.Replace("*", "");
         wxClientDC dc(this);
         dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
-        text = dc.GetMultiLineTextExtent(wxStripMenuCodes(state->getText()));
-        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
-        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
-        text += wxSize(before.x + after.x, before.y + after.y);
+        const wxSize extent = dc.GetMultiLineTextExtent(shown);
+        const int horizontal = offsets.x + extraWidth;
+        size.x = extent.x + (horizontal > 0 ? horizontal : 3 * dc.GetCharWidth());
+        size.y = (extent.y * 11 + 88) / 10 + offsets.y;
     }
-    wxSize icon(0, 0);
-    if (wxBitmap* i = state->getIcon(); i && i->IsOk()) icon = scaleBitmap(*i).GetSize();
-    if (textBesideIcon)
-        text = wxSize(text.x + icon.x, std::max(text.y, icon.y));
-    else
-        text = wxSize(std::max(text.x, icon.x), std::max(text.y, icon.y));
-    size.IncTo(text);
+    wxSize bitmap(0, 0);
+    if (wxBitmap* b = state->getBitmap(); b && b->IsOk()) bitmap = scaleBitmap(*b).GetSize();
+    // A toggle keeps its label's width; a push button grows to its pictures.
+    if (!kToggle) size.x = std::max({size.x, bitmap.x, icon.x});
+    size.y = std::max({size.y, bitmap.y, icon.y, extraHeight});
     if (stored) stored->setCachedSize(size.x, size.y);
     return size;
 }
@@ -330,7 +353,7 @@ wxSize TBitmapControlBase<T>::DoGetBestSize() const {
     auto* self = const_cast<TBitmapControlBase*>(this);
     wxSize best(0, 0);
     const int count = self->getStateCount();
-    for (int i = 0; i < count; ++i) best.IncTo(self->measureState(i));
+    for (int i = 0; i < count; ++i) best.IncTo(self->measureState(i, 0, 0));
     if (!(GetWindowStyle() & wxBU_EXACTFIT)) best.IncTo(wxButton::GetDefaultSize());
     const wxSize minimum = GetMinSize(), maximum = GetMaxSize();
     best.IncTo(minimum);
@@ -400,38 +423,104 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
     }
 
     wxRect textArea = all;
+    const wxPoint before = scalePoint(state->getTextMarginBefore(!textBesideIcon));
+    const wxPoint after = scalePoint(state->getTextMarginAfter(!textBesideIcon));
+    textArea.x += before.x;
+    textArea.y += before.y;
+    textArea.width -= before.x + after.x;
+    textArea.height -= before.y + after.y;
+    wxRect badgeArea = all;
     if (wxBitmap* icon = state->getIcon(); icon && icon->IsOk()) {
-        const wxBitmap& shown = scaleBitmap(*icon);
-        const wxRect at = alignIn(all, shown.GetSize(), state->getIconAlignment(), scalePoint(state->getIconOffset(true)));
-        dc.DrawBitmap(shown, at.GetTopLeft(), true);
+        const wxBitmap& shownIcon = scaleBitmap(*icon);
+        const int alignment = state->getIconAlignment();
+        const wxPoint offset = scalePoint(state->getIconOffset(true));
+        const wxRect iconRect = alignIn(all, shownIcon.GetSize(), alignment, offset);
+        dc.DrawBitmap(shownIcon, iconRect.GetTopLeft(), true);
+        badgeArea = iconRect;
         if (textBesideIcon) {
-            textArea.x = at.GetRight() + 1;
-            textArea.width = std::max(0, size.x - textArea.x);
+            const int w = shownIcon.GetWidth() + offset.x, h = shownIcon.GetHeight() + offset.y;
+            if (alignment & wxALIGN_RIGHT)
+                textArea.width -= w;
+            else if (!(alignment & wxALIGN_CENTER_HORIZONTAL))
+                textArea.x += w, textArea.width -= w;
+            if (alignment & wxALIGN_BOTTOM)
+                textArea.height -= h;
+            else if (!(alignment & wxALIGN_CENTER_VERTICAL))
+                textArea.y += h, textArea.height -= h;
         }
     }
+    textArea.width = std::max(0, textArea.width);
+    textArea.height = std::max(0, textArea.height);
 
-    if (!state->getText().empty()) {
-        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
-        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
-        textArea.x += before.x;
-        textArea.y += before.y;
-        textArea.width = std::max(0, textArea.width - before.x - after.x);
-        textArea.height = std::max(0, textArea.height - before.y - after.y);
-        dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
-        dc.SetTextForeground(state->getTextColour().IsOk() ? state->getTextColour() : GetForegroundColour());
-        dc.DrawLabel(state->getText(), textArea, wxALIGN_CENTER);
-    }
+    wxString label = state->getText().empty() ? wxControl::GetLabel() : state->getText();
+    label.Replace("&", "");
+    const wxFont font = state->getFont().IsOk() ? state->getFont() : GetFont();
+    wxColour colour = state->getTextColour();
+    if (!colour.IsOk()) colour = UseForegroundColour() ? GetForegroundColour() : *wxBLACK;
+    if (!label.empty()) drawLabel(dc, label, textArea, font, colour, state->getIconAlignment());
 
     if (m_badgeCount > 0) {
         if (wxBitmap* badge = state->getBadge(); badge && badge->IsOk()) {
-            const wxBitmap& shown = scaleBitmap(*badge);
-            const wxPoint at = state->getBadgePosition(all, shown.GetWidth(), shown.GetHeight());
-            dc.DrawBitmap(shown, at, true);
-            dc.SetFont(state->getBadgeFont().IsOk() ? state->getBadgeFont() : GetFont());
-            dc.SetTextForeground(state->getBadgeTextColour());
-            dc.DrawLabel(wxString::Format("%d", m_badgeCount), wxRect(at, shown.GetSize()), wxALIGN_CENTER);
+            const wxFont badgeFont = state->getBadgeFont().IsOk() ? state->getBadgeFont() : GetFont();
+            const wxString number = wxString::Format("%d", m_badgeCount);
+            dc.SetFont(badgeFont);
+            const wxSize extent = dc.GetTextExtent(number);
+            const int side = std::max(extent.x, extent.y) + 4;
+            SScaled& entry = m_scaledBitmaps[badge->GetRefData()];
+            if (!entry.scaled || entry.scaled->GetWidth() != side) {
+                entry.source = *badge;
+                entry.scaled = std::make_unique<wxBitmap>(
+                    badge->ConvertToImage().Rescale(side, side, wxIMAGE_QUALITY_HIGH));
+            }
+            const wxPoint at = state->getBadgePosition(badgeArea, side, side);
+            dc.DrawBitmap(*entry.scaled, at, true);
+            const wxColour badgeColour = state->getBadgeTextColour().IsOk() ? state->getBadgeTextColour() : colour;
+            dc.SetTextForeground(badgeColour);
+            dc.DrawText(number, at.x + (side - extent.x) / 2, at.y + (side - extent.y) / 2);
         }
     }
+}
+
+template <class T>
+void TBitmapControlBase<T>::drawLabel(wxDC& dc, const wxString& label, const wxRect& area, const wxFont& font,
+                                      const wxColour& colour, int alignment) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    const wxFont bold = font.Bold();
+    const wxString wrapped = vesk::getGlobal<wxutil::CDCHelper>()->wrapText(label, area.width, font);
+    const wxArrayString lines = wxSplit(wrapped, '\n', '\0');
+    const int lineHeight = dc.GetCharHeight();
+    int y = (area.height - int(lines.size()) * lineHeight) / 2 + area.y;
+    for (const wxString& line : lines) {
+        // Runs between two asterisks are bold; an unpaired asterisk is dropped.
+        std::vector<std::pair<wxString, bool>> runs{{wxString(), false}};
+        const int stars = line.Freq('*');
+        int seen = 0;
+        for (wxUniChar c : line) {
+            if (c == '*') {
+                ++seen;
+                if (seen > stars - stars % 2) continue;
+                runs.emplace_back(wxString(), seen % 2 == 1);
+                continue;
+            }
+            runs.back().first += c;
+        }
+        int width = 0;
+        for (const auto& [text, isBold] : runs) {
+            dc.SetFont(isBold ? bold : font);
+            width += dc.GetTextExtent(text).x;
+        }
+        int x = area.x;
+        if (alignment & wxALIGN_CENTER_HORIZONTAL) x = area.x + (area.width - width) / 2;
+        for (const auto& [text, isBold] : runs) {
+            if (text.empty()) continue;
+            dc.SetFont(isBold ? bold : font);
+            dc.DrawText(text, x, y);
+            x += dc.GetTextExtent(text).x;
+        }
+        y += lineHeight;
+    }
+    dc.SetFont(font);
 }
 
 template <class T>

@@ -73,7 +73,9 @@ public:
     // Draws the current state into dc (size the control's). Raises "No state data available" when
     // fewer states are stored than the current state's index.
     void drawState(wxDC& dc, const wxSize& size);
-    wxSize measureState(int state);
+    // The state's size; extraWidth replaces the default label padding, extraHeight is a minimum.
+    wxSize measureState(int state, int extraWidth = 0, int extraHeight = 0);
+    const wxBitmap* getBackBuffer() const { return m_buffer.get(); }
 
     bool sizeToBitmap = true;
     bool requireBitmap = true;
@@ -97,6 +99,8 @@ private:
     void onKey(wxKeyEvent& event);
     void activate();
     void drawPlain(wxDC& dc, const wxSize& size);
+    void drawLabel(wxDC& dc, const wxString& label, const wxRect& area, const wxFont& font, const wxColour& colour,
+                   int alignment);
 
     vesk::P<CBitmapControlStateManager> m_stateManager;
     wxSize m_bufferSize;
