@@ -412,6 +412,7 @@ TEST_F(EditorControls, SplitterLookAndKeptGrip) {
         auto* splitter = new med::CDivadAvidavSplitterWindow();
         EXPECT_EQ(splitter->getSashThickness(), dpi == 96 ? 5 : 10);
         splitter->Create(frame, wxID_ANY);
+        EXPECT_EQ(splitter->GetSashSize(), dpi == 96 ? 5 : 10) << "the width wx lays the panes out with";
         ASSERT_EQ(splitter->sashImages().count(0), 1u);
         EXPECT_TRUE(shows(splitter->sashImages().at(0)->getBitmap(), "splitter_grabber_dots.png"));
         ASSERT_NE(splitter->getGrip(false, 40), nullptr) << "the grip is shown";
@@ -494,6 +495,48 @@ TEST_F(EditorControls, MissingStateBitmapLogsOnceAndPaintsPlain) {
         settle();
     }
     EXPECT_EQ(count(log->text, "No state bitmap available"), 1u) << log->text;
+}
+
+TEST_F(EditorControls, ScaledCopiesNeverGoStale) {
+    med::test::ScopedDpi dpi(192);
+    auto* button = new med::CDivadAvidavBitmapButton(frame, wxID_ANY, "");
+    button->useDevicePixels = false;
+    const wxColour colours[] = {*wxRED, *wxBLUE};
+    // Freed bitmaps make room for new ones at the same addresses; each paint must show the new one.
+    for (int i = 0; i < 20; ++i) {
+        const wxColour& c = colours[i % 2];
+        wxImage image(10, 10);
+        image.SetRGB(wxRect(0, 0, 10, 10), c.Red(), c.Green(), c.Blue());
+        button->setStateBitmap(0, new wxBitmap(image), true);
+        EXPECT_EQ(button->measureState(0), wxSize(20, 20));
+        const wxImage shown = drawn(wxSize(20, 20), [&](wxDC& dc) { button->drawState(dc, wxSize(20, 20)); });
+        ASSERT_EQ(at(shown, 15, 15), c) << i;
+    }
+}
+
+TEST_F(EditorControls, AStateAtTheCountHasNoData) {
+    // A derived button naming the first state past its five.
+    struct CAtTheCount : med::CDivadAvidavBitmapButton {
+        using CDivadAvidavBitmapButton::CDivadAvidavBitmapButton;
+        int state = 0;
+        int getCurrentState() override { return state; }
+    };
+    auto* button = new CAtTheCount(frame, wxID_ANY, "c");
+    wxBitmap face(4, 4);
+    button->setStateBitmap(0, &face, false);
+    wxBitmap scratch(4, 4);
+    wxMemoryDC dc(scratch);
+    for (int state : {0, 4}) {
+        button->state = state;
+        EXPECT_NO_THROW(button->drawState(dc, wxSize(4, 4))) << state;
+    }
+    button->state = 5;
+    try {
+        button->drawState(dc, wxSize(4, 4));
+        ADD_FAILURE() << "state 5 of 5 drew";
+    } catch (const vesk::CError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "No state data available");
+    }
 }
 
 TEST_F(EditorControls, HundredDialogsComeAndGo) {

@@ -1,5 +1,7 @@
 #include "med/DivadAvidavSplitterWindow.h"
 
+#include <wx/renderer.h>
+
 #include <exception>
 
 #include "med/Helpers.h"
@@ -9,9 +11,35 @@ namespace med {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDivadAvidavSplitterWindow, common::components::wx::CSplitterWindow);
 
+namespace {
+
+// wx takes the sash width from the renderer only; this one answers ours for our splitters and leaves
+// everything else to the renderer that was in place.
+class CSashWidthRenderer : public wxDelegateRendererNative {
+public:
+    explicit CSashWidthRenderer(wxRendererNative& previous) : wxDelegateRendererNative(previous) {}
+    wxSplitterRenderParams GetSplitterParams(const wxWindow* window) override {
+        wxSplitterRenderParams params = wxDelegateRendererNative::GetSplitterParams(window);
+        if (auto* ours = wxDynamicCast(const_cast<wxWindow*>(window), CDivadAvidavSplitterWindow))
+            return wxSplitterRenderParams(ours->getSashThickness(), params.border, params.isHotSensitive);
+        return params;
+    }
+};
+
+void installSashWidthRenderer() {
+    static wxRendererNative* previous = nullptr;  // the delegate keeps using it for the process's life
+    if (previous) return;
+    wxRendererNative& current = wxRendererNative::Get();
+    previous = wxRendererNative::Set(new CSashWidthRenderer(current));
+    if (!previous) previous = &current;
+}
+
+}  // namespace
+
 CDivadAvidavSplitterWindow::CDivadAvidavSplitterWindow() {
     m_sashImages.clear();
     m_sashThickness = scaleForDpi(5);
+    installSashWidthRenderer();
     auto skin = vesk::getGlobal<CSkinManager>();
     if (!skin) return;
     try {
