@@ -363,7 +363,7 @@ bool CDivadAvidavButton::Enable(bool enable) {
 int CDivadAvidavButton::currentFace() const {
     if (m_pressed) return 2;
     if (!IsEnabled()) return 3;
-    if (HasCapture() || (IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition()))) return 1;
+    if (HasCapture() || m_hover) return 1;
     return 0;
 }
 
@@ -455,6 +455,11 @@ wxSize CDivadAvidavButton::DoGetBestSize() const {
 void CDivadAvidavButton::onMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
     const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    // Followed from events: asking the X server for the pointer on every paint costs a round trip.
+    if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION)
+        m_hover = inside;
+    else if (type == wxEVT_LEAVE_WINDOW)
+        m_hover = false;
     if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && IsEnabled()) {
         if (!HasCapture()) CaptureMouse();
         m_pressed = true;

@@ -170,6 +170,7 @@ private:
     int32_t m_style = 1;
     bool m_wrapLabel = false;
     bool m_pressed = false;
+    bool m_hover = false;
     int m_faceLoads = 0;
     wxDECLARE_DYNAMIC_CLASS(CDivadAvidavButton);
 };

@@ -280,7 +280,8 @@ void TBitmapControlBase<T>::SetValue(bool checked) {
 
 template <class T>
 bool TBitmapControlBase<T>::isMouseInside() const {
-    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
+    // Followed from the pointer's events: asking the X server on every paint costs a round trip.
+    return m_hover;
 }
 
 template <class T>
@@ -486,9 +487,12 @@ void TBitmapControlBase<T>::drawLabel(wxDC& dc, const wxString& label, const wxR
                                       const wxColour& colour, int alignment) {
     dc.SetFont(font);
     dc.SetTextForeground(colour);
-    const wxFont bold = font.Bold();
-    const wxString wrapped = vesk::getGlobal<wxutil::CDCHelper>()->wrapText(label, area.width, font);
-    const wxArrayString lines = wxSplit(wrapped, '\n', '\0');
+    const bool starred = label.Find('*') != wxNOT_FOUND;
+    const wxFont bold = starred ? font.Bold() : font;
+    // Most labels fit on one line: measuring once spares the word-by-word wrap.
+    const bool fits = label.Find('\n') == wxNOT_FOUND && dc.GetTextExtent(label).x <= area.width;
+    const wxString wrapped = fits ? label : vesk::getGlobal<wxutil::CDCHelper>()->wrapText(label, area.width, font);
+    const wxArrayString lines = fits ? wxArrayString(1, &label) : wxSplit(wrapped, '\n', '\0');
     const int lineHeight = dc.GetCharHeight();
     int y = (area.height - int(lines.size()) * lineHeight) / 2 + area.y;
     for (const wxString& line : lines) {
@@ -505,18 +509,20 @@ void TBitmapControlBase<T>::drawLabel(wxDC& dc, const wxString& label, const wxR
             }
             runs.back().first += c;
         }
+        std::vector<int> widths;
         int width = 0;
         for (const auto& [text, isBold] : runs) {
-            dc.SetFont(isBold ? bold : font);
-            width += dc.GetTextExtent(text).x;
+            if (starred) dc.SetFont(isBold ? bold : font);
+            widths.push_back(text.empty() ? 0 : dc.GetTextExtent(text).x);
+            width += widths.back();
         }
         int x = area.x;
         if (alignment & wxALIGN_CENTER_HORIZONTAL) x = area.x + (area.width - width) / 2;
-        for (const auto& [text, isBold] : runs) {
-            if (text.empty()) continue;
-            dc.SetFont(isBold ? bold : font);
-            dc.DrawText(text, x, y);
-            x += dc.GetTextExtent(text).x;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (runs[r].first.empty()) continue;
+            if (starred) dc.SetFont(runs[r].second ? bold : font);
+            dc.DrawText(runs[r].first, x, y);
+            x += widths[r];
         }
         y += lineHeight;
     }
@@ -566,9 +572,14 @@ template <class T>
 void TBitmapControlBase<T>::onMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
     const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION)
+        m_hover = inside;
+    else if (type == wxEVT_LEAVE_WINDOW)
+        m_hover = false;
     if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && IsEnabled()) {
         if (!HasCapture()) CaptureMouse();
         m_pressed = true;
+        m_hover = inside;
         SetFocus();
     } else if (type == wxEVT_LEFT_UP) {
         const bool fire = m_pressed && inside && IsEnabled();

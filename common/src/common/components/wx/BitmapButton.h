@@ -110,6 +110,7 @@ private:
     int m_badgeCount = 0;
     bool m_checked = false;
     bool m_pressed = false;
+    bool m_hover = false;
     bool m_drawFailed = false;
     bool m_failureLogged = false;
     // Each entry keeps its source alive, so no freed bitmap's data can come back under the same key.
