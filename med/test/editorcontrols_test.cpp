@@ -21,6 +21,7 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 #include "common/components/wx/XmlHandlers.h"
 #include "med/DivadAvidavSplitterWindow.h"
@@ -175,7 +176,9 @@ TEST_F(EditorControls, LayoutMakesEveryClassAndClicksSendTheirEvents) {
     for (const char* name : {"bitmap", "bitmaptoggle", "labeled", "labeledtoggle", "blinking", "movie", "ok", "picture"}) {
         wxWindow* window = wxWindow::FindWindowByName(name, panel);
         const size_t before = heard.size();
-        simulator.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(5, 5));
+        const wxPoint target = window->GetScreenRect().GetPosition() + wxPoint(5, 5);
+        simulator.MouseMove(target);
+        vesk::test::pumpEvents([&] { return wxGetMousePosition() == target; }, 3000, true);
         settle();
         simulator.MouseClick();
         EXPECT_TRUE(vesk::test::pumpEvents([&] { return heard.size() > before; }, 3000, true)) << name;
@@ -552,7 +555,20 @@ TEST_F(EditorControls, HundredDialogsComeAndGo) {
 
 }  // namespace
 
+// The tests drive the pointer: each run gets an X server of its own, so that parallel tests never steal
+// each other's clicks.
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    vesk::test::CPrivateDisplay display;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        if (display.start()) {
+            setenv("DISPLAY", display.name().c_str(), 1);
+            unsetenv("XAUTHORITY");
+        } else {
+            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        }
+    }
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med_editorcontrols_test", g_root);
 }
