@@ -3,6 +3,7 @@
 
 #include "med/DivadAvidavApp.h"
 #include "common/components/wx/XmlHandlers.h"
+#include "med/EditorXmlHandlers.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
@@ -22,6 +23,7 @@ bool CDivadAvidavApp::loadXrc() {
     wxXmlResource* resources = wxXmlResource::Get();
     resources->InitAllHandlers();
     common::components::wx::addBitmapControlXmlHandler();
+    addEditorControlsXmlHandler();
     wxFileName layout(m_skinDir.GetPath(), "med.xrc");
     if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
         showMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
