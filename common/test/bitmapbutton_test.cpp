@@ -18,6 +18,7 @@
 
 #include "../../vesk/test/pump_support.h"
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/ImagePainter.h"
 #include "common/components/wx/QualityBitmapGauge.h"
 #include "common/components/wx/SplitterWindow.h"
 #include "common/components/wx/TitleWindow.h"
@@ -335,6 +336,32 @@ TEST_F(Layout, BadgeFollowsItsNumber) {
     EXPECT_EQ(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), side("10")) << "made again for the new number";
     button->setBadgeCount(10000);
     EXPECT_GT(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), nine) << "a longer number makes a wider badge";
+}
+
+TEST_F(Layout, KeptSlicesMatchThePainterAndFollowTheSize) {
+    wxImage image(30, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) image.SetRGB(x, y, x * 8, y * 8, (x + y) * 4);
+    const wxBitmap face(image);
+    auto* button = make("");
+    button->setStateBitmap(0, new wxBitmap(face), true, wxPoint(5, 6), wxPoint(7, 4));
+    for (const wxSize size : {wxSize(100, 40), wxSize(60, 50), wxSize(100, 40)}) {
+        const wxImage ours = paint(button, size);
+        const wxImage painter = drawn(
+            [&](wxDC& dc) {
+                graphics::CImagePainterDC(&dc, 0).paint(graphics::CRectD(0, 0, size.x, size.y), face,
+                                                       graphics::CScaleMargins::fromInts(5, 6, 7, 4), 1.0);
+            },
+            size);
+        int worst = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const wxColour a = at(ours, x, y), b = at(painter, x, y);
+                worst = std::max(worst, std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+                                            std::abs(a.Blue() - b.Blue()));
+            }
+        EXPECT_LE(worst, 24) << size.x << "x" << size.y;
+    }
 }
 
 TEST_F(Controls, MissingStateDataDrawsPlainAndLogsOnce) {

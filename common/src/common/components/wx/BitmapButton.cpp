@@ -418,9 +418,14 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
     if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) {
         const wxPoint lt = scalePoint(state->getBitmapMarginsLeftTop());
         const wxPoint rb = scalePoint(state->getBitmapMarginsRightBottom());
-        graphics::CImagePainterDC painter(&dc, 0);
-        painter.paint(graphics::CRectD(0, 0, size.x, size.y), scaleBitmap(*bitmap),
-                      graphics::CScaleMargins::fromInts(lt.x, lt.y, rb.x, rb.y), 1.0);
+        const wxBitmap& face = scaleBitmap(*bitmap);
+        if (const wxBitmap* sliced = nineSliced(face, size, lt, rb)) {
+            dc.DrawBitmap(*sliced, 0, 0, true);
+        } else {
+            graphics::CImagePainterDC painter(&dc, 0);
+            painter.paint(graphics::CRectD(0, 0, size.x, size.y), face,
+                          graphics::CScaleMargins::fromInts(lt.x, lt.y, rb.x, rb.y), 1.0);
+        }
     }
 
     wxRect textArea = all;
@@ -480,6 +485,47 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
             dc.DrawText(number, at.x + (side - extent.x) / 2, at.y + (side - extent.y) / 2);
         }
     }
+}
+
+template <class T>
+const wxBitmap* TBitmapControlBase<T>::nineSliced(const wxBitmap& face, const wxSize& size, const wxPoint& lt,
+                                                  const wxPoint& rb) {
+    // Only the common case, a face no bigger than the control with margins inside it; the painter does
+    // the rest. Rescaling the slices on every paint was most of a button's drawing time.
+    const int fw = face.GetWidth(), fh = face.GetHeight();
+    if (size.x < fw || size.y < fh || lt.x < 0 || lt.y < 0 || rb.x < 0 || rb.y < 0 || lt.x + rb.x >= fw ||
+        lt.y + rb.y >= fh || (lt == wxPoint() && rb == wxPoint()))
+        return nullptr;
+    SSliced& entry = m_sliced[face.GetRefData()];
+    if (entry.painted.IsOk() && entry.size == size && entry.lt == lt && entry.rb == rb) return &entry.painted;
+    wxImage source = face.ConvertToImage();
+    if (!source.HasAlpha()) source.InitAlpha();
+    wxImage out(size.x, size.y);
+    out.InitAlpha();
+    std::fill(out.GetAlpha(), out.GetAlpha() + size.x * size.y, 0);
+    const int sx[] = {0, lt.x, fw - rb.x, fw}, dx[] = {0, lt.x, size.x - rb.x, size.x};
+    const int sy[] = {0, lt.y, fh - rb.y, fh}, dy[] = {0, lt.y, size.y - rb.y, size.y};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const wxRect from(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
+            const wxSize to(dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+            if (from.width <= 0 || from.height <= 0 || to.x <= 0 || to.y <= 0) continue;
+            wxImage piece = source.GetSubImage(from);
+            if (piece.GetSize() != to) piece.Rescale(to.x, to.y, wxIMAGE_QUALITY_NORMAL);
+            // Copy, not blend: the slices fill an empty image.
+            for (int y = 0; y < to.y; ++y)
+                for (int x = 0; x < to.x; ++x) {
+                    const int px = dx[col] + x, py = dy[row] + y;
+                    out.SetRGB(px, py, piece.GetRed(x, y), piece.GetGreen(x, y), piece.GetBlue(x, y));
+                    out.SetAlpha(px, py, piece.HasAlpha() ? piece.GetAlpha(x, y) : 255);
+                }
+        }
+    entry.source = face;
+    entry.size = size;
+    entry.lt = lt;
+    entry.rb = rb;
+    entry.painted = wxBitmap(out);
+    return &entry.painted;
 }
 
 template <class T>

@@ -99,6 +99,9 @@ private:
     void onKey(wxKeyEvent& event);
     void activate();
     void drawPlain(wxDC& dc, const wxSize& size);
+    // The face sliced to the control's size, kept until the size or margins change; null when the
+    // image painter must draw it.
+    const wxBitmap* nineSliced(const wxBitmap& face, const wxSize& size, const wxPoint& lt, const wxPoint& rb);
     void drawLabel(wxDC& dc, const wxString& label, const wxRect& area, const wxFont& font, const wxColour& colour,
                    int alignment);
 
@@ -119,6 +122,13 @@ private:
         std::unique_ptr<wxBitmap> scaled;
     };
     std::map<const void*, SScaled> m_scaledBitmaps;
+    struct SSliced {
+        wxBitmap source;  // held for the key's sake, as above
+        wxSize size;
+        wxPoint lt, rb;
+        wxBitmap painted;
+    };
+    std::map<const void*, SSliced> m_sliced;
 };
 
 class CBitmapButton : public TBitmapControlBase<wxButton> {
