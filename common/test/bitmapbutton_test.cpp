@@ -2,6 +2,7 @@
 // with the real pointer, drawn from their states, and failing to plain drawing instead of throwing.
 #include <gtest/gtest.h>
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/log.h>
@@ -11,10 +12,13 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "../../vesk/test/pump_support.h"
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/ImagePainter.h"
 #include "common/components/wx/QualityBitmapGauge.h"
 #include "common/components/wx/SplitterWindow.h"
 #include "common/components/wx/TitleWindow.h"
@@ -171,6 +175,7 @@ TEST_F(Controls, StatesDrawInheritingFromTheirParents) {
 
     // Backgrounds: a gradient needs its second colour, else the fill is solid.
     auto* plain = new CBitmapButton(frame, wxID_ANY, "", wxPoint(0, 0), wxSize(50, 50));
+    plain->requireBitmap = false;
     plain->setStateBackground(0, *wxBLUE, wxNullColour, 1);
     wxImage solidFill = drawn([&](wxDC& dc) { plain->drawState(dc, wxSize(50, 50)); }, wxSize(50, 50));
     EXPECT_EQ(at(solidFill, 0, 0), at(solidFill, 49, 49));
@@ -198,6 +203,165 @@ TEST_F(Controls, BestSizeCoversEveryState) {
     auto* wide = new CBitmapButton(frame, wxID_ANY, "");
     wide->setStateBitmap(0, new wxBitmap(solid(4, 4, *wxRED)), true);
     EXPECT_GE(wide->GetBestSize().x, wxButton::GetDefaultSize().x) << "wx's default size counts without exact fit";
+}
+
+// Label, icon and badge layout; each button paints on black in white so pixels tell what was drawn.
+class Layout : public Controls {
+protected:
+    template <class B = CBitmapButton>
+    B* make(const wxString& label, const wxSize& size = wxSize(200, 40)) {
+        auto* b = new B(frame, wxID_ANY, "", wxPoint(0, 0), size);
+        b->requireBitmap = false;
+        b->setStateBackground(0, *wxBLACK);
+        b->setStateForegroundColour(0, *wxWHITE);
+        b->setStateLabel(0, label);
+        return b;
+    }
+    template <class B>
+    wxImage paint(B* b, const wxSize& size = wxSize(200, 40)) {
+        return drawn([&](wxDC& dc) { b->drawState(dc, size); }, size);
+    }
+    static bool same(const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    }
+    static int litColumns(const wxImage& image, const wxColour& colour) {
+        int n = 0;
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            bool lit = false;
+            for (int y = 0; y < image.GetHeight(); ++y) lit = lit || at(image, x, y) == colour;
+            n += lit;
+        }
+        return n;
+    }
+};
+
+TEST_F(Layout, AsterisksMakeBoldAndAmpersandsGo) {
+    auto* starred = make("*bold*");
+    auto* bold = make("bold");
+    bold->setStateFont(0, starred->GetFont().Bold());
+    EXPECT_TRUE(same(paint(starred), paint(bold))) << "the starred word is drawn bold, without its asterisks";
+    EXPECT_FALSE(same(paint(starred), paint(make("bold")))) << "and not in the plain font";
+    EXPECT_TRUE(same(paint(make("&File")), paint(make("File"))));
+    EXPECT_TRUE(same(paint(make("odd * star")), paint(make("odd  star")))) << "an unpaired asterisk is dropped";
+
+    wxClientDC dc(starred);
+    dc.SetFont(starred->GetFont());
+    EXPECT_EQ(starred->measureState(0).x, dc.GetTextExtent("bold").x + 3 * dc.GetCharWidth())
+        << "measured without the asterisks";
+}
+
+TEST_F(Layout, BestSizeFromTheTextAndItsOffsets) {
+    auto* button = make("Xy");
+    wxClientDC dc(button);
+    dc.SetFont(button->GetFont());
+    const wxSize text = dc.GetMultiLineTextExtent("Xy");
+    const struct {
+        wxPoint before, after;
+        bool beside;
+        int width, height;
+    } cases[] = {
+        {{-1, -1}, {-1, -1}, false, text.x + 3 * dc.GetCharWidth(), (text.y * 11 + 88) / 10},
+        {{4, 3}, {6, 2}, false, text.x + 10, (text.y * 11 + 88) / 10 + 5},
+        {{-5, -4}, {-5, -4}, false, text.x + 3 * dc.GetCharWidth(), (text.y * 11 + 88) / 10},
+        {{-5, -4}, {-5, -4}, true, text.x + 3 * dc.GetCharWidth(), (text.y * 11 + 88) / 10 - 8},
+        {{10, -10}, {10, 5}, true, text.x + 20, (text.y * 11 + 88) / 10 - 5},
+    };
+    for (const auto& c : cases) {
+        button->textBesideIcon = c.beside;
+        button->setStateTextMargins(0, c.before, c.after);
+        EXPECT_EQ(button->measureState(0), wxSize(c.width, c.height)) << c.before.x << "," << c.before.y << " " << c.beside;
+    }
+    EXPECT_EQ((13 * 11 + 88) / 10, 23);
+}
+
+TEST_F(Layout, IconPlacementAndPictureWidths) {
+    auto* button = make("", wxSize(100, 20));
+    button->setStateIcon(0, solid(16, 16, *wxRED), wxALIGN_RIGHT);
+    button->setStateIconOffset(0, wxPoint(4, 0));
+    const wxImage image = paint(button, wxSize(100, 20));
+    EXPECT_NE(at(image, 79, 5), *wxRED);
+    EXPECT_EQ(at(image, 80, 5), *wxRED);
+    EXPECT_EQ(at(image, 95, 5), *wxRED);
+    EXPECT_NE(at(image, 96, 5), *wxRED);
+
+    // A background wider than the label widens a push button, not a toggle.
+    auto* push = make("ab");
+    auto* toggle = make<CBitmapToggleButton>("ab");
+    for (auto* b : std::initializer_list<wxWindow*>{push, toggle}) (void)b;
+    push->setStateBitmap(0, new wxBitmap(solid(300, 10, *wxRED)), true);
+    toggle->setStateBitmap(0, new wxBitmap(solid(300, 10, *wxRED)), true);
+    wxClientDC dc(push);
+    dc.SetFont(push->GetFont());
+    const int label = dc.GetTextExtent("ab").x + 3 * dc.GetCharWidth();
+    EXPECT_EQ(push->measureState(0).x, 300);
+    EXPECT_EQ(toggle->measureState(0).x, label);
+}
+
+TEST_F(Layout, BackBufferGrowsOnlyWhenOutgrown) {
+    auto* button = make("grow", wxSize(100, 40));
+    show();
+    auto paintAt = [&](int w, int h) {
+        button->SetSize(w, h);
+        button->Refresh();
+        button->Update();
+        vesk::test::pumpEvents([] { return false; }, 30, true);
+    };
+    paintAt(100, 40);
+    // A new buffer is made before the old one goes, so its address tells them apart.
+    const wxBitmap* first = button->getBackBuffer();
+    const wxSize initial = first->GetSize();
+    paintAt(initial.x - 10, initial.y - 10);
+    paintAt(initial.x / 2, initial.y);
+    EXPECT_EQ(button->getBackBuffer(), first) << "sizes within the buffer reuse it";
+    EXPECT_EQ(button->getBackBuffer()->GetSize(), initial);
+    paintAt(initial.x + 20, 40);
+    EXPECT_NE(button->getBackBuffer(), first);
+    EXPECT_EQ(button->getBackBuffer()->GetSize(), wxSize(initial.x + 20, initial.y)) << "grown, never shrunk";
+}
+
+TEST_F(Layout, BadgeFollowsItsNumber) {
+    auto* button = make("", wxSize(60, 40));
+    button->setStateBadge(0, new wxBitmap(solid(8, 8, *wxGREEN)), true, *wxGREEN, wxNullFont, wxPoint(0, 0), 0);
+    EXPECT_EQ(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), 0) << "number 0 draws no badge";
+    button->setBadgeCount(9);
+    const int nine = litColumns(paint(button, wxSize(60, 40)), *wxGREEN);
+    wxClientDC dc(button);
+    dc.SetFont(button->GetFont());
+    auto side = [&](const char* number) {
+        const wxSize extent = dc.GetTextExtent(number);
+        return std::max(extent.x, extent.y) + 4;
+    };
+    EXPECT_EQ(nine, side("9"));
+    button->setBadgeCount(10);
+    EXPECT_EQ(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), side("10")) << "made again for the new number";
+    button->setBadgeCount(10000);
+    EXPECT_GT(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), nine) << "a longer number makes a wider badge";
+}
+
+TEST_F(Layout, KeptSlicesMatchThePainterAndFollowTheSize) {
+    wxImage image(30, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) image.SetRGB(x, y, x * 8, y * 8, (x + y) * 4);
+    const wxBitmap face(image);
+    auto* button = make("");
+    button->setStateBitmap(0, new wxBitmap(face), true, wxPoint(5, 6), wxPoint(7, 4));
+    for (const wxSize size : {wxSize(100, 40), wxSize(60, 50), wxSize(100, 40)}) {
+        const wxImage ours = paint(button, size);
+        const wxImage painter = drawn(
+            [&](wxDC& dc) {
+                graphics::CImagePainterDC(&dc, 0).paint(graphics::CRectD(0, 0, size.x, size.y), face,
+                                                       graphics::CScaleMargins::fromInts(5, 6, 7, 4), 1.0);
+            },
+            size);
+        int worst = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const wxColour a = at(ours, x, y), b = at(painter, x, y);
+                worst = std::max(worst, std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+                                            std::abs(a.Blue() - b.Blue()));
+            }
+        EXPECT_LE(worst, 24) << size.x << "x" << size.y;
+    }
 }
 
 TEST_F(Controls, MissingStateDataDrawsPlainAndLogsOnce) {

@@ -7,6 +7,7 @@
 #include "graphics/AnimationImage.h"
 #include "graphics/SkinButton.h"
 #include "med/DivadAvidavApp.h"
+#include "med/EditorXmlHandlers.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
@@ -26,6 +27,7 @@ bool CDivadAvidavApp::loadXrc() {
     wxXmlResource* resources = wxXmlResource::Get();
     resources->InitAllHandlers();
     common::components::wx::addBitmapControlXmlHandler();
+    addEditorControlsXmlHandler();
     wxFileName layout(m_skinDir.GetPath(), "med.xrc");
     if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
         showMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);

@@ -221,7 +221,9 @@ double CMusicManager::getTotalDuration() const {
 // ---- subtitle texts
 
 wxRichTextBuffer* CCreateRichTextBufferFactory::createBuffer(const wxRichTextBuffer* source) {
-    auto* buffer = source ? new wxRichTextBuffer(*source) : new wxRichTextBuffer;
+    // A copy keeps the source's own style.
+    if (source) return new wxRichTextBuffer(*source);
+    auto* buffer = new wxRichTextBuffer;
     buffer->SetBasicStyle(getBasicStyle());
     return buffer;
 }

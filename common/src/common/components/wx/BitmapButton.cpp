@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "graphics/ImagePainter.h"
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
+#include "wxutil/DCHelper.h"
 #include "wxutil/Utils.h"
 
 namespace common::components::wx {
@@ -82,6 +85,13 @@ void TBitmapControlBase<T>::initBitmapControl() {
     m_bestSize = wxSize(0, 0);
     m_bufferSize = wxSize(wxutil::scaleByDPI(300), wxutil::scaleByDPI(200));
     m_buffer = std::make_unique<wxBitmap>(m_bufferSize.x, m_bufferSize.y);
+}
+
+template <class T>
+void TBitmapControlBase<T>::resetStateManager() {
+    m_stateManager = vesk::create<CBitmapControlStateManager>(this);
+    m_bestSize = wxSize(0, 0);
+    InvalidateBestSize();
 }
 
 template <class T>
@@ -213,6 +223,9 @@ void TBitmapControlBase<T>::setStateBadge(int state, wxBitmap* badge, bool takeO
 template <class T>
 void TBitmapControlBase<T>::setBadgeCount(int count) {
     m_badgeCount = count;
+    // The badge's size follows its number's text.
+    for (int i = 0; i < m_stateManager->storedCount(); ++i)
+        if (auto s = m_stateManager->getState(i, false); s && s->getBadge()) m_scaledBitmaps.erase(s->getBadge()->GetRefData());
     Refresh();
 }
 
@@ -267,7 +280,8 @@ void TBitmapControlBase<T>::SetValue(bool checked) {
 
 template <class T>
 bool TBitmapControlBase<T>::isMouseInside() const {
-    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
+    // Followed from the pointer's events: asking the X server on every paint costs a round trip.
+    return m_hover;
 }
 
 template <class T>
@@ -280,37 +294,56 @@ const wxBitmap& TBitmapControlBase<T>::scaleBitmap(const wxBitmap& bitmap) {
     if (useDevicePixels || !bitmap.IsOk()) return bitmap;
     const int w = wxutil::scaleByDPI(bitmap.GetWidth()), h = wxutil::scaleByDPI(bitmap.GetHeight());
     if (w == bitmap.GetWidth() && h == bitmap.GetHeight()) return bitmap;
-    std::unique_ptr<wxBitmap>& scaled = m_scaledBitmaps[&bitmap];
-    if (!scaled || scaled->GetWidth() != w)
-        scaled = std::make_unique<wxBitmap>(bitmap.ConvertToImage().Rescale(w, h, wxIMAGE_QUALITY_HIGH));
-    return *scaled;
+    SScaled& entry = m_scaledBitmaps[bitmap.GetRefData()];
+    if (!entry.scaled || entry.scaled->GetWidth() != w) {
+        entry.source = bitmap;
+        entry.scaled = std::make_unique<wxBitmap>(bitmap.ConvertToImage().Rescale(w, h, wxIMAGE_QUALITY_HIGH));
+    }
+    return *entry.scaled;
 }
 
 template <class T>
-wxSize TBitmapControlBase<T>::measureState(int index) {
+wxSize TBitmapControlBase<T>::measureState(int index, int extraWidth, int extraHeight) {
     m_stateManager->getState(0, false);
     vesk::P<CBitmapControlState> stored = m_stateManager->getState(index, false);
     if (stored && stored->getCachedSize() != wxSize(0, 0)) return stored->getCachedSize();
     vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
     if (!state) return wxSize(0, 0);
+    const wxString text = state->getText().empty() ? wxControl::GetLabel() : state->getText();
+    // Negative text offsets are unset, except beside an icon where they pull the text towards it.
+    wxPoint offsets(0, 0);
+    if (!text.empty()) offsets = scalePoint(state->getTextMarginBefore(!textBesideIcon)) +
+                                 scalePoint(state->getTextMarginAfter(!textBesideIcon));
+    wxSize icon(0, 0);
+    if (wxBitmap* i = state->getIcon(); i && i->IsOk()) {
+        icon = scaleBitmap(*i).GetSize();
+        const wxPoint at = scalePoint(state->getIconOffset(true));
+        const int alignment = state->getIconAlignment();
+        if (!(alignment & wxALIGN_CENTER_HORIZONTAL)) {
+            icon.x += at.x;
+            if (textBesideIcon) offsets.x += icon.x;
+        }
+        if (!(alignment & wxALIGN_CENTER_VERTICAL)) {
+            icon.y += at.y;
+            if (textBesideIcon) offsets.y += icon.y;
+        }
+    }
     wxSize size(0, 0);
-    if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) size = scaleBitmap(*bitmap).GetSize();
-    wxSize text(0, 0);
-    if (!state->getText().empty()) {
+    if (!text.empty()) {
+        wxString shown = wxStripMenuCodes(text, wxStrip_Mnemonics);
+        shown.Replace("*", "");
         wxClientDC dc(this);
         dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
-        text = dc.GetMultiLineTextExtent(wxStripMenuCodes(state->getText()));
-        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
-        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
-        text += wxSize(before.x + after.x, before.y + after.y);
+        const wxSize extent = dc.GetMultiLineTextExtent(shown);
+        const int horizontal = offsets.x + extraWidth;
+        size.x = extent.x + (horizontal > 0 ? horizontal : 3 * dc.GetCharWidth());
+        size.y = (extent.y * 11 + 88) / 10 + offsets.y;
     }
-    wxSize icon(0, 0);
-    if (wxBitmap* i = state->getIcon(); i && i->IsOk()) icon = scaleBitmap(*i).GetSize();
-    if (textBesideIcon)
-        text = wxSize(text.x + icon.x, std::max(text.y, icon.y));
-    else
-        text = wxSize(std::max(text.x, icon.x), std::max(text.y, icon.y));
-    size.IncTo(text);
+    wxSize bitmap(0, 0);
+    if (wxBitmap* b = state->getBitmap(); b && b->IsOk()) bitmap = scaleBitmap(*b).GetSize();
+    // A toggle keeps its label's width; a push button grows to its pictures.
+    if (!kToggle) size.x = std::max({size.x, bitmap.x, icon.x});
+    size.y = std::max({size.y, bitmap.y, icon.y, extraHeight});
     if (stored) stored->setCachedSize(size.x, size.y);
     return size;
 }
@@ -321,7 +354,7 @@ wxSize TBitmapControlBase<T>::DoGetBestSize() const {
     auto* self = const_cast<TBitmapControlBase*>(this);
     wxSize best(0, 0);
     const int count = self->getStateCount();
-    for (int i = 0; i < count; ++i) best.IncTo(self->measureState(i));
+    for (int i = 0; i < count; ++i) best.IncTo(self->measureState(i, 0, 0));
     if (!(GetWindowStyle() & wxBU_EXACTFIT)) best.IncTo(wxButton::GetDefaultSize());
     const wxSize minimum = GetMinSize(), maximum = GetMaxSize();
     best.IncTo(minimum);
@@ -352,9 +385,12 @@ template <class T>
 void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
     m_stateManager->getState(0, false);
     const int index = getCurrentState();
-    if (m_stateManager->storedCount() < index) throw vesk::CError(vesk::String("No state data available"));
+    // A state equal to the count has no entry either.
+    if (m_stateManager->storedCount() <= index) throw vesk::CError(vesk::String("No state data available"));
     vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(index);
     if (!state) throw vesk::CError(vesk::String("No state data available"));
+    if (requireBitmap && !(state->getBitmap() && state->getBitmap()->IsOk()))
+        throw vesk::CError(vesk::String("No state bitmap available"));
 
     const wxString tip = state->getToolTip();
     if ((GetToolTip() ? GetToolTip()->GetTip() : wxString()) != tip) {
@@ -382,50 +418,168 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
     if (wxBitmap* bitmap = state->getBitmap(); bitmap && bitmap->IsOk()) {
         const wxPoint lt = scalePoint(state->getBitmapMarginsLeftTop());
         const wxPoint rb = scalePoint(state->getBitmapMarginsRightBottom());
-        graphics::CImagePainterDC painter(&dc, 0);
-        painter.paint(graphics::CRectD(0, 0, size.x, size.y), scaleBitmap(*bitmap),
-                      graphics::CScaleMargins::fromInts(lt.x, lt.y, rb.x, rb.y), 1.0);
-    }
-
-    wxRect textArea = all;
-    if (wxBitmap* icon = state->getIcon(); icon && icon->IsOk()) {
-        const wxBitmap& shown = scaleBitmap(*icon);
-        const wxRect at = alignIn(all, shown.GetSize(), state->getIconAlignment(), scalePoint(state->getIconOffset(true)));
-        dc.DrawBitmap(shown, at.GetTopLeft(), true);
-        if (textBesideIcon) {
-            textArea.x = at.GetRight() + 1;
-            textArea.width = std::max(0, size.x - textArea.x);
+        const wxBitmap& face = scaleBitmap(*bitmap);
+        if (const wxBitmap* sliced = nineSliced(face, size, lt, rb)) {
+            dc.DrawBitmap(*sliced, 0, 0, true);
+        } else {
+            graphics::CImagePainterDC painter(&dc, 0);
+            painter.paint(graphics::CRectD(0, 0, size.x, size.y), face,
+                          graphics::CScaleMargins::fromInts(lt.x, lt.y, rb.x, rb.y), 1.0);
         }
     }
 
-    if (!state->getText().empty()) {
-        const wxPoint before = scalePoint(state->getTextMarginBefore(true));
-        const wxPoint after = scalePoint(state->getTextMarginAfter(true));
-        textArea.x += before.x;
-        textArea.y += before.y;
-        textArea.width = std::max(0, textArea.width - before.x - after.x);
-        textArea.height = std::max(0, textArea.height - before.y - after.y);
-        dc.SetFont(state->getFont().IsOk() ? state->getFont() : GetFont());
-        dc.SetTextForeground(state->getTextColour().IsOk() ? state->getTextColour() : GetForegroundColour());
-        dc.DrawLabel(state->getText(), textArea, wxALIGN_CENTER);
+    wxRect textArea = all;
+    const wxPoint before = scalePoint(state->getTextMarginBefore(!textBesideIcon));
+    const wxPoint after = scalePoint(state->getTextMarginAfter(!textBesideIcon));
+    textArea.x += before.x;
+    textArea.y += before.y;
+    textArea.width -= before.x + after.x;
+    textArea.height -= before.y + after.y;
+    wxRect badgeArea = all;
+    if (wxBitmap* icon = state->getIcon(); icon && icon->IsOk()) {
+        const wxBitmap& shownIcon = scaleBitmap(*icon);
+        const int alignment = state->getIconAlignment();
+        const wxPoint offset = scalePoint(state->getIconOffset(true));
+        const wxRect iconRect = alignIn(all, shownIcon.GetSize(), alignment, offset);
+        dc.DrawBitmap(shownIcon, iconRect.GetTopLeft(), true);
+        badgeArea = iconRect;
+        if (textBesideIcon) {
+            const int w = shownIcon.GetWidth() + offset.x, h = shownIcon.GetHeight() + offset.y;
+            if (alignment & wxALIGN_RIGHT)
+                textArea.width -= w;
+            else if (!(alignment & wxALIGN_CENTER_HORIZONTAL))
+                textArea.x += w, textArea.width -= w;
+            if (alignment & wxALIGN_BOTTOM)
+                textArea.height -= h;
+            else if (!(alignment & wxALIGN_CENTER_VERTICAL))
+                textArea.y += h, textArea.height -= h;
+        }
     }
+    textArea.width = std::max(0, textArea.width);
+    textArea.height = std::max(0, textArea.height);
+
+    wxString label = state->getText().empty() ? wxControl::GetLabel() : state->getText();
+    label.Replace("&", "");
+    const wxFont font = state->getFont().IsOk() ? state->getFont() : GetFont();
+    wxColour colour = state->getTextColour();
+    if (!colour.IsOk()) colour = UseForegroundColour() ? GetForegroundColour() : *wxBLACK;
+    if (!label.empty()) drawLabel(dc, label, textArea, font, colour, state->getIconAlignment());
 
     if (m_badgeCount > 0) {
         if (wxBitmap* badge = state->getBadge(); badge && badge->IsOk()) {
-            const wxBitmap& shown = scaleBitmap(*badge);
-            const wxPoint at = state->getBadgePosition(all, shown.GetWidth(), shown.GetHeight());
-            dc.DrawBitmap(shown, at, true);
-            dc.SetFont(state->getBadgeFont().IsOk() ? state->getBadgeFont() : GetFont());
-            dc.SetTextForeground(state->getBadgeTextColour());
-            dc.DrawLabel(wxString::Format("%d", m_badgeCount), wxRect(at, shown.GetSize()), wxALIGN_CENTER);
+            const wxFont badgeFont = state->getBadgeFont().IsOk() ? state->getBadgeFont() : GetFont();
+            const wxString number = wxString::Format("%d", m_badgeCount);
+            dc.SetFont(badgeFont);
+            const wxSize extent = dc.GetTextExtent(number);
+            const int side = std::max(extent.x, extent.y) + 4;
+            SScaled& entry = m_scaledBitmaps[badge->GetRefData()];
+            if (!entry.scaled || entry.scaled->GetWidth() != side) {
+                entry.source = *badge;
+                entry.scaled = std::make_unique<wxBitmap>(
+                    badge->ConvertToImage().Rescale(side, side, wxIMAGE_QUALITY_HIGH));
+            }
+            const wxPoint at = state->getBadgePosition(badgeArea, side, side);
+            dc.DrawBitmap(*entry.scaled, at, true);
+            const wxColour badgeColour = state->getBadgeTextColour().IsOk() ? state->getBadgeTextColour() : colour;
+            dc.SetTextForeground(badgeColour);
+            dc.DrawText(number, at.x + (side - extent.x) / 2, at.y + (side - extent.y) / 2);
         }
     }
 }
 
 template <class T>
+const wxBitmap* TBitmapControlBase<T>::nineSliced(const wxBitmap& face, const wxSize& size, const wxPoint& lt,
+                                                  const wxPoint& rb) {
+    // Only the common case, a face no bigger than the control with margins inside it; the painter does
+    // the rest. Rescaling the slices on every paint was most of a button's drawing time.
+    const int fw = face.GetWidth(), fh = face.GetHeight();
+    if (size.x < fw || size.y < fh || lt.x < 0 || lt.y < 0 || rb.x < 0 || rb.y < 0 || lt.x + rb.x >= fw ||
+        lt.y + rb.y >= fh || (lt == wxPoint() && rb == wxPoint()))
+        return nullptr;
+    SSliced& entry = m_sliced[face.GetRefData()];
+    if (entry.painted.IsOk() && entry.size == size && entry.lt == lt && entry.rb == rb) return &entry.painted;
+    wxImage source = face.ConvertToImage();
+    if (!source.HasAlpha()) source.InitAlpha();
+    wxImage out(size.x, size.y);
+    out.InitAlpha();
+    std::fill(out.GetAlpha(), out.GetAlpha() + size.x * size.y, 0);
+    const int sx[] = {0, lt.x, fw - rb.x, fw}, dx[] = {0, lt.x, size.x - rb.x, size.x};
+    const int sy[] = {0, lt.y, fh - rb.y, fh}, dy[] = {0, lt.y, size.y - rb.y, size.y};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const wxRect from(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
+            const wxSize to(dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+            if (from.width <= 0 || from.height <= 0 || to.x <= 0 || to.y <= 0) continue;
+            wxImage piece = source.GetSubImage(from);
+            if (piece.GetSize() != to) piece.Rescale(to.x, to.y, wxIMAGE_QUALITY_NORMAL);
+            // Copy, not blend: the slices fill an empty image.
+            for (int y = 0; y < to.y; ++y)
+                for (int x = 0; x < to.x; ++x) {
+                    const int px = dx[col] + x, py = dy[row] + y;
+                    out.SetRGB(px, py, piece.GetRed(x, y), piece.GetGreen(x, y), piece.GetBlue(x, y));
+                    out.SetAlpha(px, py, piece.HasAlpha() ? piece.GetAlpha(x, y) : 255);
+                }
+        }
+    entry.source = face;
+    entry.size = size;
+    entry.lt = lt;
+    entry.rb = rb;
+    entry.painted = wxBitmap(out);
+    return &entry.painted;
+}
+
+template <class T>
+void TBitmapControlBase<T>::drawLabel(wxDC& dc, const wxString& label, const wxRect& area, const wxFont& font,
+                                      const wxColour& colour, int alignment) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    const bool starred = label.Find('*') != wxNOT_FOUND;
+    const wxFont bold = starred ? font.Bold() : font;
+    // Most labels fit on one line: measuring once spares the word-by-word wrap.
+    const bool fits = label.Find('\n') == wxNOT_FOUND && dc.GetTextExtent(label).x <= area.width;
+    const wxString wrapped = fits ? label : vesk::getGlobal<wxutil::CDCHelper>()->wrapText(label, area.width, font);
+    const wxArrayString lines = fits ? wxArrayString(1, &label) : wxSplit(wrapped, '\n', '\0');
+    const int lineHeight = dc.GetCharHeight();
+    int y = (area.height - int(lines.size()) * lineHeight) / 2 + area.y;
+    for (const wxString& line : lines) {
+        // Runs between two asterisks are bold; an unpaired asterisk is dropped.
+        std::vector<std::pair<wxString, bool>> runs{{wxString(), false}};
+        const int stars = line.Freq('*');
+        int seen = 0;
+        for (wxUniChar c : line) {
+            if (c == '*') {
+                ++seen;
+                if (seen > stars - stars % 2) continue;
+                runs.emplace_back(wxString(), seen % 2 == 1);
+                continue;
+            }
+            runs.back().first += c;
+        }
+        std::vector<int> widths;
+        int width = 0;
+        for (const auto& [text, isBold] : runs) {
+            if (starred) dc.SetFont(isBold ? bold : font);
+            widths.push_back(text.empty() ? 0 : dc.GetTextExtent(text).x);
+            width += widths.back();
+        }
+        int x = area.x;
+        if (alignment & wxALIGN_CENTER_HORIZONTAL) x = area.x + (area.width - width) / 2;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (runs[r].first.empty()) continue;
+            if (starred) dc.SetFont(runs[r].second ? bold : font);
+            dc.DrawText(runs[r].first, x, y);
+            x += widths[r];
+        }
+        y += lineHeight;
+    }
+    dc.SetFont(font);
+}
+
+template <class T>
 void TBitmapControlBase<T>::drawPlain(wxDC& dc, const wxSize& size) {
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.SetBrush(wxBrush(GetBackgroundColour().IsOk() ? GetBackgroundColour()
+                                                     : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.DrawRectangle(wxRect(size));
     dc.SetFont(GetFont());
     dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
@@ -447,10 +601,13 @@ void TBitmapControlBase<T>::onPaint(wxPaintEvent&) {
             drawState(dc, size);
         } catch (const std::exception& e) {
             m_drawFailed = true;
-            vesk::getGlobal<vesk::ILogManager>()->error(
-                "skin", vesk::String::fromStdString(std::string("drawing ") +
-                                                    wxString(GetClassInfo()->GetClassName()).utf8_string() +
-                                                    " failed: " + e.what()));
+            // Once per control: a skin lacking a state would otherwise log on every repaint.
+            if (!m_failureLogged)
+                vesk::getGlobal<vesk::ILogManager>()->error(
+                    "skin", vesk::String::fromStdString(std::string("drawing ") +
+                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() +
+                                                        " failed: " + e.what()));
+            m_failureLogged = true;
         }
     }
     if (m_drawFailed) drawPlain(dc, size);
@@ -461,9 +618,14 @@ template <class T>
 void TBitmapControlBase<T>::onMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
     const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION)
+        m_hover = inside;
+    else if (type == wxEVT_LEAVE_WINDOW)
+        m_hover = false;
     if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && IsEnabled()) {
         if (!HasCapture()) CaptureMouse();
         m_pressed = true;
+        m_hover = inside;
         SetFocus();
     } else if (type == wxEVT_LEFT_UP) {
         const bool fire = m_pressed && inside && IsEnabled();

@@ -47,14 +47,14 @@ public:
     void setStateForegroundColour(int state, const wxColour& colour);
     void setStateTextMargins(int state, const wxPoint& before, const wxPoint& after);
     void setStateToolTip(int state, const wxString& text);
-    void setStateBitmap(int state, wxBitmap* bitmap, bool takeOwnership, const wxPoint& marginsLeftTop = wxPoint(),
-                        const wxPoint& marginsRightBottom = wxPoint());
-    void setStateIcon(int state, const wxBitmap& icon, int alignment);
-    void setStateIcon(int state, wxBitmap* icon, bool takeOwnership, int alignment);
+    virtual void setStateBitmap(int state, wxBitmap* bitmap, bool takeOwnership,
+                                const wxPoint& marginsLeftTop = wxPoint(), const wxPoint& marginsRightBottom = wxPoint());
+    virtual void setStateIcon(int state, const wxBitmap& icon, int alignment);
+    virtual void setStateIcon(int state, wxBitmap* icon, bool takeOwnership, int alignment);
     void setStateIconOffset(int state, const wxPoint& offset);
     void setStateIconAlignment(int state, int alignment);
     void setStateBackground(int state, const wxColour& colour, const wxColour& colour2 = wxNullColour, int mode = 0);
-    void setStateBadge(int state, wxBitmap* badge, bool takeOwnership, const wxColour& textColour = *wxWHITE,
+    virtual void setStateBadge(int state, wxBitmap* badge, bool takeOwnership, const wxColour& textColour = *wxWHITE,
                        const wxFont& font = wxNullFont, const wxPoint& offset = wxPoint(), int alignment = 0x600);
     void setBadgeCount(int count);
     int getBadgeCount() const { return m_badgeCount; }
@@ -73,7 +73,9 @@ public:
     // Draws the current state into dc (size the control's). Raises "No state data available" when
     // fewer states are stored than the current state's index.
     void drawState(wxDC& dc, const wxSize& size);
-    wxSize measureState(int state);
+    // The state's size; extraWidth replaces the default label padding, extraHeight is a minimum.
+    wxSize measureState(int state, int extraWidth = 0, int extraHeight = 0);
+    const wxBitmap* getBackBuffer() const { return m_buffer.get(); }
 
     bool sizeToBitmap = true;
     bool requireBitmap = true;
@@ -84,6 +86,8 @@ protected:
     wxSize DoGetBestSize() const override;
     void DoSetToolTipText(const wxString& tip) override;
     bool isMouseInside() const;
+    // A fresh manager asking the finished object for its states; the old records go.
+    void resetStateManager();
     wxPoint scalePoint(const wxPoint& p) const;
     const wxBitmap& scaleBitmap(const wxBitmap& bitmap);
 
@@ -95,6 +99,11 @@ private:
     void onKey(wxKeyEvent& event);
     void activate();
     void drawPlain(wxDC& dc, const wxSize& size);
+    // The face sliced to the control's size, kept until the size or margins change; null when the
+    // image painter must draw it.
+    const wxBitmap* nineSliced(const wxBitmap& face, const wxSize& size, const wxPoint& lt, const wxPoint& rb);
+    void drawLabel(wxDC& dc, const wxString& label, const wxRect& area, const wxFont& font, const wxColour& colour,
+                   int alignment);
 
     vesk::P<CBitmapControlStateManager> m_stateManager;
     wxSize m_bufferSize;
@@ -104,8 +113,22 @@ private:
     int m_badgeCount = 0;
     bool m_checked = false;
     bool m_pressed = false;
+    bool m_hover = false;
     bool m_drawFailed = false;
-    std::map<const void*, std::unique_ptr<wxBitmap>> m_scaledBitmaps;
+    bool m_failureLogged = false;
+    // Each entry keeps its source alive, so no freed bitmap's data can come back under the same key.
+    struct SScaled {
+        wxBitmap source;
+        std::unique_ptr<wxBitmap> scaled;
+    };
+    std::map<const void*, SScaled> m_scaledBitmaps;
+    struct SSliced {
+        wxBitmap source;  // held for the key's sake, as above
+        wxSize size;
+        wxPoint lt, rb;
+        wxBitmap painted;
+    };
+    std::map<const void*, SSliced> m_sliced;
 };
 
 class CBitmapButton : public TBitmapControlBase<wxButton> {
