@@ -48,6 +48,18 @@ void CTrackListBoxCommonItem::reportDrawError(const wxString& text) {
     if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->logError("Timeline item not drawn: " + text);
 }
 
+void CTrackListBoxCommonItem::drawGuarded(const std::function<void()>& drawing) {
+    try {
+        drawing();
+    } catch (const vesk::CException& e) {
+        reportDrawError(toWx(e.getText()));
+    } catch (const std::exception& e) {
+        reportDrawError(e.what());
+    } catch (...) {
+        reportDrawError("unknown error");
+    }
+}
+
 void CTrackListBoxCommonItem::drawNumber(wxDC& dc, const wxRect& rect) {
     if (m_number <= 0) return;
     const auto& skin = vesk::getGlobal<CSkinManager>();
@@ -100,15 +112,7 @@ void CTrackListBoxBlankItem::writeXml(TiXmlElement& element) {
 }
 
 void CTrackListBoxBlankItem::draw(wxDC& dc, const SRowDrawContext& context) {
-    try {
-        drawUnguarded(dc, context);
-    } catch (const vesk::CException& e) {
-        reportDrawError(toWx(e.getText()));
-    } catch (const std::exception& e) {
-        reportDrawError(e.what());
-    } catch (...) {
-        reportDrawError("unknown error");
-    }
+    drawGuarded([&] { drawUnguarded(dc, context); });
 }
 
 void CTrackListBoxBlankItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {

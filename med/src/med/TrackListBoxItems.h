@@ -2,6 +2,8 @@
 // items that show a media file with thumbnails from the track list's resolver.
 #pragma once
 
+#include <functional>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,8 @@ protected:
     // Drawing errors (a skin file missing, a page that cannot be read) are logged once per item; the
     // item then draws nothing rather than ending the paint.
     void reportDrawError(const wxString& text);
+    // Runs one drawing; whatever it throws is reported as above and goes no further.
+    void drawGuarded(const std::function<void()>& drawing);
     // The slide number over the lower right part of the rectangle.
     void drawNumber(wxDC& dc, const wxRect& rect);
     // The selection look of the picture row's kinds.

@@ -91,15 +91,7 @@ void CTrackListBoxPictureItem::setThumbnails(CTrackListBoxItemResolverCommandEve
 }
 
 void CTrackListBoxPictureItem::draw(wxDC& dc, const SRowDrawContext& context) {
-    try {
-        drawUnguarded(dc, context);
-    } catch (const vesk::CException& e) {
-        reportDrawError(toWx(e.getText()));
-    } catch (const std::exception& e) {
-        reportDrawError(e.what());
-    } catch (...) {
-        reportDrawError("unknown error");
-    }
+    drawGuarded([&] { drawUnguarded(dc, context); });
 }
 
 void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {

@@ -144,15 +144,7 @@ bool CTrackListBoxVideoClipItem::hitTest(int x, int y, const SRowDrawContext& co
 }
 
 void CTrackListBoxVideoClipItem::draw(wxDC& dc, const SRowDrawContext& context) {
-    try {
-        drawUnguarded(dc, context);
-    } catch (const vesk::CException& e) {
-        reportDrawError(toWx(e.getText()));
-    } catch (const std::exception& e) {
-        reportDrawError(e.what());
-    } catch (...) {
-        reportDrawError("unknown error");
-    }
+    drawGuarded([&] { drawUnguarded(dc, context); });
 }
 
 void CTrackListBoxVideoClipItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {

@@ -52,15 +52,7 @@ void CTrackListBoxVideoTransitionItem::writeXml(TiXmlElement& element) {
 }
 
 void CTrackListBoxVideoTransitionItem::draw(wxDC& dc, const SRowDrawContext& context) {
-    try {
-        drawUnguarded(dc, context);
-    } catch (const vesk::CException& e) {
-        reportDrawError(toWx(e.getText()));
-    } catch (const std::exception& e) {
-        reportDrawError(e.what());
-    } catch (...) {
-        reportDrawError("unknown error");
-    }
+    drawGuarded([&] { drawUnguarded(dc, context); });
 }
 
 void CTrackListBoxVideoTransitionItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
