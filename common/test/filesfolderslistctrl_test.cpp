@@ -22,6 +22,7 @@
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
+#include "skin_test_support.h"
 #include "graphics/WxText.h"
 #include "tree_test_support.h"
 #include "vesk/Time.h"
@@ -972,14 +973,7 @@ TEST_F(FilesFoldersListCtrlUI, FoldersRenameUnlessTheNameIsTaken) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vesk::test::CPrivateDisplay display;
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        if (!display.start()) {
-            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-        } else {
-            setenv("DISPLAY", display.name().c_str(), 1);
-            unsetenv("XAUTHORITY");
-        }
-    }
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("filesfolderslistctrl_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     const int result = RUN_ALL_TESTS();

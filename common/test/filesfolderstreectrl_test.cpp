@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "skin_test_support.h"
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
 #include "private_display.h"
 #include "pump_support.h"
@@ -741,14 +742,7 @@ TEST(FilesFoldersTreeLocations, ResolveAndFolderURIs) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vesk::test::CPrivateDisplay display;
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        if (!display.start()) {
-            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-        } else {
-            setenv("DISPLAY", display.name().c_str(), 1);
-            unsetenv("XAUTHORITY");
-        }
-    }
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("filesfolderstreectrl_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     const int result = RUN_ALL_TESTS();

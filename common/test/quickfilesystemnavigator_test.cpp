@@ -19,6 +19,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "skin_test_support.h"
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
 #include "common/components/wx/QuickFileSystemNavigatorPanel.h"
 #include "common/components/wx/QuickFileSystemNavigatorWindow.h"
@@ -397,14 +398,7 @@ TEST_F(Panel, NoEditingForAShellItemWithoutPath) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vesk::test::CPrivateDisplay display;
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        if (!display.start()) {
-            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-        } else {
-            setenv("DISPLAY", display.name().c_str(), 1);
-            unsetenv("XAUTHORITY");
-        }
-    }
+    common::test::usePrivateDisplay(display);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("quickfilesystemnavigator_test"));
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     const int result = RUN_ALL_TESTS();

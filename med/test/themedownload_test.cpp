@@ -23,7 +23,6 @@
 #include "med_test_support.h"
 #include "test_certificates.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -22,7 +22,6 @@
 #include "med_test_support.h"
 #include "test_certificates.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -973,36 +973,32 @@ void CView::updateCursor(CGraphicElement* hit) {
     SetCursor(cursor ? *cursor : wxCursor(wxCURSOR_ARROW));
 }
 
-void CView::onButtonDown(wxMouseEvent& event) {
-    event.Skip();
-    if (!m_document) return;
+vesk::P<CGraphicElement> CView::hitTestAtPointer(const wxMouseEvent& event) {
     wxClientDC dc(this);
     CPaintContext context(&dc, nullptr);
     context.updateRect = getDrawingRect(true);
     preparePaintContext(context);
-    auto hit = hitTest(event.GetX(), event.GetY(), context, 0x11);
+    return hitTest(event.GetX(), event.GetY(), context, 0x11);
+}
+
+void CView::onButtonDown(wxMouseEvent& event) {
+    event.Skip();
+    if (!m_document) return;
+    auto hit = hitTestAtPointer(event);
     onElementButtonDown(event, hit.get());
 }
 
 void CView::onButtonUp(wxMouseEvent& event) {
     event.Skip();
     if (!m_document) return;
-    wxClientDC dc(this);
-    CPaintContext context(&dc, nullptr);
-    context.updateRect = getDrawingRect(true);
-    preparePaintContext(context);
-    auto hit = hitTest(event.GetX(), event.GetY(), context, 0x11);
+    auto hit = hitTestAtPointer(event);
     onElementButtonUp(event, hit.get());
 }
 
 void CView::onLeftDClick(wxMouseEvent& event) {
     event.Skip();
     if (!m_document) return;
-    wxClientDC dc(this);
-    CPaintContext context(&dc, nullptr);
-    context.updateRect = getDrawingRect(true);
-    preparePaintContext(context);
-    auto hit = hitTest(event.GetX(), event.GetY(), context, 0x11);
+    auto hit = hitTestAtPointer(event);
     onElementDClick(event, hit.get());
 }
 

@@ -204,6 +204,8 @@ public:
     virtual void addAccelerators(std::vector<AcceleratorEntry>& entries);
     virtual wxString getCommandLabel(int id, const wxString& accelerator);
     virtual vesk::P<CGraphicElement> hitTest(double x, double y, const CPaintContext& context, int mask);
+    // The element under the pointer of a button event, as the button handlers hit-test it.
+    vesk::P<CGraphicElement> hitTestAtPointer(const wxMouseEvent& event);
     virtual void paintCanvas(wxDC& dc, int width, int height);
     virtual void paintContent(CPaintContext& context);
     virtual void paintDocument(CPaintContext& context, const vesk::P<CGraphicContainer>& document);
