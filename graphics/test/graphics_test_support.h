@@ -5,23 +5,39 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
+#include "private_display.h"
 #include "wx_test_support.h"
 
 namespace graphics::test {
 
 // Fontconfig reads its configuration once, when wx first asks for a font: set it before that.
+// Tests that drive the pointer ask for a display of their own: the other tests of a run share the outer one.
 class GraphicsEnvironment : public vesk::test::WxEnvironment {
 public:
-    explicit GraphicsEnvironment(const char* name) : WxEnvironment(name) {}
+    explicit GraphicsEnvironment(const char* name, bool privateDisplay = false)
+        : WxEnvironment(name), m_private(privateDisplay) {}
     void SetUp() override {
         setenv("FONTCONFIG_FILE", GRAPHICS_FONTS_CONF, 1);
+        if (m_private) {
+            if (m_display.start()) {
+                setenv("DISPLAY", m_display.name().c_str(), 1);
+                unsetenv("XAUTHORITY");
+            } else {
+                fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+            }
+        }
         WxEnvironment::SetUp();
     }
+
+private:
+    bool m_private;
+    vesk::test::CPrivateDisplay m_display;
 };
 
 // The document rendered with alpha, one document unit to one pixel, with a pixel of margin.

@@ -25,7 +25,7 @@ using namespace graphics::components;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_view_test"));
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_view_test", true));
 
 vesk::P<CGraphicContainer> pageWith(const CRectD& box, std::initializer_list<CRectD> rects = {}) {
     vesk::P<CGraphicContainer> doc(new CGraphicDocument());
