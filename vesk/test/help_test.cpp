@@ -21,7 +21,7 @@ namespace {
 
 // The English help the repository builds with lang/help/build_help.sh.
 std::string helpFile() {
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "lang" / "DivadAvidav-en-us.chm").native();
+    return (fs::path(VESK_TEST_DIR).parent_path().parent_path() / "lang" / "DivadAvidav-en-us.chm").native();
 }
 
 void pump() {

@@ -22,9 +22,13 @@ namespace vesk::test {
 
 inline P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdString(path)); }
 
-// A fixture of vesk/test/data, found beside this header.
+// A fixture of vesk/test/data. The folder comes from the build where it can: a compiler cache may turn
+// __FILE__ into a relative path.
+#ifndef VESK_TEST_DIR
+#define VESK_TEST_DIR std::filesystem::path(__FILE__).parent_path().string()
+#endif
 inline std::string dataFile(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+    return (std::filesystem::path(VESK_TEST_DIR) / "data" / name).string();
 }
 
 inline std::string readAll(const std::string& path) {
