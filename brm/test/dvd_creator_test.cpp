@@ -104,8 +104,12 @@ TEST(DvdCreator, TheEnginesFailureIsTheErrorAndTheFoldersStay) {
     std::ifstream in(BRM_TEST_DATA "/full_content.xml", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    // Without the extras page the main page's buttons show a page the engine does not know.
+    std::string broken = text.str();
+    const size_t extras = broken.find("<page id=\"extras\"");
+    broken.erase(extras, broken.find("</pages>") - extras);
     TiXmlDocument document;
-    moviedisc::infilexml::xml::parseText(text.str(), document);
+    moviedisc::infilexml::xml::parseText(broken, document);
     vesk::P<brm::discmenuxml::CContent> content = vesk::create<brm::discmenuxml::CContent>();
     content->read(document.FirstChildElement());
 
@@ -115,12 +119,13 @@ TEST(DvdCreator, TheEnginesFailureIsTheErrorAndTheFoldersStay) {
     try {
         creator->create(folderURI(root / "dest").get(), folderURI(root / "work").get(), &folders, &files, nullptr,
                         nullptr, nullptr, nullptr, content.get(), 1ull << 30, nullptr);
-        ADD_FAILURE() << "the engine has no DVD authoring yet";
+        ADD_FAILURE() << "no error";
     } catch (const CError& e) {
         EXPECT_EQ(e.getType().toStdString(), "Moviediscerror");
         EXPECT_THAT(e.getText().toStdString(), testing::StartsWith("String: "));
         EXPECT_THAT(e.getText().toStdString(), HasSubstr("\nWhat: "));
         EXPECT_THAT(e.getText().toStdString(), HasSubstr("\n\nXml:\n"));
+        EXPECT_THAT(e.getText().toStdString(), HasSubstr("shows the unknown menu extras"));
     }
     EXPECT_TRUE(fs::is_directory(root / "dest/VIDEO_TS"));
     EXPECT_TRUE(fs::is_directory(root / "dest/AUDIO_TS"));

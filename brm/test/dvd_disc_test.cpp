@@ -15,6 +15,7 @@
 #ifdef BRM_HAVE_DVDREAD
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
+#include <dvdread/nav_read.h>
 #endif
 
 #include "brm/discmenuxml/Menu.h"
@@ -240,18 +241,115 @@ TEST_F(DvdDisc, ADvdauthorFailureIsTheErrorWithItsMessages) {
     EXPECT_TRUE(fs::is_empty(tempFolder()));
 }
 
-TEST_F(DvdDisc, AJobWithMenusIsRefusedUntilMenusAreAuthored) {
-    std::ifstream in(BRM_TEST_DATA "/full_content.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+namespace {
+
+// A blank track of a colour, placed by fractions of the frame.
+std::string blankTrack(double seconds, const char* colour, const char* placement = "") {
+    const std::string d = std::to_string(seconds);
+    return "<track start=\"0\" duration=\"" + d + "\" index=\"0\" enabled=\"1\" " + placement +
+           "><filter src=\"blankfilter/filter_blank.filter\"><string name=\"color\" value=\"" + colour +
+           "\"/></filter></track>";
+}
+
+std::string silentAudio(double seconds) {
+    const std::string d = std::to_string(seconds);
+    return "<audiotracklist duration=\"" + d + "\" id=\"\"><track start=\"0\" duration=\"" + d +
+           "\" index=\"0\" enabled=\"1\"><audio duration=\"" + d +
+           "\" starttime=\"0\" volumefactor=\"1\" src=\"silence.wav\" /></track></audiotracklist>";
+}
+
+// A 60-s movie with chapters and a main page of two buttons: the first plays the movie from its second
+// chapter, the second plays all; the arrows move between them. The hover movie paints the two highlights.
+vesk::P<brm::discmenuxml::CContent> menuContent() {
+    std::string text =
+        "<content><display-settings format=\"dvd\" aspect=\"169\" displayformat=\"pal\" width=\"720\" height=\"576\" />"
+        "<infiles><infile type=\"movie\" subtype=\"movie\" id=\"movie0\"><infile id=\"movie0\">"
+        "<videotracklist id=\"v\" duration=\"60\">" + blankTrack(60, "#3366cc") + "</videotracklist>" + silentAudio(60) +
+        "</infile><chapters><chapter time=\"0\"/><chapter time=\"12.5\"/><chapter time=\"30\"/></chapters></infile>"
+        "<infile type=\"background\" subtype=\"background\" id=\"bg0\"><infile>"
+        "<videotracklist duration=\"2\" id=\"\">" + blankTrack(2, "#204060") + "</videotracklist>" + silentAudio(2) +
+        "</infile><chapters /></infile>"
+        "<infile type=\"hover\" subtype=\"background\" id=\"hover0\"><infile><videotracklist duration=\"2\" id=\"\">" +
+        blankTrack(2, "#ff8000", "x=\"0.1\" y=\"0.2\" width=\"0.25\" height=\"0.1\"") +
+        blankTrack(2, "#ffffff", "x=\"0.55\" y=\"0.2\" width=\"0.25\" height=\"0.1\"") + "</videotracklist>" +
+        silentAudio(2) + "</infile><chapters /></infile></infiles>"
+        "<menu><pages><page id=\"mainpage\" title=\"Main\" focused-id=\"btnAll\"><background infile-id=\"bg0\" />"
+        "<hover infile-id=\"hover0\" /><dvd-palette>"
+        "<entry color=\"4294934528\" index=\"0\" alpha=\"255\" red=\"255\" green=\"128\" blue=\"0\" />"
+        "<entry color=\"4294967295\" index=\"1\" alpha=\"255\" red=\"255\" green=\"255\" blue=\"255\" />"
+        "<entry color=\"4278190080\" index=\"2\" alpha=\"255\" red=\"0\" green=\"0\" blue=\"0\" /></dvd-palette>"
+        "<button x=\"0.1\" y=\"0.2\" width=\"0.25\" height=\"0.1\" id=\"btnPlay\"><states /><onSelect>"
+        "<action type=\"play\" infile-id=\"movie0\" chapter=\"1\" /></onSelect>"
+        "<onRight><action type=\"select\" target=\"btnAll\" /></onRight></button>"
+        "<button x=\"0.55\" y=\"0.2\" width=\"0.25\" height=\"0.1\" id=\"btnAll\"><states /><onSelect>"
+        "<action type=\"playall\" target=\"\" /></onSelect>"
+        "<onLeft><action type=\"select\" target=\"btnPlay\" /></onLeft></button>"
+        "</page></pages></menu></content>";
     TiXmlDocument document;
-    moviedisc::infilexml::xml::parseText(text.str(), document);
-    vesk::P<brm::discmenuxml::CContent> menu = vesk::create<brm::discmenuxml::CContent>();
-    menu->read(document.FirstChildElement());
-    try {
-        create(menu.get(), nullptr);
-        ADD_FAILURE() << "no error";
-    } catch (const CError& e) {
-        EXPECT_THAT(e.getText().toStdString(), HasSubstr("DVD menus are not available yet"));
+    moviedisc::infilexml::xml::parseText(text, document);
+    vesk::P<brm::discmenuxml::CContent> c = vesk::create<brm::discmenuxml::CContent>();
+    c->read(document.FirstChildElement());
+    return c;
+}
+
+}  // namespace
+
+TEST_F(DvdDisc, AMenuWithTwoButtonsLoopsBeforeTheTitle) {
+    create(menuContent().get(), nullptr);
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"})
+        EXPECT_TRUE(fs::exists(m_root / "dest/VIDEO_TS" / name)) << name;
+    EXPECT_TRUE(fs::is_empty(tempFolder()));
+    std::string info = run("lsdvd -x " + (m_root / "dest").string());
+    EXPECT_THAT(info, ContainsRegex("Title: 01, Length: 00:0(0:59\\.9|1:00\\.0)"));
+    EXPECT_THAT(info, ContainsRegex("Chapter: 02, Length: 00:00:17\\.[45]"));
+#ifdef BRM_HAVE_DVDREAD
+    dvd_reader_t* disc = DVDOpen((m_root / "dest").c_str());
+    ASSERT_NE(disc, nullptr);
+    // The title set's menu is where first play goes, and it loops.
+    ifo_handle_t* vts = ifoOpen(disc, 1);
+    ASSERT_NE(vts, nullptr);
+    ASSERT_NE(vts->pgci_ut, nullptr);
+    ASSERT_GE(vts->pgci_ut->nr_of_lus, 1);
+    const pgcit_t* menus = vts->pgci_ut->lu[0].pgcit;
+    ASSERT_GE(menus->nr_of_pgci_srp, 1);
+    const pgc_t* menu = menus->pgci_srp[0].pgc;
+    ASSERT_NE(menu->command_tbl, nullptr);
+    ASSERT_GE(menu->command_tbl->nr_of_post, 1);
+    // Its pre command highlights the focused button, the second (SetHL_BTNN 2048).
+    ASSERT_GE(menu->command_tbl->nr_of_pre, 1);
+    const uint8_t* pre = menu->command_tbl->pre_cmds[0].bytes;
+    EXPECT_EQ(std::vector<uint8_t>(pre, pre + 8), (std::vector<uint8_t>{0x56, 0, 0, 0, 0x08, 0, 0, 0}));
+    // The highlight colours reach the menu's palette (Y, Cr, Cb): orange and white.
+    auto inPalette = [&](int y, int cr, int cb) {
+        for (uint32_t c : menu->palette)
+            if (std::abs(int((c >> 16) & 0xff) - y) <= 6 && std::abs(int((c >> 8) & 0xff) - cr) <= 6 &&
+                std::abs(int(c & 0xff) - cb) <= 6)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inPalette(146, 193, 53));
+    EXPECT_TRUE(inPalette(235, 128, 128));
+    ifoClose(vts);
+    // The menu's navigation packet holds both buttons where the page puts them, the second focused.
+    dvd_file_t* vob = DVDOpenFile(disc, 1, DVD_READ_MENU_VOBS);
+    ASSERT_NE(vob, nullptr);
+    std::vector<unsigned char> block(DVD_VIDEO_LB_LEN);
+    bool found = false;
+    for (int n = 0; n < 64 && !found; ++n) {
+        if (DVDReadBlocks(vob, n, 1, block.data()) != 1) break;
+        // A pack whose first packet is private stream 2 with the PCI substream.
+        if (block[38] != 0 || block[39] != 0 || block[40] != 1 || block[41] != 0xbf || block[44] != 0) continue;
+        pci_t pci;
+        navRead_PCI(&pci, block.data() + 0x2d);
+        found = true;
+        EXPECT_EQ(pci.hli.hl_gi.btn_ns, 2);
+        EXPECT_EQ(pci.hli.btnit[0].x_start, 72u);
+        EXPECT_EQ(pci.hli.btnit[1].x_start, 396u);
+        EXPECT_EQ(pci.hli.btnit[0].right, 2);
+        EXPECT_EQ(pci.hli.btnit[1].left, 1);
     }
+    EXPECT_TRUE(found) << "no navigation packet in the menu";
+    DVDCloseFile(vob);
+    DVDClose(disc);
+#endif
 }

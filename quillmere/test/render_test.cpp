@@ -222,6 +222,29 @@ TEST(RenderTest, LayerRules) {
     EXPECT_EQ(f.at(10, 10)[2], 0);
 }
 
+TEST(RenderTest, KeptAlphaLeavesUncoveredPixelsTransparent) {
+    // A menu's highlights: two placed layers, one fading, on nothing.
+    const std::string tracks =
+        "<track start=\"0\" duration=\"10\" x=\"0.5\" y=\"0\" width=\"0.5\" height=\"1\" index=\"6\" enabled=\"1\">"
+        "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#ff8000\"/></filter></track>"
+        "<track start=\"0\" duration=\"10\" x=\"0\" y=\"0\" width=\"0.25\" height=\"1\" index=\"7\" enabled=\"1\">"
+        "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#ffffff\"/></filter></track>";
+    RenderSettings settings;
+    settings.width = 64, settings.height = 36;
+    settings.keepAlpha = true;
+    Renderer renderer(parseMovie(movie(tracks)), settings);
+    Frame f{64, 36, std::vector<uint8_t>(size_t(64) * 36 * 4, 7)};
+    renderer.renderFrame(1.0, f.px.data(), 64 * 4);
+    EXPECT_EQ(f.at(20, 10)[3], 0);   // between the layers: nothing
+    EXPECT_EQ(f.at(20, 10)[2], 0);
+    EXPECT_EQ(f.at(50, 10)[3], 255);
+    EXPECT_EQ(f.at(50, 10)[2], 255);
+    EXPECT_EQ(f.at(50, 10)[1], 128);
+    EXPECT_EQ(f.at(5, 10)[0], 255);
+    // Without it the same frame lies on black.
+    EXPECT_EQ(render(tracks, 1.0, 64, 36).at(20, 10)[3], 255);
+}
+
 TEST(RenderTest, EffectFilesNameBuiltIns) {
     char dir[] = "/tmp/quillmere_effects_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

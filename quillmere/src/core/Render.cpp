@@ -1017,9 +1017,9 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             base = i;
             break;
         }
-    Layer result = base < stack.size() ? std::move(stack[base]) : blackBase();
+    Layer result = base < stack.size() ? std::move(stack[base]) : m_settings.keepAlpha ? Layer(bytes, 0) : blackBase();
     for (size_t i = base < stack.size() ? base + 1 : 0; i < stack.size(); ++i) over(stack[i].data(), result.data(), bytes);
-    if (base + 1 != stack.size())
+    if (base + 1 != stack.size() && !m_settings.keepAlpha)
         for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
     for (int y = 0; y < band.second - band.first; ++y)
         std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);

@@ -26,6 +26,8 @@ struct RenderSettings {
     bool prefetch = true;
     // The texts registered for an embedded infile id (the render context's); none without one.
     std::function<std::vector<std::string>(const std::string&)> infileTexts;
+    // Frames keep their coverage (premultiplied BGRA on transparency) instead of lying on black.
+    bool keepAlpha = false;
 };
 
 // Built-in effects; an effect file names one of these.

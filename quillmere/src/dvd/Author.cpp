@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <cairo.h>
 #include <tinyxml.h>
 
 extern "C" {
@@ -106,11 +107,23 @@ void drain(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVF
     }
 }
 
-// One clip into an MPEG-2 / AC-3 program stream.
-void encodeClip(const Job& job, const Inputs& in, size_t index, const std::string& path, Reporter& report,
-                double& doneSeconds, double totalSeconds, Clock::time_point started) {
-    const Clip& clip = job.clips[index];
-    const std::string part = "movie" + std::to_string(index);
+// What one program stream shows: a clip, or a menu's background.
+struct Stream {
+    std::string part;
+    std::string videoText, soundText;
+    std::vector<double> chapters;
+    // A menu loops its background, which must hold at least one GOP.
+    double minimumSeconds = 0;
+};
+
+double streamSeconds(const Stream& stream) {
+    return std::max(core::parseMovie(stream.videoText).video.duration, stream.minimumSeconds);
+}
+
+// One stream into an MPEG-2 / AC-3 program stream.
+void encodeStream(const Job& job, const Inputs& in, const Stream& clip, const std::string& path, Reporter& report,
+                  double& doneSeconds, double totalSeconds, Clock::time_point started) {
+    const std::string& part = clip.part;
     core::RenderSettings settings;
     settings.width = 720;
     settings.height = job.pal ? 576 : 480;
@@ -118,12 +131,12 @@ void encodeClip(const Job& job, const Inputs& in, size_t index, const std::strin
     settings.parNum = job.pal ? (job.wide ? 64 : 16) : (job.wide ? 32 : 8);
     settings.parDen = job.pal ? (job.wide ? 45 : 15) : (job.wide ? 27 : 9);
     settings.resourceFolders = in.resourceFolders;
-    core::Renderer renderer(core::parseMovie(in.videoText(clip.id)), settings);
-    const std::string soundText = in.audioText ? in.audioText(clip.id) : std::string();
+    core::Renderer renderer(core::parseMovie(clip.videoText), settings);
     std::unique_ptr<core::AudioMixer> mixer;
-    if (!soundText.empty()) mixer = std::make_unique<core::AudioMixer>(core::parseMovie(soundText), 48000);
+    if (!clip.soundText.empty()) mixer = std::make_unique<core::AudioMixer>(core::parseMovie(clip.soundText), 48000);
     const AVRational rate = job.pal ? AVRational{25, 1} : AVRational{30000, 1001};
-    const int64_t frames = int64_t(std::llround(renderer.getDuration() * rate.num / rate.den));
+    const double seconds = std::max(renderer.getDuration(), clip.minimumSeconds);
+    const int64_t frames = int64_t(std::llround(seconds * rate.num / rate.den));
 
     AVFormatContext* rawFormat = nullptr;
     check(avformat_alloc_output_context2(&rawFormat, nullptr, "dvd", path.c_str()), "program stream");
@@ -271,18 +284,23 @@ void encodeClip(const Job& job, const Inputs& in, size_t index, const std::strin
     drain(format.get(), video.get(), videoStream, nullptr, packet.get());
     drain(format.get(), audio.get(), audioStream, nullptr, packet.get());
     check(av_write_trailer(format.get()), "program stream trailer");
-    doneSeconds += renderer.getDuration();
+    doneSeconds += seconds;
 }
 
-// Each chapter on the frame that starts its closed GOP, half a frame late so that dvdauthor takes that GOP.
-std::string chapterList(const std::vector<double>& chapters, AVRational rate) {
+// The chapter starts dvdauthor is given: the title's start, then each chapter on the frame that starts its
+// closed GOP, half a frame late so that dvdauthor takes that GOP.
+std::vector<double> chapterTimes(const std::vector<double>& chapters, AVRational rate) {
     std::vector<double> times{0};
     for (double t : chapters)
         if (t > 0) times.push_back((double(std::llround(t * rate.num / rate.den)) + 0.5) * rate.den / rate.num);
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+std::string chapterList(const std::vector<double>& chapters, AVRational rate) {
     std::string list;
-    for (double t : times) {
+    for (double t : chapterTimes(chapters, rate)) {
         char text[32];
         std::snprintf(text, sizeof text, "%.3f", t);
         list += (list.empty() ? "" : ",") + std::string(text);
@@ -290,42 +308,215 @@ std::string chapterList(const std::vector<double>& chapters, AVRational rate) {
     return list;
 }
 
-// The dvdauthor description, written by the XML writer so that paths are escaped.
-std::string dvdauthorXml(const Job& job, const std::string& dest, const std::vector<std::string>& streams) {
-    TiXmlDocument document;
-    TiXmlElement* root = document.LinkEndChild(new TiXmlElement("dvdauthor"))->ToElement();
-    root->SetAttribute("dest", dest.c_str());
-    TiXmlElement* vmgm = root->LinkEndChild(new TiXmlElement("vmgm"))->ToElement();
-    vmgm->LinkEndChild(new TiXmlElement("fpc"))->LinkEndChild(new TiXmlText("jump title 1;"));
-    TiXmlElement* titles = root->LinkEndChild(new TiXmlElement("titleset"))->LinkEndChild(new TiXmlElement("titles"))->ToElement();
-    TiXmlElement* video = titles->LinkEndChild(new TiXmlElement("video"))->ToElement();
+// The DVD chapter number (from 1) at which a clip's chapter, counted from 0 in the job's order, starts.
+int dvdChapter(const Clip& clip, int chapter, AVRational rate) {
+    if (chapter < 0 || size_t(chapter) >= clip.chapters.size() || clip.chapters[size_t(chapter)] <= 0) return 1;
+    const std::vector<double> times = chapterTimes(clip.chapters, rate);
+    const std::vector<double> one = chapterTimes({clip.chapters[size_t(chapter)]}, rate);
+    auto at = std::find(times.begin(), times.end(), one.back());
+    return at == times.end() ? 1 : int(at - times.begin()) + 1;
+}
+
+AVRational frameRate(const Job& job) { return job.pal ? AVRational{25, 1} : AVRational{30000, 1001}; }
+int frameHeight(const Job& job) { return job.pal ? 576 : 480; }
+
+int buttonNumber(const Menu& menu, const std::string& id) {
+    for (size_t i = 0; i < menu.buttons.size(); ++i)
+        if (menu.buttons[i].id == id) return int(i) + 1;
+    return 0;
+}
+
+// Button ids may hold anything; dvdauthor and spumux see plain numbered names.
+std::string buttonName(int number) { return "b" + std::to_string(number); }
+
+// What entering a button does, as a dvdauthor command; empty for nothing.
+std::string buttonCommand(const Job& job, const Menu& menu, const MenuButton& button) {
+    if (!button.enter) return "";
+    const MenuAction& a = *button.enter;
+    switch (a.kind) {
+        case MenuAction::Kind::Play: {
+            // g0 tells a title whether the next one follows (play all) or the menu comes back.
+            const int title = a.clip >= 0 && size_t(a.clip) < job.clips.size() ? a.clip + 1 : 1;
+            const int chapter = dvdChapter(job.clips[size_t(title - 1)], a.chapter, frameRate(job));
+            return "g0 = 0; jump title " + std::to_string(title) +
+                   (chapter > 1 ? " chapter " + std::to_string(chapter) : std::string()) + ";";
+        }
+        case MenuAction::Kind::PlayAll: return "g0 = 1; jump title 1;";
+        case MenuAction::Kind::Menu:
+            for (size_t i = 0; i < job.menus.size(); ++i)
+                if (job.menus[i].id == a.target) return "jump menu " + std::to_string(i + 1) + ";";
+            throw std::runtime_error("a button of the menu " + menu.id + " shows the unknown menu " + a.target);
+        case MenuAction::Kind::Select: {
+            const int number = buttonNumber(menu, a.target);
+            return number > 0 ? "button = " + std::to_string(number * 1024) + ";" : std::string();
+        }
+    }
+    return "";
+}
+
+TiXmlElement* child(TiXmlNode* parent, const char* name) { return parent->LinkEndChild(new TiXmlElement(name))->ToElement(); }
+
+void videoFormat(const Job& job, TiXmlElement* parent) {
+    TiXmlElement* video = child(parent, "video");
     video->SetAttribute("format", job.pal ? "pal" : "ntsc");
     video->SetAttribute("aspect", job.wide ? "16:9" : "4:3");
     if (job.wide) video->SetAttribute("widescreen", "nopanscan");
-    TiXmlElement* audio = titles->LinkEndChild(new TiXmlElement("audio"))->ToElement();
+    TiXmlElement* audio = child(parent, "audio");
     audio->SetAttribute("format", "ac3");
     audio->SetAttribute("channels", "2");
     audio->SetAttribute("samplerate", "48khz");
-    for (size_t i = 0; i < streams.size(); ++i) {
-        TiXmlElement* pgc = titles->LinkEndChild(new TiXmlElement("pgc"))->ToElement();
-        TiXmlElement* vob = pgc->LinkEndChild(new TiXmlElement("vob"))->ToElement();
-        vob->SetAttribute("file", streams[i].c_str());
-        vob->SetAttribute("chapters", chapterList(job.clips[i].chapters, job.pal ? AVRational{25, 1} : AVRational{30000, 1001}).c_str());
-        if (i + 1 < streams.size())
-            pgc->LinkEndChild(new TiXmlElement("post"))->LinkEndChild(new TiXmlText("jump title " + std::to_string(i + 2) + ";"));
-    }
+}
+
+std::string printed(const TiXmlDocument& document) {
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.CStr();
 }
 
-// dvdauthor, started with an argument vector; its messages go to a log file.
-void runDvdauthor(const std::string& xmlPath, const std::string& logPath, const Job& job, Reporter& report) {
+// The dvdauthor description, written by the XML writer so that paths are escaped. The menus are the title
+// set's: only there can a button start a title at a chapter.
+std::string dvdauthorXml(const Job& job, const std::string& dest, const std::vector<std::string>& streams,
+                         const std::vector<std::string>& menuStreams) {
+    TiXmlDocument document;
+    TiXmlElement* root = child(&document, "dvdauthor");
+    root->SetAttribute("dest", dest.c_str());
+    TiXmlElement* vmgm = child(root, "vmgm");
+    const bool menus = !menuStreams.empty();
+    child(vmgm, "fpc")->LinkEndChild(new TiXmlText(menus ? "jump titleset 1 menu;" : "jump title 1;"));
+    TiXmlElement* titleset = child(root, "titleset");
+    if (menus) {
+        TiXmlElement* list = child(titleset, "menus");
+        videoFormat(job, list);
+        if (job.wide) {
+            TiXmlElement* stream = child(child(list, "subpicture"), "stream");
+            stream->SetAttribute("id", "0");
+            stream->SetAttribute("mode", "widescreen");
+        }
+        for (size_t m = 0; m < job.menus.size(); ++m) {
+            const Menu& menu = job.menus[m];
+            TiXmlElement* pgc = child(list, "pgc");
+            if (m == 0) pgc->SetAttribute("entry", "root");
+            if (const int focused = buttonNumber(menu, menu.focusedButton))
+                child(pgc, "pre")->LinkEndChild(new TiXmlText("button = " + std::to_string(focused * 1024) + ";"));
+            child(pgc, "vob")->SetAttribute("file", menuStreams[m].c_str());
+            for (size_t b = 0; b < menu.buttons.size(); ++b) {
+                const std::string command = buttonCommand(job, menu, menu.buttons[b]);
+                if (command.empty()) continue;
+                TiXmlElement* button = child(pgc, "button");
+                button->SetAttribute("name", buttonName(int(b) + 1).c_str());
+                button->LinkEndChild(new TiXmlText(command));
+            }
+            child(pgc, "post")->LinkEndChild(new TiXmlText("jump cell 1;"));
+        }
+    }
+    TiXmlElement* titles = child(titleset, "titles");
+    videoFormat(job, titles);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        TiXmlElement* pgc = child(titles, "pgc");
+        TiXmlElement* vob = child(pgc, "vob");
+        vob->SetAttribute("file", streams[i].c_str());
+        vob->SetAttribute("chapters", chapterList(job.clips[i].chapters, frameRate(job)).c_str());
+        std::string post;
+        if (i + 1 < streams.size()) post = "jump title " + std::to_string(i + 2) + ";";
+        if (menus) post = (post.empty() ? "" : "if (g0 == 1) " + post + " ") + "call menu entry root;";
+        if (!post.empty()) child(pgc, "post")->LinkEndChild(new TiXmlText(post));
+    }
+    return printed(document);
+}
+
+// The highlight picture of a menu: the first frame of its hover infile, each covered pixel in the nearest of
+// the three highlight colours, the rest transparent (spumux takes at most four colours).
+void writeHighlight(const Job& job, const Inputs& in, const Menu& menu, const std::string& png) {
+    const int W = 720, H = frameHeight(job);
+    std::vector<uint8_t> bgra(size_t(W) * H * 4, 0);
+    if (!menu.hoverId.empty()) {
+        core::RenderSettings settings;
+        settings.width = W;
+        settings.height = H;
+        settings.parNum = job.pal ? (job.wide ? 64 : 16) : (job.wide ? 32 : 8);
+        settings.parDen = job.pal ? (job.wide ? 45 : 15) : (job.wide ? 27 : 9);
+        settings.resourceFolders = in.resourceFolders;
+        settings.prefetch = false;
+        settings.keepAlpha = true;
+        core::Renderer(core::parseMovie(in.videoText(menu.hoverId)), settings).renderFrame(0, bgra.data(), W * 4);
+    }
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H), cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("no highlight picture");
+    cairo_surface_flush(surface.get());
+    uint8_t* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* px = &bgra[(size_t(y) * W + x) * 4];
+            const int a = px[3];
+            if (a < 128) {
+                row[x] = 0;
+                continue;
+            }
+            const int r = px[2] * 255 / a, g = px[1] * 255 / a, b = px[0] * 255 / a;
+            int best = 0;
+            long bestDistance = -1;
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t c = menu.rgbIndexMap[i];
+                const long dr = r - int((c >> 16) & 0xff), dg = g - int((c >> 8) & 0xff), db = b - int(c & 0xff);
+                const long distance = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
+            }
+            const uint32_t c = menu.rgbIndexMap[best];
+            const uint32_t alpha = c >> 24;
+            auto pre = [&](int shift) { return (((c >> shift) & 0xff) * alpha / 255) << shift; };
+            row[x] = alpha << 24 | pre(16) | pre(8) | pre(0);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    if (cairo_surface_write_to_png(surface.get(), png.c_str()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("the highlight picture could not be written: " + png);
+}
+
+// The spumux description of a menu's buttons over its highlight picture.
+std::string spumuxXml(const Job& job, const Menu& menu, const std::string& png) {
+    const int H = frameHeight(job);
+    TiXmlDocument document;
+    TiXmlElement* root = child(&document, "subpictures");
+    root->SetAttribute("format", job.pal ? "PAL" : "NTSC");
+    TiXmlElement* spu = child(child(root, "stream"), "spu");
+    spu->SetAttribute("start", "00:00:00.00");
+    spu->SetAttribute("force", "yes");
+    spu->SetAttribute("highlight", png.c_str());
+    spu->SetAttribute("select", png.c_str());
+    for (size_t i = 0; i < menu.buttons.size(); ++i) {
+        const MenuButton& b = menu.buttons[i];
+        // Inside the frame, at least a pixel wide; rows start and end on even lines (both fields).
+        const int x0 = std::clamp(b.x, 0, 718), x1 = std::clamp(b.x + b.width, x0 + 1, 720);
+        const int y0 = std::clamp(b.y & ~1, 0, H - 2), y1 = std::clamp((b.y + b.height + 1) & ~1, y0 + 2, H);
+        TiXmlElement* button = child(spu, "button");
+        button->SetAttribute("name", buttonName(int(i) + 1).c_str());
+        button->SetAttribute("x0", x0);
+        button->SetAttribute("y0", y0);
+        button->SetAttribute("x1", x1);
+        button->SetAttribute("y1", y1);
+        const std::pair<const char*, const std::string*> moves[] = {{"up", &b.up}, {"down", &b.down}, {"left", &b.left}, {"right", &b.right}};
+        for (const auto& [key, target] : moves)
+            if (const int number = buttonNumber(menu, *target)) button->SetAttribute(key, buttonName(number).c_str());
+    }
+    return printed(document);
+}
+
+// A DVD tool started with an argument vector, its messages in a log file; the run's abort reaches it.
+void runTool(const std::vector<std::string>& args, const std::string& input, const std::string& output,
+             const std::string& logPath, const Job& job, Reporter& report) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+    if (output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     std::string format = std::string("VIDEO_FORMAT=") + (job.pal ? "PAL" : "NTSC");
     std::vector<std::string> env{format};
     for (char** e = environ; e && *e; ++e)
@@ -333,12 +524,14 @@ void runDvdauthor(const std::string& xmlPath, const std::string& logPath, const 
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = "dvdauthor", x = "-x", file = xmlPath;
-    char* argv[] = {program.data(), x.data(), file.data(), nullptr};
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "dvdauthor", &actions, nullptr, argv, envp.data());
+    int spawned = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("dvdauthor could not be started: " + std::string(std::strerror(spawned)));
+    if (spawned != 0) throw std::runtime_error(args[0] + " could not be started: " + std::string(std::strerror(spawned)));
     int status = 0;
     double fraction = 0;
     for (;;) {
@@ -359,7 +552,7 @@ void runDvdauthor(const std::string& xmlPath, const std::string& logPath, const 
         std::ifstream log(logPath);
         std::stringstream messages;
         messages << log.rdbuf();
-        throw std::runtime_error("dvdauthor failed:\n" + messages.str());
+        throw std::runtime_error(args[0] + " failed:\n" + messages.str());
     }
 }
 
@@ -380,22 +573,44 @@ void author(const Job& job, const Inputs& in) {
     fs::remove_all(work, ignored);
     fs::create_directories(work);
     Reporter report(in);
+    // A broken button ends the run before anything is encoded.
+    for (const Menu& menu : job.menus)
+        for (const MenuButton& button : menu.buttons) buttonCommand(job, menu, button);
     const Clock::time_point started = Clock::now();
-    double total = 0;
-    std::vector<std::string> streams;
+    std::vector<Stream> sources;
     for (size_t i = 0; i < job.clips.size(); ++i) {
-        core::Movie movie = core::parseMovie(in.videoText(job.clips[i].id));
-        total += movie.video.duration;
+        const std::string& id = job.clips[i].id;
+        sources.push_back({"movie" + std::to_string(i), in.videoText(id), in.audioText ? in.audioText(id) : std::string(),
+                           job.clips[i].chapters, 0});
     }
+    for (const Menu& menu : job.menus) {
+        const std::string& sound = menu.audioId.empty() ? menu.videoId : menu.audioId;
+        sources.push_back({menu.id, in.videoText(menu.videoId), in.audioText ? in.audioText(sound) : std::string(), {}, 1.0});
+    }
+    double total = 0;
+    for (const Stream& source : sources) total += streamSeconds(source);
     double done = 0;
-    for (size_t i = 0; i < job.clips.size(); ++i) {
-        streams.push_back((work / ("movie" + std::to_string(i) + ".mpg")).string());
-        encodeClip(job, in, i, streams.back(), report, done, total, started);
+    std::vector<std::string> streams, menuStreams;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const bool menu = i >= job.clips.size();
+        const std::string name = menu ? "menu" + std::to_string(i - job.clips.size()) : "movie" + std::to_string(i);
+        (menu ? menuStreams : streams).push_back((work / (name + ".mpg")).string());
+        encodeStream(job, in, sources[i], (menu ? menuStreams : streams).back(), report, done, total, started);
     }
     report.kind(6);
+    // The buttons and their highlight go into each menu's stream.
+    for (size_t m = 0; m < job.menus.size(); ++m) {
+        if (job.menus[m].buttons.empty()) continue;
+        const std::string base = (work / ("menu" + std::to_string(m))).string();
+        writeHighlight(job, in, job.menus[m], base + ".png");
+        std::ofstream(base + ".spumux.xml") << spumuxXml(job, job.menus[m], base + ".png");
+        runTool({"spumux", "-m", "dvd", base + ".spumux.xml"}, menuStreams[m], base + "_buttons.mpg", base + ".spumux.log",
+                job, report);
+        menuStreams[m] = base + "_buttons.mpg";
+    }
     const fs::path xmlPath = work / "dvdauthor.xml";
-    std::ofstream(xmlPath) << dvdauthorXml(job, (work / "dvd").string(), streams);
-    runDvdauthor(xmlPath.string(), (work / "dvdauthor.log").string(), job, report);
+    std::ofstream(xmlPath) << dvdauthorXml(job, (work / "dvd").string(), streams, menuStreams);
+    runTool({"dvdauthor", "-x", xmlPath.string()}, "", "", (work / "dvdauthor.log").string(), job, report);
     for (const auto& entry : fs::directory_iterator(work / "dvd" / "VIDEO_TS"))
         fs::rename(entry.path(), temp / entry.path().filename());
 }

@@ -2,7 +2,9 @@
 // program stream, and dvdauthor makes the VIDEO_TS files of the temporary folder from them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,42 @@ struct Clip {
     std::vector<double> chapters;
 };
 
+// What a menu button does when entered: play a clip (from a chapter), play all clips, show another menu or
+// highlight another button.
+struct MenuAction {
+    enum class Kind { Play, PlayAll, Menu, Select } kind = Kind::Play;
+    int clip = 0;
+    int chapter = 0;  // 0: the clip's start
+    std::string target;  // the menu or button id
+};
+
+struct MenuButton {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;  // pixels of the stored frame
+    std::optional<MenuAction> enter;
+    // The buttons the arrow keys move to (empty: none named).
+    std::string up, down, left, right;
+};
+
+struct Menu {
+    std::string id;
+    std::string videoId, audioId;
+    // The infile whose first frame holds the button highlights; empty for none.
+    std::string hoverId;
+    // The highlight colours, ARGB, by subpicture index; index 3 is transparent.
+    uint32_t rgbIndexMap[4] = {0, 0, 0, 0};
+    std::string focusedButton;
+    std::vector<MenuButton> buttons;
+};
+
 struct Job {
     bool pal = true;
     bool wide = true;
     bool minidvd = false;
     bool hasMenus = false;
     std::vector<Clip> clips;
+    // The default menu first.
+    std::vector<Menu> menus;
 };
 
 // Raises std::runtime_error for a text that is not a "moviedisc" job.
