@@ -22,6 +22,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/Resources.h"
 #include "graphics/Shape.h"
+#include "graphics/SkinButton.h"
 #include "graphics/SkinManager.h"
 #include "graphics/Table.h"
 #include "graphics/TextElement.h"
@@ -216,6 +217,109 @@ TEST(Document, MatchesTheEditorsPainter) {
     EXPECT_NEAR(a.y1, b.y1, 8);
 }
 
+namespace {
+
+// A button skin whose normal state is a blue face with a white label and whose menu-highlight state
+// ("hover_low") an orange face without one.
+vesk::P<graphics::skin::CSkin> menuButtonSkin() {
+    using namespace graphics::skin;
+    auto skin = makeButtonSkin("menu");
+    auto face = [](const wxColour& colour) {
+        wxImage image(48, 24);
+        image.SetRGB(wxRect(0, 0, 48, 24), colour.Red(), colour.Green(), colour.Blue());
+        image.SetRGB(wxRect(0, 0, 48, 2), 20, 20, 20);
+        image.InitAlpha();
+        std::fill_n(image.GetAlpha(), size_t(48) * 24, (unsigned char)255);
+        return wxBitmap(image, 32);
+    };
+    auto normal = vesk::create<CAnimationLayer>();
+    normal->setAttachmentBitmap(face(wxColour(40, 90, 200)));
+    normal->scaleMargins = graphics::CScaleMargins(4, 4, 4, 4);
+    auto label = vesk::create<CTextLayer>();
+    label->font = wxFont(wxFontInfo(12).FaceName("Arial").Bold());
+    label->textColour = *wxWHITE;
+    label->horzAlign = label->vertAlign = 0.5;
+    skin->findState("normal")->addLayer(normal);
+    skin->findState("normal")->addLayer(label);
+    auto highlight = vesk::create<CAnimationLayer>();
+    highlight->setAttachmentBitmap(face(wxColour(255, 128, 0)));
+    highlight->scaleMargins = graphics::CScaleMargins(4, 4, 4, 4);
+    skin->findState("hover_low")->addLayer(highlight);
+    return skin;
+}
+
+}  // namespace
+
+TEST(Document, SkinButtonsShowTheStateTheFilterNames) {
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    auto skin = menuButtonSkin();
+    auto button = graphics::skin::makeSkinButton(skin);
+    button->setLabel("Play");
+    button->setCenter(80, 45);
+    button->setSize(60, 20);
+    doc->addElement(button);
+    // A second button of the same skin names it only by number.
+    auto other = graphics::skin::makeSkinButton(skin);
+    other->setCenter(40, 75);
+    other->setSize(40, 10);
+    doc->addElement(other);
+    const std::string xml = xmlOf(doc);
+    if (const char* dump = std::getenv("QUILLMERE_DUMP_DOCUMENTS")) wxFile(wxString(dump) + "/skin.xml", wxFile::write).Write(wxString::FromUTF8(xml));
+    auto parsed = GraphicDocument::parse(xml);
+    ASSERT_EQ(parsed->getElementCount(), 2u);
+    for (const char* state : {"", "hover_low"}) {
+        SCOPED_TRACE(state);
+        auto ours = renderDocument(*parsed, 640, 360, 4, 4, 0, 0, state);
+        button->setStateName(state[0] ? state : "normal");
+        other->setStateName(state[0] ? state : "normal");
+        std::unique_ptr<wxBitmap> bitmap(graphics::CGraphicContainer::renderDocumentToBitmap(
+            640, 360, graphics::CRectD(0, 0, 160, 90), doc, nullptr, false, {0, 0}, 0));
+        const wxImage theirs = bitmap->ConvertToImage();
+        if (const char* dump = std::getenv("QUILLMERE_DUMP_DOCUMENTS")) {
+            theirs.SaveFile(wxString(dump) + "/skin_theirs" + state + ".png", wxBITMAP_TYPE_PNG);
+            wxImage mine(640, 360);
+            mine.InitAlpha();
+            for (int y = 0; y < 360; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const Rgba q = at(*ours, x, y);
+                    mine.SetRGB(x, y, q.r, q.g, q.b);
+                    mine.SetAlpha(x, y, q.a);
+                }
+            mine.SaveFile(wxString(dump) + "/skin_ours" + state + ".png", wxBITMAP_TYPE_PNG);
+        }
+        // The face covers the same pixels in the same colour (its dark top rows too).
+        for (const auto& [x, y] : {std::pair{210, 150}, std::pair{430, 170}, std::pair{230, 200}, std::pair{100, 300}}) {
+            const Rgba q = at(*ours, x, y);
+            EXPECT_NEAR(q.r, theirs.GetRed(x, y), 12) << x << "," << y;
+            EXPECT_NEAR(q.g, theirs.GetGreen(x, y), 12) << x << "," << y;
+            EXPECT_NEAR(q.b, theirs.GetBlue(x, y), 12) << x << "," << y;
+            EXPECT_EQ(q.a, 255) << x << "," << y;
+        }
+        EXPECT_EQ(at(*ours, 190, 180).a, 0);
+        EXPECT_EQ(at(*ours, 450, 180).a, 0);
+        // White label ink in the middle of the first button only in the normal state, as the painter has it.
+        auto white = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+        const Box ink = boxOf(640, 360, [&](int x, int y) {
+            const Rgba q = at(*ours, x, y);
+            return x > 200 && x < 440 && y > 140 && y < 220 && white(q.r, q.g, q.b);
+        });
+        const Box painted = boxOf(640, 360, [&](int x, int y) {
+            return x > 200 && x < 440 && y > 140 && y < 220 && white(theirs.GetRed(x, y), theirs.GetGreen(x, y), theirs.GetBlue(x, y));
+        });
+        EXPECT_EQ(ink.x1 >= ink.x0, state[0] == 0);
+        EXPECT_EQ(painted.x1 >= painted.x0, state[0] == 0);
+        if (state[0] == 0) {
+            EXPECT_NEAR((ink.x0 + ink.x1) / 2, (painted.x0 + painted.x1) / 2, 4);
+            EXPECT_NEAR((ink.y0 + ink.y1) / 2, (painted.y0 + painted.y1) / 2, 4);
+            EXPECT_NEAR(ink.x1 - ink.x0, painted.x1 - painted.x0, 6);
+        }
+    }
+    // A state the skin does not have: the plain state button's look.
+    auto plain = renderDocument(*parsed, 640, 360, 4, 4, 0, 0, "pressed");
+    EXPECT_NEAR(at(*plain, 320, 200).r, 200, 2);
+}
+
 TEST(Document, UnreadableInputIsRefusedOrDrawsNothing) {
     EXPECT_THROW(GraphicDocument::parse("not xml <"), std::runtime_error);
     EXPECT_THROW(GraphicDocument::parseBase64("!!"), std::runtime_error);
@@ -301,6 +405,27 @@ TEST(Document, MenuPageLayerFillsTheFrameAndNoAlphaMakesItOpaque) {
     EXPECT_EQ(pixel(opaque, 640, 120, 80)[2], 255);
     EXPECT_EQ(pixel(opaque, 640, 320, 180)[0], 0);
     EXPECT_EQ(pixel(opaque, 640, 320, 180)[2], 0);
+}
+
+TEST(Document, TheMenuHighlightLayerDrawsTheButtonsInTheirHighlightState) {
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    auto button = graphics::skin::makeSkinButton(menuButtonSkin());
+    button->setCenter(80, 45);
+    button->setSize(60, 20);
+    doc->addElement(button);
+    const std::string data = base64(xmlOf(doc));
+    const auto layer = [&](const char* state) {
+        return "<track start=\"0\" duration=\"4\" index=\"1\"><filter duration=\"4\" "
+               "src=\"authoringfilter/filter_authoring.filter\"><passthrough name=\"plugindata\">" +
+               data + "</passthrough><string name=\"state\" value=\"" + state + "\"/></filter></track>";
+    };
+    const auto normal = frameOf(movieOf(layer("normal")), 0.5, 640, 360);
+    const auto highlight = frameOf(movieOf(layer("hover_low")), 0.5, 640, 360);
+    // BGRA: blue face, orange face.
+    EXPECT_NEAR(pixel(normal, 640, 230, 200)[0], 200, 12);
+    EXPECT_NEAR(pixel(highlight, 640, 230, 200)[2], 255, 12);
+    EXPECT_NEAR(pixel(highlight, 640, 230, 200)[1], 128, 12);
 }
 
 TEST(Document, CreditsScrollUpAndFadePageByPage) {

@@ -67,8 +67,40 @@ struct Paragraph {
 
 }  // namespace
 
+// A skin's layer as the skin editor saves it: a picture (kind 1), a text (2) or custom content (4).
+struct SkinLayer {
+    int kind = 1;
+    double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    double factorLeft = 0, factorTop = 0, factorRight = 0, factorBottom = 0;
+    double horzAlign = 0, vertAlign = 0;
+    // Picture
+    bool scalingEnabled = true, scalingProportional = false;
+    int scalingMode = 0;  // resize, tile
+    double scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
+    std::shared_ptr<const Picture> picture;
+    // Text
+    TextStyle font;
+    Rgba colour{0, 0, 0, 1}, shadow{0, 0, 0, 1}, halo{1, 1, 1, 1};
+    double shadowX = 0, shadowY = 0;
+    bool haloEnabled = false, multiline = false;
+};
+
+struct SkinState {
+    std::string name;
+    std::vector<SkinLayer> layers;
+};
+
+struct Skin {
+    std::vector<SkinState> states;
+    const SkinState* find(const std::string& name) const {
+        for (const SkinState& state : states)
+            if (strcasecmp(state.name.c_str(), name.c_str()) == 0) return &state;
+        return nullptr;
+    }
+};
+
 struct DocElement {
-    enum class Kind { Image, Text, Line, Circle, Rectangle, Shape, Label, StateButton, Mirror, Table, Other };
+    enum class Kind { Image, Text, Line, Circle, Rectangle, Shape, Label, StateButton, SkinButton, Mirror, Table, Other };
     Kind kind = Kind::Other;
     double cx = 0, cy = 0, w = 0, h = 0, rotation = 0;
     bool mirrorX = false, mirrorY = false, coloured = true, visible = true;
@@ -92,6 +124,8 @@ struct DocElement {
     // Label, state button
     std::string label;
     TextStyle labelStyle;
+    // Skin button: its looks, and the picture its layers may show
+    std::shared_ptr<const Skin> skin;
     // Mirror
     std::shared_ptr<GraphicDocument> nested;
     // Table: row heights, column widths (0 for a hidden column), cells row by row
@@ -606,7 +640,8 @@ void paintLabel(cairo_t* cr, const std::string& label, const TextStyle& style, c
     g_object_unref(layout);
 }
 
-void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth);
+void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth,
+                  const std::string& buttonState);
 
 // Rows grow to hold their tallest text; columns keep their widths. Units from the table's top-left.
 void paintTable(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, double ox, double oy) {
@@ -666,7 +701,8 @@ void paintTable(cairo_t* cr, const DocElement& e, const Device& d, double sx, do
     cairo_restore(cr);
 }
 
-void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth) {
+void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth,
+                 const std::string& buttonState) {
     if (!e.nested || depth > 8) return;
     // The bounds of the turned box: what lies just above it, upside down and fading out downwards.
     const Device d = deviceOf(e, sx, sy, ox, oy);
@@ -686,7 +722,7 @@ void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double 
     // Flipped: the document's rows just above the box, read bottom-up.
     cairo_translate(inner, 0, h);
     cairo_scale(inner, 1, -1);
-    e.nested->paint(inner, sx, sy, ox - bx, oy - by + bh);
+    e.nested->paint(inner, sx, sy, ox - bx, oy - by + bh, buttonState);
     cairo_destroy(inner);
     cairo_surface_flush(picture);
     uint8_t* px = cairo_image_surface_get_data(picture);
@@ -708,7 +744,131 @@ void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double 
     cairo_surface_destroy(picture);
 }
 
-void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth) {
+// A picture layer of a skin into the composition's rectangle (its pixels).
+void paintSkinPicture(cairo_t* cr, const SkinLayer& layer, const Picture& picture, double X, double Y, double W, double H) {
+    const double cl = layer.marginLeft + (W - layer.marginLeft - layer.marginRight) * layer.factorLeft;
+    const double ct = layer.marginTop + (H - layer.marginTop - layer.marginBottom) * layer.factorTop;
+    const double cr_ = layer.marginRight + (W - layer.marginLeft - layer.marginRight) * layer.factorRight;
+    const double cb = layer.marginBottom + (H - layer.marginTop - layer.marginBottom) * layer.factorBottom;
+    const double x = X + cl, y = Y + ct, w = W - cl - cr_, h = H - ct - cb;
+    const double pw = picture.width, ph = picture.height;
+    if (pw <= 0 || ph <= 0) return;
+    DocElement image;
+    image.kind = DocElement::Kind::Image;
+    image.picture = std::shared_ptr<const Picture>(std::shared_ptr<const Picture>(), &picture);
+    if (!layer.scalingEnabled) {
+        const double px = std::trunc((w - pw) * layer.horzAlign + x), py = std::trunc((h - ph) * layer.vertAlign + y);
+        paintImage(cr, image, Device{px, py, pw, ph, px + pw / 2, py + ph / 2});
+        return;
+    }
+    double ix = x, iy = y, iw = w, ih = h;
+    if (layer.scalingProportional) {
+        const double f = std::min(h / ph, w / pw);
+        iw = pw * f, ih = ph * f;
+        ix = std::trunc((w - iw) * layer.horzAlign + x), iy = std::trunc((h - ih) * layer.vertAlign + y);
+    }
+    if (iw <= 0 || ih <= 0) return;
+    if (layer.scalingMode == 1) {
+        cairo_surface_t* surface = surfaceOf(picture);
+        cairo_save(cr);
+        cairo_rectangle(cr, ix, iy, iw, ih);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, surface, ix, iy);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(surface);
+        return;
+    }
+    image.marginLeft = layer.scaleLeft, image.marginTop = layer.scaleTop;
+    image.marginRight = layer.scaleRight, image.marginBottom = layer.scaleBottom;
+    paintImage(cr, image, Device{ix, iy, iw, ih, ix + iw / 2, iy + ih / 2});
+}
+
+// A text layer of a skin in a box of layout pixels.
+void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label, double W, double H) {
+    if (label.empty()) return;
+    const double cl = layer.marginLeft + (W - layer.marginLeft - layer.marginRight) * layer.factorLeft;
+    const double ct = layer.marginTop + (H - layer.marginTop - layer.marginBottom) * layer.factorTop;
+    const double cr_ = layer.marginRight + (W - layer.marginLeft - layer.marginRight) * layer.factorRight;
+    const double cb = layer.marginBottom + (H - layer.marginTop - layer.marginBottom) * layer.factorBottom;
+    const double x = cl, y = ct, w = W - cl - cr_, h = H - ct - cb;
+    if (w <= 0 || h <= 0) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    const std::string t = validUtf8(label);
+    pango_layout_set_text(layout, t.c_str(), -1);
+    PangoFontDescription* font = fontOf(layer.font, 1.0);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    if (layer.multiline) {
+        pango_layout_set_width(layout, int(std::min(w, 1e6) * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    const double px = std::trunc((w - tw) * layer.horzAlign + x), py = std::trunc((h - th) * layer.vertAlign + y);
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    auto show = [&](double at, double to, const Rgba& ink) {
+        cairo_move_to(cr, at, to);
+        setSource(cr, ink);
+        pango_cairo_show_layout(cr, layout);
+    };
+    if (layer.haloEnabled)
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                if (i || j) show(px + i, py + j, layer.halo);
+    if (layer.shadowX > 0 || layer.shadowY > 0) show(px + layer.shadowX, py + layer.shadowY, layer.shadow);
+    show(px, py, layer.colour);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+// As the editor's state painter: picture layers composed at 300 dpi (or the state's own size) and fitted to
+// the button's pixels, then the texts laid out at the document's text resolution on top. Custom layers
+// have no content outside the editor.
+bool paintSkinButton(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, const std::string& stateName) {
+    const SkinState* state = e.skin ? e.skin->find(stateName.empty() ? "normal" : stateName) : nullptr;
+    if (!state) return false;
+    const double x0 = std::floor(d.x), y0 = std::floor(d.y), x1 = std::ceil(d.x + d.w), y1 = std::ceil(d.y + d.h);
+    if (!(x1 > x0 && y1 > y0) || x1 - x0 > 32767 || y1 - y0 > 32767) return true;
+    const double perMm = 300 / 25.4;
+    double W = std::fabs(e.w) * perMm, H = std::fabs(e.h) * perMm;
+    for (const SkinLayer& layer : state->layers) {
+        if (layer.kind != 1) continue;
+        const Picture* picture = layer.picture ? layer.picture.get() : e.picture.get();
+        double mw = layer.marginLeft + layer.marginRight, mh = layer.marginTop + layer.marginBottom;
+        if ((!layer.scalingEnabled || layer.scalingProportional) && picture) mw += picture->width, mh += picture->height;
+        else if (layer.scalingEnabled && !layer.scalingProportional) mw += layer.scaleLeft + layer.scaleRight, mh += layer.scaleTop + layer.scaleBottom;
+        W = std::max(W, mw), H = std::max(H, mh);
+    }
+    const double cap = std::min({1.0, 8192 / std::max(W, 1.0), 8192 / std::max(H, 1.0)});
+    W = std::max(1.0, W * cap), H = std::max(1.0, H * cap);
+    cairo_save(cr);
+    cairo_translate(cr, x0, y0);
+    cairo_scale(cr, (x1 - x0) / std::trunc(W), (y1 - y0) / std::trunc(H));
+    for (const SkinLayer& layer : state->layers) {
+        const Picture* picture = layer.picture ? layer.picture.get() : e.picture.get();
+        if (layer.kind == 1 && picture) paintSkinPicture(cr, layer, *picture, 0, 0, std::trunc(W), std::trunc(H));
+    }
+    cairo_restore(cr);
+    const double bw = std::trunc(std::fabs(e.w) * kLayoutPixelsPerMm), bh = std::trunc(std::fabs(e.h) * kLayoutPixelsPerMm);
+    const double zx = sx / kLayoutPixelsPerMm, zy = sy / kLayoutPixelsPerMm;
+    if (bw <= 0 || bh <= 0 || !(std::fabs(zx) > 1e-6 && std::fabs(zx) < 1e6 && std::fabs(zy) > 1e-6 && std::fabs(zy) < 1e6))
+        return true;
+    cairo_save(cr);
+    cairo_translate(cr, d.cx, d.cy);
+    cairo_scale(cr, zx, zy);
+    cairo_translate(cr, -bw / 2, -bh / 2);
+    for (const SkinLayer& layer : state->layers)
+        if (layer.kind == 2) paintSkinText(cr, layer, e.label, bw, bh);
+    cairo_restore(cr);
+    return true;
+}
+
+void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double ox, double oy, int depth,
+                  const std::string& buttonState) {
     const Device d = deviceOf(e, sx, sy, ox, oy);
     switch (e.kind) {
         case DocElement::Kind::Image: paintImage(cr, e, d); break;
@@ -737,6 +897,10 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
             paintLabel(cr, e.label, e.labelStyle, e.labelStyle.colour, outer, true);
             break;
         }
+        case DocElement::Kind::SkinButton:
+            // Without the state asked for the button looks as a plain state button does.
+            if (paintSkinButton(cr, e, d, sx, sy, buttonState)) break;
+            [[fallthrough]];
         case DocElement::Kind::StateButton: {
             Rgba fill{200 / 255.0, 200 / 255.0, 200 / 255.0, 1}, ink{0, 0, 0, 1};
             if ((e.flags & 0x100) && (e.flags & 0x4)) fill = Rgba{0, 0, 1, 1}, ink = Rgba{1, 1, 1, 1};
@@ -754,7 +918,7 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
             paintLabel(cr, e.label, s, ink, outer, false);
             break;
         }
-        case DocElement::Kind::Mirror: paintMirror(cr, e, sx, sy, ox, oy, depth); break;
+        case DocElement::Kind::Mirror: paintMirror(cr, e, sx, sy, ox, oy, depth, buttonState); break;
         case DocElement::Kind::Table: paintTable(cr, e, d, sx, sy, ox, oy); break;
         case DocElement::Kind::Other: break;
     }
@@ -779,6 +943,76 @@ TextStyle defaultFontOf(const TiXmlElement* e) {
 
 struct DocumentReader {
     std::map<std::string, std::shared_ptr<DocElement>> shared;  // by "unique"
+    std::map<std::string, std::shared_ptr<const Skin>> skins;    // by "unique"
+
+    static void readMargins(const TiXmlElement* m, double* l, double* t, double* r, double* b) {
+        if (!m) return;
+        *l = std::clamp(num(m, "left", 0), 0.0, 1e5), *t = std::clamp(num(m, "top", 0), 0.0, 1e5);
+        *r = std::clamp(num(m, "right", 0), 0.0, 1e5), *b = std::clamp(num(m, "bottom", 0), 0.0, 1e5);
+    }
+
+    SkinLayer readLayer(const TiXmlElement* e, const std::string& kind) {
+        SkinLayer layer;
+        layer.kind = kind == "text" ? 2 : kind == "custom" ? 4 : 1;
+        if (const TiXmlElement* m = child(e, "content-margins")) {
+            readMargins(m, &layer.marginLeft, &layer.marginTop, &layer.marginRight, &layer.marginBottom);
+            layer.factorLeft = std::clamp(num(m, "left-factor", 0), 0.0, 1.0);
+            layer.factorTop = std::clamp(num(m, "top-factor", 0), 0.0, 1.0);
+            layer.factorRight = std::clamp(num(m, "right-factor", 0), 0.0, 1.0);
+            layer.factorBottom = std::clamp(num(m, "bottom-factor", 0), 0.0, 1.0);
+        }
+        layer.horzAlign = std::clamp(num(e, "horzalign", 0), 0.0, 1.0);
+        layer.vertAlign = std::clamp(num(e, "vertalign", 0), 0.0, 1.0);
+        if (layer.kind == 1) {
+            layer.scalingEnabled = boolean(e, "scaling-enabled", true);
+            layer.scalingProportional = boolean(e, "scaling-proportional", false);
+            layer.scalingMode = text(e, "scaling") == "tile" ? 1 : 0;
+            readMargins(child(e, "scale-margins"), &layer.scaleLeft, &layer.scaleTop, &layer.scaleRight, &layer.scaleBottom);
+            std::vector<uint8_t> bytes;
+            if (embeddedBytes(e, "attachment-bitmap", bytes, archive)) try {
+                    layer.picture = std::make_shared<const Picture>(decodePictureBytes(bytes.data(), bytes.size()));
+                } catch (const std::exception&) {
+                }
+        } else if (layer.kind == 2) {
+            layer.font.points = 10;
+            if (const TiXmlElement* f = child(e, "font")) {
+                layer.font.face = text(f, "name");
+                if (num(f, "pointsize", 0) > 0) layer.font.points = std::min(num(f, "pointsize", 0), 1000.0);
+                layer.font.italic = num(f, "style", 90) == 93 || num(f, "style", 90) == 94;
+                layer.font.bold = num(f, "weight", 90) == 92;
+                layer.font.underline = boolean(f, "underlined", false);
+            }
+            readColour(e, "color", &layer.colour);
+            readColour(e, "shadow-color", &layer.shadow);
+            readColour(e, "halo-color", &layer.halo);
+            if (const TiXmlElement* o = child(e, "shadow-rel-position"))
+                layer.shadowX = std::clamp(num(o, "x", 0), -1e4, 1e4), layer.shadowY = std::clamp(num(o, "y", 0), -1e4, 1e4);
+            layer.haloEnabled = boolean(e, "halo-enabled", false);
+            layer.multiline = boolean(e, "multiline-enabled", false);
+        }
+        return layer;
+    }
+
+    // A skin is written once per document; later buttons name it by its number.
+    std::shared_ptr<const Skin> readSkin(const TiXmlElement* e) {
+        const std::string unique = text(e, "unique");
+        if (!unique.empty() && skins.count(unique)) return skins[unique];
+        const TiXmlElement* states = child(e, "states");
+        if (!states) return nullptr;
+        auto skin = std::make_shared<Skin>();
+        for (const TiXmlElement* st = states->FirstChildElement(); st; st = st->NextSiblingElement()) {
+            SkinState state;
+            state.name = st->Attribute("name") ? text(st, "name") : st->Value();
+            if (const TiXmlElement* layers = child(st, "layers"))
+                for (const TiXmlElement* l = layers->FirstChildElement(); l && state.layers.size() < 64; l = l->NextSiblingElement()) {
+                    const std::string kind = l->Value();
+                    if (kind == "animation" || kind == "text" || kind == "custom") state.layers.push_back(readLayer(l, kind));
+                }
+            skin->states.push_back(std::move(state));
+        }
+        if (!unique.empty()) skins[unique] = skin;
+        return skin;
+    }
     int depth = 0;
     const ResourceArchive* archive = nullptr;
 
@@ -875,6 +1109,12 @@ struct DocumentReader {
         } else if (name == "state-button") {
             el->kind = DocElement::Kind::StateButton;
             el->label = e->Attribute("label") ? text(e, "label") : "StateButton";
+            // A skinned button is a state button of its own type with its skin inside.
+            if (strcasecmp(text(e, "type").c_str(), "skin-button") == 0) {
+                el->kind = DocElement::Kind::SkinButton;
+                if (const TiXmlElement* skin = child(e, "skin")) el->skin = readSkin(skin);
+                el->picture = readImage(e, archive);
+            }
         } else if (name == "table" || name == "table-content") {
             el->kind = DocElement::Kind::Table;
             // A table beyond any page (a damaged file) keeps its first thousand rows and columns.
@@ -986,13 +1226,13 @@ bool ResourceArchive::read(const std::string& name, std::vector<uint8_t>& out) c
 
 DocRect GraphicDocument::getContentBox() const { return m_hasContentBox ? m_contentBox : m_boundingBox; }
 
-void GraphicDocument::paint(cairo_t* cr, double sx, double sy, double ox, double oy) const {
+void GraphicDocument::paint(cairo_t* cr, double sx, double sy, double ox, double oy, const std::string& buttonState) const {
     for (const auto& element : m_elements)
-        if (element->visible) paintElement(cr, *element, sx, sy, ox, oy, 0);
+        if (element->visible) paintElement(cr, *element, sx, sy, ox, oy, 0, buttonState);
 }
 
 std::shared_ptr<const Picture> renderDocument(const GraphicDocument& document, int width, int height, double sx,
-                                              double sy, double sourceX, double sourceY) {
+                                              double sy, double sourceX, double sourceY, const std::string& buttonState) {
     auto picture = std::make_shared<Picture>();
     picture->width = std::max(0, width), picture->height = std::max(0, height);
     picture->pixels.assign(size_t(picture->width) * picture->height * 4, 0);
@@ -1000,7 +1240,7 @@ std::shared_ptr<const Picture> renderDocument(const GraphicDocument& document, i
     cairo_surface_t* surface = cairo_image_surface_create_for_data(picture->pixels.data(), CAIRO_FORMAT_ARGB32, width,
                                                                    height, width * 4);
     cairo_t* cr = cairo_create(surface);
-    document.paint(cr, sx, sy, -sourceX * sx, -sourceY * sy);
+    document.paint(cr, sx, sy, -sourceX * sx, -sourceY * sy, buttonState);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -48,8 +48,9 @@ public:
     bool hasContentBox() const { return m_hasContentBox; }
     size_t getElementCount() const { return m_elements.size(); }
 
-    // Draws every visible element: document point p lands at (p.x·sx + ox, p.y·sy + oy).
-    void paint(cairo_t* cr, double sx, double sy, double ox, double oy) const;
+    // Draws every visible element: document point p lands at (p.x·sx + ox, p.y·sy + oy). Skin buttons show
+    // the state of that name ("normal" when empty).
+    void paint(cairo_t* cr, double sx, double sy, double ox, double oy, const std::string& buttonState = std::string()) const;
 
     GraphicDocument();
     ~GraphicDocument();
@@ -64,7 +65,8 @@ private:
 // The source rectangle of the document drawn onto a transparent width × height picture: document
 // point p lands at ((p.x − source.x)·sx, (p.y − source.y)·sy).
 std::shared_ptr<const Picture> renderDocument(const GraphicDocument& document, int width, int height, double sx,
-                                              double sy, double sourceX, double sourceY);
+                                              double sy, double sourceX, double sourceY,
+                                              const std::string& buttonState = std::string());
 
 // Unpadded standard Base64 as the editor writes it; white space and "=" are skipped. False on any
 // other character.

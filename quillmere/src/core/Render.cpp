@@ -499,7 +499,8 @@ std::shared_ptr<const Picture> Renderer::documentOf(const Step& step, double t) 
                 // A menu page's content box fills the placement.
                 const DocRect box = doc.getContentBox();
                 if (box.width > 0 && box.height > 0)
-                    picture = renderDocument(doc, w, h, w / box.width, h / box.height, box.x, box.y);
+                    picture = renderDocument(doc, w, h, w / box.width, h / box.height, box.x, box.y,
+                                             param(item, "state"));
                 if (picture && paramBool(item, "noalpha", false)) {
                     auto opaque = std::make_shared<Picture>();
                     opaque->width = w, opaque->height = h, opaque->opaque = true;
