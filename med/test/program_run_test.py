@@ -153,6 +153,27 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.2)
         return False
 
+    def splash_of(self, process):
+        # The start picture is 480 x 260 and borderless: the one visible window of that size.
+        for w in xdotool("search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", "").stdout.split():
+            if "Geometry: 480x260" in xdotool("getwindowgeometry", w).stdout:
+                return w
+        return None
+
+    def test_the_splash_shows_until_the_window_does(self):
+        p = self.start()
+        deadline, splash = time.time() + 20, None
+        while not splash and time.time() < deadline and p.poll() is None:
+            splash = self.splash_of(p)
+            time.sleep(0.05)
+        self.assertTrue(splash, "no splash:\n" + self.report())
+        self.window_of(p)
+        deadline = time.time() + 10
+        while self.splash_of(p) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertIsNone(self.splash_of(p), "the splash stayed")
+        self.assertEqual(self.quit(p), 0)
+
     def test_a_missing_program_folder_is_explained_not_a_crash(self):
         # The program beside its libraries but without its data folders.
         program = os.path.join(self.home, "bare", "frameloom")

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <wx/button.h>
@@ -15,12 +16,14 @@
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
+#include "common/dialog/wx/SplashFrame.h"
 #include "crashhandler/CrashHandler.h"
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "med/SkinDownloadUpdateChecker.h"
+#include "med/SkinManager.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
@@ -175,7 +178,18 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         trace("create frame\n");
         auto* frame = new CSlideshowEditorFrame(nullptr);
         wxWeakRef<CSlideshowEditorFrame> alive(frame);
+
+        trace("create splash\n");
+        // Held on screen for at least two seconds while start-up goes on; gone once the window shows.
+        std::unique_ptr<common::dialog::wx::CSplashFrame, void (*)(common::dialog::wx::CSplashFrame*)> splash(
+            nullptr, [](common::dialog::wx::CSplashFrame* f) { f->Destroy(); });
+        {
+            vesk::P<CSkinManagerBitmap> picture = vesk::getGlobal<CSkinManager>()->loadBitmap("splash.png");
+            splash.reset(new common::dialog::wx::CSplashFrame(picture->getBitmap(), nullptr));
+            splash->run(false, 0);
+        }
         if (!frame->hasPreview()) {
+            app.log("Cancel startup - Frame is not ready!");
             frame->Destroy();
             return 0;
         }
@@ -193,6 +207,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         trace("show the mainframe\n");
         frame->Show();
         frame->restoreWindowGeometry();
+        splash.reset();
         if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
         setupThemeBrowser();
         // Once the product parameters exist, so that the check has something to send.
