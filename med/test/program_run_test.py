@@ -173,6 +173,11 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertIsNone(self.splash_of(p), "the splash stayed")
         self.assertEqual(self.quit(p), 0)
+        # The graphics survey went into the log, line by line, when the display has an adapter.
+        with open(os.path.join(self.temp, "med.log")) as f:
+            log = f.read()
+        if "<graphicinfo" in log:
+            self.assertIn("<adapter", log)
 
     def test_a_missing_program_folder_is_explained_not_a_crash(self):
         # The program beside its libraries but without its data folders.
@@ -245,8 +250,8 @@ class ProgramTest(unittest.TestCase):
         tree = ET.parse(self.hive)
         for element in tree.getroot().iter():
             if "med.lastwindowsize.x" in element.attrib:
-                element.set("med.lastwindowsize.x", "dword:900")
-                element.set("med.lastwindowsize.y", "dword:650")
+                element.set("med.lastwindowsize.x", "dword:1100")
+                element.set("med.lastwindowsize.y", "dword:760")
                 element.set("med.lastwindowposition.x", "dword:200")
                 element.set("med.lastwindowposition.y", "dword:100")
         tree.write(self.hive)
@@ -255,11 +260,11 @@ class ProgramTest(unittest.TestCase):
         deadline = time.time() + 10
         while time.time() < deadline:
             geometry = xdotool("getwindowgeometry", window).stdout
-            if "200,100" in geometry and "900x650" in geometry:
+            if "200,100" in geometry and "1100x760" in geometry:
                 break
             time.sleep(0.2)
         self.assertIn("Position: 200,100", geometry)
-        self.assertIn("Geometry: 900x650", geometry)
+        self.assertIn("Geometry: 1100x760", geometry)
         self.assertEqual(self.quit(p), 0)
 
     def german(self):

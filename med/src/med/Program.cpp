@@ -14,10 +14,15 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/panel.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "common/dialog/wx/SplashFrame.h"
 #include "crashhandler/CrashHandler.h"
+#include "kmf2/video/DeviceInfo.h"
+#include "vesk/System.h"
+#include "vesk/win32/HardwareInfo.h"
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
@@ -153,6 +158,33 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
 
 // ---- start-up and shut-down
 
+// 1050 pixels at 96 DPI, scaled to the first display's DPI, but never wider than that display.
+int minimumFrameWidth() {
+    int width = 1050;
+    vesk::P<vesk::IArray> displays = vesk::getGlobal<vesk::ISystem>()->getDisplayInformation();
+    auto* display = displays && displays->getCount() > 0 ? vesk::dynamicCast<vesk::IDisplayInformation>(displays->get(0)) : nullptr;
+    if (vesk::P<vesk::IDisplaySetting> setting = display ? display->getCurrentSetting() : nullptr) {
+        if (const int dpi = setting->getLogPixels(); dpi > 0) width = 1050 * dpi / 96;
+        int32_t w = 0, h = 0;
+        setting->getSize(w, h);
+        if (w > 0 && w < width) width = w;
+    }
+    return width;
+}
+
+// What the graphics adapters can do, into the log line by line.
+void surveyGraphicsAdapters(CDivadAvidavApp& app) {
+    vesk::P<kmf2::video::IDeviceInfo> devices = vesk::getGlobal<kmf2::video::IDeviceInfo>();
+    if (!devices) return;
+    devices->survey();
+    if (!devices->isDeviceFound()) return;
+    wxStringTokenizer lines(toWx(devices->getGraphicInfo()), "\n");
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken();
+        if (!line.IsEmpty()) app.log(line);
+    }
+}
+
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     try {
@@ -178,6 +210,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         trace("create frame\n");
         auto* frame = new CSlideshowEditorFrame(nullptr);
         wxWeakRef<CSlideshowEditorFrame> alive(frame);
+        frame->SetMinSize(wxSize(minimumFrameWidth(), 720));
 
         trace("create splash\n");
         // Held on screen for at least two seconds while start-up goes on; gone once the window shows.
@@ -208,8 +241,13 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         frame->Show();
         frame->restoreWindowGeometry();
         splash.reset();
-        if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
-        setupThemeBrowser();
+        {
+            // Until the project starts, only the main window takes input.
+            wxWindowDisabler others(frame);
+            surveyGraphicsAdapters(app);
+            if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
+            setupThemeBrowser();
+        }
         // Once the product parameters exist, so that the check has something to send.
         CSkinDownloadUpdateChecker updateCheck;
         startSkinDownloadUpdateCheck(updateCheck);
