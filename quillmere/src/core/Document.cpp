@@ -26,6 +26,7 @@ namespace {
 constexpr double kLayoutPixelsPerMm = 72.0 / 25.4;
 constexpr double kFontPixelsPerPoint = 1.0;
 constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kMaxCircleRadius = 1e6;
 // A reflection beyond this many pixels (a damaged file) is not drawn.
 constexpr double kMaxReflectionPixels = double(1 << 24);
 
@@ -880,7 +881,11 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
             break;
         }
         case DocElement::Kind::Circle: {
-            cairo_arc(cr, std::trunc(d.cx), std::trunc(d.cy), std::max(0.0, std::trunc(d.w / 2)), 0, 2 * M_PI);
+            // Cairo takes seconds to flatten an arc of a damaged file's size; no frame shows one.
+            const double radius = std::max(0.0, std::trunc(d.w / 2));
+            if (!(radius < kMaxCircleRadius) || !(std::fabs(d.cx) < kMaxCircleRadius) || !(std::fabs(d.cy) < kMaxCircleRadius))
+                break;
+            cairo_arc(cr, std::trunc(d.cx), std::trunc(d.cy), radius, 0, 2 * M_PI);
             const double width = e.penMm > 0.0001 ? std::floor(e.penMm * 72 / 25.4 + 0.5) : e.pen.width;
             fillAndStroke(cr, &e.brush, e.pen, width);
             break;
