@@ -193,6 +193,9 @@ bool COperationGroupElements::execute() {
     };
     for (int i = 0; i < m_container->getCount(); ++i) collect(*m_container->getElement(i));
     for (const auto& e : m_elements) collect(*e);
+    // A redo takes a number of its own, also within the millisecond of the first run.
+    if (m_hasRun) used.insert(m_groupId);
+    m_hasRun = true;
     auto id = uint32_t(uint64_t(now) & 0xffffffffu);
     while (used.count(int(id))) ++id;
     m_groupId = int(id);

@@ -149,6 +149,7 @@ public:
 protected:
     std::vector<std::vector<int>> m_savedGroups;
     int m_groupId = 0;
+    bool m_hasRun = false;
 };
 
 class COperationUngroupElements : public COperationGroupElements {
