@@ -7,6 +7,7 @@
 
 #include "drag_test_support.h"
 #include "graphics/AnimationImage.h"
+#include "graphics/SkinManager.h"
 #include "graphics/components/DragControllers.h"
 #include "graphics/components/DragHandles.h"
 #include "graphics/components/GuideLines.h"
@@ -552,6 +553,35 @@ TEST(Handles, TheAnimationHandleHidesUnder60PixelsAndTogglesThePlayer) {
     EXPECT_EQ(handle->getHint(), "Stop");
     handle->onClick(nullptr);
     EXPECT_FALSE(player->isAnimationPlaying());
+}
+
+TEST(Handles, TheAnimationHandlePaintsPlayOrStopFromTheSkin) {
+    auto manager = vesk::getGlobal<CSkinManager>();
+    const wxFileName saved = manager->getArtFolder();
+    manager->setArtFolder(wxFileName::DirName(graphics::test::artFolder()));
+    auto player = vesk::create<animation::CGraphicAnimationImage>();
+    player->setAnimation(vesk::create<animation::CGIFAnimation>());
+    auto handle = vesk::create<CGraphicHandleAnimation>(vesk::P<animation::IAnimationElement>(player));
+    handle->setCenter(50, 50);
+    auto paint = [&]() {
+        wxBitmap target(100, 100, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            CPaintContext context(&dc, nullptr);
+            context.matrix = kIdentity;
+            handle->paint(context);
+        }
+        return target.ConvertToImage();
+    };
+    auto white = [](unsigned char r, unsigned char g, unsigned char b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(countPixels(paint(), white), 100);  // the play picture
+    player->startAnimation();
+    EXPECT_EQ(countPixels(paint(), white), 0);  // playing and not hot: nothing
+    player->setStyleBit04(true);
+    EXPECT_GT(countPixels(paint(), white), 100);  // the stop picture
+    manager->setArtFolder(saved);
 }
 
 TEST(Handles, HandlesPaintWhiteOrHotRed) {
