@@ -80,6 +80,28 @@ wxImage paintController(CDragController& c, int w = 400, int h = 300, const CMat
     return target.ConvertToImage();
 }
 
+TEST(DragResult, OnlyTheEdgeKindsPaintAFeedbackLine) {
+    const std::pair<int, bool> cases[] = {{kElementEdgeX, true}, {kElementEdgeY, true}, {kControlEdgeX, true},
+                                          {kContentEdgeY, true}, {kElementCentreX, false}, {kContentCentreY, false},
+                                          {kControlCentreX, false}, {kGuideLineX, false}, {kGuideLineY, false}};
+    for (const auto& [type, paints] : cases) {
+        CDragResult result;
+        result.type = type;
+        result.candidatePoint = CPointD(50, 10);
+        result.projectedPoint = CPointD(50, 90);
+        wxBitmap target(100, 100, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            CPaintContext context(&dc, nullptr);
+            context.matrix = kIdentity;
+            result.paint(context);
+        }
+        EXPECT_EQ(countPixels(target.ConvertToImage(), isRed) > 50, paints) << type;
+    }
+}
+
 // ---- move
 
 TEST(MoveDrag, AClickWithoutMovingRecordsNothing) {
@@ -486,6 +508,30 @@ TEST(GuideLineDrag, TheVerticalRulerSnapsToTopsBottomsAndCentresNeverToSides) {
     EXPECT_EQ(ruler->getPreview()->getOrientation(), 0);
     // The preview paints as a red dotted line across the page.
     EXPECT_GT(countPixels(paintController(*ruler), isRed), 100);
+}
+
+TEST(GuideLineDrag, LinesPaintTheirKnobInTheRulerAndTheLineAcrossThePage) {
+    for (int state : {0, 1}) {
+        auto vertical = graphics::test::line(1, 40);
+        wxBitmap target(100, 100, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            CPaintContext context(&dc, nullptr);
+            context.matrix = kIdentity;
+            context.targetRect = CRectD(0, 0, 100, 100);
+            vertical->paint(context, state);
+        }
+        const wxImage image = target.ConvertToImage();
+        const int k = wxutil::scaleByDPI(7);
+        // The knob's fill in the ruler, then the line below the ruler.
+        EXPECT_EQ(image.GetRed(40, k), state == 0 ? 180 : 150) << state;
+        EXPECT_EQ(image.GetGreen(40, k), state == 0 ? 180 : 0) << state;
+        int line = 0;
+        for (int y = 20; y < 100; ++y) line += image.GetRed(40, y) < 250 || image.GetGreen(40, y) < 250;
+        EXPECT_GT(line, state == 0 ? 30 : 75) << state;  // dotted, or solid
+    }
 }
 
 // ---- handles
