@@ -1,0 +1,247 @@
+#include "graphics/components/Drag.h"
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/pen.h>
+#include <wx/utils.h>
+
+#include <cmath>
+
+#include "graphics/Shape.h"
+#include "graphics/SkinManager.h"
+#include "graphics/WxText.h"
+#include "graphics/components/GuideLines.h"
+#include "vesk/LogManager.h"
+
+namespace graphics::components {
+
+namespace {
+
+constexpr double kSame = 0.0001;
+
+class CSystemKeyState : public vesk::CObject, public virtual IKeyState {
+public:
+    bool isKeyDown(int key) override { return wxGetKeyState(wxKeyCode(key)); }
+};
+
+}  // namespace
+
+vesk::P<IKeyState> getSystemKeyState() {
+    static const vesk::P<IKeyState> keys(vesk::create<CSystemKeyState>());
+    return keys;
+}
+
+void CDragResult::paint(const CPaintContext& context) const {
+    if (!context.dc || !(type & (kElementEdgeX | kElementEdgeY | kControlEdgeX | kControlEdgeY | kContentEdgeX | kContentEdgeY)))
+        return;
+    const CPointD a = CMatrixD::transformPoint(context.matrix, candidatePoint);
+    const CPointD b = CMatrixD::transformPoint(context.matrix, projectedPoint);
+    context.dc->SetPen(*wxRED_PEN);
+    context.dc->DrawLine(truncToInt(a.x), truncToInt(a.y), truncToInt(b.x), truncToInt(b.y));
+}
+
+// ---- drag infos
+
+void CDragInfos::clearDraggedElements() { m_dragged.clear(); }
+
+void CDragInfos::addDraggedElement(const vesk::P<CGraphicBase>& element) {
+    if (!element) return;
+    const CRectD box = element->getBoundingRect();
+    if (m_dragged.empty()) {
+        m_boundingRect = box;
+        m_commonRotation = element->getRotation();
+    } else {
+        m_boundingRect.unite(box);
+        if (std::fabs(element->getRotation() - m_commonRotation) >= kSame) m_commonRotation = 0;
+    }
+    m_dragged.push_back(element);
+    m_candidatesValid = false;
+}
+
+void CDragInfos::addGuideLine(const vesk::P<CGuideLine>& line) {
+    if (!line) return;
+    m_guideLines.push_back(line);
+    m_candidatesValid = false;
+}
+
+void CDragInfos::removeGuideLine(CGuideLine* line) {
+    for (auto it = m_guideLines.begin(); it != m_guideLines.end(); ++it)
+        if (it->get() == line) {
+            m_guideLines.erase(it);
+            m_candidatesValid = false;
+            return;
+        }
+}
+
+void CDragInfos::addCandidate(const CPointD& point, int type, const vesk::P<CGraphicBase>& element) {
+    auto candidate = vesk::create<CDragInfo>();
+    candidate->point = point;
+    candidate->type = type;
+    candidate->element = element;
+    m_candidates.push_back(candidate);
+}
+
+void CDragInfos::rebuildCandidates() {
+    if (!m_document) return;
+    m_candidatesValid = true;
+    m_candidates.clear();
+    if (m_document->hasContentBox()) {
+        const CRectD box = m_document->getContentBox();
+        addCandidate(box.getCenter(), kContentCentreX, nullptr);
+        addCandidate(box.getCenter(), kContentCentreY, nullptr);
+        for (const CPointD& corner : {box.getPosition(), box.getBottomRight()}) {
+            addCandidate(corner, kContentEdgeX, nullptr);
+            addCandidate(corner, kContentEdgeY, nullptr);
+        }
+    }
+    for (int i = 0; i < m_document->getCount(); ++i) {
+        const vesk::P<CGraphicElement> e = m_document->getElement(i);
+        if (!e || (e->isStyleBit02Set() && !m_includeSelected)) continue;
+        const CNinePointFrame frame = e->getBoundingFrame();
+        for (int corner : {0, 2}) {
+            addCandidate(frame.getPoint(corner), kElementEdgeX, e);
+            addCandidate(frame.getPoint(corner), kElementEdgeY, e);
+        }
+        const CPointD centre = e->getBoundingRect().getCenter();
+        addCandidate(centre, kElementCentreX, e);
+        addCandidate(centre, kElementCentreY, e);
+        if (e->getType() == GT_SHAPE)
+            if (const auto* shape = dynamic_cast<const CGraphicShape*>(e.get()))
+                for (const CPointD& p : shape->getFreeFormPoints()) {
+                    addCandidate(p, kElementEdgeX, e);
+                    addCandidate(p, kElementEdgeY, e);
+                }
+    }
+    if (m_targetControls) {
+        for (int i = 0; i < m_targetControls->getCount(); ++i) {
+            const vesk::P<CGraphicElement> entry = m_targetControls->getElement(i);
+            // A stray entry must not end the gesture with an exception inside a mouse handler.
+            if (!dynamic_cast<CGraphicControl*>(entry.get())) {
+                if (const auto& log = vesk::getGlobal<vesk::ILogManager>())
+                    log->warning("graphics", "drag candidates: a page control entry is no control; skipped");
+                continue;
+            }
+            const CPointD centre = entry->getBoundingRect().getCenter();
+            addCandidate(centre, kControlCentreX, nullptr);
+            addCandidate(centre, kControlCentreY, nullptr);
+            const CNinePointFrame frame = entry->getBoundingFrame();
+            for (int corner : {0, 2}) {
+                addCandidate(frame.getPoint(corner), kControlEdgeX, nullptr);
+                addCandidate(frame.getPoint(corner), kControlEdgeY, nullptr);
+            }
+        }
+    }
+    for (const auto& line : m_guideLines) {
+        auto candidate = vesk::create<CDragInfo>();
+        candidate->point = line->getPoint();
+        candidate->type = line->getOrientation() == 1 ? kGuideLineX : kGuideLineY;
+        candidate->guideLine = line;
+        m_candidates.push_back(candidate);
+    }
+}
+
+int CDragInfos::getCandidateCount() {
+    if (!m_candidatesValid) rebuildCandidates();
+    return int(m_candidates.size());
+}
+
+vesk::P<CDragInfo> CDragInfos::getCandidate(int i) {
+    if (!m_candidatesValid) rebuildCandidates();
+    return m_candidates.at(size_t(i));
+}
+
+bool CDragInfos::hasCandidateOfType(int mask) {
+    if (!m_candidatesValid) rebuildCandidates();
+    for (const auto& c : m_candidates)
+        if (c->type & mask) return true;
+    return false;
+}
+
+bool CDragInfos::search(int mask, const CPointD& p, Axis& ax, Axis& ay) {
+    bool found = false;
+    for (const auto& c : m_candidates) {
+        if (!(c->type & mask)) continue;
+        const bool x = isXKind(c->type);
+        Axis& axis = x ? ax : ay;
+        const double d = x ? c->point.x - p.x : c->point.y - p.y;
+        const bool same = std::fabs(d - axis.best) < kSame;
+        if (!(std::fabs(d) < std::fabs(axis.best) || same)) continue;
+        if (!same) axis.results.clear();
+        axis.best = d;
+        axis.correction = d;
+        auto r = vesk::create<CDragResult>();
+        r->candidatePoint = c->point;
+        r->projectedPoint = x ? CPointD(c->point.x, p.y) : CPointD(p.x, c->point.y);
+        r->type = c->type;
+        r->element = c->element;
+        r->guideLine = c->guideLine;
+        axis.results.push_back(r);
+        found = true;
+    }
+    return found;
+}
+
+bool CDragInfos::align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
+                       DragResults& results) {
+    results.clear();
+    dx = dy = 0;
+    if (!m_candidatesValid) rebuildCandidates();
+    Axis ax, ay;
+    ax.best = ay.best = threshold;
+    bool found = false;
+    for (int i = 0; i < count; ++i) found = search(mask, points[i], ax, ay) || found;
+    dx = ax.correction;
+    dy = ay.correction;
+    results = std::move(ax.results);
+    results.insert(results.end(), ay.results.begin(), ay.results.end());
+    return found;
+}
+
+bool CDragInfos::alignPoint(int mask, const CPointD& point, double threshold, double& dx, double& dy,
+                            DragResults& results) {
+    return align(mask, &point, 1, threshold, dx, dy, results);
+}
+
+bool CDragInfos::alignRect(int mask, const CRectD& rect, double threshold, double& dx, double& dy,
+                           DragResults& results) {
+    const CPointD points[3] = {rect.getPoint(0), rect.getPoint(1), rect.getPoint(2)};
+    return align(mask, points, 3, threshold, dx, dy, results);
+}
+
+vesk::P<CDragInfos> createDragInfos() { return vesk::create<CDragInfos>(); }
+
+// ---- controller base
+
+CDragController::CDragController(const vesk::P<CGraphicBase>& starter, const vesk::P<CDragInfos>& dragInfos, int x,
+                                 int y, const CMatrixD& view)
+    : m_starter(starter), m_startPoint(toDocument(view, x, y)), m_dragInfos(dragInfos), m_keys(getSystemKeyState()) {}
+
+CPointD CDragController::toDocument(const CMatrixD& view, int x, int y) {
+    return CMatrixD::transformPoint(CMatrixD::inverse(view), CPointD(x, y));
+}
+
+void CDragController::paintResultElements(const CPaintContext& context, const DragResults& results) {
+    if (!context.dc) return;
+    for (const auto& r : results) {
+        if (!r->element || r->element->hasTag("background")) continue;
+        const CRectD box = CMatrixD::transformRect(context.matrix, r->element->getBoundingRect());
+        context.dc->SetPen(wxPen(wxColour(255, 0, 0), 3, wxPENSTYLE_SOLID));
+        context.dc->SetBrush(*wxTRANSPARENT_BRUSH);
+        const wxRect px = box.toOuterPixels();
+        context.dc->DrawRectangle(px);
+    }
+}
+
+wxString replaceKeyPlaceholders(const wxString& text) {
+    wxString out = text;
+    const auto& skins = vesk::getGlobal<CSkinManager>();
+    auto key = [&skins](const char* name) {
+        return skins ? skins->getImageKey(name) : wxString::Format("img[%s]", name);
+    };
+    out.Replace("%ALTKEY%", key("KEY_ALT"));
+    out.Replace("%CONTROLKEY%", key("KEY_CONTROL"));
+    out.Replace("%SHIFTKEY%", key("KEY_SHIFT"));
+    return out;
+}
+
+}  // namespace graphics::components

@@ -1,0 +1,171 @@
+// Alignment candidates and the snap queries of the drag state, without a display.
+#include <gtest/gtest.h>
+
+#include "drag_test_support.h"
+#include "graphics/Shape.h"
+#include "graphics/components/Drag.h"
+#include "graphics_test_support.h"
+
+using namespace graphics;
+using namespace graphics::components;
+using graphics::test::box;
+using graphics::test::line;
+
+namespace {
+
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_snapping_test"));
+
+vesk::P<CGraphicContainer> page() { return vesk::create<CGraphicDocument>(); }
+
+int countOfType(CDragInfos& infos, int mask) {
+    int n = 0;
+    for (int i = 0; i < infos.getCandidateCount(); ++i) n += (infos.getCandidate(i)->type & mask) ? 1 : 0;
+    return n;
+}
+
+TEST(Snapping, CandidatesOfTheContentBoxElementsFreeFormsControlsAndLines) {
+    auto doc = page();
+    doc->setContentBox(CRectD(0, 0, 400, 300));
+    auto infos = graphics::test::infosFor(doc);
+    EXPECT_EQ(infos->getCandidateCount(), 6);
+    EXPECT_EQ(countOfType(*infos, kContentCentreX | kContentCentreY), 2);
+    EXPECT_EQ(countOfType(*infos, kContentEdgeX | kContentEdgeY), 4);
+
+    auto selected = box(10, 10, 20, 20);
+    selected->setStyleBit02(true);
+    doc->addElement(selected);
+    infos = graphics::test::infosFor(doc);
+    EXPECT_EQ(infos->getCandidateCount(), 6);
+    infos->setIncludeSelected(true);
+    EXPECT_EQ(infos->getCandidateCount(), 12);
+
+    auto star = box(100, 100, 50, 50);
+    star->setShapeType(CGraphicShape::FREE_FORM);
+    star->setFreeForm(CFreeFormStar::create().get());
+    const int points = int(star->getFreeFormPoints().size());
+    ASSERT_GT(points, 0);
+    doc->addElement(star);
+    infos = graphics::test::infosFor(doc);
+    EXPECT_EQ(infos->getCandidateCount(), 6 + 6 + 2 * points);
+
+    // A page-control entry that is no control is skipped, not thrown on.
+    auto controls = vesk::create<CGraphicControls>();
+    controls->addElement(box(0, 0, 5, 5));
+    controls->addElement(vesk::create<CGraphicHotspot>(CRectD(50, 50, 10, 10)));
+    infos->setTargetControls(controls.get());
+    EXPECT_NO_THROW(infos->getCandidateCount());
+    EXPECT_EQ(countOfType(*infos, kControlCentreX | kControlCentreY | kControlEdgeX | kControlEdgeY), 6);
+
+    infos->addGuideLine(line(1, 33));
+    infos->addGuideLine(line(0, 44));
+    EXPECT_EQ(countOfType(*infos, kGuideLineX), 1);
+    EXPECT_EQ(countOfType(*infos, kGuideLineY), 1);
+    EXPECT_TRUE(infos->hasCandidateOfType(kMaskGuideLines));
+
+    auto empty = createDragInfos();
+    double dx = 1, dy = 1;
+    DragResults results;
+    EXPECT_EQ(empty->getCandidateCount(), 0);
+    EXPECT_FALSE(empty->alignPoint(0xFFFF, CPointD(0, 0), 100, dx, dy, results));
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+}
+
+struct SnapCase {
+    const char* what;
+    std::vector<double> lines;  // x of vertical guide lines, in order
+    double px;
+    bool snaps;
+    double dx;
+    size_t results;
+};
+
+TEST(Snapping, OffsetsAgainstTheThreshold) {
+    const SnapCase cases[] = {
+        {"exactly +threshold snaps", {14}, 10, true, 4, 1},
+        {"exactly -threshold does not", {6}, 10, false, 0, 0},
+        {"nearer than the threshold", {12.5}, 10, true, 2.5, 1},
+        {"equal offsets both stay", {13, 13}, 10, true, 3, 2},
+        {"the same distance on the other side does not join", {13, 7}, 10, true, 3, 1},
+        {"a strictly nearer one replaces them", {13, 13, 9}, 10, true, -1, 1},
+        {"a later farther one is ignored", {11, 13}, 10, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        auto doc = page();
+        auto infos = createDragInfos();
+        infos->setDocument(doc);
+        for (double x : c.lines) infos->addGuideLine(line(1, x));
+        double dx = 0, dy = 0;
+        DragResults results;
+        EXPECT_EQ(infos->alignPoint(kMaskGuideLines, CPointD(c.px, 500), 4, dx, dy, results), c.snaps) << c.what;
+        EXPECT_DOUBLE_EQ(dx, c.dx) << c.what;
+        EXPECT_EQ(dy, 0) << c.what;
+        EXPECT_EQ(results.size(), c.results) << c.what;
+        for (const auto& r : results) {
+            EXPECT_TRUE(r->guideLine) << c.what;
+            EXPECT_DOUBLE_EQ(r->projectedPoint.y, 500) << c.what;
+            EXPECT_DOUBLE_EQ(r->projectedPoint.x, r->candidatePoint.x) << c.what;
+        }
+    }
+}
+
+TEST(Snapping, ARectangleSnapsByItsNearestEdge) {
+    auto doc = page();
+    auto infos = createDragInfos();
+    infos->setDocument(doc);
+    // Left edge at 10 is 3 away from 13, right edge at 60 is 2 away from 62.
+    infos->addGuideLine(line(1, 13));
+    infos->addGuideLine(line(1, 62));
+    double dx = 0, dy = 0;
+    DragResults results;
+    ASSERT_TRUE(infos->alignRect(kMaskGuideLines, CRectD(10, 0, 50, 10), 4, dx, dy, results));
+    EXPECT_DOUBLE_EQ(dx, 2);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_DOUBLE_EQ(results[0]->candidatePoint.x, 62);
+
+    // Y candidates of the content box: X results come first, Y ones after.
+    doc->setContentBox(CRectD(0, 0, 400, 300));
+    infos->setIncludeSelected(false);
+    ASSERT_TRUE(infos->alignRect(kMaskGuideLines | kContentEdgeY, CRectD(10, 297, 50, 20), 4, dx, dy, results));
+    EXPECT_DOUBLE_EQ(dy, 3);
+    EXPECT_TRUE(isXKind(results.front()->type));
+    EXPECT_FALSE(isXKind(results.back()->type));
+}
+
+TEST(Snapping, CommonRotationAndTheRightAngleTest) {
+    auto infos = createDragInfos();
+    auto a = box(0, 0, 10, 10), b = box(20, 0, 10, 10), c = box(40, 0, 10, 10);
+    a->setRotation(30);
+    b->setRotation(30);
+    c->setRotation(45);
+    infos->addDraggedElement(a);
+    infos->addDraggedElement(b);
+    EXPECT_DOUBLE_EQ(infos->getCommonRotation(), 30);
+    EXPECT_TRUE(infos->isOffRightAngle());
+    infos->addDraggedElement(c);
+    EXPECT_DOUBLE_EQ(infos->getCommonRotation(), 0);
+    EXPECT_FALSE(infos->isOffRightAngle());
+    const CRectD bounds = infos->getBoundingRect();
+    EXPECT_LT(bounds.x, 0);
+    EXPECT_GT(bounds.x + bounds.width, 50);
+    infos->clearDraggedElements();
+    EXPECT_EQ(infos->getDraggedCount(), 0);
+    EXPECT_DOUBLE_EQ(infos->getCommonRotation(), 0);  // kept as it was
+}
+
+TEST(Snapping, RemovingALineTakesTheFirstEntryOfIt) {
+    auto infos = createDragInfos();
+    infos->setDocument(page());
+    auto l = line(1, 5), other = line(1, 8);
+    infos->addGuideLine(l);
+    infos->addGuideLine(other);
+    infos->addGuideLine(l);
+    infos->removeGuideLine(l.get());
+    ASSERT_EQ(infos->getGuideLineCount(), 2);
+    EXPECT_EQ(infos->getGuideLine(0), other);
+    infos->removeGuideLine(line(1, 5).get());  // absent: nothing
+    EXPECT_EQ(infos->getGuideLineCount(), 2);
+    EXPECT_EQ(infos->getCandidateCount(), 2);
+}
+
+}  // namespace
