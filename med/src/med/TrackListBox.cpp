@@ -489,10 +489,11 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
             if (auto picture = notice->getPicture()) {
                 m_resolver->addFailedFileName(picture->getFileName().GetFullName());
                 // The notice may come after the picture left its row (deleted, cleared): then nothing goes.
-                if (picture->getRow() == m_pictureRow.get() &&
-                    m_pictureRow->indexOfItem(picture.get()) < m_pictureRow->getItemCount() &&
-                    m_pictureRow->getItem(m_pictureRow->indexOfItem(picture.get())) == picture)
-                    CDynamicRowListBox::removeItem(picture.get());
+                if (IDynamicRowListBoxRow* row = picture->getRow(); row && rowIndexOf(row) >= 0) {
+                    bool inRow = false;
+                    for (int i = 0; i < row->getItemCount() && !inRow; ++i) inRow = row->getItem(i) == picture;
+                    if (inRow) CDynamicRowListBox::removeItem(picture.get());
+                }
             }
         return true;
     }
