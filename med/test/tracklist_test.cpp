@@ -5,7 +5,11 @@
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/richtext/richtextbuffer.h>
+#include <wx/spinctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "graphics/TextElement.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Managers.h"
+#include "med/MoveCommonItemDialog.h"
 #include "med/PluginItem.h"
 #include "med/SkinManager.h"
 #include "med/SlideshowTrackListBox.h"
@@ -80,6 +85,15 @@ public:
         this->m_mousePosition = wxPoint(int(std::lround(points.at(0).x)), y);
     }
     void select(const std::vector<med::CDynamicRowListBox::ItemP>& items) { this->m_selection = items; }
+    // A drag that picked nothing up: the pointer is captured and the edge timer runs.
+    void emptyDrag(int row) {
+        this->m_dragItems.clear();
+        this->m_drag.rowIndex = row;
+        this->m_dragging = true;
+        if (!this->HasCapture()) this->CaptureMouse();
+        this->m_autoScrollTimer.Start(50);
+    }
+    bool timerRunning() const { return this->m_autoScrollTimer.IsRunning(); }
     void hover(const med::CDynamicRowListBox::ItemP& item) { this->m_hover.item = item; }
 };
 
@@ -516,6 +530,40 @@ TEST_F(TrackList, RecordingsOfAFileByExactName) {
     EXPECT_EQ(other->getFileName().GetFullPath(), "/projects/show/rec1.wav");
 }
 
+TEST_F(TrackList, CaptionOfAPicture) {
+    const fs::path file = g_root / "IMG_0001.JPG";
+    std::ofstream(file) << "x";
+    auto item = plain->addPicture(wxFileName(file.string()), 5, -1, true);
+    picture(plain, 5, 10);
+    med::CTextEffect effect;
+    effect.setShown(true);
+    effect.setDate(true);
+    effect.setFileName(true);
+    effect.setText("%DATE%;%FILENAME%");
+    auto caption = plain->buildCaption(effect, *item, false);
+    ASSERT_TRUE(caption);
+    auto* subtitle = dynamic_cast<CFakeSubtitle*>(caption.get());
+    EXPECT_EQ(subtitle->getSpecialUse(), 2);
+    EXPECT_EQ(subtitle->getFadeDuration(), 0.5);
+    EXPECT_FALSE(caption->isVisible() || caption->isDraggable() || caption->isResizable());
+    EXPECT_EQ(span(caption), std::make_pair(0.0, 5.0));
+    auto element = vesk::dynamicCast<graphics::CGraphicText>(subtitle->getDocument()->getElement(0).get());
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->hasTag("med.TrackListBox.AddTextEffect"));
+    wxRichTextBuffer* buffer = element->getRichTextBuffer();
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->GetChildCount(), 2u);
+    auto* second = dynamic_cast<wxRichTextParagraph*>(buffer->GetChild(1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetAttributes().GetAlignment(), wxTEXT_ALIGNMENT_RIGHT);
+    EXPECT_EQ(second->GetTextForRange(second->GetRange()).Trim(), "IMG_0001");
+    EXPECT_NEAR(element->getPosition().x + element->getSize().x, 158, 1e-9) << "right edge 2 px inside the area";
+    // Switched off, the refresh only removes the captions.
+    effect.setShown(false);
+    plain->refreshCaptions(frame, effect);
+    EXPECT_EQ(plain->getSubtitleRow()->getItemCount(), 0);
+}
+
 // ---- caption effect and anchors
 
 TEST(CaptionEffect, DefaultsNamesAndReset) {
@@ -688,6 +736,44 @@ TEST_F(TrackList, MoveActsOnlyOnOk) {
     show->setMoveDialogRunner([](wxWindow*, int) { return 1; });
     show->onMove();
     EXPECT_EQ(slides[2]->getNumber(), 1);
+}
+
+TEST_F(TrackList, AnEmptyDragStillEnds) {
+    picture(show, 0, 4);
+    show->emptyDrag(pictureRow(show));
+    show->endDrag(false);
+    EXPECT_FALSE(show->isDragging());
+    EXPECT_FALSE(show->HasCapture());
+    EXPECT_FALSE(show->timerRunning());
+}
+
+TEST_F(TrackList, TheMoveDialogMovesNothingOnCancel) {
+    const fs::path layout = fs::path(MED_BIN_DIR) / "skins/default/med.xrc";
+    if (!fs::exists(layout)) GTEST_SKIP() << "the program's layouts are not built";
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->Load(layout.string()));
+    std::vector<vesk::P<med::CTrackListBoxPictureItem>> slides;
+    for (int i = 0; i < 3; ++i) slides.push_back(picture(show, i * 4, i * 4 + 4, wxString::Format("s%d", i)));
+    show->relayout(nullptr, 4, 1, false, true, false);
+    show->select({slides[2]});
+    // The dialog is answered from the loop it runs: first Cancel, then OK on the first position.
+    for (const char* button : {"Cancel", "Ok"}) {
+        wxTheApp->CallAfter([button] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<med::CMoveCommonItemDialog*>(window)) {
+                    auto* spin = XRCCTRL(*dialog, "IndexOfSequence", wxSpinCtrl);
+                    if (spin) spin->SetValue(1);
+                    wxButton* pressed = XRCCTRL(*dialog, button, wxButton);
+                    wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+                    click.SetEventObject(pressed);
+                    pressed->GetEventHandler()->ProcessEvent(click);
+                }
+        });
+        show->onMove();
+        if (std::string(button) == "Cancel") EXPECT_EQ(slides[2]->getNumber(), 3);
+    }
+    EXPECT_EQ(slides[2]->getNumber(), 1);
+    wxXmlResource::Get()->Unload(layout.string());
 }
 
 // ---- writer

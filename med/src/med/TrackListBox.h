@@ -189,6 +189,9 @@ public:
     void clearMusicEditingMarks();
     void clearSubtitleEditingMarks();
     void removeCaptions();
+    // A hidden caption subtitle over the picture, built from the effect's facts; null when none was made.
+    ItemP buildCaption(const CTextEffect& effect, CTrackListBoxPictureItem& picture, bool placement);
+    void refreshCaptions(wxWindow* parent, CTextEffect& effect);
 
     // ---- painting
     virtual void drawMarkers(wxDC& dc);
