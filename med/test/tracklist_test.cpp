@@ -51,7 +51,9 @@ fs::path g_root;
 
 class CNoPictures : public med::IThumbnailSource {
 public:
-    SPicture loadPicture(const wxFileName&, double, int, double) override { return {}; }
+    SPicture loadPicture(const wxFileName&, double, int width, double) override {
+        return {wxImage(std::max(1, width), std::max(1, width * 3 / 4)), wxDateTime()};
+    }
     vesk::P<med::IKMFVideo> openClip(const wxFileName&) override { return nullptr; }
     double aspectRatio() override { return 4.0 / 3.0; }
 };
@@ -94,6 +96,7 @@ public:
         this->m_autoScrollTimer.Start(50);
     }
     bool timerRunning() const { return this->m_autoScrollTimer.IsRunning(); }
+    wxPoint mouse() const { return this->m_mousePosition; }
     void hover(const med::CDynamicRowListBox::ItemP& item) { this->m_hover.item = item; }
 };
 
@@ -452,6 +455,64 @@ TEST_F(TrackList, SnappingWithModifierKeys) {
     std::system("xdotool keyup Shift_L");
     EXPECT_NEAR(a->getTo(), 6.5, 1e-9) << "the edge jumps to the edit marker";
     plain->endResize(true);
+}
+
+// Real pointer gestures on the private X server.
+class PointerGestures : public TrackList {
+protected:
+    void SetUp() override {
+        TrackList::SetUp();
+        if (std::system("xdotool version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+        show->Hide();
+        plain->setZoom(25);
+        plain->SetFocus();
+        vesk::test::pumpEvents([&] { return plain->IsShownOnScreen(); }, 5000, true);
+    }
+    wxPoint screenAt(double t, int row, int dx = 0) {
+        const auto p = plain->timePositions(t).at(0);
+        // Mid-height of the row, where the resize grips are.
+        return plain->ClientToScreen(
+            wxPoint(int(p.x) + dx, plain->rowsHeightAbove(row) + plain->getRow(row)->getHeight() / 2));
+    }
+    void run(const std::string& command) { ASSERT_EQ(std::system(("xdotool " + command).c_str()), 0) << command; }
+    void moveTo(const wxPoint& p) {
+        run("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+        vesk::test::pumpEvents([] { return false; }, 150, true);
+    }
+};
+
+TEST_F(PointerGestures, DragASlideToTheFront) {
+    const int row = pictureRow(plain);
+    picture(plain, 0, 5, "a");
+    picture(plain, 5, 10, "b");
+    auto c = picture(plain, 10, 15, "c");
+    plain->Refresh();
+    moveTo(screenAt(12.5, row));
+    run("mousedown 1");
+    vesk::test::pumpEvents([] { return false; }, 150, true);
+    for (double t : {11.0, 8.0, 4.0, 1.0, 0.1}) moveTo(screenAt(t, row));
+    run("mouseup 1");
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return !plain->isDragging(); }, 5000, true));
+    ASSERT_EQ(plain->getPictureRow()->getItemCount(), 3);
+    EXPECT_EQ(plain->getPictureRow()->getItem(0), c)
+        << "the dragged slide goes first";
+}
+
+TEST_F(PointerGestures, StretchASlideWithItsRightEdge) {
+    const int row = pictureRow(plain);
+    auto a = picture(plain, 0, 5, "a");
+    auto b = picture(plain, 5, 10, "b");
+    plain->Refresh();
+    moveTo(screenAt(2.5, row));
+    moveTo(screenAt(5, row, -3));
+    run("mousedown 1");
+    vesk::test::pumpEvents([] { return false; }, 150, true);
+    for (double t : {5.5, 6.5, 7.0}) moveTo(screenAt(t, row));
+    run("mouseup 1");
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return !plain->isResizing(); }, 5000, true));
+    EXPECT_NEAR(a->getTo(), 7, 0.1);
+    EXPECT_NEAR(b->getFrom(), a->getTo(), 1e-9) << "the next slide follows the stretched one";
+    EXPECT_NEAR(b->getDuration(), 5, 1e-9);
 }
 
 TEST_F(TrackList, MoveSelectionToNumber) {
