@@ -21,6 +21,7 @@
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 #include "graphics/TextElement.h"
+#include "graphics/components/CustomWxScrollBar.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Managers.h"
 #include "med/MoveCommonItemDialog.h"
@@ -940,6 +941,28 @@ TEST_F(TrackList, RulerLabelsEveryFifthSecond) {
     EXPECT_GT(inked(10), 0);
     EXPECT_EQ(inked(2.5), 0);
     EXPECT_EQ(inked(7.5), 0);
+}
+
+TEST_F(TrackList, SnapHintBarOnlyForSubtitles) {
+    picture(plain, 0, 10);
+    const wxSize size = plain->GetClientSize();
+    const int bar = plain->getScrollBar()->GetSize().GetHeight();
+    // Right of the texts and left of the zoom buttons.
+    auto barPixel = [&] { return pixel(paint(plain), size.GetWidth() - 60, size.GetHeight() - bar - 3); };
+    const wxColour plainBottom = barPixel();
+    plain->emptyDrag(musicRow(plain));
+    EXPECT_EQ(barPixel(), plainBottom) << "no hint while music is dragged";
+    plain->endDrag(true);
+    plain->emptyDrag(plain->getSubtitleRowIndex());
+    const wxColour hinted = barPixel();
+    plain->endDrag(true);
+    EXPECT_GT(hinted.Red(), hinted.Green() + 60) << "the red snap hint bar";
+    plain->setHintText("Hint");
+    plain->setHintColour(wxColour(0, 0, 255));
+    const wxColour blue = barPixel();
+    EXPECT_GT(blue.Blue(), blue.Red() + 60);
+    plain->setHintText("");
+    EXPECT_EQ(barPixel(), plainBottom);
 }
 
 TEST_F(TrackList, LabelBoxTexts) {
