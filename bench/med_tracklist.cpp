@@ -142,9 +142,14 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/bench_tracklist.XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::filesystem::path folder(pattern);
-    med::test::writeTrackListSkin(folder);
+    // The shipped skin beside the program, so that every item draws its own pictures; else a drawn one.
+    std::filesystem::path skinFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "skins/default";
+    if (!std::filesystem::exists(skinFolder / "timelinerow_background.png")) {
+        med::test::writeTrackListSkin(folder);
+        skinFolder = folder;
+    }
     med::test::ScopedGlobal<med::CSkinManager> skin(
-        vesk::create<med::CSkinManager>(wxFileName::DirName(folder.string()), wxFileName()));
+        vesk::create<med::CSkinManager>(wxFileName::DirName(skinFolder.string()), wxFileName()));
     med::test::ScopedDpi dpi(96);
     setUp();
     benchmark::Initialize(&argc, argv);
