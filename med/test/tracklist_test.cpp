@@ -782,6 +782,16 @@ TEST_F(TrackList, ContextMenuOfAMusicItem) {
     for (auto* item : transitionMenu.GetMenuItems()) EXPECT_NE(item->GetId(), 1) << "a transition has no Delete";
 }
 
+TEST_F(TrackList, RemovingASongTakesItOffTheMusicList) {
+    auto song = musicItem(show, Kind::Music, "/m/60.mp3", 0, 10);
+    music->addItem(song->getMusic());
+    show->select({song});
+    show->removeItemAt(musicRow(show), 0);
+    EXPECT_EQ(music->getCount(), 0);
+    EXPECT_EQ(show->getMusicRow()->getItemCount(), 0);
+    EXPECT_TRUE(show->wasItemRemoved());
+}
+
 TEST_F(TrackList, MoveActsOnlyOnOk) {
     std::vector<vesk::P<med::CTrackListBoxPictureItem>> slides;
     for (int i = 0; i < 3; ++i) slides.push_back(picture(show, i * 4, i * 4 + 4, wxString::Format("s%d", i)));

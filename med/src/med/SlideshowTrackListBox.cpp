@@ -226,8 +226,7 @@ void CSlideshowTrackListBox::deleteSelection() {
 
 void CSlideshowTrackListBox::removeItemAt(int row, int index) {
     for (auto& item : m_selection)
-        if (auto* music = dynamic_cast<standin::IMusicKind*>(item.get());
-            music && music->getMusicKind() == standin::IMusicKind::Kind::Music && m_musicList && music->getMusic())
+        if (auto* music = dynamic_cast<standin::IMusicKind*>(item.get()); music && m_musicList && music->getMusic())
             m_musicList->removeItem(music->getMusic().get());
     CTrackListBox::removeItemAt(row, index);
     if (m_rows[size_t(row)].get() == m_pictureRow.get() && !isFrozen()) {
