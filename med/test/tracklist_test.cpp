@@ -98,6 +98,11 @@ public:
     }
     bool timerRunning() const { return this->m_autoScrollTimer.IsRunning(); }
     wxPoint mouse() const { return this->m_mousePosition; }
+    void pointerAt(const wxPoint& point) {
+        this->m_mouseInside = true;
+        this->m_mousePosition = point;
+        this->m_hover = {};
+    }
     void hover(const med::CDynamicRowListBox::ItemP& item) { this->m_hover.item = item; }
 };
 
@@ -973,6 +978,23 @@ TEST_F(TrackList, SnapHintBarOnlyForSubtitles) {
     EXPECT_GT(blue.Blue(), blue.Red() + 60);
     plain->setHintText("");
     EXPECT_EQ(barPixel(), plainBottom);
+}
+
+TEST_F(TrackList, TimeCursorLabelTurnsAtTheLeftEdge) {
+    picture(plain, 0, 60);
+    plain->setZoom(25);
+    wxImage back(wxString((g_root / "skin" / "timeline_marking_select.png").string()));
+    ASSERT_TRUE(back.IsOk());
+    const wxColour face(back.GetRed(0, 0), back.GetGreen(0, 0), back.GetBlue(0, 0));
+    const int w = back.GetWidth();
+    // Near the left edge the label stands right of the line, elsewhere left of it.
+    plain->pointerAt(wxPoint(10, 5));
+    const wxBitmap nearEdge = paint(plain);
+    EXPECT_EQ(pixel(nearEdge, 10 + w - 2, 3 + back.GetHeight() - 2), face);
+    plain->pointerAt(wxPoint(300, 5));
+    const wxBitmap inside = paint(plain);
+    EXPECT_EQ(pixel(inside, 300 - w + 1, 3 + back.GetHeight() - 2), face);
+    EXPECT_NE(pixel(inside, 300 + w - 2, 3 + back.GetHeight() - 2), face);
 }
 
 TEST_F(TrackList, LabelBoxTexts) {
