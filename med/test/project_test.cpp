@@ -86,7 +86,7 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         p.music->setMusicFadeInOut(false);
         p.music->setCrossfade(true);
         auto& effect = *p.textEffect;
-        effect.setShow(true);
+        effect.setShown(true);
         effect.setDate(true);
         effect.setDimensions(true);
         effect.setPosition(4);

@@ -35,6 +35,7 @@
 #include "med/KenBurnsParams.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
+#include "tracklist_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -124,15 +125,22 @@ public:
     int finished = 0;
 };
 
+// The track list leaves writing to its slideshow flavour.
+class CTestTrackList : public med::CTrackListBox {
+public:
+    using CTrackListBox::CTrackListBox;
+    void writeTracklist(med::ITracklistWriter*) override {}
+};
+
 class TrackListItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(g_root / "skin");
+        med::test::writeTrackListSkin(g_root / "skin");
         skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
             vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
         source = std::make_shared<CFakeSource>();
         frame = new wxFrame(nullptr, wxID_ANY, "timeline");
-        list = new med::CTrackListBox(frame, wxID_ANY, source);
+        list = new CTestTrackList(frame, nullptr, source);
         resolver = list->getResolver();
         resolver->setStartDelayMs(0);
         resolver->setFrameHandler(&counter);

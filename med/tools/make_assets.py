@@ -113,6 +113,44 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
       </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CBitmapButton") + """
     </object>
   </object>
+  <object class="wxDialog" name="med.MoveCommonItemDialog">
+    <title>Move</title>
+    <style>wxDEFAULT_DIALOG_STYLE</style>
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <flag>wxEXPAND</flag>
+        <object class="wxPanel" name="HeaderPanel">
+          <size>-1,40</size>
+        </object>
+      </object>
+      <object class="sizeritem">
+        <flag>wxALL|wxEXPAND</flag>
+        <border>10</border>
+        <object class="wxSpinCtrl" name="IndexOfSequence">
+          <min>1</min>
+          <max>1</max>
+          <value>1</value>
+        </object>
+      </object>
+      <object class="sizeritem">
+        <flag>wxALL|wxALIGN_RIGHT</flag>
+        <border>10</border>
+        <object class="wxBoxSizer">
+          <orient>wxHORIZONTAL</orient>
+          <object class="sizeritem">
+            <object class="wxButton" name="Help"><label>Help</label></object>
+          </object>
+          <object class="sizeritem">
+            <object class="wxButton" name="Ok"><label>OK</label><default>1</default></object>
+          </object>
+          <object class="sizeritem">
+            <object class="wxButton" name="Cancel"><label>Cancel</label></object>
+          </object>
+        </object>
+      </object>
+    </object>
+  </object>
 </resource>
 """
 

@@ -157,6 +157,9 @@ public:
     const vesk::P<CTextEffect>& getTextEffect() const { return m_captionTextEffect; }
     bool getProjectHasMissingPictures() const { return m_projectMissesPictures; }
     void setProjectHasMissingPictures(bool missing) { m_projectMissesPictures = missing; }
+    // The user's answer when saving or producing with missing pictures: leave them out.
+    bool isIgnoreMissingPictures() const { return m_ignoreMissingPictures; }
+    void setIgnoreMissingPictures(bool ignore) { m_ignoreMissingPictures = ignore; }
     // The text attributes new subtitles start from.
     wxRichTextAttr getDefaultSubtitleFont() const { return m_defaultSubtitleFont; }
     void setDefaultSubtitleFont(const wxRichTextAttr& attributes) { m_defaultSubtitleFont = attributes; }
@@ -253,6 +256,7 @@ private:
     uint32_t m_mainWindowHandle = 0;
     bool m_autoReplaceMissingPictures = true;
     bool m_projectMissesPictures = false;
+    bool m_ignoreMissingPictures = false;
     bool m_missingPicturesNoticeShown = false;
     bool m_externalDriveWarningShown = false;
     wxString m_rootAddress;

@@ -9,6 +9,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/EditorXmlHandlers.h"
 #include "med/Helpers.h"
+#include "med/TextCtrlDouble.h"
 #include "med/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
 
@@ -28,6 +29,7 @@ bool CDivadAvidavApp::loadXrc() {
     resources->InitAllHandlers();
     common::components::wx::addBitmapControlXmlHandler();
     addEditorControlsXmlHandler();
+    registerTextCtrlDouble();
     wxFileName layout(m_skinDir.GetPath(), "med.xrc");
     if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
         showMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);

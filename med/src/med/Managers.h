@@ -27,33 +27,44 @@ namespace med {
 // The caption text effect of pictures: what the caption shows, where, in which colour and font.
 class CTextEffect : public vesk::CObject {
 public:
-    CTextEffect() { reset(); }
+    CTextEffect();
+    // Flags, colour and font back to their defaults; position and text stay.
     void reset();
 
-    bool getShow() const { return m_show; }
-    void setShow(bool on) { m_show = on, m_changed = true; }
-    bool getDate() const { return m_date; }
-    void setDate(bool on) { m_date = on, m_changed = true; }
-    bool getFileName() const { return m_fileName; }
-    void setFileName(bool on) { m_fileName = on, m_changed = true; }
-    bool getDimensions() const { return m_dimensions; }
-    void setDimensions(bool on) { m_dimensions = on, m_changed = true; }
-    // 0 top left to 8 bottom right ("tp_topLeft" … "tp_bottomRight").
-    int getPosition() const { return m_position; }
-    void setPosition(int position) { m_position = position, m_changed = true; }
-    wxColour getColour() const { return m_colour; }
-    void setColour(const wxColour& colour) { m_colour = colour, m_changed = true; }
-    wxFont getFont() const { return m_font; }
-    void setFont(const wxFont& font) { m_font = font, m_changed = true; }
+    bool isShown() const { return m_show; }
+    void setShown(bool on) { m_show = on; }
+    bool isDate() const { return m_date; }
+    void setDate(bool on) { m_date = on; }
+    bool isFileName() const { return m_fileName; }
+    void setFileName(bool on) { m_fileName = on; }
+    bool isDimensions() const { return m_dimensions; }
+    void setDimensions(bool on) { m_dimensions = on; }
     bool isChanged() const { return m_changed; }
     void setChanged(bool changed) { m_changed = changed; }
+    // 0 top left to 8 bottom right ("tp_topLeft" … "tp_bottomRight").
+    int getPosition() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
+    wxColour getColour() const { return m_colour; }
+    void setColour(const wxColour& colour) { m_colour = colour; }
+    wxFont getFont() const { return m_font; }
+    void setFont(const wxFont& font) { m_font = font; }
+    // The caption template: "%NAME%" placeholders joined by ";".
+    wxString getText() const { return m_text; }
+    void setText(const wxString& text) { m_text = text; }
+
+    // Exactly one of the nine names, else 8.
+    static int positionFromName(const wxString& name);
+    // "tp_bottomRight" for any value outside 0..7.
+    static wxString positionToName(int position);
+    static wxFont defaultFont();
 
 private:
     bool m_show = false, m_date = false, m_fileName = false, m_dimensions = false;
-    int m_position = 8;
+    bool m_changed = false;
+    int32_t m_position = 8;
     wxColour m_colour;
     wxFont m_font;
-    bool m_changed = false;
+    wxString m_text;
 };
 
 
@@ -65,6 +76,12 @@ public:
     int getCount() const { return int(m_recordings.size()); }
     vesk::P<CMusicItem> getRecording(int index) const { return m_recordings.at(size_t(index)); }
     void clearList() { m_recordings.clear(); }
+    // By the file's name with extension; -1 when none is listed.
+    int indexOf(const wxString& fullName) const;
+    // Null outside the list.
+    vesk::P<CMusicItem> getAt(int index) const {
+        return index >= 0 && index < getCount() ? m_recordings[size_t(index)] : nullptr;
+    }
 
 private:
     std::vector<vesk::P<CMusicItem>> m_recordings;

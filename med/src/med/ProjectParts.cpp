@@ -24,12 +24,43 @@ vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const w
     return nullptr;
 }
 
+namespace {
+
+const char* const kTextPositionNames[9] = {"tp_topLeft",    "tp_topCenter",   "tp_topRight",
+                                           "tp_centerLeft", "tp_center",      "tp_centerRight",
+                                           "tp_bottomLeft", "tp_bottomCenter", "tp_bottomRight"};
+
+}  // namespace
+
+CTextEffect::CTextEffect() { reset(); }
+
+// GTK cannot read the designed native description: swiss family, 12 pt, normal ("Arial" is Liberation Sans
+// through the repository's fontconfig alias).
+wxFont CTextEffect::defaultFont() {
+    return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+}
+
 void CTextEffect::reset() {
     m_show = m_date = m_fileName = m_dimensions = false;
-    m_position = 8;
-    m_colour = *wxWHITE;
-    m_font = wxFont();
     m_changed = false;
+    m_colour = *wxBLACK;
+    m_font = defaultFont();
+}
+
+int CTextEffect::positionFromName(const wxString& name) {
+    for (int i = 0; i < 9; ++i)
+        if (name == kTextPositionNames[i]) return i;
+    return 8;
+}
+
+wxString CTextEffect::positionToName(int position) {
+    return kTextPositionNames[position >= 0 && position <= 7 ? position : 8];
+}
+
+int CRecordingManager::indexOf(const wxString& fullName) const {
+    for (size_t i = 0; i < m_recordings.size(); ++i)
+        if (m_recordings[i]->getFileName().GetFullName() == fullName) return int(i);
+    return -1;
 }
 
 void CRecordingManager::addRecording(const vesk::P<CMusicItem>& recording) {

@@ -61,8 +61,6 @@ bool isPlainBaseName(const wxString& name) {
            name.find(wxUniChar(0)) == wxString::npos;
 }
 
-const char* const kTextPositions[8] = {"tp_topLeft",    "tp_topCenter", "tp_topRight",   "tp_centerLeft",
-                                       "tp_center",     "tp_centerRight", "tp_bottomLeft", "tp_bottomCenter"};
 
 }  // namespace
 
@@ -210,15 +208,12 @@ bool CSettingsReader::readEffects(const wxXmlNode* node) {
     for (const wxXmlNode* setting = node->GetChildren(); setting; setting = setting->GetNext()) {
         if (setting->GetType() != wxXML_ELEMENT_NODE || setting->GetName() != "setting") continue;
         CTextEffect& effect = *m_textEffect;
-        effect.setShow(readBoolean(setting, "showTextEffect", false));
+        effect.setShown(readBoolean(setting, "showTextEffect", false));
         effect.setDate(readBoolean(setting, "date", false));
         effect.setFileName(readBoolean(setting, "filename", false));
         effect.setDimensions(readBoolean(setting, "dimensions", false));
         const wxString positionName = readText(setting, "textPosition");
-        int position = 8;
-        for (int i = 0; i < 8; ++i)
-            if (positionName == kTextPositions[i]) position = i;
-        effect.setPosition(position);
+        effect.setPosition(CTextEffect::positionFromName(positionName));
 
         // A description the toolkit cannot read (one written elsewhere) leaves the default font; the
         // attributes below still apply. Fonts are made on the GUI thread.

@@ -15,8 +15,12 @@
 
 namespace med {
 
+namespace standin {
 class CTrackListBox;
 class CStatusFrame;
+}  // namespace standin
+using standin::CTrackListBox;
+using standin::CStatusFrame;
 
 class ISettingsReader : public virtual vesk::IBase {
 public:

@@ -193,22 +193,13 @@ void CXmlWriter::writeListSetting(const wxString& key, const wxArrayString& valu
     for (const wxString& value : values) appendElement(setting, "item")->AddAttribute("value", value);
 }
 
-namespace {
-
-const char* const kTextPositions[9] = {"tp_topLeft",     "tp_topCenter", "tp_topRight",
-                                       "tp_centerLeft",  "tp_center",    "tp_centerRight",
-                                       "tp_bottomLeft",  "tp_bottomCenter", "tp_bottomRight"};
-
-}  // namespace
-
 void CXmlWriter::writeTextEffect(const CTextEffect& effect) {
     wxXmlNode* setting = appendElement(m_effects, "setting");
-    setAttribute(setting, "showTextEffect", booleanText(effect.getShow()));
-    setAttribute(setting, "date", booleanText(effect.getDate()));
-    setAttribute(setting, "filename", booleanText(effect.getFileName()));
-    setAttribute(setting, "dimensions", booleanText(effect.getDimensions()));
-    const int position = effect.getPosition();
-    setAttribute(setting, "textPosition", kTextPositions[position >= 0 && position <= 8 ? position : 8]);
+    setAttribute(setting, "showTextEffect", booleanText(effect.isShown()));
+    setAttribute(setting, "date", booleanText(effect.isDate()));
+    setAttribute(setting, "filename", booleanText(effect.isFileName()));
+    setAttribute(setting, "dimensions", booleanText(effect.isDimensions()));
+    setAttribute(setting, "textPosition", CTextEffect::positionToName(effect.getPosition()));
     setAttribute(setting, "textColour", cssColourText(effect.getColour()));
     const wxFont font = effect.getFont().IsOk() ? effect.getFont() : *wxNORMAL_FONT;
     setAttribute(setting, "font", font.GetNativeFontInfoDesc());

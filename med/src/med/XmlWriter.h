@@ -14,7 +14,11 @@
 
 namespace med {
 
+namespace standin {
 class CTrackListBox;
+class CStatusFrame;
+}  // namespace standin
+using standin::CTrackListBox;
 
 class ISettingsWriter : public virtual vesk::IBase {
 public:

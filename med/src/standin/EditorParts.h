@@ -87,6 +87,7 @@ private:
     int m_current = 0, m_count = 0;
 };
 
+namespace standin {
 // The slideshow time line: the picture row in order, the music rows and the subtitles.
 class CSlideshowTrackListBox : public wxPanel, public CTrackListBox {
 public:
@@ -383,6 +384,8 @@ private:
     int m_updates = 0;
     bool m_removed = false;
 };
+}  // namespace standin
+using standin::CSlideshowTrackListBox;
 
 // The editing canvas: what it shows at its position and the tools it offers.
 class CSlideshowVideoEditorPanelEditor : public wxPanel {

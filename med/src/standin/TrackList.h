@@ -16,6 +16,9 @@ namespace med {
 
 class ITracklistWriter;
 
+// Its own namespace: the real track list and item kinds carry the same names in med.
+namespace standin {
+
 // The progress display of the load and save threads.
 class CStatusFrame {
 public:
@@ -119,5 +122,16 @@ public:
     // Every item to the writer: the picture row in time-line order, the music row, the subtitles.
     virtual void writeTo(ITracklistWriter* writer) = 0;
 };
+
+}  // namespace standin
+
+using standin::CStatusFrame;
+using standin::CTrackListBox;
+using standin::CTrackListBoxItem;
+using standin::CTrackListBoxPictureItem;
+using standin::CTrackListBoxPictureMissingItem;
+using standin::CTrackListBoxSubtitleItem;
+using standin::CTrackListBoxVideoClipItem;
+using standin::CTrackListBoxVideoTransitionItem;
 
 }  // namespace med
