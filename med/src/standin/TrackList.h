@@ -10,18 +10,12 @@
 
 #include "graphics/GraphicElement.h"
 #include "med/ProjectParts.h"
+#include "med/StatusFrame.h"
 #include "vesk/Object.h"
 
 namespace med {
 
 class ITracklistWriter;
-
-// The progress display of the load and save threads.
-class CStatusFrame {
-public:
-    virtual ~CStatusFrame() = default;
-    virtual void setProgress(int current, int count) = 0;
-};
 
 class CTrackListBoxItem : public vesk::CObject {
 public:
