@@ -256,17 +256,18 @@ TEST(Wizard, ConfirmCancelCanVeto) {
 // A page whose hooks fail on request; the wizard records what it would have shown.
 class CFailingPage : public CWizardPageBase {
 public:
-    CFailingPage(CWizard* wizard, std::vector<std::string>& log) : CWizardPageBase(wizard), m_log(log) {}
+    CFailingPage(CWizard* wizard, std::vector<std::string>& log, const std::string& name = "")
+        : CWizardPageBase(wizard), m_log(log), m_name(name) {}
     void onShown(bool) override {
-        m_log.push_back("shown");
+        m_log.push_back(m_name + "shown");
         if (failShown) throw vesk::CError(vesk::String("shown failed"));
     }
     void onLeave(bool) override {
-        m_log.push_back("leave");
+        m_log.push_back(m_name + "leave");
         if (failLeave) throw std::runtime_error("leave failed");
     }
     bool canLeave(bool) override {
-        m_log.push_back("canLeave");
+        m_log.push_back(m_name + "canLeave");
         if (failCanLeave) throw 42;
         return true;
     }
@@ -274,6 +275,7 @@ public:
 
 private:
     std::vector<std::string>& m_log;
+    std::string m_name;
 };
 
 class CReportingWizard : public CWizard {
@@ -315,6 +317,32 @@ TEST(Wizard, AFailingHookKeepsThePageAndIsShown) {
         wizard->Destroy();
         vesk::test::pumpEvents([] { return false; }, 20, true);
     }
+}
+
+TEST(Wizard, FinishOnAMiddlePageAsksAndTellsInOrder) {
+    auto* wizard = new CReportingWizard();
+    wizard->SetExtraStyle(wizard->GetExtraStyle() | CWizard::kFinishButtonStyle);
+    wizard->create(nullptr, wxID_ANY, "Order");
+    std::vector<std::string> log;
+    CFailingPage* pages[3] = {new CFailingPage(wizard, log, "p1:"), new CFailingPage(wizard, log, "p2:"),
+                              new CFailingPage(wizard, log, "p3:")};
+    for (int i = 0; i < 2; ++i) {
+        pages[i]->setNext(pages[i + 1]);
+        pages[i + 1]->setPrev(pages[i]);
+    }
+    ASSERT_TRUE(wizard->showPage(pages[1], true));
+    wizard->Show();
+    log.clear();
+    wxCommandEvent finish(wxEVT_BUTTON, wxID_APPLY);
+    finish.SetEventObject(wizard->getFinishButton());
+    wizard->getFinishButton()->GetEventHandler()->ProcessEvent(finish);
+    EXPECT_EQ(log, (std::vector<std::string>{"p2:canLeave", "p2:leave", "p3:shown"}));
+    EXPECT_EQ(wizard->GetCurrentPage(), nullptr);
+    EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(wizard->shown.empty());
+    // A wizard that was not run modally ends itself once finished.
+    EXPECT_TRUE(wxPendingDelete.Member(wizard));
+    vesk::test::pumpEvents([] { return false; }, 20, true);
 }
 
 TEST(Wizard, ANegativeBorderWidensThePageArea) {
