@@ -144,6 +144,7 @@ TEST_F(StatusFrames, AWorkersReportsArriveInOrderAndItsErrorComesBack) {
             if (frame->isAborted()) break;
             frame->setProgress(i, 10000);
             if (i % 1000 == 0) frame->setSecondStatusText(wxString::Format("file %d", i));
+            if (i % 2500 == 0) frame->setTitleText(wxString::Format("Adding %d", i));
         }
         result->setResultText("<project/>");
         result->setError(failure);
@@ -154,6 +155,7 @@ TEST_F(StatusFrames, AWorkersReportsArriveInOrderAndItsErrorComesBack) {
     EXPECT_EQ(label(), "10000 of 10000 (100%)");
     EXPECT_EQ(frame->getGauge()->GetValue(), 10000);
     EXPECT_EQ(frame->getSecondStatusLabel()->GetLabel(), "file 10000");
+    EXPECT_EQ(frame->GetTitle(), "Adding 10000");
     frame->Destroy();
     frame = nullptr;
     settle();

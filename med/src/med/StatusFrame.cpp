@@ -116,9 +116,13 @@ void CStatusFrame::applyProgress(int current, int total) {
     }
 }
 
+// A worker's line is set when the GUI thread's loop gets to it; only a GUI-thread caller, which holds
+// up that loop, dispatches the pending events itself.
 void CStatusFrame::setSecondStatusText(const wxString& text) {
     if (!wxThread::IsMain()) {
-        CallAfter([this, text] { setSecondStatusText(text); });
+        CallAfter([this, text] {
+            if (m_statusText2) m_statusText2->SetLabel(text);
+        });
         return;
     }
     if (m_statusText2) m_statusText2->SetLabel(text);
@@ -127,7 +131,7 @@ void CStatusFrame::setSecondStatusText(const wxString& text) {
 
 void CStatusFrame::setTitleText(const wxString& text) {
     if (!wxThread::IsMain()) {
-        CallAfter([this, text] { setTitleText(text); });
+        CallAfter([this, text] { SetTitle(text); });
         return;
     }
     SetTitle(text);
