@@ -37,7 +37,7 @@ wxSize wxWizardSizer::CalcMin() { return m_owner->GetPageSize(); }
 wxSize wxWizardSizer::siblingSize(wxSizerItem* child) {
     wxSize largest;
     if (!child->IsWindow()) return largest;
-    wxWizardPage* page = wxDynamicCast(child->GetWindow(), wxWizardPage);
+    wxWizardPage* page = dynamic_cast<wxWizardPage*>(child->GetWindow());
     if (!page) return largest;
     // Links may form a ring; every page counts once.
     std::set<wxWizardPage*> seen{page};
@@ -235,7 +235,7 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
         m_sizerBmpAndPage->SetItemMinSize(m_page, GetPageSize());
     }
     updateButtons();
-    if (auto* next = wxDynamicCast(m_btnNext, wxButton))
+    if (auto* next = dynamic_cast<wxButton*>(m_btnNext))
         next->SetDefault();
     else if (m_btnNext)
         SetDefaultItem(m_btnNext);
@@ -308,7 +308,7 @@ void CWizard::onHelp(wxCommandEvent&) {
 
 void CWizard::onUpdateNextUI(wxUpdateUIEvent& event) {
     if (!m_page) return;
-    CWizardPageBase* page = wxDynamicCast(m_page, CWizardPageBase);
+    CWizardPageBase* page = dynamic_cast<CWizardPageBase*>(m_page);
     // Asked on every idle pass: a failing page is logged, never boxed, and keeps Next off.
     try {
         event.Enable(page ? page->isNextEnabled() : true);
@@ -401,18 +401,18 @@ void CWizard::onPageChanged(wxWizardEvent& event) {
 }
 
 void CWizard::onPageShown(wxWizardPage* page, bool forward) {
-    CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase);
+    CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page);
     if (!base) return;
     if (wxWindow* focus = base->getFocusWindow()) focus->SetFocus();
     base->onShown(forward);
 }
 
 void CWizard::notifyPageLeave(wxWizardPage* page, bool forward) {
-    if (CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase)) base->onLeave(forward);
+    if (CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page)) base->onLeave(forward);
 }
 
 bool CWizard::canLeavePage(wxWizardPage* page, bool forward) {
-    CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase);
+    CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page);
     return !base || base->canLeave(forward);
 }
 
