@@ -1,6 +1,6 @@
 // The main window's neighbours as far as it drives them, until their issues build them: the modal frame
-// base, the slideshow track list, the editing canvas, the preview panel, the status window, the
-// new-project wizard and the audio recorder. Each keeps the state the window sets and reads.
+// base, the slideshow track list, the editing canvas, the preview panel, the new-project wizard and
+// the audio recorder. Each keeps the state the window sets and reads.
 #pragma once
 
 #include <cstdio>

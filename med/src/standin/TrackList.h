@@ -1,5 +1,5 @@
-// The time line as the project reader and writer use it, until the track list and the status window are
-// built: the operations they call and the item state they set. The track list's issue replaces this.
+// The time line as the project reader and writer use it, until the track list is built: the operations
+// they call and the item state they set. The track list's issue replaces this.
 #pragma once
 
 #include <utility>
