@@ -2,10 +2,12 @@
 // Next or Finish, cancelling; then the modified mark, the frozen page size and creation by name.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/dialog/wx/Wizard.h"
+#include "vesk/Exception.h"
 #include "dialog_test_support.h"
 #include "skin_test_support.h"
 #include "../../vesk/test/pump_support.h"
@@ -74,6 +76,9 @@ TEST(Wizard, ThreePagesDrivenByClicks) {
         {"a page that cannot be left holds Next, Back and Finish", CWizard::kFinishButtonStyle, 1,
          {Act::Next, Act::Next, Act::Back, Act::Finish, Act::Cancel}, false,
          {"p1:shown:1", "p1:leave:1", "p2:shown:1", "p2:shown:1", "p2:leave:0:after"}},
+        {"Finish on a middle page ends at once, telling the next page", CWizard::kFinishButtonStyle, -1,
+         {Act::Next, Act::Finish}, true,
+         {"p1:shown:1", "p1:leave:1", "p2:shown:1", "p2:shown:1", "p2:leave:1", "p3:shown:1"}},
         {"a separate Finish button", CWizard::kFinishButtonStyle, -1,
          {Act::Next, Act::Next, Act::CheckLast, Act::Finish}, true,
          {"p1:shown:1", "p1:leave:1", "p2:shown:1", "p2:shown:1", "p2:leave:1", "p3:shown:1", "p3:shown:1",
@@ -246,6 +251,121 @@ TEST(Wizard, ConfirmCancelCanVeto) {
     EXPECT_FALSE(wizard->IsShown());
     EXPECT_EQ(wizard->GetReturnCode(), wxID_CANCEL);
     vesk::test::pumpEvents([] { return false; }, 50, true);
+}
+
+// A page whose hooks fail on request; the wizard records what it would have shown.
+class CFailingPage : public CWizardPageBase {
+public:
+    CFailingPage(CWizard* wizard, std::vector<std::string>& log, const std::string& name = "")
+        : CWizardPageBase(wizard), m_log(log), m_name(name) {}
+    void onShown(bool) override {
+        m_log.push_back(m_name + "shown");
+        if (failShown) throw vesk::CError(vesk::String("shown failed"));
+    }
+    void onLeave(bool) override {
+        m_log.push_back(m_name + "leave");
+        if (failLeave) throw std::runtime_error("leave failed");
+    }
+    bool canLeave(bool) override {
+        m_log.push_back(m_name + "canLeave");
+        if (failCanLeave) throw 42;
+        return true;
+    }
+    bool failShown = false, failLeave = false, failCanLeave = false;
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class CReportingWizard : public CWizard {
+public:
+    void showHookError(const wxString& text) override { shown.push_back(text.utf8_string()); }
+    std::vector<std::string> shown;
+};
+
+TEST(Wizard, AFailingHookKeepsThePageAndIsShown) {
+    struct Case {
+        const char* what;
+        int failing;  // 0 canLeave of the first page, 1 its onLeave, 2 onShown of the second
+        std::string message;
+    };
+    const Case cases[] = {{"canLeave", 0, "Unknown error"}, {"onLeave", 1, "leave failed"}, {"onShown", 2, "shown failed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* wizard = new CReportingWizard();
+        wizard->create(nullptr, wxID_ANY, "Failing");
+        std::vector<std::string> log1, log2;
+        auto* first = new CFailingPage(wizard, log1);
+        auto* second = new CFailingPage(wizard, log2);
+        first->setNext(second);
+        second->setPrev(first);
+        ASSERT_TRUE(wizard->showPage(first, true));
+        first->failCanLeave = c.failing == 0;
+        first->failLeave = c.failing == 1;
+        second->failShown = c.failing == 2;
+        wxCommandEvent next(wxEVT_BUTTON, wxID_FORWARD);
+        next.SetEventObject(wizard->getNextButton());
+        // Reaches the wizard through the button, as a click does; nothing escapes the handler.
+        EXPECT_NO_THROW(wizard->getNextButton()->GetEventHandler()->ProcessEvent(next));
+        EXPECT_EQ(wizard->GetCurrentPage(), first);
+        EXPECT_EQ(wizard->shown, std::vector<std::string>{c.message});
+        // Mended, the same click moves on.
+        first->failCanLeave = first->failLeave = second->failShown = false;
+        wizard->getNextButton()->GetEventHandler()->ProcessEvent(next);
+        EXPECT_EQ(wizard->GetCurrentPage(), second);
+        wizard->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+}
+
+TEST(Wizard, FinishOnAMiddlePageAsksAndTellsInOrder) {
+    auto* wizard = new CReportingWizard();
+    wizard->SetExtraStyle(wizard->GetExtraStyle() | CWizard::kFinishButtonStyle);
+    wizard->create(nullptr, wxID_ANY, "Order");
+    std::vector<std::string> log;
+    CFailingPage* pages[3] = {new CFailingPage(wizard, log, "p1:"), new CFailingPage(wizard, log, "p2:"),
+                              new CFailingPage(wizard, log, "p3:")};
+    for (int i = 0; i < 2; ++i) {
+        pages[i]->setNext(pages[i + 1]);
+        pages[i + 1]->setPrev(pages[i]);
+    }
+    ASSERT_TRUE(wizard->showPage(pages[1], true));
+    wizard->Show();
+    log.clear();
+    wxCommandEvent finish(wxEVT_BUTTON, wxID_APPLY);
+    finish.SetEventObject(wizard->getFinishButton());
+    wizard->getFinishButton()->GetEventHandler()->ProcessEvent(finish);
+    EXPECT_EQ(log, (std::vector<std::string>{"p2:canLeave", "p2:leave", "p3:shown"}));
+    EXPECT_EQ(wizard->GetCurrentPage(), nullptr);
+    EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(wizard->shown.empty());
+    // A wizard that was not run modally ends itself once finished.
+    EXPECT_TRUE(wxPendingDelete.Member(wizard));
+    vesk::test::pumpEvents([] { return false; }, 20, true);
+}
+
+TEST(Wizard, ANegativeBorderWidensThePageArea) {
+    int widths[2], heights[2];
+    for (int border : {5, -5}) {
+        std::vector<std::string> log;
+        auto* wizard = new CWizard();
+        wizard->create(nullptr, wxID_ANY, "Border");
+        wizard->SetBorder(border);
+        auto* page = new CLoggingPage(wizard, "p1", log);
+        wizard->GetPageAreaSizer()->Add(page);
+        ASSERT_TRUE(wizard->showPage(page, true));
+        wizard->SetSize(wxSize(600, 500));
+        wizard->Layout();
+        widths[border < 0] = page->GetSize().x;
+        heights[border < 0] = page->GetSize().y;
+        wizard->Hide();
+        wizard->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+    // -5 instead of 5: ten pixels more on either side, twenty per dimension.
+    EXPECT_EQ(widths[1] - widths[0], 20);
+    EXPECT_EQ(heights[1] - heights[0], 20);
 }
 
 TEST(Wizard, IsCreatableByName) {

@@ -734,13 +734,16 @@ TEST_F(ProjectTest, SlideshowSettingsResetAndDurations) {
 
 TEST_F(ProjectTest, ProgressCountsNineSteps) {
     LoadedProject p;
-    test::CCountingStatus status;
+    // A frame of the window system: it goes through Destroy.
+    std::unique_ptr<test::CCountingStatus, void (*)(test::CCountingStatus*)> status(
+        new test::CCountingStatus(), [](test::CCountingStatus* frame) { frame->Destroy(); });
     p.reader = createSettingsReader(p.slideshow, p.music, &p.trackList, true, p.textEffect, world.projectFile());
-    p.reader->setStatusWindow(&status);
+    p.reader->setStatusWindow(status.get());
     p.reader->setXmlText(wxString::FromUTF8(world.place(project("")).c_str()));
     ASSERT_TRUE(p.reader->load());
-    ASSERT_EQ(status.steps.size(), 9u);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(status.steps[size_t(i)], std::make_pair(i + 1, 9));
+    p.reader->setStatusWindow(nullptr);
+    ASSERT_EQ(status->steps.size(), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(status->steps[size_t(i)], std::make_pair(i + 1, 9));
 }
 
 // A render writer that hands over a description of its own.

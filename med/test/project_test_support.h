@@ -181,6 +181,7 @@ private:
 // Counts the progress steps.
 class CCountingStatus : public CStatusFrame {
 public:
+    CCountingStatus() : CStatusFrame(nullptr, "fileopenanimation.anm") {}
     void setProgress(int current, int count) override { steps.emplace_back(current, count); }
     std::vector<std::pair<int, int>> steps;
 };

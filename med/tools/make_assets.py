@@ -31,6 +31,62 @@ def panel(name, body, orient="wxVERTICAL", cls="wxPanel"):
   </object>""" % (cls, name, orient, body)
 
 
+# The progress window of loading, saving and adding files: animation, gauge, progress line, two status
+# lines and Abort.
+STATUS_FRAME = """
+  <object class="wxFrame" name="med.StatusFrame">
+    <style>wxCAPTION|wxFRAME_FLOAT_ON_PARENT|wxFRAME_TOOL_WINDOW</style>
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem">
+        <option>1</option>
+        <flag>wxEXPAND</flag>
+        <object class="wxPanel" name="m_panel33">
+          <object class="wxBoxSizer">
+            <orient>wxVERTICAL</orient>
+            <object class="sizeritem">
+              <flag>wxEXPAND</flag>
+              <object class="wxPanel" name="AnimationPanel">
+                <object class="wxBoxSizer">
+                  <orient>wxVERTICAL</orient>
+                </object>
+              </object>
+            </object>
+            <object class="sizeritem">
+              <flag>wxALL|wxEXPAND</flag>
+              <border>5</border>
+              <object class="wxGauge" name="ProgressBar">
+                <range>100</range>
+                <style>wxGA_HORIZONTAL|wxGA_SMOOTH</style>
+              </object>
+            </object>
+            <object class="sizeritem">
+              <flag>wxLEFT|wxRIGHT|wxEXPAND</flag>
+              <border>5</border>
+              <object class="wxStaticText" name="ProgressLabel"><label></label></object>
+            </object>
+            <object class="sizeritem">
+              <flag>wxLEFT|wxRIGHT|wxEXPAND</flag>
+              <border>5</border>
+              <object class="wxStaticText" name="StatusText2"><label></label></object>
+            </object>
+            <object class="sizeritem">
+              <flag>wxLEFT|wxRIGHT|wxEXPAND</flag>
+              <border>5</border>
+              <object class="wxStaticText" name="StatusText3"><label></label></object>
+            </object>
+            <object class="spacer">
+              <option>1</option>
+            </object>
+            <object class="sizeritem">
+              <object class="wxButton" name="AbortButton"><label>Abort</label></object>
+            </object>
+          </object>
+        </object>
+      </object>
+    </object>
+  </object>"""
+
 # The main window (its status bar inside), the editor panel with the splitter, canvas, side panel, button
 # bar and time line, and the footer with the produce button.
 XRC = """<?xml version="1.0" encoding="UTF-8"?>
@@ -150,7 +206,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
         </object>
       </object>
     </object>
-  </object>
+  </object>""" + STATUS_FRAME + """
 </resource>
 """
 

@@ -144,22 +144,14 @@ void CSlideshowDivadAvidavFrameTvlInetListenerBridge::closeApplication() {
     });
 }
 
-void CSlideshowDivadAvidavFrame::waitFor(CStateResultSignal& result) {
-    while (!result.isDone()) {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        }
-        if (!result.isDone()) wxMilliSleep(2);
-    }
-}
+void CSlideshowDivadAvidavFrame::waitFor(CStateResultSignal& result) { waitForResult(result); }
 
 // ---- loading
 
 CSlideshowDivadAvidavFrame::CLoadStateThread::CLoadStateThread(const vesk::P<CStateResultSignal>& result,
                                                                const vesk::P<ISettingsReader>& reader)
     : wxThread(wxTHREAD_DETACHED), m_reader(reader), m_result(result) {
-    m_result->setText(wxString());
+    m_result->setResultText(wxString());
 }
 
 CSlideshowDivadAvidavFrame::CLoadStateThread::~CLoadStateThread() = default;
@@ -169,26 +161,26 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CLoadStateThread::Entry() {
     const wxString unreadable = localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror",
                                            "could not read the project xml");
     try {
-        if (!m_reader->load()) m_result->setText(unreadable);
+        if (!m_reader->load()) m_result->setResultText(unreadable);
     } catch (const CError& e) {
         const wxString what = wxString::FromUTF8(e.getString() ? e.getString() : "");
         if (e.getCode() == CError::kFileNotFound) {
-            m_result->setText(localizeWx("med.openfiles.error.fileNotFound",
+            m_result->setResultText(localizeWx("med.openfiles.error.fileNotFound",
                                          "The project file could not be opened. The following file could not be "
                                          "found.\n\n") +
                               what);
         } else {
-            m_result->setText(unreadable);
+            m_result->setResultText(unreadable);
             vesk::getGlobal<CDivadAvidavApp>()->log(wxString::Format("could not read the project xml\n %s", what));
         }
         m_result->setError(e);
     } catch (const std::exception& e) {
-        m_result->setText(unreadable);
+        m_result->setResultText(unreadable);
         vesk::getGlobal<CDivadAvidavApp>()->log(
             wxString::Format("could not read the project xml\n %s", wxString::FromUTF8(e.what())));
         m_result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
     } catch (...) {
-        m_result->setText(unreadable);
+        m_result->setResultText(unreadable);
         m_result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
     }
     vesk::P<CStateResultSignal> result = m_result;
@@ -286,7 +278,7 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CSaveStateThread::Entry() {
         step(4);
         step(5);
         step(6);
-        m_result->setText(writeProjectItems(*m_trackList, *project, m_previewWriter.get()));
+        m_result->setResultText(writeProjectItems(*m_trackList, *project, m_previewWriter.get()));
         step(7);
     } catch (const CError& e) {
         m_result->setError(e);

@@ -15,12 +15,11 @@
 
 namespace med {
 
+class CStatusFrame;
 namespace standin {
 class CTrackListBox;
-class CStatusFrame;
 }  // namespace standin
 using standin::CTrackListBox;
-using standin::CStatusFrame;
 
 class ISettingsReader : public virtual vesk::IBase {
 public:

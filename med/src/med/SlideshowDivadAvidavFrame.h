@@ -15,6 +15,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/SettingsReader.h"
 #include "med/SlideDuration.h"
+#include "med/StatusFrame.h"
 #include "med/TracklistWriter.h"
 #include "standin/EditorParts.h"
 #include "standin/SharedDialogs.h"
@@ -30,8 +31,6 @@ class CTitleWindow;
 }
 
 namespace med {
-
-class CStateResultSignal;
 
 // The program's message box; tests put their own answers in its place.
 using MessageBoxHook = std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
@@ -50,30 +49,6 @@ bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxStr
 bool isPathInside(const wxFileName& folder, const wxFileName& base);
 // The marker the program leaves in a recordings folder it made.
 extern const char* const kRecordingsMarker;
-
-// The outcome of a load or save thread, read by the GUI thread once it is done.
-class CStateResultSignal : public vesk::CObject {
-public:
-    void setText(const wxString& text) { m_text = text; }
-    void setError(const CError& error) { m_error = error, m_failed = true; }
-    void setDone() {
-        wxMutexLocker lock(m_mutex);
-        m_done = true;
-    }
-    bool isDone() {
-        wxMutexLocker lock(m_mutex);
-        return m_done;
-    }
-    bool isFailed() const { return m_failed; }
-    const wxString& getText() const { return m_text; }
-    const CError& getError() const { return m_error; }
-
-private:
-    wxMutex m_mutex;
-    bool m_done = false, m_failed = false;
-    wxString m_text;
-    CError m_error;
-};
 
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
 public:

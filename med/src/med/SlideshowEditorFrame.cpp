@@ -345,7 +345,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
         result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
-        result->setText(localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml"));
+        result->setResultText(localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml"));
         result->setDone();
     }
     waitFor(*result);
@@ -353,9 +353,9 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     if (progress) progress->Destroy();
 
     // Every failure of the reader leaves an empty, usable editor and says so.
-    if (result->isFailed() || !result->getText().empty()) {
+    if (result->hasError() || !result->getResultText().empty()) {
         m_trackList->clearThumbnailJobs();
-        wxString message = result->getText();
+        wxString message = result->getResultText();
         if (message.empty())
             message = localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml");
         showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
@@ -415,10 +415,10 @@ wxString CSlideshowEditorFrame::buildProjectXml(bool showProgress, const vesk::P
     }
     waitFor(*result);
     status->Destroy();
-    if (result->isFailed()) throw CError(result->getError());
+    if (result->hasError()) throw CError(result->getError());
     updateCaption();
     if (m_trackList->hasItems()) m_trackList->setEmptyHint(wxString());
-    return result->getText();
+    return result->getResultText();
 }
 
 }  // namespace med

@@ -14,9 +14,9 @@
 
 namespace med {
 
+class CStatusFrame;
 namespace standin {
 class CTrackListBox;
-class CStatusFrame;
 }  // namespace standin
 using standin::CTrackListBox;
 

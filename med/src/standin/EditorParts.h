@@ -1,6 +1,6 @@
 // The main window's neighbours as far as it drives them, until their issues build them: the modal frame
-// base, the slideshow track list, the editing canvas, the preview panel, the status window, the
-// new-project wizard and the audio recorder. Each keeps the state the window sets and reads.
+// base, the slideshow track list, the editing canvas, the preview panel, the new-project wizard and
+// the audio recorder. Each keeps the state the window sets and reads.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "med/SlideDuration.h"
 #include "med/TracklistWriter.h"
 #include "standin/TrackList.h"
+#include "med/MoviediscStatusFrame.h"
 #include "vesk/win32/MainThreadRunner.h"
 
 namespace graphics::components {
@@ -47,45 +48,6 @@ auto onGuiThread(F&& call) {
     if (wxThread::IsMain()) return call();
     return vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run(std::forward<F>(call));
 }
-
-// The progress window of loading and saving.
-class CMoviediscStatusFrame : public wxFrame, public CStatusFrame {
-public:
-    CMoviediscStatusFrame(wxWindow* parent, const wxString& animation)
-        : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                  wxCAPTION | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
-          m_animation(animation) {
-        auto* panel = new wxPanel(this);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        m_line = new wxStaticText(panel, wxID_ANY, wxString());
-        m_gauge = new wxGauge(panel, wxID_ANY, 1);
-        sizer->Add(m_line, 0, wxALL | wxEXPAND, 8);
-        sizer->Add(m_gauge, 0, wxALL | wxEXPAND, 8);
-        panel->SetSizerAndFit(sizer);
-        SetClientSize(320, 80);
-    }
-    void setSecondStatusText(const wxString& text) { m_line->SetLabel(text); }
-    void setProgress(int current, int count) override {
-        onGuiThread([&] {
-            m_current = current, m_count = count;
-            if (count > 0) {
-                m_gauge->SetRange(count);
-                m_gauge->SetValue(std::clamp(current, 0, count));
-            } else {
-                m_gauge->Pulse();
-            }
-        });
-    }
-    int getCurrent() const { return m_current; }
-    int getCount() const { return m_count; }
-    const wxString& getAnimation() const { return m_animation; }
-
-private:
-    wxString m_animation;
-    wxStaticText* m_line;
-    wxGauge* m_gauge;
-    int m_current = 0, m_count = 0;
-};
 
 namespace standin {
 // The slideshow time line: the picture row in order, the music rows and the subtitles.

@@ -1,5 +1,5 @@
-// The time line as the project reader and writer use it, until the track list and the status window are
-// built: the operations they call and the item state they set. The track list's issue replaces this.
+// The time line as the project reader and writer use it, until the track list is built: the operations
+// they call and the item state they set. The track list's issue replaces this.
 #pragma once
 
 #include <utility>
@@ -10,6 +10,7 @@
 
 #include "graphics/GraphicElement.h"
 #include "med/ProjectParts.h"
+#include "med/StatusFrame.h"
 #include "vesk/Object.h"
 
 namespace med {
@@ -18,13 +19,6 @@ class ITracklistWriter;
 
 // Its own namespace: the real track list and item kinds carry the same names in med.
 namespace standin {
-
-// The progress display of the load and save threads.
-class CStatusFrame {
-public:
-    virtual ~CStatusFrame() = default;
-    virtual void setProgress(int current, int count) = 0;
-};
 
 class CTrackListBoxItem : public vesk::CObject {
 public:
@@ -125,7 +119,6 @@ public:
 
 }  // namespace standin
 
-using standin::CStatusFrame;
 using standin::CTrackListBox;
 using standin::CTrackListBoxItem;
 using standin::CTrackListBoxPictureItem;

@@ -6,6 +6,9 @@
 #include <wx/statline.h>
 
 #include "common/dialog/wx/DialogTexts.h"
+#include "common/skin/SkinnedMessageDialog.h"
+#include "vesk/Exception.h"
+#include "vesk/LogManager.h"
 
 namespace common::dialog::wx {
 
@@ -34,7 +37,7 @@ wxSize wxWizardSizer::CalcMin() { return m_owner->GetPageSize(); }
 wxSize wxWizardSizer::siblingSize(wxSizerItem* child) {
     wxSize largest;
     if (!child->IsWindow()) return largest;
-    wxWizardPage* page = wxDynamicCast(child->GetWindow(), wxWizardPage);
+    wxWizardPage* page = dynamic_cast<wxWizardPage*>(child->GetWindow());
     if (!page) return largest;
     // Links may form a ring; every page counts once.
     std::set<wxWizardPage*> seen{page};
@@ -168,7 +171,7 @@ bool CWizard::RunWizard(wxWizardPage* firstPage) {
     showPage(firstPage, true);
     m_wasModal = true;
     const int result = ShowModal();
-    if (m_page) notifyPageLeave(m_page, result == wxID_OK);
+    if (m_page) guarded([&] { notifyPageLeave(m_page, result == wxID_OK); });
     return result == wxID_OK;
 }
 
@@ -232,12 +235,21 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
         m_sizerBmpAndPage->SetItemMinSize(m_page, GetPageSize());
     }
     updateButtons();
-    if (auto* next = wxDynamicCast(m_btnNext, wxButton)) next->SetDefault();
+    if (auto* next = dynamic_cast<wxButton*>(m_btnNext))
+        next->SetDefault();
+    else if (m_btnNext)
+        SetDefaultItem(m_btnNext);
     wxWizardEvent changed(wxEVT_WIZARD_PAGE_CHANGED, GetId(), forward, m_page);
     m_page->GetEventHandler()->ProcessEvent(changed);
     m_page->Show();
     m_page->SetFocus();
-    if (!m_usingSizer) m_sizerBmpAndPage->Layout();
+    if (!m_usingSizer) {
+        m_sizerBmpAndPage->Layout();
+    } else {
+        // A button that re-lays out the wizard while its label changes (the editor's skinned ones do)
+        // did so while no page was shown, leaving the page area empty and the button row on top.
+        Layout();
+    }
     if (!m_started) {
         m_started = true;
         if (!isPdaScreen()) {
@@ -261,35 +273,81 @@ void CWizard::updateButtons() {
 }
 
 void CWizard::onBackNext(wxCommandEvent& event) {
-    if (!m_page || !m_page->Validate() || !m_page->TransferDataFromWindow()) return;
-    const bool forward = event.GetEventObject() == m_btnNext;
-    showPage(forward ? m_page->GetNext() : m_page->GetPrev(), forward);
+    guarded([&] {
+        if (!m_page || !m_page->Validate() || !m_page->TransferDataFromWindow()) return;
+        const bool forward = event.GetEventObject() == m_btnNext;
+        showPage(forward ? m_page->GetNext() : m_page->GetPrev(), forward);
+    });
 }
 
-void CWizard::onFinish(wxCommandEvent&) { showPage(nullptr, true); }
+void CWizard::onFinish(wxCommandEvent&) {
+    guarded([&] { showPage(nullptr, true); });
+}
 
 void CWizard::onCancel(wxCommandEvent&) {
-    wxWizardEvent cancel(wxEVT_WIZARD_CANCEL, GetId(), false, m_page);
-    wxEvtHandler* handler = m_page ? m_page->GetEventHandler() : GetEventHandler();
-    if (handler->ProcessEvent(cancel) && !cancel.IsAllowed()) return;
-    if (IsModal()) {
-        EndModal(wxID_CANCEL);
-    } else {
-        SetReturnCode(wxID_CANCEL);
-        Hide();
-    }
+    guarded([&] {
+        wxWizardEvent cancel(wxEVT_WIZARD_CANCEL, GetId(), false, m_page);
+        wxEvtHandler* handler = m_page ? m_page->GetEventHandler() : GetEventHandler();
+        if (handler->ProcessEvent(cancel) && !cancel.IsAllowed()) return;
+        if (IsModal()) {
+            EndModal(wxID_CANCEL);
+        } else {
+            SetReturnCode(wxID_CANCEL);
+            Hide();
+        }
+    });
 }
 
 void CWizard::onHelp(wxCommandEvent&) {
-    if (!m_page) return;
-    wxWizardEvent help(wxEVT_WIZARD_HELP, GetId(), true, m_page);
-    m_page->GetEventHandler()->ProcessEvent(help);
+    guarded([&] {
+        if (!m_page) return;
+        wxWizardEvent help(wxEVT_WIZARD_HELP, GetId(), true, m_page);
+        m_page->GetEventHandler()->ProcessEvent(help);
+    });
 }
 
 void CWizard::onUpdateNextUI(wxUpdateUIEvent& event) {
     if (!m_page) return;
-    CWizardPageBase* page = wxDynamicCast(m_page, CWizardPageBase);
-    event.Enable(page ? page->isNextEnabled() : true);
+    CWizardPageBase* page = dynamic_cast<CWizardPageBase*>(m_page);
+    // Asked on every idle pass: a failing page is logged, never boxed, and keeps Next off.
+    try {
+        event.Enable(page ? page->isNextEnabled() : true);
+    } catch (...) {
+        vesk::getGlobal<vesk::ILogManager>()->error(vesk::String("common"), fromWx(describeCurrentError()));
+        event.Enable(false);
+    }
+}
+
+wxString CWizard::describeCurrentError() {
+    try {
+        throw;
+    } catch (const vesk::CException& e) {
+        return toWx(e.getText());
+    } catch (const std::exception& e) {
+        return wxString::FromUTF8(e.what());
+    } catch (...) {
+        return localizeWx("common.dialog.wx.CWizard.unknownerror", "Unknown error");
+    }
+}
+
+void CWizard::showHookError(const wxString& text) {
+    common::skin::CSkinnedMessageDialog box(nullptr, this, text, GetTitle(), wxOK | wxICON_ERROR | wxCENTRE);
+    box.ShowModal();
+}
+
+void CWizard::reportHookError() {
+    wxString text;
+    try {
+        text = describeCurrentError();
+    } catch (...) {
+        text = localizeWx("common.dialog.wx.CWizard.unknownerror", "Unknown error");
+    }
+    try {
+        vesk::getGlobal<vesk::ILogManager>()->error(vesk::String("common"), fromWx(text));
+        showHookError(text);
+    } catch (...) {
+        // Nothing more can be told; the wizard goes on.
+    }
 }
 
 void CWizard::forwardEvent(wxWizardEvent& event) {
@@ -307,7 +365,8 @@ void CWizard::onWizardEvent(wxWizardEvent& event) { forwardEvent(event); }
 
 void CWizard::onWizardCancelEvent(wxWizardEvent& event) {
     forwardEvent(event);
-    if (!confirmCancel(m_modified)) {
+    bool allowed = false;
+    if (!guarded([&] { allowed = confirmCancel(m_modified); }) || !allowed) {
         event.Veto();
         event.Skip(false);
     }
@@ -315,7 +374,8 @@ void CWizard::onWizardCancelEvent(wxWizardEvent& event) {
 
 void CWizard::onWizardFinishedEvent(wxWizardEvent& event) {
     forwardEvent(event);
-    if (!canFinish(m_modified)) {
+    bool allowed = false;
+    if (!guarded([&] { allowed = canFinish(m_modified); }) || !allowed) {
         event.Veto();
         event.Skip(false);
     }
@@ -325,31 +385,34 @@ void CWizard::onPageChanging(wxWizardEvent& event) {
     wxWizardPage* page = event.GetPage();
     if (!page) return;
     const bool forward = event.GetDirection();
-    if (!canLeavePage(page, forward)) {
-        event.Veto();
-        return;
-    }
-    notifyPageLeave(page, forward);
-    onPageShown(forward ? page->GetNext() : page->GetPrev(), forward);
+    bool leave = false;
+    const bool ran = guarded([&] {
+        leave = canLeavePage(page, forward);
+        if (!leave) return;
+        notifyPageLeave(page, forward);
+        onPageShown(forward ? page->GetNext() : page->GetPrev(), forward);
+    });
+    // A failing hook keeps the wizard on its page.
+    if (!ran || !leave) event.Veto();
 }
 
 void CWizard::onPageChanged(wxWizardEvent& event) {
-    if (event.GetPage()) onPageShown(event.GetPage(), event.GetDirection());
+    if (event.GetPage()) guarded([&] { onPageShown(event.GetPage(), event.GetDirection()); });
 }
 
 void CWizard::onPageShown(wxWizardPage* page, bool forward) {
-    CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase);
+    CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page);
     if (!base) return;
     if (wxWindow* focus = base->getFocusWindow()) focus->SetFocus();
     base->onShown(forward);
 }
 
 void CWizard::notifyPageLeave(wxWizardPage* page, bool forward) {
-    if (CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase)) base->onLeave(forward);
+    if (CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page)) base->onLeave(forward);
 }
 
 bool CWizard::canLeavePage(wxWizardPage* page, bool forward) {
-    CWizardPageBase* base = wxDynamicCast(page, CWizardPageBase);
+    CWizardPageBase* base = dynamic_cast<CWizardPageBase*>(page);
     return !base || base->canLeave(forward);
 }
 

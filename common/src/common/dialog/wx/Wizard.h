@@ -89,6 +89,11 @@ public:
     void setCancelDisabled(bool disabled);
     void showBackButton(bool show);
 
+    // A page hook or button handler that throws must not end the program: the error is logged and shown,
+    // and the page change it belonged to does not happen.
+    virtual wxString describeCurrentError();
+    virtual void showHookError(const wxString& text);
+
     bool isModified() const { return m_modified; }
     int getModifiedLock() const { return m_modifiedLock; }
     bool isStarted() const { return m_started; }
@@ -110,6 +115,18 @@ protected:
     void onWizardEvent(wxWizardEvent& event);
     void onWizardCancelEvent(wxWizardEvent& event);
     void onWizardFinishedEvent(wxWizardEvent& event);
+    // Runs body; false when it threw (the error is then reported).
+    template <class F>
+    bool guarded(F&& body) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            reportHookError();
+            return false;
+        }
+    }
+    void reportHookError();
 
     wxSize m_sizePage{0, 0};
     wxPoint m_posWizard = wxDefaultPosition;
