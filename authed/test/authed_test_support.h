@@ -7,6 +7,7 @@
 #include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
+#include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <memory>

@@ -14,6 +14,9 @@
 
 namespace authed::data {
 
+class CTheme;
+class CThemeFormat;
+
 class CPage : public CEncodable {
 public:
     CPage();
@@ -33,6 +36,15 @@ public:
     bool isMain() const { return m_main; }
     void setMain(bool on) { m_main = on; }
     bool isModified() const { return m_modified; }
+
+    // Fills document from the format's template: placeholders become buttons, movie images and titles,
+    // or are dropped when the disc has nothing for them. movieCounter may be null; movieIndex is the
+    // movie of a chapter page, else -1.
+    void buildFromTheme(CTheme* theme, CThemeFormat* format, const vesk::P<graphics::CGraphicDocument>& document,
+                        int* movieCounter, const std::vector<vesk::P<CMovie>>& movies,
+                        const std::vector<vesk::P<CPage>>& pages, const wxString& title, int movieIndex);
+    // Points the page's movie images at the project's movie objects of the same ids.
+    void resolveMovieImages(const std::vector<vesk::P<CMovie>>& movies);
 
     // Searches over a page list; each gives an index or -1. The numbers are the document's extra data.
     using PageList = std::vector<vesk::P<CPage>>;
@@ -84,6 +96,7 @@ public:
     wxRealPoint getMenuSize() const;
     vesk::P<CVolume> getVolume() const { return m_volume; }
     bool isMoviesOnly() const { return m_moviesOnly; }
+    void resolveMovieImages();
     void setMoviesOnly(bool on) { m_moviesOnly = on; }
 
 private:
