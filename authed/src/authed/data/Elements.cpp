@@ -321,11 +321,3 @@ vesk::P<graphics::CGraphicElement> CGraphicElementFactory::create(const wxString
 
 }  // namespace authed::data
 
-namespace authed::data {
-
-vesk::P<graphics::animation::IAnimation> CGraphicMovieImage::createAnimation(int width, int height) {
-    m_preview = nullptr;
-    return nullptr;
-}
-
-}  // namespace authed::data
