@@ -4,13 +4,15 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <string>
 
 #include "SimpleMenu.h"
 #include "vesk/Exception.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const bool embed = argc == 3 && std::string(argv[2]) == "--embed";
+    if (argc != 2 && !embed) {
+        std::fprintf(stderr, "usage: %s <folder> [--embed]\n", argv[0]);
         return 2;
     }
     wxApp::SetInstance(new wxApp());
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     wxInitAllImageHandlers();
     int result = 0;
     try {
-        authed::tools::writeSimpleMenuTheme(wxFileName::DirName(wxString::FromUTF8(argv[1])));
+        authed::tools::writeSimpleMenuTheme(wxFileName::DirName(wxString::FromUTF8(argv[1])), embed);
     } catch (const vesk::CException& e) {
         std::fprintf(stderr, "%s\n", e.what());
         result = 1;

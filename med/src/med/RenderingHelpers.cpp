@@ -1,13 +1,15 @@
-#include "med/ItemRendering.h"
+#include "med/RenderingHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
+#include "med/KenBurnsParams.h"
 #include "med/SkinManager.h"
 
 namespace med {
@@ -205,6 +207,111 @@ wxColour averageColour(const wxImage& image) {
     for (size_t i = 0; i < count; ++i, p += 3) r += p[0], g += p[1], b += p[2];
     return wxColour((unsigned char)std::min<uint64_t>(255, r / count), (unsigned char)std::min<uint64_t>(255, g / count),
                     (unsigned char)std::min<uint64_t>(255, b / count));
+}
+
+}  // namespace med
+
+namespace med {
+
+wxSize computePreviewSizeForWidth(int clientWidth, bool highResolution, double aspect) {
+    int w = 400;
+    if (highResolution && clientWidth > 0) {
+        const int b = int(unscaleSizeForDpi(wxSize(clientWidth, 0)).x * 1.1);
+        if (400 >= b) w = 400;
+        else if (b <= 640) w = 640;
+        else if (b <= 800) w = 800;
+        else w = 1024;
+    }
+    const double a = aspect > 0 ? aspect : 16.0 / 9.0;
+    int h = int(w / a);
+    h -= h % 2;
+    const int dpi = scaleForDpi(96);
+    return wxSize(int(int64_t(w) * dpi / 96), int(int64_t(h) * dpi / 96));
+}
+
+wxSize computePreviewSize(wxWindow* window, double aspect) {
+    bool highResolution = false;
+    if (window) {
+        const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+        highResolution = app && app->getSettings().highResPreview;
+    }
+    return computePreviewSizeForWidth(window ? window->GetClientSize().x : 0, highResolution, aspect);
+}
+
+wxBitmap* splitDiagonally(const wxBitmap& first, const wxBitmap& second) {
+    const wxImage a = first.ConvertToImage();
+    wxImage b = second.ConvertToImage();
+    const int W = a.GetWidth(), H = a.GetHeight();
+    if (W <= 0 || H <= 0) return new wxBitmap(std::max(W, 1), std::max(H, 1), 24);
+    if (b.GetWidth() != W || b.GetHeight() != H) b.Rescale(W, H, wxIMAGE_QUALITY_NORMAL);
+    wxImage joined(W, H, false);
+    joined.InitAlpha();
+    unsigned char* alpha = joined.GetAlpha();
+    for (int i = 0; i < H; ++i) {
+        const int x0 = int(int64_t(W) * i / H);
+        for (int x = 0; x < W; ++x) {
+            const wxImage& from = x >= x0 ? b : a;
+            joined.SetRGB(x, i, from.GetRed(x, i), from.GetGreen(x, i), from.GetBlue(x, i));
+            const int d = x - x0;
+            unsigned char value = 255;
+            if (d >= -3 && d <= 2) value = 0;
+            else if (d == -5 || d == -4 || d == 3 || d == 4) value = 90;
+            else if (d == -6 || d == 5) value = 180;
+            alpha[size_t(i) * size_t(W) + size_t(x)] = value;
+        }
+    }
+    // Over black: the seam is the black showing through.
+    wxImage result(W, H, true);
+    const unsigned char* rgb = joined.GetData();
+    unsigned char* out = result.GetData();
+    for (size_t k = 0, n = size_t(W) * size_t(H); k < n; ++k)
+        for (int c = 0; c < 3; ++c) out[3 * k + c] = (unsigned char)((rgb[3 * k + c] * alpha[k] + 127) / 255);
+    return new wxBitmap(result, 24);
+}
+
+KenBurnsTriple kenBurnsParamsFromRect(double W, double H, const wxRect2DDouble& rect) {
+    KenBurnsTriple t;
+    if (!(W > 0) || !(H > 0)) return t;
+    const double cx = rect.m_x + rect.m_width / 2, cy = rect.m_y + rect.m_height / 2;
+    t.z = (W - rect.m_width) / W * 0.5 * 1.1;
+    t.x = -2 * (cx - W / 2) / W;
+    t.y = (cy - H / 2) / H;
+    return t;
+}
+
+wxRect2DDouble kenBurnsRectFromParams(double W, double H, double x, double y, double z) {
+    const double w = W - W * 2 * z / 1.1;
+    const double h = W > 0 ? H * w / W : 0;
+    const double cx = W / 2 - W * x / 2, cy = H / 2 + H * y;
+    return wxRect2DDouble(cx - w / 2, cy - h / 2, w, h);
+}
+
+void computeKenBurnsRectangles(int W, int H, int pw, int ph, int kind, KenBurnsTriple& start, KenBurnsTriple& end) {
+    start = end = KenBurnsTriple();
+    if (W <= 0 || H <= 0) return;
+    if (kind == 3) {
+        vesk::P<CKenBurnsRandomParams> random = vesk::create<CKenBurnsRandomParams>();
+        random->getRandomValues(start.x, start.y, start.z, end.x, end.y, end.z);
+        return;
+    }
+    if (kind != 1 && kind != 2) return;
+    const double u = double(W) / H;
+    wxRect2DDouble first, last;
+    if (ph == H) {
+        const double width = kind == 1 ? pw : pw + (W - pw) / 2;
+        const double height = width / u;
+        const double x = kind == 1 ? (W - pw) / 2 : (W - pw) / 4;
+        first = wxRect2DDouble(x, 0, width, height);
+        last = wxRect2DDouble(x, H - height, width, height);
+    } else {
+        const double height = kind == 1 ? ph : ph + (H - ph) / 2;
+        const double width = u * height;
+        const double y = kind == 1 ? (H - ph) / 2 : (H - ph) / 4;
+        first = wxRect2DDouble(0, y, width, height);
+        last = wxRect2DDouble(W - width, y, width, height);
+    }
+    start = kenBurnsParamsFromRect(W, H, first);
+    end = kenBurnsParamsFromRect(W, H, last);
 }
 
 }  // namespace med

@@ -1,0 +1,92 @@
+// The editor's rendering helpers: Ken Burns rectangles, preview sizes and the diagonal split.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <cmath>
+
+#include "med/RenderingHelpers.h"
+#include "med_test_support.h"
+
+using namespace med;
+
+namespace {
+
+wxBitmap solid(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), r, g, b);
+    return wxBitmap(image, 24);
+}
+
+}  // namespace
+
+TEST(RenderingHelpers, KenBurnsRectanglesAndParameters) {
+    KenBurnsTriple whole = kenBurnsParamsFromRect(2000, 1125, wxRect2DDouble(0, 0, 2000, 1125));
+    EXPECT_DOUBLE_EQ(whole.x, 0);
+    EXPECT_DOUBLE_EQ(whole.y, 0);
+    EXPECT_DOUBLE_EQ(whole.z, 0);
+    KenBurnsTriple half = kenBurnsParamsFromRect(2000, 1125, wxRect2DDouble(500, 281.25, 1000, 562.5));
+    EXPECT_NEAR(half.z, 0.275, 1e-12);
+    EXPECT_NEAR(half.x, 0, 1e-12);
+    EXPECT_NEAR(half.y, 0, 1e-12);
+    const wxRect2DDouble back = kenBurnsRectFromParams(2000, 1125, half.x, half.y, half.z);
+    EXPECT_NEAR(back.m_x, 500, 1e-9);
+    EXPECT_NEAR(back.m_y, 281.25, 1e-9);
+    EXPECT_NEAR(back.m_width, 1000, 1e-9);
+    EXPECT_NEAR(back.m_height, 562.5, 1e-9);
+    // Off centre: x runs against the picture's x axis, y with it.
+    KenBurnsTriple left = kenBurnsParamsFromRect(2000, 1000, wxRect2DDouble(0, 500, 1000, 500));
+    EXPECT_NEAR(left.x, 0.5, 1e-12);
+    EXPECT_NEAR(left.y, 0.25, 1e-12);
+
+    // A tall picture fills the height: the view moves from the top to the bottom.
+    KenBurnsTriple start, end;
+    computeKenBurnsRectangles(1600, 900, 600, 900, 1, start, end);
+    EXPECT_NEAR(start.z, (1600.0 - 600) / 1600 * 0.55, 1e-12);
+    EXPECT_NEAR(start.x, 0, 1e-12);
+    EXPECT_LT(start.y, 0);
+    EXPECT_NEAR(end.y, -start.y, 1e-12);
+    // A wide picture fills the width: from the left to the right, with some border.
+    computeKenBurnsRectangles(1600, 900, 1600, 600, 2, start, end);
+    EXPECT_GT(start.x, 0);
+    EXPECT_NEAR(end.x, -start.x, 1e-12);
+    EXPECT_NEAR(start.y, 0, 1e-12);
+    computeKenBurnsRectangles(1600, 900, 1600, 600, 9, start, end);
+    EXPECT_EQ(start.z, 0);
+    EXPECT_EQ(end.x, 0);
+}
+
+TEST(RenderingHelpers, PreviewSizes) {
+    test::ScopedDpi dpi(96);
+    EXPECT_EQ(computePreviewSize(nullptr, 16.0 / 9.0), wxSize(400, 224));
+    EXPECT_EQ(computePreviewSize(nullptr, 4.0 / 3.0), wxSize(400, 300));
+    EXPECT_EQ(computePreviewSize(nullptr, 0), wxSize(400, 224));
+    const struct {
+        int client;
+        int width;
+    } cases[] = {{300, 400}, {363, 400}, {500, 640}, {700, 800}, {900, 1024}};
+    for (const auto& c : cases)
+        EXPECT_EQ(computePreviewSizeForWidth(c.client, true, 16.0 / 9.0).x, c.width) << c.client;
+    EXPECT_EQ(computePreviewSizeForWidth(900, false, 16.0 / 9.0).x, 400);
+    test::ScopedDpi high(144);
+    EXPECT_EQ(computePreviewSize(nullptr, 16.0 / 9.0), wxSize(600, 336));
+}
+
+TEST(RenderingHelpers, SplitDiagonallyEqualsTheGoldenImage) {
+    std::unique_ptr<wxBitmap> split(splitDiagonally(solid(40, 30, 200, 30, 30), solid(20, 15, 30, 30, 200)));
+    ASSERT_TRUE(split);
+    wxImage golden;
+    ASSERT_TRUE(golden.LoadFile(MED_TEST_DATA "/golden/split_diagonally.png", wxBITMAP_TYPE_PNG));
+    const wxImage made = split->ConvertToImage();
+    ASSERT_EQ(made.GetWidth(), golden.GetWidth());
+    ASSERT_EQ(made.GetHeight(), golden.GetHeight());
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (made.GetRed(x, y) != golden.GetRed(x, y) || made.GetGreen(x, y) != golden.GetGreen(x, y) ||
+                made.GetBlue(x, y) != golden.GetBlue(x, y))
+                ++different;
+    EXPECT_EQ(different, 0);
+}
+
+MED_TEST_MAIN("med_renderinghelpers_test")
