@@ -89,4 +89,15 @@ TEST(RenderingHelpers, SplitDiagonallyEqualsTheGoldenImage) {
     EXPECT_EQ(different, 0);
 }
 
+TEST(RenderingHelpers, BackgroundsAtTheWorkingWidth) {
+    std::unique_ptr<wxBitmap> colour(renderBackgroundBitmap(1, 16.0 / 9.0, wxString(), wxColour(10, 20, 30)));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->GetSize(), wxSize(2000, 1125));
+    EXPECT_EQ(colour->ConvertToImage().GetGreen(1000, 600), 20);
+    std::unique_ptr<wxBitmap> fourThree(renderBackgroundBitmap(1, 4.0 / 3.0, wxString(), *wxBLACK));
+    EXPECT_EQ(fourThree->GetSize(), wxSize(2000, 1500));
+    EXPECT_FALSE(renderBackgroundBitmap(0, 16.0 / 9.0, "/no/such/picture.jpg", *wxBLACK));
+    EXPECT_FALSE(renderBackgroundBitmap(7, 16.0 / 9.0, wxString(), *wxBLACK));
+}
+
 MED_TEST_MAIN("med_renderinghelpers_test")
