@@ -1,11 +1,13 @@
 // The editor's rendering helpers: Ken Burns rectangles, preview sizes and the diagonal split.
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
 #include <cmath>
 
 #include "med/RenderingHelpers.h"
+#include "med/SkinManager.h"
 #include "med_test_support.h"
 
 using namespace med;
@@ -98,6 +100,27 @@ TEST(RenderingHelpers, BackgroundsAtTheWorkingWidth) {
     EXPECT_EQ(fourThree->GetSize(), wxSize(2000, 1500));
     EXPECT_FALSE(renderBackgroundBitmap(0, 16.0 / 9.0, "/no/such/picture.jpg", *wxBLACK));
     EXPECT_FALSE(renderBackgroundBitmap(7, 16.0 / 9.0, wxString(), *wxBLACK));
+}
+
+TEST(RenderingHelpers, CounterLabelsInTheirCorner) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    for (int corner : {0, 3, 7}) {
+        wxBitmap target(200, 60, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            drawCounterLabel(dc, "12", wxFont(wxFontInfo(12)), *wxBLACK, corner);
+        }
+        const wxImage image = target.ConvertToImage();
+        auto white = [&](int x, int y) { return image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255; };
+        EXPECT_EQ(white(2, 2), corner != 0) << corner;
+        EXPECT_EQ(white(197, 57), corner != 3) << corner;
+        EXPECT_TRUE(white(100, 30));
+    }
+    CSkinManager::resetSkinFileIndex();
 }
 
 MED_TEST_MAIN("med_renderinghelpers_test")

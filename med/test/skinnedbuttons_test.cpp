@@ -73,6 +73,15 @@ TEST_F(SkinnedButtons, PlayStopToggleAndLayout) {
                         wxSize(34, 34), *wxWHITE);
     EXPECT_EQ(button->GetMinSize(), wxSize(42, 42));
     EXPECT_EQ(button->keptBitmaps().size(), 4u);
+    // Fixed: the size as given, whatever the DPI.
+    auto* fixed = new CDivadAvidavBitmapButton(frame, wxID_ANY, "z");
+    layoutFixedSkinnedButton(fixed, "Add", "44x44_button_play_normal.png", "44x44_button_play_hover.png",
+                             "44x44_button_play_pressed.png", "44x44_button_play_disabled.png", wxPoint(), wxPoint(),
+                             wxSize(30, 30), *wxWHITE, *wxBLACK);
+    EXPECT_EQ(fixed->GetMinSize(), wxSize(30, 30));
+    EXPECT_EQ(fixed->GetMaxSize(), wxSize(30, 30));
+    ASSERT_TRUE(fixed->keptBitmaps().count(3));
+    EXPECT_EQ(fixed->keptBitmaps().at(3)->getBitmap().GetSize(), wxSize(30, 30));
     frame->Destroy();
 
     // A fitted bitmap keeps its ratio and the size it came from.

@@ -213,6 +213,33 @@ wxColour averageColour(const wxImage& image) {
 
 namespace med {
 
+void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, int corner) {
+    if (corner < 0 || corner > 3) return;
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    const int inset = scaleForDpi(4);
+    const wxSize area = dc.GetSize();
+    wxSize plate(tw + scaleForDpi(10), std::max(th, 1));
+    if (const auto& skin = vesk::getGlobal<CSkinManager>()) {
+        if (vesk::P<CSkinManagerBitmap> background = skin->loadBitmap("timeline_counter_bg.png")) {
+            wxImage image = background->getBitmap().ConvertToImage();
+            if (image.IsOk()) {
+                image.Rescale(plate.x, plate.y, wxIMAGE_QUALITY_HIGH);
+                const int x = (corner == 1 || corner == 3) ? area.x - plate.x : 0;
+                const int y = corner >= 2 ? area.y - plate.y : 0;
+                dc.DrawBitmap(wxBitmap(image, 32), x, y, true);
+            }
+        }
+    }
+    const int tx = (corner == 1 || corner == 3) ? area.x - inset - tw : inset;
+    const int ty = corner >= 2 ? area.y - th : 0;
+    dc.DrawText(text, tx, ty);
+}
+
 wxSize computePreviewSizeForWidth(int clientWidth, bool highResolution, double aspect) {
     int w = 400;
     if (highResolution && clientWidth > 0) {

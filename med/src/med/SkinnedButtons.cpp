@@ -44,6 +44,27 @@ void layoutSkinnedButton(CDivadAvidavBitmapButton* button, const wxString& text,
     button->Thaw();
 }
 
+void layoutFixedSkinnedButton(CDivadAvidavBitmapButton* button, const wxString& text, const wxString& normal,
+                              const wxString& hover, const wxString& pressed, const wxString& disabled,
+                              const wxPoint& offset1, const wxPoint& offset2, const wxSize& size, const wxColour& colour,
+                              const wxColour& colour2) {
+    if (!button) return;
+    button->Freeze();
+    button->SetMinSize(size);
+    button->SetMaxSize(size);
+    button->setStateLabel(0, text);
+    button->SetLabel(wxString());
+    SMargins margins;
+    margins.left = offset1.x, margins.top = offset1.y, margins.right = offset2.x, margins.bottom = offset2.y;
+    const std::pair<int, const wxString*> states[] = {{0, &normal}, {1, &hover}, {3, &pressed}, {4, &disabled}};
+    for (const auto& [state, name] : states)
+        button->setStateSkinBitmap(state, skin()->loadBitmap(*name, false, false, size, margins, &colour));
+    button->setStateBackground(0, colour, colour2, 2);
+    button->SetMinSize(size);
+    button->SetMaxSize(size);
+    button->Thaw();
+}
+
 vesk::P<CSkinManagerBitmap> fitSkinBitmap(const wxBitmap& bitmap, const wxSize& size) {
     const wxSize fitted = fitSize(size, bitmap.GetSize());
     wxImage image = bitmap.ConvertToImage();

@@ -16,6 +16,11 @@ void layoutSkinnedButton(CDivadAvidavBitmapButton* button, const wxString& text,
 void setSkinnedButtonBitmaps(CDivadAvidavBitmapButton* button, const wxString& normal, const wxString& hover,
                              const wxString& pressed, const wxString& disabled, const wxPoint& offset1,
                              const wxPoint& offset2, const wxColour& background);
+// The same at a fixed size (no DPI scaling), the bitmaps loaded at that size over the colour.
+void layoutFixedSkinnedButton(CDivadAvidavBitmapButton* button, const wxString& text, const wxString& normal,
+                              const wxString& hover, const wxString& pressed, const wxString& disabled,
+                              const wxPoint& offset1, const wxPoint& offset2, const wxSize& size, const wxColour& colour,
+                              const wxColour& colour2);
 // Play when off (states 0 to 4), stop when on (5 to 9); null does nothing.
 void createPlayStopToggleButton(CDivadAvidavBitmapToggleButton* button);
 // The bitmap at the largest size of its ratio inside size (sides rounded).
