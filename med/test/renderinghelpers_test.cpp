@@ -7,7 +7,11 @@
 #include <cmath>
 
 #include "med/RenderingHelpers.h"
+#include "med/KenBurnsParams.h"
 #include "med/SkinManager.h"
+
+#include <stdlib.h>
+#include <wx/filefn.h>
 #include "med_test_support.h"
 
 using namespace med;
@@ -120,6 +124,52 @@ TEST(RenderingHelpers, CounterLabelsInTheirCorner) {
         EXPECT_EQ(white(197, 57), corner != 3) << corner;
         EXPECT_TRUE(white(100, 30));
     }
+    CSkinManager::resetSkinFileIndex();
+}
+
+TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    char folder[] = "/tmp/med_pictureframe.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const wxString path = wxString(folder) + "/halves.jpg";
+    wxImage halves(1600, 900);
+    halves.SetRGB(wxRect(0, 0, 800, 900), 220, 20, 20);
+    halves.SetRGB(wxRect(800, 0, 800, 900), 20, 20, 220);
+    ASSERT_TRUE(halves.SaveFile(path, wxBITMAP_TYPE_JPEG));
+    auto redAt = [](const wxBitmap& b, int x) { return b.ConvertToImage().GetRed(x, 560) > 150; };
+
+    std::unique_ptr<wxBitmap> still(renderPictureFrameOf(wxFileName(path), 0, nullptr, nullptr, 16.0 / 9.0, 0, false,
+                                                         *wxBLACK, false, true));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->GetSize(), wxSize(2000, 1125));
+    EXPECT_TRUE(redAt(*still, 10));
+    EXPECT_FALSE(redAt(*still, 1990));
+    EXPECT_TRUE(vesk::getGlobal<CSkinManager>()->getCachedImage(path + "-0.0000-2000-1.7778"));
+
+    // Half the width, from the left half to the right half.
+    CKenBurnsParams kenBurns;
+    kenBurns.setStart(0.5, 0, 0.275);
+    kenBurns.setEnd(-0.5, 0, 0.275);
+    std::unique_ptr<wxBitmap> start(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 0, false,
+                                                         *wxBLACK, false, true));
+    EXPECT_TRUE(redAt(*start, 1990));
+    std::unique_ptr<wxBitmap> middle(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 0.5, false,
+                                                          *wxBLACK, false, true));
+    EXPECT_TRUE(redAt(*middle, 10));
+    EXPECT_FALSE(redAt(*middle, 1990));
+    std::unique_ptr<wxBitmap> end(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 1, false,
+                                                       *wxBLACK, false, true));
+    EXPECT_FALSE(redAt(*end, 10));
+
+    // A picture that does not load: an empty frame.
+    std::unique_ptr<wxBitmap> none(renderPictureFrameOf(wxFileName("/no/such.jpg"), 0, nullptr, nullptr, 16.0 / 9.0, 0,
+                                                        false, *wxBLACK, false, true));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->ConvertToImage().GetAlpha(1000, 500), 0);
+    wxRemoveFile(path);
+    wxRmdir(folder);
     CSkinManager::resetSkinFileIndex();
 }
 

@@ -10,6 +10,8 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/KenBurnsParams.h"
+#include "med/TrackListBoxPictureItem.h"
+#include "graphics/PhotoLoading.h"
 #include "med/SkinManager.h"
 
 namespace med {
@@ -212,6 +214,106 @@ wxColour averageColour(const wxImage& image) {
 }  // namespace med
 
 namespace med {
+
+wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CKenBurnsParams* kenBurns,
+                               const double* crop, double aspect, double t, bool withBackground,
+                               const wxColour& backgroundColour, bool withShadow, bool solidBackground) {
+    const double a = aspect > 0 ? aspect : 16.0 / 9.0;
+    const int W = kBackgroundWidth, H = std::max(1, int(kBackgroundWidth / a));
+    const double c[4] = {crop ? crop[0] : 0, crop ? crop[1] : 0, crop ? crop[2] : 1, crop ? crop[3] : 1};
+    const wxString path = file.GetFullPath();
+    const wxString key = crop ? wxString::Format("%s-%2.4f-%d-%2.4f-%2.4f-%2.4f-%2.4f-%2.4f", path, rotation, W, a, c[0],
+                                                 c[1], c[2], c[3])
+                              : wxString::Format("%s-%2.4f-%d-%2.4f", path, rotation, W, a);
+    const auto& skin = vesk::getGlobal<CSkinManager>();
+    wxBitmap picture;
+    if (skin)
+        if (vesk::P<CSkinManagerBitmap> cached = skin->getCachedImage(key)) picture = cached->getBitmap();
+    if (!picture.IsOk()) {
+        freeimage::LoadedPhoto loaded = freeimage::loadCroppedBitmap(file, rotation, W, a, c[0], c[1], c[2], c[3]);
+        std::unique_ptr<wxBitmap> owned(loaded.first);
+        if (owned && owned->IsOk()) {
+            picture = *owned;
+            if (skin) skin->cacheImage(key, picture);
+        }
+    }
+    wxImage frame(W, H, true);
+    frame.InitAlpha();
+    std::fill_n(frame.GetAlpha(), size_t(W) * size_t(H), (unsigned char)0);
+    if (!picture.IsOk()) return new wxBitmap(frame, 32);
+
+    const wxImage source = picture.ConvertToImage();
+    const int pw = source.GetWidth(), ph = source.GetHeight();
+    wxImage view;
+    if (kenBurns) {
+        const double x = kenBurns->getStartX() + (kenBurns->getEndX() - kenBurns->getStartX()) * t;
+        const double y = kenBurns->getStartY() + (kenBurns->getEndY() - kenBurns->getStartY()) * t;
+        const double z = kenBurns->getStartZ() + (kenBurns->getEndZ() - kenBurns->getStartZ()) * t;
+        wxRect2DDouble r = kenBurnsRectFromParams(W, H, x, y, z);
+        r.m_x -= (W - pw) / 2;
+        r.m_y -= (H - ph) / 2;
+        const int rw = std::max(1, int(r.m_width)), rh = std::max(1, int(r.m_height));
+        // The view cut out of the picture; what lies outside the picture is transparent.
+        view = wxImage(rw, rh, true);
+        view.InitAlpha();
+        unsigned char* alpha = view.GetAlpha();
+        const int ox = int(std::floor(r.m_x)), oy = int(std::floor(r.m_y));
+        for (int yy = 0; yy < rh; ++yy)
+            for (int xx = 0; xx < rw; ++xx) {
+                const int sx = xx + ox, sy = yy + oy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < pw && sy < ph;
+                if (inside) view.SetRGB(xx, yy, source.GetRed(sx, sy), source.GetGreen(sx, sy), source.GetBlue(sx, sy));
+                alpha[size_t(yy) * size_t(rw) + size_t(xx)] = inside ? 255 : 0;
+            }
+        view.Rescale(W, H, wxIMAGE_QUALITY_NORMAL);
+    }
+    wxBitmap result(frame, 32);
+    {
+        wxMemoryDC dc(result);
+        if (withBackground) {
+            std::unique_ptr<wxBitmap> background(
+                renderBackgroundBitmap(solidBackground ? 1 : 2, a, wxString(), backgroundColour));
+            if (background && background->IsOk()) {
+                wxImage scaled = background->ConvertToImage();
+                scaled.Rescale(W, H, wxIMAGE_QUALITY_NORMAL);
+                dc.DrawBitmap(wxBitmap(scaled), 0, 0, false);
+            }
+        }
+        if (withShadow && withBackground && !kenBurns) {
+            // A band deepening towards the picture along the edges it shares with the background.
+            const bool rows = pw >= W;
+            const int px = (W - pw) / 2, py = (H - ph) / 2;
+            for (int k = 0; k < 10; ++k) {
+                const unsigned char depth = (unsigned char)std::min(162, 18 * (k + 1));
+                wxImage band(rows ? W : 1, rows ? 1 : H);
+                band.SetRGB(wxRect(0, 0, band.GetWidth(), band.GetHeight()), 0, 0, 0);
+                band.InitAlpha();
+                std::fill_n(band.GetAlpha(), size_t(band.GetWidth()) * size_t(band.GetHeight()), depth);
+                const wxBitmap b(band, 32);
+                if (rows) {
+                    dc.DrawBitmap(b, 0, py - 10 + k, true);
+                    dc.DrawBitmap(b, 0, py + ph + 9 - k, true);
+                } else {
+                    dc.DrawBitmap(b, px - 10 + k, 0, true);
+                    dc.DrawBitmap(b, px + pw + 9 - k, 0, true);
+                }
+            }
+        }
+        if (kenBurns) dc.DrawBitmap(wxBitmap(view, 32), 0, 0, true);
+        else dc.DrawBitmap(picture, (W - pw) / 2, (H - ph) / 2, true);
+    }
+    return new wxBitmap(result);
+}
+
+wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
+                             bool withShadow, const wxColour& colour, bool solidBackground) {
+    if (!item) return nullptr;
+    const CKenBurnsParams* kenBurns = dynamic_cast<const CKenBurnsParams*>(item->getKenBurnsParams().get());
+    if (kenBurns && kenBurns->getType() == 0) kenBurns = nullptr;
+    return renderPictureFrameOf(item->getFileName(), item->getRotation(), kenBurns, nullptr, projectAspectRatio(),
+                                std::clamp(t, 0.0, 1.0), withBackground, useItemColour ? item->getAverageColour() : colour,
+                                withShadow, solidBackground);
+}
 
 void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, int corner) {
     if (corner < 0 || corner > 3) return;

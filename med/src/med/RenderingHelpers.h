@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/dc.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/geometry.h>
 #include <wx/string.h>
@@ -32,6 +33,19 @@ void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const w
 void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, int corner);
 // Mean red, green and blue over all pixels.
 wxColour averageColour(const wxImage& image);
+
+class CKenBurnsParams;
+class CTrackListBoxPictureItem;
+
+// A picture at progress t (0 to 1) of its Ken Burns movement in the working frame (2000 wide, the
+// project's aspect): the prepared picture comes from the skin manager's cache, loaded once per file,
+// rotation, width, aspect and crop. An empty frame when the picture does not load.
+wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
+                             bool withShadow, const wxColour& colour, bool solidBackground);
+// The same for a picture file; kenBurns and crop (x, y, width, height fractions) may be null.
+wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CKenBurnsParams* kenBurns,
+                               const double* crop, double aspect, double t, bool withBackground,
+                               const wxColour& backgroundColour, bool withShadow, bool solidBackground);
 
 // The preview area: 400 wide, or 640, 800 or 1024 to follow a wide window when high-resolution previews
 // are on; the height of the ratio (16:9 for 0 or less), even; both scaled for the DPI.
