@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -242,7 +243,14 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
     std::fill_n(frame.GetAlpha(), size_t(W) * size_t(H), (unsigned char)0);
     if (!picture.IsOk()) return new wxBitmap(frame, 32);
 
-    const wxImage source = picture.ConvertToImage();
+    // The last prepared picture as pixels: moving through one slide converts it once.
+    static thread_local wxString lastKey;
+    static thread_local wxImage lastSource;
+    if (lastKey != key || !lastSource.IsOk()) {
+        lastSource = picture.ConvertToImage();
+        lastKey = key;
+    }
+    const wxImage& source = lastSource;
     const int pw = source.GetWidth(), ph = source.GetHeight();
     wxImage view;
     if (kenBurns) {
@@ -258,14 +266,20 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
         view.InitAlpha();
         unsigned char* alpha = view.GetAlpha();
         const int ox = int(std::floor(r.m_x)), oy = int(std::floor(r.m_y));
-        for (int yy = 0; yy < rh; ++yy)
-            for (int xx = 0; xx < rw; ++xx) {
-                const int sx = xx + ox, sy = yy + oy;
-                const bool inside = sx >= 0 && sy >= 0 && sx < pw && sy < ph;
-                if (inside) view.SetRGB(xx, yy, source.GetRed(sx, sy), source.GetGreen(sx, sy), source.GetBlue(sx, sy));
-                alpha[size_t(yy) * size_t(rw) + size_t(xx)] = inside ? 255 : 0;
-            }
+        std::fill_n(alpha, size_t(rw) * size_t(rh), (unsigned char)0);
+        // Row by row: the part of each row that lies on the picture is copied, the rest stays clear.
+        const int x0 = std::max(0, -ox), x1 = std::min(rw, pw - ox);
+        const unsigned char* from = source.GetData();
+        unsigned char* to = view.GetData();
+        for (int yy = std::max(0, -oy); yy < std::min(rh, ph - oy) && x0 < x1; ++yy) {
+            const size_t sy = size_t(yy + oy);
+            std::memcpy(to + (size_t(yy) * size_t(rw) + size_t(x0)) * 3, from + (sy * size_t(pw) + size_t(x0 + ox)) * 3,
+                        size_t(x1 - x0) * 3);
+            std::fill_n(alpha + size_t(yy) * size_t(rw) + size_t(x0), size_t(x1 - x0), (unsigned char)255);
+        }
         view.Rescale(W, H, wxIMAGE_QUALITY_NORMAL);
+        // Nothing under the view: it is the frame.
+        if (!withBackground) return new wxBitmap(view, 32);
     }
     wxBitmap result(frame, 32);
     {
