@@ -7,7 +7,7 @@
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
-#include "med/ItemRendering.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxVideoItemResolver.h"

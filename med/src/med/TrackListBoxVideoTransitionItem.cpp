@@ -4,7 +4,7 @@
 #include <wx/dcmemory.h>
 
 #include "med/Helpers.h"
-#include "med/ItemRendering.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "vesk/Exception.h"
 

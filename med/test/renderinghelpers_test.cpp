@@ -1,0 +1,176 @@
+// The editor's rendering helpers: Ken Burns rectangles, preview sizes and the diagonal split.
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include <cmath>
+
+#include "med/RenderingHelpers.h"
+#include "med/KenBurnsParams.h"
+#include "med/SkinManager.h"
+
+#include <stdlib.h>
+#include <wx/filefn.h>
+#include "med_test_support.h"
+
+using namespace med;
+
+namespace {
+
+wxBitmap solid(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), r, g, b);
+    return wxBitmap(image, 24);
+}
+
+}  // namespace
+
+TEST(RenderingHelpers, KenBurnsRectanglesAndParameters) {
+    KenBurnsTriple whole = kenBurnsParamsFromRect(2000, 1125, wxRect2DDouble(0, 0, 2000, 1125));
+    EXPECT_DOUBLE_EQ(whole.x, 0);
+    EXPECT_DOUBLE_EQ(whole.y, 0);
+    EXPECT_DOUBLE_EQ(whole.z, 0);
+    KenBurnsTriple half = kenBurnsParamsFromRect(2000, 1125, wxRect2DDouble(500, 281.25, 1000, 562.5));
+    EXPECT_NEAR(half.z, 0.275, 1e-12);
+    EXPECT_NEAR(half.x, 0, 1e-12);
+    EXPECT_NEAR(half.y, 0, 1e-12);
+    const wxRect2DDouble back = kenBurnsRectFromParams(2000, 1125, half.x, half.y, half.z);
+    EXPECT_NEAR(back.m_x, 500, 1e-9);
+    EXPECT_NEAR(back.m_y, 281.25, 1e-9);
+    EXPECT_NEAR(back.m_width, 1000, 1e-9);
+    EXPECT_NEAR(back.m_height, 562.5, 1e-9);
+    // Off centre: x runs against the picture's x axis, y with it.
+    KenBurnsTriple left = kenBurnsParamsFromRect(2000, 1000, wxRect2DDouble(0, 500, 1000, 500));
+    EXPECT_NEAR(left.x, 0.5, 1e-12);
+    EXPECT_NEAR(left.y, 0.25, 1e-12);
+
+    // A tall picture fills the height: the view moves from the top to the bottom.
+    KenBurnsTriple start, end;
+    computeKenBurnsRectangles(1600, 900, 600, 900, 1, start, end);
+    EXPECT_NEAR(start.z, (1600.0 - 600) / 1600 * 0.55, 1e-12);
+    EXPECT_NEAR(start.x, 0, 1e-12);
+    EXPECT_LT(start.y, 0);
+    EXPECT_NEAR(end.y, -start.y, 1e-12);
+    // A wide picture fills the width: from the left to the right, with some border.
+    computeKenBurnsRectangles(1600, 900, 1600, 600, 2, start, end);
+    EXPECT_GT(start.x, 0);
+    EXPECT_NEAR(end.x, -start.x, 1e-12);
+    EXPECT_NEAR(start.y, 0, 1e-12);
+    computeKenBurnsRectangles(1600, 900, 1600, 600, 9, start, end);
+    EXPECT_EQ(start.z, 0);
+    EXPECT_EQ(end.x, 0);
+}
+
+TEST(RenderingHelpers, PreviewSizes) {
+    test::ScopedDpi dpi(96);
+    EXPECT_EQ(computePreviewSize(nullptr, 16.0 / 9.0), wxSize(400, 224));
+    EXPECT_EQ(computePreviewSize(nullptr, 4.0 / 3.0), wxSize(400, 300));
+    EXPECT_EQ(computePreviewSize(nullptr, 0), wxSize(400, 224));
+    const struct {
+        int client;
+        int width;
+    } cases[] = {{300, 400}, {363, 400}, {500, 640}, {700, 800}, {900, 1024}};
+    for (const auto& c : cases)
+        EXPECT_EQ(computePreviewSizeForWidth(c.client, true, 16.0 / 9.0).x, c.width) << c.client;
+    EXPECT_EQ(computePreviewSizeForWidth(900, false, 16.0 / 9.0).x, 400);
+    test::ScopedDpi high(144);
+    EXPECT_EQ(computePreviewSize(nullptr, 16.0 / 9.0), wxSize(600, 336));
+}
+
+TEST(RenderingHelpers, SplitDiagonallyEqualsTheGoldenImage) {
+    std::unique_ptr<wxBitmap> split(splitDiagonally(solid(40, 30, 200, 30, 30), solid(20, 15, 30, 30, 200)));
+    ASSERT_TRUE(split);
+    wxImage golden;
+    ASSERT_TRUE(golden.LoadFile(MED_TEST_DATA "/golden/split_diagonally.png", wxBITMAP_TYPE_PNG));
+    const wxImage made = split->ConvertToImage();
+    ASSERT_EQ(made.GetWidth(), golden.GetWidth());
+    ASSERT_EQ(made.GetHeight(), golden.GetHeight());
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (made.GetRed(x, y) != golden.GetRed(x, y) || made.GetGreen(x, y) != golden.GetGreen(x, y) ||
+                made.GetBlue(x, y) != golden.GetBlue(x, y))
+                ++different;
+    EXPECT_EQ(different, 0);
+}
+
+TEST(RenderingHelpers, BackgroundsAtTheWorkingWidth) {
+    std::unique_ptr<wxBitmap> colour(renderBackgroundBitmap(1, 16.0 / 9.0, wxString(), wxColour(10, 20, 30)));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->GetSize(), wxSize(2000, 1125));
+    EXPECT_EQ(colour->ConvertToImage().GetGreen(1000, 600), 20);
+    std::unique_ptr<wxBitmap> fourThree(renderBackgroundBitmap(1, 4.0 / 3.0, wxString(), *wxBLACK));
+    EXPECT_EQ(fourThree->GetSize(), wxSize(2000, 1500));
+    EXPECT_FALSE(renderBackgroundBitmap(0, 16.0 / 9.0, "/no/such/picture.jpg", *wxBLACK));
+    EXPECT_FALSE(renderBackgroundBitmap(7, 16.0 / 9.0, wxString(), *wxBLACK));
+}
+
+TEST(RenderingHelpers, CounterLabelsInTheirCorner) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    for (int corner : {0, 3, 7}) {
+        wxBitmap target(200, 60, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            drawCounterLabel(dc, "12", wxFont(wxFontInfo(12)), *wxBLACK, corner);
+        }
+        const wxImage image = target.ConvertToImage();
+        auto white = [&](int x, int y) { return image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255; };
+        EXPECT_EQ(white(2, 2), corner != 0) << corner;
+        EXPECT_EQ(white(197, 57), corner != 3) << corner;
+        EXPECT_TRUE(white(100, 30));
+    }
+    CSkinManager::resetSkinFileIndex();
+}
+
+TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    char folder[] = "/tmp/med_pictureframe.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const wxString path = wxString(folder) + "/halves.jpg";
+    wxImage halves(1600, 900);
+    halves.SetRGB(wxRect(0, 0, 800, 900), 220, 20, 20);
+    halves.SetRGB(wxRect(800, 0, 800, 900), 20, 20, 220);
+    ASSERT_TRUE(halves.SaveFile(path, wxBITMAP_TYPE_JPEG));
+    auto redAt = [](const wxBitmap& b, int x) { return b.ConvertToImage().GetRed(x, 560) > 150; };
+
+    std::unique_ptr<wxBitmap> still(renderPictureFrameOf(wxFileName(path), 0, nullptr, nullptr, 16.0 / 9.0, 0, false,
+                                                         *wxBLACK, false, true));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->GetSize(), wxSize(2000, 1125));
+    EXPECT_TRUE(redAt(*still, 10));
+    EXPECT_FALSE(redAt(*still, 1990));
+    EXPECT_TRUE(vesk::getGlobal<CSkinManager>()->getCachedImage(path + "-0.0000-2000-1.7778"));
+
+    // Half the width, from the left half to the right half.
+    CKenBurnsParams kenBurns;
+    kenBurns.setStart(0.5, 0, 0.275);
+    kenBurns.setEnd(-0.5, 0, 0.275);
+    std::unique_ptr<wxBitmap> start(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 0, false,
+                                                         *wxBLACK, false, true));
+    EXPECT_TRUE(redAt(*start, 1990));
+    std::unique_ptr<wxBitmap> middle(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 0.5, false,
+                                                          *wxBLACK, false, true));
+    EXPECT_TRUE(redAt(*middle, 10));
+    EXPECT_FALSE(redAt(*middle, 1990));
+    std::unique_ptr<wxBitmap> end(renderPictureFrameOf(wxFileName(path), 0, &kenBurns, nullptr, 16.0 / 9.0, 1, false,
+                                                       *wxBLACK, false, true));
+    EXPECT_FALSE(redAt(*end, 10));
+
+    // A picture that does not load: an empty frame.
+    std::unique_ptr<wxBitmap> none(renderPictureFrameOf(wxFileName("/no/such.jpg"), 0, nullptr, nullptr, 16.0 / 9.0, 0,
+                                                        false, *wxBLACK, false, true));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->ConvertToImage().GetAlpha(1000, 500), 0);
+    wxRemoveFile(path);
+    wxRmdir(folder);
+    CSkinManager::resetSkinFileIndex();
+}
+
+MED_TEST_MAIN("med_renderinghelpers_test")
