@@ -7,7 +7,7 @@
 #include "graphics/GraphicElement.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
-#include "med/ItemRendering.h"
+#include "med/RenderingHelpers.h"
 #include "med/KMFVideoManager.h"
 #include "med/Managers.h"
 #include "med/MovieDiscHandler.h"

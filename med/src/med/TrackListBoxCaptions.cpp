@@ -7,7 +7,7 @@
 #include "graphics/PhotoLoading.h"
 #include "graphics/TextElement.h"
 #include "med/Helpers.h"
-#include "med/ItemRendering.h"
+#include "med/RenderingHelpers.h"
 #include "med/Managers.h"
 #include "med/TrackListBox.h"
 #include "standin/TimelineKinds.h"
