@@ -1,6 +1,7 @@
 // Mouse events from a real click on a display of this program's own (xdotool moves its pointer).
 #include <gtest/gtest.h>
 
+#include <webkit2/webkit2.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
 
@@ -60,6 +61,48 @@ TEST(MouseEventTest, AClickGivesItsScreenPosition) {
         const wxPoint origin = window->getHandler()->getView()->GetScreenPosition();
         EXPECT_EQ(mouse->getClientPosition(), html::CPair(100 - origin.x, 200 - origin.y));
         EXPECT_EQ(mouse->getButton(), 0);
+        browser.reset();
+    }
+    frame->Destroy();
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+}
+
+gboolean reachMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer seen) {
+    ++*static_cast<int*>(seen);
+    return TRUE;  // shown no further
+}
+
+TEST(MouseEventTest, OptionEightSuppressesTheMenuOutsideTextFields) {
+    if (g_display.empty()) GTEST_SKIP() << "no private display";
+    if (!g_server) GTEST_SKIP() << "the page server did not start";
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) GTEST_SKIP() << "no WebKit";
+    if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "menu", wxPoint(0, 0), wxSize(400, 400));
+    frame->Show();
+    vesk::test::pumpEvents([&] { return frame->IsShownOnScreen(); }, 3000, true);
+    {
+        P<gui::win32::CWrappedWindow> wrapped = gui::win32::makeWrappedWindow(frame);
+        P<webbrowser::IWebBrowserWindow> browser = webbrowser::win32::createWebBrowserWindow(wrapped.get());
+        browser->setRect(CRect{0, 0, 400, 400});
+        auto* window = dynamic_cast<webbrowser::win32::CWebBrowserWindow*>(browser.get());
+        // Reached only when the browser's own handler lets the menu through.
+        int reached = 0;
+        g_signal_connect_after(window->getHandler()->getView()->GetNativeBackend(), "context-menu",
+                               G_CALLBACK(reachMenu), &reached);
+        browser->navigateAndWait(*create<CURI>(String::fromStdString(g_server->url("menu.html"))), String());
+        vesk::test::pumpEvents([] { return false; }, 300, true);
+        const wxPoint origin = window->getHandler()->getView()->GetScreenPosition();
+        auto rightClick = [&](int x, int y) {
+            const int before = reached;
+            vesk::test::runOnDisplay(g_display, "xdotool mousemove " + std::to_string(origin.x + x) + " " +
+                                                    std::to_string(origin.y + y) + " click 3");
+            vesk::test::pumpEvents([&] { return reached != before; }, 1500, true);
+            return reached != before;
+        };
+        EXPECT_TRUE(rightClick(100, 200)) << "without the option every menu shows";
+        browser->setOptions(0x08);
+        EXPECT_FALSE(rightClick(100, 200));
+        EXPECT_TRUE(rightClick(50, 20)) << "a text field keeps its menu";
         browser.reset();
     }
     frame->Destroy();
