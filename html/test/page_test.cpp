@@ -6,11 +6,16 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <webkit2/webkit2.h>
+
 #include "html/win32/Events.h"
+#include "https_fixture.h"
 #include "html/win32/HtmlObjects.h"
 #include "pump_support.h"
 #include "python_server.h"
@@ -30,6 +35,7 @@ namespace {
 
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 vesk::test::CPythonServer* g_server = nullptr;
+httpsfixture::CServers* g_https = nullptr;
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
     return vesk::test::pumpEvents(done, milliseconds, true);
@@ -413,6 +419,27 @@ TEST_F(PageTest, PostedFieldsInKeyOrderWithTheUserAgent) {
     EXPECT_EQ(browser->getDocument()->getTitle().toStdString(), "posted");
 }
 
+TEST_F(PageTest, PostedFieldsReachAnHttpsServer) {
+    if (!g_https) GTEST_SKIP() << "the HTTPS servers did not start";
+    // The test CA is no system CA: the view trusts the one server certificate for this host.
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file((g_https->root / "good.pem").c_str(), &error);
+    ASSERT_TRUE(certificate) << (error ? error->message : "");
+    auto* web = WEBKIT_WEB_VIEW(view()->GetNativeBackend());
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(web), certificate, "127.0.0.1");
+    g_object_unref(certificate);
+    webbrowser::CFormData post;
+    post[String("zeta")] = String("a b&c");
+    post[String("alpha")] = String("1");
+    browser->navigateAndWait(*create<CURI>(String::fromStdString(g_https->good.url("/post"))), post, String());
+    std::ifstream in(g_https->root / "post.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str(), std::string(webbrowser::win32::CWebBrowserHandler::userAgent()) +
+                             "|application/x-www-form-urlencoded|alpha=1&zeta=a+b%26c\n");
+    EXPECT_EQ(browser->getDocument()->getTitle().toStdString(), "posted");
+}
+
 TEST_F(PageTest, AResizeRefitsTheViewAMoveDoesNot) {
     browser->setSize(gui::CSize{500, 400});
     EXPECT_EQ(view()->GetSize(), wxSize(500, 400));
@@ -436,6 +463,11 @@ int main(int argc, char** argv) {
     if (!::testing::GTEST_FLAG(list_tests) &&
         server.start(HTML_PYTHON, HTML_TEST_DATA "/serve_pages.py", {HTML_TEST_DATA "/pages"}))
         g_server = &server;
+    httpsfixture::CServers https;
+    if (!::testing::GTEST_FLAG(list_tests) && https.start(HTML_PYTHON, HTML_TEST_DATA "/https_post_server.py"))
+        g_https = &https;
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("html_page_test"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    https.stop();
+    return result;
 }
