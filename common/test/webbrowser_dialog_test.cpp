@@ -28,7 +28,6 @@ using common::dialog::wx::CwxWebbrowser;
 namespace {
 
 vesk::test::CPythonServer* g_server = nullptr;
-const std::string g_here = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
 
 // Ends a theme page's dialog with 5100 when a theme file is asked for, as the program's listener does.
 class CThemeChoice : public CObject, public virtual webbrowser::IWebBrowserListener {
@@ -210,7 +209,7 @@ int main(int argc, char** argv) {
         vesk::test::runOnDisplay(display.name(), "sh -c 'echo Xft.dpi: 120 | xrdb -nocpp -merge'");
     vesk::test::CPythonServer server;
     if (!::testing::GTEST_FLAG(list_tests) &&
-        server.start(COMMON_PYTHON, g_here + "/../../html/test/data/serve_pages.py", {g_here + "/data/browser"}))
+        server.start(COMMON_PYTHON, COMMON_PAGE_SERVER, {COMMON_BROWSER_PAGES}))
         g_server = &server;
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("common_webbrowser_dialog_test"));
     return RUN_ALL_TESTS();
