@@ -78,7 +78,7 @@ private:
     void onError(wxWebViewEvent& event);
     void onNewWindow(wxWebViewEvent& event);
     void onTitle(wxWebViewEvent& event);
-    static void onProgress(void* backend, void* spec, void* self);
+    static void onProgress(void* backend, void* property, void* self);
     static void onLoadChanged(void* view, int event, void* self);
     static int onContextMenu(void* view, void* menu, void* event, void* hit, void* self);
     static int onScriptDialog(void* view, void* dialog, void* self);
