@@ -2,7 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <random>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -10,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/rawbmp.h>
 #include <wx/sizer.h>
@@ -77,6 +83,23 @@ wxString mgeErrorMessage(const mge::IError& error) {
 }
 
 }  // namespace
+
+wxString reserveEncodingSibling(const wxString& target) {
+    static std::mt19937 random{std::random_device{}()};
+    const wxFileName file(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        wxString name = "." + file.GetName() + wxString::Format(".tvl_%08x", unsigned(random()));
+        if (file.HasExt()) name += "." + file.GetExt();
+        const wxString path = wxFileName(file.GetPath(), name).GetFullPath();
+        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;
+    }
+    return wxString();
+}
 
 void dispatchPendingGuiEvents() {
     if (!wxTheApp) return;
