@@ -476,9 +476,14 @@ TEST_F(WizardTest, TheWholeRoadMakesAFileFfprobeReads) {
         false, false);
     const std::string tone = (m_folder / "tone.wav").string();
     ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=30' -ac 2 '" + tone + "'").c_str()), 0);
+    // A pan and zoom over noise: every frame is new, so the encoder has to spend its bit rate.
+    const std::string noise = (m_folder / "noise.png").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'nullsrc=s=1280x720,geq=random(1)*255:random(2)*255:"
+                           "random(3)*255' -frames:v 1 '" + noise + "'").c_str()), 0);
     const std::string show =
         "<infile><videotracklist id=\"v\" duration=\"30\"><track start=\"0\" duration=\"30\" index=\"0\" enabled=\"1\">"
-        "<filter src=\"blankfilter/filter_blank.filter\"><string name=\"color\" value=\"#336699\"/></filter></track>"
+        "<filter duration=\"30\" src=\"kenburns/filter_kenburns.filter\"><uri name=\"first\" value=\"file://" + noise +
+        "\"/><string name=\"color\" value=\"#202020\"/><float name=\"endz\" value=\"0.275\"/></filter></track>"
         "</videotracklist><audiotracklist id=\"a\" duration=\"30\"><track start=\"0\" duration=\"30\" index=\"0\" "
         "enabled=\"1\"><audio duration=\"30\" starttime=\"0\" volumefactor=\"1\" fade-in=\"0\" fade-out=\"0\" src=\"file://" +
         tone + "\"/></track></audiotracklist></infile>";
@@ -518,7 +523,7 @@ TEST_F(WizardTest, TheWholeRoadMakesAFileFfprobeReads) {
     EXPECT_NEAR(duration, 30.0, 0.04);
     const double bitrate =
         std::atof(commandOutput("ffprobe -v error -show_entries format=bit_rate -of csv=p=0 '" + path + "'").c_str());
-    RecordProperty("bitrate", std::to_string(bitrate) + " of " + std::to_string(v.bitrate + a.bitrate));
+    EXPECT_NEAR(bitrate, double(v.bitrate + a.bitrate), 0.2 * (v.bitrate + a.bitrate));
 }
 
 }  // namespace
