@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "med_test_support.h"
 #include "mge/GraphBuilder.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
+#include "vesk/JsonValueStore.h"
 #include "../../vesk/test/private_display.h"
 
 namespace fs = std::filesystem;
@@ -417,6 +421,94 @@ TEST_F(ProduceTest, AnEncodingErrorShowsItsOwnText) {
     EXPECT_TRUE(fileText(folder / "movie.mp4") == "old movie");
 }
 
+class CQuietListener : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
+public:
+    void onPosition(int, double) override {}
+    void onImage(moviedisc::kmfstatus::IImage*) override {}
+    bool isAborted() override { return false; }
+};
+
+// The encoder writes only the sibling, so a program killed while it encodes leaves the old file whole.
+TEST_F(ProduceTest, KillingTheProgramWhileItEncodesLeavesTheOldFileWhole) {
+    auto p = makeProduction(m_dialog, "killed", vesk::P<moviedisc::kmfstatus::IProcessListener>(new CQuietListener));
+    ASSERT_TRUE(p.encoder);
+    std::ofstream(p.target) << "old movie";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        p.encoder->encode(nullptr);
+        ::_exit(0);
+    }
+    std::error_code ignored;
+    for (int i = 0; i < 2000 && fs::file_size(p.sibling, ignored) < 4096; ++i) wxMilliSleep(5);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(fileText(p.target) == "old movie");
+    p.builder->removeTemporaryFolders();
+    p.builder->removeOutputFiles();
+}
+
+// Kills the encoder slave (a child of this process) once the show is under way.
+class CSlaveKiller : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
+public:
+    void onPosition(int, double seconds) override {
+        if (killed || seconds < 5) return;
+        if (DIR* dir = ::opendir("/proc")) {
+            while (dirent* entry = ::readdir(dir)) {
+                const int pid = std::atoi(entry->d_name);
+                if (pid <= 0) continue;
+                std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+                std::string line;
+                std::getline(stat, line);
+                const size_t close = line.rfind(')');
+                if (close == std::string::npos || line.find("(mge_slv_kmf2)") == std::string::npos) continue;
+                int parent = 0;
+                char state = 0;
+                if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) {
+                    ::kill(pid, SIGKILL);
+                    killed = true;
+                }
+            }
+            ::closedir(dir);
+        }
+    }
+    void onImage(moviedisc::kmfstatus::IImage*) override {}
+    bool isAborted() override { return false; }
+    bool killed = false;
+};
+
+// The slave dies while it encodes: its failure comes back with its own words.
+TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
+    const fs::path folder = g_root / "slave";
+    fs::create_directories(folder);
+    const fs::path target = folder / "movie.mp4", sibling = folder / ".movie.tvl_0000beef.mp4";
+    std::ofstream(target) << "old movie";
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
+    auto builder = factory->createElementaryStreamGraphBuilder(true, fileUri(sibling), vesk::String("264"),
+                                                               vesk::String("m4a"), fileUri(folder / ""), false, false);
+    vesk::P<CSlaveKiller> killer(new CSlaveKiller);
+    mge::VideoEncoderInfo video;
+    video.width = 320;
+    video.height = 180;
+    video.bitrate = 400000;
+    video.infile = show();
+    video.baseuri = "file:///";
+    video.listener = killer;
+    vesk::P<mge::IEncoder> encoder = builder->createEncoder({video}, {}, nullptr);
+    ASSERT_TRUE(encoder);
+    EXPECT_FALSE(m_dialog->run(builder.get(), encoder.get(), fileUri(target), 1 << 20, false, false, "", "", "",
+                               fileUri(sibling)));
+    EXPECT_TRUE(killer->killed);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_errors[0].StartsWith("The video could not be created: ")) << m_errors[0];
+    EXPECT_NE(m_errors[0].Find("signal 9"), wxNOT_FOUND) << m_errors[0];
+    EXPECT_TRUE(fileText(target) == "old movie");
+    EXPECT_FALSE(fs::exists(sibling));
+}
+
 // ---- the upload to a local HTTPS portal
 httpsfixture::CServers g_servers;
 bool g_serversUp = false;
@@ -484,10 +576,17 @@ protected:
     static inline int s_case = 0;
 };
 
+// The upload threads of the process, by their name.
 int threadCount() {
     int n = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
-        while (dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
+        while (dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            n += name == "med-upload";
+        }
         ::closedir(dir);
     }
     return n;
@@ -559,6 +658,7 @@ TEST_F(UploadTest, AbortDuringTheUploadStopsOnlyTheUpload) {
     timer.Start(1);
     EXPECT_TRUE(upload());
     timer.Stop();
+    EXPECT_EQ(baseline, 0);
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_NE(m_errors[0].Find("canceled"), wxNOT_FOUND) << m_errors[0];
     EXPECT_EQ(fs::file_size(m_file), size_t(64) << 20);
@@ -569,6 +669,54 @@ TEST(UploadKeywords, SplitAtCommasKeepingEmptyTokens) {
     auto list = med::CEncodeStatusDialog::CFileUploadThread::splitKeywords("a,,b");
     EXPECT_EQ(list->getCount(), 3);
     EXPECT_EQ(med::CEncodeStatusDialog::CFileUploadThread::splitKeywords("")->getCount(), 0);
+}
+
+TEST(VideoPortalSetup, InstallationValuesReplaceTheDefaultsAndReachThePortalInOrder) {
+    const med::SVideoPortalSetup saved = med::videoPortalSetup();
+    auto store = vesk::create<vesk::CJsonValueStore>(vesk::create<vesk::CVariantMap>(), 3);
+    store->setString(vesk::String("med.portalClientId"), vesk::String("123456789012-abc"));
+    store->setString(vesk::String("med.portalClientSecret"), vesk::String("s3cret"));
+    store->setString(vesk::String("med.portalScope"), vesk::String(""));
+    store->setString(vesk::String("med.youtubeWebSite"), vesk::String("https://videos.example.org"));
+    med::readVideoPortalSetup(*store);
+    const med::SVideoPortalSetup& setup = med::videoPortalSetup();
+    EXPECT_EQ(setup.clientId, "123456789012-abc");
+    EXPECT_EQ(setup.clientSecret, "s3cret");
+    EXPECT_EQ(setup.scope, saved.scope);
+    EXPECT_TRUE(setup.redirect.EndsWith("/success.php"));
+    EXPECT_EQ(setup.addresses.webSite, "https://videos.example.org");
+
+    class CRecordingPortal : public portal::CPortalBase {
+    public:
+        vesk::String getName() override { return vesk::String("p"); }
+        vesk::P<vesk::IURI> getHomeUri() override { return nullptr; }
+        vesk::P<vesk::IGUID> getId() override { return nullptr; }
+        bool signIn(void*) override { return false; }
+        bool queryFlag() override { return false; }
+        vesk::P<vesk::IBase> queryObject() override { return nullptr; }
+        void forgetToken() override {}
+        void setParameter(int id, const vesk::String& value) override {
+            order.push_back(id);
+            CPortalBase::setParameter(id, value);
+        }
+        std::vector<int> order;
+    };
+    CRecordingPortal portal;
+    med::configureVideoPortal(portal);
+    EXPECT_EQ(portal.order, (std::vector<int>{103, 100, 101, 102}));
+    EXPECT_EQ(portal.getParameter(101, vesk::String()).toStdString(), "s3cret");
+    med::videoPortalSetup() = saved;
+}
+
+TEST_F(UploadTest, ASecretNeverReachesTheLogOrTheUser) {
+    const med::SVideoPortalSetup saved = med::videoPortalSetup();
+    med::videoPortalSetup().clientSecret = "very-secret-value";
+    mode("fail");
+    g_log->entries.clear();
+    EXPECT_TRUE(upload());
+    for (const auto& entry : g_log->entries) EXPECT_EQ(entry.Find("very-secret-value"), wxNOT_FOUND) << entry;
+    for (const auto& error : m_errors) EXPECT_EQ(error.Find("very-secret-value"), wxNOT_FOUND) << error;
+    med::videoPortalSetup() = saved;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -498,6 +499,7 @@ vesk::P<vesk::IArray> CEncodeStatusDialog::CFileUploadThread::splitKeywords(cons
 }
 
 wxThread::ExitCode CEncodeStatusDialog::CFileUploadThread::Entry() {
+    ::pthread_setname_np(::pthread_self(), "med-upload");
     *m_successFlag = false;
     *m_errorFlag = false;
     try {

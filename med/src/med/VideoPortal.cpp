@@ -20,6 +20,25 @@ SVideoPortalSetup& videoPortalSetup() {
     return setup;
 }
 
+void readVideoPortalSetup(vesk::IValueStore& store) {
+    SVideoPortalSetup& setup = videoPortalSetup();
+    const std::pair<const char*, wxString*> fields[] = {{"med.portalClientId", &setup.clientId},
+                                                        {"med.portalClientSecret", &setup.clientSecret},
+                                                        {"med.portalRedirect", &setup.redirect},
+                                                        {"med.portalScope", &setup.scope}};
+    for (const auto& [name, field] : fields) {
+        try {
+            vesk::String value = store.getString(vesk::String(name), vesk::String());
+            if (!value.isNull() && !value.isEmpty()) *field = toWx(value);
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        setup.addresses = portal::youtube::readYoutubeSettings(store);
+    } catch (const std::exception&) {
+    }
+}
+
 vesk::P<portal::youtube::IYoutube> createVideoPortal() {
     VideoPortalMaker current;
     {
@@ -28,7 +47,7 @@ vesk::P<portal::youtube::IYoutube> createVideoPortal() {
     }
     if (current) return current();
     return vesk::P<portal::youtube::IYoutube>(
-        new portal::youtube::CYoutube(portal::youtube::SYoutubeSettings(), oauth2::makeUserEnvironment(0)));
+        new portal::youtube::CYoutube(videoPortalSetup().addresses, oauth2::makeUserEnvironment(0)));
 }
 
 void setVideoPortalMaker(VideoPortalMaker next) {

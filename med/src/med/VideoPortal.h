@@ -16,9 +16,13 @@ struct SVideoPortalSetup {
     wxString clientSecret;
     wxString redirect = "http://oauth.tervalon.example/success.php";
     wxString scope = "https://www.googleapis.com/auth/youtube.upload";
+    portal::youtube::SYoutubeSettings addresses;
 };
 
 SVideoPortalSetup& videoPortalSetup();
+// The installation's values from a settings store ("med.portalClientId", "med.portalClientSecret",
+// "med.portalRedirect", "med.portalScope" and the portal's addresses); absent or empty ones stay.
+void readVideoPortalSetup(vesk::IValueStore& store);
 // A new client with the portal's addresses from the settings and the user's token cache.
 vesk::P<portal::youtube::IYoutube> createVideoPortal();
 using VideoPortalMaker = std::function<vesk::P<portal::youtube::IYoutube>()>;
