@@ -538,7 +538,9 @@ protected:
             settings.webSite = "https://videos.example.org";
             settings.redirect = "http://127.0.0.1/success.php";
             oauth2::SOAuthEnvironment environment{m_browser, nullptr, nullptr, nullptr};
-            return vesk::P<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
+            vesk::P<portal::youtube::IYoutube> youtube(new portal::youtube::CYoutube(settings, environment));
+            if (m_gate) youtube->addListener(vesk::P<portal::IPortalListener>(m_gate));
+            return youtube;
         });
         m_folder = g_root / ("upload-" + std::to_string(++s_case));
         fs::create_directories(m_folder);
@@ -570,6 +572,18 @@ protected:
         return m_dialog->run(nullptr, encoder.get(), fileUri(m_file), 4 << 20, false, true, "T", "D", keywords);
     }
 
+    // Holds the upload at its first progress until the user's Abort went in, whatever the machine's pace.
+    class CGate : public vesk::CObject, public virtual portal::IPortalListener {
+    public:
+        bool onCallback(portal::ICallbackData* data) override {
+            if (data->getType() != portal::kUpload) return true;
+            uploading = true;
+            for (int i = 0; i < 10000 && !pressed; ++i) wxMilliSleep(1);
+            return true;
+        }
+        std::atomic<bool> uploading{false}, pressed{false};
+    };
+    vesk::P<CGate> m_gate;
     vesk::P<CTokenBrowser> m_browser = vesk::create<CTokenBrowser>();
     bool m_foreign = false;
     fs::path m_folder, m_file;
@@ -612,6 +626,7 @@ TEST_F(UploadTest, UploadsTheFileWithItsTagsAndStoresTheSpeed) {
     timer.Start(1);
     EXPECT_TRUE(upload());
     timer.Stop();
+    passTexts.push_back(passLabel->GetLabel());
     EXPECT_TRUE(m_errors.empty()) << (m_errors.empty() ? wxString() : m_errors[0]);
     EXPECT_TRUE(m_dialog->getUploadedVideoAddress().StartsWith("https://videos.example.org/watch?v="))
         << m_dialog->getUploadedVideoAddress();
@@ -651,9 +666,12 @@ TEST_F(UploadTest, FaultsKeepTheFileTellTheUserAndLeaveNoThread) {
 TEST_F(UploadTest, AbortDuringTheUploadStopsOnlyTheUpload) {
     std::ofstream(m_file) << std::string(64 << 20, 'm');
     const int baseline = threadCount();
+    m_gate = vesk::create<CGate>();
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (XRCCTRL(*m_dialog, "PassLabel", wxStaticText)->GetLabel().StartsWith("(Uploading")) m_dialog->abort();
+        if (!m_gate->uploading || m_gate->pressed) return;
+        m_dialog->abort();
+        m_gate->pressed = true;
     });
     timer.Start(1);
     EXPECT_TRUE(upload());
