@@ -628,8 +628,9 @@ TEST_F(UploadTest, UploadsTheFileWithItsTagsAndStoresTheSpeed) {
     timer.Stop();
     passTexts.push_back(passLabel->GetLabel());
     EXPECT_TRUE(m_errors.empty()) << (m_errors.empty() ? wxString() : m_errors[0]);
-    EXPECT_TRUE(m_dialog->getUploadedVideoAddress().StartsWith("https://videos.example.org/watch?v="))
-        << m_dialog->getUploadedVideoAddress();
+    // The mock answers the first 16 hexadecimal digits of the body's SHA-256 as the video's id.
+    const std::string sha = commandOutput("sha256sum '" + m_file.string() + "'").substr(0, 16);
+    EXPECT_EQ(m_dialog->getUploadedVideoAddress(), wxString::FromUTF8("https://videos.example.org/watch?v=" + sha));
     EXPECT_GT(g_app->getSettings().lastAverageUploadSpeed, 0);
     EXPECT_GE(lowest, int(range() * 0.4));
     EXPECT_EQ(bar(), range());

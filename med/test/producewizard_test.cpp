@@ -329,6 +329,22 @@ TEST_F(WizardTest, PortalSignInOnceAndItsRefusals) {
     EXPECT_EQ(browser->shown, before + 1) << "a second forward move does not sign in again";
 }
 
+TEST_F(WizardTest, TheModePageRefusesNextSilentlyAndGoingBackEmptiesTheList) {
+    wizard();
+    ASSERT_TRUE(m_wizard->showPage(m_wizard->getModePage(), true));
+    EXPECT_TRUE(m_wizard->isNextDisabled());
+    EXPECT_FALSE(m_wizard->showPage(m_wizard->getFormatPage(), true));
+    EXPECT_TRUE(m_messages.empty());
+    m_wizard->chooseMode(1);
+    EXPECT_EQ(m_wizard->GetCurrentPage(), m_wizard->getFormatPage());
+    EXPECT_GT(m_wizard->getFormatList()->GetItemCount(), 0);
+    EXPECT_FALSE(m_wizard->isNextDisabled());
+    ASSERT_TRUE(m_wizard->showPage(m_wizard->getModePage(), false));
+    EXPECT_EQ(m_wizard->getFormatList()->GetItemCount(), 0);
+    EXPECT_EQ(m_wizard->getFormatList()->getMode(), 0);
+    EXPECT_TRUE(m_wizard->isNextDisabled());
+}
+
 // ---- the whole road, by simulated input
 class CDriver {
 public:
