@@ -537,7 +537,8 @@ protected:
             settings.uploadHost = (m_foreign ? g_servers.foreign : g_servers.good).url("");
             settings.webSite = "https://videos.example.org";
             settings.redirect = "http://127.0.0.1/success.php";
-            oauth2::SOAuthEnvironment environment{m_browser, nullptr, nullptr, nullptr};
+            oauth2::SOAuthEnvironment environment;
+            environment.browser = m_browser;
             vesk::P<portal::youtube::IYoutube> youtube(new portal::youtube::CYoutube(settings, environment));
             if (m_gate) youtube->addListener(vesk::P<portal::IPortalListener>(m_gate));
             return youtube;

@@ -298,7 +298,8 @@ TEST_F(WizardTest, PortalSignInOnceAndItsRefusals) {
     med::setVideoPortalMaker([browser] {
         portal::youtube::SYoutubeSettings settings;
         settings.redirect = "http://127.0.0.1/success.php";
-        oauth2::SOAuthEnvironment environment{browser, nullptr, nullptr, nullptr};
+        oauth2::SOAuthEnvironment environment;
+        environment.browser = browser;
         return vesk::P<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
     });
     wizard();

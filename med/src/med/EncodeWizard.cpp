@@ -308,7 +308,7 @@ bool CNewEncodeWizard::checkFormatPage() {
     auto app = application();
     const int aspect = app ? app->getAspectMode() : 1;
     // A profile without ladders for the project cannot be estimated.
-    const bool usable = m_profile && (m_format && m_format->getSubtype() == 3 ||
+    const bool usable = m_profile && ((m_format && m_format->getSubtype() == 3) ||
                                       (videoLadderOf(m_profile.get(), aspect) && audioLadderOf(m_profile.get())));
     if (!m_format || !usable) {
         message("med.CEncodeWizard.noFormatOrProfile.title", "Missing format or quality",
