@@ -122,10 +122,16 @@ def descriptors(out, effects):
 
 
 def ladder(widths, aspect):
+    # Best entry first; the estimate reads the bits per pixel of the first and last entries.
     rows = []
-    for width in widths:
+    ordered = sorted(widths, reverse=True)
+    for i, width in enumerate(ordered):
         height = width * 3 // 4 if aspect == "4:3" else width * 9 // 16
-        rows.append('<quality width="%d" height="%d" quality="%s"/>' % (width, height, "1.0"))
+        height -= height % 2
+        quality = 1.0 - 0.2 * i
+        rows.append('<quality width="%d" height="%d" quality="%.1f"><param name="maxbpp" value="0.25"/>'
+                    '<param name="minbpp" value="0.04"/><param name="minbppcalculation" value="0.06"/></quality>'
+                    % (width, height, quality))
     return '<aspect type="%s">%s</aspect>' % (aspect, "".join(rows))
 
 
@@ -136,8 +142,11 @@ def video(codec, widths43, widths169, extra=""):
     return '<video type="%s">%s%s%s%s</video>' % (codec, extra, ladder(widths43, "4:3"), ladder(widths169, "16:9"), RATES)
 
 
-def audio(codec, bitrate=192000):
-    return '<audio type="%s"><quality samplerate="48000" bitrate="%d" channel="2" quality="1.0"/></audio>' % (codec, bitrate)
+def audio(codec, bitrate=192):
+    """Bitrates in kilobits per second, best first."""
+    lower = max(bitrate // 2, 64)
+    return ('<audio type="%s"><quality samplerate="48000" bitrate="%d" channel="2" quality="1.0"/>'
+            '<quality samplerate="48000" bitrate="%d" channel="2" quality="0.9"/></audio>' % (codec, bitrate, lower))
 
 
 def profile(kind, key, text, extension, videos, audios, params=""):
@@ -171,21 +180,21 @@ def catalogue():
         media_format("wmv", "fileexport", "wmv", "Windows Media video", [
             profile("normal", "wmv.normal", "WMV", "wmv", video("vc1", SD, SD), audio("wmv3"))]),
         media_format("mpeg", "portalupload", "portal", "Video portal", [
-            profile("hd", "portal.hd", "Video portal HD", "mp4", video("h264", SD, HD), audio("aac"),
-                    '<param name="portaluploaderkey" value="videoportal"/><param name="maxduration" value="900"/>')]),
+            profile("hd", "portal.hd", "Video portal HD", "mp4", video("h264", SD, HD), audio("aac"))],
+                     '<param name="portaluploaderkey" value="youtube"/><param name="maxduration" value="900"/>'),
         media_format("dvd", "burn", "dvd", "DVD", [
-            profile("normal", "dvd.normal", "DVD", "mpg", video("mpeg2", [720], [720]), audio("ac3", 224000),
+            profile("normal", "dvd.normal", "DVD", "mpg", video("mpeg2", [720], [720]), audio("ac3", 224),
                     '<param name="vbvsize" value="1835008"/><param name="gop" value="15"/>'
                     '<param name="bframes" value="2"/>')],
                      '<param name="maxbitrate" value="8000000"/>'),
         media_format("m2ts", "burn", "bluray", "Blu-ray", [
-            profile("hd", "bluray.hd", "Blu-ray", "m2ts", video("h264", [720], HD), audio("ac3", 448000)),
+            profile("hd", "bluray.hd", "Blu-ray", "m2ts", video("h264", [720], HD), audio("ac3", 448)),
             profile("hd", "bluray.720p", "Blu-ray 720p", "m2ts", video("mpeg2", [720], [1280]),
-                    audio("ac3", 448000), '<param name="resolution" value="720p"/>')],
+                    audio("ac3", 448), '<param name="resolution" value="720p"/>')],
                      '<param name="maxbitrate" value="25000000"/>'),
         media_format("mpeg", "device", "phone", "Smartphone", [
             profile("normal", "phone.normal", "Smartphone", "mp4", video("h264", [320, 640], [640, 1280]),
-                    audio("aac", 128000), '<param name="maxbpp" value="0.2"/><param name="minbpp" value="0.05"/>')]),
+                    audio("aac", 128), '<param name="maxsizebytes" value="104857600"/>')]),
     ]
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<mediaformats>\n'
             '<param name="maxbitrate" value="2000000"/><param name="overheadperframe" value="0"/>\n%s\n'

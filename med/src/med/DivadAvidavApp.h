@@ -217,6 +217,7 @@ public:
     // The first file of the profile folder becomes the format catalogue; an empty folder keeps it.
     void loadEncodingProfiles();
     vesk::P<profile::IMediaFormats> getMediaFormats() const { return m_mediaFormats; }
+    void setMediaFormats(const vesk::P<profile::IMediaFormats>& formats) { m_mediaFormats = formats; }
     const vesk::P<tvl_manager2::CTvlInetManager>& getInternetManager() const { return m_internetManager; }
     void setInternetManager(const vesk::P<tvl_manager2::CTvlInetManager>& manager) { m_internetManager = manager; }
     void sendProblemReport();

@@ -6,6 +6,7 @@
 #include <wx/tokenzr.h>
 
 #include "med/DivadAvidavApp.h"
+#include "med/VideoPortal.h"
 #include "med/Helpers.h"
 #include "vesk/Enum.h"
 #include "vesk/ValueStore.h"
@@ -173,6 +174,7 @@ void CDivadAvidavApp::loadSettings(const wxString& keyPath) {
     r.text("med.problemReportCAFile", problemReportCAFile);
     r.text("med.themeServerAddress", s.themeServerAddress);
     r.text("med.themeServerCAFile", s.themeServerCAFile);
+    readVideoPortalSetup(*store);
 
     m_customColours.clear();
     for (int i = 0; i < 16; ++i) {

@@ -59,6 +59,8 @@ class Handler(test_https.Handler):
         mode = state["mode"]
         if mode == "noid":
             self.answer(200, b'{"kind": "video"}')
+        elif mode == "fail":
+            self.answer(500, b"")
         elif mode == "emptyid":
             self.answer(200, b'{"id": ""}')
         else:
