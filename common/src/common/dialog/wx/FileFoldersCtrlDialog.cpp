@@ -25,7 +25,18 @@ using common::components::wx::CPreviewPicture;
 namespace {
 
 void debugText(const vesk::String& text) {
-    vesk::win32::debugOutput(text.isNull() ? u"" : text.wc_str());
+    std::u16string wide;
+    if (!text.isNull())
+        for (wchar_t c : wxString::FromUTF8(text.toStdString()).ToStdWstring()) {
+            if (uint32_t(c) > 0xFFFF) {
+                const uint32_t v = uint32_t(c) - 0x10000;
+                wide.push_back(char16_t(0xD800 + (v >> 10)));
+                wide.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+            } else {
+                wide.push_back(char16_t(c));
+            }
+        }
+    vesk::win32::debugOutput(wide.c_str());
 }
 
 bool isFolder(const vesk::IURI* uri) {
