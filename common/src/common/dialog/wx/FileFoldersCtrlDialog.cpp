@@ -682,8 +682,14 @@ void CFileFoldersCtrlDialog::onOkClicked(wxCommandEvent& event) {
                 return;
             }
             // A typed name of an existing file is what OK hands back: selected first, as Enter does.
-            if (location) {
-                selectURI(location.get());
+            // Typing took the focus, so nothing was captured; a box that only follows the list is left.
+            if (location && m_capturedURIs.empty()) {
+                vesk::P<vesk::IURI> folder = location->getDirectoryURI();
+                vesk::P<vesk::IURI> shown = m_fileList->getCurrentFolder();
+                if (folder && shown && folder->toString() == shown->toString())
+                    m_fileList->selectURI(location.get());
+                else
+                    selectURI(location.get());
                 m_capturedURIs.clear();
                 m_capturedURIs.push_back(location);
             }
