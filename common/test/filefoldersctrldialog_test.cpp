@@ -525,13 +525,40 @@ TEST_F(FileDialog, ATypedFolderPathOpensThatFolder) {
     EXPECT_EQ(result, wxID_CANCEL);
 }
 
-// Not passing yet: the typed name does not come back (see the issue note).
-TEST_F(FileDialog, DISABLED_ATypedFileNameIsWhatOkHandsBack) {
+// The typed name, bare or as a path, is what OK hands back, also in another folder than the one shown.
+TEST_F(FileDialog, ATypedFileNameIsWhatOkHandsBack) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {{"bare name", "c.jpg", "/c.jpg"},
+                                     {"path in another folder", "/sub/inner.png", "/sub/inner.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete interface;
+        make(0);
+        const std::string typed = c.typed[0] == '/' ? root + c.typed : c.typed;
+        const int result = run({listed("a.jpg"), typeName(typed), clickOn(dialog->m_okButton)});
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(texts(interface->getSelectedURIs().get()),
+                  std::vector<std::string>{treetest::text(fileURI(root + c.expected).get())});
+    }
+}
+
+TEST_F(FileDialog, AFileNameTypedAfterOpeningAFolder) {
     make(0);
-    const int result = run({listed("a.jpg"), typeName("c.jpg"), clickOn(dialog->m_okButton)});
+    const int result = run({listed("a.jpg"), typeName(root + "/sub/"), clickOn(dialog->m_okButton),
+                            [&] {
+                                P<vesk::IURI> shown = interface->getCurrentFolderURI();
+                                return rowOf("inner.png") != -1 && !wxIsBusy() &&
+                                       treetest::text(shown.get()) == treetest::text(folderURI(root + "/sub").get());
+                            },
+                            [] { return true; }, [] { return true; }, typeName("inner.png"),
+                            clickOn(dialog->m_okButton)});
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(texts(interface->getSelectedURIs().get()),
-              std::vector<std::string>{treetest::text(fileURI(root + "/c.jpg").get())});
+              std::vector<std::string>{treetest::text(fileURI(root + "/sub/inner.png").get())});
 }
 
 TEST_F(FileDialog, CheckBoxModeKeepsTheNameBoxForFilesAndNamesFolders) {
