@@ -19,10 +19,12 @@
 #include "common/dialog/wx/FileFoldersCtrlDialog.h"
 #include "dialog_test_support.h"
 #include "private_display.h"
+#include "script_file_system.h"
 #include "pump_support.h"
 #include "skin_test_support.h"
 #include "test_support.h"
 #include "tree_test_support.h"
+#include "vesk/FileSystemManager.h"
 #include "vesk/XmlValueStore.h"
 #include "wxutil/Utils.h"
 #include "vesk/gui/ImageManager.h"
@@ -578,6 +580,35 @@ TEST_F(FileDialog, CheckBoxModeKeepsTheNameBoxForFilesAndNamesFolders) {
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(afterFile, "kept");
     EXPECT_EQ(afterFolder, "sub");
+}
+
+// Folders of the "fake" scheme list scripted pictures.
+class CFakeFileSystem : public CScriptFileSystem {
+public:
+    bool supportsURI(const vesk::IURI& uri) override { return uri.isScheme("fake"); }
+};
+
+TEST_F(FileDialog, OtherFileSystemsAreSearchedAndLocalFoldersKept) {
+    P<CFakeFileSystem> fake(new CFakeFileSystem());
+    fake->entries = {{"one.jpg"}, {"notes.txt"}, {"two.png"}};
+    vesk::getGlobal<vesk::IFileSystemManager>()->addFileSystem(fake);
+    make(0x80);
+    // The run fills the type combo.
+    run({[&] {
+        dialog->endModal(wxID_CANCEL);
+        return true;
+    }});
+    P<vesk::IArray> chosen = vesk::createArray(10);
+    P<vesk::IURI> local = folderURI(root + "/sub");
+    P<vesk::IURI> remote(new vesk::CURI("fake://device/pictures/"));
+    chosen->add(local.get());
+    chosen->add(remote.get());
+    P<vesk::IArray> collected = dialog->collectFiles(chosen);
+    vesk::getGlobal<vesk::IFileSystemManager>()->removeFileSystem(fake);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < collected->getCount(); ++i)
+        got.push_back(treetest::text(vesk::dynamicCast<vesk::IURI>(collected->get(i))));
+    EXPECT_EQ(got, (std::vector<std::string>{"file:///d/one.jpg", "file:///d/two.png", treetest::text(local.get())}));
 }
 
 // The images the program registers at start.

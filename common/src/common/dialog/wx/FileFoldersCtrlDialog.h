@@ -181,6 +181,8 @@ public:
     CExtension* getExtensionEntry(int index) const { return m_extensions.at(size_t(index)).get(); }
     CExtension* getTypedFilter() const { return m_typedFilter.get(); }
     const std::vector<vesk::P<vesk::IURI>>& getCapturedURIs() const { return m_capturedURIs; }
+    // Folders replaced by the files found in them, with the options' 0x40 and 0x80 rules.
+    vesk::P<vesk::IArray> collectFiles(const vesk::P<vesk::IArray>& uris);
     // Whether the preview shows a picture, and its size.
     bool hasPreviewPicture(wxSize* size = nullptr) const;
     void showPreviewArea();
@@ -199,7 +201,6 @@ private:
     void applyPreview(const vesk::P<common::components::wx::CPreviewPicture>& picture);
     CExtension* currentFilterEntry() const;
     wxBitmap makeButtonBitmap(int stockIndex);
-    vesk::P<vesk::IArray> collectFiles(const vesk::P<vesk::IArray>& uris);
     // A typed name: a path or a URI, or a bare name in the folder shown.
     vesk::P<vesk::IURI> typedLocation(const wxString& text);
 
