@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <wx/image.h>
 
 #include "vesk/FilePreview.h"
 #include "vesk/LogManager.h"
+#include "vesk/MemoryBlock.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamManager.h"
 #include "vesk/gui/ImageManager.h"
@@ -23,6 +25,24 @@ namespace common::components::wx {
 namespace {
 
 constexpr int32_t kBlockSize = 1024;
+
+// Appends to a memory stream; its block grows by doubling (a block's own growth is exact).
+void append(vesk::CMemoryIOStream& memory, const char* data, int32_t count) {
+    vesk::P<vesk::IMemoryBlock> block = memory.getBlock();
+    if (block) {
+        const int64_t needed = int64_t(block->getSize()) + count;
+        if (needed > block->getCapacity())
+            block->reserve(int32_t(std::min<int64_t>(std::max<int64_t>(needed, int64_t(block->getCapacity()) * 2),
+                                                     CPreviewLoaderThread::kMaxFileSize)));
+    }
+    memory.write(data, count);
+}
+
+vesk::P<vesk::CMemoryIOStream> newMemory(const vesk::IURI& uri, int64_t sizeHint) {
+    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock());
+    if (sizeHint > 0 && sizeHint < CPreviewLoaderThread::kMaxFileSize) block->reserve(int32_t(sizeHint));
+    return vesk::P<vesk::CMemoryIOStream>(new vesk::CMemoryIOStream(block, &uri));
+}
 
 bool isFolderURI(const vesk::IURI* uri) {
     if (!uri || uri->isEmpty()) return true;
@@ -168,8 +188,7 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::readLocalFile(const vesk::IURI& u
     struct stat info {};
     // Only regular files: a FIFO, a device or a socket would block or never end.
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    vesk::P<vesk::CMemoryIOStream> memory(new vesk::CMemoryIOStream(nullptr, &uri));
-    (void)sizeHint;
+    vesk::P<vesk::CMemoryIOStream> memory = newMemory(uri, info.st_size > 0 ? int64_t(info.st_size) : sizeHint);
     char block[kBlockSize];
     int64_t total = 0;
     for (;;) {
@@ -182,15 +201,15 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::readLocalFile(const vesk::IURI& u
         if (got == 0) break;
         total += got;
         if (total >= kMaxFileSize) return nullptr;
-        memory->write(block, int32_t(got));
+        append(*memory, block, int32_t(got));
     }
     memory->seek(0);
     return memory;
 }
 
 vesk::P<vesk::IInStream> CPreviewLoaderThread::copyStream(vesk::IInStream* source, const vesk::IURI& loadURI,
-                                                          int64_t) {
-    vesk::P<vesk::CMemoryIOStream> memory(new vesk::CMemoryIOStream(nullptr, &loadURI));
+                                                          int64_t sizeHint) {
+    vesk::P<vesk::CMemoryIOStream> memory = newMemory(loadURI, sizeHint);
     char block[kBlockSize];
     int64_t total = 0;
     for (;;) {
@@ -200,7 +219,7 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::copyStream(vesk::IInStream* sourc
         total += got;
         // Whatever size the file object reported, no more than this is read.
         if (total >= kMaxFileSize) return nullptr;
-        memory->write(block, got);
+        append(*memory, block, got);
     }
     if (source->isClosed() || m_cancelSignal->isSet()) return nullptr;
     memory->seek(0);
@@ -290,6 +309,34 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             m_listener->onPreviewLoaded(nullptr);
             return;
         }
+        const vesk::gui::CImageSize size = image->getSize();
+        const int w = int(size.width), h = int(size.height);
+        // 32-bit images of 8-bit channels are read as they are (byte = shift / 8 on this little-endian
+        // machine): a converter would only move the bytes.
+        auto* rgbaImage = vesk::dynamicCast<vesk::gui::IRGBAImage>(image.get());
+        vesk::P<vesk::gui::IRGBAPixelFormat> own = rgbaImage ? rgbaImage->getRGBAPixelFormat() : nullptr;
+        if (own && own->getBitsPerPixel() == 32 && own->getRedBits() == 8 && own->getGreenBits() == 8 &&
+            own->getBlueBits() == 8 && (own->getAlphaBits() == 8 || own->getAlphaBits() == 0)) {
+            const int r = own->getRedShift() / 8, g = own->getGreenShift() / 8, b = own->getBlueShift() / 8;
+            const int a = own->getAlphaBits() ? own->getAlphaShift() / 8 : -1;
+            picture = vesk::P<CPreviewPicture>(new CPreviewPicture(w, h, m_workURI.get()));
+            const uint8_t* first = rgbaImage->getFirstRow();
+            const int32_t stride = rgbaImage->getStride();
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* row = first + int64_t(y) * stride;
+                unsigned char* rgb = picture->rgb.data() + size_t(y) * size_t(w) * 3;
+                unsigned char* alpha = picture->alpha.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = row + 4 * x;
+                    rgb[3 * x] = p[r];
+                    rgb[3 * x + 1] = p[g];
+                    rgb[3 * x + 2] = p[b];
+                    alpha[x] = a >= 0 ? p[a] : 255;
+                }
+            }
+            m_listener->onPreviewLoaded(picture);
+            return;
+        }
         // Blue, green, red, alpha in memory.
         vesk::gui::CRGBAPixelFormat format(32, 8, 16, 8, 8, 8, 0, 8, 24);
         vesk::P<vesk::gui::IImageScan> scan = image->tryGetScan(format);
@@ -297,8 +344,6 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             m_listener->onPreviewLoaded(nullptr);
             return;
         }
-        const vesk::gui::CImageSize size = image->getSize();
-        const int w = int(size.width), h = int(size.height);
         picture = vesk::P<CPreviewPicture>(new CPreviewPicture(w, h, m_workURI.get()));
         for (int y = 0; y < h; ++y) {
             if (!scan->nextRow()) break;
