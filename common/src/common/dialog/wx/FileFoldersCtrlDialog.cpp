@@ -26,16 +26,17 @@ namespace {
 
 void debugText(const vesk::String& text) {
     std::u16string wide;
-    if (!text.isNull())
-        for (wchar_t c : wxString::FromUTF8(text.toStdString()).ToStdWstring()) {
-            if (uint32_t(c) > 0xFFFF) {
-                const uint32_t v = uint32_t(c) - 0x10000;
-                wide.push_back(char16_t(0xD800 + (v >> 10)));
-                wide.push_back(char16_t(0xDC00 + (v & 0x3FF)));
-            } else {
-                wide.push_back(char16_t(c));
-            }
+    // ToStdWstring answers the string's own storage: the wxString must outlive the loop.
+    const wxString converted = text.isNull() ? wxString() : wxString::FromUTF8(text.toStdString());
+    for (wchar_t c : converted.ToStdWstring()) {
+        if (uint32_t(c) > 0xFFFF) {
+            const uint32_t v = uint32_t(c) - 0x10000;
+            wide.push_back(char16_t(0xD800 + (v >> 10)));
+            wide.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+        } else {
+            wide.push_back(char16_t(c));
         }
+    }
     vesk::win32::debugOutput(wide.c_str());
 }
 
@@ -65,6 +66,10 @@ std::string trim(const std::string& text) {
     if (first == std::string::npos) return std::string();
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+void traceLine(int line) {
+    if (vesk::win32::isTraceEnabled()) tvl_trace(line, u"FileFoldersCtrlDialog.cpp", u"");
 }
 
 wxColour fromSkin(uint32_t bgr) { return wxColour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
@@ -315,6 +320,7 @@ void CFileFoldersCtrlDialog::setShowFileSystemRoots(bool on) { m_fileTree->setSh
 // ---- showing
 
 int CFileFoldersCtrlDialog::showModal() {
+    traceLine(__LINE__);
     if (m_categories.size() < 2) m_leftTopPanel->Hide();
     if (m_savedSize.x > 0 && m_savedSize.y > 0) {
         SetSize(m_savedSize);
@@ -327,6 +333,7 @@ int CFileFoldersCtrlDialog::showModal() {
         Move(m_savedPosition);
     else
         m_savedPosition = GetPosition();
+    traceLine(__LINE__);
     try {
         m_typedFilter = nullptr;
         fillTypeCombo();
@@ -340,7 +347,9 @@ int CFileFoldersCtrlDialog::showModal() {
     } catch (...) {
         debugText("Dlg ShowModal error other");
     }
+    traceLine(__LINE__);
     if (!m_fileTree->GetSelection().IsOk()) m_fileTree->selectFirstFileSystem();
+    traceLine(__LINE__);
     return CFileFoldersCtrlDialogBase::showModal();
 }
 
