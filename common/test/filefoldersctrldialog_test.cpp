@@ -168,8 +168,10 @@ struct DialogFixture : ::testing::Test {
             return true;
         };
     }
+    // Once the tree and the list have settled, as a user waits for the busy pointer to go.
     CScript::Step clickOn(wxWindow* window) {
         return [window] {
+            if (wxIsBusy() || !window->IsEnabled()) return false;
             common::test::click(window);
             return true;
         };
@@ -223,7 +225,19 @@ TEST_F(FileDialog, ThreeFilesChosenWithControlAndOk) {
     EXPECT_EQ(rowOf("NOEXT"), -1);
     // 0x20 with previewable types: the preview area, and the dialog at least 900 wide.
     ASSERT_NE(dialog->getPreviewView(), nullptr);
-    EXPECT_GE(dialog->GetSize().x, 900);
+    EXPECT_EQ(dialog->GetSize().x, 900);
+}
+
+TEST_F(FileDialog, APreviewAreaWidensOnlyANarrowDialog) {
+    for (const int width : {770, 1000}) {
+        SCOPED_TRACE(width);
+        delete interface;
+        make(0);
+        dialog->SetSize(wxSize(width, 500));
+        dialog->showPreviewArea();
+        EXPECT_EQ(dialog->GetSize().x, std::max(width, 900));
+        EXPECT_TRUE(dialog->m_previewPanel->IsShown());
+    }
 }
 
 TEST_F(FileDialog, DoubleClickOnAFileEndsWithOk) {
