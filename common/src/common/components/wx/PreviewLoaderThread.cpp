@@ -263,8 +263,10 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::openSource(vesk::IFileObject* fil
 }
 
 void CPreviewLoaderThread::run() {
+    // The last touch of the loader: once it is set the owner may let the loader go, signal and all.
+    const vesk::P<vesk::ISignal> done = m_doneSignal;
     if (!m_listener || !m_workFileSystem || isFolderURI(m_workURI.get())) {
-        m_doneSignal->set();
+        done->set();
         return;
     }
     try {
@@ -278,7 +280,7 @@ void CPreviewLoaderThread::run() {
                 file = nullptr;
                 m_workURI = nullptr;
                 m_workFileSystem = nullptr;
-                m_doneSignal->set();
+                done->set();
                 return;
             }
         }
@@ -292,7 +294,7 @@ void CPreviewLoaderThread::run() {
     }
     m_workURI = nullptr;
     m_workFileSystem = nullptr;
-    m_doneSignal->set();
+    done->set();
 }
 
 void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
