@@ -234,6 +234,15 @@ public:
     void setThemeProductParameters(const wxString& json) { m_themeProductParameters = json; }
     const wxString& getThemeProductParameters() const { return m_themeProductParameters; }
 
+    // ---- file dialogs: "addFile", "openMusic" and "loadProject" start in the folder kept for them and
+    // keep the one the user ended in; other kinds neither use nor change one. The list and the flag are
+    // not used. Fills result with the chosen addresses (empty when cancelled) and answers it.
+    vesk::P<vesk::IArray> showFileDialog(vesk::P<vesk::IArray>& result, wxWindow* parent, const wxString& message,
+                                         const wxString& wildcard, const wxArrayString& texts, bool multiple,
+                                         int flag, const wxString& kind);
+    bool showSaveFileDialog(wxWindow* parent, const wxString& message, const wxString& defaultName,
+                            const wxString& startFolder, const wxString& wildcard, wxFileName& result);
+
     // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
     bool onInit();
     void loadTranslations();

@@ -137,6 +137,7 @@ public:
     // Stops the running fetch and joins its worker; raises vesk::CError when it did not end.
     void waitForFetcher();
     vesk::P<vesk::IURI> getCurrentFolder() const { return m_currentFolder; }
+    vesk::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     // The record of a row, or null.
     CItemData* getRowData(long row) const;
 
