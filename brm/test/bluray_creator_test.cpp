@@ -1,0 +1,402 @@
+// The Blu-ray disc creator over an encoder of the test's own that makes real clips: the written
+// lists, the menu description and BD-J files, the staging of the trees, and what libbluray reads.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "brm/discmenuxml/Menu.h"
+#include "brm/filesystem/bluray/DiscCreator.h"
+#include "brm/filesystem/bluray/Menu.h"
+#include "brm/structs/Bdjo.h"
+#include "brm/structs/PlayList.h"
+#include "structs_support.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/System.h"
+
+#ifdef BRM_HAVE_LIBBLURAY
+#include <libbluray/bluray.h>
+#endif
+
+namespace fs = std::filesystem;
+namespace dm = brm::discmenuxml;
+using namespace brm::filesystem;
+using namespace brm::filesystem::bluray;
+using namespace brm::structs;
+using namespace brm::structs::test;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+namespace {
+
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    int rc = pclose(pipe);
+    if (status) *status = rc;
+    return output;
+}
+
+bool have(const char* tool) { return run(std::string("command -v ") + tool).find('/') != std::string::npos; }
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? fileText(entry.path()) : "/";
+    return files;
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+vesk::P<vesk::IURI> folderURI(const fs::path& path) {
+    return vesk::getGlobal<vesk::ISystem>()->uriFromPath(vesk::String::fromStdString(path.string() + "/"));
+}
+
+vesk::P<vesk::IURI> fileURI(const fs::path& path) {
+    return vesk::getGlobal<vesk::ISystem>()->uriFromPath(vesk::String::fromStdString(path.string()));
+}
+
+// Replaced trees go to a trash of the test's own, on the same file system as the discs.
+const fs::path& scratch() {
+    static const fs::path root = [] {
+        std::string pattern = (fs::temp_directory_path() / "brm_creator_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        setenv("XDG_DATA_HOME", (fs::path(pattern) / "data").c_str(), 1);
+        fs::create_directories(fs::path(pattern) / "data");
+        std::atexit([] { fs::remove_all(scratch()); });
+        return fs::path(pattern);
+    }();
+    return root;
+}
+
+struct SClip {
+    double seconds = 2;
+    int height = 576;
+};
+
+// Encodes each movie and background infile into a real clip with its metadata.
+class CClipMaker : public vesk::CObject, public virtual IVideoEncoder {
+public:
+    CClipMaker(dm::CContent* content, std::map<std::string, SClip> clips, std::set<std::string> unmapped)
+        : m_content(content), m_clips(std::move(clips)), m_unmapped(std::move(unmapped)) {}
+
+    void encode(const vesk::IURI* tempFolder, const vesk::IURI*, const vesk::IURI*, const vesk::IURI*,
+                std::map<std::string, std::string>* files) override {
+        fs::path folder = vesk::getGlobal<vesk::ISystem>()->pathFromURI(tempFolder, 0).toStdString();
+        vesk::P<dm::CInfiles> infiles = m_content->getInfiles();
+        for (int32_t i = 0; i < infiles->getCount(); ++i) {
+            vesk::P<dm::CInfile> infile = infiles->get(i);
+            if (!infile->isMovieOrBackground()) continue;
+            const std::string id = infile->getId().toStdString();
+            SClip clip = m_clips.count(id) ? m_clips[id] : SClip();
+            fs::path stream = folder / (id + ".m2ts"), metadata = folder / (id + "-metadata.xml");
+            int status = 0;
+            std::string output = run("python3 " BRM_TEST_DATA "/../tools/make_bluray_clip.py " + stream.string() + " " +
+                                         metadata.string() + " " + std::to_string(clip.seconds) + " " +
+                                         std::to_string(clip.height),
+                                     &status);
+            EXPECT_EQ(status, 0) << output;
+            if (m_unmapped.count(id)) continue;
+            (*files)[id] = stream.string();
+            (*files)[id + "-meta"] = metadata.string();
+        }
+    }
+    void setListener(const vesk::P<IDiscCreatorListener>& listener) override { m_listener = listener; }
+
+private:
+    dm::CContent* m_content;
+    std::map<std::string, SClip> m_clips;
+    std::set<std::string> m_unmapped;
+    vesk::P<IDiscCreatorListener> m_listener;
+};
+
+class CListener : public vesk::CObject, public virtual IDiscCreatorListener {
+public:
+    void onStreamStatusA(const vesk::String&, int32_t, int32_t, const char*) override {}
+    void onStreamStatusB(const vesk::String&, int32_t, int32_t, const char*) override {}
+    void onFinalPhaseStart() override {}
+    void onFinalPhaseProgress(const vesk::String&, int32_t, int32_t, double) override {}
+    void onPreviewImage(const vesk::String&, int32_t, int32_t, int32_t, const uint8_t*, int32_t) override {}
+    void onStatusChanged(const vesk::String&, int32_t, int32_t) override {}
+    bool isAborted() override { return aborted; }
+    void onEncodeProgress(double, double) override {}
+    void onMessage(const vesk::String&, int32_t, int32_t) override {}
+    bool aborted = false;
+};
+
+vesk::P<dm::CInfile> infile(const char* id, int32_t type, std::initializer_list<double> chapters = {}) {
+    vesk::P<dm::CInfile> entry = vesk::create<dm::CInfile>();
+    entry->setId(id);
+    entry->setType(type);
+    for (double c : chapters) entry->addChapter(c);
+    return entry;
+}
+
+vesk::P<dm::CContent> content(int32_t height) {
+    vesk::P<dm::CContent> c = vesk::create<dm::CContent>();
+    vesk::P<dm::CDisplaySettings> display = c->getDisplaySettings();
+    display->setFormat(dm::kFormatBluray);
+    display->setAspect(dm::kAspect16To9);
+    display->setDisplayFormat(dm::kDisplayPal);
+    display->setWidth(height == 1080 ? 1920 : 1280);
+    display->setHeight(height);
+    return c;
+}
+
+vesk::P<dm::CAction> action(int32_t type, const char* target = "", const char* infileId = "", int32_t chapter = 0) {
+    vesk::P<dm::CAction> a = vesk::create<dm::CAction>(type);
+    a->setTarget(target);
+    a->setInfileId(infileId);
+    a->setChapter(chapter);
+    return a;
+}
+
+vesk::P<dm::CState> state(int32_t kind, const fs::path& source, dm::Rect rect = {}) {
+    vesk::P<dm::CState> s = vesk::create<dm::CState>();
+    s->setStateName(kind);
+    s->setSource(vesk::String::fromStdString(source.string()));
+    s->setRect(rect);
+    return s;
+}
+
+std::vector<std::string> texts(const std::vector<vesk::P<vesk::IURI>>& list) {
+    std::vector<std::string> out;
+    for (auto& uri : list) out.push_back(uri->toUTF8String().toStdString());
+    return out;
+}
+
+std::vector<std::string> clipFiles(const std::string& name) {
+    return {"BDMV/CLIPINF/" + name + ".clpi", "BDMV/BACKUP/CLIPINF/" + name + ".clpi",
+            "BDMV/PLAYLIST/" + name + ".mpls", "BDMV/BACKUP/PLAYLIST/" + name + ".mpls",
+            "BDMV/STREAM/" + name + ".m2ts"};
+}
+
+const std::vector<std::string> kNavigation = {"BDMV/BDJO/00000.bdjo", "BDMV/BACKUP/BDJO/00000.bdjo",
+                                              "BDMV/JAR/00000.jar",   "BDMV/BACKUP/JAR/00000.jar",
+                                              "BDMV/index.bdmv",      "BDMV/BACKUP/index.bdmv",
+                                              "BDMV/MovieObject.bdmv", "BDMV/BACKUP/MovieObject.bdmv"};
+const std::vector<std::string> kCertificates = {"CERTIFICATE/app.discroot.crt", "CERTIFICATE/BACKUP/app.discroot.crt"};
+
+class BlurayCreator : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!have("ffmpeg") || !have("ffprobe") || !have("python3")) GTEST_SKIP() << "ffmpeg, ffprobe or python3 missing";
+        if (!fs::exists(fs::path(BRM_BDJ_DIR) / "00000.jar")) GTEST_SKIP() << "the menu application was not built";
+        std::string pattern = (scratch() / "case_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_out = m_root / "disc";
+        m_work = m_root / "work";
+        fs::create_directories(m_out);
+        fs::create_directories(m_work);
+    }
+    void TearDown() override {
+        if (!m_root.empty() && !getenv("BRM_KEEP_TREE")) fs::remove_all(m_root);
+    }
+
+    vesk::P<CDiscCreator> creator(std::map<std::string, SClip> clips = {}, std::set<std::string> unmapped = {}) {
+        return vesk::create<CDiscCreator>(
+            true, fileURI(fs::path(BRM_BDJ_DIR) / "00000.jar").get(),
+            fileURI(fs::path(BRM_BDJ_DIR) / "app.discroot.crt").get(),
+            [clips, unmapped](dm::CContent* c, uint64_t) -> vesk::P<IVideoEncoder> {
+                return vesk::create<CClipMaker>(c, clips, unmapped);
+            });
+    }
+
+    void create(CDiscCreator* maker, dm::CContent* c, IDiscCreatorListener* listener = nullptr,
+                const vesk::IURI* out = nullptr) {
+        m_folders.clear();
+        m_written.clear();
+        maker->create(out ? out : folderURI(m_out).get(), folderURI(m_work).get(), &m_folders, &m_written, nullptr,
+                      nullptr, nullptr, nullptr, c, 25000000000ull, listener);
+    }
+
+    // Byte-identical backups for every written file that has one.
+    void expectBackups() {
+        for (const std::string& file : texts(m_written)) {
+            size_t at = file.find("BACKUP/");
+            if (at == std::string::npos) continue;
+            std::string main = file.substr(0, at) + file.substr(at + 7);
+            EXPECT_EQ(fileText(m_out / file), fileText(m_out / main)) << file;
+            EXPECT_FALSE(fileText(m_out / file).empty()) << file;
+        }
+    }
+
+    vesk::P<dm::CContent> menuDisc(const std::string& images) {
+        vesk::P<dm::CContent> c = content(720);
+        c->getInfiles()->add(infile("movie", dm::kInfileMovie, {0, 1.5}));
+        c->getInfiles()->add(infile("intro", dm::kInfileDependent));
+        c->getInfiles()->add(infile("bg", dm::kInfileBackground));
+        c->getInfiles()->add(infile("glow", dm::kInfileHover));
+        fs::create_directories(images);
+        const std::pair<const char*, const char*> pictures[] = {
+            {"p1.png", "red"}, {"p1h.png", "yellow"}, {"p2.png", "blue"}, {"p2h.png", "cyan"}, {"plain", "green"}};
+        for (auto& [name, colour] : pictures)
+            run("ffmpeg -v error -y -f lavfi -i color=c=" + std::string(colour) + ":s=64x32 -frames:v 1 -f image2 -c:v png " +
+                (fs::path(images) / name).string());
+        vesk::P<dm::CPage> page = vesk::create<dm::CPage>();
+        page->setId("mainpage");
+        page->setTitle("Urlaub 2026");
+        page->setFocusedId("one");
+        page->getBackground()->setInfileId("bg");
+        page->getHover()->setInfileId("glow");
+        auto button = [&](const char* id, double y, const char* normal, const char* hover) {
+            vesk::P<dm::CButton> b = vesk::create<dm::CButton>();
+            b->setId(id);
+            b->setRect({0.25, y, 0.5, 0.125});
+            b->addState(state(dm::kStateNormal, fs::path(images) / normal));
+            if (hover) b->addState(state(dm::kStateHover, fs::path(images) / hover));
+            page->addButton(b);
+            return b;
+        };
+        vesk::P<dm::CButton> one = button("one", 0.25, "p1.png", "p1h.png");
+        one->addOnSelect(action(dm::kActionPlay, "", "movie", 1));
+        one->addOnDown(action(dm::kActionSelect, "two"));
+        vesk::P<dm::CButton> two = button("two", 0.5, "p2.png", "p2h.png");
+        two->addOnSelect(action(dm::kActionPlayAll));
+        two->addOnUp(action(dm::kActionSelect, "one"));
+        two->addOnDown(action(dm::kActionSelect, "three"));
+        vesk::P<dm::CButton> three = button("three", 0.75, "plain", nullptr);
+        three->addOnSelect(action(dm::kActionPlay, "", "intro"));
+        c->getMenu()->getPages()->add(page);
+        return c;
+    }
+
+    fs::path m_root, m_out, m_work;
+    std::vector<vesk::P<vesk::IURI>> m_folders, m_written;
+};
+
+}  // namespace
+
+TEST(BlurayClipName, FiveDigitsOrMore) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "00000"}, {7, "00007"}, {12345, "12345"}, {123456, "123456"}, {100000, "100000"}, {99999, "99999"}};
+    for (auto& [number, name] : cases) EXPECT_EQ(CDiscCreator::makeClipName(number).toStdString(), name) << number;
+}
+
+TEST(BlurayNeededSpace, NoMoviesNeedNothingAndTheTraceSaysSo) {
+    setenv("FRAMELOOM_TRACE", "1", 1);
+    vesk::P<CDiscCreator> creator = vesk::create<CDiscCreator>(true, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(creator->getNeededSpace("bd", 25000000000ll, 1920, 1080, 0, nullptr, nullptr, nullptr), 0);
+    const int32_t widths[] = {1920, 1920}, heights[] = {1080, 1080};
+    const double durations[] = {3600, 1800};
+    const int64_t needed = creator->getNeededSpace("bd", 25000000000ll, 1920, 1080, 2, widths, heights, durations);
+    std::string trace = testing::internal::GetCapturedStderr();
+    unsetenv("FRAMELOOM_TRACE");
+    EXPECT_THAT(trace, HasSubstr("needed space 0.00 GB\n"));
+    // The quotient is a whole number of gigabytes, printed as a double.
+    char line[64];
+    std::snprintf(line, sizeof line, "needed space %2.2f GB\n", double(needed / 1024 / 1024 / 1024));
+    EXPECT_GT(needed, 1024ll * 1024 * 1024);
+    EXPECT_THAT(trace, HasSubstr(line));
+}
+
+TEST(BlurayBDJfile, TheHaviConfigurationFollowsTheDisplayHeight) {
+    std::string pattern = (scratch() / "bdjo_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path root = pattern;
+    std::ofstream(root / "menu.jar") << "jar";
+    const std::pair<int32_t, int32_t> cases[] = {{720, 2}, {576, 2}, {480, 2}, {1080, 1}};
+    for (auto& [height, configuration] : cases) {
+        fs::path out = root / std::to_string(height);
+        for (const char* f : {"BDMV/BDJO", "BDMV/BACKUP/BDJO", "BDMV/JAR", "BDMV/BACKUP/JAR"}) fs::create_directories(out / f);
+        std::vector<vesk::P<vesk::IURI>> written;
+        vesk::create<CBDJfile>("00000", "org.frameloom.menu.MenuXlet", height != 1080, fileURI(root / "menu.jar").get(),
+                               &written)
+            ->write(folderURI(out).get());
+        EXPECT_EQ(texts(written), std::vector<std::string>(kNavigation.begin(), kNavigation.begin() + 4));
+        std::string t = fileText(out / "BDMV/BDJO/00000.bdjo");
+        vesk::P<BDJO> bdjo = readBytes<BDJO>(Bytes(t.begin(), t.end()));
+        EXPECT_EQ(bdjo->getTerminalInfo()->initial_HAVI_configuration_id, configuration) << height;
+        EXPECT_EQ(fileText(out / "BDMV/BACKUP/BDJO/00000.bdjo"), t);
+        EXPECT_EQ(fileText(out / "BDMV/BACKUP/JAR/00000.jar"), "jar");
+    }
+    fs::remove_all(root);
+}
+
+TEST_F(BlurayCreator, PlayAllDiscOfTwoMoviesWithTheirChapters) {
+    vesk::P<dm::CContent> c = content(1080);
+    c->getInfiles()->add(infile("first", dm::kInfileMovie, {0, 5, 12.5}));
+    c->getInfiles()->add(infile("second", dm::kInfileMovie, {0, 0.1, 0.1001, 5, 12.5}));
+    create(creator({{"first", {20, 1080}}, {"second", {20, 1080}}}).get(), c.get());
+
+    std::vector<std::string> folders = texts(m_folders);
+    EXPECT_EQ(folders, std::vector<std::string>(discFolders().begin(), discFolders().end()));
+    ASSERT_EQ(folders.size(), 19u);
+    EXPECT_EQ(folders.front(), "BDMV/");
+    EXPECT_EQ(folders.back(), "CERTIFICATE/BACKUP/");
+    std::vector<std::string> expected;
+    for (const char* name : {"00000", "00001"})
+        for (auto& f : clipFiles(name)) expected.push_back(f);
+    expected.insert(expected.end(), kNavigation.begin(), kNavigation.end());
+    expected.insert(expected.end(), kCertificates.begin(), kCertificates.end());
+    EXPECT_EQ(texts(m_written), expected);
+    expectBackups();
+    EXPECT_FALSE(fs::exists(m_out / "BDMV/JAR/res/menu.xml"));
+    // Nothing but the two trees: no staging folder is left.
+    EXPECT_EQ(entries(m_out), (std::set<std::string>{"BDMV", "CERTIFICATE"}));
+    EXPECT_TRUE(fs::is_empty(m_out / "BDMV/AUXDATA"));
+
+    // 0 and 0.1 s are dropped, 0.1001 s kept.
+    std::string mpls = fileText(m_out / "BDMV/PLAYLIST/00001.mpls");
+    vesk::P<PlayListBdmv> list = readBytes<PlayListBdmv>(Bytes(mpls.begin(), mpls.end()));
+    std::vector<uint32_t> marks;
+    for (auto& m : list->getPlayListMark()->marks) marks.push_back(m->mark_time_stamp);
+    ASSERT_EQ(marks.size(), 5u);
+    EXPECT_EQ(marks[1], 27000000u + 4504u);
+    EXPECT_EQ(marks[2], 27000000u + 225000u);
+    std::string t = fileText(m_out / "BDMV/BDJO/00000.bdjo");
+    vesk::P<BDJO> bdjo = readBytes<BDJO>(Bytes(t.begin(), t.end()));
+    EXPECT_EQ(bdjo->getTerminalInfo()->initial_HAVI_configuration_id, 1);  // 1920×1080
+    EXPECT_EQ(bdjo->getApplicationManagementTable()->entries.at(0)->getDescriptor()->initial_class_name.toStdString(),
+              "org.frameloom.menu.MenuXlet");
+
+    if (!have("bd_info") || !have("bd_list_titles")) GTEST_SKIP() << "libbluray-bin missing";
+    std::string info = run("bd_info " + m_out.string());
+    EXPECT_THAT(info, ContainsRegex("First Play supported *: yes"));
+    EXPECT_THAT(info, ContainsRegex("HDMV titles *: 2"));
+    EXPECT_THAT(info, ContainsRegex("BD-J titles *: 0"));
+    std::string titles = run("bd_list_titles -a " + m_out.string());
+    EXPECT_THAT(titles, ContainsRegex("duration: 00:00:20 [^\n]*playlist: 00000.mpls"));
+    EXPECT_THAT(titles, ContainsRegex("duration: 00:00:20 [^\n]*playlist: 00001.mpls"));
+#ifdef BRM_HAVE_LIBBLURAY
+    BLURAY* disc = bd_open(m_out.c_str(), nullptr);
+    ASSERT_NE(disc, nullptr);
+    for (uint32_t playlist : {0u, 1u}) {
+        BLURAY_TITLE_INFO* title = bd_get_playlist_info(disc, playlist, 0);
+        ASSERT_NE(title, nullptr);
+        std::vector<double> starts;
+        for (uint32_t i = 0; i < title->chapter_count; ++i) starts.push_back(double(title->chapters[i].start) / 90000.0);
+        bd_free_title_info(title);
+        // libbluray counts the end mark as a chapter of its own.
+        ASSERT_GE(starts.size(), 3u);
+        EXPECT_DOUBLE_EQ(starts[0], 0);
+        EXPECT_DOUBLE_EQ(starts[starts.size() == 5 ? 2 : 1], 5);
+        EXPECT_DOUBLE_EQ(starts[starts.size() == 5 ? 3 : 2], 12.5);
+    }
+    bd_close(disc);
+#endif
+}
