@@ -17,6 +17,7 @@
 #include "brm/filesystem/bluray/DiscCreator.h"
 #include "brm/filesystem/bluray/Menu.h"
 #include "brm/structs/Bdjo.h"
+#include "brm/structs/Index.h"
 #include "brm/structs/PlayList.h"
 #include "structs_support.h"
 #include "vesk/GlobalObjFactory.h"
@@ -399,4 +400,181 @@ TEST_F(BlurayCreator, PlayAllDiscOfTwoMoviesWithTheirChapters) {
     }
     bd_close(disc);
 #endif
+}
+
+TEST_F(BlurayCreator, MenuDiscWritesItsDescriptionImagesAndSignedApplication) {
+    vesk::P<dm::CContent> c = menuDisc((m_root / "images").string());
+    create(creator({{"movie", {3, 720}}, {"bg", {2, 720}}}).get(), c.get());
+
+    std::vector<std::string> expected;
+    for (const char* name : {"00000", "00002"})
+        for (auto& f : clipFiles(name)) expected.push_back(f);
+    expected.insert(expected.end(), kNavigation.begin(), kNavigation.end());
+    // Button one normal and hover, button two normal and hover, button three normal only, no gap.
+    for (const char* image : {"1.png", "2.png", "3.png", "4.png", "5"}) {
+        expected.push_back(std::string("BDMV/JAR/res/img/") + image);
+        expected.push_back(std::string("BDMV/BACKUP/JAR/res/img/") + image);
+    }
+    expected.push_back("BDMV/JAR/res/menu.xml");
+    expected.push_back("BDMV/BACKUP/JAR/res/menu.xml");
+    expected.insert(expected.end(), kCertificates.begin(), kCertificates.end());
+    EXPECT_EQ(texts(m_written), expected);
+    expectBackups();
+    EXPECT_EQ(fileText(m_out / "BDMV/JAR/res/img/2.png"), fileText(m_root / "images/p1h.png"));
+    EXPECT_EQ(fileText(m_out / "BDMV/JAR/res/img/5"), fileText(m_root / "images/plain"));
+    EXPECT_FALSE(fs::exists(m_out / "BDMV/STREAM/00001.m2ts"));
+    EXPECT_FALSE(fs::exists(m_out / "BDMV/STREAM/00003.m2ts"));
+    EXPECT_EQ(entries(m_out), (std::set<std::string>{"BDMV", "CERTIFICATE"}));
+
+    // The background is a clip of its own, flagged, and never played by "play all".
+    std::string mobj = fileText(m_out / "BDMV/MovieObject.bdmv");
+    vesk::P<MovieObjectBdmv> objects = readBytes<MovieObjectBdmv>(Bytes(mobj.begin(), mobj.end()));
+    vesk::P<MovieObject> playAll = objects->getMovieObjects()->getMovieObjects().at(2);
+    ASSERT_EQ(playAll->getCommands().size(), 2u);
+    EXPECT_EQ(playAll->getCommands().at(0)->parameter1, 0u);
+
+    const std::string menu = fileText(m_out / "BDMV/JAR/res/menu.xml");
+    EXPECT_EQ(menu.rfind("<menu>\n\t<display-settings ", 0), 0u) << menu;
+    EXPECT_THAT(menu, testing::Not(HasSubstr("<?xml")));
+    EXPECT_THAT(menu, testing::Not(HasSubstr("Urlaub")));
+    EXPECT_THAT(menu, HasSubstr("\n\t\t<page id=\"mainpage\""));
+    EXPECT_THAT(menu, HasSubstr("<background infile-id=\"00002\" />"));
+    EXPECT_THAT(menu, HasSubstr("<hover infile-id=\"glow\" />"));
+    EXPECT_THAT(menu, HasSubstr("<action type=\"play\" infile-id=\"00000\" chapter=\"1\" />"));
+    EXPECT_THAT(menu, HasSubstr("<action type=\"play\" infile-id=\"\" />"));
+    EXPECT_THAT(menu, HasSubstr("src=\"1.png\""));
+    EXPECT_THAT(menu, HasSubstr("src=\"5\""));
+    // It reads back through the description's own reader.
+    TiXmlDocument document;
+    document.Parse(menu.c_str());
+    ASSERT_NE(document.RootElement(), nullptr);
+    vesk::P<dm::CMenu> back = vesk::create<dm::CMenu>();
+    back->read(document.RootElement());
+    ASSERT_EQ(back->getPages()->getCount(), 1);
+    vesk::P<dm::CPage> page = back->getPages()->get(0);
+    EXPECT_TRUE(page->getTitle().isEmpty());
+    ASSERT_EQ(page->getButtonCount(), 3);
+    EXPECT_EQ(page->getButton(1)->findState(dm::kStateHover)->getSource().toStdString(), "4.png");
+    vesk::P<dm::CDisplaySettings> display = vesk::create<dm::CDisplaySettings>();
+    display->read(document.RootElement()->FirstChildElement("display-settings"));
+    EXPECT_EQ(display->getHeight(), 720);
+
+    // The application is signed by the disc's root certificate and holds the initial class.
+    if (have("jarsigner") && have("keytool") && have("unzip")) {
+        int status = 0;
+        std::string verified = run("jarsigner -verify -verbose -certs " + (m_out / "BDMV/JAR/00000.jar").string(), &status);
+        EXPECT_EQ(status, 0) << verified;
+        EXPECT_THAT(verified, HasSubstr("jar verified."));
+        std::string owner = run("keytool -printcert -file " + (m_out / "CERTIFICATE/app.discroot.crt").string());
+        EXPECT_THAT(owner, HasSubstr("CN=Frameloom disc root"));
+        EXPECT_THAT(verified, HasSubstr("CN=Frameloom disc root"));
+        EXPECT_THAT(run("unzip -l " + (m_out / "BDMV/JAR/00000.jar").string()),
+                    HasSubstr("org/frameloom/menu/MenuXlet.class"));
+    }
+
+    if (!have("bd_info")) GTEST_SKIP() << "bd_info (libbluray-bin) missing";
+    const char* java = "/usr/lib/jvm/java-17-openjdk-amd64";
+    std::string info = run(std::string(fs::exists(java) ? "JAVA_HOME=" + std::string(java) + " " : "") + "bd_info " +
+                           m_out.string());
+    EXPECT_THAT(info, ContainsRegex("Top menu supported *: yes"));
+    EXPECT_THAT(info, ContainsRegex("HDMV titles *: 2"));
+    EXPECT_THAT(info, ContainsRegex("BD-J titles *: 1"));
+    if (fs::exists(java)) {
+        EXPECT_THAT(info, ContainsRegex("Java VM found *: yes"));
+        EXPECT_THAT(info, ContainsRegex("BD-J handled *: yes"));
+    }
+}
+
+TEST_F(BlurayCreator, AnEmptyInfileListStillGivesTheWholeSkeleton) {
+    vesk::P<dm::CContent> c = content(720);
+    create(creator().get(), c.get());
+    std::vector<std::string> expected = kNavigation;
+    expected.insert(expected.end(), kCertificates.begin(), kCertificates.end());
+    EXPECT_EQ(texts(m_written), expected);
+    EXPECT_EQ(m_folders.size(), 19u);
+    for (const char* folder : discFolders()) EXPECT_TRUE(fs::is_directory(m_out / folder)) << folder;
+    expectBackups();
+}
+
+TEST_F(BlurayCreator, RefusalsBeforeAnythingIsWritten) {
+    // A movie whose stream the encoder did not record.
+    {
+        vesk::P<dm::CContent> c = content(720);
+        c->getInfiles()->add(infile("a", dm::kInfileMovie));
+        c->getInfiles()->add(infile("b", dm::kInfileMovie));
+        try {
+            create(creator({{"a", {1, 720}}, {"b", {1, 720}}}, {"b"}).get(), c.get());
+            ADD_FAILURE() << "no error";
+        } catch (const CError& e) {
+            EXPECT_EQ(e.getText().toStdString(), "could not map infileid to video uri");
+            EXPECT_EQ(e.getType().toStdString(), "map error/");
+        }
+        EXPECT_TRUE(fs::is_empty(m_out));
+        EXPECT_TRUE(m_written.empty());
+    }
+    // An output URI that names no folder.
+    {
+        vesk::P<dm::CContent> c = content(720);
+        try {
+            create(creator().get(), c.get(), nullptr, fileURI(m_out).get());
+            ADD_FAILURE() << "no error";
+        } catch (const CError& e) {
+            EXPECT_EQ(e.getText().toStdString(), "outputdirectory is not a folder uri");
+        }
+        EXPECT_TRUE(fs::is_empty(m_out));
+    }
+    // An abort answered after encoding leaves the output folder untouched.
+    {
+        vesk::P<dm::CContent> c = content(720);
+        c->getInfiles()->add(infile("a", dm::kInfileMovie));
+        vesk::P<CListener> listener = vesk::create<CListener>();
+        listener->aborted = true;
+        create(creator({{"a", {1, 720}}}).get(), c.get(), listener.get());
+        EXPECT_TRUE(fs::is_empty(m_out));
+        EXPECT_TRUE(m_written.empty());
+        EXPECT_TRUE(m_folders.empty());
+    }
+    // A file named BDMV: the file-system error, and it stays the only entry.
+    {
+        std::ofstream(m_out / "BDMV") << "not a folder";
+        vesk::P<dm::CContent> c = content(720);
+        EXPECT_THROW(create(creator().get(), c.get()), vesk::CException);
+        EXPECT_EQ(entries(m_out), (std::set<std::string>{"BDMV"}));
+        EXPECT_EQ(fileText(m_out / "BDMV"), "not a folder");
+    }
+}
+
+TEST_F(BlurayCreator, ANewDiscReplacesTheOldTreeAndAFailureLeavesItWhole) {
+    vesk::P<dm::CContent> two = content(720);
+    two->getInfiles()->add(infile("a", dm::kInfileMovie));
+    two->getInfiles()->add(infile("b", dm::kInfileMovie));
+    create(creator({{"a", {1, 720}}, {"b", {1, 720}}}).get(), two.get());
+    ASSERT_TRUE(fs::exists(m_out / "BDMV/PLAYLIST/00001.mpls"));
+
+    // The second clip's height has no Blu-ray video format.
+    vesk::P<dm::CContent> odd = content(720);
+    odd->getInfiles()->add(infile("a", dm::kInfileMovie));
+    odd->getInfiles()->add(infile("b", dm::kInfileMovie));
+    const auto before = snapshot(m_out);
+    try {
+        create(creator({{"a", {1, 720}}, {"b", {1, 544}}}).get(), odd.get());
+        ADD_FAILURE() << "no error";
+    } catch (const CBlurayStructException& e) {
+        EXPECT_EQ(e.getText().toStdString(), "StreamCodingInfo::write undefined video_format");
+    }
+    EXPECT_TRUE(snapshot(m_out) == before);
+    EXPECT_EQ(entries(m_out), (std::set<std::string>{"BDMV", "CERTIFICATE"}));
+
+    // One clip over two: the old playlists are gone with the old tree.
+    vesk::P<dm::CContent> one = content(720);
+    one->getInfiles()->add(infile("a", dm::kInfileMovie));
+    create(creator({{"a", {2, 720}}}).get(), one.get());
+    EXPECT_FALSE(fs::exists(m_out / "BDMV/PLAYLIST/00001.mpls"));
+    EXPECT_FALSE(fs::exists(m_out / "BDMV/STREAM/00001.m2ts"));
+    EXPECT_EQ(entries(m_out), (std::set<std::string>{"BDMV", "CERTIFICATE"}));
+    if (!have("bd_list_titles")) GTEST_SKIP() << "bd_list_titles (libbluray-bin) missing";
+    std::string titles = run("bd_list_titles -a " + m_out.string());
+    size_t listed = 0;
+    for (size_t at = titles.find("index:"); at != std::string::npos; at = titles.find("index:", at + 1)) ++listed;
+    EXPECT_EQ(listed, 1u) << titles;
 }
