@@ -1,6 +1,12 @@
 // The Blu-ray disc creator over an encoder of the test's own that makes real clips: the written
 // lists, the menu description and BD-J files, the staging of the trees, and what libbluray reads.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +31,8 @@
 
 #ifdef BRM_HAVE_LIBBLURAY
 #include <libbluray/bluray.h>
+#include <libbluray/keys.h>
+#include <libbluray/overlay.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -79,18 +87,28 @@ vesk::P<vesk::IURI> fileURI(const fs::path& path) {
     return vesk::getGlobal<vesk::ISystem>()->uriFromPath(vesk::String::fromStdString(path.string()));
 }
 
+fs::path g_scratch;
+
 // Replaced trees go to a trash of the test's own, on the same file system as the discs.
 const fs::path& scratch() {
-    static const fs::path root = [] {
+    if (g_scratch.empty()) {
         std::string pattern = (fs::temp_directory_path() / "brm_creator_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         setenv("XDG_DATA_HOME", (fs::path(pattern) / "data").c_str(), 1);
         fs::create_directories(fs::path(pattern) / "data");
-        std::atexit([] { fs::remove_all(scratch()); });
-        return fs::path(pattern);
-    }();
-    return root;
+        g_scratch = pattern;
+    }
+    return g_scratch;
 }
+
+class CScratchCleanup : public testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        if (!g_scratch.empty() && !getenv("BRM_KEEP_TREE")) fs::remove_all(g_scratch, ignored);
+    }
+};
+testing::Environment* const g_cleanup = testing::AddGlobalTestEnvironment(new CScratchCleanup);
 
 struct SClip {
     double seconds = 2;
@@ -578,3 +596,215 @@ TEST_F(BlurayCreator, ANewDiscReplacesTheOldTreeAndAFailureLeavesItWhole) {
     for (size_t at = titles.find("index:"); at != std::string::npos; at = titles.find("index:", at + 1)) ++listed;
     EXPECT_EQ(listed, 1u) << titles;
 }
+
+#ifdef BRM_HAVE_LIBBLURAY
+namespace {
+
+// A player of the test's own: libbluray with its Java VM, the menu's graphics plane in an ARGB buffer.
+class CPlayer {
+public:
+    explicit CPlayer(const fs::path& disc) : m_disc(bd_open(disc.c_str(), nullptr)) {
+        if (!m_disc) return;
+        bd_register_argb_overlay_proc(m_disc, this, &CPlayer::overlay, &m_buffer);
+    }
+    ~CPlayer() {
+        if (m_disc) bd_close(m_disc);
+    }
+    BLURAY* disc() const { return m_disc; }
+
+    // Reads on until the event comes; false when the player stops or a minute passes without it.
+    bool waitFor(uint32_t event, uint32_t param) {
+        return pump([&] { return m_seen.size() > m_mark && find(event, param); });
+    }
+    // Until the menu has drawn a frame after the last mark.
+    bool waitForFrame() {
+        return pump([&] {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return m_flushes > m_flushMark && std::any_of(m_frame.begin(), m_frame.end(), [](uint32_t p) { return p != 0; });
+        });
+    }
+    // Until the shown frame comes close to the picture; the last frame's PSNR. A plane that opens or
+    // closes shows nothing until its next flush.
+    template <class Measure>
+    double waitForPicture(Measure measure, double wanted) {
+        double last = 0;
+        int measured = -1;
+        pump([&] {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_flushes == measured) return false;
+            measured = m_flushes;
+            last = measure(m_frame);
+            return last >= wanted;
+        });
+        return last;
+    }
+    void mark() {
+        m_mark = m_seen.size();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_flushMark = m_flushes;
+    }
+    void press(uint32_t key) {
+        mark();
+        bd_user_input(m_disc, -1, key | BD_VK_KEY_PRESSED);
+        bd_user_input(m_disc, -1, key | BD_VK_KEY_RELEASED);
+    }
+    std::vector<uint32_t> frame(int& width, int& height) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        width = m_width;
+        height = m_height;
+        return m_frame;
+    }
+    // The params of the events of one kind since the mark.
+    std::vector<uint32_t> since(uint32_t event) const {
+        std::vector<uint32_t> params;
+        for (size_t i = m_mark; i < m_seen.size(); ++i)
+            if (m_seen[i].first == event) params.push_back(m_seen[i].second);
+        return params;
+    }
+
+private:
+    bool find(uint32_t event, uint32_t param) const {
+        for (size_t i = m_mark; i < m_seen.size(); ++i)
+            if (m_seen[i].first == event && m_seen[i].second == param) return true;
+        return false;
+    }
+    template <class Done>
+    bool pump(Done done) {
+        std::vector<unsigned char> data(6144 * 8);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            BD_EVENT event;
+            int n = bd_read_ext(m_disc, data.data(), int(data.size()), &event);
+            if (n < 0) return false;
+            while (event.event != BD_EVENT_NONE) {
+                if (event.event == BD_EVENT_ERROR) return false;
+                m_seen.emplace_back(event.event, event.param);
+                if (!bd_get_event(m_disc, &event)) break;
+            }
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static void overlay(void* handle, const BD_ARGB_OVERLAY* o) {
+        auto* self = static_cast<CPlayer*>(handle);
+        if (!o || o->plane != BD_OVERLAY_IG) return;
+        std::lock_guard<std::mutex> lock(self->m_lock);
+        if (o->cmd == BD_ARGB_OVERLAY_INIT || o->cmd == BD_ARGB_OVERLAY_CLOSE) {
+            self->m_frame.assign(self->m_frame.size(), 0);
+            ++self->m_flushes;
+        }
+        if (o->cmd == BD_ARGB_OVERLAY_INIT) {
+            self->m_width = o->w;
+            self->m_height = o->h;
+            self->m_plane.assign(size_t(o->w) * o->h, 0);
+            self->m_buffer.buf[BD_OVERLAY_IG] = self->m_plane.data();
+            self->m_buffer.width = o->w;
+            self->m_buffer.height = o->h;
+        } else if (o->cmd == BD_ARGB_OVERLAY_FLUSH) {
+            self->m_frame = self->m_plane;
+            ++self->m_flushes;
+        }
+    }
+
+    BLURAY* m_disc;
+    BD_ARGB_BUFFER m_buffer{};
+    std::mutex m_lock;
+    std::vector<uint32_t> m_plane, m_frame;
+    int m_width = 0, m_height = 0, m_flushes = 0, m_flushMark = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_seen;
+    size_t m_mark = 0;
+};
+
+// The picture the menu should show: each button's image scaled into its rectangle, the focused
+// one's hover image, on a transparent plane.
+std::vector<uint32_t> composeMenu(const fs::path& disc, const std::string& focused, int width, int height) {
+    std::vector<uint32_t> picture(size_t(width) * height, 0);
+    TiXmlDocument document;
+    document.Parse(fileText(disc / "BDMV/JAR/res/menu.xml").c_str());
+    const TiXmlElement* page = document.RootElement()->FirstChildElement("pages")->FirstChildElement("page");
+    for (const TiXmlElement* b = page->FirstChildElement("button"); b; b = b->NextSiblingElement("button")) {
+        std::string source;
+        for (const TiXmlElement* s = b->FirstChildElement("states")->FirstChildElement("state"); s;
+             s = s->NextSiblingElement("state")) {
+            std::string name = s->Attribute("name");
+            if (name == "normal" && source.empty()) source = s->Attribute("src");
+            if (name == "hover" && b->Attribute("id") == focused) source = s->Attribute("src");
+        }
+        const fs::path image = disc / "BDMV/JAR/res/img" / source;
+        std::string size = run("ffprobe -v error -of csv=p=0 -show_entries stream=width,height " + image.string());
+        int iw = 0, ih = 0;
+        if (std::sscanf(size.c_str(), "%d,%d", &iw, &ih) != 2) continue;
+        std::string raw = run("ffmpeg -v error -i " + image.string() + " -f rawvideo -pix_fmt bgra -");
+        if (raw.size() != size_t(iw) * ih * 4) continue;
+        const int x = int(std::lround(atof(b->Attribute("x")) * width)), y = int(std::lround(atof(b->Attribute("y")) * height));
+        const int w = int(std::lround(atof(b->Attribute("width")) * width));
+        const int h = int(std::lround(atof(b->Attribute("height")) * height));
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                if (x + col >= width || y + row >= height) continue;
+                uint32_t pixel;
+                std::memcpy(&pixel, raw.data() + (size_t(row * ih / h) * iw + col * iw / w) * 4, 4);
+                picture[size_t(y + row) * width + x + col] = pixel;
+            }
+    }
+    return picture;
+}
+
+double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8) {
+            const double d = double((a[i] >> shift) & 0xFF) - double((b[i] >> shift) & 0xFF);
+            sum += d * d;
+        }
+    const double mse = sum / (double(a.size()) * 4);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace
+
+TEST_F(BlurayCreator, TheMenuApplicationPlaysTheDiscInLibbluray) {
+    if (!getenv("JAVA_HOME") && fs::exists("/usr/lib/jvm/java-17-openjdk-amd64"))
+        setenv("JAVA_HOME", "/usr/lib/jvm/java-17-openjdk-amd64", 1);
+    vesk::P<dm::CContent> c = menuDisc((m_root / "images").string());
+    create(creator({{"movie", {3, 720}}, {"bg", {2, 720}}}).get(), c.get());
+    CPlayer player(m_out);
+    ASSERT_NE(player.disc(), nullptr);
+    const BLURAY_DISC_INFO* info = bd_get_disc_info(player.disc());
+    if (!info->bdj_handled) GTEST_SKIP() << "libbluray found no Java VM for BD-J";
+    ASSERT_TRUE(bd_play(player.disc()));
+
+    // First play reaches the menu, which shows the main page with the first button focused.
+    ASSERT_TRUE(player.waitFor(BD_EVENT_TITLE, 1));
+    ASSERT_TRUE(player.waitForFrame());
+    int width = 0, height = 0;
+    player.frame(width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    const std::vector<uint32_t> focusedOne = composeMenu(m_out, "one", width, height);
+    auto likeOne = [&](const std::vector<uint32_t>& f) { return psnr(f, focusedOne); };
+    player.mark();
+    EXPECT_GE(player.waitForPicture(likeOne, 35.0), 35.0);
+
+    // Enter plays the movie from its first chapter mark, then the menu returns.
+    player.press(BD_VK_ENTER);
+    ASSERT_TRUE(player.waitFor(BD_EVENT_TITLE, 3));
+    ASSERT_TRUE(player.waitFor(BD_EVENT_CHAPTER, 2));
+    EXPECT_EQ(player.since(BD_EVENT_PLAYLIST), std::vector<uint32_t>{0});
+    ASSERT_TRUE(player.waitFor(BD_EVENT_TITLE, 1));
+
+    // Down moves the focus to "play all"; Enter plays title 2, which also returns to the menu.
+    // The menu starts anew; its keys are taken once it has drawn its page.
+    player.mark();
+    ASSERT_GE(player.waitForPicture(likeOne, 35.0), 35.0);
+    player.press(BD_VK_DOWN);
+    const std::vector<uint32_t> focusedTwo = composeMenu(m_out, "two", width, height);
+    EXPECT_GE(player.waitForPicture([&](const std::vector<uint32_t>& f) { return psnr(f, focusedTwo); }, 35.0), 35.0);
+    player.press(BD_VK_ENTER);
+    ASSERT_TRUE(player.waitFor(BD_EVENT_TITLE, 2));
+    ASSERT_TRUE(player.waitFor(BD_EVENT_PLAYLIST, 0));
+    ASSERT_TRUE(player.waitFor(BD_EVENT_TITLE, 1));
+}
+#endif

@@ -7,6 +7,7 @@ import java.awt.MediaTracker;
 import java.awt.Toolkit;
 import java.io.File;
 import java.io.FileInputStream;
+import java.io.IOException;
 import java.io.InputStream;
 import java.util.Enumeration;
 import java.util.Hashtable;
@@ -59,7 +60,7 @@ public class MenuXlet implements Xlet, UserEventListener {
     private MenuModel.Button focused;
     private final Stack history = new Stack();
     private final Hashtable images = new Hashtable();
-    private Player background;
+    private Player background;  // guarded by this
     private String backgroundClip = "";
     private String root = ".";
 
@@ -89,9 +90,17 @@ public class MenuXlet implements Xlet, UserEventListener {
         keys.addAllArrowKeys();
         keys.addKey(HRcEvent.VK_ENTER);
         EventManager.getInstance().addUserEventListener(this, keys);
-        showPage(model.findPage("mainpage"));
+        // Images are made on the Xlet's own thread: the player's toolkit refuses them on the paint thread.
+        for (Enumeration p = model.pages.elements(); p.hasMoreElements();) {
+            for (Enumeration b = ((MenuModel.Page) p.nextElement()).buttons.elements(); b.hasMoreElements();) {
+                MenuModel.Button button = (MenuModel.Button) b.nextElement();
+                load(button.normal);
+                load(button.hover);
+            }
+        }
         scene.setVisible(true);
         scene.requestFocus();
+        showPage(model.findPage("mainpage"));
     }
 
     public void pauseXlet() {
@@ -167,7 +176,6 @@ public class MenuXlet implements Xlet, UserEventListener {
         try {
             TitleContext titles = (TitleContext) ServiceContextFactory.getInstance().getServiceContext(context);
             Title title = (Title) SIManager.createInstance().getService(new BDLocator("bd://" + number));
-            stopBackground();
             titles.start(title, true);
         } catch (Exception e) {
             // The player refused the title; the menu stays.
@@ -181,8 +189,8 @@ public class MenuXlet implements Xlet, UserEventListener {
         page = next;
         focused = page.findButton(page.focusedId);
         if (focused == null && !page.buttons.isEmpty()) focused = (MenuModel.Button) page.buttons.elementAt(0);
-        playBackground(page.background);
         view.repaint();
+        playBackground(page.background);
     }
 
     private void focus(MenuModel.Button button) {
@@ -190,54 +198,95 @@ public class MenuXlet implements Xlet, UserEventListener {
         view.repaint();
     }
 
-    private void playBackground(String clip) {
-        if (clip.equals(backgroundClip) && background != null) return;
+    // The player's media calls wait for the playback engine, so they run off the menu's threads.
+    private void playBackground(final String clip) {
+        if (clip.equals(backgroundClip)) return;
         stopBackground();
         if (clipNumber(clip) < 0) return;
-        try {
-            BDLocator locator = new BDLocator("bd://PLAYLIST:" + clip);
-            final Player player = Manager.createPlayer(new MediaLocator(locator));
-            player.addControllerListener(new ControllerListener() {
-                public void controllerUpdate(ControllerEvent event) {
-                    if (event instanceof EndOfMediaEvent) {
-                        player.setMediaTime(new Time(0));
-                        player.start();
+        backgroundClip = clip;
+        new Thread("menu background") {
+            public void run() {
+                try {
+                    BDLocator locator = new BDLocator("bd://PLAYLIST:" + clip);
+                    final Player player = Manager.createPlayer(new MediaLocator(locator));
+                    player.addControllerListener(new ControllerListener() {
+                        public void controllerUpdate(ControllerEvent event) {
+                            if (event instanceof EndOfMediaEvent) restart(player);
+                        }
+                    });
+                    synchronized (MenuXlet.this) {
+                        if (!clip.equals(backgroundClip)) {
+                            player.close();
+                            return;
+                        }
+                        background = player;
                     }
+                    player.start();
+                } catch (Exception e) {
+                    // A menu without its moving background still works.
                 }
-            });
-            player.start();
-            background = player;
-            backgroundClip = clip;
-        } catch (Exception e) {
-            // A menu without its moving background still works.
-        }
+            }
+        }.start();
+    }
+
+    private void restart(final Player player) {
+        new Thread("menu background loop") {
+            public void run() {
+                synchronized (MenuXlet.this) {
+                    if (player != background) return;
+                }
+                try {
+                    player.setMediaTime(new Time(0));
+                    player.start();
+                } catch (Exception e) {
+                }
+            }
+        }.start();
     }
 
     private void stopBackground() {
-        if (background == null) return;
-        try {
-            background.stop();
-            background.close();
-        } catch (Exception e) {
+        final Player player;
+        synchronized (this) {
+            player = background;
+            background = null;
+            backgroundClip = "";
         }
-        background = null;
-        backgroundClip = "";
+        if (player == null) return;
+        new Thread("menu background stop") {
+            public void run() {
+                try {
+                    player.stop();
+                    player.close();
+                } catch (Exception e) {
+                }
+            }
+        }.start();
     }
 
     Image image(String name) {
-        if (name == null || name.length() == 0) return null;
-        Image image = (Image) images.get(name);
-        if (image != null) return image;
-        image = Toolkit.getDefaultToolkit().createImage(new File(root, "BDMV/JAR/res/img/" + name).getPath());
-        MediaTracker tracker = new MediaTracker(view);
-        tracker.addImage(image, 0);
-        try {
-            tracker.waitForAll();
-        } catch (InterruptedException e) {
+        return name == null ? null : (Image) images.get(name);
+    }
+
+    // Images are loaded here, on the Xlet's thread: the player's toolkit refuses them on the paint
+    // thread, and its shared image fetchers now and then fail a first attempt.
+    private void load(String name) {
+        if (name == null || name.length() == 0 || images.get(name) != null) return;
+        File file = new File(root, "BDMV/JAR/res/img/" + name);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Image image = Toolkit.getDefaultToolkit().createImage(file.getPath());
+            MediaTracker tracker = new MediaTracker(view);
+            tracker.addImage(image, 0);
+            try {
+                tracker.waitForAll();
+            } catch (InterruptedException e) {
+                return;
+            }
+            if (!tracker.isErrorAny()) {
+                images.put(name, image);
+                return;
+            }
         }
-        if (tracker.isErrorAny()) return null;
-        images.put(name, image);
-        return image;
+        System.err.println("menu: image " + name + " could not be loaded");
     }
 
     /** Draws each button's normal image at its rectangle, the focused one in its hover image. */
@@ -261,7 +310,8 @@ public class MenuXlet implements Xlet, UserEventListener {
                 if (picture == null) continue;
                 int x = (int) Math.round(b.x * w), y = (int) Math.round(b.y * h);
                 int bw = (int) Math.round(b.width * w), bh = (int) Math.round(b.height * h);
-                g.drawImage(picture, x, y, bw, bh, this);
+                // A picture still being scaled is drawn again when it is ready.
+                if (!g.drawImage(picture, x, y, bw, bh, this)) repaint(100);
             }
         }
     }
