@@ -1,4 +1,13 @@
-// The program's entry.
+// The program's entry. The disc projects build on the editor, so their start and end come in as hooks.
+#include "authed/data/Startup.h"
+#include "med/DivadAvidavApp.h"
 #include "med/Program.h"
 
-int main(int argc, char** argv) { return med::runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    med::addStartupHook([](med::CDivadAvidavApp& app) {
+        authed::data::startWithProgram(app.getFilterDir(), app.getAnimationsDir(), app.getThemesDir(),
+                                       app.getDownloadedThemesDir());
+    });
+    med::addShutdownHook([] { authed::data::endWithProgram(); });
+    return med::runApplication(argc, argv);
+}

@@ -158,6 +158,18 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
 
 // ---- start-up and shut-down
 
+namespace {
+
+std::vector<std::function<void(CDivadAvidavApp&)>>& startupHooks() {
+    static std::vector<std::function<void(CDivadAvidavApp&)>> hooks;
+    return hooks;
+}
+
+std::vector<std::function<void()>>& shutdownHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
 // 1050 pixels at 96 DPI, scaled to the first display's DPI, but never wider than that display.
 int minimumFrameWidth() {
     int width = 1050;
@@ -185,6 +197,8 @@ void surveyGraphicsAdapters(CDivadAvidavApp& app) {
     }
 }
 
+}  // namespace
+
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     try {
@@ -195,6 +209,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 
         trace("pApp->onInit()\n");
         if (!app.onInit()) return 0;
+        for (const auto& hook : startupHooks()) hook(app);
 
         trace("loading settings from registry\n");
         app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
@@ -257,6 +272,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         // Quit leaves the loop without closing the window; its end stores the geometry.
         if (alive) alive->Destroy();
         wxTheApp->ProcessIdle();
+        for (const auto& hook : shutdownHooks()) hook();
         app.getVideoManager()->stopCleanupThread();
 
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
@@ -306,5 +322,8 @@ int runApplication(int argc, char** argv) {
     wxEntryCleanup();
     return exitCode;
 }
+
+void addStartupHook(std::function<void(CDivadAvidavApp&)> hook) { startupHooks().push_back(std::move(hook)); }
+void addShutdownHook(std::function<void()> hook) { shutdownHooks().push_back(std::move(hook)); }
 
 }  // namespace med

@@ -2,6 +2,7 @@
 // shut-down in a fixed order, and what becomes of the crash log after the run.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/app.h>
@@ -33,6 +34,11 @@ vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxS
 // Start-up, main loop and shut-down; -1 when no audio device exists, else 0.
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen);
 int runApplication(int argc, char** argv);
+
+// Steps of the areas that build on this one (the disc projects), which this one cannot call: start hooks
+// run after onInit, end hooks once the main loop has ended. The program adds them before its start.
+void addStartupHook(std::function<void(CDivadAvidavApp&)> hook);
+void addShutdownHook(std::function<void()> hook);
 
 // The user's text of an escaped error, logged on the way; empty when the family has none.
 struct EscapedError {
