@@ -18,6 +18,18 @@
 #include "Subtitles.h"
 #include "Picture.h"
 
+// oneTBB is not built for ThreadSanitizer, which then cannot see that parallel_for's workers start after
+// the frame's steps are made and end before they go: a TSan build is told so.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+inline void forkJoinAcquire(void* address) { __tsan_acquire(address); }
+inline void forkJoinRelease(void* address) { __tsan_release(address); }
+#else
+inline void forkJoinAcquire(void*) {}
+inline void forkJoinRelease(void*) {}
+#endif
+
 namespace quillmere::core {
 
 namespace {
@@ -866,12 +878,16 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
             whole = true;
         }
     const int kBandRows = whole ? H : 16;
+    forkJoinRelease(&steps);
     tbb::parallel_for(tbb::blocked_range<int>(0, (H + kBandRows - 1) / kBandRows), [&](const tbb::blocked_range<int>& r) {
+        forkJoinAcquire(&steps);
         for (int b = r.begin(); b != r.end(); ++b) {
             const Band band{b * kBandRows, std::min(H, (b + 1) * kBandRows)};
             renderBand(steps, t, band, out + size_t(band.first) * stride, stride);
         }
+        forkJoinRelease(&steps);
     });
+    forkJoinAcquire(&steps);
 }
 
 void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride) {
