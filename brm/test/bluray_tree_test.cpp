@@ -24,19 +24,6 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    int rc = pclose(pipe);
-    if (status) *status = rc;
-    return output;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool).find('/') != std::string::npos; }
 
 Bytes fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

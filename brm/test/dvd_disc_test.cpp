@@ -21,27 +21,18 @@
 #include "brm/discmenuxml/Menu.h"
 #include "brm/filesystem/dvd/DiscCreator.h"
 #include "moviedisc/infilexml/XmlSupport.h"
+#include "structs_support.h"
 #include "vesk/System.h"
 
 namespace fs = std::filesystem;
 using namespace brm::filesystem;
 using testing::ContainsRegex;
 using testing::HasSubstr;
+using brm::structs::test::have;
+using brm::structs::test::run;
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool).find('/') != std::string::npos; }
 
 // Notes the kinds of what arrives; aborts after the given number of progress calls.
 class CKindListener : public vesk::CObject, public virtual IDiscCreatorListener {

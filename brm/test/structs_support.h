@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,21 @@
 #include "vesk/MemoryStream.h"
 
 namespace brm::structs::test {
+
+// A command's output and error output; its wait status in status when asked.
+inline std::string run(const std::string& command, int* status = nullptr) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int rc = pclose(pipe);
+    if (status) *status = rc;
+    return output;
+}
+
+inline bool have(const char* tool) { return run(std::string("command -v ") + tool).find('/') != std::string::npos; }
 
 using Bytes = std::vector<uint8_t>;
 
