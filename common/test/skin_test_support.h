@@ -109,14 +109,6 @@ private:
 
 // Tests that move the pointer, take the focus or read what GTK draws run on an X server of their own:
 // the tests of one run share the outer display.
-inline void usePrivateDisplay(vesk::test::CPrivateDisplay& display) {
-    if (::testing::GTEST_FLAG(list_tests)) return;
-    if (!display.start()) {
-        fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-        return;
-    }
-    setenv("DISPLAY", display.name().c_str(), 1);
-    unsetenv("XAUTHORITY");
-}
+using vesk::test::usePrivateDisplay;
 
 }  // namespace common::test

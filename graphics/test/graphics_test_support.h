@@ -24,14 +24,7 @@ public:
         : WxEnvironment(name), m_private(privateDisplay) {}
     void SetUp() override {
         setenv("FONTCONFIG_FILE", GRAPHICS_FONTS_CONF, 1);
-        if (m_private) {
-            if (m_display.start()) {
-                setenv("DISPLAY", m_display.name().c_str(), 1);
-                unsetenv("XAUTHORITY");
-            } else {
-                fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-            }
-        }
+        if (m_private) vesk::test::usePrivateDisplay(m_display);
         WxEnvironment::SetUp();
     }
 

@@ -476,14 +476,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("GDK_BACKEND", "x11", 1);
     vesk::test::CPrivateDisplay display;
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        if (display.start()) {
-            setenv("DISPLAY", display.name().c_str(), 1);
-            unsetenv("XAUTHORITY");
-        } else {
-            fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
-        }
-    }
+    vesk::test::usePrivateDisplay(display);
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med_wizardframe_test", g_root);
 }

@@ -3,11 +3,13 @@
 // clicks.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,6 +67,18 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// Starts the display and points DISPLAY at it (nothing while gtest only lists the tests); without Xvfb the
+// display given stays.
+inline void usePrivateDisplay(CPrivateDisplay& display) {
+    if (::testing::GTEST_FLAG(list_tests)) return;
+    if (!display.start()) {
+        fprintf(stderr, "cannot start a private Xvfb; using the display given\n");
+        return;
+    }
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("XAUTHORITY");
+}
 
 // Runs a shell command with DISPLAY set to the display; its standard output.
 inline std::string runOnDisplay(const std::string& display, const std::string& command) {
