@@ -65,3 +65,6 @@ private:
 };
 
 }  // namespace med
+
+// Holders of items hold the resolver too.
+#include "med/NewProjectWizardItemResolver.h"
