@@ -132,6 +132,17 @@ TEST_F(WizardItems, NewestRequestsRenderFirstAndARepeatKeepsItsPlace) {
     EXPECT_FALSE(a->isThumbnailFailed());
 }
 
+TEST_F(WizardItems, PrioritisingMovesAnEntryRightBehindTheHead) {
+    resolver->stop();
+    auto a = item("A"), b = item("B"), c = item("C"), d = item("D");
+    for (auto* it : {a.get(), b.get(), c.get(), d.get()}) it->requestThumbnail();
+    resolver->prioritise(a.get());
+    EXPECT_EQ(resolver->queuedItems(),
+              (std::vector<med::CNewProjectWizardItem*>{d.get(), a.get(), c.get(), b.get()}));
+    resolver->prioritise(d.get());
+    EXPECT_EQ(resolver->queuedItems().front(), d.get());
+}
+
 TEST_F(WizardItems, ARequestDuringRenderingDropsThatResultAndRendersAgain) {
     hold();
     auto a = item("A");
