@@ -33,7 +33,7 @@ void CNewProjectWizardItem::requestThumbnail() {
         m_resolver->request(this);
     } catch (const CError& error) {
         const wxString text = wxString::FromUTF8(error.getString() ? error.getString() : "");
-        if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->logError(text);
+        if (const auto app = findWizardApplication()) app->logError(text);
         else fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     }
 }

@@ -25,12 +25,20 @@ wxEvent* CNewProjectWizardItemResolverCommandEvent::Clone() const {
 
 // ---- the program's source
 
+vesk::P<CDivadAvidavApp> findWizardApplication() {
+    try {
+        return vesk::getGlobal<CDivadAvidavApp>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 SWizardThumbnailSource makeApplicationWizardThumbnailSource() {
     SWizardThumbnailSource source;
     source.decode = [](const wxFileName& file, double rotation, int width, double aspect) {
         return freeimage::loadCroppedImage(file, rotation, width, aspect, 0, 0, 1, 1);
     };
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    const auto app = findWizardApplication();
     if (app) {
         source.cache = app->getBitmapPreviewCache();
         source.aspect = app->getAspectMode() == 1 ? 16.0 / 9.0 : 4.0 / 3.0;

@@ -55,6 +55,11 @@ struct SWizardThumbnailSource {
     int width = 256;                     // DPI-scaled thumbnail width
     int startDelayMs = 250;
 };
+class CDivadAvidavApp;
+// The application, or null when it cannot be made here (no program folder): the wizard's parts then
+// work without its cache, log and settings.
+vesk::P<CDivadAvidavApp> findWizardApplication();
+
 // The application's preview cache and aspect mode with the photo reader.
 SWizardThumbnailSource makeApplicationWizardThumbnailSource();
 

@@ -15,12 +15,12 @@ namespace med {
 namespace {
 
 double displayAspect() {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    const auto app = findWizardApplication();
     return !app || app->getAspectMode() == 1 ? 16.0 / 9.0 : 4.0 / 3.0;
 }
 
 void logProblem(const wxString& text) {
-    if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->logError(text);
+    if (const auto app = findWizardApplication()) app->logError(text);
     else fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
 }
 
@@ -54,7 +54,7 @@ void putCaption(graphics::CGraphicText& text, const wxString& caption) {
 }  // namespace
 
 CNewProjectWizardResult::CNewProjectWizardResult() {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    const auto app = findWizardApplication();
     if (app && app->getRandomGenerator()) m_randomSeed = app->getRandomGenerator()->nextUInt32();
     else m_randomSeed = vesk::CMersenneTwisterRandomNumberGenerator().nextUInt32();
 }
@@ -156,7 +156,7 @@ void CNewProjectWizardResult::writeVideoTrack(ITracklistWriter& writer) {
     if (auto* project = dynamic_cast<CXmlWriter*>(&writer)) {
         project->writeSetting("pictureduration", wxutil::doubleToString(picture));
         project->writeSetting("transitionduration", wxutil::doubleToString(transition));
-        if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) {
+        if (const auto app = findWizardApplication()) {
             project->setDisplayAspect(app->getAspectMode());
             project->setDisplayNorm(app->getVideoNorm());
         }
