@@ -773,8 +773,9 @@ TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
     fs::create_directories(made);
     writeAll(made / "new.flmprj", kProject);
     CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>& result) {
-        result->pictures.Add(wx(media("beach.jpg")));
-        result->projectFile = wxFileName(wx(made / "new.flmprj"));
+        result->setPictureItems({vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wx(media("beach.jpg"))),
+                                                                          false)});
+        result->setProjectFile(wxFileName(wx(made / "new.flmprj")));
         return new ScriptedWizard(1, wxString());
     });
     auto* frame = shown();

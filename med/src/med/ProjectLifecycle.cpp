@@ -520,17 +520,17 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             openProjectFile(wxFileName(chosen), !atStart, false);
         } else if (code == 1) {
             m_app->setAspectMode(aspect);
-            if (!result->pictures.empty() && result->projectFile.FileExists()) {
+            if (!result->getPictureItems().empty() && result->getProjectFile().FileExists()) {
                 clearProject();
-                openProjectFile(result->projectFile, !atStart, false);
-                const wxFileName folder = wxFileName::DirName(result->projectFile.GetPath(wxPATH_GET_VOLUME));
+                openProjectFile(result->getProjectFile(), !atStart, false);
+                const wxFileName folder = wxFileName::DirName(result->getProjectFile().GetPath(wxPATH_GET_VOLUME));
                 if (isPathInside(folder, m_app->getTempDir()) && folder.DirExists())
                     wxFileName::Rmdir(folder.GetPath(), wxPATH_RMDIR_RECURSIVE);
             } else {
                 resetProject();
             }
         }
-        if (result->themesChanged) {
+        if (result->isThemeDownloaded()) {
             if (m_panelNotebook) m_panelNotebook->Layout();
             Refresh(true);
         }

@@ -21,6 +21,7 @@
 #include "med/TracklistWriter.h"
 #include "standin/TrackList.h"
 #include "med/MoviediscStatusFrame.h"
+#include "med/NewProjectWizardResult.h"
 #include "vesk/win32/MainThreadRunner.h"
 
 namespace graphics::components {
@@ -493,13 +494,6 @@ private:
     Control m_play, m_stop, m_volumeControl, m_time, m_background, m_lines[2];
 };
 
-// What the new-project wizard hands back.
-class CNewProjectWizardResult : public vesk::CObject {
-public:
-    wxArrayString pictures;
-    wxFileName projectFile;
-    bool themesChanged = false;
-};
 
 class CNewProjectWizard {
 public:
