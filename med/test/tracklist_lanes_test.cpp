@@ -27,7 +27,9 @@
 
 namespace fs = std::filesystem;
 
-void PrintTo(const wxColour& c, std::ostream* os) { *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")"; }
+void PrintTo(const wxColour& c, std::ostream* os) {
+    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
+}
 
 namespace {
 

@@ -81,6 +81,7 @@ public:
         pointAt(t, row);
         this->updateResize();
     }
+    void finishResize() { this->endResize(false); }
     void pointAt(double t, int row) {
         const auto points = this->timePositions(t);
         const int y = this->rowsHeightAbove(row) + 2;
@@ -389,6 +390,27 @@ TEST_F(TrackList, DropOnThePictureRow) {
     plain->drop({c}, row, 30);
     EXPECT_EQ(plain->getPictureRow()->getItem(2), c);
     EXPECT_EQ(span(c), std::make_pair(12.0, 17.0));
+}
+
+TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
+    picture(plain, 0, 60);
+    auto a = subtitle(plain, 0, 6);
+    auto b = subtitle(plain, 20, 30);
+    EXPECT_EQ(b->getLane(), 0);
+    plain->drop({b}, plain->getSubtitleRowIndex(), 5);
+    EXPECT_EQ(b->getLane(), 1) << b->getFrom();
+    EXPECT_EQ(plain->getSubtitleRow()->getHeight(), 36);
+    plain->resize(b, plain->getSubtitleRowIndex(), true, 12);
+    plain->finishResize();
+    EXPECT_EQ(b->getLane(), 0) << b->getFrom();
+    EXPECT_EQ(plain->getSubtitleRow()->getHeight(), 18);
+
+    auto song = musicItem(plain, Kind::Music, "/m/100.mp3", 0, 10);
+    auto gull = musicItem(plain, Kind::Effect, "/fx/100.wav", 30, 34);
+    plain->drop({gull}, musicRow(plain), 5);
+    EXPECT_EQ(gull->getLane(), 1) << gull->getFrom();
+    EXPECT_EQ(plain->getMusicRow()->getHeight(), 36);
+    EXPECT_DOUBLE_EQ(gull->getMusic()->getFromPosition(), gull->getFrom()) << "the entry moves with the item";
 }
 
 TEST_F(TrackList, DropOnTheSubtitleRowStaysInTheShow) {

@@ -63,7 +63,9 @@ void composeOver(wxImage& target, const wxImage& layer, int left, int top) {
             const int lx = x - left, ly = y - top;
             const int la = alpha ? layer.GetAlpha(lx, ly) : 255;
             if (la == 0) continue;
-            auto mix = [&](int over, int under) { return (unsigned char)((over * la + under * (255 - la) + 127) / 255); };
+            auto mix = [&](int over, int under) {
+                return (unsigned char)((over * la + under * (255 - la) + 127) / 255);
+            };
             target.SetRGB(x, y, mix(layer.GetRed(lx, ly), target.GetRed(x, y)),
                           mix(layer.GetGreen(lx, ly), target.GetGreen(x, y)),
                           mix(layer.GetBlue(lx, ly), target.GetBlue(x, y)));

@@ -76,7 +76,8 @@ void CTrackListBoxSubtitleItem::drawUnguarded(wxDC& dc, const SRowDrawContext& c
         auto& background = m_specialUse == 1 ? m_specialBackground : m_normalBackground;
         if (!background) background = subtitleBackground(m_specialUse == 1 ? 22 : 21);
         if (!background) return;
-        m_stripBitmap.reset(lanes::renderStrip(background->getBitmap(), rect.width, rect.height, getDuration(), m_text));
+        m_stripBitmap.reset(
+            lanes::renderStrip(background->getBitmap(), rect.width, rect.height, getDuration(), m_text));
         if (!m_stripBitmap) return;
     }
     dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, true);
