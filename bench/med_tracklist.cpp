@@ -59,12 +59,13 @@ void setUp() {
     b.list->relayout(nullptr, kPicture, kTransition, false, true, true);
     const double end = b.list->getEndTime();
     for (double t = 0; t + 8 < end; t += 20) {
-        auto subtitle = vesk::create<med::test::CFakeSubtitle>(b.list->getSubtitleRow().get(), t, t + 8);
+        auto subtitle = vesk::create<med::CTrackListBoxSubtitleItem>(
+            b.list, b.list->getSubtitleRow().get(), vesk::create<graphics::CGraphicDocument>(), t, t + 8, false);
         b.list->insertSubtitle(subtitle);
     }
     for (double t = 0; t + 200 < end; t += 200)
-        b.list->getMusicRow()->addItem(vesk::create<med::test::CFakeMusic>(
-            b.list->getMusicRow().get(), med::standin::IMusicKind::Kind::Music, nullptr, t, t + 199));
+        b.list->addMusic(vesk::create<med::CMusicItem>(wxFileName(wxString::Format("/music/%04d.mp3", int(t))), 0, 1),
+                         t, 199);
     b.list->setWrapMode(true);
     b.list->setZoom(kZoom);
     b.list->handleSize();

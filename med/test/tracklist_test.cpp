@@ -42,8 +42,7 @@
 
 namespace fs = std::filesystem;
 using med::test::CFakeCredits;
-using med::test::CFakeMusic;
-using med::test::CFakeSubtitle;
+using Subtitle = med::CTrackListBoxSubtitleItem;
 using Kind = med::standin::IMusicKind::Kind;
 
 namespace {
@@ -82,6 +81,7 @@ public:
         pointAt(t, row);
         this->updateResize();
     }
+    void finishResize() { this->endResize(false); }
     void pointAt(double t, int row) {
         const auto points = this->timePositions(t);
         const int y = this->rowsHeightAbove(row) + 2;
@@ -235,16 +235,24 @@ protected:
         list->getPictureRow()->addItem(item);
         return item;
     }
-    vesk::P<CFakeSubtitle> subtitle(med::CTrackListBox* list, double from, double to) {
-        auto item = vesk::create<CFakeSubtitle>(list->getSubtitleRow().get(), from, to);
+    vesk::P<med::CTrackListBoxSubtitleItem> subtitle(med::CTrackListBox* list, double from, double to) {
+        auto item = vesk::create<med::CTrackListBoxSubtitleItem>(
+            list, list->getSubtitleRow().get(), vesk::create<graphics::CGraphicDocument>(), from, to, false);
         list->insertSubtitle(item);
         return item;
     }
-    vesk::P<CFakeMusic> musicItem(med::CTrackListBox* list, Kind kind, const wxString& file, double from, double to,
-                                  double sourceLength = 1000) {
+    vesk::P<med::CTrackListBoxMusicItem> musicItem(med::CTrackListBox* list, Kind kind, const wxString& file,
+                                                   double from, double to, double sourceLength = 1000) {
         auto entry = vesk::create<med::CMusicItem>(wxFileName(file), 0, 0.5);
         (void)sourceLength;
-        auto item = vesk::create<CFakeMusic>(list->getMusicRow().get(), kind, entry, from, to);
+        auto* row = list->getMusicRow().get();
+        vesk::P<med::CTrackListBoxMusicItem> item;
+        if (kind == Kind::Recording)
+            item = vesk::create<med::CTrackListBoxRecordingItem>(list, entry, row, from, to);
+        else if (kind == Kind::Effect)
+            item = vesk::create<med::CTrackListBoxMusicEffectItem>(list, entry, row, from, to, "", "");
+        else
+            item = vesk::create<med::CTrackListBoxMusicItem>(list, entry, row, from, to);
         list->getMusicRow()->addItem(item);
         return item;
     }
@@ -286,8 +294,8 @@ TEST_F(TrackList, SubtitleEndsAtTheTimeline) {
     auto item = plain->addSubtitle(vesk::create<graphics::CGraphicText>(), 50, 20, false);
     ASSERT_TRUE(item);
     EXPECT_EQ(span(item), std::make_pair(50.0, 60.0));
-    ASSERT_TRUE(dynamic_cast<CFakeSubtitle*>(item.get())->getDocument());
-    EXPECT_EQ(dynamic_cast<CFakeSubtitle*>(item.get())->getDocument()->getCount(), 1);
+    ASSERT_TRUE(dynamic_cast<med::CTrackListBoxSubtitleItem*>(item.get())->getDocument());
+    EXPECT_EQ(dynamic_cast<med::CTrackListBoxSubtitleItem*>(item.get())->getDocument()->getCount(), 1);
 }
 
 TEST_F(TrackList, PictureTimeLeavesOutOpaqueCredits) {
@@ -382,6 +390,27 @@ TEST_F(TrackList, DropOnThePictureRow) {
     plain->drop({c}, row, 30);
     EXPECT_EQ(plain->getPictureRow()->getItem(2), c);
     EXPECT_EQ(span(c), std::make_pair(12.0, 17.0));
+}
+
+TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
+    picture(plain, 0, 60);
+    auto a = subtitle(plain, 0, 6);
+    auto b = subtitle(plain, 20, 30);
+    EXPECT_EQ(b->getLane(), 0);
+    plain->drop({b}, plain->getSubtitleRowIndex(), 5);
+    EXPECT_EQ(b->getLane(), 1) << b->getFrom();
+    EXPECT_EQ(plain->getSubtitleRow()->getHeight(), 36);
+    plain->resize(b, plain->getSubtitleRowIndex(), true, 12);
+    plain->finishResize();
+    EXPECT_EQ(b->getLane(), 0) << b->getFrom();
+    EXPECT_EQ(plain->getSubtitleRow()->getHeight(), 18);
+
+    auto song = musicItem(plain, Kind::Music, "/m/100.mp3", 0, 10);
+    auto gull = musicItem(plain, Kind::Effect, "/fx/100.wav", 30, 34);
+    plain->drop({gull}, musicRow(plain), 5);
+    EXPECT_EQ(gull->getLane(), 1) << gull->getFrom();
+    EXPECT_EQ(plain->getMusicRow()->getHeight(), 36);
+    EXPECT_DOUBLE_EQ(gull->getMusic()->getFromPosition(), gull->getFrom()) << "the entry moves with the item";
 }
 
 TEST_F(TrackList, DropOnTheSubtitleRowStaysInTheShow) {
@@ -609,7 +638,7 @@ TEST_F(TrackList, CaptionOfAPicture) {
     effect.setText("%DATE%;%FILENAME%");
     auto caption = plain->buildCaption(effect, *item, false);
     ASSERT_TRUE(caption);
-    auto* subtitle = dynamic_cast<CFakeSubtitle*>(caption.get());
+    auto* subtitle = dynamic_cast<med::CTrackListBoxSubtitleItem*>(caption.get());
     EXPECT_EQ(subtitle->getSpecialUse(), 2);
     EXPECT_EQ(subtitle->getFadeDuration(), 0.5);
     EXPECT_FALSE(caption->isVisible() || caption->isDraggable() || caption->isResizable());
@@ -659,7 +688,7 @@ TEST(CaptionEffect, DefaultsNamesAndReset) {
 TEST(SubtitleAnchors, FollowTheirItems) {
     auto a = vesk::create<med::CDynamicRowListBoxRowItem>(nullptr, 10, 14);
     auto b = vesk::create<med::CDynamicRowListBoxRowItem>(nullptr, 20, 30);
-    auto s = vesk::create<CFakeSubtitle>(nullptr, 12, 25);
+    auto s = vesk::create<Subtitle>(nullptr, nullptr, nullptr, 12, 25, false);
     med::CSubtitlePosition unchanged(100, s, a, b);
     unchanged.apply(false);
     EXPECT_EQ(s->getFrom(), 12);
@@ -674,12 +703,12 @@ TEST(SubtitleAnchors, FollowTheirItems) {
     EXPECT_DOUBLE_EQ(s->getTo(), 60);
     // A zero-length anchor puts the subtitle at its start.
     auto empty = vesk::create<med::CDynamicRowListBoxRowItem>(nullptr, 5, 5);
-    auto t = vesk::create<CFakeSubtitle>(nullptr, 5, 5);
+    auto t = vesk::create<Subtitle>(nullptr, nullptr, nullptr, 5, 5, false);
     med::CSubtitlePosition flat(100, t, empty, empty);
     EXPECT_EQ(flat.getStartRatio(), 0);
     EXPECT_EQ(flat.getEndRatio(), 0);
     auto before = vesk::create<med::CDynamicRowListBoxRowItem>(nullptr, 0, 0.5);
-    auto u = vesk::create<CFakeSubtitle>(nullptr, -2, 3);
+    auto u = vesk::create<Subtitle>(nullptr, nullptr, nullptr, -2, 3, false);
     med::CSubtitlePosition clamp(100, u, before, before, 5, 0);
     clamp.apply(false);
     EXPECT_GE(u->getFrom(), 0);
@@ -1000,10 +1029,10 @@ TEST_F(TrackList, TimeCursorLabelTurnsAtTheLeftEdge) {
 TEST_F(TrackList, LabelBoxTexts) {
     auto document = vesk::create<graphics::CGraphicDocument>();
     document->addElement(vesk::create<graphics::CGraphicText>());
-    auto shortOne = vesk::create<CFakeSubtitle>(nullptr, 0, 2, document);
+    auto shortOne = vesk::create<Subtitle>(nullptr, nullptr, document, 0, 2, false);
     shortOne->setLabel("Hello");
     EXPECT_EQ(med::CTrackListBox::labelBoxText(shortOne.get()), "Hello (2.0s)");
-    auto longOne = vesk::create<CFakeSubtitle>(nullptr, 0, 3, document);
+    auto longOne = vesk::create<Subtitle>(nullptr, nullptr, document, 0, 3, false);
     longOne->setLabel("Hello");
     EXPECT_EQ(med::CTrackListBox::labelBoxText(longOne.get()), "Hello");
 }

@@ -1,5 +1,5 @@
-// What the timeline's tests share: the skin pictures the track list loads, and small fakes of the credits,
-// subtitle and music kinds that are not built yet.
+// What the timeline's tests share: the skin pictures the track list loads, and small fakes of the credits
+// kinds that are not built yet.
 #pragma once
 
 #include <filesystem>
@@ -40,62 +40,17 @@ inline void writeTrackListSkin(const std::filesystem::path& folder) {
         shade = (shade + 17) % 200;
         image.SaveFile(path.string(), wxBITMAP_TYPE_PNG);
     }
+    // The lane strips' grey face: opaque inside, its corners see-through.
+    const auto strip = folder / "subtitle.png";
+    if (!std::filesystem::exists(strip)) {
+        wxImage image(64, 32);
+        image.SetRGB(wxRect(0, 0, 64, 32), 200, 200, 200);
+        image.InitAlpha();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) image.SetAlpha(x, y, (x < 4 || x > 59) && (y < 4 || y > 27) ? 0 : 255);
+        image.SaveFile(strip.string(), wxBITMAP_TYPE_PNG);
+    }
 }
-
-class CFakeSubtitle : public CTrackListBoxCommonItem, public virtual standin::ISubtitleKind {
-public:
-    CFakeSubtitle(IDynamicRowListBoxRow* row, double from, double to, vesk::P<graphics::CGraphicDocument> document = {},
-                  bool placement = false)
-        : CTrackListBoxCommonItem(row, from, to), m_document(std::move(document)), m_placement(placement) {}
-    int getSpecialUse() override { return specialUse; }
-    void setSpecialUse(int use) override { specialUse = use; }
-    bool getPlacement() override { return m_placement; }
-    void setPlacement(bool on) override { m_placement = on; }
-    vesk::P<graphics::CGraphicDocument> getDocument() override { return m_document; }
-    double getFadeDuration() override { return fade; }
-    void setFadeDuration(double seconds) override { fade = seconds; }
-    void setEditing(bool on) override { editing = on; }
-    bool canAssign(CDynamicRowListBoxRowItem*) override { return false; }
-
-    int specialUse = 0;
-    double fade = 0;
-    bool editing = true;
-
-private:
-    vesk::P<graphics::CGraphicDocument> m_document;
-    bool m_placement;
-};
-
-class CFakeMusic : public CTrackListBoxCommonItem, public virtual standin::IMusicKind {
-public:
-    CFakeMusic(IDynamicRowListBoxRow* row, Kind kind, vesk::P<CMusicItem> music, double from, double to,
-               wxString textId = {}, wxString text = {})
-        : CTrackListBoxCommonItem(row, from, to),
-          m_kind(kind),
-          m_music(std::move(music)),
-          m_initial(to - from),
-          m_file(m_music ? m_music->getFileName() : wxFileName()),
-          m_textId(std::move(textId)),
-          m_text(std::move(text)) {}
-    Kind getMusicKind() override { return m_kind; }
-    vesk::P<CMusicItem> getMusic() override { return m_music; }
-    double getInitialDuration() override { return m_initial; }
-    wxFileName getFileName() override { return m_file; }
-    void setFileName(const wxFileName& file) override { m_file = file; }
-    wxString getTextId() override { return m_textId; }
-    wxString getDefaultText() override { return m_text; }
-    void setEditing(bool on) override { editing = on; }
-    bool canAssign(CDynamicRowListBoxRowItem*) override { return false; }
-    bool editing = true;
-
-private:
-    Kind m_kind;
-    vesk::P<CMusicItem> m_music;
-    double m_initial;
-    wxFileName m_file;
-    wxString m_textId;
-    wxString m_text;
-};
 
 class CFakeCredits : public CTrackListBoxCommonItem, public virtual standin::ICreditsKind {
 public:
@@ -127,17 +82,6 @@ private:
 
 class CFakeKindMaker : public standin::IKindMaker {
 public:
-    vesk::P<CDynamicRowListBoxRowItem> makeSubtitle(CTrackListBox*, IDynamicRowListBoxRow* row,
-                                                    const vesk::P<graphics::CGraphicDocument>& document, double from,
-                                                    double to, bool placement) override {
-        return vesk::create<CFakeSubtitle>(row, from, to, document, placement);
-    }
-    vesk::P<CDynamicRowListBoxRowItem> makeMusic(CTrackListBox*, IDynamicRowListBoxRow* row,
-                                                 standin::IMusicKind::Kind kind, const vesk::P<CMusicItem>& music,
-                                                 double from, double to, const wxString& textId,
-                                                 const wxString& text) override {
-        return vesk::create<CFakeMusic>(row, kind, music, from, to, textId, text);
-    }
     vesk::P<CDynamicRowListBoxRowItem> makeSubtitleCredits(CTrackListBox*, IDynamicRowListBoxRow* row, double from,
                                                            double to) override {
         return vesk::create<CFakeSubtitleCredits>(row, from, to);

@@ -403,7 +403,8 @@ void CSlideshowTrackListBox::onMove() {
 
 void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
     ItemList items;
-    for (auto* row : {m_pictureRow.get(), m_subtitleRow.get(), m_musicRow.get()})
+    CDynamicRowListBoxRowImpl* const rows[] = {m_pictureRow.get(), m_subtitleRow.get(), m_musicRow.get()};
+    for (auto* row : rows)
         for (int i = 0; i < row->getItemCount(); ++i) items.push_back(row->getItem(i));
     sortByFrom(items);
     double previousTransition = m_transitionDuration;

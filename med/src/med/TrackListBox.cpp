@@ -71,9 +71,8 @@ CTrackListBox::CTrackListBox(wxWindow* parent, ITracklistBoxMenuListener* menuLi
     m_timelineRow = vesk::create<CTrackListBoxTimelineRow>(this);
     m_pictureRow = standardRow(scaleForDpi(65));
     m_creditsRow = standardRow(scaleForDpi(18));
-    // Subtitles and music stack lanes in rows of their own kinds; until those are built they are standard rows.
-    m_subtitleRow = standardRow(scaleForDpi(30));
-    m_musicRow = standardRow(scaleForDpi(30));
+    m_subtitleRow = vesk::create<CTrackListBoxSubtitleRow>();
+    m_musicRow = vesk::create<CTrackListBoxMusicEffectRow>();
     addRow(m_timelineRow);
     addRow(vesk::create<CDynamicRowListBoxRowSpacer>(
         m_skinManager->loadBitmap("strip_movie_top.png")->getBitmap().GetHeight() + 5));
@@ -250,11 +249,19 @@ void CTrackListBox::afterMusicAdded(int heightBefore) {
 
 CTrackListBox::ItemP CTrackListBox::addMusicKind(int kind, const vesk::P<CMusicItem>& music, double start,
                                                  double duration, const wxString& textId, const wxString& text) {
-    auto& maker = kindMaker();
-    if (!maker) return nullptr;
     const int height = m_musicRow->getHeight();
-    auto item = maker->makeMusic(this, m_musicRow.get(), standin::IMusicKind::Kind(kind), music, start,
-                                 start + duration, textId, text);
+    vesk::P<CTrackListBoxMusicItem> item;
+    switch (standin::IMusicKind::Kind(kind)) {
+        case standin::IMusicKind::Kind::Effect:
+            item = vesk::create<CTrackListBoxMusicEffectItem>(this, music, m_musicRow.get(), start, start + duration,
+                                                              textId, text);
+            break;
+        case standin::IMusicKind::Kind::Recording:
+            item = vesk::create<CTrackListBoxRecordingItem>(this, music, m_musicRow.get(), start, start + duration);
+            break;
+        default:
+            item = vesk::create<CTrackListBoxMusicItem>(this, music, m_musicRow.get(), start, start + duration);
+    }
     m_musicRow->addItem(item);
     afterMusicAdded(height);
     return item;
@@ -275,8 +282,6 @@ CTrackListBox::ItemP CTrackListBox::addRecording(const vesk::P<CMusicItem>& musi
 
 CTrackListBox::ItemP CTrackListBox::addSubtitleElements(const std::vector<vesk::P<graphics::CGraphicElement>>& elements,
                                                         double start, double duration, bool placement) {
-    auto& maker = kindMaker();
-    if (!maker) return nullptr;
     auto document = vesk::create<graphics::CGraphicDocument>();
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
     const double aspect = projectAspectRatio();
@@ -284,8 +289,8 @@ CTrackListBox::ItemP CTrackListBox::addSubtitleElements(const std::vector<vesk::
     document->setContentBox(graphics::CRectD{0, 0, 160, 160 / (aspect > 0 ? aspect : 1)});
     for (auto& element : elements) document->addElement(element);
     const int height = m_subtitleRow->getHeight();
-    auto item = maker->makeSubtitle(this, m_subtitleRow.get(), document, start,
-                                    std::min(start + duration, getEndTime()), placement);
+    auto item = vesk::create<CTrackListBoxSubtitleItem>(this, m_subtitleRow.get(), document, start,
+                                                        std::min(start + duration, getEndTime()), placement);
     m_subtitleRow->addItem(item);
     m_hasContent = true;
     repaint();

@@ -11,7 +11,9 @@
 #include "med/DynamicRowListBox.h"
 #include "med/ProjectParts.h"
 #include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxMusicItem.h"
 #include "med/TrackListBoxPictureItem.h"
+#include "med/TrackListBoxSubtitleItem.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
 
@@ -140,8 +142,8 @@ public:
     const vesk::P<CTrackListBoxTimelineRow>& getTimelineRow() const { return m_timelineRow; }
     const vesk::P<CDynamicRowListBoxRowImpl>& getPictureRow() const { return m_pictureRow; }
     const vesk::P<CDynamicRowListBoxRowImpl>& getCreditsRow() const { return m_creditsRow; }
-    const vesk::P<CDynamicRowListBoxRowImpl>& getSubtitleRow() const { return m_subtitleRow; }
-    const vesk::P<CDynamicRowListBoxRowImpl>& getMusicRow() const { return m_musicRow; }
+    const vesk::P<CTrackListBoxSubtitleRow>& getSubtitleRow() const { return m_subtitleRow; }
+    const vesk::P<CTrackListBoxMusicEffectRow>& getMusicRow() const { return m_musicRow; }
     int getSubtitleRowIndex() const { return m_subtitleRowIndex; }
     int rowIndexOf(IDynamicRowListBoxRow* row) const;
     const vesk::P<CTrackListBoxButtonControls>& getZoomButtons() const { return m_zoomButtons; }
@@ -225,8 +227,8 @@ protected:
     double m_selectMarker = -1;
     vesk::P<CTrackListBoxTimelineRow> m_timelineRow;
     vesk::P<CDynamicRowListBoxRowImpl> m_pictureRow;
-    vesk::P<CDynamicRowListBoxRowImpl> m_subtitleRow;
-    vesk::P<CDynamicRowListBoxRowImpl> m_musicRow;
+    vesk::P<CTrackListBoxSubtitleRow> m_subtitleRow;
+    vesk::P<CTrackListBoxMusicEffectRow> m_musicRow;
     vesk::P<CDynamicRowListBoxRowImpl> m_creditsRow;
     int m_subtitleRowIndex = -1;
     vesk::P<CTracklistBoxCopyPaste> m_copyBuffer;

@@ -145,8 +145,10 @@ void CTrackListBox::endDrag(bool cancel) {
             m_pictureRow->sortItems();
         } else if (row >= 0 && m_rows[size_t(row)].get() == m_subtitleRow.get()) {
             moveGroup(dragged, g, true);
+            m_subtitleRow->relayout();
         } else if (row >= 0 && m_rows[size_t(row)].get() == m_musicRow.get()) {
             moveGroup(dragged, g, false);
+            m_musicRow->relayout();
         }
     }
     CDynamicRowListBox::endDrag(cancel);
@@ -213,8 +215,10 @@ void CTrackListBox::endResize(bool cancel) {
     ItemP item = m_resize.item;
     const bool subtitle = item && isSubtitle(item.get());
     const bool onSubtitleRow = !cancel && item && item->getRow() == m_subtitleRow.get();
+    const bool onMusicRow = !cancel && item && item->getRow() == m_musicRow.get();
     CDynamicRowListBox::endResize(cancel);
-    (void)onSubtitleRow;  // the subtitle row's lanes are laid out by its own kind
+    if (onSubtitleRow) m_subtitleRow->relayout();
+    if (onMusicRow) m_musicRow->relayout();
     const double t = m_pictureRow->getEndTime();
     trimSubtitles(t);
     trimMusic(t);

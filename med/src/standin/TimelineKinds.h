@@ -1,6 +1,6 @@
-// The item kinds of the credits, subtitle and music rows as the track list uses them, until those kinds are
-// built: what the track list reads and sets on them, and a maker the track list asks for new ones. The
-// kinds' issue implements these on its classes and installs its maker.
+// The item kinds of the credits, subtitle and music rows as the track list uses them: what the track list
+// reads and sets on them. The subtitle and music kinds implement theirs; until the credits kinds are built
+// the track list asks a maker for new ones.
 #pragma once
 
 #include <memory>
@@ -59,17 +59,10 @@ public:
     virtual void setLinkedCredits(CDynamicRowListBoxRowItem* credits) = 0;
 };
 
-// Makes the kinds above; the items it returns derive from CTrackListBoxCommonItem.
+// Makes the credits kinds; the items it returns derive from CTrackListBoxCommonItem.
 class IKindMaker {
 public:
     virtual ~IKindMaker() = default;
-    virtual vesk::P<CDynamicRowListBoxRowItem> makeSubtitle(CTrackListBox* list, IDynamicRowListBoxRow* row,
-                                                            const vesk::P<graphics::CGraphicDocument>& document,
-                                                            double from, double to, bool placement) = 0;
-    virtual vesk::P<CDynamicRowListBoxRowItem> makeMusic(CTrackListBox* list, IDynamicRowListBoxRow* row,
-                                                         IMusicKind::Kind kind, const vesk::P<CMusicItem>& music,
-                                                         double from, double to, const wxString& textId,
-                                                         const wxString& text) = 0;
     virtual vesk::P<CDynamicRowListBoxRowItem> makeSubtitleCredits(CTrackListBox* list, IDynamicRowListBoxRow* row,
                                                                    double from, double to) = 0;
     virtual vesk::P<CDynamicRowListBoxRowItem> makeCredits(CTrackListBox* list, IDynamicRowListBoxRow* row,
