@@ -17,6 +17,7 @@
 #include "med/CreditsWizardResult.h"
 #include "med/Error.h"
 #include "med_test_support.h"
+#include "../fuzz/CreditsFuzzBody.h"
 
 using namespace med;
 
@@ -290,6 +291,17 @@ TEST_F(CreditsResultTest, ACopySharesNoPage) {
     EXPECT_NE(written(*copy), written(*source));
     // getDocument hands out the page itself.
     EXPECT_EQ(source->getDocument(0).get(), source->getDocument(0).get());
+}
+
+TEST_F(CreditsResultTest, TheFuzzBodyRunsCleanOnTheGoldenFiles) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kGolden)) {
+        SCOPED_TRACE(entry.path().string());
+        const std::string bytes = golden(entry.path().filename().string());
+        med::fuzz::readCreditsOne(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ++count;
+    }
+    EXPECT_GE(count, 4);
 }
 
 }  // namespace
