@@ -120,17 +120,16 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         t.addBlankItem(test::blankData(1, wxColour(255, 0, 0)), 6, -1);
         auto credits = vesk::create<CCreditsWizardResult>();
         credits->setType(1);
-        credits->setDirection(1);
+        credits->setTopToBottom();
         credits->setPosition(1);
-        credits->setBackgroundType(0);
-        credits->setImageUri(world.mediaFile("sky.jpg"));
+        credits->setImageBackground(world.mediaFile("sky.jpg"));
         credits->setFadeInOut(false);
         credits->setDuration(8);
         credits->addDocument(textDocument({"Directed by", "Mara"}));
         t.addCreditsItem(credits, 8);
         auto colour = vesk::create<CCreditsWizardResult>();
-        colour->setBackgroundType(2);
-        colour->setColor(wxColour(0, 0x80, 0));
+        colour->setGradientBackground(wxColour(0, 0x80, 0), wxFileName());
+        colour->setDuration(3);
         colour->setPosition(2);
         colour->addDocument(textDocument({"Thanks"}));
         colour->addDocument(textDocument({"The end"}));
@@ -413,11 +412,11 @@ TEST_F(ProjectTest, MediaAndValueErrorsCarryTheirTexts) {
          "file://@MEDIA@/none.mp3"},
         {"<musicitems><music filename=\"http://example.com/ten.mp3\" duration=\"1\"/></musicitems>", 0,
          "http://example.com/ten.mp3"},
-        {"<tracks><credits type=\"ct_fading\" position=\"cp_end\" direction=\"cd_topToBottom\"/></tracks>", 12,
-         "CCreditsWizardResult::readXml missing \"background\""},
+        {"<tracks><credits type=\"ct_fading\" position=\"cp_end\" direction=\"cd_topToBottom\"/></tracks>", 7,
+         "CCreditsWizardResult: no backgroundtype was set for credits page"},
         {"<tracks><credits type=\"ct_fading\" position=\"cp_end\" background=\"bt_image\" direction=\"cd_topToBottom\">"
          "<documents/></credits></tracks>",
-         12, "CCreditsWizardResult::readXml missing \"imageuri\""},
+         7, "CCreditsWizardResult: no imageuri was set for imagetype"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

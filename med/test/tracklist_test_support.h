@@ -96,7 +96,12 @@ public:
 inline vesk::P<CCreditsWizardResult> creditsPages(int position, int background) {
     auto pages = vesk::create<CCreditsWizardResult>();
     pages->setPosition(position);
-    pages->setBackgroundType(background);
+    switch (background) {
+        case 0: pages->setImageBackground(wxFileName()); break;
+        case 1: pages->setColourBackground(*wxBLACK); break;
+        case 2: pages->setGradientBackground(*wxBLACK, wxFileName()); break;
+        default: pages->setTransparentBackground(); break;
+    }
     return pages;
 }
 

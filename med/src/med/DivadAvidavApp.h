@@ -148,6 +148,8 @@ public:
     const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
     const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }
     int32_t getAspectMode() const { return m_aspectMode; }
+    // The project's aspect ratio as a number: 4/3 for aspect mode 2, else 16/9.
+    double getAspectRatioValue() const { return m_aspectMode == 2 ? 4.0 / 3.0 : 16.0 / 9.0; }
     int32_t getTvNorm() const { return m_tvNorm; }
     // 1 PAL, 2 NTSC.
     int32_t getVideoNorm() const { return m_tvNorm; }

@@ -13,6 +13,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/Resources.h"
+#include "med/CreditsWizardResult.h"
 #include "med/ExtraParams.h"
 #include "med/KenBurnsParams.h"
 #include "med/PluginItem.h"
@@ -32,52 +33,6 @@ public:
 
 private:
     double m_x, m_y, m_w, m_h;
-};
-
-// A credits page: how it moves, where it stands, its background and its page texts.
-class CCreditsWizardResult : public vesk::CObject {
-public:
-    CCreditsWizardResult() = default;
-    CCreditsWizardResult(const CCreditsWizardResult& other);
-
-    // 0 scrolling, 1 fading.
-    int getType() const { return m_type; }
-    void setType(int type) { m_type = type; }
-    // 0 bottom to top, 1 top to bottom.
-    int getDirection() const { return m_direction; }
-    void setDirection(int direction) { m_direction = direction; }
-    // 0 beginning, 1 end, 2 a time stamp.
-    int getPosition() const { return m_position; }
-    void setPosition(int position) { m_position = position; }
-    // 0 image, 1 single colour, 2 gradient, 3 transparent.
-    int getBackgroundType() const { return m_background; }
-    void setBackgroundType(int type) { m_background = type; }
-    static wxString backgroundTypeName(int type);
-    wxColour getColor() const { return m_colour; }
-    void setColor(const wxColour& colour) { m_colour = colour; }
-    wxFileName getImageUri() const { return m_image; }
-    void setImageUri(const wxFileName& image) { m_image = image; }
-    bool getFadeInOut() const { return m_fadeInOut; }
-    void setFadeInOut(bool on) { m_fadeInOut = on; }
-    double getDuration() const { return m_duration; }
-    void setDuration(double duration) { m_duration = duration; }
-    int getDocumentCount() const { return int(m_documents.size()); }
-    vesk::P<graphics::CGraphicDocument> getDocument(int index) const { return m_documents.at(size_t(index)); }
-    void addDocument(const vesk::P<graphics::CGraphicDocument>& document) { m_documents.push_back(document); }
-
-    // Attributes and the "documents" child onto the element; the pages carry their resources.
-    void writeXml(wxXmlNode* element) const;
-    // Raises med::CError (project XML) when "type", "position", "background", "direction",
-    // "documents" or, for an image background, "imageuri" is missing.
-    void readXml(const wxXmlNode* element);
-
-private:
-    int m_type = 0, m_direction = 0, m_position = 0, m_background = 1;
-    wxColour m_colour = *wxBLACK;
-    wxFileName m_image;
-    bool m_fadeInOut = true;
-    double m_duration = 3;
-    std::vector<vesk::P<graphics::CGraphicDocument>> m_documents;
 };
 
 // A music file placed on the time line.

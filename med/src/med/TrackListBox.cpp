@@ -140,9 +140,9 @@ int CTrackListBox::creditsPosition(CDynamicRowListBoxRowItem* item) {
 }
 int CTrackListBox::creditsBackground(CDynamicRowListBoxRowItem* item) {
     if (auto* credits = dynamic_cast<standin::ICreditsKind*>(item))
-        if (auto pages = credits->getCreditsResult()) return pages->getBackgroundType();
+        if (auto pages = credits->getCreditsResult()) return pages->getBackground();
     if (auto* credits = dynamic_cast<standin::ISubtitleCreditsKind*>(item))
-        if (auto pages = credits->getCreditsResult()) return pages->getBackgroundType();
+        if (auto pages = credits->getCreditsResult()) return pages->getBackground();
     return -1;
 }
 
