@@ -125,11 +125,12 @@ class ProgramTest(unittest.TestCase):
         first = self.start()
         self.window_of(first)
         log = os.path.join(self.temp, "med.log")
-        before = os.path.getmtime(log)
         second = self.start()
         self.assertEqual(second.wait(timeout=10), 0)
         self.assertFalse(os.path.exists(self.hive), "the second start wrote settings")
-        self.assertEqual(os.path.getmtime(log), before)
+        # The first instance goes on logging; a second log manager would start its own report.
+        with open(log) as f:
+            self.assertEqual(f.read().count("Main executable info"), 1)
         self.assertFalse(os.path.exists(os.path.join(self.temp, "med.1.log")))
         self.assertEqual(self.quit(first), 0)
         values = self.settings()
