@@ -149,6 +149,8 @@ public:
 
     void setCaptionText(const wxString& text);
     void setCaptionVisible(bool visible);
+    bool isCaptionVisible() const { return m_captionVisible; }
+    const wxString& getCaptionText() const { return m_captionText; }
     void setInfoText(const wxString& text);
     void setInfoTextColour(const wxColour& colour);
     void setInfoTextPlacement(int placement);

@@ -1,0 +1,333 @@
+// The editor's core on a real window: the selection and the handles it rebuilds, drags begun and
+// ended, changes run through the history under the listener's veto, the channels and the keys.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+#include <vector>
+
+#include "drag_test_support.h"
+#include "graphics/AnimationImage.h"
+#include "graphics/components/DragControllers.h"
+#include "graphics/components/Editor.h"
+#include "graphics_test_support.h"
+#include "pump_support.h"
+
+using namespace graphics;
+using namespace graphics::components;
+using graphics::test::box;
+
+namespace {
+
+const auto* const g_wx =
+    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_test"));
+
+// Every channel writes its name into one log, so the order of the notifications shows.
+class CRecorder : public wxEvtHandler {
+public:
+    void onHistory(CNotifyEvent&) { log.push_back("history"); }
+    void onStructure(CNotifyEvent&) { log.push_back("structure"); }
+    void onSelection(CNotifyEvent&) { log.push_back("selection"); }
+    void onModified(CNotifyEvent&) { log.push_back("modified"); }
+    std::vector<std::string> log;
+};
+
+class CListener : public IEditorListener {
+public:
+    bool canExecute(COperation*, bool undo, bool redo) override {
+        asked.push_back(undo ? "undo" : redo ? "redo" : "execute");
+        return allow;
+    }
+    void onExecuted(COperation*, bool, bool) override { ++executed; }
+    void onSelectionChanged() override { ++selectionChanges; }
+    void onDragStarted() override { ++dragsStarted; }
+    bool allow = true;
+    std::vector<std::string> asked;
+    int executed = 0;
+    int selectionChanges = 0;
+    int dragsStarted = 0;
+};
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc->setContentBox(CRectD(0, 0, 400, 300));
+        doc->addElement(a);
+        doc->addElement(b);
+        frame = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(0, 0), wxSize(500, 500));
+        editor = new CEditor(frame, wxID_ANY, wxDefaultPosition, wxSize(420, 420));
+        editor->setDocument(doc);
+        frame->Show();
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+        editor->updateTransform();
+    }
+    void TearDown() override {
+        editor->setListener(nullptr);
+        frame->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 10, true);
+    }
+    std::vector<CGraphicHandleMoveResize*> handles() {
+        std::vector<CGraphicHandleMoveResize*> list;
+        for (int i = 0; i < 9; ++i) list.push_back(editor->getHandle(i).get());
+        return list;
+    }
+    vesk::P<COperation> moveOf(const vesk::P<CGraphicElement>& e, double dx) {
+        auto op = vesk::create<COperationMove>(doc, "Move");
+        op->addElement(e);
+        op->setOffset(CPointD(dx, 0));
+        return op;
+    }
+
+    vesk::P<CGraphicContainer> doc = vesk::create<CGraphicDocument>();
+    vesk::P<CGraphicElement> a = box(10, 10, 50, 40);
+    vesk::P<CGraphicElement> b = box(100, 100, 60, 30);
+    wxFrame* frame = nullptr;
+    CEditor* editor = nullptr;
+};
+
+TEST_F(Editor, SelectionMarksAgreeAndSetSelectionInAnotherOrderRebuildsNothing) {
+    editor->addToSelection(a, false);
+    editor->addToSelection(b, true);
+    editor->addToSelection(a, true);  // already selected: nothing
+    EXPECT_EQ(editor->getSelectedCount(), 2);
+    EXPECT_TRUE(a->isStyleBit02Set() && b->isStyleBit02Set());
+    const auto before = handles();
+
+    editor->setSelection({b, a}, true);
+    EXPECT_EQ(handles(), before);
+    EXPECT_EQ(editor->getSelected(0), b);
+    EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{b, a}));
+
+    editor->setSelection({b}, true);
+    EXPECT_NE(handles(), before);
+    EXPECT_FALSE(a->isStyleBit02Set());
+
+    editor->clearSelection(true);
+    EXPECT_EQ(editor->getSelectedCount(), 0);
+    for (auto* h : handles()) EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(editor->getRotateHandle(), nullptr);
+    EXPECT_EQ(editor->getHandleContainer()->getCount(), 0);
+}
+
+TEST_F(Editor, HandleSetsFollowTheSelectionsFlagsAndTheRotateFeature) {
+    struct Case {
+        const char* name;
+        int flags;
+        bool rotateFeature;
+        int moveResizeHandles;
+        bool rotate;
+    };
+    const Case cases[] = {
+        {"plain", 0, true, 9, true},
+        {"flag 0x8: corners and centre", 0x8, true, 5, true},
+        {"flag 0x800: corners and centre", 0x800, true, 5, true},
+        {"flag 0x200: no rotation", 0x200, true, 9, false},
+        {"feature 0x80000 off", 0, false, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->setFlags(c.flags);
+        if (c.rotateFeature) editor->addFeatureFlags(0x80000);
+        else editor->removeFeatureFlags(0x80000);
+        editor->clearSelection(false);
+        editor->addToSelection(a, false);
+        editor->addToSelection(b, true);
+        int count = 0;
+        for (auto* h : handles()) count += h != nullptr;
+        EXPECT_EQ(count, c.moveResizeHandles);
+        if (c.moveResizeHandles == 5)
+            for (int i = 0; i <= 4; ++i) EXPECT_NE(editor->getHandle(i), nullptr) << i;
+        EXPECT_EQ(editor->getRotateHandle() != nullptr, c.rotate);
+        EXPECT_EQ(editor->getHandleContainer()->getCount(), count + (c.rotate ? 1 : 0));
+    }
+    // The handles sit on the selection's frame: corner 2 at the bottom right, the centre in the middle.
+    b->setFlags(0);
+    editor->addFeatureFlags(0x80000);
+    editor->clearSelection(false);
+    editor->addToSelection(a, true);
+    EXPECT_NEAR(editor->getHandle(2)->getCenter().x, 60, 1e-9);
+    EXPECT_NEAR(editor->getHandle(2)->getCenter().y, 50, 1e-9);
+    EXPECT_NEAR(editor->getHandle(4)->getCenter().x, 35, 1e-9);
+}
+
+TEST_F(Editor, ASelectedAnimationGetsOnePlayHandleAndNoCentre) {
+    auto player = vesk::create<animation::CGraphicAnimationImage>();
+    player->setAnimation(vesk::create<animation::CGIFAnimation>());
+    player->setPosition(20, 20);
+    player->setSize(100, 100);
+    doc->addElement(player);
+    for (int round = 0; round < 2; ++round) {
+        editor->clearSelection(false);
+        editor->addToSelection(player, true);
+        EXPECT_EQ(editor->getHandle(4), nullptr);
+        EXPECT_NE(editor->getHandle(0), nullptr);
+        EXPECT_EQ(editor->getAnimationHandles().size(), 1u);
+    }
+    // Two selected: the centre is back and no player handle.
+    editor->addToSelection(a, true);
+    EXPECT_NE(editor->getHandle(4), nullptr);
+    EXPECT_TRUE(editor->getAnimationHandles().empty());
+    // An animation element without an animation counts as any element.
+    auto empty = vesk::create<animation::CGraphicAnimationImage>();
+    doc->addElement(empty);
+    editor->clearSelection(false);
+    editor->addToSelection(empty, true);
+    EXPECT_NE(editor->getHandle(4), nullptr);
+    EXPECT_TRUE(editor->getAnimationHandles().empty());
+}
+
+TEST_F(Editor, ASecondDragCancelsTheFirstAndEndingRecordsOneMove) {
+    CListener listener;
+    editor->setListener(&listener);
+    auto keys = vesk::create<graphics::test::CHeldKeys>();
+    editor->addToSelection(a, true);
+    const CMatrixD identity = CMatrixD::identity();
+    auto first = vesk::create<CDragMoveController>(editor->getHandle(4), editor->makeDragInfos(), 35, 30, identity);
+    first->setKeyState(keys);
+    editor->beginDrag(first);
+    EXPECT_EQ(editor->getDragController(), first);
+    EXPECT_TRUE(first->step(135, 30, identity));
+    EXPECT_NEAR(a->getCenter().x, 135, 1e-9);
+
+    auto second = vesk::create<CDragMoveController>(editor->getHandle(4), editor->makeDragInfos(), 35, 30, identity);
+    second->setKeyState(keys);
+    editor->beginDrag(second);
+    EXPECT_NEAR(a->getCenter().x, 35, 1e-9) << "the first drag's element is back";
+    EXPECT_EQ(editor->getHistory()->getCount(), 0);
+    EXPECT_EQ(listener.dragsStarted, 2);
+
+    EXPECT_TRUE(second->step(55, 30, identity));
+    editor->endDrag(false);
+    EXPECT_EQ(editor->getDragController(), nullptr);
+    EXPECT_NEAR(a->getCenter().x, 55, 1e-9);
+    ASSERT_EQ(editor->getHistory()->getCount(), 1);
+    EXPECT_EQ(editor->getHistory()->getUndoOperation()->getName(), "Move");
+    // The handles followed the element.
+    EXPECT_NEAR(editor->getHandle(4)->getCenter().x, 55, 1e-9);
+
+    // A drag that moves nothing records nothing.
+    auto still = vesk::create<CDragMoveController>(editor->getHandle(4), editor->makeDragInfos(), 55, 30, identity);
+    still->setKeyState(keys);
+    editor->beginDrag(still);
+    editor->endDrag(false);
+    EXPECT_EQ(editor->getHistory()->getCount(), 1);
+}
+
+TEST_F(Editor, ARefusedCanExecuteStopsExecuteUndoAndRedo) {
+    CListener listener;
+    editor->setListener(&listener);
+    ASSERT_TRUE(editor->executeOperation(moveOf(a, 10)));
+    EXPECT_NEAR(a->getCenter().x, 45, 1e-9);
+    listener.allow = false;
+    EXPECT_FALSE(editor->executeOperation(moveOf(a, 10)));
+    EXPECT_NEAR(a->getCenter().x, 45, 1e-9);
+    EXPECT_FALSE(editor->undo());
+    EXPECT_NEAR(a->getCenter().x, 45, 1e-9);
+    listener.allow = true;
+    ASSERT_TRUE(editor->undo());
+    EXPECT_NEAR(a->getCenter().x, 35, 1e-9);
+    listener.allow = false;
+    EXPECT_FALSE(editor->redo());
+    EXPECT_NEAR(a->getCenter().x, 35, 1e-9);
+    EXPECT_EQ(listener.asked, (std::vector<std::string>{"execute", "execute", "undo", "undo", "redo"}));
+    EXPECT_EQ(listener.executed, 2);
+}
+
+TEST_F(Editor, ExecuteAndUndoFireTheirChannelsInOrder) {
+    CRecorder recorder;
+    editor->getHistoryChangedHub()->addCallback(&recorder, &CRecorder::onHistory);
+    editor->getStructureChangedHub()->addCallback(&recorder, &CRecorder::onStructure);
+    editor->getSelectionChangedHub()->addCallback(&recorder, &CRecorder::onSelection);
+    editor->getModifiedHub()->addCallback(&recorder, &CRecorder::onModified);
+    CListener listener;
+    editor->setListener(&listener);
+
+    editor->addToSelection(a, true);
+    ASSERT_TRUE(editor->executeOperation(moveOf(a, 5)));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"modified", "history"}));
+    recorder.log.clear();
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"history", "structure", "selection", "modified"}));
+    EXPECT_EQ(editor->getSelectedCount(), 0);
+    EXPECT_EQ(listener.selectionChanges, 1);
+    // A failing operation fires nothing but still reaches onExecuted.
+    recorder.log.clear();
+    EXPECT_FALSE(editor->executeOperation(vesk::create<COperationMove>(doc, "Move")));
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(listener.executed, 3);
+    // A new document empties the history and tells about it.
+    editor->setDocument(vesk::create<CGraphicDocument>());
+    EXPECT_EQ(editor->getHistory()->getCount(), 0);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"history", "selection"}));
+}
+
+TEST_F(Editor, AcceleratorsAndLabels) {
+    auto hasF5 = [&] {
+        std::vector<AcceleratorEntry> entries;
+        editor->addAccelerators(entries);
+        for (const auto& e : entries)
+            if (e.key == WXK_F5) return e.commandId == CEditor::kZoomElement;
+        return false;
+    };
+    EXPECT_TRUE(hasF5());
+    auto ruler = vesk::create<CRulerParam>();
+    ruler->mode = 1;
+    editor->setRulerParam(ruler);
+    EXPECT_FALSE(hasF5());
+
+    std::vector<AcceleratorEntry> entries;
+    editor->addAccelerators(entries);
+    int ctrlZ = 0;
+    for (const auto& e : entries) ctrlZ += e.modifiers == wxMOD_CONTROL && e.key == 'Z' && e.commandId == CEditor::kUndo;
+    EXPECT_EQ(ctrlZ, 1);
+
+    EXPECT_EQ(editor->getCommandLabel(CEditor::kUndo, "Ctrl+Z"), "Undo\tCtrl+Z");
+    EXPECT_EQ(editor->getCommandLabel(CEditor::kMirrorX, ""), "Flip vertical");
+    EXPECT_EQ(editor->getCommandLabel(CView::kZoomIn, ""), "Zoom In");
+}
+
+TEST_F(Editor, UndoFromAKeyChangesNothingWhileReadOnly) {
+    ASSERT_TRUE(editor->executeOperation(moveOf(a, 10)));
+    editor->setReadOnly(true);
+    wxCommandEvent command(wxEVT_MENU, CEditor::kUndo);
+    editor->GetEventHandler()->ProcessEvent(command);
+    EXPECT_NEAR(a->getCenter().x, 45, 1e-9);
+    editor->setReadOnly(false);
+    editor->GetEventHandler()->ProcessEvent(command);
+    EXPECT_NEAR(a->getCenter().x, 35, 1e-9);
+}
+
+TEST_F(Editor, GroupsBackgroundAndComposite) {
+    auto c = box(200, 10, 20, 20);
+    doc->addElement(c);
+    a->addGroup(3);
+    b->addGroup(3);
+    b->addGroup(7);
+    editor->addToSelectionWithGroup(a, true);
+    EXPECT_EQ(editor->getSelectedCount(), 2);
+    EXPECT_EQ(editor->getSelectionGroups(true), std::vector<int>{3});
+    EXPECT_EQ(editor->getSelectionGroups(false), (std::vector<int>{3, 7}));
+    editor->addToSelection(c, true);
+    EXPECT_TRUE(editor->getSelectionGroups(true).empty());
+
+    c->addTag("background");
+    auto named = box(0, 0, 5, 5);
+    named->addTag("slot");
+    doc->addElement(named);
+    auto op = vesk::create<COperationDeleteElement>(doc, "Delete");
+    editor->collectBackgroundElements(op.get());
+    ASSERT_EQ(op->getElementCount(), 1);
+    EXPECT_EQ(op->getElement(0), c);
+
+    // Layers below the page join the composite, the selected elements can stay out.
+    auto below = vesk::create<CGraphicDocument>();
+    below->addElement(box(0, 0, 400, 300));
+    editor->addDocumentLayer(-1, below, nullptr, false);
+    auto above = vesk::create<CGraphicDocument>();
+    above->addElement(box(0, 0, 1, 1));
+    editor->addDocumentLayer(0, above, nullptr, false);
+    EXPECT_EQ(editor->makeCompositeDocument(false)->getCount(), 1 + doc->getCount());
+    EXPECT_EQ(editor->makeCompositeDocument(true)->getCount(), 1 + doc->getCount() - 3);
+}
+
+}  // namespace
