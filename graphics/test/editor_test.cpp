@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,111 @@ TEST_F(Editor, GroupsBackgroundAndComposite) {
     editor->addDocumentLayer(0, above, nullptr, false);
     EXPECT_EQ(editor->makeCompositeDocument(false)->getCount(), 1 + doc->getCount());
     EXPECT_EQ(editor->makeCompositeDocument(true)->getCount(), 1 + doc->getCount() - 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, RotateMirrorAndReorderCommands) {
+    struct Case {
+        const char* what;
+        double startRotation;
+        int command;
+        double turn;  // the rotation the element ends with, less the start
+    };
+    const Case cases[] = {
+        {"rotate right at 30 degrees", 30, CEditor::kRotateRight, 60},
+        {"rotate left at 30 degrees", 30, CEditor::kRotateLeft, -120},
+        {"rotate right at 0", 0, CEditor::kRotateRight, 90},
+        {"rotate left at 0", 0, CEditor::kRotateLeft, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->setRotation(c.startRotation);
+        editor->clearSelection(false);
+        editor->addToSelection(a, true);
+        const CPointD centre = a->getCenter();
+        ASSERT_TRUE(editor->isCommandEnabled(c.command));
+        wxCommandEvent command(wxEVT_MENU, c.command);
+        editor->GetEventHandler()->ProcessEvent(command);
+        // The recorded turn; the element keeps its angle within one revolution.
+        auto* stack = dynamic_cast<COperationStackElement*>(editor->getHistory()->getUndoOperation().get());
+        ASSERT_NE(stack, nullptr);
+        auto* rotate = dynamic_cast<COperationRotate*>(stack->getOperation(0).get());
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_NEAR(rotate->getAngle(), c.turn, 1e-9);
+        EXPECT_NEAR(std::fmod(a->getRotation() - c.startRotation - c.turn + 720, 360), 0, 1e-9);
+        // One element turns about its own centre.
+        EXPECT_NEAR(a->getCenter().x, centre.x, 1e-9);
+        EXPECT_NEAR(a->getCenter().y, centre.y, 1e-9);
+        editor->undo();
+        EXPECT_NEAR(std::fmod(a->getRotation() - c.startRotation + 720, 360), 0, 1e-9);
+    }
+
+    // Two elements flipped horizontally swap sides about the selection's centre; twice restores.
+    a->setRotation(0);
+    editor->setSelection({a, b}, true);
+    const CPointD ca = a->getCenter(), cb = b->getCenter();
+    const bool mirrored = a->getFlag(1);
+    editor->mirrorSelection(true);
+    EXPECT_NEAR(a->getCenter().x, 10 + 160 - ca.x, 1e-9);
+    EXPECT_NEAR(a->getCenter().y, ca.y, 1e-9);
+    EXPECT_NE(a->getFlag(1), mirrored);
+    editor->mirrorSelection(true);
+    EXPECT_NEAR(a->getCenter().x, ca.x, 1e-9);
+    EXPECT_NEAR(b->getCenter().x, cb.x, 1e-9);
+    EXPECT_EQ(a->getFlag(1), mirrored);
+    EXPECT_EQ(editor->getHistory()->getCount(), 2);
+
+    // Style flag 0x400 disables both flips, 0x200 both rotations.
+    b->setFlags(0x400);
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kMirrorX));
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kMirrorY));
+    EXPECT_TRUE(editor->isCommandEnabled(CEditor::kRotateLeft));
+    b->setFlags(0x200);
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kRotateRight));
+
+    // Front and back: the whole page selected has nowhere to go.
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kToFront));
+    editor->setSelection({a}, true);
+    ASSERT_TRUE(editor->isCommandEnabled(CEditor::kToFront));
+    editor->moveSelectionToFront(true);
+    EXPECT_EQ(doc->getElement(1), a);
+}
+
+TEST_F(Editor, ReadOnlyDisablesTheRulesAndNoCommandChangesThePage) {
+    editor->setSelection({a, b}, true);
+    editor->addToSelection(a, true);
+    editor->groupSelection();
+    ASSERT_TRUE(a->hasAnyGroup());
+    editor->setReadOnly(true);
+    for (int id : std::vector<int>{CEditor::kSelectAll, CEditor::kUndo, CEditor::kDelete, CEditor::kToBack,
+                                   CEditor::kRotateLeft, CEditor::kMirrorX, CEditor::kCut, CEditor::kAddImage})
+        EXPECT_FALSE(editor->isCommandEnabled(id)) << id;
+    const CPointD centre = a->getCenter();
+    for (int id : std::vector<int>{CEditor::kDelete, CEditor::kRotateRight, CEditor::kMirrorY, CEditor::kToBack,
+                                   CEditor::kUndo, 5256}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        editor->GetEventHandler()->ProcessEvent(command);
+    }
+    EXPECT_EQ(doc->getCount(), 2);
+    EXPECT_EQ(doc->getElement(0), a);
+    EXPECT_NEAR(a->getRotation(), 0, 1e-9);
+    EXPECT_NEAR(a->getCenter().x, centre.x, 1e-9);
+    EXPECT_TRUE(a->hasAnyGroup());
+
+    editor->setReadOnly(false);
+    wxCommandEvent del(wxEVT_MENU, CEditor::kDelete);
+    editor->GetEventHandler()->ProcessEvent(del);
+    EXPECT_EQ(doc->getCount(), 0);
+    EXPECT_EQ(editor->getSelectedCount(), 0);
+    EXPECT_TRUE(editor->undo());
+    EXPECT_EQ(doc->getCount(), 2);
+    // Undo rolls back to the grouping: ungroup the common group.
+    editor->setSelection({a, b}, true);
+    editor->ungroupSelection();
+    EXPECT_FALSE(a->hasAnyGroup());
 }
 
 }  // namespace

@@ -67,10 +67,7 @@ void CEditor::initEditor() {
     m_history = createOperationHistory();
     m_dragController = nullptr;
 
-    // Accelerators post their commands; while read-only none of them may change the page.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (!m_readOnly) undo(); }, kUndo);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (!m_readOnly) redo(); }, kRedo);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { selectAll(); }, kSelectAll);
+    bindCommands();
     m_initialised = true;
 }
 

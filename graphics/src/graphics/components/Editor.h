@@ -141,6 +141,18 @@ public:
     bool undo();
     bool redo();
 
+    // Commands
+    void deleteSelection();
+    void moveSelectionToFront(bool front);
+    void groupSelection();
+    void ungroupSelection();
+    void rotateSelection(double degrees);
+    void rotateSelectionQuarter(bool left);
+    void mirrorSelection(bool horizontal);
+    void refreshAfterChange(bool updateHandles);
+    // Whether the update-UI rule of the command enables it now; true for commands without a rule.
+    bool isCommandEnabled(int id);
+
     // Overrides of the view
     void removeAllLayers() override;
     void clear() override;
@@ -150,6 +162,7 @@ public:
 
 private:
     void initEditor();
+    void bindCommands();
     void addHandleLayer();
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
 

@@ -1,0 +1,181 @@
+// The editor's commands that rework the selection: delete, reorder, group, rotate and mirror, with
+// the rules that enable them.
+#include <cmath>
+#include <functional>
+
+#include "graphics/AnimationImage.h"
+#include "graphics/WxText.h"
+#include "graphics/components/Editor.h"
+
+namespace graphics::components {
+
+namespace {
+
+// Ids whose commands change the page: a read-only editor ignores them whether a key or a host's
+// menu sends them.
+bool changesPage(int id) {
+    switch (id) {
+    case CEditor::kUndo: case CEditor::kRedo: case CEditor::kDelete: case CEditor::kToFront:
+    case CEditor::kToBack: case CEditor::kRotateLeft: case CEditor::kRotateRight: case CEditor::kMirrorX:
+    case CEditor::kMirrorY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void CEditor::bindCommands() {
+    const std::pair<int, std::function<void()>> commands[] = {
+        {kSelectAll, [this] { selectAll(); }},
+        {kUndo, [this] { undo(); }},
+        {kRedo, [this] { redo(); }},
+        {kDelete, [this] { deleteSelection(); }},
+        {kToFront, [this] { moveSelectionToFront(true); }},
+        {kToBack, [this] { moveSelectionToFront(false); }},
+        {kRotateLeft, [this] { rotateSelectionQuarter(true); }},
+        {kRotateRight, [this] { rotateSelectionQuarter(false); }},
+        {kMirrorX, [this] { mirrorSelection(false); }},
+        {kMirrorY, [this] { mirrorSelection(true); }},
+        {5254, [this] { groupSelection(); }},
+        {5256, [this] { ungroupSelection(); }},
+    };
+    for (const auto& [id, run] : commands)
+        Bind(wxEVT_MENU, [this, id = id, run = run](wxCommandEvent&) {
+            if (m_readOnly && (changesPage(id) || id == 5254 || id == 5256)) return;
+            run();
+        }, id);
+    for (const auto& [id, run] : commands)
+        Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(id)); }, id);
+}
+
+bool CEditor::isCommandEnabled(int id) {
+    const auto doc = getDocument();
+    const bool editable = !m_readOnly;
+    const bool selected = !m_selection.empty();
+    switch (id) {
+    case kSelectAll: return editable && doc && doc->getCount() > 0;
+    case kUndo: return editable && doc && m_history->canUndo();
+    case kRedo: return editable && doc && m_history->canRedo();
+    case kEdit: return editable && m_selection.size() == 1;
+    case kClear: case kDelete: case kCut: case kCopy: case kDuplicate: case kZoomElement: return editable && selected;
+    case kEditBackground: case kAddText: case kAddShape: case kAddTextCircle: case kAddTable: case kAddImage:
+    case kAddAnimation: case kAcquireImage: case kAcquireBackground:
+        return editable && bool(doc);
+    case kClearBackground: return editable && doc && doc->hasElementWithTag("background");
+    case kToFront: case kToBack: return editable && selected && doc && int(m_selection.size()) < doc->getCount();
+    case kRotateLeft: case kRotateRight: return editable && selected && canRotateSelection();
+    case kMirrorX: case kMirrorY: return editable && selected && canMirrorSelection();
+    case kPlay: case kStop: {
+        if (m_selection.size() != 1) return false;
+        auto* player = vesk::dynamicCast<animation::IAnimationElement>(m_selection.front().get());
+        if (!player || !player->hasAnimation()) return false;
+        return player->isAnimationPlaying() == (id == kStop);
+    }
+    default: return true;
+    }
+}
+
+void CEditor::refreshAfterChange(bool updateHandles) {
+    if (updateHandles) updateHandlePositions();
+    Refresh(false);
+}
+
+void CEditor::deleteSelection() {
+    auto op = vesk::create<COperationDeleteElement>(getDocument(),
+                                                    localizeWx("graphics.CEditor.DelteElement", "Delete Element"));
+    addSelectionToOperation(op.get());
+    if (!executeOperation(op)) return;
+    clearSelection(true);
+    notifyStructureChanged();
+}
+
+void CEditor::moveSelectionToFront(bool front) {
+    const wxString name = front ? localizeWx("graphics.CEditor.ChangeZOrderSelectionFront", "Selection to front")
+                                : localizeWx("graphics.CEditor.ChangeZOrderSelectionBack", "Selection to back");
+    auto op = vesk::create<COperationFrontBack>(getDocument(), name, front);
+    addSelectionToOperation(op.get());
+    if (!executeOperation(op)) return;
+    Refresh(false);
+    notifyStructureChanged();
+}
+
+void CEditor::groupSelection() {
+    auto op = vesk::create<COperationGroupElements>(getDocument(),
+                                                    localizeWx("graphics.CEditor.GroupElements", "Group Elements"));
+    addSelectionToOperation(op.get());
+    if (!executeOperation(op)) return;
+    Refresh(false);
+    notifyStructureChanged();
+}
+
+void CEditor::ungroupSelection() {
+    auto op = vesk::create<COperationUngroupElements>(
+        getDocument(), localizeWx("graphics.CEditor.UngroupElements", "Ungroup Elements"));
+    addSelectionToOperation(op.get());
+    for (int id : getSelectionGroups(true)) op->addGroupId(id);
+    if (!executeOperation(op)) return;
+    Refresh(false);
+    notifyStructureChanged();
+}
+
+void CEditor::rotateSelection(double degrees) {
+    if (m_selection.empty()) return;
+    auto stack = vesk::create<COperationStackElement>(getDocument(), localizeWx("graphics.CEditor.Rotate", "Rotate"));
+    addSelectionToOperation(stack.get());
+    const CPointD c = getSelectionRect().getCenter();
+    // Row vectors: the left factor applies first.
+    const CMatrixD m = CMatrixD::product(
+        CMatrixD::product(CMatrixD::translation(-c.x, -c.y), CMatrixD::rotation(degrees * CGraphicBase::kDegToRad)),
+        CMatrixD::translation(c.x, c.y));
+    stack->add(vesk::create<COperationRotate>(getDocument(), wxString(), degrees), true);
+    for (const auto& e : m_selection) {
+        const CPointD p = e->getCenter();
+        const CPointD q = CMatrixD::transformPoint(m, p);
+        auto move = vesk::create<COperationMove>(getDocument(), wxString());
+        move->addElement(e);
+        move->setOffset(CPointD(q.x - p.x, q.y - p.y));
+        stack->add(move, false);
+    }
+    if (!executeOperation(stack)) return;
+    Refresh(false);
+    notifyModified();
+    updateHandlePositions();
+}
+
+void CEditor::rotateSelectionQuarter(bool left) {
+    const double d = left ? -90 : 90;
+    const double a = makeDragInfos()->getCommonRotation();
+    rotateSelection(a > 0 ? std::trunc(a / 90) * 90 - a + d : d);
+}
+
+void CEditor::mirrorSelection(bool horizontal) {
+    if (m_selection.empty()) return;
+    const wxString name = horizontal ? localizeWx("graphics.CEditor.MirrorY", "Flip horizontal")
+                                     : localizeWx("graphics.CEditor.MirrorX", "Flip vertical");
+    const int flag = horizontal ? 1 : 0;
+    const CPointD c = getSelectionRect().getCenter();
+    const CMatrixD m = CMatrixD::product(
+        CMatrixD::product(CMatrixD::translation(-c.x, -c.y),
+                          horizontal ? CMatrixD::scaling(-1, 1) : CMatrixD::scaling(1, -1)),
+        CMatrixD::translation(c.x, c.y));
+    auto stack = vesk::create<COperationStackElement>(getDocument(), name);
+    addSelectionToOperation(stack.get());
+    for (const auto& e : m_selection) {
+        const CPointD p = e->getCenter();
+        const CPointD q = CMatrixD::transformPoint(m, p);
+        auto move = vesk::create<COperationMove>(getDocument(), wxString());
+        move->addElement(e);
+        move->setOffset(CPointD(q.x - p.x, q.y - p.y));
+        stack->add(move, false);
+        auto mirror = vesk::create<COperationMirror>(getDocument(), wxString());
+        mirror->addElement(e);
+        mirror->setMirror(flag, e->getFlag(flag) ? 0 : 1);
+        stack->add(mirror, false);
+    }
+    if (!executeOperation(stack)) return;
+    Refresh(false);
+}
+
+}  // namespace graphics::components
