@@ -9,6 +9,8 @@
 
 #include "drag_test_support.h"
 #include "graphics/AnimationImage.h"
+#include "graphics/Clipboard.h"
+#include <wx/clipbrd.h>
 #include "graphics/components/DragControllers.h"
 #include "graphics/components/Editor.h"
 #include "graphics_test_support.h"
@@ -434,6 +436,50 @@ TEST_F(Editor, ReadOnlyDisablesTheRulesAndNoCommandChangesThePage) {
     editor->setSelection({a, b}, true);
     editor->ungroupSelection();
     EXPECT_FALSE(a->hasAnyGroup());
+}
+
+}  // namespace
+
+namespace {
+
+class CRefuseDeletes : public IEditorListener {
+public:
+    bool canExecute(COperation* operation, bool, bool) override {
+        return operation->getType() != COperation::kDeleteElement;
+    }
+};
+
+TEST_F(Editor, DuplicatesLandTenAwayAndCutFillsTheClipboardEvenWhenRefused) {
+    editor->setSelection({a}, true);
+    editor->duplicateSelection();
+    ASSERT_EQ(doc->getCount(), 3);
+    const auto first = doc->getElement(2);
+    EXPECT_NE(first, a);
+    EXPECT_NEAR(first->getCenter().x, a->getCenter().x + 10, 1e-9);
+    EXPECT_NEAR(first->getCenter().y, a->getCenter().y + 10, 1e-9);
+    EXPECT_EQ(editor->getSelection(), std::vector<vesk::P<CGraphicElement>>{first});
+    EXPECT_FALSE(a->isStyleBit02Set());
+    // Duplicating the original again steps past the first copy.
+    editor->setSelection({a}, true);
+    editor->duplicateSelection();
+    ASSERT_EQ(doc->getCount(), 4);
+    EXPECT_NEAR(doc->getElement(3)->getCenter().x, a->getCenter().x + 20, 1e-9);
+    EXPECT_EQ(editor->getHistory()->getCount(), 2);
+
+    CRefuseDeletes refuse;
+    editor->setListener(&refuse);
+    wxTheClipboard->Clear();
+    editor->setSelection({b}, true);
+    editor->cutSelection();
+    EXPECT_EQ(doc->getCount(), 4);
+    auto pasted = CClipboard::getInstance()->pasteDocument();
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->getCount(), 1);
+    EXPECT_NEAR(pasted->getElement(0)->getCenter().x, b->getCenter().x, 1e-9);
+    editor->setListener(nullptr);
+    editor->cutSelection();
+    EXPECT_EQ(doc->getCount(), 3);
+    EXPECT_EQ(editor->getSelectedCount(), 0);
 }
 
 }  // namespace

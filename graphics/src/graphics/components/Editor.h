@@ -143,6 +143,11 @@ public:
 
     // Commands
     void deleteSelection();
+    void copySelection();
+    // The selection reaches the clipboard even when the listener refuses the deletion.
+    void cutSelection();
+    void duplicateSelection();
+    CPointD findFreePosition(const CPointD& start, double step);
     void moveSelectionToFront(bool front);
     void groupSelection();
     void ungroupSelection();

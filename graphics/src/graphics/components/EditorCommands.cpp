@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "graphics/AnimationImage.h"
+#include "graphics/Clipboard.h"
 #include "graphics/WxText.h"
 #include "graphics/components/Editor.h"
 
@@ -17,7 +18,7 @@ bool changesPage(int id) {
     switch (id) {
     case CEditor::kUndo: case CEditor::kRedo: case CEditor::kDelete: case CEditor::kToFront:
     case CEditor::kToBack: case CEditor::kRotateLeft: case CEditor::kRotateRight: case CEditor::kMirrorX:
-    case CEditor::kMirrorY:
+    case CEditor::kMirrorY: case CEditor::kCut: case CEditor::kDuplicate:
         return true;
     default:
         return false;
@@ -32,6 +33,9 @@ void CEditor::bindCommands() {
         {kUndo, [this] { undo(); }},
         {kRedo, [this] { redo(); }},
         {kDelete, [this] { deleteSelection(); }},
+        {kCut, [this] { cutSelection(); }},
+        {kCopy, [this] { copySelection(); }},
+        {kDuplicate, [this] { duplicateSelection(); }},
         {kToFront, [this] { moveSelectionToFront(true); }},
         {kToBack, [this] { moveSelectionToFront(false); }},
         {kRotateLeft, [this] { rotateSelectionQuarter(true); }},
@@ -89,6 +93,61 @@ void CEditor::deleteSelection() {
     if (!executeOperation(op)) return;
     clearSelection(true);
     notifyStructureChanged();
+}
+
+CPointD CEditor::findFreePosition(const CPointD& start, double step) {
+    CPointD p = start;
+    const auto doc = getDocument();
+    if (!doc) return p;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (int i = 0; i < doc->getCount() && !taken; ++i) {
+            const CPointD c = doc->getElement(i)->getCenter();
+            taken = std::fabs(c.x - p.x) < 0.001 && std::fabs(c.y - p.y) < 0.001;
+        }
+        if (taken) p = CPointD(p.x + step, p.y + step);
+    }
+    return p;
+}
+
+void CEditor::copySelection() {
+    auto copy = vesk::create<CGraphicDocument>();
+    for (const auto& e : m_selection) copy->addElement(e);
+    if (const auto clipboard = CClipboard::getInstance()) clipboard->copyDocument(*copy);
+}
+
+void CEditor::cutSelection() {
+    copySelection();
+    auto op =
+        vesk::create<COperationDeleteElement>(getDocument(), localizeWx("graphics.CEditor.CutElement", "Cut Element"));
+    addSelectionToOperation(op.get());
+    if (!executeOperation(op)) return;
+    clearSelection(true);
+    notifyStructureChanged();
+}
+
+void CEditor::duplicateSelection() {
+    const auto doc = getDocument();
+    if (!doc || m_selection.empty()) return;
+    auto op = vesk::create<COperationNewElement>(doc, localizeWx("graphics.CEditor.Duplicate", "Duplicate"));
+    // Through the clipboard format: the copies share nothing with the originals, resources included.
+    auto selected = vesk::create<CGraphicDocument>();
+    for (const auto& e : m_selection) selected->addElement(e);
+    CDataObjectGraphicDocument data;
+    writeGraphicDocumentData(data, *selected);
+    auto copies = vesk::create<CGraphicDocument>();
+    if (!readGraphicDocumentData(data, *copies) || copies->isEmpty()) return;
+    const CPointD c = copies->getBoundingBox().getCenter();
+    const CPointD target = findFreePosition(CPointD(c.x + 10, c.y + 10), 10);
+    copies->transform(CMatrixD::translation(target.x - c.x, target.y - c.y));
+    for (int i = 0; i < copies->getCount(); ++i) op->addElement(copies->getElement(i));
+    if (!executeOperation(op)) return;
+    clearSelection(false);
+    for (int i = 0; i < op->getElementCount(); ++i) addToSelection(op->getElement(i), false);
+    updateSelectionHandles();
+    notifyStructureChanged();
+    notifySelectionChanged();
+    Refresh(false);
 }
 
 void CEditor::moveSelectionToFront(bool front) {
