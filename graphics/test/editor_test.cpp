@@ -9,6 +9,8 @@
 
 #include "drag_test_support.h"
 #include "graphics/AnimationImage.h"
+#include "graphics/ImageElement.h"
+#include "graphics/TextElement.h"
 #include "graphics/Clipboard.h"
 #include <wx/clipbrd.h>
 #include "graphics/components/DragControllers.h"
@@ -480,6 +482,55 @@ TEST_F(Editor, DuplicatesLandTenAwayAndCutFillsTheClipboardEvenWhenRefused) {
     editor->cutSelection();
     EXPECT_EQ(doc->getCount(), 3);
     EXPECT_EQ(editor->getSelectedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, PastingABitmapAndATextIsOneStepAndAPageOutsideIsCentredFreely) {
+    {
+        wxClipboardLocker lock;
+        ASSERT_FALSE(!lock);
+        auto* both = new wxDataObjectComposite();
+        both->Add(new wxBitmapDataObject(wxBitmap(wxImage(40, 20))), true);
+        both->Add(new wxTextDataObject("pasted words"));
+        wxTheClipboard->SetData(both);
+    }
+    ASSERT_TRUE(CClipboard::getInstance()->canPasteBitmap());
+    editor->pasteFromClipboard();
+    ASSERT_EQ(doc->getCount(), 4);
+    EXPECT_EQ(editor->getHistory()->getCount(), 1);
+    EXPECT_EQ(editor->getSelectedCount(), 2);
+    auto* image = dynamic_cast<CGraphicImage*>(doc->getElement(2).get());
+    auto* text = dynamic_cast<CGraphicText*>(doc->getElement(3).get());
+    ASSERT_TRUE(image && text);
+    // 0.3 of the 400 x 300 content box, shrunk to the bitmap's 2:1.
+    EXPECT_NEAR(image->getSize().x, 120, 1e-9);
+    EXPECT_NEAR(image->getSize().y, 60, 1e-9);
+    EXPECT_NEAR(image->getCenter().x, 35, 1e-9);
+    EXPECT_NEAR(text->getCenter().x, 35, 1e-9);
+    EXPECT_EQ(text->getPlainText().Trim(), "pasted words");
+    editor->undo();
+    EXPECT_EQ(doc->getCount(), 2);
+
+    // A page whose centre lies outside the content box lands at the free point from (35, 35).
+    auto outside = vesk::create<CGraphicDocument>();
+    outside->addElement(box(500, 500, 20, 20));
+    CClipboard::getInstance()->copyDocument(*outside);
+    editor->pasteFromClipboard();
+    editor->pasteFromClipboard();
+    ASSERT_EQ(doc->getCount(), 4);
+    EXPECT_NEAR(doc->getElement(2)->getCenter().x, 35, 1e-9);
+    EXPECT_NEAR(doc->getElement(3)->getCenter().x, 45, 1e-9);
+    EXPECT_NEAR(doc->getElement(3)->getCenter().y, 45, 1e-9);
+    // One inside stays where it was.
+    auto inside = vesk::create<CGraphicDocument>();
+    inside->addElement(box(300, 200, 20, 20));
+    CClipboard::getInstance()->copyDocument(*inside);
+    editor->pasteFromClipboard();
+    EXPECT_NEAR(doc->getElement(4)->getCenter().x, 310, 1e-9);
+    wxTheClipboard->Clear();
 }
 
 }  // namespace

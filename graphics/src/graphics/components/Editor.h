@@ -147,6 +147,8 @@ public:
     // The selection reaches the clipboard even when the listener refuses the deletion.
     void cutSelection();
     void duplicateSelection();
+    // A pasted document, else a bitmap and a text, in one step; what was pasted is selected.
+    void pasteFromClipboard();
     CPointD findFreePosition(const CPointD& start, double step);
     void moveSelectionToFront(bool front);
     void groupSelection();

@@ -5,6 +5,8 @@
 
 #include "graphics/AnimationImage.h"
 #include "graphics/Clipboard.h"
+#include "graphics/ImageElement.h"
+#include "graphics/TextElement.h"
 #include "graphics/WxText.h"
 #include "graphics/components/Editor.h"
 
@@ -18,7 +20,7 @@ bool changesPage(int id) {
     switch (id) {
     case CEditor::kUndo: case CEditor::kRedo: case CEditor::kDelete: case CEditor::kToFront:
     case CEditor::kToBack: case CEditor::kRotateLeft: case CEditor::kRotateRight: case CEditor::kMirrorX:
-    case CEditor::kMirrorY: case CEditor::kCut: case CEditor::kDuplicate:
+    case CEditor::kMirrorY: case CEditor::kCut: case CEditor::kDuplicate: case CEditor::kPaste:
         return true;
     default:
         return false;
@@ -36,6 +38,7 @@ void CEditor::bindCommands() {
         {kCut, [this] { cutSelection(); }},
         {kCopy, [this] { copySelection(); }},
         {kDuplicate, [this] { duplicateSelection(); }},
+        {kPaste, [this] { pasteFromClipboard(); }},
         {kToFront, [this] { moveSelectionToFront(true); }},
         {kToBack, [this] { moveSelectionToFront(false); }},
         {kRotateLeft, [this] { rotateSelectionQuarter(true); }},
@@ -142,6 +145,60 @@ void CEditor::duplicateSelection() {
     copies->transform(CMatrixD::translation(target.x - c.x, target.y - c.y));
     for (int i = 0; i < copies->getCount(); ++i) op->addElement(copies->getElement(i));
     if (!executeOperation(op)) return;
+    clearSelection(false);
+    for (int i = 0; i < op->getElementCount(); ++i) addToSelection(op->getElement(i), false);
+    updateSelectionHandles();
+    notifyStructureChanged();
+    notifySelectionChanged();
+    Refresh(false);
+}
+
+void CEditor::pasteFromClipboard() {
+    const auto doc = getDocument();
+    const auto clipboard = CClipboard::getInstance();
+    if (!doc || !clipboard) return;
+    const bool hasDocument = clipboard->canPasteDocument();
+    const bool hasBitmap = clipboard->canPasteBitmap();
+    const bool hasText = clipboard->canPasteText();
+    if (!hasDocument && !hasBitmap && !hasText) return;
+    auto op = vesk::create<COperationNewElement>(
+        doc, localizeWx("graphics.CEditor.PasteFromClipboard", "Paste from clipboard"));
+    const CRectD box = doc->getContentBox();
+    vesk::P<CGraphicDocument> pasted = hasDocument ? clipboard->pasteDocument() : nullptr;
+    if (pasted) {
+        const CPointD c = pasted->getBoundingBox().getCenter();
+        // Left and top edges count as inside, right and bottom ones as outside.
+        const bool inside = c.x >= box.x && c.x < box.x + box.width && c.y >= box.y && c.y < box.y + box.height;
+        if (!inside) {
+            const CPointD target = findFreePosition(CPointD(35, 35), 10);
+            pasted->transform(CMatrixD::translation(target.x - c.x, target.y - c.y));
+        }
+        for (int i = 0; i < pasted->getCount(); ++i) op->addElement(pasted->getElement(i));
+    } else {
+        const double w = 0.3 * box.width, h = 0.3 * box.height;
+        if (hasBitmap) {
+            const wxBitmap bitmap = clipboard->pasteBitmap();
+            if (bitmap.IsOk()) {
+                auto image = vesk::create<CGraphicImage>();
+                image->setSize(w, h);
+                const CPointD at = findFreePosition(CPointD(35, 35), 10);
+                image->setCenter(at.x, at.y);
+                image->setBitmap(bitmap);
+                image->fitSizeToBitmap();
+                op->addElement(image);
+            }
+        }
+        if (hasText) {
+            auto text = vesk::create<CGraphicText>();
+            if (m_textFactory) text->setRichTextBufferFactory(m_textFactory);
+            text->setSize(w, h);
+            const CPointD at = findFreePosition(CPointD(35, 35), 10);
+            text->setCenter(at.x, at.y);
+            text->setText(clipboard->pasteText(), false);
+            op->addElement(text);
+        }
+    }
+    if (op->getElementCount() == 0 || !executeOperation(op)) return;
     clearSelection(false);
     for (int i = 0; i < op->getElementCount(); ++i) addToSelection(op->getElement(i), false);
     updateSelectionHandles();
