@@ -2,6 +2,7 @@
 // ended, changes run through the history under the listener's veto, the channels and the keys.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <cmath>
 #include <string>
@@ -168,6 +169,17 @@ TEST_F(Editor, ASelectedAnimationGetsOnePlayHandleAndNoCentre) {
         EXPECT_NE(editor->getHandle(0), nullptr);
         EXPECT_EQ(editor->getAnimationHandles().size(), 1u);
     }
+    // Play and Stop take turns.
+    EXPECT_TRUE(editor->isCommandEnabled(CEditor::kPlay));
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kStop));
+    wxCommandEvent play(wxEVT_MENU, CEditor::kPlay);
+    editor->GetEventHandler()->ProcessEvent(play);
+    EXPECT_TRUE(player->isAnimationPlaying());
+    EXPECT_TRUE(editor->isCommandEnabled(CEditor::kStop));
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kPlay));
+    // Selecting stops every animation of the page.
+    editor->addToSelection(a, true);
+    EXPECT_FALSE(player->isAnimationPlaying());
     // Two selected: the centre is back and no player handle.
     editor->addToSelection(a, true);
     EXPECT_NE(editor->getHandle(4), nullptr);
@@ -531,6 +543,61 @@ TEST_F(Editor, PastingABitmapAndATextIsOneStepAndAPageOutsideIsCentredFreely) {
     editor->pasteFromClipboard();
     EXPECT_NEAR(doc->getElement(4)->getCenter().x, 310, 1e-9);
     wxTheClipboard->Clear();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> idsOf(wxMenu& menu) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < menu.GetMenuItemCount(); ++i) {
+        wxMenuItem* item = menu.FindItemByPosition(i);
+        ids.push_back(item->IsSeparator() ? 0 : item->GetId());
+    }
+    return ids;
+}
+
+TEST_F(Editor, MenuBuildersFollowTheFeatureMask) {
+    wxMenu edit;
+    editor->appendEditMenuItems(&edit);
+    EXPECT_EQ(idsOf(edit), (std::vector<int>{5201, 5202, 0, 5210, 5211, 5212, 5214, 0, 5209, 0, 5200}));
+    EXPECT_EQ(edit.FindItem(5201)->GetItemLabel(), "Undo\tCtrl+Z");
+
+    editor->removeFeatureFlags(0x800 | 0x1000 | 0x2000 | 0x40000 | 0x4000);
+    wxMenu bare;
+    editor->appendEditMenuItems(&bare);
+    EXPECT_EQ(idsOf(bare), (std::vector<int>{5201, 5202, 0, 5200}));
+
+    wxMenu arrange;
+    editor->appendArrangeMenuItems(&arrange);
+    // Animations (0x10000000) and acquiring (0x8000000) are not among the editor's default features.
+    EXPECT_EQ(idsOf(arrange), (std::vector<int>{5203, 0, 5204, 0, 5215, 5216, 0, 5222, 5249, 5223, 5224, 0, 5207, 5208}));
+    editor->addFeatureFlags(0x10000000);
+    wxMenu withPlayer;
+    editor->appendArrangeMenuItems(&withPlayer);
+    EXPECT_EQ(idsOf(withPlayer)[2], 5259);
+
+    struct CInsertListener : IEditorListener {
+        void onInsertMenu(wxMenu* menu) override { sawItems = int(menu->GetMenuItemCount()); }
+        int sawItems = -1;
+    } listener;
+    editor->setListener(&listener);
+    wxMenu plain;
+    editor->removeFeatureFlags(0x10000000);
+    editor->appendInsertMenuItems(&plain);
+    EXPECT_EQ(idsOf(plain), (std::vector<int>{5217, 5219, 5250, 5218, 5221}));
+    editor->addFeatureFlags(0x18000000);
+    wxMenu insert;
+    editor->appendInsertMenuItems(&insert);
+    ASSERT_GE(insert.GetMenuItemCount(), 7u);
+    EXPECT_EQ(idsOf(insert)[0], 5217);
+    EXPECT_NE(insert.FindItemByPosition(6)->GetSubMenu(), nullptr);
+    EXPECT_EQ(listener.sawItems, 7);
+    editor->removeFeatureFlags(1);
+    wxMenu none;
+    editor->appendInsertMenuItems(&none);
+    EXPECT_EQ(none.GetMenuItemCount(), 0u);
 }
 
 }  // namespace

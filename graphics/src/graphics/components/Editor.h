@@ -157,8 +157,15 @@ public:
     void rotateSelectionQuarter(bool left);
     void mirrorSelection(bool horizontal);
     void refreshAfterChange(bool updateHandles);
+    // Starts or stops the one selected animation element.
+    void playSelected(bool play);
     // Whether the update-UI rule of the command enables it now; true for commands without a rule.
     bool isCommandEnabled(int id);
+
+    // Menu builders for the hosts
+    virtual void appendEditMenuItems(wxMenu* menu);
+    virtual void appendInsertMenuItems(wxMenu* menu);
+    virtual void appendArrangeMenuItems(wxMenu* menu);
 
     // Overrides of the view
     void removeAllLayers() override;

@@ -39,6 +39,8 @@ void CEditor::bindCommands() {
         {kCopy, [this] { copySelection(); }},
         {kDuplicate, [this] { duplicateSelection(); }},
         {kPaste, [this] { pasteFromClipboard(); }},
+        {kPlay, [this] { playSelected(true); }},
+        {kStop, [this] { playSelected(false); }},
         {kToFront, [this] { moveSelectionToFront(true); }},
         {kToBack, [this] { moveSelectionToFront(false); }},
         {kRotateLeft, [this] { rotateSelectionQuarter(true); }},
@@ -82,6 +84,15 @@ bool CEditor::isCommandEnabled(int id) {
     }
     default: return true;
     }
+}
+
+void CEditor::playSelected(bool play) {
+    if (m_selection.size() != 1) return;
+    auto* player = vesk::dynamicCast<animation::IAnimationElement>(m_selection.front().get());
+    if (!player || !player->hasAnimation()) return;
+    if (play) player->startAnimation();
+    else player->stopAnimation();
+    Refresh(false);
 }
 
 void CEditor::refreshAfterChange(bool updateHandles) {
