@@ -501,6 +501,8 @@ TEST_F(Editor, DuplicatesLandTenAwayAndCutFillsTheClipboardEvenWhenRefused) {
 namespace {
 
 TEST_F(Editor, PastingABitmapAndATextIsOneStepAndAPageOutsideIsCentredFreely) {
+    // GTK hands bitmaps to the clipboard as PNG.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
     {
         wxClipboardLocker lock;
         ASSERT_FALSE(!lock);
