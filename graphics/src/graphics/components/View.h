@@ -149,6 +149,8 @@ public:
 
     void setCaptionText(const wxString& text);
     void setCaptionVisible(bool visible);
+    bool isCaptionVisible() const { return m_captionVisible; }
+    const wxString& getCaptionText() const { return m_captionText; }
     void setInfoText(const wxString& text);
     void setInfoTextColour(const wxColour& colour);
     void setInfoTextPlacement(int placement);
@@ -182,6 +184,7 @@ public:
     bool hasFeature(uint32_t mask) const { return (m_featureFlags & mask) != 0; }
     void setOverlayPainter(const vesk::P<IPainter>& painter) { m_overlayPainter = painter; }
     void setMenuIconModifier(const vesk::P<IMenuBarIconModifier>& modifier) { m_menuIconModifier = modifier; }
+    vesk::P<IMenuBarIconModifier> getMenuIconModifier() const { return m_menuIconModifier; }
     // Zoom all, Zoom In, Zoom Out; nothing in ruler mode 1. Returns the icon size.
     virtual int appendViewMenuItems(wxMenu* menu);
     virtual void appendViewTools(wxToolBar* toolBar);

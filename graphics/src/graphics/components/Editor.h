@@ -1,0 +1,217 @@
+// The interactive editor of one graphic document: a view with a selection and its handles, drags,
+// guide lines, an undo history with the owner's veto, and notification channels for the owner.
+#pragma once
+
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "graphics/Resources.h"
+#include "graphics/components/DragHandles.h"
+#include "graphics/components/ElementOperations.h"
+#include "graphics/components/EventHub.h"
+#include "graphics/components/Operation.h"
+#include "graphics/components/View.h"
+
+namespace graphics::components {
+
+class IEditorListener {
+public:
+    virtual ~IEditorListener() = default;
+    virtual void onInsertMenu(wxMenu* menu) {}
+    virtual void onContextMenu(wxMenu* menu) {}
+    virtual void onElementInserted(CGraphicElement* element) {}
+    // Asked before an operation is executed, undone or redone; false stops it.
+    virtual bool canExecute(COperation* operation, bool undo, bool redo) { return true; }
+    virtual void onExecuted(COperation* operation, bool undo, bool redo) {}
+    // Setting handled takes the returned operation (null: nothing to do) instead of the editor's dialog.
+    virtual vesk::P<COperation> onEditElement(CGraphicElement* element, bool& handled) {
+        handled = false;
+        return nullptr;
+    }
+    virtual void onSelectionChanged() {}
+    virtual void onDragStarted() {}
+    virtual void onFolderChanged(int index, const wxFileName& folder) {}
+};
+
+class CEditor : public CView, public IEditor {
+public:
+    // Command ids; 5205 is the auto-scroll timer.
+    enum {
+        kSelectAll = 5200, kUndo = 5201, kRedo = 5202, kEdit = 5203, kClear = 5204, kAutoScrollTimer = 5205,
+        kEditBackground = 5207, kClearBackground = 5208, kDelete = 5209, kCut = 5210, kCopy = 5211, kPaste = 5212,
+        kDuplicate = 5214, kToFront = 5215, kToBack = 5216, kAddText = 5217, kAddShape = 5218,
+        kAddTextCircle = 5219, kAddTable = 5221, kRotateLeft = 5222, kMirrorX = 5223, kMirrorY = 5224,
+        kRotateRight = 5249, kAddImage = 5250, kAddAnimation = 5251, kMirrorForSelection = 5252,
+        kZoomElement = 5253, kPlay = 5259, kStop = 5260, kFirstArrangeEntry = 5466, kLastArrangeEntry = 5566,
+        kAcquireImage = 5567, kAcquireBackground = 5568
+    };
+
+    struct AssignMenuEntry {
+        int mode = 0;
+        CRectD area;
+    };
+
+    CEditor();
+    CEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+            vesk::P<vesk::gui::IBaseSkinProvider> scrollBarSkin = nullptr, long style = 0);
+    ~CEditor() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size) override;
+
+    // Configuration
+    void setListener(IEditorListener* listener) { m_listener = listener; }
+    IEditorListener* getListener() const { return m_listener; }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+    void setBoundingRect(const CRectD& rect) {
+        m_boundingRect = rect;
+        m_boundingRectActive = true;
+    }
+    void setTextFactory(const vesk::P<ICreateRichTextBufferFactory>& factory) { m_textFactory = factory; }
+    vesk::P<ICreateRichTextBufferFactory> getTextFactory() const { return m_textFactory; }
+    void setPageControls(const vesk::P<CGraphicControls>& controls) { m_pageControls = controls; }
+    vesk::P<CGraphicControls> getPageControls() const { return m_pageControls; }
+    void setFolder(int index, const wxFileName& folder) { m_folders.at(size_t(index)) = folder; }
+    wxFileName getFolder(int index) const { return m_folders.at(size_t(index)); }
+    vesk::P<COperationHistory> getHistory() const { return m_history; }
+    void clearHistory() { m_history->clear(); }
+    vesk::P<COperation> getRedoOperation() const { return m_history->getRedoOperation(); }
+    vesk::P<CCustomEventHub> getContentChangedHub() const { return m_contentChangedHub; }
+    vesk::P<CCustomEventHub> getModifiedHub() const { return m_modifiedHub; }
+    vesk::P<CCustomEventHub> getHistoryChangedHub() const { return m_historyChangedHub; }
+    vesk::P<CCustomEventHub> getSelectionChangedHub() const { return m_selectionChangedHub; }
+    vesk::P<CCustomEventHub> getStructureChangedHub() const { return m_structureChangedHub; }
+    vesk::P<CCustomEventHub> getElementInsertedHub() const { return m_elementInsertedHub; }
+    vesk::P<CCustomEventHub> getControlActivatedHub() const { return m_controlActivatedHub; }
+    int getPaintMode() const { return m_paintMode; }
+
+    // Selection
+    void addToSelection(const vesk::P<CGraphicElement>& element, bool updateHandles);
+    void addToSelectionWithGroup(const vesk::P<CGraphicElement>& element, bool updateHandles);
+    void clearSelection(bool updateHandles);
+    void selectAll();
+    int getSelectedCount() const { return int(m_selection.size()); }
+    vesk::P<CGraphicElement> getSelected(int index) const { return m_selection.at(size_t(index)); }
+    void addSelectionToOperation(COperationElement* operation);
+    CRectD getSelectionRect() const;
+    bool canMirrorSelection() const;
+    bool canRotateSelection() const;
+    std::vector<int> getSelectionGroups(bool commonOnly) const;
+    void updateSelectionHandles();
+    void updateHandlePositions();
+    void stopAnimations();
+
+    // IEditor
+    int getGuideLineCount() override { return int(m_guideLines.size()); }
+    void addGuideLine(const vesk::P<CGuideLine>& line) override;
+    void removeGuideLine(CGuideLine* line) override;
+    void setSelection(const std::vector<vesk::P<CGraphicElement>>& selection, bool updateHandles) override;
+    std::vector<vesk::P<CGraphicElement>> getSelection() override { return m_selection; }
+    const std::vector<vesk::P<CGuideLine>>& getGuideLines() const { return m_guideLines; }
+
+    // Drags
+    virtual void beginDrag(const vesk::P<CDragController>& controller);
+    void endDrag(bool cancel);
+    vesk::P<CDragController> getDragController() const { return m_dragController; }
+    vesk::P<CDragInfos> makeDragInfos();
+    CRectD getMarginArrowRect(int side);
+
+    // The handles as now built: index 0 to 8, null where none.
+    vesk::P<CGraphicHandleMoveResize> getHandle(int i) const { return m_handles.at(size_t(i)); }
+    vesk::P<CGraphicHandleRotate> getRotateHandle() const { return m_rotateHandle; }
+    const std::vector<vesk::P<CGraphicHandleAnimation>>& getAnimationHandles() const { return m_animationHandles; }
+    vesk::P<CGraphicControls> getHandleContainer() const { return m_handleContainer; }
+
+    // Other
+    void collectBackgroundElements(COperationElement* operation);
+    vesk::P<CGraphicContainer> makeCompositeDocument(bool withoutSelected);
+    void notifyContentChanged();
+    void notifyStructureChanged();
+    void notifyControlActivated(const vesk::P<CGraphicControl>& control, int id);
+    void notifyHistoryChanged();
+    void notifyModified();
+    void notifySelectionChanged();
+    void notifyElementInserted(CGraphicElement* element);
+    bool executeOperation(const vesk::P<COperation>& operation);
+    bool undo();
+    bool redo();
+
+    // Commands
+    void deleteSelection();
+    void copySelection();
+    // The selection reaches the clipboard even when the listener refuses the deletion.
+    void cutSelection();
+    void duplicateSelection();
+    // A pasted document, else a bitmap and a text, in one step; what was pasted is selected.
+    void pasteFromClipboard();
+    CPointD findFreePosition(const CPointD& start, double step);
+    void moveSelectionToFront(bool front);
+    void groupSelection();
+    void ungroupSelection();
+    void rotateSelection(double degrees);
+    void rotateSelectionQuarter(bool left);
+    void mirrorSelection(bool horizontal);
+    void refreshAfterChange(bool updateHandles);
+    // Starts or stops the one selected animation element.
+    void playSelected(bool play);
+    // Whether the update-UI rule of the command enables it now; true for commands without a rule.
+    bool isCommandEnabled(int id);
+
+    // Menu builders for the hosts
+    virtual void appendEditMenuItems(wxMenu* menu);
+    virtual void appendInsertMenuItems(wxMenu* menu);
+    virtual void appendArrangeMenuItems(wxMenu* menu);
+
+    // Overrides of the view
+    void removeAllLayers() override;
+    void clear() override;
+    void setDocument(const vesk::P<CGraphicContainer>& document) override;
+    void addAccelerators(std::vector<AcceleratorEntry>& entries) override;
+    wxString getCommandLabel(int id, const wxString& accelerator) override;
+
+private:
+    void initEditor();
+    void bindCommands();
+    void addHandleLayer();
+    void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
+
+    bool m_readOnly = false;
+    bool m_inClick = false;
+    vesk::P<CDragController> m_dragController;
+    vesk::P<CGraphicControls> m_handleContainer;
+    vesk::P<COperationHistory> m_history;
+    std::array<vesk::P<CGraphicHandleMoveResize>, 9> m_handles;
+    vesk::P<CGraphicHandleRotate> m_rotateHandle;
+    vesk::P<CCustomEventHub> m_contentChangedHub, m_historyChangedHub, m_selectionChangedHub, m_structureChangedHub,
+        m_modifiedHub, m_elementInsertedHub, m_controlActivatedHub;
+    vesk::P<CGraphicControl> m_hoveredControl;
+    vesk::P<CGraphicControls> m_pageControls;
+    CPointD m_contextPoint;
+    std::vector<vesk::P<CGuideLine>> m_guideLines;
+    std::vector<vesk::P<CGraphicElement>> m_selection;
+    std::vector<vesk::P<CGraphicHandleAnimation>> m_animationHandles;
+    std::vector<AssignMenuEntry> m_assignMenuEntries;
+    int m_paintMode = 1;
+    std::array<wxFileName, 2> m_folders;
+    std::unique_ptr<wxBitmap> m_dragBackground;
+    CRectD m_dragViewRect;
+    std::unique_ptr<wxBitmap> m_dragImage;
+    std::unique_ptr<wxTimer> m_autoScrollTimer;
+    bool m_dragPictureValid = false;
+    vesk::P<CGraphicContainer> m_dragDocument;
+    CRectD m_boundingRect;
+    bool m_boundingRectActive = false;
+    IEditorListener* m_listener = nullptr;
+    double m_autoScroll[4] = {0, 0, 0, 0};
+    wxFont m_labelFont;
+    wxColour m_labelColour{128, 128, 128};
+    vesk::P<ICreateRichTextBufferFactory> m_textFactory;
+    bool m_initialised = false;
+};
+
+}  // namespace graphics::components
