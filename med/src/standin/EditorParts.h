@@ -1,5 +1,5 @@
-// The main window's neighbours as far as it drives them, until their issues build them: the modal frame
-// base, the slideshow track list, the editing canvas, the preview panel, the new-project wizard and
+// The main window's neighbours as far as it drives them, until their issues build them:
+// the slideshow track list, the editing canvas, the preview panel, the new-project wizard and
 // the audio recorder. Each keeps the state the window sets and reads.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <wx/thread.h>
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/components/ModalFrame.h"
 #include "med/ProjectParts.h"
 #include "med/SlideDuration.h"
 #include "med/TracklistWriter.h"
@@ -24,22 +25,6 @@
 #include "med/NewProjectWizardResult.h"
 #include "vesk/win32/MainThreadRunner.h"
 
-namespace graphics::components {
-
-// A frame that can also run modally; the editor window is shown modelessly.
-class CModalFrame : public wxFrame {
-public:
-    static constexpr int kAffirmativeId = 5100;
-    static constexpr int kEscapeId = 5101;
-    CModalFrame() = default;
-    virtual int runModal() { return kEscapeId; }
-    virtual void endModal(int code) { m_code = code; }
-
-protected:
-    int m_code = 0;
-};
-
-}  // namespace graphics::components
 
 namespace med {
 
