@@ -10,10 +10,14 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "../../vesk/test/wx_test_support.h"
+#include "authed/data/Elements.h"
+#include "graphics/SkinButton.h"
 #include "graphics/ZipResources.h"
 
 namespace authed::test {
@@ -49,6 +53,27 @@ inline wxString printNode(wxXmlNode* node) {
     wxString text = out.GetString();
     const int start = text.Find("?>");
     return start == wxNOT_FOUND ? text : text.Mid(size_t(start) + 2).Trim(false).Trim();
+}
+
+// Runs the tests with the skin and menu element kinds, HOME and the cache in a fresh temporary folder
+// (root), removed afterwards.
+inline int runInTemporaryHome(int argc, char** argv, const char* name, std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) return 2;
+    root = pattern;
+    fs::create_directories(root / "home");
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "home/.cache").c_str(), 1);
+    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
+    wxInitAllImageHandlers();
+    graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
+    graphics::registerElementFactory(vesk::create<authed::data::CGraphicElementFactory>());
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return result;
 }
 
 }  // namespace authed::test

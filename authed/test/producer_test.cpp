@@ -265,20 +265,4 @@ TEST(Producer, NoMainPageAndButtonsWithoutPixels) {
     EXPECT_EQ(painted.height, 0);
 }
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char name[] = "/tmp/authed_producer.XXXXXX";
-    if (!mkdtemp(name)) return 2;
-    g_root = name;
-    fs::create_directories(g_root / "home");
-    setenv("HOME", (g_root / "home").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_root / "home/.cache").c_str(), 1);
-    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("authed_producer_test"));
-    wxInitAllImageHandlers();
-    graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
-    graphics::registerElementFactory(vesk::create<CGraphicElementFactory>());
-    const int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-    return result;
-}
+int main(int argc, char** argv) { return authed::test::runInTemporaryHome(argc, argv, "authed_producer_test", g_root); }

@@ -317,20 +317,4 @@ TEST(PageBuilder, RandomMoviesRunThroughEveryMovie) {
     EXPECT_EQ(bare->getDocument()->getCount(), 0);
 }
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char name[] = "/tmp/authed_theme.XXXXXX";
-    if (!mkdtemp(name)) return 2;
-    g_root = name;
-    fs::create_directories(g_root / "home");
-    setenv("HOME", (g_root / "home").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_root / "home/.cache").c_str(), 1);
-    ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("authed_theme_test"));
-    wxInitAllImageHandlers();
-    graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
-    graphics::registerElementFactory(vesk::create<CGraphicElementFactory>());
-    const int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-    return result;
-}
+int main(int argc, char** argv) { return authed::test::runInTemporaryHome(argc, argv, "authed_theme_test", g_root); }

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -745,13 +746,18 @@ void paintMirror(cairo_t* cr, const DocElement& e, double sx, double sy, double 
     cairo_surface_destroy(picture);
 }
 
+// The layer's content rectangle within (X, Y, W, H): fixed margins plus their shares of what is left.
+std::array<double, 4> contentOf(const SkinLayer& layer, double X, double Y, double W, double H) {
+    const double freeW = W - layer.marginLeft - layer.marginRight, freeH = H - layer.marginTop - layer.marginBottom;
+    const double left = layer.marginLeft + freeW * layer.factorLeft, top = layer.marginTop + freeH * layer.factorTop;
+    const double right = layer.marginRight + freeW * layer.factorRight;
+    const double bottom = layer.marginBottom + freeH * layer.factorBottom;
+    return {X + left, Y + top, W - left - right, H - top - bottom};
+}
+
 // A picture layer of a skin into the composition's rectangle (its pixels).
 void paintSkinPicture(cairo_t* cr, const SkinLayer& layer, const Picture& picture, double X, double Y, double W, double H) {
-    const double cl = layer.marginLeft + (W - layer.marginLeft - layer.marginRight) * layer.factorLeft;
-    const double ct = layer.marginTop + (H - layer.marginTop - layer.marginBottom) * layer.factorTop;
-    const double cr_ = layer.marginRight + (W - layer.marginLeft - layer.marginRight) * layer.factorRight;
-    const double cb = layer.marginBottom + (H - layer.marginTop - layer.marginBottom) * layer.factorBottom;
-    const double x = X + cl, y = Y + ct, w = W - cl - cr_, h = H - ct - cb;
+    const auto [x, y, w, h] = contentOf(layer, X, Y, W, H);
     const double pw = picture.width, ph = picture.height;
     if (pw <= 0 || ph <= 0) return;
     DocElement image;
@@ -789,11 +795,7 @@ void paintSkinPicture(cairo_t* cr, const SkinLayer& layer, const Picture& pictur
 // A text layer of a skin in a box of layout pixels.
 void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label, double W, double H) {
     if (label.empty()) return;
-    const double cl = layer.marginLeft + (W - layer.marginLeft - layer.marginRight) * layer.factorLeft;
-    const double ct = layer.marginTop + (H - layer.marginTop - layer.marginBottom) * layer.factorTop;
-    const double cr_ = layer.marginRight + (W - layer.marginLeft - layer.marginRight) * layer.factorRight;
-    const double cb = layer.marginBottom + (H - layer.marginTop - layer.marginBottom) * layer.factorBottom;
-    const double x = cl, y = ct, w = W - cl - cr_, h = H - ct - cb;
+    const auto [x, y, w, h] = contentOf(layer, 0, 0, W, H);
     if (w <= 0 || h <= 0) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     const std::string t = validUtf8(label);
