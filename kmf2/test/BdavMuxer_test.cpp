@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BdavMuxer.h"
+#include "bdav_packets.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ std::vector<uint8_t> bytesOf(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-int64_t pesPts(const uint8_t* p) {
-    return (int64_t(p[0] >> 1 & 7) << 30) | int64_t(p[1]) << 22 | int64_t(p[2] >> 1) << 15 | int64_t(p[3]) << 7 | p[4] >> 1;
 }
 
 class BdavMuxer : public ::testing::Test {
@@ -67,55 +64,18 @@ TEST_F(BdavMuxer, SourcePacketsClockAndTablesAsAPlayerReadsThem) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.size() % 6144, 0u);
 
-    std::map<int, int> counters, seen;
-    int64_t lastPcr = -1, maxPcrGap = 0;
-    uint32_t lastAts = 0;
-    int atsBackwards = 0, ccErrors = 0;
-    std::map<int64_t, int64_t> videoPesAt;  // PTS -> source packet
-    const size_t packets = bytes.size() / 192;
-    for (size_t n = 0; n < packets; ++n) {
-        const uint8_t* sp = &bytes[n * 192];
-        const uint32_t ats = (uint32_t(sp[0]) << 24 | uint32_t(sp[1]) << 16 | uint32_t(sp[2]) << 8 | sp[3]) & 0x3FFFFFFF;
-        ASSERT_EQ(sp[0] >> 6, 0) << "copy permission at " << n;
-        if (n > 0 && ((ats - lastAts) & 0x3FFFFFFF) > 0x20000000) ++atsBackwards;
-        lastAts = ats;
-        const uint8_t* ts = sp + 4;
-        ASSERT_EQ(ts[0], 0x47) << n;
-        const int pid = (ts[1] & 0x1F) << 8 | ts[2];
-        const bool start = ts[1] & 0x40;
-        const int control = ts[3] >> 4 & 3;
-        ++seen[pid];
-        int payload = 4;
-        if (control & 2) {
-            const int length = ts[4];
-            if (length > 0 && (ts[5] & 0x10)) {
-                const int64_t base = int64_t(ts[6]) << 25 | int64_t(ts[7]) << 17 | int64_t(ts[8]) << 9 |
-                                     int64_t(ts[9]) << 1 | ts[10] >> 7;
-                const int64_t pcr = base * 300 + ((ts[10] & 1) << 8 | ts[11]);
-                EXPECT_EQ(pid, 0x1001);
-                // The arrival time is the PCR's low 30 bits.
-                EXPECT_EQ(uint32_t(pcr) & 0x3FFFFFFF, ats) << n;
-                if (lastPcr >= 0) maxPcrGap = std::max(maxPcrGap, pcr - lastPcr);
-                lastPcr = pcr;
-            }
-            payload = 5 + length;
-        }
-        if ((control & 1) && pid != 0x1FFF) {
-            const int cc = ts[3] & 0x0F;
-            if (counters.count(pid) && cc != ((counters[pid] + 1) & 0x0F)) ++ccErrors;
-            counters[pid] = cc;
-            if (pid == 0x1011 && start) {
-                const uint8_t* pes = ts + payload;
-                ASSERT_EQ(pes[0] << 16 | pes[1] << 8 | pes[2], 1);
-                videoPesAt[pesPts(pes + 9)] = int64_t(n);
-            }
-        }
-    }
-    EXPECT_EQ(atsBackwards, 0);
-    EXPECT_EQ(ccErrors, 0);
-    EXPECT_GT(lastPcr, 0);
-    EXPECT_LE(maxPcrGap, 27000000 / 10);
-    for (int pid : {0x0000, 0x0100, 0x001F, 0x1001, 0x1011, 0x1100}) EXPECT_GT(seen[pid], 0) << pid;
+    const bdav_test::SPackets walk = bdav_test::walkPackets(bytes);
+    const size_t packets = walk.packets;
+    ASSERT_EQ(walk.structureError, "");
+    EXPECT_EQ(walk.atsBackwards, 0);
+    EXPECT_EQ(walk.ccErrors, 0);
+    // Only the PCR PID carries the clock, and each arrival time is the PCR's low 30 bits.
+    EXPECT_EQ(walk.pcrOnOtherPid, 0);
+    EXPECT_EQ(walk.atsNotPcr, 0);
+    EXPECT_GT(walk.lastPcr, 0);
+    EXPECT_LE(walk.maxPcrGap, 27000000 / 10);
+    for (int pid : {0x0000, 0x0100, 0x001F, 0x1001, 0x1011, 0x1100}) EXPECT_GT(walk.seen.count(pid), 0u) << pid;
+    std::map<int64_t, int64_t> videoPesAt = walk.videoPesAt;
 
     const auto& m = result.metadata;
     EXPECT_EQ(m.getLastPts(), 54000000 + 5 * 90000);
