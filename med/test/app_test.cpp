@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/dialog/wx/SkinManager.h"
+#include "graphics/SkinManager.h"
+#include "graphics/components/ModalFrame.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med_test_support.h"
@@ -161,6 +164,23 @@ TEST_F(AppTest, HelpTopicsGoToTheAlternativeHandlerWhenSet) {
     app->showHelp("editor.settings#crop");
     EXPECT_EQ(topics.topics, std::vector<wxString>{"editor.settings#crop"});
     app->setAlternativeHelpHandler(nullptr);
+}
+
+// The graphic editor and the shared dialogs draw from the program's skin folders, and
+// the graphic editor's help requests reach the program's help.
+TEST_F(AppTest, OtherLibrariesTakeTheProgramsSkinFoldersAndHelp) {
+    auto app = make();
+    EXPECT_EQ(vesk::getGlobal<graphics::CSkinManager>()->getArtFolder().GetPath(wxPATH_GET_SEPARATOR).ToStdString(),
+              dir("skins/graphics"));
+    EXPECT_EQ(vesk::getGlobal<common::dialog::wx::CSkinManager>()->getFolder().GetPath(wxPATH_GET_SEPARATOR).ToStdString(),
+              dir("skins/common"));
+    auto& editorApp = vesk::getGlobal<graphics::components::CApp>();
+    ASSERT_TRUE(editorApp->hasHelpProvider());
+    CTopics topics;
+    vesk::getGlobal<med::CDivadAvidavApp>()->setAlternativeHelpHandler(&topics);
+    editorApp->showHelp("graphics_edit_text");
+    vesk::getGlobal<med::CDivadAvidavApp>()->setAlternativeHelpHandler(nullptr);
+    EXPECT_EQ(topics.topics, std::vector<wxString>{"graphics_edit_text"});
 }
 
 TEST_F(AppTest, CopiesFromOtherSourcesAreMarked) {

@@ -13,6 +13,10 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "common/dialog/wx/SkinManager.h"
+#include "graphics/SkinManager.h"
+#include "graphics/components/ModalFrame.h"
+#include "med/FinishedEncodingDialog.h"
 #include "med/Helpers.h"
 #include "vesk/Base64.h"
 #include "vesk/gui/GifDecoder.h"
@@ -91,6 +95,8 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_defaultSubtitleFont.SetFontWeight(wxFONTWEIGHT_NORMAL);
     m_defaultSubtitleFont.SetFontUnderlined(false);
     m_defaultSubtitleFont.SetTextColour(*wxBLACK);
+    // The graphic editor's dialogs show the program's help.
+    vesk::getGlobal<graphics::components::CApp>()->setHelpProvider(vesk::create<CGraphicsHelpProvider>());
     m_bitmapPreviewCache = vesk::create<CBitmapPreviewCache>();
     m_autoReplaceMissingPictures = true;
 
@@ -156,9 +162,11 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_miscDir = folderOf(m_programDir, {"misc"});
     m_graphicSkinDir = folderOf(m_programDir, {"skins", "graphics"});
     requireDir(m_graphicSkinDir);
+    vesk::getGlobal<graphics::CSkinManager>()->setArtFolder(m_graphicSkinDir);
     m_previewSkinDir = folderOf(m_programDir, {"skins", "wxpreview"});
     requireDir(m_previewSkinDir);
     m_commonSkinDir = folderOf(m_programDir, {"skins", "common"});
+    vesk::getGlobal<common::dialog::wx::CSkinManager>()->setFolder(m_commonSkinDir);
 
     wxFileName bdj = folderOf(m_programDir, {"bdj"});
     m_bdjArchive = wxFileName(bdj.GetPath(), "00000.jar");

@@ -5,6 +5,8 @@
 #include <wx/settings.h>
 #include <wx/xml/xml.h>
 
+VESK_DEFINE_GLOBAL(graphics::components::CApp, graphics::components::createApp)
+
 namespace graphics::components {
 
 int CDialogModalData::runLoop() {
@@ -169,6 +171,8 @@ wxObject* CModalFrameXmlHandler::DoCreateResource() {
 }
 
 // ---- the application object ----
+
+void createApp(vesk::P<CApp>& out) { out = vesk::create<CApp>(); }
 
 void CApp::setHelpProvider(const vesk::P<IHelpProvider>& provider) {
     const vesk::P<IHelpProvider> previous = m_helpProvider;

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
 namespace graphics::components {
@@ -126,4 +127,9 @@ private:
     vesk::P<IHelpProvider> m_helpProvider;
 };
 
+// The one application object the editor's dialogs ask for help and file dialogs.
+void createApp(vesk::P<CApp>& out);
+
 }  // namespace graphics::components
+
+VESK_DECLARE_GLOBAL(graphics::components::CApp)
