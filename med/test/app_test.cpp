@@ -18,6 +18,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med_test_support.h"
+#include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/String.h"
 #include "vesk/ValueStore.h"
 #include "vesk/gui/ImageManager.h"
@@ -166,12 +167,15 @@ TEST_F(AppTest, HelpTopicsGoToTheAlternativeHandlerWhenSet) {
     app->setAlternativeHelpHandler(nullptr);
 }
 
-// The graphic editor and the shared dialogs draw from the program's skin folders, and
+// The graphic editor, the preview and the shared dialogs draw from the program's skin folders, and
 // the graphic editor's help requests reach the program's help.
 TEST_F(AppTest, OtherLibrariesTakeTheProgramsSkinFoldersAndHelp) {
     auto app = make();
     EXPECT_EQ(vesk::getGlobal<graphics::CSkinManager>()->getArtFolder().GetPath(wxPATH_GET_SEPARATOR).ToStdString(),
               dir("skins/graphics"));
+    EXPECT_EQ(vesk::getGlobal<moviedisc::wx::preview::CSkinManager>()->getSkinFolder().GetPath(wxPATH_GET_SEPARATOR)
+                  .ToStdString(),
+              dir("skins/wxpreview"));
     EXPECT_EQ(vesk::getGlobal<common::dialog::wx::CSkinManager>()->getFolder().GetPath(wxPATH_GET_SEPARATOR).ToStdString(),
               dir("skins/common"));
     auto& editorApp = vesk::getGlobal<graphics::components::CApp>();

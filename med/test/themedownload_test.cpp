@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med_test_support.h"
@@ -107,11 +106,8 @@ public:
                 message = text ? text : "";
                 g_free(text);
             }
-            gtk_window_present(dialog);
-            wxUIActionSimulator simulator;
-            simulator.Char(WXK_RETURN);
-            // Without a window manager the key may find no focus: answer it directly after a while.
-            if (++m_tries > 20) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+            // Answered directly: a simulated key can wait forever for a focus no window manager gives.
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         }
         g_list_free(windows);
     }
@@ -119,7 +115,6 @@ public:
 
 private:
     bool m_seen = false;
-    int m_tries = 0;
 };
 
 class ThemeServerTest : public ::testing::Test {

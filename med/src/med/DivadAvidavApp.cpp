@@ -18,6 +18,7 @@
 #include "graphics/components/ModalFrame.h"
 #include "med/FinishedEncodingDialog.h"
 #include "med/Helpers.h"
+#include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/Base64.h"
 #include "vesk/gui/GifDecoder.h"
 #include "vesk/gui/ImageManager.h"
@@ -165,6 +166,7 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     vesk::getGlobal<graphics::CSkinManager>()->setArtFolder(m_graphicSkinDir);
     m_previewSkinDir = folderOf(m_programDir, {"skins", "wxpreview"});
     requireDir(m_previewSkinDir);
+    vesk::getGlobal<moviedisc::wx::preview::CSkinManager>()->setSkinFolder(m_previewSkinDir);
     m_commonSkinDir = folderOf(m_programDir, {"skins", "common"});
     vesk::getGlobal<common::dialog::wx::CSkinManager>()->setFolder(m_commonSkinDir);
 
