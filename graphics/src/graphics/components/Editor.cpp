@@ -67,7 +67,9 @@ void CEditor::initEditor() {
     m_history = createOperationHistory();
     m_dragController = nullptr;
 
+    m_keyState = getSystemKeyState();
     bindCommands();
+    bindPointerEvents();
     m_initialised = true;
 }
 
@@ -364,6 +366,7 @@ void CEditor::beginDrag(const vesk::P<CDragController>& controller) {
     if (!HasCapture()) CaptureMouse();
     m_dragController = controller;
     if (m_dragController) {
+        m_dragController->setKeyState(m_keyState);
         if (m_boundingRectActive) m_dragController->setBounds(m_boundingRect);
         m_dragController->begin();
         m_dragController->layoutControls();

@@ -192,3 +192,9 @@ wxArrayString CApp::showFileDialog(wxWindow* parent, const wxString& title, cons
 }
 
 }  // namespace graphics::components
+
+namespace graphics::components {
+void createApp(vesk::P<CApp>& out) { out = vesk::create<CApp>(); }
+}  // namespace graphics::components
+
+VESK_DEFINE_GLOBAL(graphics::components::CApp, graphics::components::createApp)

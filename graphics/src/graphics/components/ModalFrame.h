@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
 namespace graphics::components {
@@ -127,3 +128,10 @@ private:
 };
 
 }  // namespace graphics::components
+
+namespace graphics::components {
+// The process-wide application object the editor asks for file dialogs and help.
+void createApp(vesk::P<CApp>& out);
+}  // namespace graphics::components
+
+VESK_DECLARE_GLOBAL(graphics::components::CApp)
