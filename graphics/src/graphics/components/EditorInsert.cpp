@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/AnimationImage.h"
 #include "graphics/Helpers.h"
@@ -36,7 +37,7 @@ int64_t headerPixels(const wxString& path) {
     unsigned char head[64] = {};
     const ssize_t n = file.Read(head, sizeof head);
     if (n < 26) return -1;
-    if (std::equal(head, head + 8, "\x89PNG\r\n\x1a\n")) return int64_t(be32(head + 16)) * be32(head + 20);
+    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return int64_t(be32(head + 16)) * be32(head + 20);
     if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F') return int64_t(le16(head + 6)) * le16(head + 8);
     if (head[0] == 'B' && head[1] == 'M') {
         const int32_t w = int32_t(le32(head + 18)), h = int32_t(le32(head + 22));
