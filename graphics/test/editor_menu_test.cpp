@@ -12,6 +12,7 @@
 
 #include "drag_test_support.h"
 #include "graphics/ImageElement.h"
+#include "graphics/SkinManager.h"
 #include "graphics/TextElement.h"
 #include "graphics/components/Editor.h"
 #include "graphics_test_support.h"
@@ -278,6 +279,26 @@ TEST_F(EditorMenu, PageControlLabelsLieAcrossUpOrNowhere) {
     const CRectD t = CMatrixD::transformRect(editor->getTransform(), tall);
     EXPECT_GT(t.height, t.width);
     EXPECT_EQ(redIn(tiny), 0);
+}
+
+TEST_F(EditorMenu, EntriesShowTheCommandPicturesGroupingNone) {
+    auto manager = vesk::getGlobal<CSkinManager>();
+    const wxFileName saved = manager->getArtFolder();
+    manager->setArtFolder(wxFileName::DirName(graphics::test::artFolder()));
+    editor->setSelection({a, b}, true);
+    wxMenu menu;
+    const wxPoint p = pixelOf(CPointD(150, 150));
+    editor->buildContextMenu(&menu, p.x, p.y, true);
+    for (int id : {int(CEditor::kCut), int(CEditor::kCopy), int(CEditor::kPaste), int(CEditor::kDuplicate),
+                   int(CEditor::kDelete), int(CEditor::kToFront), int(CEditor::kToBack), int(CEditor::kRotateLeft),
+                   int(CEditor::kMirrorY), int(CEditor::kClear)}) {
+        wxMenuItem* item = menu.FindItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->GetBitmap().IsOk()) << id;
+    }
+    ASSERT_NE(menu.FindItem(5254), nullptr);
+    EXPECT_FALSE(menu.FindItem(5254)->GetBitmap().IsOk());
+    manager->setArtFolder(saved);
 }
 
 }  // namespace

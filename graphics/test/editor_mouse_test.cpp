@@ -2,6 +2,7 @@
 // band, the rulers start guide lines, a lost capture cancels, and the margin arrows scroll.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
@@ -247,6 +248,53 @@ TEST_F(EditorMouse, AMarginArrowScrollsFasterEachTickUpToFive) {
     editor->autoScrollStep(onRight);
     EXPECT_EQ(editor->getHorizontalScrollPosition(), position + 1) << "no auto-scroll without its feature";
     manager->setArtFolder(saved);
+}
+
+TEST_F(EditorMouse, KeysRunTheirCommandsOnceAndChangeNothingWhileReadOnly) {
+    // A host's menu bar holds the editor's Edit menu and passes its commands on.
+    auto* bar = new wxMenuBar();
+    auto* edit = new wxMenu();
+    editor->appendEditMenuItems(edit);
+    bar->Append(edit, "Edit");
+    frame->SetMenuBar(bar);
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { editor->GetEventHandler()->ProcessEvent(event); });
+    settle();
+    auto move = [&](double dx) {
+        auto op = vesk::create<COperationMove>(doc, "Move");
+        op->addElement(a);
+        op->setOffset(CPointD(dx, 0));
+        return op;
+    };
+    const double x0 = a->getCenter().x;
+    ASSERT_TRUE(editor->executeOperation(move(10)));
+    ASSERT_TRUE(editor->executeOperation(move(10)));
+    ASSERT_TRUE(clickAt(screenOf(CPointD(390, 290)))) << "the pointer cannot be driven here";
+    editor->SetFocus();
+    settle();
+    auto key = [&](int code, int modifiers) {
+        pointer.Char(code, modifiers);
+        settle();
+    };
+    key('z', wxMOD_CONTROL);
+    EXPECT_NEAR(a->getCenter().x, x0 + 10, 1e-9) << "one undo, not two";
+
+    editor->setSelection({a}, true);
+    key('x', wxMOD_NONE);
+    EXPECT_EQ(doc->getCount(), 3) << "a bare X is no shortcut";
+
+    editor->setReadOnly(true);
+    for (const auto& [code, modifiers] : {std::pair{int(WXK_DELETE), int(wxMOD_NONE)}, std::pair{int('x'), int(wxMOD_CONTROL)},
+                                          std::pair{int('v'), int(wxMOD_CONTROL)}, std::pair{int('z'), int(wxMOD_CONTROL)}})
+        key(code, modifiers);
+    EXPECT_EQ(doc->getCount(), 3);
+    EXPECT_NEAR(a->getCenter().x, x0 + 10, 1e-9);
+
+    editor->setReadOnly(false);
+    editor->SetFocus();
+    key('x', wxMOD_CONTROL);
+    EXPECT_EQ(doc->getCount(), 2) << "Ctrl+X cuts";
+    key('v', wxMOD_CONTROL);
+    EXPECT_EQ(doc->getCount(), 3) << "Ctrl+V pastes it back";
 }
 
 }  // namespace
