@@ -14,6 +14,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/SkinManager.h"
 #include "graphics/TextElement.h"
+#include "graphics/components/DragControllers.h"
 #include "graphics/components/Editor.h"
 #include "graphics_test_support.h"
 #include "pump_support.h"
@@ -299,6 +300,80 @@ TEST_F(EditorMenu, EntriesShowTheCommandPicturesGroupingNone) {
     ASSERT_NE(menu.FindItem(5254), nullptr);
     EXPECT_FALSE(menu.FindItem(5254)->GetBitmap().IsOk());
     manager->setArtFolder(saved);
+}
+
+TEST_F(EditorMenu, ADragPaintsTheCachedPageAndTheMovedElementsTranslucent) {
+    wxImage red(60, 40);
+    red.SetRGB(wxRect(0, 0, 60, 40), 255, 0, 0);
+    auto image = vesk::create<CGraphicImage>(wxBitmap(red), CRectD(100, 150, 60, 40));
+    image->setFlags(0x31);
+    doc->addElement(image);
+    editor->setSelection({image}, true);
+    auto paint = [&] {
+        wxBitmap target(420, 420, 24);
+        {
+            wxMemoryDC dc(target);
+            editor->paint(dc);
+        }
+        return target.ConvertToImage();
+    };
+    // Off the centre, where the centre handle sits.
+    auto colourAt = [&](const wxImage& picture, const CPointD& documentPoint) {
+        const wxPoint p = pixelOf(CPointD(documentPoint.x + 15, documentPoint.y + 8));
+        return wxColour(picture.GetRed(p.x, p.y), picture.GetGreen(p.x, p.y), picture.GetBlue(p.x, p.y));
+    };
+    const CPointD start = image->getCenter();
+    ASSERT_EQ(colourAt(paint(), start), wxColour(255, 0, 0));
+
+    const wxPoint from = pixelOf(start);
+    auto move = vesk::create<CDragMoveController>(editor->getHandle(4), editor->makeDragInfos(), from.x, from.y,
+                                                  editor->getTransform());
+    move->setKeyState(keys);
+    editor->beginDrag(move);
+    const wxPoint to = pixelOf(CPointD(start.x + 150, start.y));
+    ASSERT_TRUE(move->step(to.x, to.y, editor->getTransform()));
+    const CPointD moved = image->getCenter();
+    ASSERT_GT(moved.x, start.x + 100);
+
+    const wxImage during = paint();
+    const wxColour old = colourAt(during, start), now = colourAt(during, moved);
+    EXPECT_LT(old.Red(), 250) << "the cached page lacks the dragged element";
+    EXPECT_GT(now.Red(), 150);
+    EXPECT_GT(now.Green(), 20) << "the moving picture is translucent";
+    EXPECT_LT(now.Green(), 120);
+    EXPECT_TRUE(image->isVisible()) << "hidden only while the page was cached";
+
+    editor->endDrag(false);
+    EXPECT_EQ(editor->getHistory()->getUndoOperation()->getName(), "Move");
+    EXPECT_EQ(colourAt(paint(), moved), wxColour(255, 0, 0)) << "painted as an element again";
+}
+
+TEST_F(EditorMenu, ADoubleClickEditsAClickableEditableElement) {
+    struct CEdits : IEditorListener {
+        vesk::P<COperation> onEditElement(CGraphicElement* element, bool& handled) override {
+            handled = true;
+            ++asked;
+            return vesk::create<COperationSetModified>(nullptr, "Edit", true);
+        }
+        int asked = 0;
+    } listener;
+    editor->setListener(&listener);
+    auto dclick = [&](const vesk::P<CGraphicElement>& e) {
+        editor->setSelection({e}, true);
+        wxMouseEvent event(wxEVT_LEFT_DCLICK);
+        // Beside the centre, where the centre handle would take the click.
+        event.SetPosition(pixelOf(CPointD(e->getCenter().x + 15, e->getCenter().y + 8)));
+        event.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(event);
+    };
+    dclick(a);
+    EXPECT_EQ(listener.asked, 1);
+    EXPECT_TRUE(a->isModified());
+    EXPECT_EQ(editor->getHistory()->getUndoOperation()->getName(), "Edit");
+    b->setFlags(0x11);  // not editable
+    dclick(b);
+    EXPECT_EQ(listener.asked, 1);
+    editor->setListener(nullptr);
 }
 
 }  // namespace
