@@ -394,10 +394,7 @@ void CEditor::endDrag(bool cancel) {
         }
     }
     m_dragController = nullptr;
-    m_dragBackground.reset();
-    m_dragImage.reset();
-    m_dragDocument = nullptr;
-    m_dragPictureValid = false;
+    dropDragPictures();
     updateHandlePositions();
     Refresh(false);
     for (auto& layer : getLayers())

@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/timer.h>
 
 #include <array>
@@ -207,6 +208,7 @@ public:
     void setKeyState(const vesk::P<IKeyState>& keys) { m_keyState = keys ? keys : getSystemKeyState(); }
     void setLabelFont(const wxFont& font) { m_labelFont = font; }
     void setLabelColour(const wxColour& colour) { m_labelColour = colour; }
+    void paintCanvas(wxDC& dc, int width, int height) override;
 
     // Context menu
     virtual void buildContextMenu(wxMenu* menu, int x, int y, bool withInsert);
@@ -268,7 +270,11 @@ protected:
     virtual void showPictureError();
 
 private:
+    void dropDragPictures();
+
     vesk::P<IKeyState> m_keyState;
+    // The cached page converted once for the target's graphics context.
+    wxGraphicsBitmap m_dragBackgroundConverted;
 
     bool m_readOnly = false;
     bool m_inClick = false;

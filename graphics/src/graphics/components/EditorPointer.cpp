@@ -251,6 +251,7 @@ void CEditor::autoScrollStep(const wxPoint& pointer) {
         updateTransform();
         updateDragFeedback();
         m_dragBackground.reset();
+        m_dragBackgroundConverted = wxGraphicsBitmap();
         m_dragViewRect = CRectD();
     }
 }
@@ -270,11 +271,22 @@ void CEditor::paint(wxDC& dc) {
         }
 }
 
-void CEditor::prepareDragPicture(CPaintContext& context) {
+void CEditor::dropDragPictures() {
     m_dragBackground.reset();
     m_dragImage.reset();
     m_dragDocument = nullptr;
     m_dragPictureValid = false;
+    m_dragBackgroundConverted = wxGraphicsBitmap();
+}
+
+void CEditor::paintCanvas(wxDC& dc, int width, int height) {
+    // The cached page of a running drag covers the canvas.
+    if (m_dragController && m_dragController->usesSnapshot() && m_dragBackground) return;
+    CView::paintCanvas(dc, width, height);
+}
+
+void CEditor::prepareDragPicture(CPaintContext& context) {
+    dropDragPictures();
     if (!m_dragController) return;
     const int w = std::max(1, int(context.targetRect.width)), h = std::max(1, int(context.targetRect.height));
     m_dragBackground = std::make_unique<wxBitmap>(w, h, 24);
@@ -297,7 +309,7 @@ void CEditor::prepareDragPicture(CPaintContext& context) {
         CEffectDC dc(memory);
         CPaintContext c = context.forDC(&dc, context.userData);
         c.thirdRect = CRectD();
-        paintCanvas(dc, w, h);
+        CView::paintCanvas(dc, w, h);
         paintLayersBelow(c);
         paintDocument(c, nullptr);
         m_dragViewRect = c.thirdRect;
@@ -346,7 +358,14 @@ void CEditor::paintContent(CPaintContext& context) {
     }
     const vesk::P<CDragController> controller = m_dragController;
     if (!m_dragBackground) prepareDragPicture(context);
-    if (m_dragBackground) context.dc->DrawBitmap(*m_dragBackground, 0, 0);
+    if (m_dragBackground) {
+        wxGraphicsContext* gc = context.dc->GetGraphicsContext();
+        if (gc && m_dragBackgroundConverted.IsNull()) m_dragBackgroundConverted = gc->CreateBitmap(*m_dragBackground);
+        if (gc && !m_dragBackgroundConverted.IsNull())
+            gc->DrawBitmap(m_dragBackgroundConverted, 0, 0, m_dragBackground->GetWidth(), m_dragBackground->GetHeight());
+        else
+            context.dc->DrawBitmap(*m_dragBackground, 0, 0);
+    }
     context.thirdRect.unite(m_dragViewRect);
     if (!controller->paintsOverRulers()) controller->paint(context);
     if (m_dragImage && m_dragDocument) {

@@ -304,6 +304,7 @@ private:
     ViewMargins m_margins;
     CRectD m_transitionBounds;
     std::unique_ptr<wxBitmap> m_transitionSnapshot;
+    std::unique_ptr<wxBitmap> m_paintBuffer;
 };
 
 }  // namespace graphics::components
