@@ -6,7 +6,14 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "drag_test_support.h"
 #include "graphics/SkinManager.h"
@@ -24,6 +31,38 @@ namespace {
 
 const auto* const g_wx =
     ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_mouse_test", true));
+
+// The second program holding the clipboard; ended with the object.
+class CHolder {
+public:
+    explicit CHolder(const char* what) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        char* argv[] = {const_cast<char*>(GRAPHICS_CLIP_HOLDER), const_cast<char*>(what), nullptr};
+        if (posix_spawn(&m_pid, GRAPHICS_CLIP_HOLDER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        FILE* out = fdopen(fds[0], "r");
+        char line[64] = {};
+        m_ready = out && fgets(line, sizeof line, out) && std::string(line) == "ready\n";
+        if (out) fclose(out);
+    }
+    ~CHolder() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
 
 class EditorMouse : public ::testing::Test {
 protected:
@@ -295,6 +334,34 @@ TEST_F(EditorMouse, KeysRunTheirCommandsOnceAndChangeNothingWhileReadOnly) {
     EXPECT_EQ(doc->getCount(), 2) << "Ctrl+X cuts";
     key('v', wxMOD_CONTROL);
     EXPECT_EQ(doc->getCount(), 3) << "Ctrl+V pastes it back";
+}
+
+TEST_F(EditorMouse, PastesFromAnotherProgram) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
+    {
+        CHolder holder("bitmap-and-text");
+        ASSERT_TRUE(holder.ready());
+        ASSERT_TRUE(editor->isCommandEnabled(CEditor::kPaste));
+        editor->pasteFromClipboard();
+        ASSERT_EQ(doc->getCount(), 5) << "a picture and a text";
+        EXPECT_EQ(doc->getElement(3)->getType(), GT_IMAGE);
+        EXPECT_EQ(doc->getElement(4)->getType(), GT_TEXT);
+        EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{doc->getElement(3), doc->getElement(4)}));
+        EXPECT_EQ(editor->getHistory()->getUndoOperation()->getName(), "Paste from clipboard");
+        editor->undo();
+        EXPECT_EQ(doc->getCount(), 3) << "one step";
+    }
+    {
+        CHolder holder("far");
+        ASSERT_TRUE(holder.ready());
+        editor->pasteFromClipboard();
+        editor->pasteFromClipboard();
+        ASSERT_EQ(doc->getCount(), 5);
+        EXPECT_NEAR(doc->getElement(3)->getCenter().x, 35, 1e-6);
+        EXPECT_NEAR(doc->getElement(3)->getCenter().y, 35, 1e-6);
+        EXPECT_NEAR(doc->getElement(4)->getCenter().x, 45, 1e-6);
+        EXPECT_NEAR(doc->getElement(4)->getCenter().y, 45, 1e-6);
+    }
 }
 
 }  // namespace
