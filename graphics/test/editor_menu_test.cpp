@@ -376,4 +376,28 @@ TEST_F(EditorMenu, ADoubleClickEditsAClickableEditableElement) {
     editor->setListener(nullptr);
 }
 
+TEST_F(EditorMenu, TheContentTooltipNeedsMillimetresAndItsFeature) {
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(pixelOf(CPointD(390, 290)));
+    editor->removeFeatureFlags(0x8000);
+    editor->onElementMotion(motion, nullptr);
+    EXPECT_EQ(editor->GetToolTipText(), "");
+
+    editor->addFeatureFlags(0x8000);
+    editor->onElementMotion(motion, nullptr);
+    const wxString tip = editor->GetToolTipText();
+    EXPECT_TRUE(tip.StartsWith("Content: ")) << tip;
+    EXPECT_EQ(tip.Find("%"), wxNOT_FOUND) << tip;
+    EXPECT_NE(tip.Find(" x "), wxNOT_FOUND) << tip;
+
+    editor->onElementMotion(motion, a.get());  // an element's own hint instead
+    EXPECT_EQ(editor->GetToolTipText(), a->getHint());
+
+    auto pixels = vesk::create<CRulerParam>();
+    pixels->mode = 1;
+    editor->setRulerParam(pixels);
+    editor->onElementMotion(motion, nullptr);
+    EXPECT_EQ(editor->GetToolTipText(), "") << "not in pixel mode";
+}
+
 }  // namespace
