@@ -262,6 +262,7 @@ private:
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
     void bindPointerEvents();
     void bindMenuCommands();
+    void bindEditCommands();
 
 protected:
     // Shows the context menu modally at p (window pixels).

@@ -228,12 +228,12 @@ void CEditor::buildContextMenu(wxMenu* menu, int x, int y, bool withInsert) {
 }
 
 void CEditor::bindMenuCommands() {
+    bindEditCommands();
     const auto insertAt = [this](auto&& insert) {
         return [this, insert] { insert(m_contextPoint.x, m_contextPoint.y); };
     };
     const std::pair<int, std::function<void()>> commands[] = {
         {5199, [this] { if (m_hoveredControl) notifyControlActivated(m_hoveredControl, m_hoveredControl->getCommandId()); }},
-        {kEdit, [this] { editElement(); }},
         {kClear, [this] { clearSelectionContent(); }},
         {5206, [this] {
              if (m_selection.empty()) return;
@@ -252,7 +252,6 @@ void CEditor::bindMenuCommands() {
         {5225, [this] { fitPlaceholderToImage(); }},
         {kZoomElement, [this] { zoomToSelection(); }},
         {5255, [this] { convertToTextCircle(); }},
-        {5257, [this] { editMoveResize(); }},
     };
     for (const auto& [id, run] : commands) {
         // A read-only page changes by no command, from a key, a menu or a tool.

@@ -102,29 +102,6 @@ void CEditor::showPictureError() {
 
 // ---- editing dialogs ----
 
-vesk::P<COperation> CEditor::runEditDialog(CGraphicElement* element) {
-    if (!element) return nullptr;
-    if (m_listener) {
-        bool handled = false;
-        auto op = m_listener->onEditElement(element, handled);
-        if (handled) return op;
-    }
-    switch (element->getType()) {
-    case GT_IMAGE: return editImageElement(dynamic_cast<CGraphicImage*>(element));
-    case GT_TEXT:
-    case GT_TEXT_CIRCLE: return editTextElement(dynamic_cast<CGraphicText*>(element));
-    case GT_TABLE: return editTableElement(dynamic_cast<CGraphicTable*>(element));
-    case GT_SHAPE: return editShapeElement(dynamic_cast<CGraphicShape*>(element));
-    case GT_ANIMATION: return editAnimationElement(dynamic_cast<animation::CGraphicAnimationImage*>(element));
-    default: return nullptr;
-    }
-}
-
-// The text, table and shape dialogs come with the element dialogs; until then they act as cancelled.
-vesk::P<COperation> CEditor::editTextElement(CGraphicText*) { return nullptr; }
-vesk::P<COperation> CEditor::editTableElement(CGraphicTable*) { return nullptr; }
-vesk::P<COperation> CEditor::editShapeElement(CGraphicShape*) { return nullptr; }
-
 vesk::P<COperation> CEditor::editImageElement(CGraphicImage* image) {
     const auto app = application();
     if (!image || !app) return nullptr;
@@ -215,16 +192,6 @@ vesk::P<COperation> CEditor::editAnimationElement(animation::CGraphicAnimationIm
         stack->add(op, false);
     }
     return stack;
-}
-
-void CEditor::editElement() {
-    if (m_selection.size() != 1) return;
-    const auto op = runEditDialog(m_selection.front().get());
-    if (!op) return;
-    if (auto* element = dynamic_cast<COperationElement*>(op.get())) addSelectionToOperation(element);
-    if (!executeOperation(op)) return;
-    notifyContentChanged();
-    updateHandlePositions();
 }
 
 // ---- insertions ----
@@ -593,9 +560,6 @@ void CEditor::moveResizeSelection(const CRectD& edited) {
     notifyModified();
     updateHandlePositions();
 }
-
-// The move/resize dialog comes with the element dialogs; until then Properties acts as cancelled.
-void CEditor::editMoveResize() {}
 
 void CEditor::fitPlaceholderToImage() {
     if (m_selection.empty()) return;
