@@ -402,4 +402,30 @@ TEST_F(EditorInsert, AFlatSelectionKeepsItsFlatAxisWhenFittedOrResized) {
     EXPECT_EQ(undoName(), "Move or Resize");
 }
 
+TEST_F(EditorInsert, WhileReadOnlyNoCommandChangesThePage) {
+    auto old = box(0, 0, 400, 300);
+    old->addTag("background");
+    doc->addElement(old);
+    auto image = vesk::create<CGraphicImage>(wxBitmap(wxImage(100, 50)), CRectD(10, 10, 100, 50));
+    doc->addElement(image);
+    editor->setSelection({image}, true);
+    editor->setReadOnly(true);
+    app->answers = {picture("red.png", 40, 20), picture("back.png", 40, 20)};
+    for (int id : {int(CEditor::kAddImage), int(CEditor::kAddTable), int(CEditor::kEditBackground),
+                   int(CEditor::kClearBackground), 5206, int(CEditor::kClear), int(CEditor::kEdit),
+                   int(CEditor::kMirrorForSelection), int(CEditor::kFirstArrangeEntry)})
+        command(id);
+    wxCommandEvent tool(wxEVT_BUTTON, CEditor::kAddImage);
+    editor->GetEventHandler()->ProcessEvent(tool);
+    EXPECT_EQ(doc->getCount(), 2);
+    EXPECT_FALSE(editor->getHistory()->canUndo());
+    EXPECT_EQ(app->answers.size(), 2u) << "no file dialog opened";
+    for (int id : {int(CEditor::kAddImage), int(CEditor::kEditBackground), int(CEditor::kClear), int(CEditor::kEdit)})
+        EXPECT_FALSE(editor->isCommandEnabled(id)) << id;
+
+    editor->setReadOnly(false);
+    editor->GetEventHandler()->ProcessEvent(tool);
+    EXPECT_EQ(doc->getCount(), 3) << "the tool button inserts an image";
+}
+
 }  // namespace
