@@ -428,4 +428,17 @@ TEST_F(EditorInsert, WhileReadOnlyNoCommandChangesThePage) {
     EXPECT_EQ(doc->getCount(), 3) << "the tool button inserts an image";
 }
 
+TEST_F(EditorInsert, AnAnimationFileThatLoadsNothingGivesNoChange) {
+    for (const char* name : {"broken.gif", "broken.zip"}) {
+        SCOPED_TRACE(name);
+        const wxString path = folder + "/" + name;
+        wxFileOutputStream(path).Write("not an animation", 16);
+        app->answers = {path};
+        EXPECT_FALSE(editor->insertAnimation(-1, -1, true));
+        EXPECT_TRUE(app->answers.empty()) << "the file was offered";
+    }
+    EXPECT_EQ(doc->getCount(), 0);
+    EXPECT_FALSE(editor->getHistory()->canUndo());
+}
+
 }  // namespace
