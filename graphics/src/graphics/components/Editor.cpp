@@ -67,7 +67,9 @@ void CEditor::initEditor() {
     m_history = createOperationHistory();
     m_dragController = nullptr;
 
+    m_keyState = getSystemKeyState();
     bindCommands();
+    bindPointerEvents();
     m_initialised = true;
 }
 
@@ -364,6 +366,7 @@ void CEditor::beginDrag(const vesk::P<CDragController>& controller) {
     if (!HasCapture()) CaptureMouse();
     m_dragController = controller;
     if (m_dragController) {
+        m_dragController->setKeyState(m_keyState);
         if (m_boundingRectActive) m_dragController->setBounds(m_boundingRect);
         m_dragController->begin();
         m_dragController->layoutControls();
@@ -391,10 +394,7 @@ void CEditor::endDrag(bool cancel) {
         }
     }
     m_dragController = nullptr;
-    m_dragBackground.reset();
-    m_dragImage.reset();
-    m_dragDocument = nullptr;
-    m_dragPictureValid = false;
+    dropDragPictures();
     updateHandlePositions();
     Refresh(false);
     for (auto& layer : getLayers())

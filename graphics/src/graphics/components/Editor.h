@@ -4,13 +4,19 @@
 
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/timer.h>
 
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "graphics/ImageElement.h"
 #include "graphics/Resources.h"
+#include "graphics/Shape.h"
+#include "graphics/SimpleElements.h"
+#include "graphics/Table.h"
+#include "graphics/TextElement.h"
 #include "graphics/components/DragHandles.h"
 #include "graphics/components/ElementOperations.h"
 #include "graphics/components/EventHub.h"
@@ -167,6 +173,81 @@ public:
     virtual void appendInsertMenuItems(wxMenu* menu);
     virtual void appendArrangeMenuItems(wxMenu* menu);
 
+    // Pointer, keys and painting
+    void onMotion(wxMouseEvent& event) override;
+    void onButtonDown(wxMouseEvent& event) override;
+    void onButtonUp(wxMouseEvent& event) override;
+    void onLeaveWindow(wxMouseEvent& event) override;
+    void onKeyDown(wxKeyEvent& event) override;
+    void onElementButtonDown(wxMouseEvent& event, CGraphicElement* hit) override;
+    void onElementDClick(wxMouseEvent& event, CGraphicElement* hit) override;
+    void onElementMotion(wxMouseEvent& event, CGraphicElement* hit) override;
+    void updateCursor(CGraphicElement* hit) override;
+    void paint(wxDC& dc) override;
+    void paintContent(CPaintContext& context) override;
+    void paintLayersAbove(CPaintContext& context) override;
+    void paintRulers(CPaintContext& context) override;
+    void paintDecorations(CPaintContext& context) override;
+    void preparePaintContext(CPaintContext& context) override;
+    void setPaintedBounds(const CRectD& rect) override { CView::setPaintedBounds(rect); }
+    void startTransition(const vesk::P<CGraphicContainer>& nextDocument,
+                         const vesk::P<CTransitionController>& controller) override;
+    virtual void paintMarginArrows(CPaintContext& context);
+    virtual void paintControlLabels(CPaintContext& context);
+    virtual void paintGuideLines(CPaintContext& context);
+    void prepareDragPicture(CPaintContext& context);
+    // Re-runs the running gesture at the pointer's current position.
+    void updateDragFeedback();
+    // (x, y) in window pixels; the left and top edges are inside, the right and bottom ones outside.
+    bool isPointInSelection(int x, int y);
+    // One tick of the auto-scroll timer with the pointer at this client position.
+    void autoScrollStep(const wxPoint& pointer);
+    bool isMarginSideActive(int side);
+    double getAutoScrollSpeed(int side) const { return m_autoScroll[side & 3]; }
+    // The modifier keys the gestures, the presses and the arrange menu read; the system's by default.
+    void setKeyState(const vesk::P<IKeyState>& keys) { m_keyState = keys ? keys : getSystemKeyState(); }
+    void setLabelFont(const wxFont& font) { m_labelFont = font; }
+    void setLabelColour(const wxColour& colour) { m_labelColour = colour; }
+    void paintCanvas(wxDC& dc, int width, int height) override;
+
+    // Context menu
+    virtual void buildContextMenu(wxMenu* menu, int x, int y, bool withInsert);
+    const std::vector<AssignMenuEntry>& getAssignMenuEntries() const { return m_assignMenuEntries; }
+    CPointD getContextPoint() const { return m_contextPoint; }
+    void arrangeFromEntry(int id);
+
+    // Insertion, editing and arrangement. x, y: the new element's top-left; negative: its default place.
+    vesk::P<CGraphicElement> insertImage(double x, double y, bool select, const wxBitmap* bitmap = nullptr);
+    vesk::P<CGraphicElement> insertAnimation(double x, double y, bool select);
+    vesk::P<CGraphicElement> insertShape(double x, double y, bool select, int shapeKind, CFreeForm* freeForm);
+    vesk::P<CGraphicElement> insertTable(double x, double y, const vesk::P<CGraphicTable>& table, bool select);
+    vesk::P<CGraphicElement> insertNewTable(double x, double y, bool select);
+    vesk::P<CGraphicElement> insertText(double x, double y, bool select);
+    vesk::P<CGraphicElement> insertTextCircle(double x, double y, bool select);
+    vesk::P<CGraphicElement> insertReflection(bool select);
+    void editElement();
+    // The operation the element's dialog produced; null when cancelled or the kind has none.
+    virtual vesk::P<COperation> runEditDialog(CGraphicElement* element);
+    virtual vesk::P<COperation> editTextElement(CGraphicText* text);
+    virtual vesk::P<COperation> editAnimationElement(animation::CGraphicAnimationImage* element);
+    virtual vesk::P<COperation> editTableElement(CGraphicTable* table);
+    virtual vesk::P<COperation> editImageElement(CGraphicImage* image);
+    virtual vesk::P<COperation> editShapeElement(CGraphicShape* shape);
+    void clearSelectionContent();
+    void convertToTextCircle();
+    void clearBackground();
+    // Without a bitmap the user picks a file.
+    vesk::P<CGraphicElement> loadBackground(const wxBitmap* bitmap);
+    void useAsBackground(const vesk::P<CGraphicImage>& image);
+    void arrangeSelection(int mode, const CRectD& area);
+    // Moves and scales the selection from its rectangle onto edited, one step.
+    void moveResizeSelection(const CRectD& edited);
+    void editMoveResize();
+    void fitPlaceholderToImage();
+    void zoomToSelection();
+    int appendViewMenuItems(wxMenu* menu) override;
+    void appendViewTools(wxToolBar* toolBar) override;
+
     // Overrides of the view
     void removeAllLayers() override;
     void clear() override;
@@ -179,6 +260,22 @@ private:
     void bindCommands();
     void addHandleLayer();
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
+    void bindPointerEvents();
+    void bindMenuCommands();
+    void bindEditCommands();
+
+protected:
+    // Shows the context menu modally at p (window pixels).
+    virtual void popupContextMenu(wxMenu* menu, const wxPoint& p);
+    // "The image could not be loaded." in a message box.
+    virtual void showPictureError();
+
+private:
+    void dropDragPictures();
+
+    vesk::P<IKeyState> m_keyState;
+    // The cached page converted once for the target's graphics context.
+    wxGraphicsBitmap m_dragBackgroundConverted;
 
     bool m_readOnly = false;
     bool m_inClick = false;

@@ -76,6 +76,11 @@ bool CEditor::isCommandEnabled(int id) {
     case kToFront: case kToBack: return editable && selected && doc && int(m_selection.size()) < doc->getCount();
     case kRotateLeft: case kRotateRight: return editable && selected && canRotateSelection();
     case kMirrorX: case kMirrorY: return editable && selected && canMirrorSelection();
+    case kPaste: {
+        const auto clipboard = CClipboard::getInstance();
+        return editable && doc && clipboard &&
+               (clipboard->canPasteBitmap() || clipboard->canPasteText() || clipboard->canPasteDocument());
+    }
     case kPlay: case kStop: {
         if (m_selection.size() != 1) return false;
         auto* player = vesk::dynamicCast<animation::IAnimationElement>(m_selection.front().get());

@@ -583,7 +583,10 @@ void CView::paint(wxDC& target) {
     const wxSize size = GetClientSize();
     const int w = size.GetWidth(), h = size.GetHeight();
     if (w <= 0 || h <= 0) return;
-    wxBitmap buffer(w, h, 32);
+    // One buffer for every paint of a size: a drag repaints many times a second.
+    if (!m_paintBuffer || m_paintBuffer->GetWidth() != w || m_paintBuffer->GetHeight() != h)
+        m_paintBuffer = std::make_unique<wxBitmap>(w, h, 32);
+    wxBitmap& buffer = *m_paintBuffer;
     int delay = 0;
     {
         wxMemoryDC memory(buffer);

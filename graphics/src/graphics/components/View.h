@@ -157,6 +157,7 @@ public:
     virtual bool getOverlayTexts() { return m_overlayTexts; }
     virtual void setOverlayTexts(bool on);
     void setRulersVisible(bool visible);
+    bool areRulersVisible() const { return m_rulersVisible; }
     void setRulerParam(const vesk::P<CRulerParam>& param);
     vesk::P<CRulerParam> getRulerParam() const { return m_rulerParam; }
     // The unit name the rulers show: the set label, "Pixel" in mode 1, else the user's unit.
@@ -189,6 +190,7 @@ public:
     virtual int appendViewMenuItems(wxMenu* menu);
     virtual void appendViewTools(wxToolBar* toolBar);
     vesk::P<CCustomEventHub> getScrolledHub() const { return m_scrolledHub; }
+    wxTimer* getAnimationTimer() const { return m_animationTimer.get(); }
     vesk::P<CCustomEventHub> getSizeChangedHub() const { return m_sizeChangedHub; }
 
     virtual void startTransition(const vesk::P<CGraphicContainer>& nextDocument,
@@ -302,6 +304,7 @@ private:
     ViewMargins m_margins;
     CRectD m_transitionBounds;
     std::unique_ptr<wxBitmap> m_transitionSnapshot;
+    std::unique_ptr<wxBitmap> m_paintBuffer;
 };
 
 }  // namespace graphics::components
