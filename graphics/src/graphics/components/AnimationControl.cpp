@@ -7,36 +7,45 @@
 namespace graphics::components {
 
 CAnimationControl::CAnimationControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE), m_timer(this) {
+    : wxControl(parent, id, pos, size, wxBORDER_NONE), m_timer(this, kTimerId) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CAnimationControl::onPaint, this);
-    Bind(wxEVT_TIMER, &CAnimationControl::onTimer, this);
+    Bind(wxEVT_TIMER, &CAnimationControl::onTimer, this, kTimerId);
 }
 
-CAnimationControl::~CAnimationControl() { m_timer.Stop(); }
+CAnimationControl::~CAnimationControl() {
+    if (m_animation && m_animation->isPlaying()) m_animation->stop();
+    m_timer.Stop();
+}
 
 void CAnimationControl::setAnimation(const vesk::P<animation::IAnimation>& animation) {
     const bool running = isPlaying();
-    m_timer.Stop();
+    if (running) stop();
     m_animation = animation;
     if (m_animation) {
         m_animation->rewind();
         if (m_displaySize.x > 0 && m_displaySize.y > 0) m_animation->setFrameSize(m_displaySize);
     }
     if (running) play();
-    Refresh();
+    Refresh(false);
 }
 
-void CAnimationControl::setDisplaySize(const wxSize& size) {
+void CAnimationControl::setFrames(const std::vector<wxBitmap*>& frames, int delay, bool owned) {
+    auto created = vesk::create<animation::CAnimation>(delay);
+    for (wxBitmap* frame : frames) created->addFrame(frame, owned);
+    setAnimation(created);
+}
+
+void CAnimationControl::setAnimationSize(const wxSize& size) {
     m_displaySize = size;
     if (m_animation && size.x > 0 && size.y > 0) m_animation->setFrameSize(size);
     SetMinSize(size);
     InvalidateBestSize();
-    Refresh();
+    Refresh(false);
 }
 
 void CAnimationControl::play() {
-    if (isPlaying() || !m_animation) return;
+    if (isPlaying() || !m_animation || m_animation->isEmpty()) return;
     m_animation->play();
     m_timer.Start(std::max(10, m_animation->getDelay()));
 }
@@ -47,14 +56,9 @@ void CAnimationControl::stop() {
 }
 
 void CAnimationControl::step() {
-    if (!m_animation) return;
-    if (!m_animation->next()) {
-        if (m_repeat)
-            m_animation->rewind();
-        else
-            stop();
-    }
-    Refresh();
+    if (!m_animation || m_animation->isEmpty()) return;
+    if (!m_animation->next() && (m_loop || m_animation->isLoop())) m_animation->rewind();
+    Refresh(false);
 }
 
 wxSize CAnimationControl::DoGetBestSize() const {

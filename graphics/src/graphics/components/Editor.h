@@ -17,6 +17,12 @@
 #include "graphics/components/Operation.h"
 #include "graphics/components/View.h"
 
+namespace graphics {
+class CGraphicShape;
+class CGraphicTable;
+class CGraphicText;
+}  // namespace graphics
+
 namespace graphics::components {
 
 class IEditorListener {
@@ -162,6 +168,17 @@ public:
     // Whether the update-UI rule of the command enables it now; true for commands without a rule.
     bool isCommandEnabled(int id);
 
+    // Element dialogs: each accepted dialog becomes one operation; a cancelled one gives null.
+    enum { kMoveResize = 5257 };
+    void editMoveResize();
+    void editElement();
+    virtual vesk::P<COperation> runEditDialog(CGraphicElement* element);
+    virtual vesk::P<COperation> editTextElement(CGraphicText* text);
+    virtual vesk::P<COperation> editAnimationElement(CGraphicElement* animation) { return nullptr; }
+    virtual vesk::P<COperation> editTableElement(CGraphicTable* table);
+    virtual vesk::P<COperation> editImageElement(CGraphicElement* image) { return nullptr; }
+    virtual vesk::P<COperation> editShapeElement(CGraphicShape* shape);
+
     // Menu builders for the hosts
     virtual void appendEditMenuItems(wxMenu* menu);
     virtual void appendInsertMenuItems(wxMenu* menu);
@@ -177,6 +194,7 @@ public:
 private:
     void initEditor();
     void bindCommands();
+    void bindDialogCommands();
     void addHandleLayer();
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
 

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
 namespace graphics::components {
@@ -127,3 +128,5 @@ private:
 };
 
 }  // namespace graphics::components
+
+VESK_DECLARE_GLOBAL(graphics::components::CApp)

@@ -1,0 +1,110 @@
+// The editor's element dialogs: typed position and size, and the dialog of each element kind, each
+// accepted dialog turned into one undoable step.
+#include <wx/app.h>
+
+#include "graphics/Shape.h"
+#include "graphics/Table.h"
+#include "graphics/TextElement.h"
+#include "graphics/WxText.h"
+#include "graphics/components/EditShapeDialog.h"
+#include "graphics/components/Editor.h"
+#include "graphics/components/MoveResizeDialog.h"
+
+namespace graphics::components {
+
+void CEditor::bindDialogCommands() {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (!m_readOnly) editElement();
+    }, kEdit);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (!m_readOnly) editMoveResize();
+    }, kMoveResize);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(kEdit)); }, kEdit);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_readOnly && !m_selection.empty()); },
+         kMoveResize);
+}
+
+void CEditor::editMoveResize() {
+    if (m_selection.empty()) return;
+    const CRectD r = getSelectionRect();
+    CRectD edited = r;
+    bool ok = false;
+    {
+        CMoveResizeDialog dialog(this);
+        ok = dialog.editRect(getRulerParam() ? getRulerParam()->mode : 0, edited);
+    }
+    if (!ok) return;
+    // A side of no extent has nothing to scale from: it keeps its size on that axis.
+    const CPointD s(r.width != 0 ? edited.width / r.width : 1, r.height != 0 ? edited.height / r.height : 1);
+    auto stack = vesk::create<COperationStackElement>(getDocument(),
+                                                      localizeWx("graphics.CEditor.MoveOrResize", "Move or Resize"));
+    for (const auto& e : m_selection) {
+        const CPointD c = e->getCenter();
+        const CPointD moved(edited.x + (c.x - r.x) * s.x, edited.y + (c.y - r.y) * s.y);
+        const CPointD b = e->getBoundingSize();
+        auto move = vesk::create<COperationMove>(getDocument(), wxString());
+        move->addElement(e);
+        move->setOffset(CPointD(moved.x - c.x, moved.y - c.y));
+        stack->add(move, false);
+        auto resize = vesk::create<COperationResize>(getDocument(), wxString(), 1);
+        resize->addElement(e);
+        resize->setDelta(CPointD(b.x * s.x - b.x, b.y * s.y - b.y));
+        stack->add(resize, false);
+    }
+    if (!executeOperation(stack)) return;
+    Refresh(false);
+    notifyModified();
+    updateHandlePositions();
+}
+
+void CEditor::editElement() {
+    if (m_selection.size() != 1) return;
+    vesk::P<COperation> op = runEditDialog(m_selection.front().get());
+    if (!op) return;
+    if (auto* elements = dynamic_cast<COperationElement*>(op.get())) addSelectionToOperation(elements);
+    if (!executeOperation(op)) return;
+    notifyContentChanged();
+    updateHandlePositions();
+}
+
+vesk::P<COperation> CEditor::runEditDialog(CGraphicElement* element) {
+    if (!element) return nullptr;
+    if (m_listener) {
+        bool handled = false;
+        vesk::P<COperation> op = m_listener->onEditElement(element, handled);
+        if (handled) return op;
+    }
+    switch (element->getType()) {
+    case GT_IMAGE: return editImageElement(element);
+    case GT_TEXT: case GT_TEXT_CIRCLE: return editTextElement(vesk::castTo<CGraphicText>(element));
+    case GT_TABLE: return editTableElement(vesk::castTo<CGraphicTable>(element));
+    case GT_SHAPE: return editShapeElement(vesk::castTo<CGraphicShape>(element));
+    case GT_ANIMATION: return editAnimationElement(element);
+    default: return nullptr;
+    }
+}
+
+vesk::P<COperation> CEditor::editShapeElement(CGraphicShape* shape) {
+    const auto held = vesk::P<CGraphicElement>::share(shape);
+    auto* dialog = new CEditShapeDialog(held, wxGetTopLevelParent(this), this);
+    auto copy = vesk::create<CGraphicShape>();
+    copy->assignFrom(*shape);
+    const bool ok = dialog->editShape(copy);
+    dialog->Destroy();
+    if (!ok) return nullptr;
+    auto stack = vesk::create<COperationStackElement>(getDocument(),
+                                                      localizeWx("graphics.CGraphicText.ChangeShape", "Change shape"));
+    auto modified = vesk::create<COperationSetModified>(getDocument(), wxString(), true);
+    modified->addElement(held);
+    stack->add(modified, false);
+    auto assign = vesk::create<COperationAssignElement>(getDocument(), wxString(), copy);
+    assign->addElement(held);
+    stack->add(assign, false);
+    return stack;
+}
+
+vesk::P<COperation> CEditor::editTextElement(CGraphicText*) { return nullptr; }
+
+vesk::P<COperation> CEditor::editTableElement(CGraphicTable*) { return nullptr; }
+
+}  // namespace graphics::components
