@@ -6,7 +6,9 @@
 #include "graphics/Table.h"
 #include "graphics/TextElement.h"
 #include "graphics/WxText.h"
+#include "graphics/SimpleElements.h"
 #include "graphics/components/EditShapeDialog.h"
+#include "graphics/components/EditTextDialog.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/MoveResizeDialog.h"
 
@@ -103,7 +105,48 @@ vesk::P<COperation> CEditor::editShapeElement(CGraphicShape* shape) {
     return stack;
 }
 
-vesk::P<COperation> CEditor::editTextElement(CGraphicText*) { return nullptr; }
+vesk::P<COperation> CEditor::editTextElement(CGraphicText* text) {
+    const auto held = vesk::P<CGraphicElement>::share(text);
+    if (wxRichTextBuffer* own = text->getRichTextBuffer()) {
+        wxRichTextAttr start;
+        if (own->GetStyle(0, start)) own->SetBasicStyle(start);
+    }
+    const vesk::P<ICreateRichTextBufferFactory> factory =
+        m_textFactory ? m_textFactory : getDefaultRichTextBufferFactory();
+    int options = hasFeature(0x40000000) ? CEditTextDialog::kSelectionOnly : 0;
+    if (factory && factory->canStoreBasicStyle()) options |= CEditTextDialog::kOfferSaveAsDefault;
+    auto* dialog = new CEditTextDialog(this, wxGetTopLevelParent(this), wxDEFAULT_FRAME_STYLE, true, true, text, options);
+    std::unique_ptr<wxRichTextBuffer> working(factory ? factory->createBuffer(text->getRichTextBuffer()) : nullptr);
+    if (!working) working = std::make_unique<wxRichTextBuffer>();
+    auto* circle = dynamic_cast<CGraphicTextCircle*>(text);
+    if (circle) dialog->setCircleType(circle->getCircleType());
+    if (!dialog->edit(*working)) {
+        dialog->Destroy();
+        return nullptr;
+    }
+    if (factory && factory->canStoreBasicStyle() && dialog->isSaveAsDefaultChecked()) {
+        wxRichTextAttr style;
+        dialog->getStyleAtStart(style);
+        factory->storeBasicStyle(style);
+    }
+    auto stack = vesk::create<COperationStackElement>(getDocument(),
+                                                      localizeWx("graphics.CGraphicText.ChangeText", "Change Text"));
+    auto modified = vesk::create<COperationSetModified>(getDocument(), wxString(), true);
+    modified->addElement(held);
+    stack->add(modified, false);
+    auto buffer = vesk::create<COperationSetRichTextBuffer>(getDocument(), wxString());
+    buffer->setBuffer(working.get());
+    buffer->addElement(held);
+    stack->add(buffer, false);
+    if (circle && dialog->getCircleType() != circle->getCircleType()) {
+        auto type = vesk::create<COperationSetCircleType>(getDocument(), wxString());
+        type->setCircleType(dialog->getCircleType());
+        type->addElement(held);
+        stack->add(type, false);
+    }
+    dialog->Destroy();
+    return stack;
+}
 
 vesk::P<COperation> CEditor::editTableElement(CGraphicTable*) { return nullptr; }
 
