@@ -8,6 +8,7 @@
 #include "graphics/WxText.h"
 #include "graphics/SimpleElements.h"
 #include "graphics/components/EditShapeDialog.h"
+#include "graphics/components/EditTableDialog.h"
 #include "graphics/components/EditTextDialog.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/MoveResizeDialog.h"
@@ -148,6 +149,24 @@ vesk::P<COperation> CEditor::editTextElement(CGraphicText* text) {
     return stack;
 }
 
-vesk::P<COperation> CEditor::editTableElement(CGraphicTable*) { return nullptr; }
+vesk::P<COperation> CEditor::editTableElement(CGraphicTable* table) {
+    const auto held = vesk::P<CGraphicElement>::share(table);
+    auto* dialog = new CEditTableDialog(getRulerParam() ? getRulerParam()->mode : 0, wxGetTopLevelParent(this));
+    dialog->setBackdrop(makeCompositeDocument(false), held);
+    auto copy = vesk::create<CGraphicTable>();
+    copy->assignFrom(*table);
+    const bool ok = dialog->edit(copy);
+    dialog->Destroy();
+    if (!ok) return nullptr;
+    auto stack = vesk::create<COperationStackElement>(getDocument(),
+                                                      localizeWx("graphics.CGraphicTable.ChangeTable", "Change Table"));
+    auto assign = vesk::create<COperationAssignElement>(getDocument(), wxString(), copy);
+    assign->addElement(held);
+    stack->add(assign, false);
+    auto modified = vesk::create<COperationSetModified>(getDocument(), wxString(), true);
+    modified->addElement(held);
+    stack->add(modified, false);
+    return stack;
+}
 
 }  // namespace graphics::components
