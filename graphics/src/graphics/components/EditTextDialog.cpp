@@ -9,6 +9,9 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 #include "graphics/EffectDC.h"
 #include "graphics/Helpers.h"
@@ -490,7 +493,27 @@ void CEditTextDialog::onLineSpacing(wxCommandEvent& event) {
     refreshPreview();
 }
 
-void CEditTextDialog::onSymbol(wxCommandEvent&) {
+namespace {
+
+// Whether the command comes from the Ctrl+I key rather than a click on the menu.
+bool fromItalicKey() {
+    GdkEvent* event = gtk_get_current_event();
+    const bool key = event && event->type == GDK_KEY_PRESS && (event->key.state & GDK_CONTROL_MASK) &&
+                     (event->key.keyval == GDK_KEY_i || event->key.keyval == GDK_KEY_I);
+    if (event) gdk_event_free(event);
+    return key;
+}
+
+}  // namespace
+
+void CEditTextDialog::onSymbol(wxCommandEvent& event) {
+    // Italic and Symbol both show Ctrl+I, and GTK gives the key to Symbol: the key means italic.
+    if (fromItalicKey()) {
+        wxCommandEvent italic(wxEVT_MENU, kItalic);
+        italic.SetEventObject(this);
+        ProcessWindowEvent(italic);
+        return;
+    }
     wxRichTextAttr style;
     style.SetFlags(wxTEXT_ATTR_FONT);
     textCtrl->GetStyle(textCtrl->GetInsertionPoint(), style);
