@@ -12,6 +12,7 @@
 #include "graphics/components/ColorComboBox.h"
 #include "graphics/components/EditShapeDialog.h"
 #include "graphics/components/Editor.h"
+#include "graphics/components/ModalFrame.h"
 #include "graphics/components/MoveResizeDialog.h"
 #include "graphics_test_support.h"
 #include "pump_support.h"
@@ -165,6 +166,30 @@ TEST_F(Dialogs, MoveResizeThroughTheEditorIsOneStep) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(shape->getBoundingRect(), CRectD(10, 20, 100, 50));
     EXPECT_FALSE(editor->getHistory()->canUndo());
+}
+
+class CHelpRecorder : public vesk::CObject, public virtual IHelpProvider {
+public:
+    void showHelp(const wxString& topic) override { topics.push_back(topic); }
+    std::vector<wxString> topics;
+};
+
+TEST_F(Dialogs, F1PressesHelpWithItsTopic) {
+    auto recorder = vesk::create<CHelpRecorder>();
+    vesk::getGlobal<CApp>()->setHelpProvider(recorder);
+    {
+        CMoveResizeDialog dialog(editor);
+        EXPECT_TRUE(dialog.FindWindow(wxID_HELP)->IsShown());
+        wxCommandEvent f1(wxEVT_MENU, wxID_HELP);
+        dialog.GetEventHandler()->ProcessEvent(f1);
+    }
+    {
+        CEditShapeDialog dialog(shape, frame, editor);
+        wxCommandEvent f1(wxEVT_MENU, wxID_HELP);
+        dialog.GetEventHandler()->ProcessEvent(f1);
+    }
+    vesk::getGlobal<CApp>()->setHelpProvider(nullptr);
+    EXPECT_EQ(recorder->topics, (std::vector<wxString>{"graphics_move_resize", "graphics_edit_shape"}));
 }
 
 CEditShapeDialog* shapeDialog(wxDialog* d) { return static_cast<CEditShapeDialog*>(d); }

@@ -25,6 +25,14 @@ void showHelpTopic(const wxString& topic) {
 void addHelpAccelerator(wxTopLevelWindow* window, int helpId) {
     wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, helpId);
     window->SetAcceleratorTable(wxAcceleratorTable(1, &entry));
+    // The key arrives as a menu command: it presses the button, shown or not.
+    window->Bind(wxEVT_MENU, [window, helpId](wxCommandEvent&) {
+        wxWindow* button = window->FindWindow(helpId);
+        if (!button) return;
+        wxCommandEvent click(wxEVT_BUTTON, helpId);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }, helpId);
 }
 
 void skinDialog(wxWindow* window) {

@@ -453,7 +453,7 @@ void CEditTableDialog::onUpdate(wxUpdateUIEvent& event) {
         event.Enable(hasStyle);
         if (hasStyle) {
             updatingControls = true;
-            colourCombo->setColour(current.GetTextColour());
+            colourCombo->setColour(current.GetTextColour().IsOk() ? current.GetTextColour() : *wxBLACK);
             updatingControls = false;
         }
         return;

@@ -417,7 +417,8 @@ void CEditTextDialog::refreshFontInfo() {
     const wxString label = localizeWx("graphics.CEditTextDialog.Info.FontButton", "Font:") + " " +
                            wxString::Format("%s, %d, %s", style.GetFontFaceName(), style.GetFontSize(), kind);
     if (fontButton && !fontButton->GetLabel().IsSameAs(label, false)) fontButton->SetLabel(label);
-    if (colourCombo) colourCombo->setColour(style.GetTextColour());
+    // A style without a colour of its own shows black, the text's default.
+    if (colourCombo) colourCombo->setColour(style.GetTextColour().IsOk() ? style.GetTextColour() : *wxBLACK);
     updatingInfo = false;
 }
 
