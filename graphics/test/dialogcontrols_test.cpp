@@ -1,5 +1,6 @@
 // The colour combo, the image display and the animation control of the editor's dialogs, for real.
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
@@ -217,6 +218,26 @@ TEST_F(AnimationControl, ANewAnimationWhilePlayingStartsAtItsFirstFrame) {
     idle->setAnimation(third);
     EXPECT_EQ(third->getCurrentIndex(), 0);
     EXPECT_FALSE(idle->isPlaying());
+}
+
+TEST_F(AnimationControl, PaintsTheFrameCentredAtItsSize) {
+    auto* control = new CAnimationControl(frame);
+    control->SetBackgroundColour(*wxBLUE);
+    control->SetSize(0, 0, 40, 20);
+    wxImage red(8, 8);
+    red.SetRGB(wxRect(0, 0, 8, 8), 255, 0, 0);
+    control->setFrames({new wxBitmap(red)}, 100, true);
+    control->setAnimationSize(wxSize(10, 10));
+    control->SetSize(0, 0, 40, 20);
+    control->Refresh();
+    control->Update();
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+    wxClientDC dc(control);
+    wxColour centre, corner;
+    dc.GetPixel(20, 10, &centre);
+    dc.GetPixel(2, 2, &corner);
+    EXPECT_EQ(centre, wxColour(255, 0, 0));
+    EXPECT_EQ(corner, *wxBLUE);
 }
 
 TEST_F(AnimationControl, AnEmptyAnimationLeavesTheTimerStopped) {

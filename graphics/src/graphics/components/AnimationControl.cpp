@@ -4,6 +4,8 @@
 
 #include <wx/dcbuffer.h>
 
+#include "graphics/EffectDC.h"
+
 namespace graphics::components {
 
 CAnimationControl::CAnimationControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -70,17 +72,20 @@ wxSize CAnimationControl::DoGetBestSize() const {
 void CAnimationControl::onTimer(wxTimerEvent&) { step(); }
 
 void CAnimationControl::onPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
-    dc.Clear();
-    wxBitmap* frame = m_animation ? m_animation->getCurrentFrame() : nullptr;
-    if (!frame || !frame->IsOk()) return;
+    wxBufferedPaintDC buffer(this);
+    TEffectDC<wxMemoryDC, wxMemoryDC&> dc(buffer);
     const wxSize client = GetClientSize();
-    wxBitmap shown = *frame;
-    const wxSize target = m_displaySize.x > 0 && m_displaySize.y > 0 ? m_displaySize : frame->GetSize();
-    if (shown.GetSize() != target && target.x > 0 && target.y > 0)
-        shown = wxBitmap(frame->ConvertToImage().Scale(target.x, target.y, wxIMAGE_QUALITY_HIGH));
-    dc.DrawBitmap(shown, (client.x - shown.GetWidth()) / 2, (client.y - shown.GetHeight()) / 2, true);
+    const wxColour background = GetBackgroundColour();
+    dc.SetPen(wxPen(background, 0, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    if (!m_animation || m_animation->isEmpty()) return;
+    const wxSize size = m_displaySize.x > 0 && m_displaySize.y > 0 ? m_displaySize : client;
+    const CRectD rect((client.x - size.x) / 2, (client.y - size.y) / 2, size.x, size.y);
+    if (vesk::P<TEffectGraphicsContext> gc = createEffectGraphicsContext(dc)) {
+        m_animation->paint(gc.get(), rect);
+        gc->Flush();
+    }
 }
 
 }  // namespace graphics::components
