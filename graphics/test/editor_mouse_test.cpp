@@ -64,6 +64,18 @@ private:
     bool m_ready = false;
 };
 
+// Quick clicks on one element make a double click, which opens the element's dialog: the pointer
+// cases count edit requests instead of showing a modal dialog.
+class CNoDialogs : public IEditorListener {
+public:
+    vesk::P<COperation> onEditElement(CGraphicElement*, bool& handled) override {
+        handled = true;
+        ++edits;
+        return nullptr;
+    }
+    int edits = 0;
+};
+
 class EditorMouse : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +90,7 @@ protected:
         auto* panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(500, 500));
         editor = new CEditor(panel, wxID_ANY, wxPoint(0, 0), wxSize(420, 420), nullptr, wxBORDER_NONE);
         editor->setKeyState(keys);
+        editor->setListener(&noDialogs);
         editor->setDocument(doc);
         frame->Show();
         frame->Raise();
@@ -131,6 +144,7 @@ protected:
     vesk::P<CGraphicElement> b = box(200, 40, 50, 30);
     vesk::P<CGraphicElement> c = box(260, 40, 50, 30);
     vesk::P<graphics::test::CHeldKeys> keys = vesk::create<graphics::test::CHeldKeys>();
+    CNoDialogs noDialogs;
     wxFrame* frame = nullptr;
     CEditor* editor = nullptr;
     wxUIActionSimulator pointer;

@@ -4,39 +4,50 @@
 
 #include <wx/dcbuffer.h>
 
+#include "graphics/EffectDC.h"
+
 namespace graphics::components {
 
 CAnimationControl::CAnimationControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE), m_timer(this) {
+    : wxControl(parent, id, pos, size, wxBORDER_NONE), m_timer(this, kTimerId) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CAnimationControl::onPaint, this);
-    Bind(wxEVT_TIMER, &CAnimationControl::onTimer, this);
+    Bind(wxEVT_TIMER, &CAnimationControl::onTimer, this, kTimerId);
 }
 
-CAnimationControl::~CAnimationControl() { m_timer.Stop(); }
+CAnimationControl::~CAnimationControl() {
+    if (m_animation && m_animation->isPlaying()) m_animation->stop();
+    m_timer.Stop();
+}
 
 void CAnimationControl::setAnimation(const vesk::P<animation::IAnimation>& animation) {
     const bool running = isPlaying();
-    m_timer.Stop();
+    if (running) stop();
     m_animation = animation;
     if (m_animation) {
         m_animation->rewind();
         if (m_displaySize.x > 0 && m_displaySize.y > 0) m_animation->setFrameSize(m_displaySize);
     }
     if (running) play();
-    Refresh();
+    Refresh(false);
 }
 
-void CAnimationControl::setDisplaySize(const wxSize& size) {
+void CAnimationControl::setFrames(const std::vector<wxBitmap*>& frames, int delay, bool owned) {
+    auto created = vesk::create<animation::CAnimation>(delay);
+    for (wxBitmap* frame : frames) created->addFrame(frame, owned);
+    setAnimation(created);
+}
+
+void CAnimationControl::setAnimationSize(const wxSize& size) {
     m_displaySize = size;
     if (m_animation && size.x > 0 && size.y > 0) m_animation->setFrameSize(size);
     SetMinSize(size);
     InvalidateBestSize();
-    Refresh();
+    Refresh(false);
 }
 
 void CAnimationControl::play() {
-    if (isPlaying() || !m_animation) return;
+    if (isPlaying() || !m_animation || m_animation->isEmpty()) return;
     m_animation->play();
     m_timer.Start(std::max(10, m_animation->getDelay()));
 }
@@ -47,14 +58,9 @@ void CAnimationControl::stop() {
 }
 
 void CAnimationControl::step() {
-    if (!m_animation) return;
-    if (!m_animation->next()) {
-        if (m_repeat)
-            m_animation->rewind();
-        else
-            stop();
-    }
-    Refresh();
+    if (!m_animation || m_animation->isEmpty()) return;
+    if (!m_animation->next() && (m_loop || m_animation->isLoop())) m_animation->rewind();
+    Refresh(false);
 }
 
 wxSize CAnimationControl::DoGetBestSize() const {
@@ -66,17 +72,20 @@ wxSize CAnimationControl::DoGetBestSize() const {
 void CAnimationControl::onTimer(wxTimerEvent&) { step(); }
 
 void CAnimationControl::onPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
-    dc.Clear();
-    wxBitmap* frame = m_animation ? m_animation->getCurrentFrame() : nullptr;
-    if (!frame || !frame->IsOk()) return;
+    wxBufferedPaintDC buffer(this);
+    TEffectDC<wxMemoryDC, wxMemoryDC&> dc(buffer);
     const wxSize client = GetClientSize();
-    wxBitmap shown = *frame;
-    const wxSize target = m_displaySize.x > 0 && m_displaySize.y > 0 ? m_displaySize : frame->GetSize();
-    if (shown.GetSize() != target && target.x > 0 && target.y > 0)
-        shown = wxBitmap(frame->ConvertToImage().Scale(target.x, target.y, wxIMAGE_QUALITY_HIGH));
-    dc.DrawBitmap(shown, (client.x - shown.GetWidth()) / 2, (client.y - shown.GetHeight()) / 2, true);
+    const wxColour background = GetBackgroundColour();
+    dc.SetPen(wxPen(background, 0, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    if (!m_animation || m_animation->isEmpty()) return;
+    const wxSize size = m_displaySize.x > 0 && m_displaySize.y > 0 ? m_displaySize : client;
+    const CRectD rect((client.x - size.x) / 2, (client.y - size.y) / 2, size.x, size.y);
+    if (vesk::P<TEffectGraphicsContext> gc = createEffectGraphicsContext(dc)) {
+        m_animation->paint(gc.get(), rect);
+        gc->Flush();
+    }
 }
 
 }  // namespace graphics::components

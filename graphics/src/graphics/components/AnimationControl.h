@@ -1,8 +1,10 @@
-// A control that plays a frame animation at a fixed display size, once or over and over.
+// A control that plays a frame animation on a timer, centred at a fixed display size.
 #pragma once
 
 #include <wx/control.h>
 #include <wx/timer.h>
+
+#include <vector>
 
 #include "graphics/Animation.h"
 
@@ -10,24 +12,31 @@ namespace graphics::components {
 
 class CAnimationControl : public wxControl {
 public:
+    enum { kTimerId = 6499 };
+
     CAnimationControl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
     ~CAnimationControl() override;
 
-    // Replaces the shown animation; a running control goes on with the new one from its first frame.
+    // Replaces the shown animation from its first frame; a playing control goes on playing it.
     void setAnimation(const vesk::P<animation::IAnimation>& animation);
     vesk::P<animation::IAnimation> getAnimation() const { return m_animation; }
-    // The size the frames are drawn at; also the control's best size.
-    void setDisplaySize(const wxSize& size);
+    // A new animation of these frames, each taken over when owned, replacing the current one.
+    void setFrames(const std::vector<wxBitmap*>& frames, int delay, bool owned);
+    // The size the frames are drawn at ((-1, -1): the client size); also the control's best size.
+    void setAnimationSize(const wxSize& size);
+    void setDisplaySize(const wxSize& size) { setAnimationSize(size); }
     wxSize getDisplaySize() const { return m_displaySize; }
-    void setRepeat(bool repeat) { m_repeat = repeat; }
-    bool isRepeat() const { return m_repeat; }
-    // Starts unless it runs already.
+    // Without looping, the animation's own loop flag decides; else the last frame stays.
+    void setLoop(bool loop) { m_loop = loop; }
+    void setRepeat(bool repeat) { m_loop = repeat; }
+    bool isRepeat() const { return m_loop; }
+    bool isLoop() const { return m_loop; }
+    // Starts when there is an animation with frames.
     void play();
     void stop();
     bool isPlaying() const { return m_timer.IsRunning(); }
-    // Moves to the next frame as the timer does; after the last one it starts again when repeating,
-    // else it stops.
+    // One tick of the timer.
     void step();
 
 protected:
@@ -39,7 +48,7 @@ private:
 
     vesk::P<animation::IAnimation> m_animation;
     wxSize m_displaySize = wxDefaultSize;
-    bool m_repeat = false;
+    bool m_loop = true;
     wxTimer m_timer;
 };
 

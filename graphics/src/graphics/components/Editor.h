@@ -23,6 +23,12 @@
 #include "graphics/components/Operation.h"
 #include "graphics/components/View.h"
 
+namespace graphics {
+class CGraphicShape;
+class CGraphicTable;
+class CGraphicText;
+}  // namespace graphics
+
 namespace graphics::components {
 
 class IEditorListener {
@@ -168,6 +174,9 @@ public:
     // Whether the update-UI rule of the command enables it now; true for commands without a rule.
     bool isCommandEnabled(int id);
 
+    // Element dialogs: each accepted dialog becomes one operation; a cancelled one gives null.
+    enum { kMoveResize = 5257 };
+
     // Menu builders for the hosts
     virtual void appendEditMenuItems(wxMenu* menu);
     virtual void appendInsertMenuItems(wxMenu* menu);
@@ -258,11 +267,11 @@ public:
 private:
     void initEditor();
     void bindCommands();
+    void bindDialogCommands();
     void addHandleLayer();
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
     void bindPointerEvents();
     void bindMenuCommands();
-    void bindEditCommands();
 
 protected:
     // Shows the context menu modally at p (window pixels).

@@ -57,6 +57,7 @@ void CEditor::bindCommands() {
         }, id);
     for (const auto& [id, run] : commands)
         Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(id)); }, id);
+    bindDialogCommands();
 }
 
 bool CEditor::isCommandEnabled(int id) {

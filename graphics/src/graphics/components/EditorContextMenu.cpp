@@ -228,7 +228,6 @@ void CEditor::buildContextMenu(wxMenu* menu, int x, int y, bool withInsert) {
 }
 
 void CEditor::bindMenuCommands() {
-    bindEditCommands();
     const auto insertAt = [this](auto&& insert) {
         return [this, insert] { insert(m_contextPoint.x, m_contextPoint.y); };
     };

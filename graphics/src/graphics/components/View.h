@@ -243,6 +243,8 @@ public:
     virtual void updateTransform();
     virtual void setPaintedBounds(const CRectD& rect) { m_paintedBounds = rect; }
     virtual void updateScrollBars();
+    // For views that map documents their own way.
+    CMatrixStack& transformStack() { return m_transform; }
 
     // The caption text without its markers, as runs of (font weight, text).
     static std::vector<std::pair<int, wxString>> parseCaption(const wxString& text, int weight);
