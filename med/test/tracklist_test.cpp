@@ -32,6 +32,7 @@
 #include "med/TextCtrlDouble.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxButtons.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -41,7 +42,6 @@
 #include "tracklist_test_support.h"
 
 namespace fs = std::filesystem;
-using med::test::CFakeCredits;
 using Subtitle = med::CTrackListBoxSubtitleItem;
 using Kind = med::standin::IMusicKind::Kind;
 
@@ -185,7 +185,6 @@ protected:
         med::test::writeTrackListSkin(g_root / "skin");
         skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
             vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
-        med::CTrackListBox::setKindMaker(std::make_shared<med::test::CFakeKindMaker>());
         // Music files are as long as their names say.
         med::CMusicItem::setDurationSource([](const wxFileName& file) {
             double seconds = 1000;
@@ -208,7 +207,6 @@ protected:
     void TearDown() override {
         frame->Destroy();
         vesk::test::pumpEvents([] { return false; }, 10, true);
-        med::CTrackListBox::setKindMaker(nullptr);
         med::CMusicItem::setDurationSource(nullptr);
     }
     int pictureRow(med::CTrackListBox* list) { return list->rowIndexOf(list->getPictureRow().get()); }
@@ -229,10 +227,11 @@ protected:
         item->setTo(to);
         return item;
     }
-    vesk::P<CFakeCredits> credits(med::CTrackListBox* list, int position, int background, double from, double to) {
-        auto item = vesk::create<CFakeCredits>(list->getPictureRow().get(),
-                                               med::test::creditsPages(position, background), from, to);
-        list->getPictureRow()->addItem(item);
+    med::CDynamicRowListBox::ItemP credits(med::CTrackListBox* list, int position, int background, double from,
+                                           double to) {
+        auto item = list->addCredits(med::test::creditsPages(position, background), to - from);
+        item->setFrom(from);
+        item->setTo(to);
         return item;
     }
     vesk::P<med::CTrackListBoxSubtitleItem> subtitle(med::CTrackListBox* list, double from, double to) {
@@ -338,7 +337,8 @@ TEST_F(TrackList, CreditsComeAsAPair) {
     // Removing the partner takes its credits along.
     plain->removeItem(partner.get());
     EXPECT_EQ(plain->getPictureRow()->getItemCount(), 0);
-    EXPECT_TRUE(dynamic_cast<CFakeCredits*>(item.get())->removing);
+    EXPECT_EQ(plain->getCreditsRow()->getItemCount(), 0);
+    EXPECT_TRUE(dynamic_cast<med::CTrackListBoxCreditsItem*>(item.get())->isRemoving());
 }
 
 TEST_F(TrackList, MissingNoticeRemovesOnlyAPictureStillInItsRow) {
