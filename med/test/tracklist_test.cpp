@@ -33,6 +33,7 @@
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxButtons.h"
 #include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -122,8 +123,12 @@ public:
         wxString file;
         double a = 0, b = 0, c = 0, d = 0;
     };
-    void addVideo(const wxFileName&, const Cuts&, double, double, double, double, bool,
-                  const vesk::P<med::IExtraParams>&) override {}
+    void addVideo(const wxFileName& file, const Cuts& cuts, double start, double sourceStart, double duration, double,
+                  bool, const vesk::P<med::IExtraParams>&) override {
+        calls.push_back({"video", file.GetFullName(), start, sourceStart, duration, double(cuts.size())});
+        videoCuts = cuts;
+    }
+    Cuts videoCuts;
     void addPicture(const wxFileName& file, double duration, double start, double length, double, const wxColour&,
                     bool, bool, bool, const vesk::P<med::IExtraParams>&, const vesk::P<med::IExtraParams>&) override {
         calls.push_back({"picture", file.GetFullName(), duration, start, length});
@@ -912,6 +917,27 @@ TEST_F(TrackList, WriterSpansAndMissingPictures) {
     ASSERT_EQ(ignoring.of("picture").size(), 1u);
     EXPECT_EQ(ignoring.of("picture")[0].file, "B.jpg");
     app->setIgnoreMissingPictures(false);
+}
+
+// A clip left out of the writer's calls would be gone from the saved project.
+TEST_F(TrackList, WriterKeepsClipsWithTheirCutsInTimeOrder) {
+    picture(show, 0, 4, "A.jpg");
+    auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(show, show->getPictureRow().get(),
+                                                              wxFileName("/clips/walk.mp4"), 5, 17);
+    clip->setStart(0.5);
+    clip->setCuts({{1, 2}, {5, 6.5}});
+    show->getPictureRow()->addItem(clip);
+    picture(show, 18, 22, "B.jpg");
+    CRecordingWriter writer;
+    show->writeTracklist(&writer);
+    ASSERT_EQ(writer.calls.size(), 3u);
+    EXPECT_EQ(writer.calls[1].kind, "video");
+    EXPECT_EQ(writer.calls[1].file, "walk.mp4");
+    EXPECT_DOUBLE_EQ(writer.calls[1].a, 5) << "its place on the time line";
+    EXPECT_DOUBLE_EQ(writer.calls[1].b, 0.5) << "its start in the file";
+    EXPECT_DOUBLE_EQ(writer.calls[1].c, 12);
+    EXPECT_EQ(writer.videoCuts, (med::Cuts{{1, 2}, {5, 6.5}}));
+    EXPECT_EQ(writer.calls[2].kind, "picture");
 }
 
 TEST_F(TrackList, WriterRecordingsAndCredits) {

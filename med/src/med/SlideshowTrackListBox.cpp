@@ -459,6 +459,10 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
             writer->addPicture(file, d, s, l, picture->getRotation(), colour, true,
                                m_slideSettings && m_slideSettings->castShadows(), picture->isAutoResizable(), kb,
                                picture->getCropParams());
+        } else if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(x)) {
+            // Left out, a saved project would lose its clips.
+            writer->addVideo(clip->getFileName(), clip->getCuts(), x->getFrom(), clip->getStart(), d, 0, true, nullptr);
+            first = false;
         } else if (auto* blank = dynamic_cast<CTrackListBoxBlankItem*>(x)) {
             double s = 0, l = 0;
             visibleSpan(s, l);

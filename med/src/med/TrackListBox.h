@@ -117,6 +117,7 @@ public:
     void setMarker(int kind, double time);
     void setMessageText(const wxString& text) { m_messageText = text; }
     void setHintText(const wxString& text);
+    const wxString& getHintText() const { return m_hintText; }
     void setHintColour(const wxColour& colour);
     void setEmptyClickListener(ITrackListBoxEmptyClickListener* listener) { m_emptyClickListener = listener; }
     void setOptionFlag(bool on) { m_optionFlag = on; }
