@@ -110,6 +110,7 @@ public:
     }
     vesk::P<med::IKMFVideo> openClip(const wxFileName& file) override {
         if (file.GetName().StartsWith("badclip")) throw med::CError(med::CError::kKmfError, "cannot open");
+        if (file.GetName().StartsWith("noclip")) return nullptr;
         return vesk::create<CFakeVideo>(shared);
     }
     double aspectRatio() override { return 4.0 / 3.0; }
@@ -443,13 +444,18 @@ TEST_F(TrackListItems, RemovingTheClipBeingWorkedOnStopsAfterTheCurrentFrame) {
 }
 
 TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) {
-    auto bad = item(Kind::Clip, "badclip.mp4");
-    resolver->request(bad.get(), {0, 1});
-    finish();
-    EXPECT_EQ(bad->getThumbnailCount(), 0u);
-    EXPECT_FALSE(resolver->isWorkerRunning());
-    EXPECT_EQ(counter.finished, 1);
-    EXPECT_TRUE(resolver->queuedItems().empty());
+    // A source that throws, and one that opens nothing.
+    int runs = 0;
+    for (const char* name : {"badclip.mp4", "noclip.mp4"}) {
+        SCOPED_TRACE(name);
+        auto bad = item(Kind::Clip, name);
+        resolver->request(bad.get(), {0, 1});
+        finish();
+        EXPECT_EQ(bad->getThumbnailCount(), 0u);
+        EXPECT_FALSE(resolver->isWorkerRunning());
+        EXPECT_EQ(counter.finished, ++runs);
+        EXPECT_TRUE(resolver->queuedItems().empty());
+    }
 
     {
         std::lock_guard lock(source->shared.lock);
@@ -460,7 +466,7 @@ TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) 
     finish();
     // Frames before the failure stay; the request ends with it.
     EXPECT_EQ(times(*good), (std::vector<double>{0}));
-    EXPECT_EQ(counter.finished, 2);
+    EXPECT_EQ(counter.finished, 3);
     EXPECT_EQ(resolver->getPendingCount(), 0);
 }
 
