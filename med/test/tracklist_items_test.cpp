@@ -21,6 +21,7 @@
 #include "../../vesk/test/pump_support.h"
 #include "med/Error.h"
 #include "med/KMFVideoManager.h"
+#include "med/DivadAvidavApp.h"
 #include "med/MovieDiscHandler.h"
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
@@ -884,6 +885,33 @@ protected:
     }
     int analyses = 0;
 };
+
+TEST_F(MusicList, APoorAudioDecoderSetsTheApplicationsFlag) {
+    const auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    ASSERT_TRUE(app);
+    auto info = [](const char* decoder, const char* dmo) {
+        return vesk::create<med::CMovieDiscHandlerMovieInfo>(
+            wxString::Format("<media-info><audio duration=\"12.5\"/><decodeinfo-audio decoder=\"%s\"><metadata>"
+                             "<bool key=\"dmoused\" value=\"%s\"/></metadata></decodeinfo-audio></media-info>",
+                             decoder, dmo),
+            0, 0);
+    };
+    const struct {
+        const char* decoder;
+        const char* dmo;
+        bool poor;
+    } cases[] = {{"customds.decoder", "0", false}, {"other.decoder", "1", false}, {"customds.decoder", "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.decoder) + " " + c.dmo);
+        app->setPoorAudioDecoder(false);
+        EXPECT_DOUBLE_EQ(med::musicDurationOf(info(c.decoder, c.dmo)), 12.5);
+        EXPECT_EQ(app->hasPoorAudioDecoder(), c.poor);
+    }
+    // Without information: no length, and the flag stays as it was.
+    app->setPoorAudioDecoder(false);
+    EXPECT_DOUBLE_EQ(med::musicDurationOf(nullptr), 0);
+    EXPECT_FALSE(app->hasPoorAudioDecoder());
+}
 
 TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
     const double cases[][3] = {{2, 2, 0}, {0, 0, 0}, {1.5, 1.5, 0}, {2.5, 2, 1}, {-1, 2, 1}};
