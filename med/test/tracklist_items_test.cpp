@@ -2,6 +2,9 @@
 // its worker, driven through a thumbnail source of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <tinyxml.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -1008,6 +1011,38 @@ TEST_F(TrackListItems, SoundEffectsReadTheirDescriptorsAndShowByCategory) {
     shown->fill(7);
     EXPECT_EQ(shown->GetItemCount(), 1);
     EXPECT_EQ(shown->GetColumnCount(), 1);
+}
+
+// What ffprobe reads as the file's length; negative when it reads none.
+double probedSeconds(const wxFileName& file) {
+    const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 \"" +
+                                file.GetFullPath().utf8_string() + "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[64] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atof(line) : -1;
+}
+
+TEST_F(TrackListItems, ShippedSoundEffectsAreCompleteAndTheirLengthsMatchFfprobe) {
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+    auto manager = vesk::create<med::CMusicEffectManager>(wxFileName::DirName(MED_BIN_DIR "/musiceffects"));
+    manager->load();
+    std::map<wxString, vesk::P<med::CMusicEffect>> byId;
+    for (const auto& e : manager->getEffects()) byId[e->getTextId()] = e;
+    ASSERT_EQ(byId.size(), 2u);
+    ASSERT_TRUE(byId.count("med.musiceffects.clapperboard") && byId.count("med.musiceffects.chime"));
+    EXPECT_EQ(byId["med.musiceffects.clapperboard"]->getCategory(), 3) << "memct_film";
+    EXPECT_EQ(byId["med.musiceffects.chime"]->getCategory(), 0) << "no category";
+    for (const auto& [id, effect] : byId) {
+        SCOPED_TRACE(id.utf8_string());
+        EXPECT_FALSE(effect->getText().empty());
+        ASSERT_TRUE(effect->getSoundFile().FileExists());
+        const double probed = probedSeconds(effect->getSoundFile());
+        ASSERT_GT(probed, 0);
+        EXPECT_NEAR(effect->getDuration(), probed, 0.02);
+    }
 }
 
 }  // namespace
