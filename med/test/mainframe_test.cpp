@@ -31,6 +31,7 @@
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "med/TrackListBoxMusicItem.h"
 #include "med_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -57,6 +58,32 @@ void writeAll(const fs::path& path, const std::string& text) { std::ofstream(pat
 wxString wx(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
 const std::string kProject = readAll(fs::path(MED_TEST_DATA) / "projects" / "background-auto.flmprj");
+
+// The recordings on the time line's music row.
+struct SRecording {
+    wxFileName file;
+    double start = 0, duration = 0;
+};
+std::vector<SRecording> recordingsOf(med::CTrackListBox& list) {
+    std::vector<SRecording> out;
+    for (int i = 0; i < list.getMusicRow()->getItemCount(); ++i)
+        if (auto* item = dynamic_cast<med::CTrackListBoxRecordingItem*>(list.getMusicRow()->getItem(i).get()))
+            out.push_back({item->getFileName(), item->getFrom(), item->getDuration()});
+    return out;
+}
+
+wxString firstFileName(med::CTrackListBox& list) {
+    if (list.getPictureRow()->getItemCount() == 0) return wxString();
+    auto* video = dynamic_cast<med::CTrackListBoxVideoItem*>(list.getPictureRow()->getItem(0).get());
+    return video ? video->getFileName().GetFullName() : wxString();
+}
+
+// A real clip of the length, which the time line measures.
+bool makeClip(const fs::path& file, int seconds) {
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=" +
+                                std::to_string(seconds) + " -c:v mpeg4 \"" + file.string() + "\"";
+    return std::system(command.c_str()) == 0;
+}
 
 // Every message box the window shows, answered from a queue (OK when it runs dry).
 struct Messages {
@@ -157,7 +184,7 @@ protected:
     }
     // A picture on the time line and the first edit.
     void addPicture(double duration = 5) {
-        m_frame->getTrackList()->addPictureItem(wxFileName(wx(media("beach.jpg"))), duration, -1, false);
+        m_frame->getTrackList()->addPicture(wxFileName(wx(media("beach.jpg"))), duration, -1, true);
         m_frame->markModified();
     }
     vesk::P<med::CMusicItem> recording(const char* name) {
@@ -221,7 +248,7 @@ TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {
     // The zoom steps and the track list's span at the fifth of them.
     ASSERT_EQ(frame->getZoomSteps().size(), 15u);
     EXPECT_NEAR(frame->getZoomSteps()[4], 17.4667, 1e-4);
-    EXPECT_NEAR(frame->getTrackList()->getVisibleSpan(), 17.4667, 1e-4);
+    EXPECT_NEAR(frame->getVisibleSpan(), 17.4667, 1e-4);
     EXPECT_EQ(frame->getPreview()->getOptions(), 0x46);
 }
 
@@ -378,8 +405,8 @@ TEST_F(MainFrameTest, SaveAsMakesTheRecordingsFolderAndTheCaptionLosesTheStar) {
     EXPECT_FALSE(frame->GetTitle().EndsWith("*"));
     EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
     // The recording item names its copy.
-    ASSERT_EQ(frame->getTrackList()->recordings().size(), 1u);
-    EXPECT_EQ(frame->getTrackList()->recordings()[0].file.GetFullPath(), wx(m_dir / "Summer" / "narration.wav"));
+    ASSERT_EQ(recordingsOf(*frame->getTrackList()).size(), 1u);
+    EXPECT_EQ(recordingsOf(*frame->getTrackList())[0].file.GetFullPath(), wx(m_dir / "Summer" / "narration.wav"));
     EXPECT_NE(readAll(file).find("filename=\"narration.wav\""), std::string::npos);
     EXPECT_TRUE(messages.shown.empty());
 
@@ -550,11 +577,11 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     writeAll(file, kProject);
     frame->openProjectFile(wxFileName(wx(file)), true, false);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
     EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
     EXPECT_FALSE(frame->isModified());
     EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_FALSE(frame->getTrackList()->isFrozenForUpdate());
+    EXPECT_FALSE(frame->getTrackList()->isFrozen());
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
 }
 
@@ -584,7 +611,8 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
                          "duration=\"10.000000\" index=\"1\" volumeFactor=\"1.000000\"/></musicitems>");
     std::string version4 = kProject, nanDuration = kProject;
     version4.replace(version4.find("version=\"3\""), 11, "version=\"4\"");
-    nanDuration.replace(nanDuration.find("duration=\"30.000000\""), 20, "duration=\"nan\"");
+    const size_t value = nanDuration.find("duration=\"") + 10;
+    nanDuration.replace(value, nanDuration.find('"', value) - value, "nan");
     const struct Case {
         const char* name;
         std::string text;
@@ -601,15 +629,15 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
         // A project is open when the bad one comes.
         writeAll(m_dir / "good.flmprj", kProject);
         frame->openProjectFile(wxFileName(wx(m_dir / "good.flmprj")), false, false);
-        ASSERT_TRUE(frame->getTrackList()->hasItems()) << c.name;
+        ASSERT_TRUE(frame->getTrackList()->hasContent()) << c.name;
         writeAll(m_dir / "bad.flmprj", c.text);
         frame->openProjectFile(wxFileName(wx(m_dir / "bad.flmprj")), true, false);
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
         EXPECT_TRUE(messages.shown[0].message.Contains(c.message)) << c.name << ": " << messages.shown[0].message;
         EXPECT_EQ(messages.shown[0].caption, "Error") << c.name;
         EXPECT_TRUE(frame->IsEnabled()) << c.name;
-        EXPECT_FALSE(frame->getTrackList()->isFrozenForUpdate()) << c.name;
-        EXPECT_FALSE(frame->getTrackList()->hasItems()) << c.name;
+        EXPECT_FALSE(frame->getTrackList()->isFrozen()) << c.name;
+        EXPECT_FALSE(frame->getTrackList()->hasContent()) << c.name;
         EXPECT_EQ(frame->getMusicManager()->getCount(), 0) << c.name;
         // A later save must not write over the good file.
         EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty()) << c.name;
@@ -697,8 +725,8 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
         EXPECT_EQ(messages.shown[0].message, question);
         EXPECT_EQ(messages.shown[0].caption, "Found an autosave file");
         pump();
-        EXPECT_TRUE(frame->getTrackList()->hasItems());
-        EXPECT_NE(frame->getTrackList()->row().front().file.GetFullName(), "");
+        EXPECT_TRUE(frame->getTrackList()->hasContent());
+        EXPECT_NE(firstFileName(*frame->getTrackList()), "");
         // The autosave is no project file: a later save asks for a name; "-open" was not followed.
         EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty());
         EXPECT_EQ(wizard.runs, 0);
@@ -744,9 +772,9 @@ TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTh
     const fs::path file = m_dir / "demo.flmprj";
     writeAll(file, kProject);
     EXPECT_TRUE(frame->startProject(true, false, wx(file), false));
-    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
     pump();
-    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
     EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
     EXPECT_EQ(wizard.runs, 0);
     for (const fs::path& other : {m_dir / "missing.flmprj", m_dir / "DEMO.FLMPRJ"}) {
@@ -780,7 +808,7 @@ TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
     });
     auto* frame = shown();
     EXPECT_TRUE(frame->startProject(false, false, wxString(), true));
-    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
     EXPECT_FALSE(fs::exists(made));
     s_app->setAspectMode(1);
 
@@ -789,7 +817,7 @@ TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
         [&](const vesk::P<med::CNewProjectWizardResult>&) { return new ScriptedWizard(1, wxString()); });
     messages.answers = {wxID_NO};
     frame->startProject(false, false, wxString(), true);
-    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
     EXPECT_TRUE(messages.any("Add files"));
     // The wizard's aspect choice holds for the new project.
     EXPECT_EQ(s_app->getAspectMode(), 2);
@@ -820,7 +848,7 @@ TEST_F(MainFrameTest, TheAutosaveKeepsItsRecordingsBesideIt) {
 
 TEST_F(MainFrameTest, SavingWithAMissingPictureAsksWhetherToKeepItsPath) {
     auto* frame = shown();
-    frame->getTrackList()->addMissingPictureItem(wxFileName(wx(m_dir / "gone.jpg")), 5, -1, false);
+    frame->getTrackList()->addMissingPicture(wxFileName(wx(m_dir / "gone.jpg")), 5, -1, true);
     frame->markModified();
     for (int answer : {int(wxID_YES), int(wxID_NO)}) {
         Messages messages;
@@ -904,8 +932,8 @@ TEST_F(MainFrameTest, FailedPicturesAreListedOnceAndAnEmptyListShowsNothing) {
     wxCommandEvent report(wxEVT_NULL, CSlideshowDivadAvidavFrame::kFailedPicturesId);
     frame->ProcessEvent(report);
     EXPECT_TRUE(messages.shown.empty());
-    frame->getTrackList()->reportFailedPicture("a.jpg");
-    frame->getTrackList()->reportFailedPicture("b.jpg");
+    frame->getTrackList()->getResolver()->addFailedFileName("a.jpg");
+    frame->getTrackList()->getResolver()->addFailedFileName("b.jpg");
     frame->ProcessEvent(report);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message,
@@ -920,14 +948,14 @@ TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {
     auto* frame = shown();
     writeAll(m_dir / "SHOW.FLMPRJ", kProject);
     frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "SHOW.FLMPRJ")));
-    EXPECT_TRUE(frame->getTrackList()->hasItems());
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
     EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "SHOW.FLMPRJ"));
     auto* again = shown();
     wxArrayString both;
     both.Add(wx(m_dir / "SHOW.FLMPRJ"));
     both.Add(wx(media("beach.jpg")));
     again->onDroppedFiles(both);
-    EXPECT_FALSE(again->getTrackList()->hasItems());
+    EXPECT_FALSE(again->getTrackList()->hasContent());
     again->Destroy();
 }
 
@@ -1049,12 +1077,12 @@ TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
     pump();
     EXPECT_EQ(adds, 1);
     EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty());
-    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
     EXPECT_EQ(s_app->getRecordingManager()->getCount(), 0);
     EXPECT_FALSE(frame->isModified());
     EXPECT_FALSE(frame->isModifiedSinceAutosave());
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
-    EXPECT_EQ(frame->getTrackList()->getEmptyHint(), "Please add pictures");
+    EXPECT_EQ(frame->getTrackList()->getHintText(), "Please add pictures");
     EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
 }
 
@@ -1094,16 +1122,16 @@ TEST_F(MainFrameTest, TimesOutsideTheTimelineAreBroughtInsideAndSubtitlesJoinOne
     addPicture(10);
     frame->showCanvasAt(50, true);
     EXPECT_NEAR(canvas->getPosition(), 9.99, 1e-9);
-    EXPECT_NEAR(tracks->getTimeCursor(), 9.99, 1e-9);
+    EXPECT_NEAR(tracks->getMarker(1), 9.99, 1e-9);
     frame->showCanvasAt(-3, true);
     EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
     // Two subtitles over the time: one overlay, the first item's elements first.
     std::vector<vesk::P<graphics::CGraphicElement>> first, second;
     for (auto* list : {&first, &second})
         for (int i = 0; i < 2; ++i) list->push_back(vesk::create<graphics::CGraphicText>());
-    tracks->addSubtitleItems(first, 1, 4, false);
-    tracks->addSubtitleItems(second, 2, 4, false);
-    tracks->addSubtitleItems({vesk::create<graphics::CGraphicText>()}, 8, 1, false);
+    tracks->addSubtitleElements(first, 1, 4, false);
+    tracks->addSubtitleElements(second, 2, 4, false);
+    tracks->addSubtitleElements({vesk::create<graphics::CGraphicText>()}, 8, 1, false);
     frame->showCanvasAt(3, true);
     ASSERT_TRUE(canvas->getOverlay());
     ASSERT_EQ(canvas->getOverlay()->getCount(), 4);
@@ -1118,22 +1146,22 @@ TEST_F(MainFrameTest, DeletingTheLastItemsClearsTheViewAndShowsTheHint) {
     auto* frame = shown();
     auto* tracks = frame->getTrackList();
     addPicture(10);
-    tracks->addSubtitleItems({}, 2, 4, false);
+    tracks->addSubtitleElements({}, 2, 4, false);
     frame->showCanvasAt(3, true);
-    tracks->setEmptyHint(wxString());
-    tracks->select({0});
+    tracks->setHintText(wxString());
+    tracks->setSelection({tracks->getPictureRow()->getItem(0)});
     wxCommandEvent remove(wxEVT_BUTTON, XRCID("MovieDeleteButton"));
     frame->GetEventHandler()->ProcessEvent(remove);
-    EXPECT_FALSE(tracks->hasItems());
-    EXPECT_TRUE(tracks->subtitles().empty());
-    EXPECT_DOUBLE_EQ(tracks->getCursor(0), -1);
-    EXPECT_DOUBLE_EQ(tracks->getCursor(1), -1);
-    EXPECT_EQ(tracks->getEmptyHint(), "Please add pictures");
+    EXPECT_FALSE(tracks->hasContent());
+    EXPECT_EQ(tracks->getSubtitleRow()->getItemCount(), 0);
+    EXPECT_DOUBLE_EQ(tracks->getMarker(0), -1);
+    EXPECT_DOUBLE_EQ(tracks->getMarker(1), -1);
+    EXPECT_EQ(tracks->getHintText(), "Please add pictures");
     EXPECT_TRUE(frame->isModified());
     // A removed item counts as unsaved even after a save cleared the flag.
     auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
     EXPECT_EQ(status->GetStatusText(1), "");
-    EXPECT_TRUE(tracks->itemRemovedSinceClear());
+    EXPECT_TRUE(tracks->wasItemRemoved());
 }
 
 // ---- editing routines
@@ -1143,7 +1171,7 @@ TEST_F(MainFrameTest, FourQuarterTurnsComeBackToZero) {
     auto* frame = shown();
     addPicture();
     frame->showCanvasAt(1, true);
-    auto* picture = vesk::dynamicCast<med::CTrackListBoxPictureItem>(frame->getTrackList()->row().front().item);
+    auto* picture = dynamic_cast<med::CTrackListBoxPictureItem*>(frame->getTrackList()->getPictureRow()->getItem(0).get());
     const double pi = std::acos(-1.0);
     const double expected[] = {pi / 2, pi, -pi / 2, 0};
     for (double e : expected) {
@@ -1165,7 +1193,8 @@ TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
     Messages messages;
     auto* frame = shown();
     auto* tracks = frame->getTrackList();
-    tracks->addVideoItem(wxFileName(wx(media("clip.mp4"))), 0, 30, nullptr);
+    if (!makeClip(m_dir / "clip.mp4", 30) || !makeClip(m_dir / "clip2.mp4", 60)) GTEST_SKIP() << "ffmpeg made no clip";
+    ASSERT_TRUE(tracks->addVideoClip(wxFileName(wx(m_dir / "clip.mp4")), 0, 30, 0));
     frame->showCanvasAt(0.2, true);
     frame->stepFrames(-15);
     EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
@@ -1179,13 +1208,13 @@ TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
     take = vesk::create<med::CMusicItem>(wxFileName(wx(media("take.wav"))), 0.0, 1.0);
     med::CMusicItem::setDurationSource(nullptr);
     frame->addRecording(take);
-    ASSERT_EQ(tracks->recordings().size(), 1u);
-    EXPECT_DOUBLE_EQ(tracks->recordings()[0].start, 22.0);
-    EXPECT_DOUBLE_EQ(tracks->recordings()[0].start + tracks->recordings()[0].duration, 30.0);
+    ASSERT_EQ(recordingsOf(*tracks).size(), 1u);
+    EXPECT_DOUBLE_EQ(recordingsOf(*tracks)[0].start, 22.0);
+    EXPECT_DOUBLE_EQ(recordingsOf(*tracks)[0].start + recordingsOf(*tracks)[0].duration, 30.0);
     EXPECT_TRUE(frame->isModified());
 
     // 75.5 s reads as minutes and seconds.
-    tracks->addVideoItem(wxFileName(wx(media("clip2.mp4"))), 0, 60, nullptr);
+    ASSERT_TRUE(tracks->addVideoClip(wxFileName(wx(m_dir / "clip2.mp4")), 0, 60, 0));
     frame->showCanvasAt(75.5, true);
     auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
     EXPECT_EQ(status->GetStatusText(2), "Position: 01:15");

@@ -5,7 +5,7 @@
 #include "med/MovieDiscHandler.h"
 #include "med_test_support.h"
 #include "project_world.h"
-#include "standin/Errors.h"
+#include "med/MovieDiscError.h"
 
 namespace {
 

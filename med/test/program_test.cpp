@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <set>
@@ -20,7 +21,9 @@
 #include <wx/button.h>
 #include <wx/timer.h>
 
+#include "brm/filesystem/DiscCreator.h"
 #include "med/DivadAvidavApp.h"
+#include "med/EncodeStatusDialog.h"
 #include "med/ErrorLogfileHandler.h"
 #include "med/Helpers.h"
 #include "med/Program.h"
@@ -112,11 +115,14 @@ TEST(OpenArgument, FirstOpenInAnyCaseTakesTheNextArgument) {
 class CDiscError : public moviedisc::IError {
 public:
     CDiscError(int32_t code, const char* text, const char* xml) : m_code(code), m_text(text), m_xml(xml) {}
-    int32_t getCode() const override { return m_code; }
-    const char* getString() const override { return m_text; }
-    const char* getWhat() const override { return "what"; }
-    int32_t getAdditionalCode() const override { return 7; }
-    const char* getXML() const override { return m_xml; }
+    virtual ~CDiscError() = default;
+    void release() override {}
+    void addRef() override {}
+    int32_t getCode() override { return m_code; }
+    const char* getString() override { return m_text; }
+    const char* getWhat() override { return "what"; }
+    int32_t getAdditionalCode() override { return 7; }
+    const char* getXML() override { return m_xml; }
 
 private:
     int32_t m_code;
@@ -180,6 +186,47 @@ TEST_F(ProgramTest, LoggersWriteTheErrorLineThenTheFields) {
     ASSERT_EQ(m_log->entries.size(), 5u);
     EXPECT_EQ(m_log->entries[0], "error med vesk::CError");
     EXPECT_EQ(m_log->entries[4], "info med broken");
+}
+
+// The disc builders' errors as the handlers meet them: thrown by value from below the editor.
+TEST_F(ProgramTest, DiscBuilderErrorsReachTheHandlersWithTheirTexts) {
+    struct SCase {
+        std::function<void()> raise;
+        std::string heading, text, more;
+    };
+    const SCase cases[] = {
+        {[] { throw brm::filesystem::CError(vesk::String("The disc is full"), vesk::String("DiscFull")); },
+         "error med brm::filesystem::CError", "The disc is full", ""},
+        {[] { throw brm::filesystem::CEncodeError(vesk::String("clip7")); }, "error med brm::filesystem::CEncodeError",
+         "encoding of infile \"clip7\" failed", "clip7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        m_log->entries.clear();
+        wxString shown;
+        try {
+            c.raise();
+        } catch (...) {
+            shown = med::describeCurrentEncodeError();
+        }
+        EXPECT_NE(shown.utf8_string().find(c.text), std::string::npos) << shown;
+        ASSERT_GE(m_log->entries.size(), 5u);
+        EXPECT_EQ(m_log->entries[0], c.heading);
+        EXPECT_EQ(m_log->entries[4], "info med " + c.text);
+        if (!c.more.empty()) EXPECT_EQ(m_log->entries.back(), "info med " + c.more);
+        // The last-chance handler logs the same and is not taken for an unknown error.
+        m_log->entries.clear();
+        med::EscapedError escaped;
+        try {
+            c.raise();
+        } catch (...) {
+            escaped = med::describeCurrentException();
+        }
+        EXPECT_FALSE(escaped.unknown);
+        ASSERT_GE(m_log->entries.size(), 5u);
+        EXPECT_EQ(m_log->entries[0], c.heading);
+        EXPECT_EQ(m_log->entries[4], "info med " + c.text);
+    }
 }
 
 TEST_F(ProgramTest, EscapedErrorsDecideTheCrashLog) {

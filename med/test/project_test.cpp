@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <map>
 #include <regex>
 
 #include <wx/mstream.h>
@@ -65,6 +66,8 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
     auto plugins = app->getPluginManager();
     auto& s = *p.slideshow;
     auto& t = p.trackList;
+    // Transitions the time line adds between slides are drawn at random.
+    app->getRandomGenerator()->seed(7);
     s.setTitle(wxString::FromUTF8("Sommer am Meer \"2026\" <&>"));
     s.setPictureDuration(4.5);
     s.setTransitionDuration(1.5);
@@ -106,17 +109,19 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         auto beach = t.addPictureItem(world.mediaFile("beach.jpg"), 30, -1, true);
         auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(beach);
         picture->setRotation(M_PI / 2);
-        picture->setAutomaticDuration(false);
+        picture->setAutoResizable(false);
         auto kenBurns = vesk::create<CKenBurnsParams>(kbet_custom);
         kenBurns->setStart(0.1, 0.2, 1.0);
         kenBurns->setEnd(0.4, 0.5, 1.5);
         picture->setKenBurnsParams(kenBurns);
         auto wipe = t.addTransitionItem(transitionWithTextId(*plugins, "wipe"), 1.5);
-        vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(wipe)->setManuallyChosen(true);
+        vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(wipe)->setManual(true);
         auto clip = t.addVideoItem(world.mediaFile("clip.mp4"), 0.5, 12, nullptr);
+        ASSERT_TRUE(clip) << "the sample clip (ffmpeg) is readable";
+        clip->setAutoResizable(false);
         vesk::dynamicCast<CTrackListBoxVideoClipItem>(clip)->setCuts({{1, 2}, {5, 6.5}});
         auto fade = t.addTransitionItem(transitionWithTextId(*plugins, "fade"), 2);
-        fade->setAutomaticDuration(false);
+        fade->setAutoResizable(false);
         t.addBlankItem(test::blankData(1, wxColour(255, 0, 0)), 6, -1);
         auto credits = vesk::create<CCreditsWizardResult>();
         credits->setType(1);
@@ -164,6 +169,8 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         s.setRandomTransitions({transitionWithTextId(*plugins, "cube")});
         t.addBlankItem(test::blankData(0, *wxBLACK), 30, -1);
     }
+    // As the editor holds a project: laid out with its own durations.
+    p.relayout();
 }
 
 class ProjectTest : public ::testing::Test {
@@ -204,6 +211,7 @@ TEST_F(ProjectTest, GoldenCorpusIsTheWritersOutputAndLoadThenSaveGivesTheSameByt
         ASSERT_FALSE(golden.empty());
         LoadedProject p;
         ASSERT_TRUE(load(p, golden));
+        p.relayout();
         EXPECT_EQ(withoutDrawnIds(world.unplace(p.save())), withoutDrawnIds(golden));
     }
 }
@@ -212,32 +220,53 @@ TEST_F(ProjectTest, GoldenFullProjectReadsIntoTheModel) {
     LoadedProject p;
     ASSERT_TRUE(load(p, ProjectWorld::readFile(kGoldenFolder + "/full.flmprj")));
     const auto& t = p.trackList;
-    ASSERT_EQ(t.row.size(), 9u);
-    EXPECT_EQ(t.row[0].kind, test::CFakeTrackList::kPicture);
+    // A transition between every two slides: six slides (credits at a time stamp among them), five
+    // transitions, the closing credits.
+    ASSERT_EQ(t.row.size(), 12u);
+    using K = test::CProjectTrackList::Kind;
+    auto nth = [&](K kind, int n) -> const test::CProjectTrackList::Entry& {
+        for (const auto& e : t.row)
+            if (e.kind == kind && n-- == 0) return e;
+        static const test::CProjectTrackList::Entry none{};
+        ADD_FAILURE() << "no entry " << n << " of kind " << int(kind);
+        return none;
+    };
+    int transitions = 0;
+    for (const auto& e : t.row) transitions += e.kind == K::kTransition;
+    EXPECT_EQ(transitions, 5);
+    EXPECT_EQ(t.row[0].kind, K::kPicture);
     auto* beach = vesk::dynamicCast<CTrackListBoxPictureItem>(t.row[0].item);
     EXPECT_NEAR(beach->getRotation(), M_PI / 2, 1e-6);
-    EXPECT_FALSE(beach->getAutomaticDuration());
+    EXPECT_FALSE(beach->isAutoResizable());
     ASSERT_TRUE(beach->getKenBurnsParams());
-    EXPECT_EQ(beach->getKenBurnsParams()->getType(), 4);
-    EXPECT_DOUBLE_EQ(beach->getKenBurnsParams()->getEndZ(), 1.5);
+    EXPECT_EQ(vesk::dynamicCast<CKenBurnsParams>(beach->getKenBurnsParams())->getType(), 4);
+    EXPECT_DOUBLE_EQ(vesk::dynamicCast<CKenBurnsParams>(beach->getKenBurnsParams())->getEndZ(), 1.5);
     EXPECT_EQ(t.row[1].transition->getTextId(), "wipe");
-    EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(t.row[1].item)->isManuallyChosen());
-    EXPECT_EQ(vesk::dynamicCast<CTrackListBoxVideoClipItem>(t.row[2].item)->getCuts(),
-              (CTrackListBoxVideoClipItem::Cuts{{1, 2}, {5, 6.5}}));
-    EXPECT_EQ(t.row[4].blank->getType(), 1);
-    EXPECT_EQ(t.row[4].blank->getColour(), wxColour(255, 0, 0));
-    EXPECT_EQ(t.row[5].credits->getDocumentCount(), 1);
-    EXPECT_EQ(t.row[5].credits->getImageUri().GetFullName(), "sky.jpg");
-    EXPECT_EQ(t.row[6].credits->getDocumentCount(), 2);
-    EXPECT_EQ(t.updates, 0);
+    EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(t.row[1].item)->isManual());
+    const auto& clip = nth(K::kVideo, 0);
+    ASSERT_TRUE(clip.item);
+    EXPECT_EQ(vesk::dynamicCast<CTrackListBoxVideoClipItem>(clip.item)->getCuts(), (Cuts{{1, 2}, {5, 6.5}}));
+    EXPECT_DOUBLE_EQ(clip.start, 0.5) << "the clip's start in its file";
+    EXPECT_DOUBLE_EQ(clip.duration, 12);
+    EXPECT_EQ(nth(K::kBlank, 0).blank->getType(), 1);
+    EXPECT_EQ(nth(K::kBlank, 0).blank->getColour(), wxColour(255, 0, 0));
+    std::map<int, int> pagesByPosition;
+    for (const auto& e : t.row)
+        if (e.kind == K::kCredits) pagesByPosition[e.credits->getPosition()] = e.credits->getDocumentCount();
+    EXPECT_EQ(pagesByPosition, (std::map<int, int>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(t.row.back().kind, K::kCredits) << "closing credits after the last slide";
+    EXPECT_EQ(t.row.back().credits->getImageUri().GetFullName(), "sky.jpg");
+    EXPECT_EQ(p.trackList.list->getCreditsRow()->getItemCount(), 2) << "each credits with its partner";
+    EXPECT_FALSE(t.list->isFrozen()) << "every update bracket closed";
     ASSERT_EQ(t.recordings.size(), 1u);
     EXPECT_EQ(t.recordings[0].file.GetPath(), world.app->getRecordingDir().GetPath());
     EXPECT_TRUE(t.recordings[0].file.FileExists());
     EXPECT_EQ(world.app->getRecordingManager()->getCount(), 1);
     ASSERT_EQ(t.subtitles.size(), 3u);
     EXPECT_EQ(t.subtitles[1].elements.size(), 2u);
-    EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxSubtitleItem>(t.subtitles[0].item)->getLinkedCount() == 1);
-    EXPECT_FALSE(vesk::dynamicCast<CTrackListBoxSubtitleItem>(t.subtitles[2].item)->hasRowFlags());
+    EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxSubtitleItem>(t.subtitles[0].item)->getElementCount() == 1);
+    EXPECT_FALSE(t.subtitles[2].item->isDraggable());
+    EXPECT_FALSE(t.subtitles[2].item->isResizable());
     EXPECT_EQ(p.music->getCount(), 2);
     EXPECT_EQ(p.slideshow->selectedTransition()->getTextId(), "wipe");
     EXPECT_TRUE(p.slideshow->staticBackground());
@@ -368,8 +397,8 @@ TEST_F(ProjectTest, SubtitleOrdersChooseTheElementsRead) {
 
 TEST_F(ProjectTest, MusicWithoutStartFollowsThePreviousMusicWithinTheTimeLine) {
     LoadedProject p;
-    p.trackList.length = 25;
-    ASSERT_TRUE(load(p, project("<musicitems><music filename=\"file://@MEDIA@/ten.mp3\" duration=\"10\"/>"
+    // A time line 25 s long.
+    ASSERT_TRUE(load(p, project("<tracks><emptyitem duration=\"25\" type=\"bt_singlecolor\"/></tracks><musicitems><music filename=\"file://@MEDIA@/ten.mp3\" duration=\"10\"/>"
                                 "<music filename=\"file://@MEDIA@/twenty.mp3\" duration=\"20\"/></musicitems>")));
     const auto& music = p.trackList.musicRow;
     ASSERT_EQ(music.size(), 2u);
@@ -510,9 +539,9 @@ TEST_F(ProjectTest, MissingPicturesBecomePlaceholdersWhenAutoReplaceIsOn) {
     LoadedProject p;
     ASSERT_TRUE(load(p, body));
     ASSERT_EQ(p.trackList.row.size(), 3u);
-    EXPECT_EQ(p.trackList.row[0].kind, test::CFakeTrackList::kMissingPicture);
-    EXPECT_EQ(p.trackList.row[1].kind, test::CFakeTrackList::kPicture);
-    EXPECT_EQ(p.trackList.row[2].kind, test::CFakeTrackList::kMissingPicture);
+    EXPECT_EQ(p.trackList.row[0].kind, test::CProjectTrackList::kMissingPicture);
+    EXPECT_EQ(p.trackList.row[1].kind, test::CProjectTrackList::kPicture);
+    EXPECT_EQ(p.trackList.row[2].kind, test::CProjectTrackList::kMissingPicture);
     EXPECT_DOUBLE_EQ(p.trackList.row[0].duration, 30);
     EXPECT_EQ(world.log->count(wxString::FromUTF8(world.place("Not found following file: file://@MEDIA@/gone1.jpg"))), 1);
     EXPECT_EQ(world.log->count("Not found following file: file:///C:/Users/x/gone2.jpg"), 1);
@@ -544,11 +573,11 @@ TEST_F(ProjectTest, BlankItemsCutsAndTitles) {
     EXPECT_EQ(row[0].blank->getType(), 0);
     EXPECT_EQ(row[0].blank->getColour(), *wxBLACK);
     EXPECT_DOUBLE_EQ(row[0].duration, 30);
-    EXPECT_TRUE(row[0].item->getAutomaticDuration());
+    EXPECT_TRUE(row[0].item->isAutoResizable());
     EXPECT_EQ(row[1].blank->getType(), 1);
     EXPECT_EQ(row[1].blank->getColour(), wxColour(255, 0, 0));
     EXPECT_EQ(vesk::dynamicCast<CTrackListBoxVideoClipItem>(row[2].item)->getCuts(),
-              (CTrackListBoxVideoClipItem::Cuts{{4, 7}, {10, 11}}));
+              (Cuts{{4, 7}, {10, 11}}));
     EXPECT_EQ(p.slideshow->title(), "My Movie");
     EXPECT_TRUE(p.slideshow->titleIsDefault());
     EXPECT_EQ(world.app->getVideoNorm(), 2);
@@ -736,7 +765,7 @@ TEST_F(ProjectTest, ProgressCountsNineSteps) {
     // A frame of the window system: it goes through Destroy.
     std::unique_ptr<test::CCountingStatus, void (*)(test::CCountingStatus*)> status(
         new test::CCountingStatus(), [](test::CCountingStatus* frame) { frame->Destroy(); });
-    p.reader = createSettingsReader(p.slideshow, p.music, &p.trackList, true, p.textEffect, world.projectFile());
+    p.reader = createSettingsReader(p.slideshow, p.music, p.trackList.list, true, p.textEffect, world.projectFile());
     p.reader->setStatusWindow(status.get());
     p.reader->setXmlText(wxString::FromUTF8(world.place(project("")).c_str()));
     ASSERT_TRUE(p.reader->load());
@@ -783,7 +812,7 @@ TEST_F(ProjectTest, TheRenderDescriptionIsEmbeddedAndDroppedOnLoad) {
     auto render = vesk::create<CFakeRenderWriter>();
     auto writer = vesk::create<CXmlWriter>(true, 3);
     writeProjectSettings(*writer, *p.slideshow, *p.music, *p.textEffect, 5, 1);
-    const std::string xml = CXmlWriter::toFileBytes(writeProjectItems(p.trackList, *writer, render.get()));
+    const std::string xml = CXmlWriter::toFileBytes(writeProjectItems(*p.trackList.list, *writer, render.get()));
     EXPECT_NE(xml.find(" <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <moviedisc-xml>\n  <infile items=\"3\"/>\n"
                        " </moviedisc-xml>\n <title default=\"\""),
               std::string::npos)
@@ -805,14 +834,14 @@ TEST_F(ProjectTest, ACreditsSubtitleOfOneElementFadesHalfASecond) {
     auto* credits = vesk::dynamicCast<CTrackListBoxSubtitleItem>(p.trackList.subtitles[0].item);
     EXPECT_DOUBLE_EQ(credits->getFadeDuration(), 0.5);
     EXPECT_EQ(credits->getSpecialUse(), 2);
-    EXPECT_FALSE(credits->hasRowFlags());
+    EXPECT_FALSE(credits->isDraggable() || credits->isResizable() || credits->isVisible()) << "a picture caption";
     EXPECT_TRUE(p.trackList.subtitles[0].creditsSubtitle);
     EXPECT_FALSE(p.trackList.subtitles[0].elements[0]->isStyleBit10Set());
     EXPECT_FALSE(p.trackList.subtitles[0].elements[0]->isStyleBit20Set());
     auto* plain = vesk::dynamicCast<CTrackListBoxSubtitleItem>(p.trackList.subtitles[1].item);
     EXPECT_DOUBLE_EQ(plain->getFadeDuration(), 3);
-    EXPECT_EQ(plain->getLinkedCount(), 1);
-    EXPECT_TRUE(plain->hasRowFlags());
+    EXPECT_EQ(plain->getElementCount(), 1);
+    EXPECT_TRUE(plain->isDraggable() && plain->isResizable() && plain->isVisible());
 }
 
 }  // namespace

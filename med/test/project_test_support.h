@@ -1,5 +1,5 @@
-// What the project tests stand on: a time line that keeps its items and writes them back in the track
-// list's order, a few transitions, music lengths from a table, and a program tree with its media.
+// What the project tests stand on: the real time line with views of its rows, a few transitions, music
+// lengths from a table, and a program tree with its media.
 #pragma once
 
 #include <filesystem>
@@ -9,13 +9,24 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/SettingsReader.h"
 #include "med/TracklistWriter.h"
 #include "med/XmlWriter.h"
-#include "standin/TrackList.h"
+#include "med/SlideshowTrackListBox.h"
+#include "med/StatusFrame.h"
+#include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxMusicItem.h"
+#include "med/TrackListBoxPictureItem.h"
+#include "med/TrackListBoxSubtitleItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
+#include "med/TrackListBoxVideoTransitionItem.h"
 
 namespace med::test {
 
@@ -26,13 +37,15 @@ inline vesk::P<CEmptyItemData> blankData(int type, const wxColour& colour) {
     return data;
 }
 
-class CFakeTrackList : public CTrackListBox {
+// The real slideshow time line in a hidden frame, with the views the tests read: each row's items as
+// entries, refreshed after every change made through it and after every load.
+class CProjectTrackList {
 public:
     enum Kind { kPicture, kMissingPicture, kVideo, kBlank, kTransition, kCredits, kSubtitle, kMusic, kRecording,
                 kMusicEffect };
     struct Entry {
         Kind kind;
-        vesk::P<CTrackListBoxItem> item;
+        vesk::P<CTrackListBoxCommonItem> item;
         wxFileName file;
         double start = 0, duration = 0;
         vesk::P<CEmptyItemData> blank;
@@ -43,139 +56,135 @@ public:
         vesk::P<CMusicItem> music;
         wxString textId, text;
     };
+    // Thumbnails are not made: the media of the tests are no pictures.
+    class CNoThumbnails : public IThumbnailSource {
+    public:
+        SPicture loadPicture(const wxFileName&, double, int, double) override { return {}; }
+        vesk::P<IKMFVideo> openClip(const wxFileName&) override { return nullptr; }
+        double aspectRatio() override { return 4.0 / 3.0; }
+    };
 
-    CFakeTrackList() { row.reserve(4096); }
-    void beginUpdate() override { ++updates; }
-    void endUpdate() override { --updates; }
-    double getDuration() override {
-        if (length >= 0) return length;
-        double total = 0;
-        for (const auto& e : row)
-            total += e.kind == kTransition ? -e.duration : e.duration;
-        return total;
+    // The slideshow settings and music list the writer consults, as the main window hands them over.
+    CProjectTrackList(const vesk::P<CSlideDuration>& settings, const vesk::P<CMusicManager>& musicList) {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "project");
+        list = new CSlideshowTrackListBox(m_frame, nullptr, settings, musicList, std::make_shared<CNoThumbnails>());
+        list->SetSize(0, 0, 800, 300);
     }
+    ~CProjectTrackList() { m_frame->Destroy(); }
+    CProjectTrackList(const CProjectTrackList&) = delete;
+    CProjectTrackList& operator=(const CProjectTrackList&) = delete;
 
-    vesk::P<CTrackListBoxItem> addPictureItem(const wxFileName& file, double duration, int, bool) override {
-        return add(row, kPicture, vesk::create<CTrackListBoxPictureItem>(), file, 0, duration);
+    template <class T>
+    vesk::P<CTrackListBoxCommonItem> changed(const vesk::P<T>& item) {
+        snapshot();
+        return vesk::P<CTrackListBoxCommonItem>::share(dynamic_cast<CTrackListBoxCommonItem*>(item.get()));
     }
-    vesk::P<CTrackListBoxItem> addMissingPictureItem(const wxFileName& file, double duration, int, bool) override {
-        return add(row, kMissingPicture, vesk::create<CTrackListBoxPictureMissingItem>(), file, 0, duration);
+    vesk::P<CTrackListBoxCommonItem> addPictureItem(const wxFileName& file, double duration, int, bool) {
+        return changed(list->addPicture(file, duration, -1, true));
     }
-    vesk::P<CTrackListBoxItem> addVideoItem(const wxFileName& file, double sourceStart, double duration,
-                                            CStatusFrame*) override {
-        return add(row, kVideo, vesk::create<CTrackListBoxVideoClipItem>(), file, sourceStart, duration);
+    vesk::P<CTrackListBoxCommonItem> addVideoItem(const wxFileName& file, double sourceStart, double duration,
+                                                  CStatusFrame*) {
+        return changed(list->addVideoClip(file, sourceStart, duration, 0));
     }
-    vesk::P<CTrackListBoxItem> addBlankItem(const vesk::P<CEmptyItemData>& data, double duration, int) override {
-        auto item = add(row, kBlank, vesk::create<CTrackListBoxItem>(), {}, 0, duration);
-        row.back().blank = data;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addBlankItem(const vesk::P<CEmptyItemData>& data, double duration, int) {
+        return changed(list->addBlank(data, duration, -1));
     }
-    vesk::P<CTrackListBoxItem> addTransitionItem(const vesk::P<CPluginItem>& transition, double duration) override {
-        auto item = add(row, kTransition, vesk::create<CTrackListBoxVideoTransitionItem>(), {}, 0, duration);
-        row.back().transition = transition;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addTransitionItem(const vesk::P<CPluginItem>& transition, double duration) {
+        return changed(list->addTransition(transition, duration));
     }
-    vesk::P<CTrackListBoxItem> addCreditsItem(const vesk::P<CCreditsWizardResult>& credits, double duration) override {
-        auto item = add(row, kCredits, vesk::create<CTrackListBoxItem>(), {}, 0, duration);
-        row.back().credits = credits;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addCreditsItem(const vesk::P<CCreditsWizardResult>& credits, double duration) {
+        return changed(list->addCredits(credits, duration));
     }
-    vesk::P<CTrackListBoxItem> addSubtitleItem(const vesk::P<graphics::CGraphicElement>& element, double start,
-                                               double duration, bool credits) override {
-        return addSubtitleItems({element}, start, duration, credits);
+    vesk::P<CTrackListBoxCommonItem> addSubtitleItems(const std::vector<vesk::P<graphics::CGraphicElement>>& elements,
+                                                      double start, double duration, bool credits) {
+        return changed(list->addSubtitleElements(elements, start, duration, credits));
     }
-    vesk::P<CTrackListBoxItem> addSubtitleItems(const std::vector<vesk::P<graphics::CGraphicElement>>& elements,
-                                                double start, double duration, bool credits) override {
-        auto item = add(subtitles, kSubtitle, vesk::create<CTrackListBoxSubtitleItem>(), {}, start, duration);
-        subtitles.back().elements = elements;
-        subtitles.back().creditsSubtitle = credits;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addMusicRowItem(const vesk::P<CMusicItem>& music, double start, double duration) {
+        return changed(list->addMusic(music, start, duration));
     }
-    vesk::P<CTrackListBoxItem> addMusicRowItem(const vesk::P<CMusicItem>& music, double start,
-                                               double duration) override {
-        auto item = add(musicRow, kMusic, vesk::create<CTrackListBoxItem>(), music->getFileName(), start, duration);
-        musicRow.back().music = music;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addRecordingItem(const vesk::P<CMusicItem>& recording, double start,
+                                                      double duration) {
+        return changed(list->addRecording(recording, start, duration));
     }
-    vesk::P<CTrackListBoxItem> addRecordingItem(const vesk::P<CMusicItem>& recording, double start,
-                                                double duration) override {
-        auto item = add(recordings, kRecording, vesk::create<CTrackListBoxItem>(), recording->getFileName(), start,
-                        duration);
-        recordings.back().music = recording;
-        return item;
-    }
-    vesk::P<CTrackListBoxItem> addMusicEffectItem(const vesk::P<CMusicItem>& music, double start, double duration,
-                                                  const wxString& textId, const wxString& text) override {
-        auto item = add(effects, kMusicEffect, vesk::create<CTrackListBoxItem>(), music->getFileName(), start,
-                        duration);
-        effects.back().music = music;
-        effects.back().textId = textId;
-        effects.back().text = text;
-        return item;
+    vesk::P<CTrackListBoxCommonItem> addMusicEffectItem(const vesk::P<CMusicItem>& music, double start,
+                                                        double duration, const wxString& textId,
+                                                        const wxString& text) {
+        return changed(list->addMusicEffect(music, start, duration, textId, text));
     }
 
-    // The picture row in order, the music row (music, effects, recordings), then the subtitles with
-    // their row positions as order.
-    void writeTo(ITracklistWriter* writer) override {
-        double at = 0;
-        for (const auto& e : row) {
-            const bool automatic = e.item->getAutomaticDuration();
-            switch (e.kind) {
-                case kPicture:
-                case kMissingPicture: {
-                    auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(e.item);
-                    writer->addPicture(e.file, e.duration, at, e.duration, picture->getRotation(), *wxWHITE, true,
-                                       false, automatic, picture->getKenBurnsParams(), crop);
-                    break;
-                }
-                case kVideo:
-                    writer->addVideo(e.file, vesk::dynamicCast<CTrackListBoxVideoClipItem>(e.item)->getCuts(), at,
-                                     e.start, e.duration, 0, true, nullptr);
-                    break;
-                case kBlank: writer->addEmptyItem(e.blank, e.duration, at, e.duration, automatic); break;
-                case kTransition:
-                    writer->addTransition(e.transition, at, e.duration, automatic,
-                                          vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(e.item)->isManuallyChosen(),
-                                          0);
-                    break;
-                case kCredits: writer->addCredits(e.credits, at, e.duration, false); break;
-                default: break;
+    // The rows as entries: the picture row by start, the music row's three kinds, the subtitles in row order.
+    void snapshot() {
+        row.clear(), musicRow.clear(), effects.clear(), recordings.clear(), subtitles.clear();
+        std::vector<vesk::P<CDynamicRowListBoxRowItem>> pictures;
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i) pictures.push_back(list->getPictureRow()->getItem(i));
+        std::stable_sort(pictures.begin(), pictures.end(),
+                         [](const auto& a, const auto& b) { return a->getFrom() < b->getFrom(); });
+        for (auto& item : pictures) {
+            Entry e = entryOf(item);
+            if (auto* missing = dynamic_cast<CTrackListBoxPictureMissingItem*>(item.get())) {
+                e.kind = kMissingPicture;
+                e.file = missing->getMissingFile();
+            } else if (auto* picture = dynamic_cast<CTrackListBoxPictureItem*>(item.get())) {
+                e.kind = kPicture;
+                e.file = picture->getFileName();
+            } else if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(item.get())) {
+                e.kind = kVideo;
+                e.file = clip->getFileName();
+                e.start = clip->getStart();
+            } else if (auto* blank = dynamic_cast<CTrackListBoxBlankItem*>(item.get())) {
+                e.kind = kBlank;
+                e.blank = blank->getItemData();
+            } else if (auto* transition = dynamic_cast<CTrackListBoxVideoTransitionItem*>(item.get())) {
+                e.kind = kTransition;
+                e.transition = transition->getPlugin();
+            } else if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(item.get())) {
+                e.kind = kCredits;
+                e.credits = credits->getCreditsResult();
+            } else {
+                continue;
             }
-            at += e.kind == kTransition ? -e.duration : e.duration;
+            row.push_back(e);
         }
-        for (const auto& e : musicRow)
-            writer->addMusicItem(e.file, e.start, e.duration, true, e.music->getVolumeFactor());
-        for (const auto& e : effects) writer->addMusicEffect(e.file, e.start, e.duration, true, e.textId, e.text);
-        for (const auto& e : recordings)
-            writer->addRecording(e.file, e.start, e.duration, true, e.music->getVolumeFactor());
-        int order = 0;
-        for (const auto& e : subtitles) {
-            auto* item = vesk::dynamicCast<CTrackListBoxSubtitleItem>(e.item);
-            auto document = vesk::create<graphics::CGraphicDocument>();
-            for (const auto& element : e.elements) document->addElement(element);
-            writer->addSubtitle(item->getSpecialUse(), document, e.start, e.duration, item->getFadeDuration(), order++);
+        for (int i = 0; i < list->getMusicRow()->getItemCount(); ++i) {
+            auto item = list->getMusicRow()->getItem(i);
+            auto* music = dynamic_cast<CTrackListBoxMusicItem*>(item.get());
+            if (!music) continue;
+            Entry e = entryOf(item);
+            e.file = music->getFileName();
+            e.music = music->getMusic();
+            e.textId = music->getTextId();
+            e.text = music->getDefaultText();
+            switch (music->getMusicKind()) {
+                case standin::IMusicKind::Kind::Effect: e.kind = kMusicEffect, effects.push_back(e); break;
+                case standin::IMusicKind::Kind::Recording: e.kind = kRecording, recordings.push_back(e); break;
+                default: e.kind = kMusic, musicRow.push_back(e);
+            }
+        }
+        for (int i = 0; i < list->getSubtitleRow()->getItemCount(); ++i) {
+            auto subtitle = list->getSubtitleRow()->getSubtitle(i);
+            Entry e = entryOf(subtitle);
+            e.kind = kSubtitle;
+            e.creditsSubtitle = subtitle->getPlacement();
+            if (auto document = subtitle->getDocument())
+                for (int k = 0; k < document->getCount(); ++k) e.elements.push_back(document->getElement(k));
+            subtitles.push_back(e);
         }
     }
 
+    CSlideshowTrackListBox* list = nullptr;
     std::vector<Entry> row, musicRow, effects, recordings, subtitles;
-    int updates = 0;
-    // The time line's length when set (not negative).
-    double length = -1;
-    // Handed to every picture.
-    vesk::P<IExtraParams> crop;
 
 private:
-    vesk::P<CTrackListBoxItem> add(std::vector<Entry>& list, Kind kind, vesk::P<CTrackListBoxItem> item,
-                                   const wxFileName& file, double start, double duration) {
+    template <class T>
+    static Entry entryOf(const vesk::P<T>& item) {
         Entry e;
-        e.kind = kind;
-        e.item = item;
-        e.file = file;
-        e.start = start;
-        e.duration = duration;
-        list.push_back(e);
-        return item;
+        e.item = vesk::P<CTrackListBoxCommonItem>::share(dynamic_cast<CTrackListBoxCommonItem*>(item.get()));
+        e.start = item->getFrom();
+        e.duration = item->getDuration();
+        return e;
     }
+
+    wxFrame* m_frame = nullptr;
 };
 
 // Counts the progress steps.

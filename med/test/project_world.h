@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,11 +14,14 @@
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/image.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/ProjectParts.h"
+#include "med/SkinManager.h"
 #include "project_test_support.h"
+#include "tracklist_test_support.h"
 #include "wxutil/LogManager.h"
 
 namespace med::test {
@@ -57,6 +61,13 @@ public:
         fs::create_directories(root / "media");
         fs::create_directories(root / "projects" / "holiday");
         for (const char* file : kMediaFiles) std::ofstream(root / "media" / file) << "media";
+        // The time line reads a clip's length from the clip itself.
+        if (!sampleClip().empty()) fs::copy_file(sampleClip(), root / "media" / "clip.mp4", fs::copy_options::overwrite_existing);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        writeTrackListSkin(root / "program" / "skins" / "default");
+        m_savedSkin = vesk::getGlobal<CSkinManager>();
+        vesk::getGlobal<CSkinManager>() = vesk::create<CSkinManager>(
+            wxFileName::DirName(wxString::FromUTF8((root / "program" / "skins" / "default").c_str())), wxFileName());
         std::ofstream(root / "projects" / "holiday" / "narration.wav") << "recording";
         // Something a recording name must never reach.
         std::ofstream(root / "projects" / "secret.wav") << "outside";
@@ -80,6 +91,7 @@ public:
     ~ProjectWorld() {
         CMusicItem::setDurationSource(nullptr);
         vesk::getGlobal<CDivadAvidavApp>() = m_savedApp;
+        vesk::getGlobal<CSkinManager>() = m_savedSkin;
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -117,30 +129,66 @@ public:
     vesk::P<CDivadAvidavApp> app;
     vesk::P<CProjectLog> log;
 
+    // Fourteen seconds of a small test picture, made once per run; empty when ffmpeg is missing.
+    static std::filesystem::path sampleClip() {
+        // Kept apart from the path: the exit handler runs after the path's own destructor.
+        static char folder[] = "/tmp/med_project_clip.XXXXXX";
+        static const std::filesystem::path clip = [] {
+            if (!::mkdtemp(folder)) return std::filesystem::path();
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            });
+            const std::filesystem::path made = std::filesystem::path(folder) / "clip.mp4";
+            const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=14 "
+                                        "-c:v mpeg4 \"" + made.string() + "\"";
+            if (std::system(command.c_str()) != 0) return std::filesystem::path();
+            return made;
+        }();
+        return clip;
+    }
+
 private:
     vesk::P<CDivadAvidavApp> m_savedApp;
+    vesk::P<CSkinManager> m_savedSkin;
 };
 
-// One load into fresh fakes and settings, then the save of what was loaded.
+// One load into a fresh time line and settings, then the save of what was loaded.
 struct LoadedProject {
     vesk::P<CSlideDuration> slideshow = vesk::create<CSlideDuration>();
     vesk::P<CMusicManager> music = vesk::create<CMusicManager>();
     vesk::P<CTextEffect> textEffect = vesk::create<CTextEffect>();
-    CFakeTrackList trackList;
+    CProjectTrackList trackList{slideshow, music};
     vesk::P<CSettingsReader> reader;
 
     bool load(const std::string& bytes, const wxFileName& projectFile) {
-        reader = createSettingsReader(slideshow, music, &trackList, false, textEffect, projectFile);
+        reader = createSettingsReader(slideshow, music, trackList.list, false, textEffect, projectFile);
         reader->setXmlBytes(bytes);
-        if (!reader->load()) return false;
+        bool loaded = false;
+        try {
+            loaded = reader->load();
+        } catch (...) {
+            trackList.snapshot();
+            throw;
+        }
+        trackList.snapshot();
+        if (!loaded) return false;
         applyProjectSettings(*reader, *slideshow, *music);
         return true;
+    }
+    // What the main window does after a load: the slides follow the project's durations.
+    void relayout() {
+        const int pictures = trackList.list->countPictures();
+        const auto durations = slideshow->computeDurations(pictures, pictures - 1, music->getTotalDuration());
+        trackList.list->relayout(slideshow->selectedTransition(), durations.picture, durations.transition, false, false,
+                                 false);
+        trackList.snapshot();
     }
     std::string save() {
         auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
         writeProjectSettings(*writer, *slideshow, *music, *textEffect, slideshow->pictureDuration(),
                              slideshow->transitionDuration());
-        return CXmlWriter::toFileBytes(writeProjectItems(trackList, *writer, nullptr));
+        return CXmlWriter::toFileBytes(writeProjectItems(*trackList.list, *writer, nullptr));
     }
 };
 

@@ -2,6 +2,9 @@
 // its worker, driven through a thumbnail source of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <tinyxml.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -21,6 +24,7 @@
 #include "../../vesk/test/pump_support.h"
 #include "med/Error.h"
 #include "med/KMFVideoManager.h"
+#include "med/DivadAvidavApp.h"
 #include "med/MovieDiscHandler.h"
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
@@ -110,6 +114,7 @@ public:
     }
     vesk::P<med::IKMFVideo> openClip(const wxFileName& file) override {
         if (file.GetName().StartsWith("badclip")) throw med::CError(med::CError::kKmfError, "cannot open");
+        if (file.GetName().StartsWith("noclip")) return nullptr;
         return vesk::create<CFakeVideo>(shared);
     }
     double aspectRatio() override { return 4.0 / 3.0; }
@@ -443,13 +448,18 @@ TEST_F(TrackListItems, RemovingTheClipBeingWorkedOnStopsAfterTheCurrentFrame) {
 }
 
 TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) {
-    auto bad = item(Kind::Clip, "badclip.mp4");
-    resolver->request(bad.get(), {0, 1});
-    finish();
-    EXPECT_EQ(bad->getThumbnailCount(), 0u);
-    EXPECT_FALSE(resolver->isWorkerRunning());
-    EXPECT_EQ(counter.finished, 1);
-    EXPECT_TRUE(resolver->queuedItems().empty());
+    // A source that throws, and one that opens nothing.
+    int runs = 0;
+    for (const char* name : {"badclip.mp4", "noclip.mp4"}) {
+        SCOPED_TRACE(name);
+        auto bad = item(Kind::Clip, name);
+        resolver->request(bad.get(), {0, 1});
+        finish();
+        EXPECT_EQ(bad->getThumbnailCount(), 0u);
+        EXPECT_FALSE(resolver->isWorkerRunning());
+        EXPECT_EQ(counter.finished, ++runs);
+        EXPECT_TRUE(resolver->queuedItems().empty());
+    }
 
     {
         std::lock_guard lock(source->shared.lock);
@@ -460,7 +470,7 @@ TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) 
     finish();
     // Frames before the failure stay; the request ends with it.
     EXPECT_EQ(times(*good), (std::vector<double>{0}));
-    EXPECT_EQ(counter.finished, 2);
+    EXPECT_EQ(counter.finished, 3);
     EXPECT_EQ(resolver->getPendingCount(), 0);
 }
 
@@ -879,6 +889,33 @@ protected:
     int analyses = 0;
 };
 
+TEST_F(MusicList, APoorAudioDecoderSetsTheApplicationsFlag) {
+    const auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    ASSERT_TRUE(app);
+    auto info = [](const char* decoder, const char* dmo) {
+        return vesk::create<med::CMovieDiscHandlerMovieInfo>(
+            wxString::Format("<media-info><audio duration=\"12.5\"/><decodeinfo-audio decoder=\"%s\"><metadata>"
+                             "<bool key=\"dmoused\" value=\"%s\"/></metadata></decodeinfo-audio></media-info>",
+                             decoder, dmo),
+            0, 0);
+    };
+    const struct {
+        const char* decoder;
+        const char* dmo;
+        bool poor;
+    } cases[] = {{"customds.decoder", "0", false}, {"other.decoder", "1", false}, {"customds.decoder", "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.decoder) + " " + c.dmo);
+        app->setPoorAudioDecoder(false);
+        EXPECT_DOUBLE_EQ(med::musicDurationOf(info(c.decoder, c.dmo)), 12.5);
+        EXPECT_EQ(app->hasPoorAudioDecoder(), c.poor);
+    }
+    // Without information: no length, and the flag stays as it was.
+    app->setPoorAudioDecoder(false);
+    EXPECT_DOUBLE_EQ(med::musicDurationOf(nullptr), 0);
+    EXPECT_FALSE(app->hasPoorAudioDecoder());
+}
+
 TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
     const double cases[][3] = {{2, 2, 0}, {0, 0, 0}, {1.5, 1.5, 0}, {2.5, 2, 1}, {-1, 2, 1}};
     for (const auto& c : cases) {
@@ -974,6 +1011,38 @@ TEST_F(TrackListItems, SoundEffectsReadTheirDescriptorsAndShowByCategory) {
     shown->fill(7);
     EXPECT_EQ(shown->GetItemCount(), 1);
     EXPECT_EQ(shown->GetColumnCount(), 1);
+}
+
+// What ffprobe reads as the file's length; negative when it reads none.
+double probedSeconds(const wxFileName& file) {
+    const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 \"" +
+                                file.GetFullPath().utf8_string() + "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[64] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atof(line) : -1;
+}
+
+TEST_F(TrackListItems, ShippedSoundEffectsAreCompleteAndTheirLengthsMatchFfprobe) {
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+    auto manager = vesk::create<med::CMusicEffectManager>(wxFileName::DirName(MED_BIN_DIR "/musiceffects"));
+    manager->load();
+    std::map<wxString, vesk::P<med::CMusicEffect>> byId;
+    for (const auto& e : manager->getEffects()) byId[e->getTextId()] = e;
+    ASSERT_EQ(byId.size(), 2u);
+    ASSERT_TRUE(byId.count("med.musiceffects.clapperboard") && byId.count("med.musiceffects.chime"));
+    EXPECT_EQ(byId["med.musiceffects.clapperboard"]->getCategory(), 3) << "memct_film";
+    EXPECT_EQ(byId["med.musiceffects.chime"]->getCategory(), 0) << "no category";
+    for (const auto& [id, effect] : byId) {
+        SCOPED_TRACE(id.utf8_string());
+        EXPECT_FALSE(effect->getText().empty());
+        ASSERT_TRUE(effect->getSoundFile().FileExists());
+        const double probed = probedSeconds(effect->getSoundFile());
+        ASSERT_GT(probed, 0);
+        EXPECT_NEAR(effect->getDuration(), probed, 0.02);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "med/TextCtrlDouble.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxButtons.h"
+#include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -41,7 +43,6 @@
 #include "tracklist_test_support.h"
 
 namespace fs = std::filesystem;
-using med::test::CFakeCredits;
 using Subtitle = med::CTrackListBoxSubtitleItem;
 using Kind = med::standin::IMusicKind::Kind;
 
@@ -122,8 +123,12 @@ public:
         wxString file;
         double a = 0, b = 0, c = 0, d = 0;
     };
-    void addVideo(const wxFileName&, const Cuts&, double, double, double, double, bool,
-                  const vesk::P<med::IExtraParams>&) override {}
+    void addVideo(const wxFileName& file, const Cuts& cuts, double start, double sourceStart, double duration, double,
+                  bool, const vesk::P<med::IExtraParams>&) override {
+        calls.push_back({"video", file.GetFullName(), start, sourceStart, duration, double(cuts.size())});
+        videoCuts = cuts;
+    }
+    Cuts videoCuts;
     void addPicture(const wxFileName& file, double duration, double start, double length, double, const wxColour&,
                     bool, bool, bool, const vesk::P<med::IExtraParams>&, const vesk::P<med::IExtraParams>&) override {
         calls.push_back({"picture", file.GetFullName(), duration, start, length});
@@ -185,7 +190,6 @@ protected:
         med::test::writeTrackListSkin(g_root / "skin");
         skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
             vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
-        med::CTrackListBox::setKindMaker(std::make_shared<med::test::CFakeKindMaker>());
         // Music files are as long as their names say.
         med::CMusicItem::setDurationSource([](const wxFileName& file) {
             double seconds = 1000;
@@ -208,7 +212,6 @@ protected:
     void TearDown() override {
         frame->Destroy();
         vesk::test::pumpEvents([] { return false; }, 10, true);
-        med::CTrackListBox::setKindMaker(nullptr);
         med::CMusicItem::setDurationSource(nullptr);
     }
     int pictureRow(med::CTrackListBox* list) { return list->rowIndexOf(list->getPictureRow().get()); }
@@ -229,10 +232,11 @@ protected:
         item->setTo(to);
         return item;
     }
-    vesk::P<CFakeCredits> credits(med::CTrackListBox* list, int position, int background, double from, double to) {
-        auto item = vesk::create<CFakeCredits>(list->getPictureRow().get(),
-                                               med::test::creditsPages(position, background), from, to);
-        list->getPictureRow()->addItem(item);
+    med::CDynamicRowListBox::ItemP credits(med::CTrackListBox* list, int position, int background, double from,
+                                           double to) {
+        auto item = list->addCredits(med::test::creditsPages(position, background), to - from);
+        item->setFrom(from);
+        item->setTo(to);
         return item;
     }
     vesk::P<med::CTrackListBoxSubtitleItem> subtitle(med::CTrackListBox* list, double from, double to) {
@@ -338,7 +342,8 @@ TEST_F(TrackList, CreditsComeAsAPair) {
     // Removing the partner takes its credits along.
     plain->removeItem(partner.get());
     EXPECT_EQ(plain->getPictureRow()->getItemCount(), 0);
-    EXPECT_TRUE(dynamic_cast<CFakeCredits*>(item.get())->removing);
+    EXPECT_EQ(plain->getCreditsRow()->getItemCount(), 0);
+    EXPECT_TRUE(dynamic_cast<med::CTrackListBoxCreditsItem*>(item.get())->isRemoving());
 }
 
 TEST_F(TrackList, MissingNoticeRemovesOnlyAPictureStillInItsRow) {
@@ -912,6 +917,27 @@ TEST_F(TrackList, WriterSpansAndMissingPictures) {
     ASSERT_EQ(ignoring.of("picture").size(), 1u);
     EXPECT_EQ(ignoring.of("picture")[0].file, "B.jpg");
     app->setIgnoreMissingPictures(false);
+}
+
+// A clip left out of the writer's calls would be gone from the saved project.
+TEST_F(TrackList, WriterKeepsClipsWithTheirCutsInTimeOrder) {
+    picture(show, 0, 4, "A.jpg");
+    auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(show, show->getPictureRow().get(),
+                                                              wxFileName("/clips/walk.mp4"), 5, 17);
+    clip->setStart(0.5);
+    clip->setCuts({{1, 2}, {5, 6.5}});
+    show->getPictureRow()->addItem(clip);
+    picture(show, 18, 22, "B.jpg");
+    CRecordingWriter writer;
+    show->writeTracklist(&writer);
+    ASSERT_EQ(writer.calls.size(), 3u);
+    EXPECT_EQ(writer.calls[1].kind, "video");
+    EXPECT_EQ(writer.calls[1].file, "walk.mp4");
+    EXPECT_DOUBLE_EQ(writer.calls[1].a, 5) << "its place on the time line";
+    EXPECT_DOUBLE_EQ(writer.calls[1].b, 0.5) << "its start in the file";
+    EXPECT_DOUBLE_EQ(writer.calls[1].c, 12);
+    EXPECT_EQ(writer.videoCuts, (med::Cuts{{1, 2}, {5, 6.5}}));
+    EXPECT_EQ(writer.calls[2].kind, "picture");
 }
 
 TEST_F(TrackList, WriterRecordingsAndCredits) {

@@ -1,5 +1,4 @@
-// What the timeline's tests share: the skin pictures the track list loads, and small fakes of the credits
-// kinds that are not built yet.
+// What the timeline's tests share: the skin pictures the track list loads, and credits of each kind.
 #pragma once
 
 #include <filesystem>
@@ -11,8 +10,8 @@
 #include <wx/image.h>
 
 #include "med/TrackListBox.h"
+#include "med/CreditsWizardResult.h"
 #include "med/TrackListBoxItems.h"
-#include "standin/TimelineKinds.h"
 
 namespace med::test {
 
@@ -51,47 +50,6 @@ inline void writeTrackListSkin(const std::filesystem::path& folder) {
         image.SaveFile(strip.string(), wxBITMAP_TYPE_PNG);
     }
 }
-
-class CFakeCredits : public CTrackListBoxCommonItem, public virtual standin::ICreditsKind {
-public:
-    CFakeCredits(IDynamicRowListBoxRow* row, vesk::P<CCreditsWizardResult> pages, double from, double to)
-        : CTrackListBoxCommonItem(row, from, to), m_pages(std::move(pages)) {}
-    vesk::P<CCreditsWizardResult> getCreditsResult() override { return m_pages; }
-    void setRemoving(bool on) override { removing = on; }
-    bool canAssign(CDynamicRowListBoxRowItem*) override { return false; }
-    bool removing = false;
-
-private:
-    vesk::P<CCreditsWizardResult> m_pages;
-};
-
-class CFakeSubtitleCredits : public CTrackListBoxCommonItem, public virtual standin::ISubtitleCreditsKind {
-public:
-    CFakeSubtitleCredits(IDynamicRowListBoxRow* row, double from, double to) : CTrackListBoxCommonItem(row, from, to) {}
-    vesk::P<CCreditsWizardResult> getCreditsResult() override {
-        auto* credits = dynamic_cast<standin::ICreditsKind*>(m_linked);
-        return credits ? credits->getCreditsResult() : nullptr;
-    }
-    CDynamicRowListBoxRowItem* getLinkedCredits() override { return m_linked; }
-    void setLinkedCredits(CDynamicRowListBoxRowItem* credits) override { m_linked = credits; }
-    bool canAssign(CDynamicRowListBoxRowItem*) override { return false; }
-
-private:
-    CDynamicRowListBoxRowItem* m_linked = nullptr;
-};
-
-class CFakeKindMaker : public standin::IKindMaker {
-public:
-    vesk::P<CDynamicRowListBoxRowItem> makeSubtitleCredits(CTrackListBox*, IDynamicRowListBoxRow* row, double from,
-                                                           double to) override {
-        return vesk::create<CFakeSubtitleCredits>(row, from, to);
-    }
-    vesk::P<CDynamicRowListBoxRowItem> makeCredits(CTrackListBox*, IDynamicRowListBoxRow* row,
-                                                   const vesk::P<CCreditsWizardResult>& pages, double from, double to,
-                                                   CDynamicRowListBoxRowItem*) override {
-        return vesk::create<CFakeCredits>(row, pages, from, to);
-    }
-};
 
 inline vesk::P<CCreditsWizardResult> creditsPages(int position, int background) {
     auto pages = vesk::create<CCreditsWizardResult>();

@@ -144,6 +144,9 @@ public:
     const vesk::P<CThemeManager>& getUserThemeManager() const { return m_userThemeManager; }
     const vesk::P<CThemeManager>& getDownloadedThemeManager() const { return m_downloadedThemeManager; }
     const vesk::P<CMovieDiscHandler>& getMovieDiscHandler() const { return m_discHandler; }
+    // Set once a music file was examined with a poor audio decoder; production warns about it.
+    void setPoorAudioDecoder(bool on) { m_poorAudioDecoder = on; }
+    bool hasPoorAudioDecoder() const { return m_poorAudioDecoder; }
     const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
     const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
     const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }

@@ -1,5 +1,3 @@
-// Apart from the status dialog: the error families' header and the encoding pipeline's header both name
-// the engine's error classes.
 #include <wx/string.h>
 
 #include "med/DivadAvidavApp.h"
@@ -29,7 +27,7 @@ wxString describeCurrentEncodeError() {
     } catch (const CMovieDiscError& e) {
         H::logMovieDiscError(e);
         return orOwnText(H::messageForMovieDiscError(&e), utf8(e.getString()));
-    } catch (const moviedisc::IError& e) {
+    } catch (moviedisc::IError& e) {
         H::logMovieDiscIError(e);
         return orOwnText(H::messageForMovieDiscIError(&e), utf8(e.getString()));
     } catch (const IError& e) {
@@ -37,10 +35,10 @@ wxString describeCurrentEncodeError() {
         return orOwnText(H::messageForMedError(&e), utf8(e.getString()));
     } catch (const brm::filesystem::CEncodeError& e) {
         H::logBrmEncodeError(e);
-        return orOwnText(H::messageFromText(vesk::String::fromStdString(e.getText())), wxString::FromUTF8(e.getText()));
+        return orOwnText(H::messageFromText(e.getText()), toWx(e.getText()));
     } catch (const brm::filesystem::CError& e) {
         H::logBrmError(e);
-        return orOwnText(H::messageFromText(vesk::String::fromStdString(e.getText())), wxString::FromUTF8(e.getText()));
+        return orOwnText(H::messageFromText(e.getText()), toWx(e.getText()));
     } catch (const vesk::CException& e) {
         H::logVeskError(e);
         return orOwnText(H::messageForVeskError(&e), toWx(e.getText()).Trim().Trim(false));

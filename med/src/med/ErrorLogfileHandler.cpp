@@ -47,13 +47,12 @@ void logVeskError(const vesk::CException& e) {
 }
 
 void logBrmError(const brm::filesystem::CError& e) {
-    write({"brm::filesystem::CError", "pErr->getType()", wxString::FromUTF8(e.getType()), "pErr->getText()",
-           wxString::FromUTF8(e.getText())});
+    write({"brm::filesystem::CError", "pErr->getType()", toWx(e.getType()), "pErr->getText()", toWx(e.getText())});
 }
 
 void logBrmEncodeError(const brm::filesystem::CEncodeError& e) {
-    write({"brm::filesystem::CEncodeError", "pErr->getType()", wxString::FromUTF8(e.getType()), "pErr->getText()",
-           wxString::FromUTF8(e.getText()), "pErr->getInfileId()", number(e.getInfileId())});
+    write({"brm::filesystem::CEncodeError", "pErr->getType()", toWx(e.getType()), "pErr->getText()",
+           toWx(e.getText()), "pErr->getInfileId()", toWx(e.getInfileId())});
 }
 
 void logMedError(const IError& e) {
@@ -64,14 +63,14 @@ void logMedError(const IError& e) {
 void logMovieDiscError(const CMovieDiscError& e) {
     write({"CMovieDiscError", "e.getCode()", number(e.getCode()), "e.getWhat()", utf8(e.getWhat()), "e.getString()",
            utf8(e.getString()), "e.getXML()", utf8(e.getXML())});
-    if (const moviedisc::IError* inner = e.getError())
+    if (moviedisc::IError* inner = e.getError())
         write({"CMovieDiscError included moviedisc::IError", "pError->getCode()", number(inner->getCode()),
                "pError->getString()", utf8(inner->getString()), "pError->getWhat()", utf8(inner->getWhat()),
                "pError->getAdditionalCode()", number(inner->getAdditionalCode()), "pError->getXML()",
                utf8(inner->getXML())});
 }
 
-void logMovieDiscIError(const moviedisc::IError& e) {
+void logMovieDiscIError(moviedisc::IError& e) {
     write({"moviedisc::IError", "e.getCode()", number(e.getCode()), "e.getString()", utf8(e.getString()),
            "e.getWhat()", utf8(e.getWhat()), "e.getAdditionalCode()", number(e.getAdditionalCode()), "e.getXML()",
            utf8(e.getXML())});
@@ -122,7 +121,7 @@ vesk::String messageForMedError(const IError* e) {
     }
 }
 
-vesk::String messageForMovieDiscIError(const moviedisc::IError* e) {
+vesk::String messageForMovieDiscIError(moviedisc::IError* e) {
     if (!e) return vesk::String("");
     switch (e->getCode()) {
     case 16:

@@ -4,8 +4,11 @@
 
 #include <exception>
 
+#include "brm/filesystem/DiscCreator.h"
 #include "med/Error.h"
-#include "standin/Errors.h"
+#include "med/MovieDiscError.h"
+#include "mge/Encoding.h"
+#include "quillmere/MovieDisc.h"
 #include "vesk/Exception.h"
 #include "vesk/String.h"
 
@@ -16,14 +19,15 @@ void logBrmError(const brm::filesystem::CError& error);
 void logBrmEncodeError(const brm::filesystem::CEncodeError& error);
 void logMedError(const IError& error);
 void logMovieDiscError(const CMovieDiscError& error);
-void logMovieDiscIError(const moviedisc::IError& error);
+// The engine's error objects answer only through non-const calls.
+void logMovieDiscIError(moviedisc::IError& error);
 void logMgeError(const mge::IError& error);
 void logStdException(const std::exception& error);
 
 vesk::String messageForVeskError(const vesk::CException* error);
 vesk::String messageForMovieDiscError(const CMovieDiscError* error);
 vesk::String messageForMedError(const IError* error);
-vesk::String messageForMovieDiscIError(const moviedisc::IError* error);
+vesk::String messageForMovieDiscIError(moviedisc::IError* error);
 vesk::String messageForMgeError(const mge::IError* error);
 vesk::String messageForStdException(const std::exception* error);
 vesk::String messageFromText(const vesk::String& text);

@@ -1,6 +1,5 @@
-// Apart from the binding: the error family's header and the engine's header both name moviedisc::IError.
+#include "med/MovieDiscError.h"
 #include "med/MovieDiscHandler.h"
-#include "standin/Errors.h"
 
 namespace med {
 

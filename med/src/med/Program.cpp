@@ -107,7 +107,7 @@ EscapedError describeCurrentException() {
     } catch (const CMovieDiscError& e) {
         take(H::messageForMovieDiscError(&e));
         H::logMovieDiscError(e);
-    } catch (const moviedisc::IError& e) {
+    } catch (moviedisc::IError& e) {
         take(H::messageForMovieDiscIError(&e));
         H::logMovieDiscIError(e);
     } catch (const IError& e) {

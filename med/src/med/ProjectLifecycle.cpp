@@ -219,8 +219,8 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     trace("+++ loadState-START +++\n");
     loadProject(text, showProgress, m_textEffect, file);
     trace("+++ loadState-END +++\n");
-    if (m_trackList && m_trackList->hasItems()) {
-        m_trackList->setEmptyHint(wxString());
+    if (m_trackList && m_trackList->hasContent()) {
+        m_trackList->setHintText(wxString());
         if (!isAutosave) m_projectFile = file;
     } else if (!isAutosave) {
         // An empty result is a new project: a later save must ask, not write over another file.
@@ -382,13 +382,13 @@ bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurr
     const wxFileName folder = recordingsFolderOf(target);
     if (m_app->getRecordingManager()->getCount() > 0) {
         if (!storeProjectRecordings(target, toCurrentFile)) return false;
-        if (m_trackList) m_trackList->pointRecordingsTo(folder);
+        if (m_trackList) m_trackList->relocateRecordings(target);
     } else if (!toCurrentFile && folder.DirExists() && wxFileName(folder.GetPath(), kRecordingsMarker).FileExists()) {
         // Only a folder this program made goes, and to the trash; a stranger's folder stays untouched.
         wxString reason;
         toTrash(folder.GetPath(), reason);
     }
-    if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->hasMissingPictureItem()) {
+    if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->countMissingPictures() > 0) {
         const int answer = showProgramMessage(
             this,
             localizeWx("med.missingPicture.saveProject.message",
@@ -552,25 +552,25 @@ bool CSlideshowDivadAvidavFrame::confirmClose() {
 void CSlideshowDivadAvidavFrame::onClose(wxCloseEvent& event) {
     if (m_preview && m_preview->isPlaying()) m_preview->stop();
     if (m_cancelled) {
-        const bool unsaved = m_modified || (m_trackList && m_trackList->itemRemovedSinceClear());
+        const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
         if (unsaved && event.CanVeto() && !confirmClose()) {
             event.Veto();
             return;
         }
-        if (m_trackList) m_trackList->clearThumbnailJobs();
+        if (m_trackList) m_trackList->getResolver()->clear();
         event.Skip();
         return;
     }
     Disable();
-    if (m_trackList && m_trackList->getPendingThumbnailCount() > 0) {
+    if (m_trackList && m_trackList->getResolver()->getPendingCount() > 0) {
         // Thumbnail jobs come with the track list; there are none to wait for until then.
-        m_trackList->clearThumbnailJobs();
+        m_trackList->getResolver()->clear();
     }
     event.Skip();
 }
 
 void CSlideshowDivadAvidavFrame::onExit(wxCommandEvent&) {
-    const bool unsaved = m_modified || (m_trackList && m_trackList->itemRemovedSinceClear());
+    const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
     if (unsaved && !confirmClose()) return;
     Hide();
     if (wxTheApp) wxTheApp->ExitMainLoop();

@@ -94,12 +94,18 @@ double engineDuration(const wxFileName& file) {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (!app || !app->getMovieDiscHandler()) return 0;
     const wxString uri = wxutil::pathToURI(file.GetFullPath());
-    auto info = app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 0, nullptr);
-    return info ? info->getDuration() : 0;
+    return musicDurationOf(app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 0, nullptr));
 }
 
 
 }  // namespace
+
+double musicDurationOf(const vesk::P<CMovieDiscHandlerMovieInfo>& info) {
+    if (!info) return 0;
+    if (info->isDmoUsed())
+        if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->setPoorAudioDecoder(true);
+    return info->getDuration();
+}
 
 void CMusicItem::setDurationSource(DurationSource source) {
     std::lock_guard<std::mutex> lock(g_durationSourceLock);

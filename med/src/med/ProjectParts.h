@@ -36,6 +36,12 @@ private:
 };
 
 // A music file placed on the time line.
+class CMovieDiscHandlerMovieInfo;
+
+// The music file's length from the disc engine's information (0 without any); a poor audio decoder in it
+// sets the application's flag.
+double musicDurationOf(const vesk::P<CMovieDiscHandlerMovieInfo>& info);
+
 class CMusicItem : public vesk::CObject {
 public:
     // The file's length in seconds, 0 or less when unknown. Without a source set, the application's disc

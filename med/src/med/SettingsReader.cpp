@@ -11,9 +11,13 @@
 #include "graphics/Xml.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Error.h"
+#include "med/GuiThread.h"
 #include "med/Helpers.h"
 #include "med/ProjectXml.h"
-#include "standin/TrackList.h"
+#include "med/StatusFrame.h"
+#include "med/TrackListBox.h"
+#include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "vesk/Exception.h"
 #include "vesk/System.h"
 #include "vesk/URI.h"
@@ -250,11 +254,12 @@ bool CSettingsReader::readTracks(const wxXmlNode* node) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
         const wxString& name = child->GetName();
-        if (name == "video") readVideoNode(child);
-        else if (name == "picture") readPicture(child);
-        else if (name == "transition" && m_version >= 2) readTransition(child);
-        else if (name == "credits") readCredits(child);
-        else if (name == "emptyitem") readEmptyItem(child);
+        // The time line is a window: its items are made on the GUI thread.
+        if (name == "video") onGuiThread([&] { readVideoNode(child); });
+        else if (name == "picture") onGuiThread([&] { readPicture(child); });
+        else if (name == "transition" && m_version >= 2) onGuiThread([&] { readTransition(child); });
+        else if (name == "credits") onGuiThread([&] { readCredits(child); });
+        else if (name == "emptyitem") onGuiThread([&] { readEmptyItem(child); });
         else
             throw CError(CError::kXmlError,
                          wxString::Format("CSettingsReader::readTracks unknown field \"%s\" in saved file for fileversion %d",
@@ -271,12 +276,13 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
     if (start < 0) projectXmlError("CSettingsReader::readVideoNode starttime value invalid\n");
     const double duration = readDecimal(node, "duration", -1);
     if (duration < 0) projectXmlError("CSettingsReader::readVideoNode duration value invalid\n");
-    auto item = m_trackList->addVideoItem(file, start, duration, m_status);
-    auto* clip = vesk::dynamicCast<CTrackListBoxVideoClipItem>(item);
+    auto clip = m_trackList->addVideoClip(file, start, duration, 0);
     if (!clip) return;
+    // A clip keeps the length it was cut to; the slideshow's slide duration is no length for it.
+    clip->setAutoResizable(readBoolean(node, "autoresizable", false));
 
     // Cuts that enclose no time, or lie before the clip, say nothing; overlapping ones are one cut.
-    CTrackListBoxVideoClipItem::Cuts cuts;
+    Cuts cuts;
     if (const wxXmlNode* list = firstChildElement(node, "cuts")) {
         for (const wxXmlNode* cut = list->GetChildren(); cut; cut = cut->GetNext()) {
             if (cut->GetType() != wxXML_ELEMENT_NODE || cut->GetName() != "cut") continue;
@@ -287,7 +293,7 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
         }
     }
     std::sort(cuts.begin(), cuts.end());
-    CTrackListBoxVideoClipItem::Cuts merged;
+    Cuts merged;
     for (const auto& cut : cuts) {
         if (!merged.empty() && cut.first <= merged.back().second)
             merged.back().second = std::max(merged.back().second, cut.second);
@@ -314,12 +320,11 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
     const double duration = readDecimal(node, "duration", 30);
     const double rotation = readDecimal(node, "rotation", 0);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
-    auto item = missing ? m_trackList->addMissingPictureItem(file, duration, -1, true)
-                        : m_trackList->addPictureItem(file, duration, -1, true);
-    auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(item);
+    auto picture = missing ? m_trackList->addMissingPicture(file, duration, -1, true)
+                           : m_trackList->addPicture(file, duration, -1, true);
     if (!picture) return;
     picture->setRotation(rotation);
-    picture->setAutomaticDuration(autoresizable);
+    picture->setAutoResizable(autoresizable);
     if (const wxXmlNode* kenBurns = firstChildElement(node, "kenburns")) {
         auto params = vesk::create<CKenBurnsParams>();
         params->readXml(kenBurns);
@@ -335,24 +340,24 @@ void CSettingsReader::readTransition(const wxXmlNode* node) {
     const bool manual = readBoolean(node, "manualtransition", false);
     auto descriptor = transitionWithTextId(*vesk::getGlobal<CDivadAvidavApp>()->getPluginManager(), name);
     if (!descriptor) return;
-    auto item = m_trackList->addTransitionItem(descriptor, duration);
-    if (!item) return;
-    item->setAutomaticDuration(autoresizable);
-    if (auto* transition = vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) transition->setManuallyChosen(manual);
+    auto transition = m_trackList->addTransition(descriptor, duration);
+    if (!transition) return;
+    transition->setAutoResizable(autoresizable);
+    transition->setManual(manual);
 }
 
 void CSettingsReader::readCredits(const wxXmlNode* node) {
     const double duration = readDecimal(node, "duration", 3);
     auto credits = vesk::create<CCreditsWizardResult>();
     credits->readXml(node);
-    m_trackList->beginUpdate();
+    m_trackList->freeze();
     try {
-        m_trackList->addCreditsItem(credits, duration);
+        m_trackList->addCredits(credits, duration);
     } catch (...) {
-        m_trackList->endUpdate();
+        m_trackList->thaw();
         throw;
     }
-    m_trackList->endUpdate();
+    m_trackList->thaw();
 }
 
 void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
@@ -364,8 +369,8 @@ void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
     auto data = vesk::create<CEmptyItemData>();
     data->setType(CEmptyItemData::typeFromString(type));
     data->setColour(colour);
-    auto item = m_trackList->addBlankItem(data, duration, -1);
-    if (item) item->setAutomaticDuration(autoresizable);
+    auto item = m_trackList->addBlank(data, duration, -1);
+    if (item) item->setAutoResizable(autoresizable);
 }
 
 wxFileName CSettingsReader::requireMediaFile(const wxString& reference, bool) {
@@ -402,13 +407,13 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         auto item = vesk::create<CMusicItem>(file, start, volume);
         if (!(item->getDuration() > 0)) continue;
         m_music->addMusicItem(item);
-        const double length = m_trackList->getDuration();
+        const double length = onGuiThread([&] { return m_trackList->getEndTime(); });
         if (length >= duration + musicTotal)
             musicTotal += duration;
         else
             duration = length - musicTotal;
         nextStart += duration + 0.001;
-        m_trackList->addMusicRowItem(item, start, duration);
+        onGuiThread([&] { m_trackList->addMusic(item, start, duration); });
     }
     for (const wxXmlNode* element : effects) {
         const wxFileName file = requireMediaFile(readText(element, "filename"), false);
@@ -420,7 +425,7 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         const wxString textId = readText(element, "textid");
         const wxString text = readText(element, "originaltext");
         auto item = vesk::create<CMusicItem>(file, start, 1.0);
-        m_trackList->addMusicEffectItem(item, start, duration, textId, text);
+        onGuiThread([&] { m_trackList->addMusicEffect(item, start, duration, textId, text); });
     }
     for (const wxXmlNode* element : recordings) readRecording(element);
     return true;
@@ -458,7 +463,7 @@ void CSettingsReader::readRecording(const wxXmlNode* element) {
     readBoolean(element, "autoresizable", true);
     auto item = vesk::create<CMusicItem>(copy, start, volume);
     app->getRecordingManager()->addRecording(item);
-    m_trackList->addRecordingItem(item, start, duration);
+    onGuiThread([&] { m_trackList->addRecording(item, start, duration); });
 }
 
 bool CSettingsReader::readDefaultSubtitleFont(const wxXmlNode* node) {
@@ -495,7 +500,7 @@ bool CSettingsReader::readSubtitles(const wxXmlNode* node) {
     for (int i = 0; i < n; ++i) {
         const int k = order[size_t(i)];
         if (k < 0 || k >= n) continue;
-        readSubtitle(subtitles[size_t(k)], factory);
+        onGuiThread([&] { readSubtitle(subtitles[size_t(k)], factory); });
     }
     return true;
 }
@@ -522,29 +527,30 @@ void CSettingsReader::readSubtitle(const wxXmlNode* node, const vesk::P<CCreateR
         if (credits) {
             element->setStyleBit20(false);
             element->setStyleBit10(false);
-            auto item = m_trackList->addSubtitleItem(element, start, duration, true);
-            if (auto* subtitle = vesk::dynamicCast<CTrackListBoxSubtitleItem>(item)) {
+            auto item = m_trackList->addSubtitle(element, start, duration, true);
+            if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get())) {
                 subtitle->setFadeDuration(0.5);
                 subtitle->setSpecialUse(2);
-                subtitle->clearRowFlags();
+                // A picture caption, as the caption builder makes it: it follows its picture only.
+                subtitle->setResizable(false);
+                subtitle->setDraggable(false);
+                subtitle->setVisible(false);
             }
         } else {
-            auto item = m_trackList->addSubtitleItem(element, start, duration, false);
-            if (auto* subtitle = vesk::dynamicCast<CTrackListBoxSubtitleItem>(item)) {
+            auto item = m_trackList->addSubtitle(element, start, duration, false);
+            if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get())) {
                 subtitle->setFadeDuration(fade);
                 subtitle->setSpecialUse(specialUse);
-                subtitle->linkElement(element);
             }
         }
         return;
     }
     std::vector<vesk::P<graphics::CGraphicElement>> elements;
     for (int i = 0; i < document->getCount(); ++i) elements.push_back(document->getElement(i));
-    auto item = m_trackList->addSubtitleItems(elements, start, duration, credits);
-    if (auto* subtitle = vesk::dynamicCast<CTrackListBoxSubtitleItem>(item)) {
+    auto item = m_trackList->addSubtitleElements(elements, start, duration, credits);
+    if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get())) {
         subtitle->setFadeDuration(fade);
         subtitle->setSpecialUse(specialUse);
-        for (const auto& element : elements) subtitle->linkElement(element);
     }
 }
 

@@ -16,10 +16,7 @@
 namespace med {
 
 class CStatusFrame;
-namespace standin {
 class CTrackListBox;
-}  // namespace standin
-using standin::CTrackListBox;
 
 class ISettingsReader : public virtual vesk::IBase {
 public:

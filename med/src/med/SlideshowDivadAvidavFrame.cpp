@@ -215,7 +215,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             m_statusTimer->Start(500);
         }
         if (auto* status = statusBar()) {
-            const int left = m_trackList ? m_trackList->getPendingThumbnailCount() : 0;
+            const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
             wxString text;
             if (left > 0) {
                 text = localizeWx("med.CSlideshowDivadAvidavFrame.statuspreviews", "Creating previews: %COUNT% items left");
@@ -237,20 +237,20 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             internet->processMenuItem(event.GetId() - kInternetFirstId);
     }, kInternetFirstId, kInternetLastId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex > 0) m_trackList->setVisibleSpan(m_zoomSteps[size_t(--m_zoomIndex)]);
+        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(m_zoomSteps[size_t(--m_zoomIndex)]);
     }, kZoomInId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_trackList && m_zoomIndex + 1 < int(m_zoomSteps.size()))
-            m_trackList->setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
+            setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
     }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (m_trackList) addFilesAt(int(m_trackList->getTimeCursor()));
+        if (m_trackList) addFilesAt(int(m_trackList->getMarker(1)));
     }, XRCID("MovieAddButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_preview) m_preview->stop();
         if (!m_trackList) return;
-        const bool had = m_trackList->hasItems();
-        m_trackList->deleteSelectedItems();
+        const bool had = m_trackList->hasContent();
+        m_trackList->deleteSelection();
         if (had) markModified();
         updateStatusBar();
         fitViewToTimeline(true);
@@ -268,14 +268,14 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
         if (m_preview->isPlaying()) m_preview->stop();
         else m_preview->play();
     }, XRCID("PlayPauseButton"));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasItems()); },
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
          XRCID("DivadAvidavFooterPanel_EncodeButton"));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasItems()); },
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
          kProduceId);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasItems()); },
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
          kNewTextId, kNewShapeId);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
-        if (m_canvas) m_canvas->setReadOnly(!(m_trackList && m_trackList->hasItems()));
+        if (m_canvas) m_canvas->setReadOnly(!(m_trackList && m_trackList->hasContent()));
         event.Skip();
     }, XRCID("VideoPanel"));
 }
@@ -565,9 +565,17 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
     return wxFrame::ProcessEvent(event);
 }
 
+void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {
+    if (!(seconds > 0)) return;
+    m_visibleSpan = seconds;
+    if (!m_trackList) return;
+    const int width = std::max(1, m_trackList->GetClientSize().GetWidth());
+    m_trackList->setZoom(width / seconds);
+}
+
 void CSlideshowDivadAvidavFrame::reportFailedPictures() {
     if (!m_trackList) return;
-    const auto names = m_trackList->takeFailedPictures();
+    const auto names = m_trackList->getResolver()->takeFailedFileNames();
     if (names.empty()) return;
     wxString joined;
     for (size_t i = 0; i < names.size(); ++i) joined += (i ? "\n" : "") + names[i];
@@ -624,7 +632,7 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
 }
 
 void CSlideshowDivadAvidavFrame::closeForShutdown() {
-    const bool unsaved = m_modified || (m_trackList && m_trackList->itemRemovedSinceClear());
+    const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
     if (unsaved && !confirmClose()) return;
     Hide();
     if (wxTheApp) wxTheApp->ExitMainLoop();
@@ -641,7 +649,7 @@ void CSlideshowDivadAvidavFrame::setAudioRecorder(CAudioRecorder* recorder, cons
 void CSlideshowDivadAvidavFrame::updateStatusBar() {
     auto* status = statusBar();
     if (!status || !m_trackList) return;
-    const int count = m_trackList->getPictureCount() + m_trackList->getClipCount();
+    const int count = m_trackList->countPictures() + m_trackList->countVideoClips();
     wxString text;
     if (count > 0) {
         text = localizeWx("med.CSlideshowDivadAvidavFrame.statuscount", "Itemcount: %COUNT%");
@@ -661,30 +669,30 @@ void CSlideshowDivadAvidavFrame::updateStatusTimes() {
     position.Replace("%VIDEOPOSITION%", format(m_canvas->getPosition()));
     status->SetStatusText(position, 2);
     wxString duration = localizeWx("med.CSlideshowDivadAvidavFrame.statusduration", "Duration: %VIDEODURATION%");
-    duration.Replace("%VIDEODURATION%", format(m_trackList->getDuration()));
+    duration.Replace("%VIDEODURATION%", format(m_trackList->getEndTime()));
     status->SetStatusText(duration, 3);
 }
 
 void CSlideshowDivadAvidavFrame::fitViewToTimeline(bool trim) {
     if (!m_trackList || !m_canvas) return;
-    const double duration = m_trackList->getDuration();
-    if (m_trackList->hasItems() && duration != 0) {
+    const double duration = m_trackList->getEndTime();
+    if (m_trackList->hasContent() && duration != 0) {
         const double t = std::min(m_canvas->getPosition(), duration);
         showCanvasAt(t, true);
         if (trim) {
-            m_trackList->trimToLength(duration);
-            m_trackList->trimMusicEffectsToLength(duration);
-            m_trackList->updateRows();
+            m_trackList->trimSubtitles(duration);
+            m_trackList->trimMusic(duration);
+            m_trackList->updateLayout();
         }
         return;
     }
-    m_trackList->trimToLength(0);
-    m_trackList->trimMusicEffectsToLength(0);
-    m_trackList->updateRows();
+    m_trackList->trimSubtitles(0);
+    m_trackList->trimMusic(0);
+    m_trackList->updateLayout();
     m_canvas->showFrame(nullptr);
     m_canvas->preparePage(nullptr);
-    m_trackList->setCursor(0, -1);
-    m_trackList->setCursor(1, -1);
+    m_trackList->setMarker(0, -1);
+    m_trackList->setMarker(1, -1);
     setEmptyTrackListHint();
 }
 
@@ -697,16 +705,15 @@ void CSlideshowDivadAvidavFrame::markModified() {
 
 void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
     if (!m_trackList || !m_canvas) return;
-    const double duration = m_trackList->getDuration();
+    const double duration = m_trackList->getEndTime();
     double t = seconds < 0 ? 0 : seconds;
     if (t > duration - 0.01) t = duration - 0.01;
-    auto items = m_trackList->getItemsAt(t);
-    const auto credits = m_trackList->getCreditsAt(t);
+    auto items = m_trackList->getPictureRowItemsAt(t);
+    const auto credits = m_trackList->getCreditsItemsAt(t);
     const wxBitmap* icon = nullptr;
     if (auto transition = m_trackList->getTransitionAt(t)) {
-        const auto* entry = m_trackList->entryOf(transition.get());
-        if (entry && entry->transition && entry->transition->getIcon() && entry->transition->getIcon()->IsOk())
-            icon = entry->transition->getIcon();
+        const auto& effect = transition->getPlugin();
+        if (effect && effect->getIcon() && effect->getIcon()->IsOk()) icon = effect->getIcon();
     }
     m_canvas->setTransitionIndicator(icon);
     items.insert(items.end(), credits.begin(), credits.end());
@@ -715,13 +722,15 @@ void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
     const auto subtitles = m_trackList->getSubtitlesAt(t);
     if (!subtitles.empty()) {
         auto overlay = vesk::create<graphics::CGraphicDocument>();
-        for (const auto* entry : subtitles)
-            for (const auto& element : entry->elements) overlay->addElement(element);
+        for (const auto& item : subtitles)
+            if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get()); subtitle && subtitle->getDocument())
+                for (int i = 0; i < subtitle->getDocument()->getCount(); ++i)
+                    overlay->addElement(subtitle->getDocument()->getElement(i));
         m_canvas->setOverlay(overlay);
     } else {
         m_canvas->setOverlay(nullptr);
     }
-    m_trackList->setTimeCursor(t);
+    m_trackList->setMarker(1, t);
     updateStatusTimes();
 }
 

@@ -15,6 +15,8 @@
 #include "med/DivadAvidavApp.h"
 #include "med/SettingsReader.h"
 #include "med/SlideDuration.h"
+#include "med/SlideshowTrackListBox.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/StatusFrame.h"
 #include "med/TracklistWriter.h"
 #include "standin/EditorParts.h"
@@ -145,6 +147,9 @@ public:
     bool isModifiedSinceAutosave() const { return m_modifiedSinceAutosave; }
     const wxFileName& getProjectFile() const { return m_projectFile; }
     CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
+    // Seconds the time line shows across its width (the zoom steps).
+    void setVisibleSpan(double seconds);
+    double getVisibleSpan() const { return m_visibleSpan; }
     CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_canvas; }
     CSlideshowDivadAvidavPreviewPanel* getPreview() const { return m_preview; }
     wxTimer* getAutosaveTimer() const { return m_autosaveTimer; }
@@ -231,6 +236,7 @@ protected:
 
     CSlideshowVideoEditorPanelEditor* m_canvas = nullptr;
     CSlideshowTrackListBox* m_trackList = nullptr;
+    double m_visibleSpan = 0;
     wxMenuItem* m_produceMenuItem = nullptr;
     int32_t m_themeCategory = 0;
     int32_t m_musicEffectCategory = 0;

@@ -13,6 +13,11 @@
 namespace med {
 
 namespace {
+// A clip's frame rate until the clip item gives its media information.
+constexpr double kDefaultFrameRate = 25.0;
+}  // namespace
+
+namespace {
 
 // A quarter turn, computed once.
 const double kHalfPi = std::acos(0.0);
@@ -44,7 +49,7 @@ void CSlideshowDivadAvidavFrame::addFilesAt(int) {
 
 void CSlideshowDivadAvidavFrame::clearProject() {
     m_projectFile.Clear();
-    if (m_trackList) m_trackList->clearThumbnailJobs();
+    if (m_trackList) m_trackList->getResolver()->clear();
     if (m_preview) m_preview->stop();
     try {
         (void)m_app->getMovieDiscHandler()->queryDisplayInfo();
@@ -53,11 +58,11 @@ void CSlideshowDivadAvidavFrame::clearProject() {
     }
     if (m_canvas) m_canvas->showFrame(nullptr);
     if (m_trackList) {
-        m_trackList->clear();
-        m_trackList->deleteSelectedItems();
+        m_trackList->clearAll();
+        m_trackList->deleteSelection();
     }
     showCanvasAt(0, true);
-    if (m_trackList && m_trackList->hasItems()) m_canvasHint.clear();
+    if (m_trackList && m_trackList->hasContent()) m_canvasHint.clear();
     m_musicManager->clear();
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
@@ -97,8 +102,8 @@ void CSlideshowDivadAvidavFrame::turnPicture(double angle) {
     m_canvas->setPosition(m_canvas->getPosition());
     showCanvasAt(m_canvas->getPosition(), true);
     if (m_trackList) {
-        m_trackList->forgetItem(picture);
-        m_trackList->requestThumbnails(picture, {0.0});
+        picture->clearThumbnails();
+        picture->requestThumbnail();
         m_trackList->Refresh();
     }
 }
@@ -106,27 +111,30 @@ void CSlideshowDivadAvidavFrame::turnPicture(double angle) {
 void CSlideshowDivadAvidavFrame::stepFrames(int frames) {
     if (!m_canvas || !m_trackList) return;
     const double t = m_canvas->getPosition();
-    const auto items = m_trackList->getItemsAt(t);
+    const auto items = m_trackList->getPictureRowItemsAt(t);
     if (items.empty() || !vesk::dynamicCast<CTrackListBoxVideoClipItem>(items.front())) return;
-    const double frameDuration = 1.0 / CSlideshowTrackListBox::kDefaultFrameRate;
+    const double frameDuration = 1.0 / kDefaultFrameRate;
     double next = t + frames * frameDuration;
     if (next < 0) next = 0;
     showCanvasAt(next, true);
-    m_trackList->setCursor(1, m_canvas->getPosition());
+    m_trackList->setMarker(1, m_canvas->getPosition());
 }
 
 void CSlideshowDivadAvidavFrame::addRecording(const vesk::P<CMusicItem>& recording) {
     if (!recording) return;
     m_app->getRecordingManager()->addRecording(recording);
     refreshRecordingLists();
-    if (!m_trackList || !m_trackList->hasItems()) return;
+    if (!m_trackList || !m_trackList->hasContent()) return;
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
     double d = recording->getDuration();
     if (d <= 0) d = 10;
     const double at = m_canvas ? m_canvas->getPosition() : 0.0;
-    auto item = m_trackList->addRecordingItem(recording, at, d);
-    const double total = m_trackList->getDuration();
-    if (at + d > total) m_trackList->moveItem(item.get(), std::max(0.0, total - d), total);
+    auto item = m_trackList->addRecording(recording, at, d);
+    const double total = m_trackList->getEndTime();
+    if (at + d > total) {
+        item->setFrom(std::max(0.0, total - d));
+        item->setTo(total);
+    }
     markModified();
     if (m_canvas) m_canvas->Refresh();
     Refresh();
@@ -167,7 +175,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     SetSize(size.x - 1, size.y);
 
     wxWindow* tracks = findNamed("TracklistPanel");
-    m_trackList = new CSlideshowTrackListBox(tracks ? tracks : this, m_slideDuration, m_musicManager);
+    m_trackList = new CSlideshowTrackListBox(tracks ? tracks : this, nullptr, m_slideDuration, m_musicManager);
     if (tracks) {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         tracks->SetSizer(sizer);
@@ -198,7 +206,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     m_zoomSteps.clear();
     for (int i = 0; i < 15; ++i) m_zoomSteps.push_back(2.0 + i * (60.0 - 2.0) / 15);
     m_zoomIndex = 4;
-    m_trackList->setVisibleSpan(m_zoomSteps[4]);
+    setVisibleSpan(m_zoomSteps[4]);
     Layout();
 
     Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent&) { Layout(); });
@@ -260,18 +268,18 @@ CNewProjectWizard* CSlideshowEditorFrame::createNewProjectWizard(const wxArraySt
 }
 
 double CSlideshowEditorFrame::getPictureDuration() {
-    const int pictures = m_trackList ? m_trackList->getPictureCount() : 0;
+    const int pictures = m_trackList ? m_trackList->countPictures() : 0;
     return m_slideDuration->computeDurations(pictures, pictures - 1, m_musicManager->getTotalDuration()).picture;
 }
 
 double CSlideshowEditorFrame::getTransitionDuration() {
-    const int pictures = m_trackList ? m_trackList->getPictureCount() : 0;
+    const int pictures = m_trackList ? m_trackList->countPictures() : 0;
     return m_slideDuration->computeDurations(pictures, pictures - 1, m_musicManager->getTotalDuration()).transition;
 }
 
 void CSlideshowEditorFrame::setEmptyTrackListHint() {
     if (m_trackList)
-        m_trackList->setEmptyHint(localizeWx("med.CSlideshowEditorFrame.addpicturehint", "Please add pictures"));
+        m_trackList->setHintText(localizeWx("med.CSlideshowEditorFrame.addpicturehint", "Please add pictures"));
 }
 
 wxString CSlideshowEditorFrame::getNoPicturesPrompt() {
@@ -286,7 +294,8 @@ void CSlideshowEditorFrame::addFilesAt(int position) {
 
 void CSlideshowEditorFrame::reapplyDurations() {
     if (!m_trackList) return;
-    m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(), false);
+    m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(), false,
+                          false, false);
     updateStatusBar();
 }
 
@@ -304,7 +313,7 @@ void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
     m_slideshowCanvas->setBackground(m_slideDuration->backgroundOn(), m_slideDuration->castShadows(),
                                      m_slideDuration->automaticColour(), m_slideDuration->backgroundColour(),
                                      m_slideDuration->staticBackground());
-    for (const auto& item : m_trackList->getItemsAt(seconds)) {
+    for (const auto& item : m_trackList->getPictureRowItemsAt(seconds)) {
         auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(item);
         if (picture && !picture->getKenBurnsParams())
             picture->setKenBurnsParams(vesk::create<CKenBurnsParams>(m_slideDuration->kenBurnsKind()));
@@ -320,7 +329,7 @@ void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
 void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
                                         const wxFileName& file) {
     AutosavePause pause(*this);
-    m_trackList->clear();
+    m_trackList->clearAll();
     m_musicManager->clear();
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
@@ -331,7 +340,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         createSettingsReader(m_slideDuration, m_musicManager, m_trackList, showProgress, textEffect, file);
     reader->setXmlText(text);
     Disable();
-    m_trackList->beginUpdate();
+    m_trackList->freeze();
     CMoviediscStatusFrame* progress = nullptr;
     if (showProgress) {
         progress = new CMoviediscStatusFrame(this, "fileopenanimation.anm");
@@ -354,16 +363,16 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
 
     // Every failure of the reader leaves an empty, usable editor and says so.
     if (result->hasError() || !result->getResultText().empty()) {
-        m_trackList->clearThumbnailJobs();
+        m_trackList->getResolver()->clear();
         wxString message = result->getResultText();
         if (message.empty())
             message = localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml");
         showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
-        m_trackList->clear();
+        m_trackList->clearAll();
         m_musicManager->clear();
         m_app->getRecordingManager()->clearList();
         showCanvasAt(0, true);
-        m_trackList->endUpdate();
+        m_trackList->thaw();
         Enable();
         return;
     }
@@ -373,7 +382,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
                                       "Some images were not found. The missing images were replaced by dummies."),
                            localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
-    m_trackList->endUpdate();
+    m_trackList->thaw();
     Enable();
     try {
         if (wxTheApp) wxTheApp->ProcessPendingEvents();
@@ -388,7 +397,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     applyProjectSettings(*reader, *m_slideDuration, *m_musicManager);
     relayoutItems();
     showCanvasAt(0, true);
-    if (m_trackList->hasItems()) m_canvasHint.clear();
+    if (m_trackList->hasContent()) m_canvasHint.clear();
     updateStatusBar();
     m_modified = false;
     updateCaption();
@@ -417,7 +426,7 @@ wxString CSlideshowEditorFrame::buildProjectXml(bool showProgress, const vesk::P
     status->Destroy();
     if (result->hasError()) throw CError(result->getError());
     updateCaption();
-    if (m_trackList->hasItems()) m_trackList->setEmptyHint(wxString());
+    if (m_trackList->hasContent()) m_trackList->setHintText(wxString());
     return result->getResultText();
 }
 

@@ -15,6 +15,7 @@
 #include "med/SubtitlePosition.h"
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TracklistBoxCopyPaste.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/TracklistWriter.h"
 #include "standin/TimelineKinds.h"
 
@@ -359,7 +360,7 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
         copyPaste();
         menu.AppendSeparator();
         edit(kMenuEditTransitionId);
-    } else if (isCredits(item) || dynamic_cast<standin::ISubtitleCreditsKind*>(item) || blank) {
+    } else if (isCredits(item) || dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item) || blank) {
         menu.AppendSeparator();
         edit(kMenuEditId);
         if (blank) move();
@@ -458,6 +459,10 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
             writer->addPicture(file, d, s, l, picture->getRotation(), colour, true,
                                m_slideSettings && m_slideSettings->castShadows(), picture->isAutoResizable(), kb,
                                picture->getCropParams());
+        } else if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(x)) {
+            // Left out, a saved project would lose its clips.
+            writer->addVideo(clip->getFileName(), clip->getCuts(), x->getFrom(), clip->getStart(), d, 0, true, nullptr);
+            first = false;
         } else if (auto* blank = dynamic_cast<CTrackListBoxBlankItem*>(x)) {
             double s = 0, l = 0;
             visibleSpan(s, l);
@@ -475,7 +480,7 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
         } else if (auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(x)) {
             writer->addSubtitle(subtitle->getSpecialUse(), subtitle->getDocument(), x->getFrom(), d,
                                 subtitle->getFadeDuration(), m_subtitleRow->indexOfItem(x));
-        } else if (auto* credits = dynamic_cast<standin::ICreditsKind*>(x)) {
+        } else if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(x)) {
             bool allowMusic = true;
             const int position = creditsPosition(x);
             if (position == 0 && m_musicList) allowMusic = m_musicList->isMusicOnStartCredits();

@@ -14,6 +14,7 @@
 #include "med/SkinManager.h"
 #include "med/SubtitlePosition.h"
 #include "med/TrackListBoxButtons.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
@@ -26,11 +27,6 @@
 namespace med {
 
 namespace {
-
-std::shared_ptr<standin::IKindMaker>& kindMaker() {
-    static std::shared_ptr<standin::IKindMaker> maker;
-    return maker;
-}
 
 vesk::P<CDynamicRowListBoxRowImpl> standardRow(int height) {
     auto row = vesk::create<CDynamicRowListBoxRowImpl>();
@@ -51,8 +47,6 @@ wxBEGIN_EVENT_TABLE(CTrackListBox, CDynamicRowListBox)
     EVT_MENU(kCopyItemId, CTrackListBox::onCopy)
     EVT_MENU(kPasteItemId, CTrackListBox::onPaste)
 wxEND_EVENT_TABLE()
-
-void CTrackListBox::setKindMaker(std::shared_ptr<standin::IKindMaker> maker) { kindMaker() = std::move(maker); }
 
 CTrackListBox::CTrackListBox(wxWindow* parent, ITracklistBoxMenuListener* menuListener,
                              std::shared_ptr<IThumbnailSource> source)
@@ -114,7 +108,7 @@ int CTrackListBox::rowIndexOf(IDynamicRowListBoxRow* row) const {
 // ---- kinds
 
 bool CTrackListBox::isCredits(CDynamicRowListBoxRowItem* item) {
-    return dynamic_cast<standin::ICreditsKind*>(item) != nullptr;
+    return dynamic_cast<CTrackListBoxCreditsItem*>(item) != nullptr;
 }
 bool CTrackListBox::isTransition(CDynamicRowListBoxRowItem* item) {
     return dynamic_cast<CTrackListBoxVideoTransitionItem*>(item) != nullptr;
@@ -132,16 +126,16 @@ bool CTrackListBox::isSubtitle(CDynamicRowListBoxRowItem* item) {
     return dynamic_cast<standin::ISubtitleKind*>(item) != nullptr;
 }
 int CTrackListBox::creditsPosition(CDynamicRowListBoxRowItem* item) {
-    if (auto* credits = dynamic_cast<standin::ICreditsKind*>(item))
+    if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(item))
         if (auto pages = credits->getCreditsResult()) return pages->getPosition();
-    if (auto* credits = dynamic_cast<standin::ISubtitleCreditsKind*>(item))
+    if (auto* credits = dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item))
         if (auto pages = credits->getCreditsResult()) return pages->getPosition();
     return -1;
 }
 int CTrackListBox::creditsBackground(CDynamicRowListBoxRowItem* item) {
-    if (auto* credits = dynamic_cast<standin::ICreditsKind*>(item))
+    if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(item))
         if (auto pages = credits->getCreditsResult()) return pages->getBackground();
-    if (auto* credits = dynamic_cast<standin::ISubtitleCreditsKind*>(item))
+    if (auto* credits = dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item))
         if (auto pages = credits->getCreditsResult()) return pages->getBackground();
     return -1;
 }
@@ -183,13 +177,11 @@ vesk::P<CTrackListBoxPictureItem> CTrackListBox::addMissingPicture(const wxFileN
 }
 
 CTrackListBox::ItemP CTrackListBox::addCredits(const vesk::P<CCreditsWizardResult>& pages, double duration) {
-    auto& maker = kindMaker();
-    if (!maker) return nullptr;
-    auto partner = maker->makeSubtitleCredits(this, m_creditsRow.get(), 0, duration);
+    auto partner = vesk::create<CTrackListBoxSubtitleCreditsItem>(this, m_creditsRow.get(), 0, duration);
+    auto credits = vesk::create<CTrackListBoxCreditsItem>(this, m_pictureRow.get(), partner, pages, 0, duration);
+    partner->setLinkedCredits(credits.get());
     m_creditsRow->addItem(partner);
     m_creditsRow->sortItems();
-    auto credits = maker->makeCredits(this, m_pictureRow.get(), pages, 0, duration, partner.get());
-    if (auto* link = dynamic_cast<standin::ISubtitleCreditsKind*>(partner.get())) link->setLinkedCredits(credits.get());
     m_pictureRow->addItem(credits);
     return credits;
 }

@@ -23,10 +23,6 @@ class CGraphicElement;
 
 namespace med {
 
-namespace standin {
-class IKindMaker;
-}
-
 class ITracklistWriter;
 class CPluginItem;
 class CSkinManager;
@@ -72,9 +68,6 @@ public:
                   std::shared_ptr<IThumbnailSource> source = nullptr);
     // Stops the thumbnail worker before the window goes, so that nothing is posted to it afterwards.
     ~CTrackListBox() override;
-
-    // Makes the credits, subtitle and music kinds (see standin/TimelineKinds.h); none: those factories add nothing.
-    static void setKindMaker(std::shared_ptr<standin::IKindMaker> maker);
 
     // ---- factories
     vesk::P<CTrackListBoxBlankItem> addBlank(const vesk::P<CEmptyItemData>& data, double duration, double start);
@@ -124,6 +117,7 @@ public:
     void setMarker(int kind, double time);
     void setMessageText(const wxString& text) { m_messageText = text; }
     void setHintText(const wxString& text);
+    const wxString& getHintText() const { return m_hintText; }
     void setHintColour(const wxColour& colour);
     void setEmptyClickListener(ITrackListBoxEmptyClickListener* listener) { m_emptyClickListener = listener; }
     void setOptionFlag(bool on) { m_optionFlag = on; }

@@ -14,6 +14,7 @@
 #include "med/KMFVideoManager.h"
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "standin/TimelineKinds.h"
 
 namespace med {
@@ -48,9 +49,11 @@ void CTrackListBox::removeItemAt(int row, int index) {
 }
 
 void CTrackListBox::removeItem(CDynamicRowListBoxRowItem* item) {
-    if (auto* partner = dynamic_cast<standin::ISubtitleCreditsKind*>(item)) {
+    if (auto* partner = dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item)) {
         if (auto* credits = partner->getLinkedCredits()) {
-            if (auto* kind = dynamic_cast<standin::ICreditsKind*>(credits)) kind->setRemoving(true);
+            // The partner leaves right after: the credits item must not remove it a second time.
+            credits->setRemoving();
+            partner->setLinkedCredits(nullptr);
             removeItem(credits);
         }
     }
@@ -96,7 +99,7 @@ void CTrackListBox::moveGroup(const ItemList& dragged, double g, bool subtitles)
     if (g + m->getDuration() > total) g = total - m->getDuration();
     const double shift = g - m->getFrom();
     for (auto& item : dragged) {
-        if (subtitles ? dynamic_cast<standin::ISubtitleCreditsKind*>(item.get()) != nullptr : isCredits(item.get()))
+        if (subtitles ? dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item.get()) != nullptr : isCredits(item.get()))
             continue;
         const double d = item->getDuration();
         double from = item->getFrom() + shift;
@@ -183,7 +186,7 @@ void CTrackListBox::updateResize() {
         double limit;
         if (row == m_subtitleRow.get() || row == m_musicRow.get())
             limit = m_pictureRow->getEndTime();
-        else if (isCredits(&item) || dynamic_cast<standin::ISubtitleCreditsKind*>(&item))
+        else if (isCredits(&item) || dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(&item))
             limit = item.getFrom() + 300;
         else
             limit = item.getFrom() + 30;
@@ -194,7 +197,7 @@ void CTrackListBox::updateResize() {
         const double delta = e - item.getTo();
         item.setTo(e);
         const bool transparentPartner =
-            dynamic_cast<standin::ISubtitleCreditsKind*>(&item) && creditsBackground(&item) == 3;
+            dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(&item) && creditsBackground(&item) == 3;
         if ((row == m_pictureRow.get() || row == m_creditsRow.get()) && !transparentPartner) {
             if (auto* cached = dynamic_cast<CTrackListBoxCommonItem*>(&item)) cached->clearCachedBitmap();
             for (int i = 0; i < m_pictureRow->getItemCount(); ++i) {

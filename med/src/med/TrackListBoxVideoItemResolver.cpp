@@ -338,7 +338,8 @@ void CTrackListBoxVideoItemResolver::renderClip(IThumbnailSource& source, const 
     bool aborted = false;
     try {
         video = source.openClip(item->getFileName());
-        for (size_t i = 0; i < times.size(); ++i) {
+        // A source with nothing to open gives no thumbnails, like one that throws.
+        for (size_t i = 0; video && i < times.size(); ++i) {
             if (const wxImage* frame = video->getBitmap(times[i]); frame && frame->IsOk()) {
                 wxImage image = frame->Copy();
                 rescaleToFit(image, wxSize(50, 50));

@@ -7,7 +7,8 @@
 #include "med/Helpers.h"
 #include "med/ProjectXml.h"
 #include "moviedisc/infilexml/Filters.h"
-#include "standin/TrackList.h"
+#include "med/GuiThread.h"
+#include "med/TrackListBox.h"
 #include "vesk/Exception.h"
 
 namespace med {
@@ -283,9 +284,10 @@ void writeProjectSettings(CXmlWriter& writer, const CSlideDuration& slideshow, c
 }
 
 wxString writeProjectItems(CTrackListBox& trackList, CXmlWriter& projectWriter, ITracklistWriter* renderWriter) {
-    trackList.writeTo(&projectWriter);
+    // Called by the save thread; the time line is a window.
+    onGuiThread([&] { trackList.writeTracklist(&projectWriter); });
     if (renderWriter) {
-        trackList.writeTo(renderWriter);
+        onGuiThread([&] { trackList.writeTracklist(renderWriter); });
         projectWriter.setInfileNode(renderWriter->finishInfileXml());
     }
     return projectWriter.getXml();

@@ -15,10 +15,7 @@
 namespace med {
 
 class CStatusFrame;
-namespace standin {
 class CTrackListBox;
-}  // namespace standin
-using standin::CTrackListBox;
 
 class ISettingsWriter : public virtual vesk::IBase {
 public:

@@ -1,9 +1,5 @@
-// The item kinds of the credits, subtitle and music rows as the track list uses them: what the track list
-// reads and sets on them. The subtitle and music kinds implement theirs; until the credits kinds are built
-// the track list asks a maker for new ones.
+// The subtitle and music kinds as the track list uses them: what the track list reads and sets on them.
 #pragma once
-
-#include <memory>
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -14,8 +10,6 @@
 #include "vesk/Object.h"
 
 namespace med {
-
-class CTrackListBox;
 
 namespace standin {
 
@@ -43,31 +37,6 @@ public:
     virtual wxString getTextId() = 0;
     virtual wxString getDefaultText() = 0;
     virtual void setEditing(bool on) = 0;
-};
-
-class ICreditsKind : public virtual vesk::IBase {
-public:
-    virtual vesk::P<CCreditsWizardResult> getCreditsResult() = 0;
-    virtual void setRemoving(bool on) = 0;
-};
-
-class ISubtitleCreditsKind : public virtual vesk::IBase {
-public:
-    virtual vesk::P<CCreditsWizardResult> getCreditsResult() = 0;
-    // The partner on the picture row; null when none.
-    virtual CDynamicRowListBoxRowItem* getLinkedCredits() = 0;
-    virtual void setLinkedCredits(CDynamicRowListBoxRowItem* credits) = 0;
-};
-
-// Makes the credits kinds; the items it returns derive from CTrackListBoxCommonItem.
-class IKindMaker {
-public:
-    virtual ~IKindMaker() = default;
-    virtual vesk::P<CDynamicRowListBoxRowItem> makeSubtitleCredits(CTrackListBox* list, IDynamicRowListBoxRow* row,
-                                                                   double from, double to) = 0;
-    virtual vesk::P<CDynamicRowListBoxRowItem> makeCredits(CTrackListBox* list, IDynamicRowListBoxRow* row,
-                                                           const vesk::P<CCreditsWizardResult>& pages, double from,
-                                                           double to, CDynamicRowListBoxRowItem* partner) = 0;
 };
 
 }  // namespace standin
