@@ -83,13 +83,19 @@ struct Messages {
     }
 };
 
+// The real wizard window without its pages: the tests answer in place of the user.
+struct ScriptlessWizard : med::CNewProjectWizardSlideshow {
+    ScriptlessWizard() : CNewProjectWizardSlideshow(nullptr, wxArrayString(), wxString(), nullptr) {}
+    void createPages() override {}
+};
+
 // A wizard that reports it ran and makes nothing.
 struct WizardProbe {
     int runs = 0;
     int code = 0;
     WizardProbe() {
         CSlideshowEditorFrame::setWizardFactory([this](const vesk::P<med::CNewProjectWizardResult>&) {
-            struct Wizard : med::CNewProjectWizard {
+            struct Wizard : ScriptlessWizard {
                 WizardProbe* probe;
                 explicit Wizard(WizardProbe* p) : probe(p) {}
                 int runWizard(bool, bool, bool) override { return ++probe->runs, probe->code; }
@@ -758,13 +764,13 @@ TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTh
 }
 
 // A wizard that answers with a code and fills the result as a finished wizard would.
-struct ScriptedWizard : med::CNewProjectWizard {
+struct ScriptedWizard : ScriptlessWizard {
     int code;
     wxString openPath;
     ScriptedWizard(int c, wxString path) : code(c), openPath(std::move(path)) {}
     int runWizard(bool, bool, bool) override { return code; }
-    int getAspectChoice() const override { return 2; }
-    wxString getOpenPath() const override { return openPath; }
+    int getAspectRatio() const override { return 2; }
+    wxString getProjectFile() const override { return openPath; }
 };
 
 TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
@@ -1063,7 +1069,7 @@ TEST_F(MainFrameTest, NewProjectRunsTheWizardEvenWhenTheStartSkipsIt) {
     WizardProbe wizard;
     bool forcedSeen = false;
     CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
-        struct Wizard : med::CNewProjectWizard {
+        struct Wizard : ScriptlessWizard {
             bool* forced;
             explicit Wizard(bool* f) : forced(f) {}
             int runWizard(bool atStart, bool, bool isForced) override {
