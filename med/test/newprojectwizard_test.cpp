@@ -137,6 +137,9 @@ struct SHelpProbe : med::IAlternativeHelpHandler {
     void showHelp(const wxString& topic) override { topics.push_back(topic); }
 };
 
+// The wizard being driven: a step that never comes true ends it instead of hanging the run.
+wxDialog* g_driven = nullptr;
+
 // Runs its steps from a timer while a modal loop runs; a step that answers false is asked again.
 class CDriver {
 public:
@@ -150,11 +153,21 @@ public:
 
 private:
     void tick() {
-        if (m_busy || m_next >= m_steps.size()) return;
+        if (m_busy || m_gaveUp) return;
         m_busy = true;
-        if (m_steps[m_next]()) ++m_next;
+        if (m_next < m_steps.size() && m_steps[m_next]()) {
+            ++m_next;
+            m_tries = 0;
+        } else if (++m_tries > 1500 && g_driven && g_driven->IsModal()) {
+            // Also when every step ran and the wizard did not end.
+            ADD_FAILURE() << "the wizard is still open at step " << m_next;
+            m_gaveUp = true;
+            g_driven->EndModal(wxID_CANCEL);
+        }
         m_busy = false;
     }
+    bool m_gaveUp = false;
+    int m_tries = 0;
     std::vector<Step> m_steps;
     size_t m_next = 0;
     bool m_busy = false;
@@ -196,6 +209,7 @@ protected:
     void TearDown() override {
         for (const auto& text : g_asserts) ADD_FAILURE() << "wx assertion: " << text;
         if (m_wizard) m_wizard->Destroy();
+        g_driven = nullptr;
         pump(10);
         g_app->setAlternativeHelpHandler(nullptr);
         g_app->setInternetManager(nullptr);
@@ -203,6 +217,7 @@ protected:
 
     CTestWizard& wizard() {
         m_wizard = new CTestWizard(m_result);
+        g_driven = m_wizard;
         m_wizard->createPages();
         return *m_wizard;
     }
@@ -573,9 +588,9 @@ TEST_F(NewProjectWizardTest, AnInstalledThemeUpdateIsToldAndLowersTheBadge) {
     }
 }
 
-TEST_F(NewProjectWizardTest, TheServicePageDisablesCancelAndGoesBackToTheStart) {
+TEST_F(NewProjectWizardTest, TheServicePageDisablesCancelAndEscapeAndGoesBackToTheStart) {
     auto& w = wizard();
-    bool cancelOn = true, backOn = false;
+    bool cancelOn = true, backOn = false, stayed = false;
     CDriver driver({
         [&] { return onPage(w.getStartPage()) && clickOn(w.FindWindow(med::CNewProjectWizard::kServiceId)); },
         [&] {
@@ -583,14 +598,26 @@ TEST_F(NewProjectWizardTest, TheServicePageDisablesCancelAndGoesBackToTheStart) 
             pump(30);
             cancelOn = w.getCancelButton()->IsEnabled();
             backOn = w.getBackButton()->IsEnabled();
+            m_simulator.Char(WXK_ESCAPE);
+            return true;
+        },
+        [&] {
+            pump(100);
+            stayed = onPage(w.getServicePage());
             return clickOn(w.getBackButton());
         },
-        [&] { return onPage(w.getStartPage()) && clickOn(w.getCancelButton()); },
+        // On the start page Escape closes the wizard as its Close button does.
+        [&] {
+            if (!onPage(w.getStartPage())) return false;
+            m_simulator.Char(WXK_ESCAPE);
+            return true;
+        },
     });
     EXPECT_EQ(w.runWizard(false, false, true), 0);
-    EXPECT_EQ(driver.done(), 3u);
+    EXPECT_EQ(driver.done(), 4u);
     EXPECT_FALSE(cancelOn);
     EXPECT_TRUE(backOn);
+    EXPECT_TRUE(stayed);
 }
 
 }  // namespace
