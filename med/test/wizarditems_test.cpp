@@ -8,6 +8,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <wx/image.h>
+
 #include "med/Error.h"
 #include "med/NewProjectWizardItem.h"
 #include "med/NewProjectWizardItemResolver.h"
@@ -293,6 +295,64 @@ TEST(WizardItemsReader, ACorruptJpegGivesTheBlankThumbnailAndTheFailedFlag) {
     EXPECT_TRUE(picture->isThumbnailFailed());
     ASSERT_NE(picture->getThumbnail(), nullptr);
     EXPECT_EQ(picture->getThumbnail()->GetSize(), wxSize(source.width, source.width));
+    picture = nullptr;
+    resolver = nullptr;
+}
+
+// A real 24-megapixel photo through the program's reader, cleared while the worker is inside its decode.
+TEST(WizardItemsReader, ClearingDuringA24MegapixelDecodePostsNothing) {
+    const auto file = g_root / "large.jpg";
+    {
+        wxImage big(6000, 4000);
+        unsigned char* rgb = big.GetData();
+        for (size_t i = 0; i < size_t(6000) * 4000 * 3; ++i) rgb[i] = static_cast<unsigned char>((i * 7) ^ (i >> 11));
+        wxImage::AddHandler(new wxJPEGHandler);
+        ASSERT_TRUE(big.SaveFile(file.string(), wxBITMAP_TYPE_JPEG));
+    }
+    struct SEntered {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, cleared = false;
+        wxSize decoded;
+    };
+    auto state = std::make_shared<SEntered>();
+    CSink sink;
+    auto source = med::makeApplicationWizardThumbnailSource();
+    source.startDelayMs = 0;
+    auto real = source.decode;
+    source.decode = [real, state](const wxFileName& picture, double rotation, int width, double aspect) {
+        {
+            std::lock_guard lock(state->lock);
+            state->entered = true;
+        }
+        state->changed.notify_all();
+        auto result = real(picture, rotation, width, aspect);
+        // The result is ready only after the page cleared the queue.
+        std::unique_lock lock(state->lock);
+        state->changed.wait(lock, [&] { return state->cleared; });
+        state->decoded = result.first.GetSize();
+        return result;
+    };
+    auto resolver = vesk::create<med::CNewProjectWizardItemResolver>(&sink, source);
+    auto picture = vesk::create<med::CNewProjectWizardItem>(resolver, wxFileName(file.string()), false);
+    picture->requestThumbnail();
+    {
+        std::unique_lock lock(state->lock);
+        ASSERT_TRUE(state->changed.wait_for(lock, std::chrono::seconds(60), [&] { return state->entered; }));
+    }
+    resolver->clear();
+    {
+        std::lock_guard lock(state->lock);
+        state->cleared = true;
+    }
+    state->changed.notify_all();
+    resolver->waitForWorker();
+    sink.drain();
+    EXPECT_TRUE(sink.delivered.empty());
+    EXPECT_TRUE(resolver->queuedItems().empty());
+    EXPECT_EQ(picture->getThumbnail(), nullptr);
+    // The reader made a thumbnail-sized picture, not the full 24 MP one.
+    EXPECT_LE(state->decoded.GetWidth(), 2 * source.width);
     picture = nullptr;
     resolver = nullptr;
 }
