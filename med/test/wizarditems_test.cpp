@@ -2,6 +2,7 @@
 // damaged pictures and a worker that cannot start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,44 @@ TEST(WizardItemsReader, ACorruptJpegGivesTheBlankThumbnailAndTheFailedFlag) {
     resolver = nullptr;
 }
 
+// The thumbnail decode fits the picture into the frame, small pictures grown, colours kept, PNG flattened.
+TEST(WizardItemsReader, TheDecodeFitsThePictureIntoTheFrame) {
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    struct {
+        const char* name;
+        wxSize size;
+        wxBitmapType type;
+        int width;
+        double aspect;
+        wxSize expected;
+        bool alpha;
+    } const cases[] = {
+        {"wide.jpg", {1200, 800}, wxBITMAP_TYPE_JPEG, 256, 16.0 / 9.0, {216, 144}, true},
+        {"tall.png", {400, 800}, wxBITMAP_TYPE_PNG, 256, 4.0 / 3.0, {96, 192}, false},
+        {"small.jpg", {100, 50}, wxBITMAP_TYPE_JPEG, 256, 16.0 / 9.0, {256, 128}, true},
+    };
+    for (const auto& c : cases) {
+        const auto file = g_root / c.name;
+        wxImage red(c.size.x, c.size.y);
+        red.SetRGB(wxRect(c.size), 220, 30, 30);
+        ASSERT_TRUE(red.SaveFile(file.string(), c.type)) << c.name;
+        const auto [image, date] = med::decodeWizardThumbnail(wxFileName(file.string()), 0.0, c.width, c.aspect);
+        ASSERT_TRUE(image.IsOk()) << c.name;
+        EXPECT_EQ(image.GetSize(), c.expected) << c.name;
+        EXPECT_EQ(image.HasAlpha(), c.alpha) << c.name;
+        const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
+        EXPECT_NEAR(image.GetRed(x, y), 220, 8) << c.name;
+        EXPECT_NEAR(image.GetBlue(x, y), 30, 8) << c.name;
+    }
+    for (const char* unreadable : {"missing.jpg", "empty.jpg"}) {
+        if (std::string(unreadable) == "empty.jpg") std::ofstream(g_root / unreadable) << "";
+        EXPECT_FALSE(med::decodeWizardThumbnail(wxFileName((g_root / unreadable).string()), 0, 256, 16.0 / 9.0).first.IsOk())
+            << unreadable;
+    }
+    EXPECT_FALSE(med::decodeWizardThumbnail(wxFileName((g_root / "wide.jpg").string()), 0, 256, 0).first.IsOk());
+}
+
 // A real 24-megapixel photo through the program's reader, cleared while the worker is inside its decode.
 TEST(WizardItemsReader, ClearingDuringA24MegapixelDecodePostsNothing) {
     const auto file = g_root / "large.jpg";
@@ -351,8 +390,9 @@ TEST(WizardItemsReader, ClearingDuringA24MegapixelDecodePostsNothing) {
     EXPECT_TRUE(sink.delivered.empty());
     EXPECT_TRUE(resolver->queuedItems().empty());
     EXPECT_EQ(picture->getThumbnail(), nullptr);
-    // The reader made a thumbnail-sized picture, not the full 24 MP one.
-    EXPECT_LE(state->decoded.GetWidth(), 2 * source.width);
+    // The reader made the thumbnail-sized picture: 3:2 fitted into the 16:9 frame.
+    const int frameHeight = (int(source.width / source.aspect) + 1) & ~1;
+    EXPECT_EQ(state->decoded, wxSize(int(std::lround(frameHeight * 1.5)), frameHeight));
     picture = nullptr;
     resolver = nullptr;
 }
