@@ -1064,6 +1064,18 @@ TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
     EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
 }
 
+TEST_F(MainFrameTest, AWizardWhosePagesCannotBeMadeLeavesTheProjectEmpty) {
+    struct Broken : ScriptlessWizard {
+        void createPages() override { throw med::CError(med::CError::kMissingResource, "no panel med.NewProjectWizard.1"); }
+        int runWizard(bool, bool, bool) override { return ADD_FAILURE() << "ran without pages", 1; }
+    };
+    CSlideshowEditorFrame::setWizardFactory([](const vesk::P<med::CNewProjectWizardResult>&) { return new Broken(); });
+    auto* frame = shown();
+    EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    CSlideshowEditorFrame::setWizardFactory(nullptr);
+}
+
 TEST_F(MainFrameTest, NewProjectRunsTheWizardEvenWhenTheStartSkipsIt) {
     Messages messages;
     WizardProbe wizard;
