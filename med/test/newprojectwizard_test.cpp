@@ -61,6 +61,8 @@ std::string narrow(const char16_t* text) {
 
 tvl_manager2::SLibrary fakeLibrary() {
     tvl_manager2::SLibrary lib;
+    // The real library's state is the process's: a fake manager going away must not empty it.
+    lib.destroy = [] {};
     lib.channelEnabled = [](const char16_t* id) -> int32_t {
         return narrow(id) == "-updates-" && g_lib.updatesEnabled ? 1 : 0;
     };
@@ -510,6 +512,23 @@ TEST_F(NewProjectWizardTest, UpdateButtonsByChannelAndMessages) {
         m_wizard = nullptr;
         pump(5);
     }
+}
+
+// The shipped product and messages files through the real library: the update channel is on and no
+// message is there, so the page offers the fallback update button.
+TEST_F(NewProjectWizardTest, TheShippedLibraryFilesFillTheServicePage) {
+    g_app->setInternetManager(nullptr);
+    g_app->setInternetManager(vesk::create<tvl_manager2::CTvlInetManager>(
+        0, vesk::String("Frameloom"), vesk::String("1166"), vesk::String("1.0.0"), false, vesk::String(""),
+        vesk::String("key"), vesk::String("en"), vesk::String(MED_BIN_DIR), vesk::String(""), true));
+    auto& w = wizard();
+    wxWindow* content = w.getServicePage()->FindWindow("ContentPanel");
+    EXPECT_EQ(dynamic_cast<wxGridSizer*>(content->GetSizer())->GetCols(), 3);
+    std::vector<std::pair<int, wxString>> buttons;
+    for (wxWindow* child : content->GetChildren()) buttons.emplace_back(child->GetId(), child->GetLabel());
+    EXPECT_EQ(buttons, (std::vector<std::pair<int, wxString>>{
+                           {6305, "My Tervalon"}, {6304, "More downloads"}, {6294, "Updates"}, {6300, "Send problem report"}}));
+    EXPECT_EQ(w.getUpdateButtons().at(0)->getBadgeCount(), 0);
 }
 
 TEST_F(NewProjectWizardTest, ServiceClicksWithinASecondCountOnce) {
