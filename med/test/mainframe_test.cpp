@@ -110,13 +110,19 @@ struct Messages {
     }
 };
 
+// The real wizard window without its pages: the tests answer in place of the user.
+struct ScriptlessWizard : med::CNewProjectWizardSlideshow {
+    ScriptlessWizard() : CNewProjectWizardSlideshow(nullptr, wxArrayString(), wxString(), nullptr) {}
+    void createPages() override {}
+};
+
 // A wizard that reports it ran and makes nothing.
 struct WizardProbe {
     int runs = 0;
     int code = 0;
     WizardProbe() {
         CSlideshowEditorFrame::setWizardFactory([this](const vesk::P<med::CNewProjectWizardResult>&) {
-            struct Wizard : med::CNewProjectWizard {
+            struct Wizard : ScriptlessWizard {
                 WizardProbe* probe;
                 explicit Wizard(WizardProbe* p) : probe(p) {}
                 int runWizard(bool, bool, bool) override { return ++probe->runs, probe->code; }
@@ -786,13 +792,13 @@ TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTh
 }
 
 // A wizard that answers with a code and fills the result as a finished wizard would.
-struct ScriptedWizard : med::CNewProjectWizard {
+struct ScriptedWizard : ScriptlessWizard {
     int code;
     wxString openPath;
     ScriptedWizard(int c, wxString path) : code(c), openPath(std::move(path)) {}
     int runWizard(bool, bool, bool) override { return code; }
-    int getAspectChoice() const override { return 2; }
-    wxString getOpenPath() const override { return openPath; }
+    int getAspectRatio() const override { return 2; }
+    wxString getProjectFile() const override { return openPath; }
 };
 
 TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
@@ -1086,12 +1092,24 @@ TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
     EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
 }
 
+TEST_F(MainFrameTest, AWizardWhosePagesCannotBeMadeLeavesTheProjectEmpty) {
+    struct Broken : ScriptlessWizard {
+        void createPages() override { throw med::CError(med::CError::kMissingResource, "no panel med.NewProjectWizard.1"); }
+        int runWizard(bool, bool, bool) override { return ADD_FAILURE() << "ran without pages", 1; }
+    };
+    CSlideshowEditorFrame::setWizardFactory([](const vesk::P<med::CNewProjectWizardResult>&) { return new Broken(); });
+    auto* frame = shown();
+    EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    CSlideshowEditorFrame::setWizardFactory(nullptr);
+}
+
 TEST_F(MainFrameTest, NewProjectRunsTheWizardEvenWhenTheStartSkipsIt) {
     Messages messages;
     WizardProbe wizard;
     bool forcedSeen = false;
     CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
-        struct Wizard : med::CNewProjectWizard {
+        struct Wizard : ScriptlessWizard {
             bool* forced;
             explicit Wizard(bool* f) : forced(f) {}
             int runWizard(bool atStart, bool, bool isForced) override {

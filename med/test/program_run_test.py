@@ -94,9 +94,24 @@ class ProgramTest(unittest.TestCase):
                 text += "".join(line for line in f if "ERROR" in line or "rror" in line)
         return text
 
-    def quit(self, process):
+    def wizard_title(self):
+        return "Neues Projekt" if self.env["LC_ALL"].startswith("de") else "New project"
+
+    def close_wizard(self, process, timeout=20):
+        # The new-project wizard opens over the window at start: Escape closes it, and the project stays empty.
+        wizard = self.window_named(process, self.wizard_title(), timeout)
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.wizard_title() in self.names_of(process).values():
+            xdotool("windowfocus", "--sync", wizard)
+            xdotool("key", "--window", wizard, "Escape")
+            time.sleep(0.5)
+        self.assertNotIn(self.wizard_title(), self.names_of(process).values())
+
+    def quit(self, process, wizard=True):
         # File > Quit from the keyboard (F10 opens the first menu): its last entry. Other tests' windows share the
         # display: focus ours and try again while it still runs.
+        if wizard:
+            self.close_wizard(process)
         window = self.window_of(process)
         time.sleep(0.5)
         for _ in range(5):
@@ -279,14 +294,13 @@ class ProgramTest(unittest.TestCase):
         shutil.copy(PROJECT, demo)
         p = self.start("-open", demo)
         self.window_named(p, self.project_caption() + " (%s)" % demo)
-        self.assertEqual(self.quit(p), 0)
+        self.assertEqual(self.quit(p, wizard=False), 0)
 
     def test_a_missing_open_file_runs_the_wizard(self):
         p = self.start("-open", os.path.join(self.home, "missing.flmprj"))
+        self.close_wizard(p)
         self.window_named(p, self.project_caption())
-        self.assertEqual(self.quit(p), 0)
-        with open(os.path.join(self.temp, "med.log")) as f:
-            self.assertIn("new-project wizard", f.read())
+        self.assertEqual(self.quit(p, wizard=False), 0)
 
     def test_an_autosave_left_by_a_killed_run_is_offered(self):
         first = self.start()

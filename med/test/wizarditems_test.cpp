@@ -2,11 +2,14 @@
 // damaged pictures and a worker that cannot start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <system_error>
+
+#include <wx/image.h>
 
 #include "med/Error.h"
 #include "med/NewProjectWizardItem.h"
@@ -293,6 +296,103 @@ TEST(WizardItemsReader, ACorruptJpegGivesTheBlankThumbnailAndTheFailedFlag) {
     EXPECT_TRUE(picture->isThumbnailFailed());
     ASSERT_NE(picture->getThumbnail(), nullptr);
     EXPECT_EQ(picture->getThumbnail()->GetSize(), wxSize(source.width, source.width));
+    picture = nullptr;
+    resolver = nullptr;
+}
+
+// The thumbnail decode fits the picture into the frame, small pictures grown, colours kept, PNG flattened.
+TEST(WizardItemsReader, TheDecodeFitsThePictureIntoTheFrame) {
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    struct {
+        const char* name;
+        wxSize size;
+        wxBitmapType type;
+        int width;
+        double aspect;
+        wxSize expected;
+        bool alpha;
+    } const cases[] = {
+        {"wide.jpg", {1200, 800}, wxBITMAP_TYPE_JPEG, 256, 16.0 / 9.0, {216, 144}, true},
+        {"tall.png", {400, 800}, wxBITMAP_TYPE_PNG, 256, 4.0 / 3.0, {96, 192}, false},
+        {"small.jpg", {100, 50}, wxBITMAP_TYPE_JPEG, 256, 16.0 / 9.0, {256, 128}, true},
+    };
+    for (const auto& c : cases) {
+        const auto file = g_root / c.name;
+        wxImage red(c.size.x, c.size.y);
+        red.SetRGB(wxRect(c.size), 220, 30, 30);
+        ASSERT_TRUE(red.SaveFile(file.string(), c.type)) << c.name;
+        const auto [image, date] = med::decodeWizardThumbnail(wxFileName(file.string()), 0.0, c.width, c.aspect);
+        ASSERT_TRUE(image.IsOk()) << c.name;
+        EXPECT_EQ(image.GetSize(), c.expected) << c.name;
+        EXPECT_EQ(image.HasAlpha(), c.alpha) << c.name;
+        const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
+        EXPECT_NEAR(image.GetRed(x, y), 220, 8) << c.name;
+        EXPECT_NEAR(image.GetBlue(x, y), 30, 8) << c.name;
+    }
+    for (const char* unreadable : {"missing.jpg", "empty.jpg"}) {
+        if (std::string(unreadable) == "empty.jpg") std::ofstream(g_root / unreadable) << "";
+        EXPECT_FALSE(med::decodeWizardThumbnail(wxFileName((g_root / unreadable).string()), 0, 256, 16.0 / 9.0).first.IsOk())
+            << unreadable;
+    }
+    EXPECT_FALSE(med::decodeWizardThumbnail(wxFileName((g_root / "wide.jpg").string()), 0, 256, 0).first.IsOk());
+}
+
+// A real 24-megapixel photo through the program's reader, cleared while the worker is inside its decode.
+TEST(WizardItemsReader, ClearingDuringA24MegapixelDecodePostsNothing) {
+    const auto file = g_root / "large.jpg";
+    {
+        wxImage big(6000, 4000);
+        unsigned char* rgb = big.GetData();
+        for (size_t i = 0; i < size_t(6000) * 4000 * 3; ++i) rgb[i] = static_cast<unsigned char>((i * 7) ^ (i >> 11));
+        wxImage::AddHandler(new wxJPEGHandler);
+        ASSERT_TRUE(big.SaveFile(file.string(), wxBITMAP_TYPE_JPEG));
+    }
+    struct SEntered {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, cleared = false;
+        wxSize decoded;
+    };
+    auto state = std::make_shared<SEntered>();
+    CSink sink;
+    auto source = med::makeApplicationWizardThumbnailSource();
+    source.startDelayMs = 0;
+    auto real = source.decode;
+    source.decode = [real, state](const wxFileName& picture, double rotation, int width, double aspect) {
+        {
+            std::lock_guard lock(state->lock);
+            state->entered = true;
+        }
+        state->changed.notify_all();
+        auto result = real(picture, rotation, width, aspect);
+        // The result is ready only after the page cleared the queue.
+        std::unique_lock lock(state->lock);
+        state->changed.wait(lock, [&] { return state->cleared; });
+        state->decoded = result.first.GetSize();
+        return result;
+    };
+    auto resolver = vesk::create<med::CNewProjectWizardItemResolver>(&sink, source);
+    auto picture = vesk::create<med::CNewProjectWizardItem>(resolver, wxFileName(file.string()), false);
+    picture->requestThumbnail();
+    {
+        std::unique_lock lock(state->lock);
+        ASSERT_TRUE(state->changed.wait_for(lock, std::chrono::seconds(60), [&] { return state->entered; }));
+    }
+    resolver->clear();
+    {
+        std::lock_guard lock(state->lock);
+        state->cleared = true;
+    }
+    state->changed.notify_all();
+    resolver->waitForWorker();
+    sink.drain();
+    EXPECT_TRUE(sink.delivered.empty());
+    EXPECT_TRUE(resolver->queuedItems().empty());
+    EXPECT_EQ(picture->getThumbnail(), nullptr);
+    // The reader made the thumbnail-sized picture: 3:2 fitted into the 16:9 frame.
+    const int frameHeight = (int(source.width / source.aspect) + 1) & ~1;
+    EXPECT_EQ(state->decoded, wxSize(int(std::lround(frameHeight * 1.5)), frameHeight));
     picture = nullptr;
     resolver = nullptr;
 }

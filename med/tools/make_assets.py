@@ -10,6 +10,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import produce_layouts  # noqa: E402
+import newproject_layouts  # noqa: E402
 
 def button(name, cls="CBitmapButton", border=2, flag="wxALL|wxALIGN_CENTER_VERTICAL", tooltip=""):
     tip = "<tooltip>%s</tooltip>" % tooltip if tooltip else ""
@@ -231,11 +232,20 @@ PRODUCT = """<?xml version="1.0" encoding="UTF-8"?>
   </menu>
   <menu index="2">
     <item id="9" text="Check for updates" link="update"/>
-    <item id="11" text="News" link="moredownloads"/>
+    <item id="11" text="Updates" link="update"/>
     <item id="21" text="More downloads" link="moredownloads"/>
     <item id="22" text="My Tervalon" link="mytervalon"/>
   </menu>
 </product>
+"""
+
+
+# The internet/update library's local messages file: its news channels and the in-app messages (type 2
+# is an update message); the program ships the update channel on and no message yet.
+MESSAGES = """<?xml version="1.0" encoding="UTF-8"?>
+<messages>
+  <channel id="-updates-" name="Updates" description="News about updates of the program" enabled="1" settings="1"/>
+</messages>
 """
 
 
@@ -325,9 +335,10 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
-    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", produce_layouts.XRC_OBJECTS + "\n</resource>"))
+    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", produce_layouts.XRC_OBJECTS + newproject_layouts.XRC_OBJECTS + "\n</resource>"))
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
+    write(os.path.join(root, "messages.xml"), MESSAGES)
     for name, data in skin_pictures().items():
         write(os.path.join(root, "skins", "default", name), data)
 

@@ -112,6 +112,41 @@ class LibraryTest(unittest.TestCase):
         self.assertTrue(text.startswith("https://www.tervalon.example/link/support?product=1166&version=1.0.0"))
         self.assertIn("x=x-pos%3Dservice%20menu", text)
 
+    def test_channels_and_messages_come_from_the_messages_file_beside_the_product_file(self):
+        folder = tempfile.mkdtemp(prefix="tvnet-messages-", dir=self.root)
+        shutil.copy(os.path.join(self.root, "product.xml"), folder)
+        product = wide(os.path.join(folder, "product.xml"))
+        with open(os.path.join(folder, "messages.xml"), "w") as f:
+            f.write('<messages><channel id="-updates-" name="Updates" enabled="1" settings="1"/>'
+                    '<channel id="-news-" name="News" enabled="0"/>'
+                    '<message type="2" text="Version 1.0.1"/><message type="1" text="A tip"/></messages>')
+        self.assertEqual(self.lib.SetProductFile(product), 0)
+        self.assertEqual(self.lib.ChannelsGetCount(), 2)
+        self.lib.ChannelsGetID.restype = ctypes.c_void_p
+        self.lib.ChannelsGetName.restype = ctypes.c_void_p
+        self.lib.GetInAppMessageText.restype = ctypes.c_void_p
+        self.assertEqual(self.lib.text(self.lib.ChannelsGetID(1)), "-news-")
+        self.assertEqual(self.lib.text(self.lib.ChannelsGetName(wide("-updates-"))), "Updates")
+        self.assertEqual([self.lib.ChannelsGetEnabled(wide(c)) for c in ("-updates-", "-news-", "-none-")], [1, 0, 0])
+        # Only a channel the user may switch changes.
+        self.lib.ChannelsEnable(wide("-updates-"), 0)
+        self.lib.ChannelsEnable(wide("-news-"), 1)
+        self.assertEqual([self.lib.ChannelsGetEnabled(wide(c)) for c in ("-updates-", "-news-")], [0, 0])
+        self.assertEqual(self.lib.GetInAppMessageCount(), 2)
+        self.assertEqual([self.lib.GetInAppMessageType(i) for i in (0, 1, 2, -1)], [2, 1, 0, 0])
+        self.assertEqual(self.lib.text(self.lib.GetInAppMessageText(0)), "Version 1.0.1")
+        self.assertEqual(self.lib.text(self.lib.GetInAppMessageText(5)), "")
+        self.assertEqual([self.lib.ProcessInAppMessage(0, i) for i in (1, 2)], [0, 7])
+        # A damaged file gives neither channels nor messages; the product still loads.
+        with open(os.path.join(folder, "messages.xml"), "w") as f:
+            f.write('<messages><channel id="-updates-" enabled="1"/><message type="2"')
+        self.assertEqual(self.lib.SetProductFile(product), 0)
+        self.assertEqual((self.lib.ChannelsGetCount(), self.lib.GetInAppMessageCount()), (0, 0))
+        # The shipped one: the update channel on, no message.
+        self.assertEqual(self.lib.SetProductFile(wide(os.path.join(self.root, "product.xml"))), 0)
+        self.assertEqual(self.lib.ChannelsGetEnabled(wide("-updates-")), 1)
+        self.assertEqual(self.lib.GetInAppMessageCount(), 0)
+
     def send(self, address, ca, files):
         self.lib.SetProblemReportEndpoint(wide(address), wide(ca))
         self.lib.ProblemReportClearFiles()

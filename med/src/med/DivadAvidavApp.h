@@ -248,6 +248,14 @@ public:
     bool showSaveFileDialog(wxWindow* parent, const wxString& message, const wxString& defaultName,
                             const wxString& startFolder, const wxString& wildcard, wxFileName& result);
 
+    // ---- the new-project wizard's settings and notices
+    bool getAlwaysStartEmptyProject() const { return m_settings.alwaysStartEmptyProject; }
+    void setAlwaysStartEmptyProject(bool on) { m_settings.alwaysStartEmptyProject = on; }
+    bool hasPendingProblemReport() const { return m_pendingProblemReport; }
+    void setPendingProblemReport(bool pending) { m_pendingProblemReport = pending; }
+    bool hasPendingThemeUpdate() const { return m_settings.hasThemeUpdateMedtheme; }
+    void setPendingThemeUpdate(bool pending) { m_settings.hasThemeUpdateMedtheme = pending; }
+
     // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
     bool onInit();
     void loadTranslations();
@@ -305,6 +313,7 @@ private:
     vesk::P<vesk::IURI> m_themeBrowserPage;
     wxString m_themeProductParameters;
     wxRichTextAttr m_defaultSubtitleFont;
+    bool m_pendingProblemReport = false;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);

@@ -1,6 +1,7 @@
 #include "med/NewProjectWizardItemResolver.h"
 
 #include <chrono>
+#include <cmath>
 #include <system_error>
 
 #include "graphics/PhotoLoading.h"
@@ -25,6 +26,83 @@ wxEvent* CNewProjectWizardItemResolverCommandEvent::Clone() const {
 
 // ---- the program's source
 
+namespace {
+
+std::u16string widePath(const wxFileName& file) {
+    wxMBConvUTF16 utf16;
+    const wxCharBuffer bytes = file.GetFullPath().mb_str(utf16);
+    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.length() / 2);
+}
+
+wxDateTime exifDate(const char* text) {
+    wxDateTime date;
+    if (!text || !*text) return date;
+    const wxString latin1(text, wxConvISO8859_1);
+    wxString::const_iterator end;
+    if (!date.ParseFormat(latin1, "%Y:%m:%d %X", &end)) return wxDateTime();
+    return date;
+}
+
+bool endsWithNoCase(const wxString& text, const wxString& suffix) {
+    return text.length() >= suffix.length() && text.Right(suffix.length()).IsSameAs(suffix, false);
+}
+
+}  // namespace
+
+// The picture fitted into the thumbnail frame: the reader decodes a JPEG at the smallest reduced scale
+// that still covers the frame, so a 24-megapixel photo is never decoded whole. Invalid when unreadable.
+std::pair<wxImage, wxDateTime> decodeWizardThumbnail(const wxFileName& file, double rotation, int width,
+                                                     double aspect) {
+    try {
+        if (!(aspect > 0) || !std::isfinite(aspect) || width <= 0) return {wxImage(), wxDateTime()};
+        const auto reader = freeimage::createReader(widePath(file));
+        if (!reader) return {wxImage(), wxDateTime()};
+        const int frameHeight = (int(width / aspect) + 1) & ~1;
+        reader->setRotation(rotation);
+        reader->setBackgroundAlpha(255);
+        reader->setTargetSize(width, frameHeight, true);
+        reader->load();
+        const int w = reader->getWidth(), h = reader->getHeight();
+        const freeimage::CImageRect placed = reader->getImageRect();
+        const wxRect area = wxRect(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top)
+                                .Intersect(wxRect(0, 0, w, h));
+        if (w <= 0 || h <= 0 || area.IsEmpty()) {
+            reader->unload();
+            return {wxImage(), wxDateTime()};
+        }
+        const wxDateTime date = exifDate(reader->getDateTime());
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+        reader->copyPixels(pixels.data(), w * 4);
+        reader->unload();
+        // PNG and TIFF pictures are flattened onto black, as the editor shows them.
+        const bool flatten = endsWithNoCase(file.GetFullPath(), ".png") || endsWithNoCase(file.GetFullPath(), ".tif");
+        wxImage image(area.width, area.height, false);
+        if (!image.IsOk()) return {wxImage(), wxDateTime()};
+        if (!flatten) image.InitAlpha();
+        unsigned char* rgb = image.GetData();
+        unsigned char* alpha = flatten ? nullptr : image.GetAlpha();
+        for (int row = 0; row < area.height; ++row) {
+            const uint8_t* src = pixels.data() + (size_t(area.y + row) * size_t(w) + size_t(area.x)) * 4;
+            for (int col = 0; col < area.width; ++col, src += 4, rgb += 3) {
+                if (flatten) {
+                    const unsigned a = src[3];
+                    rgb[0] = (unsigned char)((src[2] * a + 127) / 255);
+                    rgb[1] = (unsigned char)((src[1] * a + 127) / 255);
+                    rgb[2] = (unsigned char)((src[0] * a + 127) / 255);
+                } else {
+                    rgb[0] = src[2];
+                    rgb[1] = src[1];
+                    rgb[2] = src[0];
+                    *alpha++ = src[3];
+                }
+            }
+        }
+        return {image, date};
+    } catch (...) {
+        return {wxImage(), wxDateTime()};
+    }
+}
+
 vesk::P<CDivadAvidavApp> findWizardApplication() {
     try {
         return vesk::getGlobal<CDivadAvidavApp>();
@@ -35,9 +113,7 @@ vesk::P<CDivadAvidavApp> findWizardApplication() {
 
 SWizardThumbnailSource makeApplicationWizardThumbnailSource() {
     SWizardThumbnailSource source;
-    source.decode = [](const wxFileName& file, double rotation, int width, double aspect) {
-        return freeimage::loadCroppedImage(file, rotation, width, aspect, 0, 0, 1, 1);
-    };
+    source.decode = decodeWizardThumbnail;
     const auto app = findWizardApplication();
     if (app) {
         source.cache = app->getBitmapPreviewCache();

@@ -60,6 +60,11 @@ class CDivadAvidavApp;
 // work without its cache, log and settings.
 vesk::P<CDivadAvidavApp> findWizardApplication();
 
+// The picture fitted into a frame width wide and width / aspect high, through the photo reader at a reduced
+// scale; invalid when the picture cannot be read.
+std::pair<wxImage, wxDateTime> decodeWizardThumbnail(const wxFileName& file, double rotation, int width,
+                                                     double aspect);
+
 // The application's preview cache and aspect mode with the photo reader.
 SWizardThumbnailSource makeApplicationWizardThumbnailSource();
 

@@ -260,7 +260,11 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
             // Until the project starts, only the main window takes input.
             wxWindowDisabler others(frame);
             surveyGraphicsAdapters(app);
-            if (app.getCrashLogFile().FileExists()) app.offerErrorReport();
+            if (app.getCrashLogFile().FileExists()) {
+                app.offerErrorReport();
+                // A declined report stays offered on the new-project wizard's service page.
+                app.setPendingProblemReport(app.getErrorReportDeclined());
+            }
             setupThemeBrowser();
         }
         // Once the product parameters exist, so that the check has something to send.

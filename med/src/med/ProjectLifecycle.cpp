@@ -508,11 +508,18 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
         int aspect = 1;
         wxString chosen;
         if (wizard) {
-            wizard->createPages();
-            code = wizard->runWizard(atStart, wizardFlag, forced);
-            aspect = wizard->getAspectChoice();
-            chosen = wizard->getOpenPath();
-            wizard->destroy();
+            try {
+                wizard->createPages();
+                code = wizard->runWizard(atStart, wizardFlag, forced);
+            } catch (const CError& e) {
+                // A damaged layout file costs the wizard, not the program: the project starts empty.
+                m_app->logError("the new-project wizard could not be shown: " +
+                                wxString::FromUTF8(e.getString() ? e.getString() : CError::kindName(e.getCode())));
+                code = 0;
+            }
+            aspect = wizard->getAspectRatio();
+            chosen = wizard->getProjectFile();
+            wizard->Destroy();
         } else {
             code = 0;
         }

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "med/DivadAvidavApp.h"
+#include "med/NewProjectWizardSlideshow.h"
 #include "med/SettingsReader.h"
 #include "med/SlideDuration.h"
 #include "med/SlideshowTrackListBox.h"

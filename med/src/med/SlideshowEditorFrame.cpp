@@ -28,15 +28,6 @@ CSlideshowEditorFrame::WizardFactory& wizardFactory() {
     return factory;
 }
 
-// Stands in for the slideshow's new-project wizard until the wizards are built: nothing is made.
-class CNewProjectWizardSlideshow : public CNewProjectWizard {
-public:
-    int runWizard(bool, bool, bool) override {
-        vesk::getGlobal<CDivadAvidavApp>()->log("new-project wizard: not available, the project stays empty");
-        return 0;
-    }
-};
-
 }  // namespace
 
 // ---- project reset and editing routines of the general window
@@ -261,10 +252,11 @@ vesk::P<ITracklistWriter> CSlideshowEditorFrame::createPreviewWriter() {
     return nullptr;
 }
 
-CNewProjectWizard* CSlideshowEditorFrame::createNewProjectWizard(const wxArrayString&, const wxString&,
+CNewProjectWizard* CSlideshowEditorFrame::createNewProjectWizard(const wxArrayString& patterns,
+                                                                 const wxString& wildcard,
                                                                  const vesk::P<CNewProjectWizardResult>& result) {
     if (wizardFactory()) return wizardFactory()(result);
-    return new CNewProjectWizardSlideshow();
+    return new CNewProjectWizardSlideshow(this, patterns, wildcard, result);
 }
 
 double CSlideshowEditorFrame::getPictureDuration() {

@@ -1,6 +1,6 @@
 // The main window's neighbours as far as it drives them, until their issues build them:
-// the editing canvas, the preview panel, the new-project wizard and
-// the audio recorder. Each keeps the state the window sets and reads.
+// the editing canvas, the preview panel and the audio recorder. Each keeps the state the window sets
+// and reads.
 #pragma once
 
 #include <cstdio>
@@ -174,18 +174,6 @@ private:
     Control m_play, m_stop, m_volumeControl, m_time, m_background, m_lines[2];
 };
 
-
-class CNewProjectWizard {
-public:
-    virtual ~CNewProjectWizard() = default;
-    virtual void createPages() {}
-    // 0 nothing, 1 a new project was made, 2 open the project of the open page.
-    virtual int runWizard(bool atStart, bool wizardFlag, bool forced) = 0;
-    // 1 16:9, 2 4:3.
-    virtual int getAspectChoice() const { return 1; }
-    virtual wxString getOpenPath() const { return wxString(); }
-    virtual void destroy() { delete this; }
-};
 
 // The audio recorder: records into a temporary file that finishTo moves into place.
 class CAudioRecorder {

@@ -127,4 +127,12 @@ void CTvlInetManager::setProblemReportEndpoint(const vesk::String& address, cons
     m_lib.setReportEndpoint(Wide(address), Wide(caFile));
 }
 
+bool CTvlInetManager::isChannelEnabled(const vesk::String& channel) {
+    return m_lib.channelEnabled(Wide(channel)) != 0;
+}
+int32_t CTvlInetManager::getInAppMessageCount() { return m_lib.messageCount(); }
+int32_t CTvlInetManager::getInAppMessageType(int32_t index) { return m_lib.messageType(index); }
+vesk::String CTvlInetManager::getInAppMessageText(int32_t index) { return taken(m_lib.messageText(index)); }
+bool CTvlInetManager::processInAppMessage(int32_t index) { return acted(m_lib.processMessage(m_parent, index)); }
+
 }  // namespace tvl_manager2

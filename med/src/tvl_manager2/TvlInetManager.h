@@ -43,6 +43,11 @@ struct SLibrary {
     decltype(&tvnet_SetProblemReportEndpoint) setReportEndpoint = tvnet_SetProblemReportEndpoint;
     decltype(&tvnet_FreeString) freeString = tvnet_FreeString;
     decltype(&tvnet_FreeWideString) freeWideString = tvnet_FreeWideString;
+    decltype(&tvnet_ChannelsGetEnabled) channelEnabled = tvnet_ChannelsGetEnabled;
+    decltype(&tvnet_GetInAppMessageCount) messageCount = tvnet_GetInAppMessageCount;
+    decltype(&tvnet_GetInAppMessageType) messageType = tvnet_GetInAppMessageType;
+    decltype(&tvnet_GetInAppMessageText) messageText = tvnet_GetInAppMessageText;
+    decltype(&tvnet_ProcessInAppMessage) processMessage = tvnet_ProcessInAppMessage;
 };
 
 class CTvlInetManager : public vesk::CObject {
@@ -80,6 +85,13 @@ public:
     bool problemReportSend();
     bool canContactSupport(bool& closeApplication);
     void setProblemReportEndpoint(const vesk::String& address, const vesk::String& caFile);
+
+    // The news channels by name ("-updates-") and the in-app messages (type 2: an update).
+    virtual bool isChannelEnabled(const vesk::String& channel);
+    virtual int32_t getInAppMessageCount();
+    virtual int32_t getInAppMessageType(int32_t index);
+    virtual vesk::String getInAppMessageText(int32_t index);
+    virtual bool processInAppMessage(int32_t index);
 
     const std::map<int32_t, vesk::String>& getLinkTargets() const { return m_linkTargets; }
 

@@ -23,8 +23,21 @@ struct Item {
     std::string text, image, link;
 };
 
+struct Channel {
+    std::string id, name, description, hint;
+    bool enabled = false, settingsAllowed = false;
+};
+
+struct Message {
+    int32_t type = 0;
+    std::string text;
+};
+
 struct State {
     std::mutex lock;
+    // The local messages file beside the product file: the news channels and the in-app messages.
+    std::vector<Channel> channels;
+    std::vector<Message> messages;
     std::string baseFolder, productFile, productId, productName, version, language;
     std::string reportEndpoint, reportCAFile, linkPattern;
     bool reportEndpointSet = false;
@@ -114,6 +127,64 @@ bool loadProduct(State& s, const std::string& path) {
     return ok;
 }
 
+void onMessagesStart(void* data, const char* name, const char** attributes) {
+    auto* s = static_cast<State*>(data);
+    auto text = [&](const char* key) {
+        const char* value = attribute(attributes, key);
+        return std::string(value ? value : "");
+    };
+    if (!std::strcmp(name, "channel")) {
+        Channel channel;
+        channel.id = text("id");
+        channel.name = text("name");
+        channel.description = text("description");
+        channel.hint = text("hint");
+        channel.enabled = text("enabled") == "1";
+        channel.settingsAllowed = text("settings") == "1";
+        if (!channel.id.empty()) s->channels.push_back(channel);
+    } else if (!std::strcmp(name, "message")) {
+        Message message;
+        message.type = std::atoi(text("type").c_str());
+        message.text = text("text");
+        s->messages.push_back(message);
+    }
+}
+
+// "messages.xml" in the product file's folder; none (or a damaged one) gives no channels and no messages.
+void loadMessages(State& s, const std::string& productFile) {
+    s.channels.clear();
+    s.messages.clear();
+    const size_t slash = productFile.rfind('/');
+    const std::string path = (slash == std::string::npos ? std::string(".") : productFile.substr(0, slash)) + "/messages.xml";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &s);
+    XML_SetElementHandler(parser, onMessagesStart, nullptr);
+    const bool ok = XML_Parse(parser, xml.data(), int(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!ok) {
+        s.channels.clear();
+        s.messages.clear();
+    }
+}
+
+Channel* channelById(State& s, const std::string& id) {
+    for (Channel& channel : s.channels)
+        if (channel.id == id) return &channel;
+    return nullptr;
+}
+
+template <class F>
+auto withChannel(const char16_t* id, F&& read) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return read(channelById(s, narrow(id)));
+}
+
 const Item* itemAt(State& s, int32_t menu, int32_t index) {
     auto it = s.menus.find(menu);
     if (it == s.menus.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
@@ -197,6 +268,8 @@ void tvnet_Destroy(void) {
     State& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     s.menus.clear();
+    s.channels.clear();
+    s.messages.clear();
     s.reportFiles.clear();
     s.closeCallback = nullptr;
 }
@@ -217,6 +290,7 @@ int32_t tvnet_SetProductFile(const char16_t* path) {
     s.productFile = narrow(path);
     // The program names it in its own way; the product file sits in the base folder.
     replaceAll(s.productFile, "\\", "/");
+    loadMessages(s, s.productFile);
     return loadProduct(s, s.productFile) ? TVNET_OK : TVNET_FAILED;
 }
 
@@ -275,18 +349,63 @@ int32_t tvnet_ProcessMenuItem(uint32_t, int32_t id) {
     return itemById(s, id) ? TVNET_OK : TVNET_FAILED;
 }
 
-int32_t tvnet_ChannelsGetCount(void) { return 0; }
-char16_t* tvnet_ChannelsGetID(int32_t) { return wide(std::string()); }
-char16_t* tvnet_ChannelsGetName(const char16_t*) { return wide(std::string()); }
-char16_t* tvnet_ChannelsGetDescription(const char16_t*) { return wide(std::string()); }
-char16_t* tvnet_ChannelsGetHint(const char16_t*) { return wide(std::string()); }
-int32_t tvnet_ChannelsGetEnabled(const char16_t*) { return 0; }
-int32_t tvnet_ChannelsSettingsAllowed(const char16_t*) { return 0; }
-void tvnet_ChannelsEnable(const char16_t*, int32_t) {}
-int32_t tvnet_GetInAppMessageCount(void) { return 0; }
-int32_t tvnet_GetInAppMessageType(int32_t) { return 0; }
-char16_t* tvnet_GetInAppMessageText(int32_t) { return wide(std::string()); }
-int32_t tvnet_ProcessInAppMessage(uint32_t, int32_t) { return TVNET_FAILED; }
+int32_t tvnet_ChannelsGetCount(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return int32_t(s.channels.size());
+}
+
+char16_t* tvnet_ChannelsGetID(int32_t index) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return wide(index >= 0 && size_t(index) < s.channels.size() ? s.channels[size_t(index)].id : std::string());
+}
+
+char16_t* tvnet_ChannelsGetName(const char16_t* id) {
+    return withChannel(id, [](Channel* c) { return wide(c ? c->name : std::string()); });
+}
+char16_t* tvnet_ChannelsGetDescription(const char16_t* id) {
+    return withChannel(id, [](Channel* c) { return wide(c ? c->description : std::string()); });
+}
+char16_t* tvnet_ChannelsGetHint(const char16_t* id) {
+    return withChannel(id, [](Channel* c) { return wide(c ? c->hint : std::string()); });
+}
+int32_t tvnet_ChannelsGetEnabled(const char16_t* id) {
+    return withChannel(id, [](Channel* c) { return c && c->enabled ? 1 : 0; });
+}
+int32_t tvnet_ChannelsSettingsAllowed(const char16_t* id) {
+    return withChannel(id, [](Channel* c) { return c && c->settingsAllowed ? 1 : 0; });
+}
+void tvnet_ChannelsEnable(const char16_t* id, int32_t enabled) {
+    withChannel(id, [enabled](Channel* c) {
+        if (c && c->settingsAllowed) c->enabled = enabled != 0;
+        return 0;
+    });
+}
+
+int32_t tvnet_GetInAppMessageCount(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return int32_t(s.messages.size());
+}
+
+int32_t tvnet_GetInAppMessageType(int32_t index) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return index >= 0 && size_t(index) < s.messages.size() ? s.messages[size_t(index)].type : 0;
+}
+
+char16_t* tvnet_GetInAppMessageText(int32_t index) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return wide(index >= 0 && size_t(index) < s.messages.size() ? s.messages[size_t(index)].text : std::string());
+}
+
+int32_t tvnet_ProcessInAppMessage(uint32_t, int32_t index) {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return index >= 0 && size_t(index) < s.messages.size() ? TVNET_OK : TVNET_FAILED;
+}
 char16_t* tvnet_GetProductDisplayVersion(const char16_t* version) { return wide(narrow(version)); }
 int32_t tvnet_LanguageSupportIsEnabled(void) { return 0; }
 
