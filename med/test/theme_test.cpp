@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 
 #include <wx/mstream.h>
@@ -129,7 +131,14 @@ protected:
 
 TEST_F(Theme, AWrittenPackageReadsBackInBrowseMode) {
     const fs::path path = dir / "Sea.medtheme";
-    ASSERT_TRUE(narrowTheme()->write(fileAt(path)));
+    // Written where the decimal separator is a comma.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (german) EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    const bool written = narrowTheme()->write(fileAt(path));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(written);
+    if (!german) std::cout << "de_DE.UTF-8 is missing: written in the C locale only\n";
 
     const std::string xml = entryOf(path, "theme.xml");
     EXPECT_NE(xml.find("format_43"), std::string::npos);
