@@ -299,13 +299,13 @@ TEST_F(Theme, AcquiredDocumentsStayUntilTheLastRelease) {
     ASSERT_TRUE(narrowTheme()->write(fileAt(path)));
     auto theme = opened(path);
     auto format = theme->getFormat(0);
-    theme->acquire();
-    theme->acquire();
+    theme->acquireDocuments();
+    theme->acquireDocuments();
     ASSERT_EQ(format->getDocument()->getCount(), 2);
     EXPECT_EQ(theme->getFormat(1)->hasDocument(), false);
-    theme->release();
+    theme->releaseDocuments();
     EXPECT_EQ(format->getDocument()->getCount(), 2);
-    theme->release();
+    theme->releaseDocuments();
     EXPECT_EQ(format->getDocument()->getCount(), 0);
     EXPECT_EQ(theme->getLoadCount(), 0);
     // Thumbnails and tags stay throughout.
@@ -313,13 +313,13 @@ TEST_F(Theme, AcquiredDocumentsStayUntilTheLastRelease) {
     EXPECT_TRUE(format->hasTag("MED.cthemecategory.LOGO"));
     EXPECT_FALSE(format->hasTag("med.CThemeCategory"));
     // The read document is the one written: its text and content box.
-    theme->acquire();
+    theme->acquireDocuments();
     auto doc = format->getDocument();
     auto* text = dynamic_cast<graphics::CGraphicText*>(doc->getElement(1).get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getPlainText(), "$$INSERTTITLE$$");
     EXPECT_DOUBLE_EQ(doc->getContentBox().height, 120);
-    theme->release();
+    theme->releaseDocuments();
     // A clone reads the same file afresh, in browse mode.
     auto copy = theme->clone();
     EXPECT_EQ(copy->getFile(), theme->getFile());

@@ -116,12 +116,12 @@ vesk::P<graphics::CGraphicDocument> CNewProjectWizardResult::makePlainCaption(co
 vesk::P<graphics::CGraphicDocument> CNewProjectWizardResult::makeCaptionDocument(const wxString& caption) const {
     const double w = 160, h = 160 / displayAspect();
     if (!m_theme) return makePlainCaption(caption, w, h);
-    m_theme->acquire();
+    m_theme->acquireDocuments();
     auto format = m_theme->getFormat(1);
     vesk::P<graphics::CGraphicDocument> source =
         format->isLoaded() && format->hasDocument() ? format->getDocument() : nullptr;
     vesk::P<graphics::CGraphicDocument> document = source ? cloneDocument(*source) : nullptr;
-    m_theme->release();
+    m_theme->releaseDocuments();
     if (!document) {
         // A damaged download: the caption still shows, plainly.
         logProblem("theme without its caption document; the plain caption is used");

@@ -275,12 +275,12 @@ bool CTheme::write(const wxFileName& target) {
     return true;
 }
 
-void CTheme::acquire() {
+void CTheme::acquireDocuments() {
     if (m_loadCount == 0) readPackage(false);
     ++m_loadCount;
 }
 
-void CTheme::release() {
+void CTheme::releaseDocuments() {
     if (m_loadCount <= 0) return;
     if (m_loadCount-- == 1)
         for (auto& format : m_formats) format->resetDocument();

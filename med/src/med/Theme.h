@@ -99,8 +99,9 @@ public:
     bool write(const wxFileName& file);
 
     // The first acquire reads the documents; the last release gives them back.
-    void acquire();
-    void release();
+    // Not "release": that name is the reference count's.
+    void acquireDocuments();
+    void releaseDocuments();
     int getLoadCount() const { return m_loadCount; }
 
     // The same file, read in browse mode.
