@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "med/AudioRecorder.h"
@@ -265,6 +266,56 @@ TEST_F(Recording, DeviceNamesCarryTheirHostInterface) {
         EXPECT_EQ(med::CAudioRecorder::getDeviceDisplayName(device.get()).toStdString(), c.shown) << c.kind;
     }
     EXPECT_TRUE(med::CAudioRecorder::getDeviceDisplayName(nullptr).isEmpty());
+}
+
+// Through PortAudio and ALSA: a PCM of the test's own whose capture reads a generated tone from a file.
+TEST_F(Recording, ARealInputDeviceRecordsThroughAlsa) {
+    const fs::path tone = g_root / "tone.raw";
+    {
+        std::ofstream out(tone, std::ios::binary);
+        for (int i = 0; i < 44100 * 4; ++i) {
+            const int16_t v = int16_t(6000 * std::sin(2 * M_PI * 330 * i / 44100.0));
+            out.write(reinterpret_cast<const char*>(&v), 2);
+            out.write(reinterpret_cast<const char*>(&v), 2);
+        }
+    }
+    std::ofstream(fs::path(std::getenv("HOME")) / ".asoundrc")
+        << "pcm.tone { type file slave.pcm \"null\" file \"/dev/null\" infile \"" << tone.string()
+        << "\" format \"raw\" hint { show on description \"Tone\" } }\n";
+    vesk::P<vesk::media::win32::CSystem> system;
+    try {
+        system = vesk::create<vesk::media::win32::CSystem>();
+    } catch (const vesk::CException& e) {
+        GTEST_SKIP() << "PortAudio does not start: " << e.getText().toStdString();
+    }
+    vesk::P<vesk::media::IAudioInDevice> device;
+    vesk::P<vesk::IArray> inputs = system->getAudioInDevices();
+    for (int32_t i = 0; inputs && i < inputs->getCount(); ++i) {
+        auto* candidate = vesk::dynamicCast<vesk::media::IAudioInDevice>(inputs->get(i));
+        if (candidate && candidate->getName().toStdString() == "tone")
+            device = vesk::P<vesk::media::IAudioInDevice>::share(candidate);
+    }
+    if (!device) GTEST_SKIP() << "ALSA's file PCM is not listed";
+    EXPECT_EQ(med::CAudioRecorder::getDeviceDisplayName(device.get()).toStdString(), "tone [ALSA]");
+    med::CAudioRecorder recorder(&listener, nullptr);
+    recorder.setDevice(device);
+    try {
+        if (!recorder.start(true)) GTEST_SKIP() << "the file PCM gives no format";
+    } catch (const vesk::CException& e) {
+        GTEST_SKIP() << "the file PCM does not open: " << e.getText().toStdString();
+    }
+    const std::string path = pathOf(recorder.getRecordingFile());
+    // A second of MP3 at 128 kbit/s is 16 kB; wait for more than that to be written.
+    for (int i = 0; i < 4000 && (!fs::exists(path) || fs::file_size(path) < 20000); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    recorder.stop();
+    ASSERT_GE(fs::file_size(path), 20000u);
+    const std::string info = probe(path);
+    if (info.empty()) GTEST_SKIP() << "ffprobe is missing";
+    EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
+    EXPECT_NE(info.find("bit_rate=128000"), std::string::npos) << info;
+    fs::remove(fs::path(std::getenv("HOME")) / ".asoundrc");
 }
 
 }  // namespace
