@@ -110,6 +110,9 @@ public:
     vesk::P<vesk::IURI> getRecordingFile();
     // Moves the recording there; the music item of it, or null when there was none or the move failed.
     vesk::P<CMusicItem> finishRecording(const vesk::String& destination);
+    // Leaves the recording's file where it is, also when the recorder goes: for a take that could not be
+    // moved and whose place the user was told.
+    void forgetRecordingFile() { m_recordingFile.reset(); }
 
     static vesk::String hostInterfaceName(int32_t kind);
     // "name [host]", the name alone for devices without a host kind, empty for none.
