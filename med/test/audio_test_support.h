@@ -32,7 +32,10 @@ public:
     }
     vesk::P<CAudioFormat> getFormat() override { return m_format; }
     bool isDefault() override { return true; }
-    void open(const vesk::P<CAudioFormat>& format) override { m_format = format; }
+    void open(const vesk::P<CAudioFormat>& format) override {
+        if (m_failOpen) throw vesk::media::CMediaException(vesk::String("the device is busy"));
+        m_format = format;
+    }
     void close() override {
         join();
         m_format.reset();
@@ -71,6 +74,7 @@ public:
 
     double m_seconds = 2;
     bool m_noFormat = false;
+    bool m_failOpen = false;
     std::atomic<bool> delivered{false};
 
 private:

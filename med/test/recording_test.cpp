@@ -157,6 +157,24 @@ TEST_F(Recording, StartIsRefusedWithoutADeviceOrFormat) {
     EXPECT_FALSE(recorder.getRecordingFile());
 }
 
+TEST_F(Recording, ADeviceThatDoesNotOpenLeavesTheRecorderIdle) {
+    auto device = vesk::create<CToneDevice>(44100, 2, 2);
+    device->m_failOpen = true;
+    med::CAudioRecorder recorder(&listener, nullptr);
+    recorder.setDevice(device);
+    EXPECT_THROW(recorder.start(true), vesk::CException);
+    EXPECT_FALSE(recorder.isRunning());
+    EXPECT_EQ(recorder.getEncoder(), nullptr);
+    EXPECT_FALSE(device->removeListener(nullptr));
+    // It can be tried again once the device is free.
+    device->m_failOpen = false;
+    device->m_seconds = 0.1;
+    ASSERT_TRUE(recorder.start(true));
+    while (!device->delivered) std::this_thread::yield();
+    recorder.stop();
+    EXPECT_TRUE(recorder.getRecordingFile());
+}
+
 TEST_F(Recording, ElapsedTimeIsInWholeSeconds) {
     uint32_t clock = 5000;
     med::CAudioRecorder::setClock([&] { return clock; });

@@ -172,18 +172,33 @@ bool CAudioRecorder::start(bool record) {
     if (record) {
         deleteRecordingFile();
         vesk::P<vesk::IURI> file = m_system->createTempFile(vesk::String("med_recording_"), vesk::String("_temp.mp3"));
-        // Errors of the media client leave here, before the device is opened.
-        encoder = vesk::create<CAudioInDeviceListenerEncoder>(file.get(), *format, this);
         m_recordingFile = file;
+        // Errors of the media client leave here, before the device is opened; the empty file goes.
+        try {
+            encoder = vesk::create<CAudioInDeviceListenerEncoder>(file.get(), *format, this);
+        } catch (...) {
+            deleteRecordingFile();
+            m_recordingFile.reset();
+            throw;
+        }
         m_meterOnly = false;
     } else {
         encoder = vesk::create<CAudioInDeviceListenerEncoder>(this);
         m_meterOnly = true;
     }
     m_encoder = encoder;
-    m_device->open(format);
-    m_device->addListener(m_encoder.get());
-    m_device->startRecording();
+    try {
+        m_device->open(format);
+        m_device->addListener(m_encoder.get());
+        m_device->startRecording();
+    } catch (...) {
+        // A device that does not start leaves the recorder idle.
+        m_device->removeListener(m_encoder.get());
+        if (m_device->isOpen()) m_device->close();
+        m_encoder.reset();
+        m_meterOnly = false;
+        throw;
+    }
     if (m_listener) m_listener->onElapsedTime(0);
     m_startTick = now();
     m_timer.Start(1000, wxTIMER_CONTINUOUS);
