@@ -103,6 +103,8 @@ std::string readText(const fs::path& path) {
 class Theme : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fixtures' own pictures are PNG, also when a test runs alone.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
         dir = g_root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
