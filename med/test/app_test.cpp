@@ -80,9 +80,11 @@ TEST_F(AppTest, FirstRunMakesTheUserFoldersOnly) {
     for (const char* xdg : {"Videos", "Music", "Pictures"}) EXPECT_FALSE(fs::exists(home / xdg / "Tervalon Frameloom 2017"));
     EXPECT_EQ(app->getUserVideosDir().GetFullPath().utf8_string(), (home / "Videos/Tervalon Frameloom 2017").string() + "/");
     EXPECT_EQ(app->getSettings().lastLoadMusicPath.GetFullPath().utf8_string(), (home / "Music").string() + "/");
-    EXPECT_TRUE(app->getDownloadedThemeManager()->isLoaded());
+    ASSERT_TRUE(app->getDownloadedThemeManager());
     EXPECT_TRUE(app->getDownloadedThemeManager()->isDownloaded());
-    EXPECT_FALSE(app->getProgramThemeManager()->isLoaded());
+    EXPECT_EQ(app->getDownloadedThemeManager()->getFolder().GetFullPath().utf8_string(), (user / "downloaded").string() + "/");
+    EXPECT_EQ(app->getDownloadedThemeManager()->getThemeCount(), 0);
+    EXPECT_FALSE(app->getProgramThemeManager()->isDownloaded());
 }
 
 TEST_F(AppTest, TemporaryFolderIsPrivateAndRefusesALink) {

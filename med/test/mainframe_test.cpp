@@ -27,6 +27,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/TextElement.h"
+#include "audio_test_support.h"
+#include "vesk/Pathes.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
@@ -1244,10 +1246,17 @@ TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
 TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {
     Messages messages;
     auto* frame = shown();
-    const fs::path temporary = media("recording-tmp.wav", "take");
-    const fs::path target = m_dir / "no-such-folder" / "take.wav";
-    frame->setAudioRecorder(new med::CAudioRecorder(wxFileName(wx(temporary))), wxFileName(wx(target)));
+    const fs::path target = m_dir / "no-such-folder" / "take.mp3";
+    auto device = vesk::create<med::test::CToneDevice>(44100, 2, 2);
+    device->m_seconds = 0.2;
+    auto* recorder = new med::CAudioRecorder(nullptr, nullptr);
+    recorder->setDevice(device);
+    ASSERT_TRUE(recorder->start(true));
+    while (!device->delivered) std::this_thread::yield();
+    const fs::path temporary = vesk::pathOfURI(recorder->getRecordingFile().get(), false).toStdString();
+    frame->setAudioRecorder(recorder, wxFileName(wx(target.string())));
     EXPECT_TRUE(frame->stopRecording());
+    // The take stays where the message says, also after the recorder went.
     EXPECT_TRUE(fs::exists(temporary));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].message.Contains(wx(temporary)));

@@ -1076,6 +1076,91 @@ TEST_F(TrackList, ZoomButtonsLayoutAndClick) {
     EXPECT_EQ(controls.getHovered(), nullptr);
 }
 
+// ---- one transition for all slides
+
+// Counts the picture row's laid-out notices that reach the window it is pushed on.
+class CLaidOutCounter : public wxEvtHandler {
+public:
+    bool ProcessEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_NULL && event.GetId() == med::kPictureRowLaidOutId) ++count;
+        return wxEvtHandler::ProcessEvent(event);
+    }
+    int count = 0;
+};
+
+std::vector<std::pair<double, double>> transitionSpans(med::CTrackListBox* list) {
+    std::vector<std::pair<double, double>> spans;
+    const auto& row = list->getPictureRow();
+    for (int i = 0; i < row->getItemCount(); ++i)
+        if (dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(row->getItem(i).get()))
+            spans.emplace_back(row->getItem(i)->getFrom(), row->getItem(i)->getTo());
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+TEST_F(TrackList, OneTransitionForAllSlides) {
+    using Spans = std::vector<std::pair<double, double>>;
+    struct Case {
+        std::vector<double> lengths;
+        double t;
+        Spans slides, transitions;
+    } cases[] = {
+        {{5, 4, 6}, 1, {{0, 5}, {4, 8}, {7, 13}}, {{4, 5}, {7, 8}}},
+        {{5, 1.5}, 1, {{0, 5}, {5, 6.5}}, {}},
+        {{3}, 1, {{0, 3}}, {}},
+        // The last slide carries one transition only: 2 s is enough after a middle slide of 4 s.
+        {{4, 4, 2}, 1, {{0, 4}, {3, 7}, {6, 8}}, {{3, 4}, {6, 7}}},
+    };
+    auto x = effect("X");
+    for (const Case& c : cases) {
+        show->clearAll();
+        // Out of order and apart, with stale transitions between them.
+        std::vector<vesk::P<med::CTrackListBoxPictureItem>> slides(c.lengths.size());
+        for (size_t i = c.lengths.size(); i-- > 0;)
+            slides[i] = picture(show, 20.0 * double(i) + 1, 20.0 * double(i) + 1 + c.lengths[i]);
+        transition(show, 50, 52);
+        transition(show, 70, 71);
+        CLaidOutCounter counter;
+        frame->PushEventHandler(&counter);
+        show->applyTransitionToAll(x, c.t);
+        vesk::test::pumpEvents([&] { return counter.count > 0; }, 50, true);
+        frame->PopEventHandler();
+        EXPECT_EQ(counter.count, 1);
+        Spans got;
+        for (auto& slide : slides) got.push_back(span(slide));
+        EXPECT_EQ(got, c.slides) << c.lengths.size() << " slides";
+        EXPECT_EQ(transitionSpans(show), c.transitions) << c.lengths.size() << " slides";
+        const auto& row = show->getPictureRow();
+        for (int i = 0; i < row->getItemCount(); ++i)
+            if (auto* made = dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(row->getItem(i).get())) {
+                EXPECT_EQ(made->getLayer(), 1000);
+                EXPECT_EQ(made->getPlugin(), x);
+            }
+        EXPECT_EQ(show->getDefaultTransition(), x);
+        EXPECT_DOUBLE_EQ(show->getTransitionDuration(), c.t);
+    }
+}
+
+TEST_F(TrackList, WithoutAnEffectTheSlidesMeetAndARelayoutStillWorks) {
+    auto s1 = picture(show, 10, 15), s2 = picture(show, 0, 4), s3 = picture(show, 30, 36);
+    show->applyTransitionToAll(nullptr, 2);
+    EXPECT_EQ(span(s2), std::make_pair(0.0, 4.0));
+    EXPECT_EQ(span(s1), std::make_pair(4.0, 9.0));
+    EXPECT_EQ(span(s3), std::make_pair(9.0, 15.0));
+    EXPECT_EQ(transitionSpans(show), (std::vector<std::pair<double, double>>{{4, 4}, {9, 9}}));
+    EXPECT_EQ(show->getDefaultTransition(), nullptr);
+    // The stored defaults lay the row out again: three slides, two transitions of the stored length.
+    show->relayoutStored(false, true);
+    const auto& row = show->getPictureRow();
+    EXPECT_EQ(row->getItemCount(), 5);
+    EXPECT_EQ(transitionSpans(show).size(), 2u);
+    for (int i = 0; i + 1 < row->getItemCount(); ++i)
+        EXPECT_LE(row->getItem(i)->getFrom(), row->getItem(i + 1)->getFrom()) << i;
+    EXPECT_EQ(s2->getNumber(), 1);
+    EXPECT_EQ(s1->getNumber(), 2);
+    EXPECT_EQ(s3->getNumber(), 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

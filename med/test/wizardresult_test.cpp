@@ -261,9 +261,21 @@ vesk::P<graphics::CGraphicDocument> themeDocument(bool withSubtitle) {
     return doc;
 }
 
+// A package on disk whose formats hold the given documents (null: the format is left out).
+vesk::P<med::theme::CTheme> themePackage(const char* name, vesk::P<graphics::CGraphicDocument> doc43,
+                                         vesk::P<graphics::CGraphicDocument> doc169) {
+    auto made = vesk::create<med::theme::CTheme>();
+    if (doc43) made->getFormat(0)->getDocument()->copyElementsFrom(*doc43);
+    if (doc169) made->getFormat(1)->getDocument()->copyElementsFrom(*doc169);
+    const wxFileName file(wxString::FromUTF8((g_root / name).string()));
+    EXPECT_TRUE(made->write(file));
+    auto theme = vesk::create<med::theme::CTheme>();
+    theme->open(file);
+    return theme;
+}
+
 TEST_F(WizardResult, AThemedCaptionUsesTheSecondDocumentsSubtitleOnly) {
-    auto theme = vesk::create<med::theme::CTheme>(
-        [] { return med::theme::CTheme::Documents{themeDocument(false), themeDocument(true)}; });
+    auto theme = themePackage("caption.medtheme", themeDocument(false), themeDocument(true));
     result->setTheme(theme);
     result->setPictureItems({picture("a")});
     result->getPictureItems()[0]->setCaption("Birthday");
@@ -274,24 +286,21 @@ TEST_F(WizardResult, AThemedCaptionUsesTheSecondDocumentsSubtitleOnly) {
     auto* text = dynamic_cast<graphics::CGraphicText*>(doc.getElement(0).get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getPlainText(), "Title Birthday");
-    // The theme's own document is untouched.
-    EXPECT_EQ(theme->getDocument(1)->getCount(), 2);
-    EXPECT_FALSE(theme->isOpen());
+    // The theme's documents were given back after use.
+    EXPECT_EQ(theme->getLoadCount(), 0);
+    EXPECT_EQ(theme->getFormat(1)->getDocument()->getCount(), 0);
 }
 
-TEST_F(WizardResult, AThemeWithTooFewDocumentsGivesThePlainCaption) {
-    for (int count : {0, 1}) {
-        auto theme = vesk::create<med::theme::CTheme>([count] {
-            med::theme::CTheme::Documents docs;
-            for (int i = 0; i < count; ++i) docs.push_back(themeDocument(true));
-            return docs;
-        });
+TEST_F(WizardResult, AThemeWithoutItsWideDocumentGivesThePlainCaption) {
+    auto unread = vesk::create<med::theme::CTheme>();
+    for (const vesk::P<med::theme::CTheme>& theme :
+         {themePackage("narrow.medtheme", themeDocument(true), nullptr), unread}) {
         result->setTheme(theme);
         result->setPictureItems({picture("a")});
         result->getPictureItems()[0]->setCaption("Plain");
         auto writer = write();
         ASSERT_EQ(writer->documents.size(), 1u);
-        EXPECT_EQ(writer->documents[0]->getCount(), 2) << count;
+        EXPECT_EQ(writer->documents[0]->getCount(), 2);
     }
 }
 

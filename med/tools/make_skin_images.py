@@ -22,7 +22,7 @@ SIZES = {
     "aboutdialog.png": (240, 120), "SelectLanguageTitle.png": (240, 60), "title.png": (200, 40),
     "title_fixed.png": (200, 40), "background.png": (64, 64), "borderbackground.png": (64, 64),
     "wizard_top_background.png": (64, 64), "player_bottompanel_background.png": (64, 40),
-    "timelinerow_background.png": (64, 50), "theme_thumb_background.png": (96, 72),
+    "timelinerow_background.png": (64, 50), "theme_thumb_background.png": (150, 86),
     "theme_thumb_dynamic_background.png": (96, 72), "timeline_counter_bg.png": (24, 16),
     "player_v-line.png": (2, 32), "quality_bar.png": (100, 12), "quality_bar_background.png": (100, 12),
     "quality_bar_border.png": (100, 12), "monitor.png": (64, 48), "PictureDummy.png": (64, 48),

@@ -19,6 +19,7 @@
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
 #include "med/SkinManager.h"
+#include "med/ThemeManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
@@ -85,21 +86,6 @@ public:
 
 private:
     std::vector<vesk::P<CMusicItem>> m_recordings;
-};
-
-
-class CThemeManager : public vesk::CObject {
-public:
-    CThemeManager(const wxFileName& folder, bool downloaded) : m_folder(folder), m_downloaded(downloaded) {}
-    const wxFileName& getFolder() const { return m_folder; }
-    bool isDownloaded() const { return m_downloaded; }
-    void load() { m_loaded = true; }
-    bool isLoaded() const { return m_loaded; }
-
-private:
-    wxFileName m_folder;
-    bool m_downloaded;
-    bool m_loaded = false;
 };
 
 

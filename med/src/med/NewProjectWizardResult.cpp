@@ -116,15 +116,17 @@ vesk::P<graphics::CGraphicDocument> CNewProjectWizardResult::makePlainCaption(co
 vesk::P<graphics::CGraphicDocument> CNewProjectWizardResult::makeCaptionDocument(const wxString& caption) const {
     const double w = 160, h = 160 / displayAspect();
     if (!m_theme) return makePlainCaption(caption, w, h);
-    if (m_theme->getDocumentCount() < 2) {
+    m_theme->acquireDocuments();
+    auto format = m_theme->getFormat(1);
+    vesk::P<graphics::CGraphicDocument> source =
+        format->isLoaded() && format->hasDocument() ? format->getDocument() : nullptr;
+    vesk::P<graphics::CGraphicDocument> document = source ? cloneDocument(*source) : nullptr;
+    m_theme->releaseDocuments();
+    if (!document) {
         // A damaged download: the caption still shows, plainly.
         logProblem("theme without its caption document; the plain caption is used");
         return makePlainCaption(caption, w, h);
     }
-    m_theme->open();
-    auto source = m_theme->getDocument(1);
-    m_theme->close();
-    auto document = cloneDocument(*source);
     document->setContentBox(graphics::CRectD(0, 0, w, h));
     for (int i = document->getCount() - 1; i >= 0; --i) {
         auto element = document->getElement(i);

@@ -12,6 +12,7 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include "med/AudioRecorder.h"
 #include "med/DivadAvidavApp.h"
 #include "med/NewProjectWizardSlideshow.h"
 #include "med/SettingsReader.h"

@@ -9,6 +9,7 @@
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/XmlWriter.h"
+#include "vesk/Pathes.h"
 
 namespace med {
 
@@ -139,13 +140,15 @@ bool CSlideshowDivadAvidavFrame::stopRecording() {
     if (m_recordButton)
         m_recordButton->SetToolTip(
             localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StartRecording", "Start recording"));
-    vesk::P<CMusicItem> recording = m_audioRecorder->finishTo(m_recordingFile.GetFullPath());
-    if (!recording && m_audioRecorder->getTemporaryFile().FileExists()) {
-        // The take is not lost: the user learns where it is.
+    vesk::P<CMusicItem> recording = m_audioRecorder->finishRecording(fromWx(m_recordingFile.GetFullPath()));
+    const vesk::P<vesk::IURI> kept = recording ? nullptr : m_audioRecorder->getRecordingFile();
+    if (kept) {
+        // The take is not lost: it stays where it is and the user learns where.
+        m_audioRecorder->forgetRecordingFile();
         wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingkept",
                                    "The recording could not be moved to %TARGET%. It was kept at %FILE%.");
         text.Replace("%TARGET%", m_recordingFile.GetFullPath());
-        text.Replace("%FILE%", m_audioRecorder->getTemporaryFile().GetFullPath());
+        text.Replace("%FILE%", toWx(vesk::pathOfURI(kept.get(), false)));
         showProgramMessage(this, text, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
     }
     addRecording(recording);

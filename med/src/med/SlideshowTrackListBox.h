@@ -28,6 +28,9 @@ public:
                   bool keepLength, bool skipAnchors, bool force);
     void relayoutWith(double pictureDuration, double transitionDuration, bool keepLength, bool skipAnchors);
     void relayoutStored(bool keepLength, bool skipAnchors);
+    // Every slide of the picture row back to back from 0, one transition of that effect and length
+    // between neighbours long enough for it; a null effect gives transitions of length 0.
+    void applyTransitionToAll(const vesk::P<CPluginItem>& effect, double duration);
 
     vesk::P<CTrackListBoxPictureItem> addPicture(const wxFileName& file, double duration, double start,
                                                  bool noTransition) override;

@@ -175,23 +175,5 @@ private:
 };
 
 
-// The audio recorder: records into a temporary file that finishTo moves into place.
-class CAudioRecorder {
-public:
-    explicit CAudioRecorder(const wxFileName& temporary) : m_temporary(temporary) {}
-    virtual ~CAudioRecorder() = default;
-    virtual void stop() { m_running = false; }
-    const wxFileName& getTemporaryFile() const { return m_temporary; }
-    // The recording moved to the path as a music entry; null when nothing was recorded or the move failed.
-    virtual vesk::P<CMusicItem> finishTo(const wxString& path) {
-        if (!m_temporary.FileExists()) return nullptr;
-        if (::rename(m_temporary.GetFullPath().utf8_string().c_str(), path.utf8_string().c_str()) != 0) return nullptr;
-        return vesk::create<CMusicItem>(wxFileName(path), 0.0, 1.0);
-    }
-
-private:
-    wxFileName m_temporary;
-    bool m_running = true;
-};
 
 }  // namespace med
