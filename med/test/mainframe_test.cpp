@@ -1102,7 +1102,7 @@ TEST_F(MainFrameTest, AWizardWhosePagesCannotBeMadeLeavesTheProjectEmpty) {
     CSlideshowEditorFrame::setWizardFactory([](const vesk::P<med::CNewProjectWizardResult>&) { return new Broken(); });
     auto* frame = shown();
     EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
-    EXPECT_FALSE(frame->getTrackList()->hasItems());
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
     CSlideshowEditorFrame::setWizardFactory(nullptr);
 }
 
