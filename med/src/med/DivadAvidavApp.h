@@ -32,6 +32,8 @@ class wxWindow;
 
 namespace med {
 
+class CKenBurnsEffectListLoader;
+
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
 public:
@@ -302,6 +304,13 @@ private:
     vesk::P<vesk::IURI> m_themeBrowserPage;
     wxString m_themeProductParameters;
     wxRichTextAttr m_defaultSubtitleFont;
+
+public:
+    // The built-in Ken Burns templates, "kenburns_effects.xml" of the skin folder, read on first use.
+    vesk::P<CKenBurnsEffectListLoader> getKenBurnsTemplates();
+
+private:
+    vesk::P<vesk::CObject> m_kenBurnsTemplates;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
