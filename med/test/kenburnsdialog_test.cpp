@@ -450,6 +450,92 @@ TEST_F(KenBurnsDialogTest, TheLivePreviewDescribesOnePictureWithTheFramesValues)
     EXPECT_FALSE(dialog->buildPreview(video, audio));
 }
 
+TEST_F(KenBurnsDialogTest, DraggingACornerOfTheEndFrameKeepsTheMoviesAspectAndTheArrowFollows) {
+    if (std::system("xdotool version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    CKenBurnsParams p = params(0, 0, 0, 0, 0, 0.25);
+    CRectD before, after;
+    bool selected = false;
+    edit(p, [&] {
+        auto* editor = dialog->getEditor();
+        vesk::test::pumpEvents([&] { return editor->IsShownOnScreen(); }, 5000, true);
+        vesk::test::pumpEvents([] { return false; }, 200, true);
+        editor->updateTransform();
+        const auto screen = [&](const graphics::CPointD& d) {
+            const auto w = graphics::CMatrixD::transformPoint(editor->getTransform(), d);
+            return editor->ClientToScreen(wxPoint(int(std::lround(w.x)), int(std::lround(w.y))));
+        };
+        const auto run = [](const std::string& command) { return std::system(("xdotool " + command).c_str()); };
+        const auto moveTo = [&](const wxPoint& at) {
+            run("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+            vesk::test::pumpEvents([] { return false; }, 120, true);
+        };
+        before = dialog->getEndRect();
+        // Select the end frame inside the start frame, then pull its lower right corner out.
+        moveTo(screen(before.getCenter()));
+        run("click 1");
+        vesk::test::pumpEvents([] { return false; }, 200, true);
+        selected = editor->getSelectedCount() == 1 && editor->getSelected(0).get() == dialog->getEndElement().get();
+        const graphics::CPointD corner = before.getBottomRight();
+        moveTo(screen(corner));
+        run("mousedown 1");
+        vesk::test::pumpEvents([] { return false; }, 150, true);
+        for (int step = 1; step <= 4; ++step) moveTo(screen({corner.x + 12 * step, corner.y + 3 * step}));
+        run("mouseup 1");
+        vesk::test::pumpEvents([] { return false; }, 200, true);
+        after = dialog->getEndRect();
+        editor->Refresh();
+        editor->Update();
+        vesk::test::pumpEvents([] { return false; }, 100, true);
+        const auto arrow = dialog->getArrow()->getCenter();
+        const auto s = dialog->getStartRect().getCenter(), e = after.getCenter();
+        EXPECT_NEAR(arrow.x, (s.x + e.x) / 2, 1e-6);
+        EXPECT_NEAR(arrow.y, (s.y + e.y) / 2, 1e-6);
+        ok();
+    });
+    ASSERT_TRUE(selected) << "the click selected the end frame";
+    EXPECT_GT(after.width, before.width + 20) << "the corner was pulled out";
+    EXPECT_NEAR(after.height, after.width * 9 / 16, 1e-6) << "at the movie's aspect";
+    EXPECT_NEAR(after.x, before.x, 2) << "the opposite corner stays";
+    EXPECT_NEAR(after.y, before.y, 2);
+    EXPECT_LT(p.getEndZ(), 0.25);
+}
+
+TEST_F(KenBurnsDialogTest, TheCanvasSwapButtonAnswersARealClick) {
+    if (std::system("xdotool version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    CKenBurnsParams p = params(0.2, 0, 0.2, -0.05, 0.05, 0.05);
+    const CKenBurnsParams in = p;
+    bool found = false;
+    edit(p, [&] {
+        auto* editor = dialog->getEditor();
+        vesk::test::pumpEvents([&] { return editor->IsShownOnScreen(); }, 5000, true);
+        vesk::test::pumpEvents([] { return false; }, 200, true);
+        // Where the swap button answers the view's hit test.
+        wxClientDC dc(editor);
+        graphics::CPaintContext context(&dc, nullptr);
+        context.updateRect = editor->getDrawingRect(true);
+        wxPoint button;
+        const wxSize size = editor->GetClientSize();
+        for (int y = 0; y < size.y && !found; y += 2)
+            for (int x = 0; x < size.x && !found; x += 2) {
+                auto* control = dynamic_cast<graphics::components::CGraphicControl*>(
+                    editor->hitTest(x, y, context, 0x11).get());
+                if (control && control->getCommandId() == CKenBurnsDialog::kSwapId) {
+                    found = true;
+                    button = wxPoint(x + 3, y + 3);
+                }
+            }
+        if (found) {
+            const wxPoint at = editor->ClientToScreen(button);
+            std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1").c_str());
+            vesk::test::pumpEvents([] { return false; }, 300, true);
+        }
+        ok();
+    });
+    ASSERT_TRUE(found) << "the button lies on the canvas";
+    EXPECT_NEAR(p.getStartX(), in.getEndX(), 0.004);
+    EXPECT_NEAR(p.getEndZ(), in.getStartZ(), 0.002);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

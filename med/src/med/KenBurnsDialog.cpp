@@ -106,6 +106,102 @@ vesk::P<graphics::CGraphicElement> CKenBurnsDialog::CKenBurnsEditor::hitTest(dou
     return own;
 }
 
+CPointD CKenBurnsDialog::CKenBurnsEditor::toDocument(const wxMouseEvent& event) const {
+    return CMatrixD::transformPoint(CMatrixD::inverse(getTransform()), CPointD(event.GetX(), event.GetY()));
+}
+
+void CKenBurnsDialog::CKenBurnsEditor::onElementButtonDown(wxMouseEvent& event, graphics::CGraphicElement* hit) {
+    if (!event.LeftDown()) return;
+    SetFocus();
+    m_pressedControl = nullptr;
+    if (dynamic_cast<graphics::components::CGraphicScreenControl*>(hit)) {
+        m_pressedControl = hit;
+        return;
+    }
+    const CPointD p = toDocument(event);
+    const auto start = m_dialog->getStartElement(), end = m_dialog->getEndElement();
+    vesk::P<CKenBurnsElement> frame;
+    // A corner of the selected frame resizes it, even where the other frame lies on top.
+    if (getSelectedCount() == 1) {
+        const auto selected = getSelected(0).get();
+        if (selected == start.get() || selected == end.get()) {
+            const auto element = selected == start.get() ? start : end;
+            const CRectD r = CRectD::fromCenter(element->getCenter(), element->getSize());
+            const double grip = 6 / std::max(0.01, getTransform().getScaleX());
+            for (int cx : {0, 1})
+                for (int cy : {0, 1}) {
+                    const CPointD corner(r.x + cx * r.width, r.y + cy * r.height);
+                    if (std::abs(p.x - corner.x) <= grip && std::abs(p.y - corner.y) <= grip) {
+                        m_dragKind = 2;
+                        m_dragged = element;
+                        m_cornerX = cx ? 1 : -1;
+                        m_cornerY = cy ? 1 : -1;
+                        m_anchor = CPointD(r.x + (1 - cx) * r.width, r.y + (1 - cy) * r.height);
+                    }
+                }
+        }
+    }
+    if (m_dragKind == 0) {
+        if (hit == start.get()) frame = start;
+        if (hit == end.get()) frame = end;
+        if (!frame) {
+            clearSelection(true);
+            Refresh(false);
+            return;
+        }
+        m_dragKind = 1;
+        m_dragged = frame;
+        m_anchor = CPointD(p.x - frame->getCenter().x, p.y - frame->getCenter().y);
+    }
+    clearSelection(false);
+    addToSelection(m_dragged, true);
+    notifySelectionChanged();
+    if (!HasCapture()) CaptureMouse();
+    Refresh(false);
+}
+
+void CKenBurnsDialog::CKenBurnsEditor::onElementMotion(wxMouseEvent& event, graphics::CGraphicElement*) {
+    if (!m_dragKind || !m_dragged || !event.LeftIsDown()) return;
+    const CPointD p = toDocument(event);
+    const double W = m_dialog->getCanvasWidth(), H = m_dialog->getCanvasHeight();
+    if (m_dragKind == 1) {
+        const CPointD size = m_dragged->getSize();
+        const double cx = std::clamp(p.x - m_anchor.x, size.x / 2, std::max(size.x / 2, W - size.x / 2));
+        const double cy = std::clamp(p.y - m_anchor.y, size.y / 2, std::max(size.y / 2, H - size.y / 2));
+        m_dragged->setCenter(cx, cy);
+    } else {
+        const double aspect = m_dragged->getAspect();
+        // The room from the fixed corner to the canvas edges in the drag's direction.
+        const double roomX = m_cornerX > 0 ? W - m_anchor.x : m_anchor.x;
+        const double roomY = m_cornerY > 0 ? H - m_anchor.y : m_anchor.y;
+        double width = std::max(std::abs(p.x - m_anchor.x), std::abs(p.y - m_anchor.y) * aspect);
+        width = std::min({width, roomX, roomY * aspect});
+        m_dragged->setSize(width, width / aspect);
+        const CPointD size = m_dragged->getSize();
+        const double left = m_cornerX > 0 ? m_anchor.x : m_anchor.x - size.x;
+        const double top = m_cornerY > 0 ? m_anchor.y : m_anchor.y - size.y;
+        m_dragged->setCenter(left + size.x / 2, top + size.y / 2);
+    }
+    updateHandlePositions();
+    Refresh(false);
+}
+
+void CKenBurnsDialog::CKenBurnsEditor::onElementButtonUp(wxMouseEvent& event, graphics::CGraphicElement* hit) {
+    if (!event.LeftUp()) return;
+    if (m_pressedControl && hit == m_pressedControl)
+        if (auto* control = dynamic_cast<graphics::components::CGraphicControl*>(hit)) control->onClick(this);
+    m_pressedControl = nullptr;
+    if (m_dragKind) endPointerDrag();
+}
+
+void CKenBurnsDialog::CKenBurnsEditor::endPointerDrag() {
+    m_dragKind = 0;
+    m_dragged = nullptr;
+    if (HasCapture()) ReleaseMouse();
+    notifyContentChanged();
+    Refresh(false);
+}
+
 CKenBurnsDialog::CKenBurnsDialog(wxWindow* parent) {
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "med.KenBurnsDialog"))
         throw CError(CError::kMissingResource, "med.KenBurnsDialog");

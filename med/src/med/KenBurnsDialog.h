@@ -69,9 +69,25 @@ public:
         // The inner of two nested frames can always be grabbed.
         vesk::P<graphics::CGraphicElement> hitTest(double x, double y, const graphics::CPaintContext& context,
                                                    int mask) override;
+        // 1 while a frame is moved, 2 while one is resized at a corner.
+        int getDragKind() const { return m_dragKind; }
+
+    protected:
+        // The pointer selects a frame, moves it, or resizes it at a corner; screen buttons click.
+        void onElementButtonDown(wxMouseEvent& event, graphics::CGraphicElement* hit) override;
+        void onElementMotion(wxMouseEvent& event, graphics::CGraphicElement* hit) override;
+        void onElementButtonUp(wxMouseEvent& event, graphics::CGraphicElement* hit) override;
 
     private:
+        graphics::CPointD toDocument(const wxMouseEvent& event) const;
+        void endPointerDrag();
+
         CKenBurnsDialog* m_dialog;
+        int m_dragKind = 0;
+        vesk::P<CKenBurnsElement> m_dragged;
+        graphics::CPointD m_anchor;  // the fixed corner (resize) or the grip's offset from the centre (move)
+        int m_cornerX = 1, m_cornerY = 1;
+        graphics::CGraphicElement* m_pressedControl = nullptr;
     };
 
     class CInitDocumentResult : public vesk::CObject {
