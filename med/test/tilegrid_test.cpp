@@ -2,6 +2,8 @@
 // follow scrolling, clicks select and double clicks and Enter activate with the list control's events.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -16,10 +18,10 @@ class Grid : public med::CTileGrid {
 public:
     explicit Grid(wxWindow* parent) : med::CTileGrid(parent, 77, wxSize(50, 40)) {}
     wxString OnGetItemText(long row) const override {
-        ++asked;
+        asked.insert(row);
         return wxString::Format("t%ld", row);
     }
-    mutable int asked = 0;
+    mutable std::set<long> asked;
 };
 
 class TileGrid : public ::testing::Test {
@@ -101,9 +103,10 @@ TEST_F(TileGrid, PaintingAsksOnlyForTheVisibleTiles) {
     frame->Show();
     grid->Refresh();
     grid->Update();
-    vesk::test::pumpEvents([this] { return grid->asked > 0; }, 2000, false);
-    if (grid->asked == 0) GTEST_SKIP() << "the display sent no paint event";
-    EXPECT_LE(grid->asked, 9) << "three visible lines of three";
+    vesk::test::pumpEvents([this] { return !grid->asked.empty(); }, 2000, false);
+    if (grid->asked.empty()) GTEST_SKIP() << "the display sent no paint event";
+    EXPECT_LE(*grid->asked.rbegin(), 8) << "three visible lines of three";
+    EXPECT_EQ(grid->asked.size(), 9u);
 }
 
 }  // namespace

@@ -475,29 +475,28 @@ void CKenBurnsDialog::onPlayRequest(moviedisc::wx::preview::CwxPreviewPanel* pan
 
 void CKenBurnsDialog::paint(const graphics::CPaintContext& context) {
     if (!m_start || !m_end || !context.dc) return;
-    const bool startSelected = m_editor->getSelectedCount() > 0 && m_editor->getSelected(0).get() == getStartElement().get();
-    const bool endSelected = m_editor->getSelectedCount() > 0 && m_editor->getSelected(0).get() == getEndElement().get();
-    const wxString startLabel = localizeWx("med.CKenBurnsDialog.start", "Start");
-    const wxString endLabel = localizeWx("med.CKenBurnsDialog.end", "End");
-    // The frame drawn last lies on top: the selected start frame, else the end frame.
-    if (startSelected) {
-        paintFrame(context, getEndRect(), *wxRED, endLabel, endSelected);
-        paintFrame(context, getStartRect(), *wxGREEN, startLabel, true);
-    } else {
-        paintFrame(context, getStartRect(), *wxGREEN, startLabel, false);
-        paintFrame(context, getEndRect(), *wxRED, endLabel, endSelected);
+    SKenBurnsFrames frames;
+    frames.canvas = CRectD(0, 0, m_width, m_height);
+    frames.start = getStartRect();
+    frames.end = getEndRect();
+    if (m_editor->getSelectedCount() > 0) {
+        const auto* selected = m_editor->getSelected(0).get();
+        frames.selected = selected == getStartElement().get() ? 1 : selected == getEndElement().get() ? 2 : 0;
     }
-    m_arrow->setPoints(getStartRect().getCenter(), getEndRect().getCenter());
-    m_arrow->paint(context);
+    frames.startLabel = localizeWx("med.CKenBurnsDialog.start", "Start");
+    frames.endLabel = localizeWx("med.CKenBurnsDialog.end", "End");
+    paintKenBurnsFrames(context, frames, *m_arrow);
 }
 
-void CKenBurnsDialog::paintFrame(const graphics::CPaintContext& context, const CRectD& frame, const wxColour& colour,
-                                 const wxString& label, bool selected) {
+namespace {
+
+void paintFrame(const graphics::CPaintContext& context, const CRectD& canvasRect, const CRectD& frame,
+                const wxColour& colour, const wxString& label, bool selected) {
     graphics::CEffectScope scope(context.dc);
     graphics::CEffectDC* dc = scope.get();
     if (!dc) return;
     const CMatrixD& m = context.matrix;
-    const CRectD canvas = CMatrixD::transformRect(m, CRectD(0, 0, m_width, m_height));
+    const CRectD canvas = CMatrixD::transformRect(m, canvasRect);
     const CRectD r = CMatrixD::transformRect(m, frame);
     dc->SetTextForeground(*wxWHITE);
     const wxSize text = dc->GetTextExtent(label);
@@ -519,6 +518,23 @@ void CKenBurnsDialog::paintFrame(const graphics::CPaintContext& context, const C
     drawNonEmptyRectangle(*gc, {cl, fb}, {cr, cb});
     drawNonEmptyRectangle(*gc, {cl, ft}, {fl, fb});
     drawNonEmptyRectangle(*gc, {fr, ft}, {cr, fb});
+}
+
+}  // namespace
+
+void paintKenBurnsFrames(const graphics::CPaintContext& context, const SKenBurnsFrames& frames,
+                         graphics::CGraphicArrow& arrow) {
+    if (!context.dc) return;
+    // The frame drawn last lies on top: the selected start frame, else the end frame.
+    if (frames.selected == 1) {
+        paintFrame(context, frames.canvas, frames.end, *wxRED, frames.endLabel, false);
+        paintFrame(context, frames.canvas, frames.start, *wxGREEN, frames.startLabel, true);
+    } else {
+        paintFrame(context, frames.canvas, frames.start, *wxGREEN, frames.startLabel, false);
+        paintFrame(context, frames.canvas, frames.end, *wxRED, frames.endLabel, frames.selected == 2);
+    }
+    arrow.setPoints(frames.start.getCenter(), frames.end.getCenter());
+    arrow.paint(context);
 }
 
 void CKenBurnsDialog::onOk(wxCommandEvent&) { EndModal(wxID_OK); }

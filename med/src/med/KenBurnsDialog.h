@@ -46,6 +46,17 @@ vesk::P<graphics::components::CGraphicScreenButton> makeGraphicScreenButton(wxWi
 // Draws the rectangle between two corners in the context's pen and brush unless it has no area.
 void drawNonEmptyRectangle(graphics::TEffectGraphicsContext& context, const wxPoint& a, const wxPoint& b);
 
+// What one repaint of the editor's frames draws: both frames with their labels (the selected one last,
+// with the canvas outside it darkened) and the arrow joining their centres, all in canvas units seen
+// through the paint context's matrix.
+struct SKenBurnsFrames {
+    graphics::CRectD canvas, start, end;
+    int selected = 0;  // 1 the start frame, 2 the end frame
+    wxString startLabel, endLabel;
+};
+void paintKenBurnsFrames(const graphics::CPaintContext& context, const SKenBurnsFrames& frames,
+                         graphics::CGraphicArrow& arrow);
+
 class CKenBurnsDialog : public wxDialog,
                         public moviedisc::wx::preview::IWXMoviePlayerListener,
                         public IEditorPainterListener {
@@ -147,8 +158,6 @@ private:
     vesk::P<CInitDocumentResult> prepareFrame();
     void placeFrame(const vesk::P<CInitDocumentResult>& frame, double x, double y, double z);
     graphics::CRectD rectOf(const vesk::P<CInitDocumentResult>& frame) const;
-    void paintFrame(const graphics::CPaintContext& context, const graphics::CRectD& frame, const wxColour& colour,
-                    const wxString& label, bool selected);
     void refreshEditor();
     void makeEditor(wxWindow* panel);
 

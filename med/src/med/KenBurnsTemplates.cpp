@@ -112,6 +112,8 @@ CKenBurnsEffectList::CKenBurnsEffectList(wxWindow* parent, wxWindowID id, const 
     if (!m_userFile.IsOk() && app) m_userFile = wxFileName(app->getUserDataDir().GetPath(), kFileName);
     if (m_userFile.IsOk() && m_userFile.FileExists()) m_user->load(m_userFile);
     setImageList(m_images.get());
+    // The tiles carry no texts: the list's one title names them for assistive tools.
+    SetLabel(localizeWx("med.CKenBurnsEffectList.effects", "Effects"));
     Bind(wxEVT_MOTION, &CKenBurnsEffectList::onMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CKenBurnsEffectList::onMotion, this);
     refreshRows();
