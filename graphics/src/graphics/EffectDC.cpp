@@ -326,12 +326,14 @@ void TEffectGraphicsContext::DrawBitmap(const wxBitmap& bitmap, double x, double
     for (int j = 0; j < ih; ++j)
         for (int i = 0; i < iw; ++i) {
             const size_t k = size_t(j) * iw + i;
-            if (image.HasAlpha())
+            if (image.HasAlpha()) {
                 alpha[k] = image.GetAlpha(i, j);
-            else if (image.IsTransparent(i, j, 128))
-                cover.SetRGB(i, j, 0, 0, 0), alpha[k] = 0;
-            else
+            } else if (image.IsTransparent(i, j, 128)) {
+                cover.SetRGB(i, j, 0, 0, 0);
+                alpha[k] = 0;
+            } else {
                 alpha[k] = 255;
+            }
         }
     m_context->DrawBitmap(wxBitmap(cover, 32), x, y, w, h);
 }
