@@ -21,6 +21,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/KenBurnsDialog.h"
+#include "med/KenBurnsNameDialog.h"
 #include "med/KenBurnsTemplates.h"
 #include "med/SkinManager.h"
 #include "med_test_support.h"
@@ -403,6 +404,44 @@ TEST_F(KenBurnsDialogTest, TemplatesApplyOnActivationAndOnlyUserTemplatesCanBeDe
     EXPECT_NEAR(p.getStartZ(), second->getStartZ(), 0.002);
     EXPECT_NEAR(p.getEndZ(), second->getEndZ(), 0.002);
     EXPECT_NEAR(p.getStartX(), second->getStartX(), 0.004);
+}
+
+TEST_F(KenBurnsDialogTest, AddToTemplatesNamesTheMovementAndDeleteRemovesIt) {
+    CKenBurnsParams p = params(0.1, 0, 0.1, -0.1, 0.05, 0.2);
+    Script name([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* names = dynamic_cast<med::CKenBurnsNameDialog*>(top);
+            if (!names || !names->IsModal()) continue;
+            names->getNameEdit()->SetValue("Slow drift");
+            press(names, "OkButton");
+            return true;
+        }
+        return false;
+    });
+    edit(p, [&] {
+        auto* list = dialog->getEffectList();
+        const int before = list->getCount();
+        wxCommandEvent add(wxEVT_BUTTON, CKenBurnsDialog::kAddTemplateId);
+        dialog->GetEventHandler()->ProcessEvent(add);
+        ASSERT_EQ(list->getCount(), before + 1);
+        const int row = before;
+        EXPECT_TRUE(list->isUserTemplate(row));
+        EXPECT_EQ(list->getToolTipText(row), "Slow drift");
+        CKenBurnsParams shown(med::kbet_custom);
+        dialog->storeFrames(shown);
+        EXPECT_DOUBLE_EQ(list->getParams(row)->getStartX(), shown.getStartX());
+        EXPECT_DOUBLE_EQ(list->getParams(row)->getEndZ(), shown.getEndZ());
+
+        wxWindow* remove = wxWindow::FindWindowByName("DeleteTemplateButton", dialog);
+        list->setSelection(row);
+        wxUpdateUIEvent update(remove->GetId());
+        update.SetEventObject(remove);
+        remove->GetEventHandler()->ProcessEvent(update);
+        EXPECT_TRUE(update.GetEnabled()) << "a user template can go";
+        press(dialog, "DeleteTemplateButton");
+        EXPECT_EQ(list->getCount(), before);
+        ok();
+    });
 }
 
 TEST_F(KenBurnsDialogTest, TheLivePreviewDescribesOnePictureWithTheFramesValues) {
