@@ -214,3 +214,154 @@ TEST(EffectDC, PaintsAWindowFromItsPaintHandler) {
     if (!painted) GTEST_SKIP() << "the display sent no paint event";
     EXPECT_TRUE(masked);
 }
+
+namespace {
+
+// What a drawing through the effect graphics context of a mask-mode DC leaves on black.
+template <class F>
+wxImage drawnThroughContext(int w, int h, bool mask, F draw) {
+    return drawn(w, h, [&](CEffectDC& dc) {
+        dc.setMaskMode(mask);
+        auto context = createEffectGraphicsContext(dc);
+        draw(*context);
+    });
+}
+
+int countNonBlack(const wxImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) n += pixel(image, x, y) != wxColour(0, 0, 0);
+    return n;
+}
+
+}  // namespace
+
+TEST(EffectGraphicsContext, MaskModeTurnsBrushesIntoTheGreyOfTheirAlpha) {
+    struct Case {
+        wxColour brush;
+        bool mask;
+        wxColour painted;
+    };
+    for (const Case& c : std::vector<Case>{{wxColour(255, 0, 0, 255), true, wxColour(255, 255, 255)},
+                                           {wxColour(255, 0, 0, 64), true, wxColour(64, 64, 64)},
+                                           {wxColour(255, 0, 0, 255), false, wxColour(255, 0, 0)}}) {
+        SCOPED_TRACE(int(c.brush.Alpha()) * 10 + c.mask);
+        const wxImage out = drawnThroughContext(20, 20, c.mask, [&](TEffectGraphicsContext& gc) {
+            gc.SetPen(*wxTRANSPARENT_PEN);
+            gc.SetBrush(wxBrush(c.brush));
+            gc.DrawRectangle(2, 2, 16, 16);
+        });
+        EXPECT_EQ(pixel(out, 10, 10), c.painted);
+        EXPECT_EQ(pixel(out, 0, 0), wxColour(0, 0, 0));
+    }
+}
+
+TEST(EffectGraphicsContext, MaskModeDrawsBitmapsAsWhiteWithTheirCoverage) {
+    wxImage half(10, 10);
+    half.SetRGB(wxRect(0, 0, 10, 10), 0, 0, 255);
+    half.InitAlpha();
+    std::fill_n(half.GetAlpha(), 100, 128);
+    wxImage masked(10, 10);
+    masked.SetRGB(wxRect(0, 0, 10, 10), 30, 200, 30);
+    masked.SetRGB(wxRect(0, 0, 5, 10), 255, 0, 255);
+    masked.SetMaskColour(255, 0, 255);
+    wxImage opaque(10, 10);
+    opaque.SetRGB(wxRect(0, 0, 10, 10), 200, 10, 10);
+    const wxImage out = drawnThroughContext(60, 20, true, [&](TEffectGraphicsContext& gc) {
+        gc.DrawBitmap(wxBitmap(half, 32), 0, 0, 10, 10);
+        gc.DrawBitmap(wxBitmap(masked), 20, 0, 10, 10);
+        gc.DrawBitmap(wxBitmap(opaque), 41, 1, 10, 10);
+        gc.DrawBitmap(wxNullBitmap, 0, 12, 10, 10);
+    });
+    // White at alpha 128 over black: 128 (the DC itself paints grey 128 at alpha 128, so 64).
+    EXPECT_NEAR(pixel(out, 5, 5).Red(), 128, 2);
+    EXPECT_EQ(pixel(out, 5, 5).Red(), pixel(out, 5, 5).Blue());
+    EXPECT_EQ(pixel(out, 22, 5), wxColour(0, 0, 0));
+    EXPECT_EQ(pixel(out, 27, 5), wxColour(255, 255, 255));
+    // Neither mask nor alpha: a white rectangle one unit up and left of the position.
+    EXPECT_EQ(pixel(out, 40, 0), wxColour(255, 255, 255));
+    EXPECT_EQ(pixel(out, 45, 5), wxColour(255, 255, 255));
+    EXPECT_EQ(countNonBlack(out.GetSubImage(wxRect(0, 12, 12, 8))), 0) << "an invalid bitmap draws nothing";
+}
+
+TEST(EffectDC, MaskModeDrawsAnAlphaBitmapAsGreyOfItsAlpha) {
+    wxImage half(10, 10);
+    half.SetRGB(wxRect(0, 0, 10, 10), 0, 0, 255);
+    half.InitAlpha();
+    std::fill_n(half.GetAlpha(), 100, 128);
+    // On a fully transparent target the grey and the alpha stay apart.
+    wxImage clear(10, 10);
+    clear.InitAlpha();
+    std::fill_n(clear.GetAlpha(), 100, 0);
+    wxBitmap target(clear, 32);
+    {
+        TEffectDC<wxMemoryDC, wxBitmap&> dc(target);
+        dc.setMaskMode(true);
+        dc.DrawBitmap(wxBitmap(half, 32), 0, 0, false);
+    }
+    const wxImage out = target.ConvertToImage();
+    ASSERT_TRUE(out.HasAlpha());
+    EXPECT_NEAR(out.GetAlpha(5, 5), 128, 2);
+    // Premultiplied storage gives back about 128 for the colour itself.
+    EXPECT_NEAR(out.GetRed(5, 5), 128, 3);
+    EXPECT_EQ(out.GetRed(5, 5), out.GetGreen(5, 5));
+}
+
+TEST(EffectDC, CurvedTextOnNoCircleDrawsNothingAndReportsOverflow) {
+    // A radius below 15, a radius as high as the given line, and one as high as "Q" itself.
+    const wxImage out = drawn(100, 100, [&](CEffectDC& dc) {
+        dc.SetFont(wxFont(wxFontInfo(20).FaceName("DejaVu Sans")));
+        dc.SetTextForeground(*wxWHITE);
+        dc.beginTextCircle(true, 0);
+        const CCircleState small = dc.layoutCircleText("abc", 50, 50, 10, 0, 0, 0);
+        EXPECT_TRUE(small.full);
+        EXPECT_DOUBLE_EQ(small.radius, 10);
+        const CCircleState flat = dc.layoutCircleText("abc", 50, 50, 30, 0.5, 0, 30);
+        EXPECT_TRUE(flat.full);
+        EXPECT_DOUBLE_EQ(flat.angle, 0.5);
+        dc.beginTextCircle(true, 1);
+        const double q = dc.GetTextExtent("Q").GetHeight();
+        ASSERT_GE(q, 15);
+        EXPECT_TRUE(dc.layoutCircleText("abc", 50, 50, q, 0, 0, 0).full);
+        // Through DrawText the overflow sticks and nothing more is drawn.
+        dc.setCircleRadius(q);
+        dc.setCircleCentre({50, 50});
+        dc.DrawText("abc", 0, 0);
+        dc.DrawText("def", 0, 0);
+    });
+    EXPECT_EQ(countNonBlack(out), 0);
+    // A real circle does draw.
+    const wxImage drawnText = drawn(100, 100, [&](CEffectDC& dc) {
+        dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+        dc.SetTextForeground(*wxWHITE);
+        dc.beginTextCircle(true, 0);
+        EXPECT_FALSE(dc.layoutCircleText("abc", 50, 50, 40, 0, 0, 0).full);
+    });
+    EXPECT_GT(countNonBlack(drawnText), 0);
+}
+
+TEST(EffectDC, HaloTextRingsWhiteTextOnAnEmptyBackground) {
+    const auto draw = [](const wxColour& text, bool halo) {
+        return drawn(60, 30, [&](CEffectDC& dc) {
+            dc.SetFont(wxFont(wxFontInfo(14).FaceName("DejaVu Sans")));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.SetTextForeground(text);
+            dc.setHaloText(halo);
+            dc.DrawText("Hi", 5, 5);
+        });
+    };
+    // The halo colour of white is (128, 128, 128): it shows where the plain text leaves black.
+    const auto greys = [](const wxImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const wxColour c = pixel(image, x, y);
+                n += c.Red() > 100 && c.Red() < 160 && c.Red() == c.Blue();
+            }
+        return n;
+    };
+    const wxImage plain = draw(*wxWHITE, false), ringed = draw(*wxWHITE, true), red = draw(*wxRED, true);
+    EXPECT_GT(countNonBlack(ringed), countNonBlack(plain) + 20);
+    EXPECT_GT(greys(ringed), greys(plain) + 10);
+    EXPECT_EQ(countNonBlack(red), countNonBlack(draw(*wxRED, false))) << "only text of the reference colour";
+}

@@ -113,7 +113,7 @@ void CEffectDCImpl::DoDrawBitmap(const wxBitmap& bitmap, wxCoord x, wxCoord y, b
 }
 
 void CEffectDCImpl::DoDrawText(const wxString& text, wxCoord x, wxCoord y) {
-    if (!textCircle) return drawPlainText(text, x, y);
+    if (!textCircle) return haloText ? drawHaloText(text, x, y) : drawPlainText(text, x, y);
     if (circleFull) return;
     const CCircleState s = layoutCircleText(text, int(circleCentre.x), int(circleCentre.y), circleRadius,
                                             circleAngle, circleSweep, lineHeight);
@@ -122,6 +122,25 @@ void CEffectDCImpl::DoDrawText(const wxString& text, wxCoord x, wxCoord y) {
     circleAngle = s.angle;
     circleSweep = s.sweep;
     circleFull = s.full;
+}
+
+// Light text on a light or missing background gets a darker halo of its own colour around it.
+void CEffectDCImpl::drawHaloText(const wxString& text, wxCoord x, wxCoord y) {
+    const wxColour foreground = m_textForegroundColour;
+    const auto same = [&](const wxColour& c) {
+        return c.IsOk() && c.Red() == haloReference.Red() && c.Green() == haloReference.Green() &&
+               c.Blue() == haloReference.Blue();
+    };
+    const bool lightOnLight = same(foreground) &&
+                              (same(m_brush.GetColour()) || m_brush.GetStyle() == wxBRUSHSTYLE_TRANSPARENT ||
+                               m_backgroundMode == wxBRUSHSTYLE_TRANSPARENT);
+    if (!lightOnLight) return drawPlainText(text, x, y);
+    const wxColour halo(255 - foreground.Red() / 2, 255 - foreground.Green() / 2, 255 - foreground.Blue() / 2);
+    wxGCDCImpl::SetTextForeground(halo);
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) drawPlainText(text, x + i, y + j);
+    wxGCDCImpl::SetTextForeground(foreground);
+    drawPlainText(text, x, y);
 }
 
 // Hard-edged fonts go straight to Pango with antialiasing off; everything else is wx's own text drawing.
@@ -183,33 +202,38 @@ CCircleState CEffectDCImpl::layoutCircleText(const wxString& text, int cx, int c
         DoGetTextExtent("Q", &qw, &qh);
         s.lineHeight = qh;
     }
+    // A line as high as the radius leaves no circle to write on: nothing is drawn rather than dividing
+    // by a circumference of zero.
+    const double working = s.radius - s.lineHeight;
+    if (working <= 0) {
+        s.full = true;
+        return s;
+    }
     const double twoPi = 2 * M_PI, ringTurn = 6.126105674500097;
-    double r = s.radius - s.lineHeight;
-    CPointD p(cx + r * std::cos(s.angle), cy + r * std::sin(s.angle));
-    const double circumference = twoPi * r;
+    const double circumference = twoPi * working;
     for (const wxUniChar ch : text) {
         const wxString glyph(ch);
         wxCoord w = 0, h = 0;
         DoGetTextExtent(glyph, &w, &h);
+        const double r = s.radius - s.lineHeight;
         double degrees = 270 - s.angle * 57.29577951308232;
         if (circleType == 1) degrees += 180;
-        DoDrawRotatedText(glyph, wxCoord(std::floor(p.x)), wxCoord(std::floor(p.y)), degrees);
-        double step = circumference > 0 ? 1.1 * w * twoPi / circumference : 0;
+        DoDrawRotatedText(glyph, wxCoord(std::floor(cx + std::cos(s.angle) * r)),
+                          wxCoord(std::floor(cy + std::sin(s.angle) * r)), degrees);
+        double step = 1.1 * w * twoPi / circumference;
         if (circleType == 1) step = -step;
         s.sweep += step;
         s.angle += step;
         if (s.angle > twoPi) s.angle -= twoPi;
         if (s.angle < 0) s.angle += twoPi;
         if (s.sweep > ringTurn || s.sweep < -ringTurn) {
-            s.sweep += s.sweep > 0 ? -twoPi : twoPi;
             if (s.radius - h <= 0) {
                 s.full = true;
                 break;
             }
             s.radius -= h;
+            s.sweep += s.sweep > 0 ? -twoPi : twoPi;
         }
-        r = s.radius - s.lineHeight;
-        p = CPointD(cx + r * std::cos(s.angle), cy + r * std::sin(s.angle));
     }
     return s;
 }
@@ -282,6 +306,36 @@ void TEffectGraphicsContext::SetBrush(const wxBrush& brush) {
     if (!m_mask || !brush.IsOk()) return m_context->SetBrush(brush);
     const unsigned char a = brush.GetColour().Alpha();
     m_context->SetBrush(wxBrush(wxColour(a, a, a, 255), brush.GetStyle()));
+}
+
+void TEffectGraphicsContext::DrawBitmap(const wxBitmap& bitmap, double x, double y, double w, double h) {
+    if (!bitmap.IsOk()) return;
+    if (!m_mask) return m_context->DrawBitmap(bitmap, x, y, w, h);
+    const wxImage image = bitmap.ConvertToImage();
+    const int iw = image.GetWidth(), ih = image.GetHeight();
+    if (!image.HasAlpha() && !image.HasMask()) {
+        m_context->SetBrush(wxBrush(kWhite, wxBRUSHSTYLE_SOLID));
+        m_context->SetPen(wxPen(kWhite, 1, wxPENSTYLE_SOLID));
+        m_context->DrawRectangle(x - 1, y - 1, w, h);
+        return;
+    }
+    wxImage cover(iw, ih);
+    cover.SetRGB(wxRect(0, 0, iw, ih), 255, 255, 255);
+    cover.InitAlpha();
+    unsigned char* alpha = cover.GetAlpha();
+    for (int j = 0; j < ih; ++j)
+        for (int i = 0; i < iw; ++i) {
+            const size_t k = size_t(j) * iw + i;
+            if (image.HasAlpha()) {
+                alpha[k] = image.GetAlpha(i, j);
+            } else if (image.IsTransparent(i, j, 128)) {
+                cover.SetRGB(i, j, 0, 0, 0);
+                alpha[k] = 0;
+            } else {
+                alpha[k] = 255;
+            }
+        }
+    m_context->DrawBitmap(wxBitmap(cover, 32), x, y, w, h);
 }
 
 wxGraphicsBrush TEffectGraphicsContext::CreateLinearGradientBrush(double x1, double y1, double x2, double y2,

@@ -77,6 +77,8 @@ public:
     CPointD circleCentre;
     bool fontCaching = false;
     wxString fontDescription;
+    bool haloText = false;
+    wxColour haloReference = *wxWHITE;
 
     void setMaskMode(bool on);
     void fixPen(const wxPen* pen);
@@ -87,6 +89,7 @@ public:
 
 private:
     void drawPlainText(const wxString& text, wxCoord x, wxCoord y);
+    void drawHaloText(const wxString& text, wxCoord x, wxCoord y);
 
     std::unique_ptr<wxMemoryDC> m_ownDC;
     std::unique_ptr<wxPaintDC> m_paintDC;
@@ -112,6 +115,9 @@ public:
     virtual void setFontCaching(bool on) { impl().setFontCaching(on); }
     virtual bool isFontCaching() const { return impl().fontCaching; }
     virtual void setGreyMode(bool on) { impl().greyMode = on; }
+    // White text over white, a transparent brush or a transparent background gets a halo.
+    virtual void setHaloText(bool on) { impl().haloText = on; }
+    virtual bool isHaloText() const { return impl().haloText; }
     virtual bool isGreyMode() const { return impl().greyMode; }
     virtual void beginTextCircle(bool on, int circleType);
     virtual bool isTextCircle() const { return impl().textCircle; }
@@ -188,9 +194,8 @@ public:
     void ConcatTransform(const wxGraphicsMatrix& m) { m_context->ConcatTransform(m); }
     void SetPen(const wxPen& pen);
     void SetBrush(const wxBrush& brush);
-    void DrawBitmap(const wxBitmap& bitmap, double x, double y, double w, double h) {
-        m_context->DrawBitmap(bitmap, x, y, w, h);
-    }
+    // In mask mode the bitmap's coverage: white with its alpha, or white where a mask lets it through.
+    void DrawBitmap(const wxBitmap& bitmap, double x, double y, double w, double h);
     void DrawRectangle(double x, double y, double w, double h) { m_context->DrawRectangle(x, y, w, h); }
     void DrawEllipse(double x, double y, double w, double h) { m_context->DrawEllipse(x, y, w, h); }
     void StrokeLine(double x1, double y1, double x2, double y2) { m_context->StrokeLine(x1, y1, x2, y2); }

@@ -32,6 +32,8 @@ class wxWindow;
 
 namespace med {
 
+class CKenBurnsEffectListLoader;
+
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
 public:
@@ -314,6 +316,13 @@ private:
     wxString m_themeProductParameters;
     wxRichTextAttr m_defaultSubtitleFont;
     bool m_pendingProblemReport = false;
+
+public:
+    // The built-in Ken Burns templates, "kenburns_effects.xml" of the skin folder, read on first use.
+    vesk::P<CKenBurnsEffectListLoader> getKenBurnsTemplates();
+
+private:
+    vesk::P<vesk::CObject> m_kenBurnsTemplates;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);

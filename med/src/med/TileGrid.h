@@ -1,0 +1,60 @@
+// An owner-drawn virtual grid of tiles: each row of the model is one tile with an image of an image list
+// and a text under it, asked for only when the tile is drawn. Tiles flow left to right in cells of the
+// tile spacing and scroll vertically. One tile can be selected; a click selects, a double click or
+// Enter activates. Selection and activation reach the parent as the list control's events
+// (wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_ACTIVATED) with the row as their index.
+#pragma once
+
+#include <wx/imaglist.h>
+#include <wx/listbase.h>
+#include <wx/vscroll.h>
+
+namespace med {
+
+class CTileGrid : public wxVScrolledWindow {
+public:
+    CTileGrid(wxWindow* parent, wxWindowID id, const wxSize& spacing);
+    ~CTileGrid() override = default;
+
+    // The grid does not own the list; null draws no images.
+    void setImageList(wxImageList* images);
+    wxImageList* getImageList() const { return m_images; }
+
+    void setItemCount(long count);
+    long getItemCount() const { return m_count; }
+    // The size of one cell, image and text centred in it.
+    void setTileSpacing(const wxSize& spacing);
+    wxSize getTileSpacing() const { return m_spacing; }
+    int getColumnCount() const;
+
+    // -1: none. Setting it sends no event.
+    long getSelection() const { return m_selection; }
+    void setSelection(long row);
+    // The row whose tile holds the client point, -1 nowhere.
+    long hitTest(const wxPoint& point) const;
+    // Where the row's tile lies, in client coordinates of the current scroll position.
+    wxRect getTileRect(long row) const;
+    // Refreshes every tile (after the model changed).
+    void refreshTiles();
+
+    virtual wxString OnGetItemText(long row) const { return wxString(); }
+    // -1: no image.
+    virtual int OnGetItemImage(long row) const { return -1; }
+
+protected:
+    wxCoord OnGetRowHeight(size_t) const override { return m_spacing.y; }
+    void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onLeftDClick(wxMouseEvent& event);
+    void onKey(wxKeyEvent& event);
+    void sendListEvent(wxEventType type, long row);
+    void updateRows();
+
+    wxImageList* m_images = nullptr;
+    long m_count = 0;
+    long m_selection = -1;
+    wxSize m_spacing;
+};
+
+}  // namespace med
