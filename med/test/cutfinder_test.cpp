@@ -8,9 +8,16 @@
 #include <string>
 
 #include "../../vesk/test/pump_support.h"
+#include <wx/frame.h>
+
 #include "med/KMFVideo.h"
+#include "med/SkinManager.h"
+#include "med/TrackListBoxPictureItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/VideoCutDetector.h"
+#include "med/VideoEditorPanel.h"
 #include "med_test_support.h"
+#include "tracklist_test_support.h"
 #include "quillmere/MovieDisc.h"
 
 namespace {
@@ -154,6 +161,100 @@ TEST_F(CutFinder, TheThreadPostsTheFoundTimeOrItsStartWhenAborted) {
         ASSERT_TRUE(vesk::test::pumpEvents([&] { return target.found.has_value() && !running->isSet(); }, 60000, false));
         EXPECT_NEAR(*target.found, abortFirst ? 0.2 : 2.5, kFrame + 1e-6);
     }
+}
+
+class CPlainTrackList : public med::CTrackListBox {
+public:
+    using CTrackListBox::CTrackListBox;
+    void writeTracklist(med::ITracklistWriter*) override {}
+};
+
+class CMenuListener : public med::ITracklistBoxMenuListener {
+public:
+    void onAddAtTime(double) override {}
+    void onAddBlankAtTime(double) override {}
+    void onEdit() override {}
+};
+
+// The panel in a window of its own beside a time line that holds the clip.
+class EditorPanel : public CutFinder {
+protected:
+    void SetUp() override {
+        CutFinder::SetUp();
+        if (IsSkipped()) return;
+        med::test::writeTrackListSkin(g_root / "skin");
+        skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
+            vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
+        frame = new wxFrame(nullptr, wxID_ANY, "panel", wxDefaultPosition, wxSize(800, 600));
+        list = new CPlainTrackList(frame, &menu);
+        panel = new med::CVideoEditorPanel(frame);
+        frame->Show();
+        clip = vesk::create<med::CTrackListBoxVideoClipItem>(list, list->getPictureRow().get(),
+                                                              wxFileName(wxString::FromUTF8(s_clip.string())), 0, 6,
+                                                              video, nullptr);
+        panel->setPositionListener([this](double t) { told.push_back(t); });
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 10, true);
+        CutFinder::TearDown();
+    }
+    bool settle() {
+        return vesk::test::pumpEvents([this] { return !panel->isSearching() && !told.empty(); }, 60000, false);
+    }
+
+    std::unique_ptr<med::test::ScopedGlobal<med::CSkinManager>> skin;
+    med::test::ScopedDpi dpi{96};
+    CMenuListener menu;
+    wxFrame* frame = nullptr;
+    CPlainTrackList* list = nullptr;
+    med::CVideoEditorPanel* panel = nullptr;
+    vesk::P<med::CTrackListBoxVideoClipItem> clip;
+    std::vector<double> told;
+};
+
+TEST_F(EditorPanel, ASearchMovesThePanelToTheCutAndTellsTheListener) {
+    med::CCutFinderThread::setVideoMaker([this](const wxFileName&) { return openClip(); });
+    panel->setItems({clip});
+    panel->setPosition(0.5);
+    panel->findNextCut();
+    EXPECT_TRUE(panel->isSearching());
+    EXPECT_TRUE(panel->getView()->isCaptionVisible());
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(panel->getPosition(), 3.0, kFrame + 1e-6);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_DOUBLE_EQ(told[0], panel->getPosition());
+    EXPECT_FALSE(panel->getView()->isCaptionVisible());
+}
+
+TEST_F(EditorPanel, EscapeLeavesThePanelWhereItWas) {
+    // The search waits for its clip until the user has pressed Escape.
+    auto gate = vesk::createSignal();
+    med::CCutFinderThread::setVideoMaker([this, gate](const wxFileName&) {
+        gate->wait(-1);
+        return openClip();
+    });
+    panel->setItems({clip});
+    panel->setPosition(1.25);
+    panel->findNextCut();
+    panel->abortCutSearch();
+    gate->set();
+    ASSERT_TRUE(settle());
+    EXPECT_DOUBLE_EQ(panel->getPosition(), 1.25);
+    EXPECT_FALSE(panel->getView()->isCaptionVisible());
+}
+
+TEST_F(EditorPanel, OnlyAClipIsSearchedAndNoPositionIsNegative) {
+    panel->setPosition(-3);
+    EXPECT_DOUBLE_EQ(panel->getPosition(), 0);
+    auto picture = list->addPicture(wxFileName("/pictures/slide.jpg"), 4, -1, true);
+    panel->setItems({clip, picture});
+    panel->findNextCut();
+    EXPECT_FALSE(panel->isSearching());
+    EXPECT_FALSE(panel->getView()->isCaptionVisible());
+    panel->setItems({});
+    panel->findPreviousCut();
+    EXPECT_FALSE(panel->isSearching());
 }
 
 }  // namespace
