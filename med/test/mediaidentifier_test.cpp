@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 
 #include <filesystem>
@@ -134,15 +135,17 @@ vesk::P<vesk::IArray> addresses(const std::vector<vesk::P<vesk::IURI>>& list) {
 
 TEST_F(MediaIdentifierTest, TheWarningComesOncePerRun) {
     CBoxHook boxes;
-    med::warnExternalDriveFiles(nullptr, addresses({file("fixed"), file("fixed")}));
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "adding");
+    med::warnExternalDriveFiles(parent, addresses({file("fixed"), file("fixed")}));
     EXPECT_TRUE(boxes.titles.empty());
-    med::warnExternalDriveFiles(nullptr, addresses({file("fixed"), file("usb"), file("nfs")}));
+    med::warnExternalDriveFiles(parent, addresses({file("fixed"), file("usb"), file("nfs")}));
     ASSERT_EQ(boxes.titles.size(), 1u);
     EXPECT_EQ(boxes.titles[0], "Added files from external or network drives");
-    med::warnExternalDriveFiles(nullptr, addresses({file("nfs")}));
+    med::warnExternalDriveFiles(parent, addresses({file("nfs")}));
     EXPECT_EQ(boxes.titles.size(), 1u);
-    med::warnExternalDriveFiles(nullptr, nullptr);
+    med::warnExternalDriveFiles(parent, nullptr);
     EXPECT_EQ(boxes.titles.size(), 1u);
+    parent->Destroy();
 }
 
 }  // namespace

@@ -22,9 +22,22 @@ std::function<vesk::P<IKMFVideo>(const wxFileName&)> g_videoMaker;
 bool CVideoCutDetector::isCut(const CCutImage& a, const CCutImage& b) {
     if (a.width <= 0 || a.height <= 0 || a.width != b.width || a.height != b.height) return false;
     const size_t pixels = size_t(a.width) * size_t(a.height);
-    if (a.rgb.size() < pixels * 3 || b.rgb.size() < pixels * 3) return false;
+    if (a.size() < pixels * 3 || b.size() < pixels * 3) return false;
+    const unsigned char* p = a.data();
+    const unsigned char* q = b.data();
     uint64_t sums[3] = {0, 0, 0};
-    for (size_t i = 0; i < pixels * 3; ++i) sums[i % 3] += uint64_t(std::abs(int(a.rgb[i]) - int(b.rgb[i])));
+    // Per row, so that the partial sums stay in 32 bits and the loop has no division.
+    for (size_t done = 0; done < pixels;) {
+        const size_t run = std::min<size_t>(pixels - done, 1u << 20);
+        uint32_t r = 0, g = 0, bl = 0;
+        for (size_t k = 0; k < run; ++k, p += 3, q += 3) {
+            r += uint32_t(std::abs(int(p[0]) - int(q[0])));
+            g += uint32_t(std::abs(int(p[1]) - int(q[1])));
+            bl += uint32_t(std::abs(int(p[2]) - int(q[2])));
+        }
+        sums[0] += r, sums[1] += g, sums[2] += bl;
+        done += run;
+    }
     std::array<double, 3> difference;
     for (int c = 0; c < 3; ++c) difference[size_t(c)] = double(sums[c]) / (double(pixels) * 255.0);
     m_history.push_back(difference);
@@ -63,8 +76,7 @@ bool CVideoCutDetector::grabFrames(IKMFVideo* video, double from, double to, std
             image.time = frame.time;
             image.width = frame.image.GetWidth();
             image.height = frame.image.GetHeight();
-            const unsigned char* data = frame.image.GetData();
-            image.rgb.assign(data, data + size_t(image.width) * size_t(image.height) * 3);
+            image.pixels = frame.image.GetData();
             out.push_back(std::move(image));
         }
     }

@@ -36,11 +36,15 @@ public:
 class CVideoCutDetector : public vesk::CObject, public IKMFVideo::IBitmapRangeListener {
 public:
     using Cuts = std::vector<std::pair<double, double>>;
-    // One decoded frame: its time in the source and its pixels.
+    // One decoded frame: its time in the source and its pixels (RGB, width × height × 3), either its own
+    // or those of the video source's window, which stay put until the next window is asked for.
     struct CCutImage {
         double time = 0;
         int width = 0, height = 0;
         std::vector<unsigned char> rgb;
+        const unsigned char* pixels = nullptr;
+        const unsigned char* data() const { return pixels ? pixels : rgb.data(); }
+        size_t size() const { return pixels ? size_t(width) * size_t(height) * 3 : rgb.size(); }
     };
 
     void setAbortSignal(const vesk::P<vesk::ISignal>& abort) { m_abort = abort; }
