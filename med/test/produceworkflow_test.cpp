@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,8 +153,13 @@ TEST_F(FinishedActions, FolderFileAndWebAddressOpenWithTheDesktopsOpener) {
     EXPECT_TRUE(med::openFinishedTarget(med::kFinishedOpenFolder, movie, ""));
     EXPECT_TRUE(med::openFinishedTarget(med::kFinishedPlayVideo, movie, ""));
     EXPECT_TRUE(med::openFinishedTarget(med::kFinishedOpenUploadedUrl, movie, "https://videos.example/watch?v=a1&t=2"));
-    EXPECT_EQ(opened(3), (std::vector<std::string>{(g_root / "movies").string(), m_movie.string(),
-                                                   "https://videos.example/watch?v=a1&t=2"}));
+    // The opener runs apart from us, so its calls may finish in any order.
+    std::vector<std::string> got = opened(3);
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> expected{(g_root / "movies").string(), m_movie.string(),
+                                      "https://videos.example/watch?v=a1&t=2"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(FinishedActions, AnythingButAWebAddressOrTheProducedFileOpensNothing) {
