@@ -336,8 +336,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
-    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS]) + "
-</resource>"))
+    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS]) + "\n</resource>"))
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)

@@ -160,6 +160,14 @@ public:
     int32_t getVideoNorm() const { return m_tvNorm; }
     void setVideoNorm(int32_t norm) { m_tvNorm = norm; }
     const vesk::P<CPluginManager>& getPluginManager() const { return m_pluginManager; }
+    // The disc format of the display query: always 0 (DVD).
+    int32_t getDiscFormat() const { return 0; }
+    // The music selection dialog's "EnableMusicCheckBox" as it was last closed.
+    bool getMusicEnabled() const { return m_musicEnabled; }
+    // A music item was decoded by a decoder of poor quality.
+    bool getPoorAudioDecoder() const { return m_poorAudioDecoder; }
+    void setPoorAudioDecoder(bool poor) { m_poorAudioDecoder = poor; }
+    void setMusicEnabled(bool on) { m_musicEnabled = on; }
     const vesk::P<CRecordingManager>& getRecordingManager() const { return m_recordingManager; }
     const vesk::P<CTextEffect>& getTextEffect() const { return m_captionTextEffect; }
     bool getProjectHasMissingPictures() const { return m_projectMissesPictures; }

@@ -131,6 +131,21 @@ public:
     void showAllItems() { m_view = m_items; }
     void filterByCategory(const wxString& category);
     vesk::P<CPluginItem> getBlankItemFilter() const { return m_filter106; }
+    // The item of a reserved special use (transitions 1-3, filters 100-106); null for any other.
+    vesk::P<CPluginItem> getSpecialItem(int specialUse) const {
+        switch (specialUse) {
+            case 1: return m_transition1;
+            case 2: return m_transition2;
+            case 3: return m_transition3;
+            case 100: return m_filter100;
+            case 101: return m_filter101;
+            case 102: return m_filter102;
+            case 103: return m_filter103;
+            case 105: return m_filter105;
+            case 106: return m_filter106;
+            default: return nullptr;
+        }
+    }
     bool isLoaded() const { return m_loaded; }
 
 private:

@@ -35,6 +35,11 @@ void MovieDisc_setFocusWindow(void* window);
 }
 
 namespace med {
+// The produce commands (ProduceCommands.cpp).
+void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
+}  // namespace med
+
+namespace med {
 
 namespace {
 
@@ -278,6 +283,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
         if (m_canvas) m_canvas->setReadOnly(!(m_trackList && m_trackList->hasContent()));
         event.Skip();
     }, XRCID("VideoPanel"));
+    bindProduceCommands(*this);
 }
 
 CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {

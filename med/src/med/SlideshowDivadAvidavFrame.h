@@ -54,6 +54,8 @@ bool isPathInside(const wxFileName& folder, const wxFileName& base);
 // The marker the program leaves in a recordings folder it made.
 extern const char* const kRecordingsMarker;
 
+class IEncodeWizard;
+
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
 public:
     // Identifiers of the window's commands, timers and events.
@@ -132,6 +134,21 @@ public:
     void restoreWindowGeometry();
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);
+
+    // ---- producing (ProduceCommands.cpp)
+    using EncodeWizardFactory = std::function<IEncodeWizard*(wxWindow* parent, int kind, double duration)>;
+    static void setEncodeWizardFactory(EncodeWizardFactory factory);
+    // The finished-production dialog's choice (0 when closed without one).
+    using FinishedDialogRunner = std::function<int(wxWindow* parent, const wxString& uploadedUrl)>;
+    static void setFinishedDialogRunner(FinishedDialogRunner runner);
+    virtual IEncodeWizard* createEncodeWizard(int kind);
+    // Logs the command's text and produces; an error ends in the offer of a problem report.
+    void runProduceCommand(int kind, const wxString& logText);
+    void produce(int kind);
+    void writeProductionDescription(bool preview, wxString& videoText, wxString& audioText);
+    wxString writePreviewDescription(bool preview);
+    // The time line's items into the writer.
+    void writeTimeline(ITracklistWriter* writer);
 
     // ---- editing routines
     void turnPicture(double angle);

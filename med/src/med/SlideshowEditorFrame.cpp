@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "med/TracklistSlideshowXmlWriter.h"
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/XmlWriter.h"
@@ -251,8 +252,10 @@ bool CSlideshowEditorFrame::handleArrowKey(int keyCode) {
 void CSlideshowEditorFrame::showSaveViewAsThemeButton() { m_slideshowCanvas->setSaveViewAsThemeVisible(true); }
 
 vesk::P<ITracklistWriter> CSlideshowEditorFrame::createPreviewWriter() {
-    // The render-description writer comes with the preview writers; the project is saved without it.
-    return nullptr;
+    return vesk::create<CTracklistSlideshowXmlWriter>(!m_slideDuration->automaticColour(),
+                                                      m_slideDuration->backgroundColour(),
+                                                      m_slideDuration->staticBackground(),
+                                                      m_slideDuration->globalFadeInOut());
 }
 
 CNewProjectWizard* CSlideshowEditorFrame::createNewProjectWizard(const wxArrayString& patterns,

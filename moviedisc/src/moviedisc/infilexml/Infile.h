@@ -98,6 +98,9 @@ public:
 
     vesk::P<CVideoTracklist> getVideoTracklist() const { return m_video; }
     vesk::P<CAudioTracklist> getAudioTracklist() const { return m_audio; }
+    // A description of one kind only: the other list goes, and is then not written.
+    void removeVideoTracklist() { m_video = nullptr; }
+    void removeAudioTracklist() { m_audio = nullptr; }
     void setId(const vesk::String& id) { m_id = id; }
     vesk::String getId() const { return m_id; }
 

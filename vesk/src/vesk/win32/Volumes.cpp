@@ -158,6 +158,19 @@ void setMountInfoFile(const std::string& file) {
     g_mountInfoFile = file;
 }
 
+namespace {
+std::string g_sysfsRoot;
+std::string sysfsRoot() {
+    std::lock_guard<std::mutex> lock(g_mountInfoMutex);
+    return g_sysfsRoot.empty() ? std::string("/sys") : g_sysfsRoot;
+}
+}  // namespace
+
+void setSysfsRoot(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_mountInfoMutex);
+    g_sysfsRoot = folder;
+}
+
 std::vector<CMountInfoEntry> readMountInfo(const std::string& file) {
     std::string source = file;
     if (source.empty()) {
@@ -258,7 +271,7 @@ std::string CVolumeManager::sysDisk(const CMount& mount) {
     if (mount.major == 0) return std::string();
     std::error_code ec;
     std::filesystem::path dev = std::filesystem::canonical(
-        "/sys/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor), ec);
+        sysfsRoot() + "/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor), ec);
     if (ec) return std::string();
     if (std::filesystem::exists(dev / "partition", ec)) dev = dev.parent_path();
     return dev.native();

@@ -25,6 +25,8 @@ struct CMountInfoEntry {
 std::vector<CMountInfoEntry> readMountInfo(const std::string& file = std::string());
 // Test hook: the file read instead of the process's own mount table; empty restores the kernel's.
 void setMountInfoFile(const std::string& file);
+// Test hook: the folder read instead of "/sys" for the block devices; empty restores the kernel's.
+void setSysfsRoot(const std::string& folder);
 // Network file systems (NFS, SMB, sshfs …).
 bool isNetworkFileSystemType(const std::string& type);
 

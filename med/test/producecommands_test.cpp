@@ -1,0 +1,310 @@
+// The window's produce commands with a wizard of the test's own: the log line of each command, the
+// autosave timer running again however producing ends, the problem-report offer after an error, the disc
+// route that writes no disc, and a real MP4 from the window's time line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/BitrateCalculator.h"
+#include "med/DivadAvidavApp.h"
+#include "med/EncodeWizard.h"
+#include "med/MediaFormats.h"
+#include "med/ProduceWorkflow.h"
+#include "med/SlideshowDivadAvidavFrame.h"
+#include "med_test_support.h"
+
+namespace fs = std::filesystem;
+using med::CSlideshowDivadAvidavFrame;
+
+namespace {
+
+fs::path g_root;
+
+const char* const kCatalogue = R"(<mediaformats>
+<format type="mpeg" subtype="fileexport" textid="t.mp4" text="MP4">
+ <profile type="normal" textid="p.one" text="One" extension="mp4">
+  <video type="h264"><aspect type="16:9"><quality width="640" height="360" quality="1.0"/></aspect></video>
+  <audio type="aac"><quality samplerate="48000" channel="2" bitrate="128" quality="1.0"/></audio>
+ </profile>
+</format></mediaformats>)";
+
+class CQuality : public vesk::CObject, public virtual med::profile::IVideoQuality {
+public:
+    int getWidth() override { return 640; }
+    int getHeight() override { return 360; }
+    double getQuality() override { return 1; }
+    vesk::P<med::profile::IMediaParameter> getParameters() override { return nullptr; }
+};
+
+class CAudio : public vesk::CObject, public virtual med::profile::IAudioQuality {
+public:
+    int getSampleRate() override { return 48000; }
+    int getChannels() override { return 2; }
+    int getBitrate() override { return 128; }
+    double getQuality() override { return 1; }
+    vesk::P<med::profile::IMediaParameter> getParameters() override { return nullptr; }
+};
+
+// Answers as the test sets it; counts what the window asked.
+struct SWizardAnswers {
+    bool run = false, dvd = false, throwOnPages = false;
+    wxString target;
+    std::vector<int> kinds;
+    int destroyed = 0;
+};
+
+class CFakeWizard : public med::IEncodeWizard {
+public:
+    explicit CFakeWizard(SWizardAnswers& answers) : m_answers(answers) {}
+    void createPages() override {
+        if (m_answers.throwOnPages) throw std::runtime_error("pages could not be built");
+    }
+    bool runWizard() override { return m_answers.run; }
+    vesk::P<med::CBitrateCalculatorResult> getBitrateResult() override {
+        return vesk::create<med::CBitrateCalculatorResult>(1, 1500, 128000, vesk::create<CQuality>(), vesk::create<CAudio>());
+    }
+    vesk::P<med::profile::IMediaFormat> getFormat() override { return formats()->getFormat(0); }
+    vesk::P<med::profile::IProfile> getProfile() override { return formats()->getFormat(0)->getProfile(0); }
+    wxString getTargetFile() override { return m_answers.target; }
+    wxFileName getTargetFolder() override { return wxFileName(); }
+    int getDriveIndex() override { return 0; }
+    double getWriteSpeed() override { return -1; }
+    double getQuality() override { return 1; }
+    bool isDvd() override { return m_answers.dvd; }
+    bool isBluray() override { return false; }
+    bool isBluray720() override { return false; }
+    bool isFolderOutput() override { return false; }
+    bool isPal() override { return true; }
+    bool hasMenu() override { return false; }
+    wxString getDiscLabel() override { return "Urlaub"; }
+    bool isPortalUpload() override { return false; }
+    wxString getReservedText1() override { return {}; }
+    wxString getReservedText2() override { return {}; }
+    wxString getPortalTitle() override { return {}; }
+    wxString getPortalDescription() override { return {}; }
+    wxString getPortalKeywords() override { return {}; }
+    int64_t getEstimatedSize() override { return 1 << 20; }
+    void destroy() override {
+        ++m_answers.destroyed;
+        delete this;
+    }
+
+    static vesk::P<med::profile::IMediaFormats> formats() {
+        static vesk::P<med::profile::IMediaFormats> loaded = [] {
+            std::ofstream(g_root / "catalogue.xml") << kCatalogue;
+            return med::profile::CMediaFormats::load(wxString::FromUTF8((g_root / "catalogue.xml").string()));
+        }();
+        return loaded;
+    }
+
+private:
+    SWizardAnswers& m_answers;
+};
+
+struct SMessages {
+    struct Shown {
+        wxString message, caption;
+        long style;
+    };
+    std::vector<Shown> shown;
+    std::deque<int> answers;
+    SMessages() {
+        med::setMessageBoxHook([this](wxWindow*, const wxString& m, const wxString& c, long s) {
+            shown.push_back({m, c, s});
+            if (answers.empty()) return int(wxID_OK);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~SMessages() { med::setMessageBoxHook(nullptr); }
+};
+
+void pump() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    }
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class ProduceCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
+        s_app->setLogManager(s_log);
+        s_app->getSettings().language = "en-us";
+        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
+        ASSERT_TRUE(s_app->onInit());
+    }
+    void SetUp() override {
+        s_log->entries.clear();
+        s_app->getSettings().autosaveInterval = 5;
+        CSlideshowDivadAvidavFrame::setEncodeWizardFactory([this](wxWindow*, int kind, double) {
+            answers.kinds.push_back(kind);
+            return new CFakeWizard(answers);
+        });
+        frame = new med::CSlideshowEditorFrame(nullptr);
+        frame->getAutosaveTimer()->Stop();
+    }
+    void TearDown() override {
+        CSlideshowDivadAvidavFrame::setEncodeWizardFactory(nullptr);
+        CSlideshowDivadAvidavFrame::setFinishedDialogRunner(nullptr);
+        frame->Destroy();
+        pump();
+    }
+    bool logged(const wxString& text) const {
+        for (const auto& e : s_log->entries)
+            if (e.Contains(text)) return true;
+        return false;
+    }
+    void command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    }
+    void expectTimerRunning() {
+        EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+        EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), 300000);
+    }
+
+    static inline vesk::P<med::CDivadAvidavApp> s_app;
+    static inline vesk::P<med::test::CRecordingLog> s_log = vesk::create<med::test::CRecordingLog>();
+    SWizardAnswers answers;
+    CSlideshowDivadAvidavFrame* frame = nullptr;
+};
+
+TEST_F(ProduceCommands, EveryCommandLogsItsTextAndOpensTheWizard) {
+    const struct {
+        int id;
+        const char* log;
+    } commands[] = {{CSlideshowDivadAvidavFrame::kProduceId, "Create slideshow"},
+                    {CSlideshowDivadAvidavFrame::kProduceFileId, "Produce to file"},
+                    {CSlideshowDivadAvidavFrame::kProducePortalId, "Create for videoportal"},
+                    {CSlideshowDivadAvidavFrame::kProduceDiscId, "Burn a disc"},
+                    {CSlideshowDivadAvidavFrame::kProduceDeviceId, "Create for device"}};
+    for (const auto& c : commands) {
+        s_log->entries.clear();
+        frame->getAutosaveTimer()->Stop();
+        command(c.id);
+        EXPECT_TRUE(logged(c.log)) << c.log;
+        // Cancelled: nothing produced, the wizard gone, autosave on again.
+        expectTimerRunning();
+    }
+    EXPECT_EQ(answers.kinds, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(answers.destroyed, 5);
+}
+
+TEST_F(ProduceCommands, AutosaveStaysOffWithoutAnInterval) {
+    s_app->getSettings().autosaveInterval = 0;
+    frame->getAutosaveTimer()->Start(1000);
+    command(CSlideshowDivadAvidavFrame::kProduceId);
+    EXPECT_FALSE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(ProduceCommands, AnErrorOffersTheProblemReportAndAutosaveRunsAgain) {
+    answers.throwOnPages = true;
+    SMessages messages;
+    messages.answers.push_back(wxID_NO);
+    command(CSlideshowDivadAvidavFrame::kProduceFileId);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message, "An error occured. Send a Problem Report to Tervalon?");
+    EXPECT_EQ(messages.shown[0].caption, "An error occured");
+    EXPECT_EQ(messages.shown[0].style, wxYES_NO | wxICON_ERROR);
+    EXPECT_EQ(answers.destroyed, 1);
+    expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {
+    answers.run = true;
+    s_app->setPoorAudioDecoder(true);
+    SMessages messages;
+    messages.answers.push_back(wxID_CANCEL);
+    command(CSlideshowDivadAvidavFrame::kProduceId);
+    s_app->setPoorAudioDecoder(false);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Poor audio decoder found");
+    expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, TheDiscRouteLogsItsContentWritesNoDiscAndSaysSo) {
+    answers.run = true;
+    answers.dvd = true;
+    frame->getTrackList()->addPictureItem(wxFileName("/media/beach.jpg"), 5, -1, false);
+    const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
+    auto folders = [&] {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(temp)) n += entry.is_directory();
+        return n;
+    };
+    const size_t before = folders();
+    SMessages messages;
+    command(CSlideshowDivadAvidavFrame::kProduceDiscId);
+    EXPECT_TRUE(logged("Disc content:"));
+    EXPECT_TRUE(logged("slideshow"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].message.Contains("No disc was written"));
+    EXPECT_EQ(folders(), before);
+    EXPECT_EQ(s_app->getSettings().lastDiscTitle, "Urlaub");
+    EXPECT_TRUE(frame->IsEnabled());
+    expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe here";
+    for (const char* name : {"eins.jpg", "zwei.jpg"}) {
+        wxImage image(320, 180);
+        image.SetRGB(wxRect(0, 0, 320, 180), 40, 90, 200);
+        ASSERT_TRUE(image.SaveFile(wxString::FromUTF8((g_root / name).string()), wxBITMAP_TYPE_JPEG));
+        frame->getTrackList()->addPictureItem(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, false);
+    }
+    answers.run = true;
+    answers.target = wxString::FromUTF8((g_root / "show.mp4").string());
+    int finished = 0;
+    CSlideshowDivadAvidavFrame::setFinishedDialogRunner([&](wxWindow*, const wxString& url) {
+        ++finished;
+        EXPECT_TRUE(url.empty());
+        return int(med::kFinishedNone);
+    });
+    SMessages messages;
+    command(CSlideshowDivadAvidavFrame::kProduceId);
+    for (const auto& m : messages.shown) ADD_FAILURE() << m.caption.utf8_string() << ": " << m.message.utf8_string();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(logged("Bitrate=1536000, MaxBitrate=3072000, WidthxHeight=640x360"));
+    const std::string target = (g_root / "show.mp4").string();
+    const std::string streams = commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                              "stream=width,height,avg_frame_rate -of default=nw=1 '" + target + "'");
+    EXPECT_NE(streams.find("width=640\nheight=360\navg_frame_rate=25/1"), std::string::npos) << streams;
+    const double duration =
+        std::atof(commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + target + "'").c_str());
+    EXPECT_NEAR(duration, 10.0, 0.04);
+    EXPECT_TRUE(frame->IsEnabled());
+    expectTimerRunning();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_producecommands_test", g_root);
+}
