@@ -10,6 +10,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import produce_layouts  # noqa: E402
+import disc_layouts  # noqa: E402
 
 def button(name, cls="CBitmapButton", border=2, flag="wxALL|wxALIGN_CENTER_VERTICAL", tooltip=""):
     tip = "<tooltip>%s</tooltip>" % tooltip if tooltip else ""
@@ -325,7 +326,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
-    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", produce_layouts.XRC_OBJECTS + "\n</resource>"))
+    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", produce_layouts.XRC_OBJECTS + disc_layouts.XRC_OBJECTS + "\n</resource>"))
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
     for name, data in skin_pictures().items():

@@ -37,10 +37,10 @@ wxString describeCurrentEncodeError() {
         return orOwnText(H::messageForMedError(&e), utf8(e.getString()));
     } catch (const brm::filesystem::CEncodeError& e) {
         H::logBrmEncodeError(e);
-        return orOwnText(H::messageFromText(vesk::String::fromStdString(e.getText())), wxString::FromUTF8(e.getText()));
+        return orOwnText(H::messageFromText(e.getText()), toWx(e.getText()));
     } catch (const brm::filesystem::CError& e) {
         H::logBrmError(e);
-        return orOwnText(H::messageFromText(vesk::String::fromStdString(e.getText())), wxString::FromUTF8(e.getText()));
+        return orOwnText(H::messageFromText(e.getText()), toWx(e.getText()));
     } catch (const vesk::CException& e) {
         H::logVeskError(e);
         return orOwnText(H::messageForVeskError(&e), toWx(e.getText()).Trim().Trim(false));

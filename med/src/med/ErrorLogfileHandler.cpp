@@ -47,13 +47,12 @@ void logVeskError(const vesk::CException& e) {
 }
 
 void logBrmError(const brm::filesystem::CError& e) {
-    write({"brm::filesystem::CError", "pErr->getType()", wxString::FromUTF8(e.getType()), "pErr->getText()",
-           wxString::FromUTF8(e.getText())});
+    write({"brm::filesystem::CError", "pErr->getType()", toWx(e.getType()), "pErr->getText()", toWx(e.getText())});
 }
 
 void logBrmEncodeError(const brm::filesystem::CEncodeError& e) {
-    write({"brm::filesystem::CEncodeError", "pErr->getType()", wxString::FromUTF8(e.getType()), "pErr->getText()",
-           wxString::FromUTF8(e.getText()), "pErr->getInfileId()", number(e.getInfileId())});
+    write({"brm::filesystem::CEncodeError", "pErr->getType()", toWx(e.getType()), "pErr->getText()",
+           toWx(e.getText()), "pErr->getInfileId()", toWx(e.getInfileId())});
 }
 
 void logMedError(const IError& e) {

@@ -1,10 +1,11 @@
-// Error families of neighbours not built yet (disc engine, disc builders, encoding pipeline), as far as
+// Error families of neighbours not built yet (disc engine, encoding pipeline), as far as
 // the program's last-chance handlers read them. Their owners replace these.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "brm/filesystem/DiscCreator.h"
 #include "med/Error.h"
 
 namespace moviedisc {
@@ -30,27 +31,8 @@ public:
 };
 }  // namespace mge
 
-namespace brm::filesystem {
-class CError {
-public:
-    CError(std::string type, std::string text) : m_type(std::move(type)), m_text(std::move(text)) {}
-    virtual ~CError() = default;
-    virtual std::string getType() const { return m_type; }
-    virtual std::string getText() const { return m_text; }
+// The disc builders' errors are their own.
 
-private:
-    std::string m_type, m_text;
-};
-class CEncodeError : public CError {
-public:
-    CEncodeError(std::string type, std::string text, int32_t infileId)
-        : CError(std::move(type), std::move(text)), m_infileId(infileId) {}
-    int32_t getInfileId() const { return m_infileId; }
-
-private:
-    int32_t m_infileId;
-};
-}  // namespace brm::filesystem
 
 namespace med {
 // The disc engine binding's error: the editor's error fields and the engine's own error, when one came.
