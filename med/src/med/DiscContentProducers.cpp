@@ -114,6 +114,7 @@ vesk::P<dm::CContent> CMenuContentProducer::produce() {
     project->addPage(page);
     project->resolveMovieImages();
 
+    m_project = project;
     auto producer = vesk::create<ad::CDiscMenuContentProducer>(project, m_workFolder);
     return producer->produce();
 }

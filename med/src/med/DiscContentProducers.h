@@ -10,6 +10,7 @@
 
 namespace authed::data {
 class CTheme;
+class CProject;
 }
 
 namespace med {
@@ -47,11 +48,14 @@ public:
                          const wxFileName& themeFile);
     ~CMenuContentProducer() override;
     vesk::P<brm::discmenuxml::CContent> produce() override;
+    // The disc project the last produce rendered.
+    vesk::P<authed::data::CProject> getProject() const { return m_project; }
 
 private:
     void loadTheme(const wxFileName& themeFile);
 
     vesk::P<authed::data::CTheme> m_theme;
+    vesk::P<authed::data::CProject> m_project;
     wxFileName m_workFolder;
     wxString m_discTitle;
 };

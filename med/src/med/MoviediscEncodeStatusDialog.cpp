@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
@@ -417,6 +418,8 @@ bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discm
         known = m_freeSpace(destination.GetPath(), freeSpace);
     } else {
         wxDiskspaceSize_t total, free;
+        // Unreadable is an answer here, not an error for the user.
+        wxLogNull quiet;
         if (wxGetDiskSpace(destination.GetPath(), &total, &free)) {
             known = true;
             freeSpace = uint64_t(free.GetValue());
