@@ -827,6 +827,40 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
 }
 
+TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
+    const std::string bdj = std::string(MED_BIN_DIR) + "/bdj/00000.jar";
+    if (!fs::exists(bdj)) GTEST_SKIP() << "the menu application was not built (no JDK)";
+    for (const char* tool : {"bd_info", "ffmpeg"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " missing";
+    const std::string picture = (m_folder / "picture.png").string();
+    const std::string tone = (m_folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
+                              .c_str()), 0);
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
+                              .c_str()), 0);
+    const std::string show = showText(picture, tone, 4);
+    auto producer = vesk::create<med::CNoMenuContentProducer>(true, true, true, true, show, show);
+    vesk::P<dm::CContent> content = producer->produce();
+    const fs::path destination = m_folder / "HolidayBD";
+    fs::create_directories(destination);
+    dialog();
+    wxString shown;
+    m_dialog->setErrorPresenter([&](const wxString& text) { shown = text; });
+    m_dialog->setCloseStateHook([&] {
+        wxCommandEvent click(wxEVT_BUTTON, XRCID("AbortButton"));
+        m_dialog->onAbortButton(click);
+    });
+    const bool result = m_dialog->run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content.get(), true);
+    ASSERT_TRUE(result) << shown;
+    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_TRUE(fs::exists(destination / "BDMV" / "index.bdmv"));
+    EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
+    const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
+    EXPECT_NE(info.find("BluRay detected     : yes"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(HDMV titles\s*: 1)"))) << info;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
