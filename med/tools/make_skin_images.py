@@ -25,7 +25,7 @@ SIZES = {
     "timelinerow_background.png": (64, 50), "theme_thumb_background.png": (150, 86),
     "theme_thumb_dynamic_background.png": (96, 72), "timeline_counter_bg.png": (24, 16),
     "player_v-line.png": (2, 32), "quality_bar.png": (100, 12), "quality_bar_background.png": (100, 12),
-    "quality_bar_border.png": (100, 12), "monitor.png": (64, 48), "PictureDummy.png": (64, 48),
+    "quality_bar_border.png": (100, 12), "monitor.png": (512, 420), "PictureDummy.png": (64, 48),
     "placeholder_image.png": (64, 48), "load_image.png": (64, 48), "creditsoverlay.png": (64, 48),
     "subtitle.png": (64, 32), "gradient.png": (64, 64), "splitter_grabber_dots.png": (24, 6),
     "preview_transition_first_image.jpg": (160, 90), "preview_transition_second_image.jpg": (160, 90),
@@ -240,9 +240,33 @@ def jpeg(width, height, colour_at):
             + segment(0xDA, b"\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00") + writer.flush() + b"\xff\xd9")
 
 
+# The disc production dialog draws the movie into the monitor's screen.
+MONITOR_SCREEN = (81, 106, 350, 250)
+
+
+def monitor(width, height):
+    sx, sy, sw, sh = MONITOR_SCREEN
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if sx <= x < sx + sw and sy <= y < sy + sh:
+                row.append((0, 0, 0, 255))
+            elif sx - 12 <= x < sx + sw + 12 and sy - 12 <= y < sy + sh + 12:
+                row.append((70, 72, 80, 255))
+            elif y >= sy + sh + 12 and abs(x - width // 2) < 40 + (y - sy - sh - 12):
+                row.append((90, 92, 100, 255))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 def content(name):
     extension = name.rsplit(".", 1)[-1].lower()
     width, height = size_of(name)
+    if name == "monitor.png":
+        return png_rgba(width, height, monitor(width, height))
     if extension == "anm":
         return animation(name)
     if extension == "ico":

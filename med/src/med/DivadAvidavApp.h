@@ -150,6 +150,8 @@ public:
     void setPoorAudioDecoder(bool on) { m_poorAudioDecoder = on; }
     bool hasPoorAudioDecoder() const { return m_poorAudioDecoder; }
     const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
+    const vesk::P<IAnvilHandler>& getAnvilHandler() const { return m_anvilHandler; }
+    void setAnvilHandler(const vesk::P<IAnvilHandler>& handler) { m_anvilHandler = handler; }
     const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
     const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }
     int32_t getAspectMode() const { return m_aspectMode; }

@@ -109,7 +109,10 @@ CNewEncodeWizard::CNewEncodeWizard(wxWindow* parent, double duration) : m_durati
     Bind(wxEVT_WIZARD_HELP, &CNewEncodeWizard::onHelpEvent, this, kWizardId);
 }
 
-CNewEncodeWizard::~CNewEncodeWizard() = default;
+CNewEncodeWizard::~CNewEncodeWizard() {
+    if (m_listening)
+        if (IAnvilHandler* handler = anvil()) handler->setListener(nullptr);
+}
 
 void CNewEncodeWizard::resetState() {
     m_format = nullptr;
@@ -117,6 +120,7 @@ void CNewEncodeWizard::resetState() {
     m_estimatedSize = 0;
     m_signedIn = false;
     m_dvd = m_bluray = false;
+    m_folderOutput = false;
 }
 
 wxString CNewEncodeWizard::text(const wxString& key) const {
@@ -251,6 +255,7 @@ void CNewEncodeWizard::createPages() {
         } catch (const std::exception&) {
         }
     }
+    createDiscPages();
     for (auto* page : {m_modePage, m_formatPage, m_qualityPage, m_targetPage}) page->Layout();
 }
 
@@ -269,8 +274,17 @@ bool CNewEncodeWizard::runWizard() {
 void CNewEncodeWizard::chooseMode(int mode) {
     if (!m_formatList || !m_formatPage) return;
     m_formatList->setMode(mode);
-    // Without the disc pages the format page stays the end of a disc run.
-    m_formatPage->setNext(mode == 3 ? nullptr : m_qualityPage);
+    // A disc: the norm page, the burner page when there is a drive, else the folder page, then the title.
+    m_formatPage->setNext(mode == 3 ? m_normPage : m_qualityPage);
+    if (mode == 3 && m_normPage) {
+        IAnvilHandler* handler = anvil();
+        standin::CXrcHelpWizardPage* target =
+            handler && !handler->getDriveNames().empty() ? m_burnerPage : m_folderPage;
+        m_normPage->setNext(target);
+        target->setPrev(m_normPage);
+        target->setNext(m_discTitlePage);
+        m_discTitlePage->setPrev(target);
+    }
     if (wxWizardPage* current = GetCurrentPage(); current && current->GetNext()) showPage(current->GetNext(), true);
 }
 
@@ -327,6 +341,29 @@ bool CNewEncodeWizard::checkFormatPage() {
     }
     m_dvd = m_formatList->isDvd();
     m_bluray = m_formatList->isBluray();
+    if (m_formatList->getMode() == 3 && m_burnerPage) {
+        auto* insert = find<wxStaticText>(m_burnerPage, "PleaseInsertLabel");
+        auto* nonEmpty = find<wxStaticText>(m_burnerPage, "NonEmptyLabel");
+        if (insert && nonEmpty) {
+            if (m_bluray) {
+                insert->SetLabel(localizeWx("med.CEncodeWizard.insertemptybluray",
+                                            "Please insert an empty BD-R, BD-R DL (Double Layer) or BD-R XL"));
+                nonEmpty->SetLabel(localizeWx("med.CEncodeWizard.insertemptybluray.rw",
+                                              "You can also insert a non-empty BD-RE, BD-RE DL (Double Layer) or "
+                                              "BD-RE XL, which will be erased automatically."));
+            } else {
+                insert->SetLabel(localizeWx("med.CEncodeWizard.insertemptydvd",
+                                            "Please insert an empty DVD-R, DVD-RW, DVD+R, DVD+RW, DVD+R DL (Double "
+                                            "Layer), DVD-R DL (Double Layer) or DVD-RAM."));
+                nonEmpty->SetLabel(localizeWx("med.CEncodeWizard.insertemptydvd.rw",
+                                              "You can also insert a non-empty DVD-RW, DVD+RW or DVD-RAM, which will "
+                                              "be erased automatically."));
+            }
+            insert->Wrap(400);
+            nonEmpty->Wrap(400);
+            m_burnerPage->Layout();
+        }
+    }
     m_signedIn = false;
     auto* box = find<wxCheckBox>(m_targetPage, "UploadToServiceCheckBox");
     if (box) box->SetValue(false);
@@ -379,7 +416,18 @@ bool CNewEncodeWizard::checkTargetFile() {
                 "The file you have entered already exists. Do you want to overwrite it?",
                 wxYES_NO | wxICON_QUESTION) != wxID_YES)
         return false;
-    const wxString folder = file.GetPath();
+    if (!checkFolder(file.GetPath())) return false;
+    if (!canCreateFileBeside(file)) {
+        message("med.CEncodeWizard.CantCreateFile.Title", "Error creating file", "med.CEncodeWizard.CantCreateFile.Message",
+                "The file \"%FILEPATH%\" cannot be created. Please make sure that the target file isn't locked by "
+                "another process.",
+                wxOK | wxICON_ERROR, "%FILEPATH%", file.GetFullPath());
+        return false;
+    }
+    return true;
+}
+
+bool CNewEncodeWizard::checkFolder(const wxString& folder) {
     if (!wxFileName::DirExists(folder)) {
         if (message("med.CEncodeWizard.DirNotExist.Title", "Directory does not exist",
                     "med.CEncodeWizard.DirNotExist.Message", "The directory \"%DIRECTORY%\"does not exist. Should it be created?",
@@ -392,13 +440,6 @@ bool CNewEncodeWizard::checkTargetFile() {
                     wxOK | wxICON_ERROR, "%DIRECTORY%", folder);
             return false;
         }
-    }
-    if (!canCreateFileBeside(file)) {
-        message("med.CEncodeWizard.CantCreateFile.Title", "Error creating file", "med.CEncodeWizard.CantCreateFile.Message",
-                "The file \"%FILEPATH%\" cannot be created. Please make sure that the target file isn't locked by "
-                "another process.",
-                wxOK | wxICON_ERROR, "%FILEPATH%", file.GetFullPath());
-        return false;
     }
     return true;
 }
@@ -432,6 +473,9 @@ void CNewEncodeWizard::onPageChanging(wxWizardEvent& event) {
             }
         }
         if (allowed && page == m_targetPage && !page->GetNext()) allowed = checkTargetFile();
+        if (allowed && page == m_burnerPage) allowed = checkBurnerPage();
+        if (allowed && page == m_folderPage) allowed = checkFolderPage();
+        if (allowed && page == m_discTitlePage && !page->GetNext()) allowed = checkDiscTitlePage();
         if (!allowed) {
             event.Veto();
             return;
@@ -454,6 +498,14 @@ void CNewEncodeWizard::onPageChanged(wxWizardEvent& event) {
     }
     if (page == m_qualityPage) updateQualityPage();
     if (page == m_targetPage) enterTargetPage();
+    // The wizard hears about the drives only while the burner page is shown.
+    if (page == m_burnerPage) {
+        enterBurnerPage();
+    } else if (m_listening) {
+        if (IAnvilHandler* handler = anvil()) handler->setListener(nullptr);
+        m_listening = false;
+    }
+    if (page == m_discTitlePage) enterDiscTitlePage();
 }
 
 vesk::P<CBitrateCalculator> CNewEncodeWizard::makeCalculator() {
@@ -541,6 +593,10 @@ void CNewEncodeWizard::onSelectFile(wxCommandEvent&) {
 
 void CNewEncodeWizard::onFinished(wxWizardEvent& event) {
     event.Skip();
+    if (m_listening) {
+        if (IAnvilHandler* handler = anvil()) handler->setListener(nullptr);
+        m_listening = false;
+    }
     auto app = application();
     if (!app) return;
     if (!m_dvd && !m_bluray)
@@ -564,10 +620,6 @@ bool CNewEncodeWizard::isBluray720() {
     return profile && wxString::FromUTF8(profile->getParameters()->getString("resolution", "")).IsSameAs("720p", false);
 }
 
-bool CNewEncodeWizard::isPal() {
-    auto app = application();
-    return !app || app->getVideoNorm() != 2;
-}
 
 bool CNewEncodeWizard::isPortalUpload() {
     auto* box = find<wxCheckBox>(m_targetPage, "UploadToServiceCheckBox");

@@ -6,9 +6,11 @@
 #include <functional>
 #include <map>
 
+#include <wx/clntdata.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "med/AnvilHandler.h"
 #include "med/BitrateCalculator.h"
 #include "med/MediaFormats.h"
 #include "standin/WizardParts.h"
@@ -16,6 +18,12 @@
 class wxSlider;
 class wxTextCtrl;
 class wxCheckBox;
+class wxComboBox;
+class wxToggleButton;
+
+namespace graphics::components {
+class CAnimationControl;
+}
 
 namespace common::components::wx {
 class CQualityBitmapGauge;
@@ -56,9 +64,11 @@ public:
     virtual void destroy() = 0;
 };
 
-class CNewEncodeWizard : public standin::CDivadAvidavWizard, public IEncodeWizard {
+class CNewEncodeWizard : public standin::CDivadAvidavWizard, public IEncodeWizard, public IAnvilHandler::IAnvilListener {
 public:
+    class CSpeedComboClientData;
     enum {
+        kDriveStatusEvent = 6263,
         kWizardId = 6259,
         kCreateFile = 6255,
         kCreatePortal = 6256,
@@ -77,17 +87,17 @@ public:
     vesk::P<profile::IMediaFormat> getFormat() override { return m_format; }
     vesk::P<profile::IProfile> getProfile() override { return m_profile; }
     wxString getTargetFile() override;
-    wxFileName getTargetFolder() override { return wxFileName(); }
-    int getDriveIndex() override { return -1; }
-    double getWriteSpeed() override { return -1; }
+    wxFileName getTargetFolder() override;
+    int getDriveIndex() override;
+    double getWriteSpeed() override;
     double getQuality() override;
     bool isDvd() override { return m_dvd; }
     bool isBluray() override { return m_bluray; }
     bool isBluray720() override;
-    bool isFolderOutput() override { return false; }
+    bool isFolderOutput() override { return m_folderOutput; }
     bool isPal() override;
-    bool hasMenu() override { return false; }
-    wxString getDiscLabel() override { return wxString(); }
+    bool hasMenu() override;
+    wxString getDiscLabel() override;
     bool isPortalUpload() override;
     wxString getReservedText1() override { return wxString(); }
     wxString getReservedText2() override { return wxString(); }
@@ -119,6 +129,29 @@ public:
     void updateQualityPage();
     void chooseMode(int mode);
 
+    // ---- the disc pages
+    void driveChanged(int drive) override;
+    bool ProcessEvent(wxEvent& event) override;
+    // The drive handler's state of the selected drive, as the burner page shows it.
+    void pollDrive(int drive);
+    void enterBurnerPage();
+    void enterDiscTitlePage();
+    bool checkBurnerPage();
+    bool checkFolderPage();
+    bool checkDiscTitlePage();
+    void fillSpeeds(int drive);
+    void pressNormButton(const wxString& name);
+    // The user's telephone calling code (0 when unknown); tests give their own.
+    void setCountryCodeSource(std::function<int()> source) { m_countryCode = std::move(source); }
+    // The free bytes of the program's temporary folder, false when unknown; tests give their own.
+    void setTempSpaceSource(std::function<bool(uint64_t&)> source) { m_tempSpace = std::move(source); }
+    standin::CXrcHelpWizardPage* getNormPage() const { return m_normPage; }
+    standin::CXrcHelpWizardPage* getBurnerPage() const { return m_burnerPage; }
+    standin::CXrcHelpWizardPage* getFolderPage() const { return m_folderPage; }
+    standin::CXrcHelpWizardPage* getDiscTitlePage() const { return m_discTitlePage; }
+    graphics::components::CAnimationControl* getDriveAnimation() const { return m_driveAnimation; }
+    wxString getDriveAnimationName() const { return m_driveAnimationName; }
+
 protected:
     void onPageChanging(wxWizardEvent& event) override;
     void onPageChanged(wxWizardEvent& event) override;
@@ -137,6 +170,11 @@ private:
     void onSelectFile(wxCommandEvent& event);
     wxString text(const wxString& key) const;
     void resetState();
+    IAnvilHandler* anvil() const;
+    bool checkFolder(const wxString& folder);
+    bool discPresent();
+    void createDiscPages();
+    void onNormButton(wxCommandEvent& event);
 
     double m_duration;
     vesk::P<profile::IMediaFormat> m_format;
@@ -151,6 +189,25 @@ private:
     bool m_signedIn = false;
     bool m_dvd = false, m_bluray = false;
     MessagePresenter m_presenter;
+    standin::CXrcHelpWizardPage *m_normPage = nullptr, *m_burnerPage = nullptr, *m_folderPage = nullptr,
+                                *m_discTitlePage = nullptr;
+    graphics::components::CAnimationControl* m_driveAnimation = nullptr;
+    wxString m_driveAnimationName;
+    int m_lastDriveStatus = 3;
+    int m_lastDriveIndex = -1;
+    bool m_folderOutput = false;
+    bool m_listening = false;
+    std::function<int()> m_countryCode;
+    std::function<bool(uint64_t&)> m_tempSpace;
+};
+
+class CNewEncodeWizard::CSpeedComboClientData : public wxClientData {
+public:
+    explicit CSpeedComboClientData(double speed) : m_speed(speed) {}
+    double getSpeed() const { return m_speed; }
+
+private:
+    double m_speed;
 };
 
 class CNewSlideshowEncodeWizard : public CNewEncodeWizard {

@@ -2,6 +2,8 @@
 // own them add their work.
 #pragma once
 
+#include "med/AnvilHandler.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -89,8 +91,6 @@ private:
 };
 
 
-class IAnvilHandler : public virtual vesk::IBase {};
-class CAnvilDummyHandler : public vesk::CObject, public virtual IAnvilHandler {};
 
 // Receives help topics in place of the help file.
 class IAlternativeHelpHandler {

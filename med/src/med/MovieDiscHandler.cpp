@@ -1,20 +1,17 @@
 #include "med/MovieDiscHandler.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
 #include "quillmere/MovieDisc.h"
-
-extern "C" {
-void MovieDisc_SetAllowedDecoderCodecs(uint64_t mask);
-void MovieDisc_SetAllowedEncoderCodecs(uint64_t mask);
-moviedisc::IMediaInfo* MovieDisc_readMediaInfoEx(const moviedisc::MediaInfoRequest* request);
-moviedisc::IDisplayInfo* MovieDisc_queryDisplayInfo(int32_t reserved, int32_t norm, int32_t aspect);
-double MovieDisc_NormalizeAnalyze(const char* utf8Uri, int32_t a, int32_t b);
-moviedisc::IError* MovieDisc_getLastError();
-}
+#include "vesk/System.h"
+#include "vesk/URI.h"
 
 namespace med {
 
@@ -91,29 +88,98 @@ CMovieDiscHandlerMovieInfo::CMovieDiscHandlerMovieInfo(const wxString& xml, int 
 }
 
 void CMovieDiscHandlerMovieInfo::setPreview(const uint8_t* bgrx, int width, int height) {
-    if (width <= 0 || height <= 0) {
+    constexpr int kLargest = 16384;
+    const int w = m_width, h = m_height;
+    if (w <= 0 || h <= 0 || w > kLargest || h > kLargest) {
         m_preview = wxImage();
         return;
     }
-    m_preview = wxImage(width, height, true);
-    if (!bgrx) return;
-    unsigned char* rgb = m_preview.GetData();
-    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i, rgb += 3, bgrx += 4)
-        rgb[0] = bgrx[2], rgb[1] = bgrx[1], rgb[2] = bgrx[0];
+    m_preview = wxImage(w, h, true);
+    // The engine's picture may be smaller or larger than the information says: never read past it.
+    if (!bgrx || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return;
+    const int columns = std::min(w, width), rows = std::min(h, height);
+    unsigned char* data = m_preview.GetData();
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* source = bgrx + int64_t(y) * int64_t(width) * 4;
+        unsigned char* rgb = data + (int64_t(y) * int64_t(w)) * 3;
+        for (int x = 0; x < columns; ++x, rgb += 3, source += 4) rgb[0] = source[2], rgb[1] = source[1], rgb[2] = source[0];
+    }
 }
 
-CMovieDiscHandler::CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask)
+namespace {
+
+wxString libraryPath(const wxString& module) {
+    if (module.Find('/') != wxNOT_FOUND) return module;
+    vesk::CURI file(fromWx("lib" + module + ".so"));
+    vesk::P<vesk::IURI> uri = vesk::create<vesk::CURI>(vesk::getGlobal<vesk::ISystem>()->getExecutableURI().get(),
+                                                       static_cast<const vesk::IURI*>(&file));
+    return toWx(vesk::pathFromURI(uri.get(), false));
+}
+
+}  // namespace
+
+CMovieDiscHandler::CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask, const wxString& module)
     : m_decoderMask(decoderMask), m_encoderMask(encoderMask) {
-    MovieDisc_SetAllowedEncoderCodecs(encoderMask);
-    MovieDisc_SetAllowedDecoderCodecs(decoderMask);
+    const wxString path = libraryPath(module);
+    m_library = vesk::getGlobal<vesk::IDynamicLibraryLoader>()->loadLibrary(fromWx(path));
+    if (!m_library || !m_library->isLoaded())
+        throw CError(CError::kPluginLoad, wxString::Format("Could not load %s", path.empty() ? module : path));
+    // The mask setters are optional exports.
+    if (void* setter = m_library->getSymbol(vesk::String("MovieDisc_SetAllowedEncoderCodecs")))
+        reinterpret_cast<MovieDisc_SetAllowedEncoderCodecs_t>(setter)(encoderMask);
+    if (void* setter = m_library->getSymbol(vesk::String("MovieDisc_SetAllowedDecoderCodecs")))
+        reinterpret_cast<MovieDisc_SetAllowedDecoderCodecs_t>(setter)(decoderMask);
+}
+
+CMovieDiscHandler::~CMovieDiscHandler() { m_library.reset(); }
+
+void* CMovieDiscHandler::require(const char* name) const {
+    void* symbol = m_library ? m_library->getSymbol(vesk::String(name)) : nullptr;
+    if (!symbol)
+        throw CError(CError::kPluginLoad, wxString::Format("Could not find function in dll: Functionname: %s", name));
+    return symbol;
+}
+
+bool CMovieDiscHandler::checkGraphicsAdapter() {
+    return entry<MovieDisc_checkGraphicsAdapter_t>("MovieDisc_checkGraphicsAdapter")();
+}
+
+void CMovieDiscHandler::setGraphicsAdapter(int adapter) {
+    entry<MovieDisc_setGraphicsAdapter_t>("MovieDisc_setGraphicsAdapter")(adapter);
+}
+
+void CMovieDiscHandler::setFocusWindow(void* window) {
+    entry<MovieDisc_setFocusWindow_t>("MovieDisc_setFocusWindow")(window);
+}
+
+wxString CMovieDiscHandler::getGraphicsInfo() {
+    const char* text = entry<MovieDisc_getGraphicsInfo_t>("MovieDisc_getGraphicsInfo")();
+    return text ? wxString::FromUTF8(text) : wxString();
+}
+
+wxString CMovieDiscHandler::getDecodeInfoStoreXMLDebugInfo() {
+    const char* text =
+        entry<MovieDisc_getDecodeInfoStoreXMLDebugInfo_t>("MovieDisc_getDecodeInfoStoreXMLDebugInfo")(0);
+    return text ? wxString::FromUTF8(text) : wxString();
+}
+
+void CMovieDiscHandler::getSupportedExtensions(int kind, wxArrayString& extensions) {
+    static const std::vector<const char*> lists[] = {
+        {".mp3", ".wma", ".wav", ".tvlaudio"},
+        {".wmv", ".avi", ".mpeg", ".mpg", ".vob", ".asf"},
+        {".bmp", ".ico", ".jpg", ".jif", ".jpeg", ".jpe", ".png", ".tga", ".tif", ".tiff", ".gif", ".psd"},
+    };
+    extensions.Clear();
+    if (kind < 0 || kind >= int(std::size(lists))) return;
+    for (const char* extension : lists[kind]) extensions.Add(extension);
 }
 
 vesk::P<CMovieDiscHandlerDisplaySystemInfo> CMovieDiscHandler::queryDisplayInfo() const {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    moviedisc::IDisplayInfo* info = MovieDisc_queryDisplayInfo(0, app->getTvNorm(), app->getAspectMode());
+    moviedisc::IDisplayInfo* info = entry<MovieDisc_queryDisplayInfo_t>("MovieDisc_queryDisplayInfo")(0, app->getTvNorm(), app->getAspectMode());
     if (!info) {
         // The engine's texts live only until its next call: copied before the object goes.
-        moviedisc::IError* error = MovieDisc_getLastError();
+        moviedisc::IError* error = entry<MovieDisc_getLastError_t>("MovieDisc_getLastError")();
         const int32_t code = error ? error->getCode() : CError::kUnknown;
         const wxString text = error && error->getString() ? wxString::FromUTF8(error->getString()) : wxString();
         if (error) error->release();
@@ -141,7 +207,7 @@ vesk::P<CMovieDiscHandlerMovieInfo> CMovieDiscHandler::readMediaInfoEx(const cha
     request.flags = flags;
     request.time = time;
     request.progress = progress;
-    moviedisc::IMediaInfo* engineInfo = MovieDisc_readMediaInfoEx(&request);
+    moviedisc::IMediaInfo* engineInfo = entry<MovieDisc_readMediaInfoEx_t>("MovieDisc_readMediaInfoEx")(&request);
     if (!engineInfo) return nullptr;
     const char* xml = engineInfo->getXML();
     auto info = vesk::create<CMovieDiscHandlerMovieInfo>(wxString::FromUTF8(xml ? xml : ""), previewWidth, previewHeight);
@@ -152,6 +218,8 @@ vesk::P<CMovieDiscHandlerMovieInfo> CMovieDiscHandler::readMediaInfoEx(const cha
     return acceptable(info, flags);
 }
 
-double CMovieDiscHandler::NormalizeAnalyze(const char* utf8Uri) const { return MovieDisc_NormalizeAnalyze(utf8Uri, 0, 0); }
+double CMovieDiscHandler::NormalizeAnalyze(const char* utf8Uri) const {
+    return entry<MovieDisc_NormalizeAnalyze_t>("MovieDisc_NormalizeAnalyze")(utf8Uri, 0, 0);
+}
 
 }  // namespace med

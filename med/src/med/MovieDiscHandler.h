@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include <wx/arrstr.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
 #include "med/Error.h"
+#include "vesk/DynamicLibrary.h"
 #include "vesk/Object.h"
 
 namespace moviedisc {
@@ -53,7 +55,8 @@ public:
     bool isAudioDecoderLicenseFree() const { return m_audioFree; }
     bool isDmoUsed() const { return m_dmoUsed; }
     bool isSeekSupported() const { return m_seek; }
-    // B, G, R, X rows top first into a black image of the size.
+    // The engine's B, G, R, X rows (top first, width x height) into the preview, a black image of the
+    // information's size: only what both hold is copied; sizes outside 0 to 16384 give black.
     void setPreview(const uint8_t* bgrx, int width, int height);
     const wxImage& getPreview() const { return m_preview; }
 
@@ -67,9 +70,20 @@ private:
 
 class CMovieDiscHandler : public vesk::CObject {
 public:
-    CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask);
+    // Loads the engine ("lib<module>.so" beside the program, or a path) and gives it the codec masks.
+    // CError kind 9 "Could not load %s" when it cannot be loaded.
+    CMovieDiscHandler(uint64_t decoderMask, uint64_t encoderMask, const wxString& module = "quillmere");
+    ~CMovieDiscHandler() override;
     uint64_t getDecoderMask() const { return m_decoderMask; }
     uint64_t getEncoderMask() const { return m_encoderMask; }
+
+    bool checkGraphicsAdapter();
+    void setGraphicsAdapter(int adapter);
+    void setFocusWindow(void* window);
+    wxString getGraphicsInfo();
+    wxString getDecodeInfoStoreXMLDebugInfo();
+    // Kind 0 audio, 1 video, 2 image; any other kind gives none.
+    static void getSupportedExtensions(int kind, wxArrayString& extensions);
 
     // Of the application's norm (1 PAL, 2 NTSC) and aspect mode (1 16:9, 2 4:3); raises
     // CMovieDiscError when the engine has none.
@@ -84,6 +98,14 @@ public:
     static vesk::P<CMovieDiscHandlerMovieInfo> acceptable(const vesk::P<CMovieDiscHandlerMovieInfo>& info, int flags);
 
 private:
+    // CError kind 9 "Could not find function in dll: Functionname: %s" when the engine lacks it.
+    void* require(const char* name) const;
+    template <class F>
+    F entry(const char* name) const {
+        return reinterpret_cast<F>(require(name));
+    }
+
+    vesk::P<vesk::IDynamicLibrary> m_library;
     uint64_t m_decoderMask;
     uint64_t m_encoderMask;
 };

@@ -27,13 +27,6 @@
 #include "med/SkinManager.h"
 #include "tvl_manager2/TvlInetManager.h"
 
-extern "C" {
-bool MovieDisc_checkGraphicsAdapter();
-void MovieDisc_setGraphicsAdapter(int32_t adapter);
-const char* MovieDisc_getGraphicsInfo();
-void MovieDisc_setFocusWindow(void* window);
-}
-
 namespace med {
 // The produce commands (ProduceCommands.cpp).
 void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
@@ -353,7 +346,7 @@ void CSlideshowDivadAvidavFrame::createPreview() {
     } catch (...) {
         // The display information only matters to the preview's aspect; the default stands.
     }
-    MovieDisc_setFocusWindow(this);
+    m_app->getMovieDiscHandler()->setFocusWindow(this);
     auto refuse = [this] {
         m_app->log("Error: Missing graphics hardware acceleration!");
         showProgramMessage(this,
@@ -370,12 +363,12 @@ void CSlideshowDivadAvidavFrame::createPreview() {
         return;
     }
     m_app->log("try to select hardware graphics adapter");
-    MovieDisc_setGraphicsAdapter(0);
-    if (!MovieDisc_checkGraphicsAdapter()) {
+    m_app->getMovieDiscHandler()->setGraphicsAdapter(0);
+    if (!m_app->getMovieDiscHandler()->checkGraphicsAdapter()) {
         refuse();
         return;
     }
-    if (const char* info = MovieDisc_getGraphicsInfo()) m_app->log(wxString::FromUTF8(info), true);
+    if (const wxString info = m_app->getMovieDiscHandler()->getGraphicsInfo(); !info.empty()) m_app->log(info, true);
     m_preview = new CSlideshowDivadAvidavPreviewPanel(videoPanel ? videoPanel : this, wxID_ANY, 0x46);
     m_preview->initialise(true);
     m_preview->setAdaptiveFrameDrop(false);
