@@ -67,7 +67,6 @@ protected:
         med::test::writeTrackListSkin(g_root / "skin");
         skin = std::make_unique<med::test::ScopedGlobal<med::CSkinManager>>(
             vesk::create<med::CSkinManager>(wxFileName::DirName((g_root / "skin").string()), wxFileName()));
-        med::CTrackListBox::setKindMaker(std::make_shared<med::test::CFakeKindMaker>());
         // Music lasts as many seconds as its name says.
         med::CMusicItem::setDurationSource([](const wxFileName& file) {
             double seconds = 0;
@@ -84,7 +83,6 @@ protected:
     void TearDown() override {
         frame->Destroy();
         vesk::test::pumpEvents([] { return false; }, 10, true);
-        med::CTrackListBox::setKindMaker(nullptr);
         med::CMusicItem::setDurationSource(nullptr);
     }
 

@@ -250,7 +250,7 @@ TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {
 TEST_F(ProduceCommands, TheDiscRouteLogsItsContentWritesNoDiscAndSaysSo) {
     answers.run = true;
     answers.dvd = true;
-    frame->getTrackList()->addPictureItem(wxFileName("/media/beach.jpg"), 5, -1, false);
+    frame->getTrackList()->addPicture(wxFileName("/media/beach.jpg"), 5, -1, false);
     const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
     auto folders = [&] {
         size_t n = 0;
@@ -276,7 +276,7 @@ TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
         wxImage image(320, 180);
         image.SetRGB(wxRect(0, 0, 320, 180), 40, 90, 200);
         ASSERT_TRUE(image.SaveFile(wxString::FromUTF8((g_root / name).string()), wxBITMAP_TYPE_JPEG));
-        frame->getTrackList()->addPictureItem(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, false);
+        frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, false);
     }
     answers.run = true;
     answers.target = wxString::FromUTF8((g_root / "show.mp4").string());

@@ -168,7 +168,6 @@ public:
     bool getMusicEnabled() const { return m_musicEnabled; }
     // A music item was decoded by a decoder of poor quality.
     bool getPoorAudioDecoder() const { return m_poorAudioDecoder; }
-    void setPoorAudioDecoder(bool poor) { m_poorAudioDecoder = poor; }
     void setMusicEnabled(bool on) { m_musicEnabled = on; }
     const vesk::P<CRecordingManager>& getRecordingManager() const { return m_recordingManager; }
     const vesk::P<CTextEffect>& getTextEffect() const { return m_captionTextEffect; }

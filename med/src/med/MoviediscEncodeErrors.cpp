@@ -27,7 +27,7 @@ vesk::CError describeDiscCreatorError() {
         throw;
     } catch (const CMovieDiscError& e) {
         return withXml(e.getWhat(), e.getString(), e.getXML(), "CMovieDiscError");
-    } catch (const moviedisc::IError& e) {
+    } catch (moviedisc::IError& e) {  // the engine's getters are not const
         return withXml(e.getWhat(), e.getString(), e.getXML(), "moviedisc::IError");
     } catch (const IError& e) {
         return withXml(e.getWhat(), e.getString(), e.getXML(), "med::IError");

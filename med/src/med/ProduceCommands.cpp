@@ -60,7 +60,7 @@ void CSlideshowDivadAvidavFrame::setFinishedDialogRunner(FinishedDialogRunner ru
 }
 
 void CSlideshowDivadAvidavFrame::writeTimeline(ITracklistWriter* writer) {
-    if (m_trackList && writer) m_trackList->writeTo(writer);
+    if (m_trackList && writer) m_trackList->writeTracklist(writer);
 }
 
 IEncodeWizard* CSlideshowDivadAvidavFrame::createEncodeWizard(int kind) {
