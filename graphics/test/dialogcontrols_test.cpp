@@ -15,7 +15,7 @@ using namespace graphics::components;
 namespace {
 
 const auto* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_dialogcontrols_test"));
+    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_dialogcontrols_test", true));
 
 // A combo whose clock and colour dialog the test sets.
 class CTestCombo : public CColorComboBox {

@@ -276,7 +276,8 @@ TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
         wxImage image(320, 180);
         image.SetRGB(wxRect(0, 0, 320, 180), 40, 90, 200);
         ASSERT_TRUE(image.SaveFile(wxString::FromUTF8((g_root / name).string()), wxBITMAP_TYPE_JPEG));
-        frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, false);
+        // Without transitions: two 5-s pictures make the 10-s show.
+        frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, true);
     }
     answers.run = true;
     answers.target = wxString::FromUTF8((g_root / "show.mp4").string());
