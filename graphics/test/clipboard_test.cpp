@@ -15,6 +15,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
 #include "graphics/ZipResources.h"
+#include "clip_holder_support.h"
 #include "graphics_test_support.h"
 
 extern char** environ;
@@ -36,45 +37,13 @@ std::string run(const std::string& command) {
     return out;
 }
 
-// The holder program, started with a pipe on its output; ended by the destructor.
-class Holder {
-public:
-    explicit Holder(const char* what) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        char* argv[] = {const_cast<char*>(GRAPHICS_CLIP_HOLDER), const_cast<char*>(what), nullptr};
-        if (posix_spawn(&m_pid, GRAPHICS_CLIP_HOLDER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[64] = {};
-        m_ready = out && fgets(line, sizeof line, out) && std::string(line) == "ready\n";
-        if (out) fclose(out);
-    }
-    ~Holder() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
-
 std::string zipNames(const std::string& path) {
     return run("python3 -c \"import zipfile,sys; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))\" " + path);
 }
 
 TEST(Clipboard, DocumentsBetweenPrograms) {
     if (run("command -v xclip").empty()) GTEST_SKIP() << "xclip is not installed";
-    Holder holder("image");
+    graphics::test::CClipHolder holder("image");
     ASSERT_TRUE(holder.ready());
     const std::string targets = run("xclip -selection clipboard -t TARGETS -o");
     EXPECT_NE(targets.find("image/"), std::string::npos) << targets;
@@ -117,14 +86,14 @@ TEST(Clipboard, DocumentsBetweenPrograms) {
 TEST(Clipboard, OnlyTheDocumentFormatWithoutOneBitmap) {
     if (run("command -v xclip").empty()) GTEST_SKIP() << "xclip is not installed";
     for (const char* what : {"empty-image", "two"}) {
-        Holder holder(what);
+        graphics::test::CClipHolder holder(what);
         ASSERT_TRUE(holder.ready());
         const std::string targets = run("xclip -selection clipboard -t TARGETS -o");
         EXPECT_EQ(targets.find("image/"), std::string::npos) << what << ": " << targets;
         EXPECT_NE(targets.find("tervalon.graphics.graphic-document"), std::string::npos) << targets;
         EXPECT_FALSE(CClipboard::getInstance()->canPasteBitmap());
     }
-    Holder text("text");
+    graphics::test::CClipHolder text("text");
     ASSERT_TRUE(text.ready());
     EXPECT_EQ(run("xclip -selection clipboard -o"), "Hello\nclipboard");
     EXPECT_EQ(CClipboard::getInstance()->pasteText(), "Hello\nclipboard");

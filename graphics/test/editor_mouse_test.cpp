@@ -20,6 +20,7 @@
 #include "graphics/components/DragControllers.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GuideLines.h"
+#include "clip_holder_support.h"
 #include "graphics_test_support.h"
 #include "pump_support.h"
 
@@ -31,38 +32,6 @@ namespace {
 
 const auto* const g_wx =
     ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_mouse_test", true));
-
-// The second program holding the clipboard; ended with the object.
-class CHolder {
-public:
-    explicit CHolder(const char* what) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        char* argv[] = {const_cast<char*>(GRAPHICS_CLIP_HOLDER), const_cast<char*>(what), nullptr};
-        if (posix_spawn(&m_pid, GRAPHICS_CLIP_HOLDER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[64] = {};
-        m_ready = out && fgets(line, sizeof line, out) && std::string(line) == "ready\n";
-        if (out) fclose(out);
-    }
-    ~CHolder() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 // Quick clicks on one element make a double click, which opens the element's dialog: the pointer
 // cases count edit requests instead of showing a modal dialog.
@@ -353,7 +322,7 @@ TEST_F(EditorMouse, KeysRunTheirCommandsOnceAndChangeNothingWhileReadOnly) {
 TEST_F(EditorMouse, PastesFromAnotherProgram) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
     {
-        CHolder holder("bitmap-and-text");
+        graphics::test::CClipHolder holder("bitmap-and-text");
         ASSERT_TRUE(holder.ready());
         ASSERT_TRUE(editor->isCommandEnabled(CEditor::kPaste));
         editor->pasteFromClipboard();
@@ -366,7 +335,7 @@ TEST_F(EditorMouse, PastesFromAnotherProgram) {
         EXPECT_EQ(doc->getCount(), 3) << "one step";
     }
     {
-        CHolder holder("far");
+        graphics::test::CClipHolder holder("far");
         ASSERT_TRUE(holder.ready());
         editor->pasteFromClipboard();
         editor->pasteFromClipboard();

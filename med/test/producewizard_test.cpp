@@ -31,6 +31,7 @@
 #include "med/MoviediscEncodeProcess.h"
 #include "med/SkinManager.h"
 #include "med/VideoPortal.h"
+#include "disc_test_support.h"
 #include "med_test_support.h"
 #include "mge/GraphBuilder.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
@@ -347,43 +348,9 @@ TEST_F(WizardTest, TheModePageRefusesNextSilentlyAndGoingBackEmptiesTheList) {
 }
 
 // ---- the whole road, by simulated input
-class CDriver {
-public:
-    using Step = std::function<bool()>;
-    explicit CDriver(std::vector<Step> steps) : m_steps(std::move(steps)) {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
-        m_timer.Start(20);
-    }
-    ~CDriver() { m_timer.Stop(); }
-    size_t done() const { return m_next; }
-
-private:
-    void tick() {
-        if (m_busy || m_next >= m_steps.size()) return;
-        m_busy = true;
-        if (m_steps[m_next]()) ++m_next;
-        m_busy = false;
-    }
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    bool m_busy = false;
-    wxTimer m_timer;
-};
-
-// Moves the pointer there and clicks once it arrived; true when the click was sent.
-bool clickAt(wxUIActionSimulator& simulator, const wxPoint& target) {
-    if (wxGetMousePosition() != target) {
-        simulator.MouseMove(target);
-        return false;
-    }
-    simulator.MouseClick();
-    return true;
-}
-
-wxPoint middleOf(wxWindow* window) {
-    const wxRect r = window->GetScreenRect();
-    return r.GetPosition() + wxPoint(r.width / 2, r.height / 2);
-}
+using med::test::clickAt;
+using med::test::middleOf;
+using CDriver = med::test::CStepDriver;
 
 std::string commandOutput(const std::string& command) {
     std::string out;

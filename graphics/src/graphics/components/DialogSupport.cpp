@@ -33,4 +33,16 @@ void skinDialog(wxWindow* window) {
     if (const vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>()) skins->skinWindow(window);
 }
 
+void addHelpOkAbortRow(wxWindow* dialog, wxSizer* sizer, wxButton*& help, wxButton*& ok, wxButton*& abort) {
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    help = new wxButton(dialog, wxID_HELP, wxGetTranslation("m_pHelpButton"));
+    buttons->Add(help, 0, wxALL, 5);
+    buttons->AddStretchSpacer();
+    ok = new wxButton(dialog, wxID_OK, wxGetTranslation("m_pOKButton"));
+    buttons->Add(ok, 0, wxALL, 5);
+    abort = new wxButton(dialog, wxID_CANCEL, wxGetTranslation("m_pAbortButton"));
+    buttons->Add(abort, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxEXPAND);
+}
+
 }  // namespace graphics::components

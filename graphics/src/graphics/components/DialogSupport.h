@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/toplevel.h>
 
 namespace graphics::components {
@@ -13,5 +14,7 @@ void showHelpTopic(const wxString& topic);
 void addHelpAccelerator(wxTopLevelWindow* window, int helpId);
 // Skins the window when a skin is set.
 void skinDialog(wxWindow* window);
+// The Help … OK Abort row at the foot of a dialog's sizer; the three buttons are handed back.
+void addHelpOkAbortRow(wxWindow* dialog, wxSizer* sizer, wxButton*& help, wxButton*& ok, wxButton*& abort);
 
 }  // namespace graphics::components

@@ -44,15 +44,7 @@ CMoveResizeDialogBaseFB::CMoveResizeDialogBaseFB(wxWindow* parent, wxWindowID id
     main->Add(grid, 1, wxEXPAND);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_pHelpButton = new wxButton(this, wxID_HELP, wxGetTranslation("m_pHelpButton"));
-    buttons->Add(m_pHelpButton, 0, wxALL, 5);
-    buttons->AddStretchSpacer();
-    m_pOKButton = new wxButton(this, wxID_OK, wxGetTranslation("m_pOKButton"));
-    buttons->Add(m_pOKButton, 0, wxALL, 5);
-    m_pAbortButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("m_pAbortButton"));
-    buttons->Add(m_pAbortButton, 0, wxALL, 5);
-    main->Add(buttons, 0, wxEXPAND);
+    addHelpOkAbortRow(this, main, m_pHelpButton, m_pOKButton, m_pAbortButton);
 
     SetSizer(main);
     Layout();
