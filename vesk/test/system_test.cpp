@@ -12,6 +12,12 @@
 
 #include "wx_test_support.h"
 
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include <memory>
+
 using namespace vesk;
 using namespace vesk::win32;
 
@@ -217,6 +223,34 @@ TEST(SystemPump, QuitMessageAndFilters) {
         EXPECT_EQ(listener->messages, std::vector<uint32_t>{WM_QUIT});
         window->removeMessageListener(listener.get());
     }
+}
+
+TEST(SystemPump, InsideAFilteredYieldNothingIsPumpedAndPostedCallsWait) {
+    // GTK's clipboard wait yields for clipboard events only while timers still fire: a pump that reports
+    // the held-back call as work makes the system's tick spin forever.
+    bool ran = false;
+    bool pumpedInside = true;
+    bool timerFired = false;
+    wxTheApp->CallAfter([&] { ran = true; });
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timerFired = true;
+        pumpedInside = CSystem::pumpPendingMessage();
+    });
+    timer.StartOnce(1);
+    wxMilliSleep(30);
+    std::unique_ptr<wxEventLoopBase> own;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) loop = (own.reset(wxTheApp->GetTraits()->CreateEventLoop()), own.get());
+    {
+        wxEventLoopActivator active(loop);
+        loop->YieldFor(wxEVT_CATEGORY_TIMER);
+    }
+    ASSERT_TRUE(timerFired);
+    EXPECT_FALSE(pumpedInside);
+    EXPECT_FALSE(ran) << "the posted call waits for the yield to end";
+    for (int i = 0; i < 50 && !ran; ++i) CSystem::pumpPendingMessage();
+    EXPECT_TRUE(ran);
 }
 
 TEST(SystemSubSystems, RegisterFindAndRaise) {

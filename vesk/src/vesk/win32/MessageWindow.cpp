@@ -146,6 +146,9 @@ bool deliverMessage(MSG& message) {
 bool dispatchPendingPlatformEvent() {
     if (!wxUsable()) return false;
     wxEventLoopBase* loop = activeLoop();
+    // Inside a filtered yield (GTK's clipboard wait) the events it holds back stay pending: dispatching
+    // them here spins, and running posted calls re-enters code that is still waiting.
+    if (loop && loop->IsYielding()) return false;
     if (loop && loop->Pending()) {
         loop->Dispatch();
         return true;
