@@ -146,9 +146,11 @@ bool deliverMessage(MSG& message) {
 bool dispatchPendingPlatformEvent() {
     if (!wxUsable()) return false;
     wxEventLoopBase* loop = activeLoop();
-    // Inside a filtered yield (GTK's clipboard wait) the events it holds back stay pending: dispatching
-    // them here spins, and running posted calls re-enters code that is still waiting.
-    if (loop && loop->IsYielding()) return false;
+    // Inside a filtered yield (GTK's clipboard wait) the events it holds back stay pending: reporting them
+    // as work spins the caller's pump forever. A full yield (wxYield) dispatches as usual.
+    if (loop && loop->IsYielding() &&
+        !(loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_UI) && loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT)))
+        return false;
     if (loop && loop->Pending()) {
         loop->Dispatch();
         return true;
