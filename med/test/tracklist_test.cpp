@@ -23,9 +23,12 @@
 #include "graphics/TextElement.h"
 #include "graphics/components/CustomWxScrollBar.h"
 #include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
+#include "med/KenBurnsParams.h"
 #include "med/Managers.h"
 #include "med/MoveCommonItemDialog.h"
 #include "med/PluginItem.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "med/SlideshowTrackListBox.h"
 #include "med/SubtitlePosition.h"
@@ -34,6 +37,7 @@
 #include "med/TrackListBoxButtons.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxVideoClipItem.h"
+#include "med/TrackListBoxVideoItemResolver.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -130,9 +134,11 @@ public:
     }
     Cuts videoCuts;
     void addPicture(const wxFileName& file, double duration, double start, double length, double, const wxColour&,
-                    bool, bool, bool, const vesk::P<med::IExtraParams>&, const vesk::P<med::IExtraParams>&) override {
+                    bool, bool, bool, const vesk::P<med::IExtraParams>& kb, const vesk::P<med::IExtraParams>&) override {
         calls.push_back({"picture", file.GetFullName(), duration, start, length});
+        kenBurns.push_back(kb);
     }
+    std::vector<vesk::P<med::IExtraParams>> kenBurns;
     void addTransition(const vesk::P<med::CPluginItem>&, double start, double duration, bool, bool, int) override {
         calls.push_back({"transition", {}, start, duration});
     }
@@ -917,6 +923,36 @@ TEST_F(TrackList, WriterSpansAndMissingPictures) {
     ASSERT_EQ(ignoring.of("picture").size(), 1u);
     EXPECT_EQ(ignoring.of("picture")[0].file, "B.jpg");
     app->setIgnoreMissingPictures(false);
+}
+
+// A picture without its own movement gets one of the settings' kind, computed for a 256-pixel frame of
+// the project's shape and its thumbnail; the item itself keeps none.
+TEST_F(TrackList, WriterGivesAPictureWithoutMovementTheSettingsKindWithItsRectangles) {
+    auto tall = picture(show, 0, 5, "tall.jpg");
+    auto own = picture(show, 5, 10, "own.jpg");
+    med::CTrackListBoxItemResolverCommandEvent thumbnail(tall);
+    thumbnail.addThumbnail(0, wxImage(96, 144));
+    tall->setThumbnails(thumbnail);
+    auto custom = vesk::create<med::CKenBurnsParams>(med::kbet_custom);
+    custom->setStart(0.1, 0.2, 0.3);
+    own->setKenBurnsParams(custom);
+    settings->setKenBurnsKind(med::kbet_zoomnoborder);
+    CRecordingWriter writer;
+    show->writeTracklist(&writer);
+    ASSERT_EQ(writer.kenBurns.size(), 2u);
+    auto made = vesk::dynamicCast<med::CKenBurnsParams>(writer.kenBurns[0]);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getType(), med::kbet_zoomnoborder);
+    EXPECT_FALSE(tall->getKenBurnsParams()) << "the item keeps none";
+    const int width = med::scaleForDpi(256);
+    med::KenBurnsTriple start, end;
+    med::computeKenBurnsRectangles(width, int(width / app->getAspectRatioValue()), 96, 144, 1, start, end);
+    EXPECT_NE(start.y, end.y) << "a zoom without border moves";
+    EXPECT_DOUBLE_EQ(made->getStartY(), start.y);
+    EXPECT_DOUBLE_EQ(made->getEndY(), end.y);
+    EXPECT_DOUBLE_EQ(made->getStartZ(), start.z);
+    EXPECT_DOUBLE_EQ(made->getEndX(), end.x);
+    EXPECT_EQ(writer.kenBurns[1].get(), custom.get()) << "its own movement is handed on as it is";
 }
 
 // A clip left out of the writer's calls would be gone from the saved project.

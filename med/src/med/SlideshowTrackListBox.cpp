@@ -11,6 +11,7 @@
 #include "med/KenBurnsParams.h"
 #include "med/Managers.h"
 #include "med/MoveCommonItemDialog.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "med/SubtitlePosition.h"
 #include "med/TrackListBoxVideoClipItem.h"
@@ -442,7 +443,19 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
         if (auto* picture = dynamic_cast<CTrackListBoxPictureItem*>(x)) {
             wxFileName file = picture->getFileName();
             vesk::P<IExtraParams> kb = picture->getKenBurnsParams();
-            if (!kb && m_slideSettings) kb = vesk::create<CKenBurnsParams>(m_slideSettings->kenBurnsKind());
+            if (!kb && m_slideSettings) {
+                // The item keeps none: the movement is drawn afresh for each description.
+                auto made = vesk::create<CKenBurnsParams>(m_slideSettings->kenBurnsKind());
+                const int frameWidth = scaleForDpi(256);
+                const double aspect = application ? application->getAspectRatioValue() : 16.0 / 9.0;
+                const wxSize thumbnail = picture->getThumbnailSize();
+                KenBurnsTriple start, end;
+                computeKenBurnsRectangles(frameWidth, int(frameWidth / aspect), thumbnail.GetWidth(), thumbnail.GetHeight(),
+                                          made->getType(), start, end);
+                made->setStart(start.x, start.y, start.z);
+                made->setEnd(end.x, end.y, end.z);
+                kb = made;
+            }
             wxColour colour = *wxBLACK;
             if (m_slideSettings && m_slideSettings->backgroundOn())
                 colour = m_slideSettings->automaticColour() ? picture->getAverageColour()
