@@ -5,9 +5,19 @@
 #include <wx/image.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "med/RenderingHelpers.h"
+#include "med/CreditsWizardResult.h"
+#include "med/DivadAvidavApp.h"
+#include "med/KMFVideoManager.h"
 #include "med/KenBurnsParams.h"
+#include "med/MovieDiscHandler.h"
+#include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxPictureItem.h"
+#include "med/TrackListBoxVideoClipItem.h"
 #include "med/SkinManager.h"
 
 #include <stdlib.h>
@@ -171,6 +181,105 @@ TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
     wxRemoveFile(path);
     wxRmdir(folder);
     CSkinManager::resetSkinFileIndex();
+}
+
+// A still video source that remembers the times it was asked for.
+class CStillVideo : public vesk::CObject, public virtual IKMFVideo {
+public:
+    explicit CStillVideo(const wxImage& frame) : m_frame(frame) {}
+    void open() override {}
+    void close() override {}
+    void seek(double) override {}
+    const wxImage* getBitmap(double time) override {
+        asked.push_back(time);
+        return &m_frame;
+    }
+    const std::vector<CVideoBitmapEntry>* getBitmapRange(double, double, IBitmapRangeListener*) override {
+        return nullptr;
+    }
+    vesk::P<CMovieDiscHandlerDisplaySystemInfo> getDisplayInfo() override { return nullptr; }
+    std::vector<double> asked;
+
+private:
+    wxImage m_frame;
+};
+
+TEST(RenderingHelpers, TimelineStillsOfBlankSlidesClipsAndCredits) {
+    char folder[] = "/tmp/med_timelineframe.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    for (const char* sub : {"skins/default", "animations", "profile", "filter", "lang", "themes", "skins/graphics",
+                            "skins/wxpreview"})
+        wxFileName::Mkdir(wxString(folder) + "/" + sub, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    auto app = vesk::create<CDivadAvidavApp>(wxFileName::DirName(folder));
+    test::ScopedGlobal<CDivadAvidavApp> scoped(app);
+    using Items = std::vector<vesk::P<CDynamicRowListBoxRowItem>>;
+    auto colourAt = [](const wxBitmap& b, int x, int y) {
+        const wxImage image = b.ConvertToImage();
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    auto blankOf = [](const wxColour& colour) {
+        auto data = vesk::create<CEmptyItemData>();
+        data->setColour(colour);
+        return vesk::create<CTrackListBoxBlankItem>(nullptr, nullptr, data, 0, 20);
+    };
+
+    // The working frame follows the project: aspect mode 2 is 4:3, the others 16:9.
+    for (const auto& [mode, size] : {std::pair{1, wxSize(2000, 1125)}, std::pair{2, wxSize(2000, 1500)}}) {
+        app->setAspectMode(mode);
+        std::unique_ptr<wxBitmap> one(renderTimelineFrame(Items{blankOf(wxColour(10, 200, 30))}, 3, nullptr, false,
+                                                          false, false, *wxBLACK, true));
+        ASSERT_TRUE(one) << mode;
+        EXPECT_EQ(one->GetSize(), size) << mode;
+        EXPECT_EQ(colourAt(*one, 1000, 500), wxColour(10, 200, 30)) << mode;
+    }
+    app->setAspectMode(1);
+    EXPECT_FALSE(renderTimelineFrame(Items{}, 3, nullptr, false, false, false, *wxBLACK, true));
+
+    // A blank slide and a clip: split along the diagonal, the clip right of it. The clip's frame is the one
+    // at its in-point plus the time into the item, never later than 0.2 s before its end.
+    wxImage blue(320, 180);
+    blue.SetRGB(wxRect(0, 0, 320, 180), 20, 20, 220);
+    auto video = vesk::create<CStillVideo>(blue);
+    auto clip = vesk::create<CTrackListBoxVideoClipItem>(
+        nullptr, nullptr, wxFileName("/clips/sea.mp4"), 10, 20, video,
+        vesk::create<CMovieDiscHandlerMovieInfo>("<media-info><video width=\"320\" height=\"180\" duration=\"10\"/>"
+                                                 "</media-info>",
+                                                 0, 0));
+    clip->setStart(0.5);
+    wxBitmap green(100, 100, 24);
+    {
+        wxMemoryDC dc(green);
+        dc.SetBackground(*wxGREEN_BRUSH);
+        dc.Clear();
+    }
+    std::unique_ptr<wxBitmap> split(renderTimelineFrame(Items{blankOf(wxColour(220, 20, 20)), clip}, 12, &green,
+                                                        false, false, false, *wxBLACK, true));
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->GetSize(), wxSize(2000, 1125));
+    EXPECT_EQ(colourAt(*split, 1900, 10), wxColour(20, 20, 220));
+    EXPECT_EQ(colourAt(*split, 100, 1100), wxColour(220, 20, 20));
+    EXPECT_EQ(colourAt(*split, 1000, 562), wxColour(*wxGREEN)) << "the overlay is centred on top";
+    ASSERT_EQ(video->asked.size(), 1u);
+    EXPECT_NEAR(video->asked[0], 2.5, 1e-9);
+    std::unique_ptr<wxBitmap> late(renderTimelineFrame(Items{clip}, 40, nullptr, false, false, false, *wxBLACK, true));
+    ASSERT_TRUE(late);
+    EXPECT_NEAR(video->asked.back(), 9.8, 1e-9);
+    EXPECT_EQ(late->GetSize(), wxSize(320, 180)) << "one frame is returned as it is";
+
+    // Credits on a single colour are a frame of their own; a missing picture gives none.
+    auto credits = vesk::create<CCreditsWizardResult>();
+    credits->setColourBackground(wxColour(250, 250, 10));
+    credits->setDuration(5);
+    auto creditsItem = vesk::create<CTrackListBoxCreditsItem>(nullptr, nullptr, nullptr, credits, 0, 5);
+    auto missing = vesk::create<CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName("/gone.jpg"), 0, 5, false);
+    missing->setMissing();
+    std::unique_ptr<wxBitmap> withCredits(
+        renderTimelineFrame(Items{missing, creditsItem, blankOf(wxColour(220, 20, 20))}, 1, nullptr, false, false,
+                            false, *wxBLACK, true));
+    ASSERT_TRUE(withCredits);
+    EXPECT_EQ(colourAt(*withCredits, 100, 1100), wxColour(250, 250, 10));
+    EXPECT_EQ(colourAt(*withCredits, 1900, 10), wxColour(220, 20, 20));
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 MED_TEST_MAIN("med_renderinghelpers_test")

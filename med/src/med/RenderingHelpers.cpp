@@ -55,7 +55,7 @@ wxImage roundedFrameMask(int width, int height, int penWidth, int inset) {
 
 double projectAspectRatio() {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    return app && app->getAspectMode() == 2 ? 16.0 / 9.0 : 4.0 / 3.0;
+    return app ? app->getAspectRatioValue() : 4.0 / 3.0;
 }
 
 wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& picturePath, const wxColour& colour) {

@@ -11,11 +11,15 @@
 #include <wx/geometry.h>
 #include <wx/string.h>
 
+#include <vector>
+
+#include "vesk/Object.h"
+
 class wxWindow;
 
 namespace med {
 
-// 4:3 or 16:9 from the application's aspect mode; 4:3 without an application.
+// The application's aspect ratio (mode 2 is 4:3, others 16:9); 4:3 without an application.
 double projectAspectRatio();
 
 // Kind 0 a picture file centred, 1 a plain colour, 2 the skin's "gradient.png" tinted; 2000 pixels wide and
@@ -52,6 +56,15 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
 wxSize computePreviewSize(wxWindow* window, double aspect);
 // The same for a window of that client width in pixels.
 wxSize computePreviewSizeForWidth(int clientWidth, bool highResolution, double aspect);
+
+class CDynamicRowListBoxRowItem;
+
+// The still of the timeline items at the time (clips, pictures, credits, blank slides), the first two joined
+// diagonally, the overlay centred over them and credits without background on top; null without a frame.
+// The list is released before the result is put together.
+wxBitmap* renderTimelineFrame(std::vector<vesk::P<CDynamicRowListBoxRowItem>> items, double time,
+                              const wxBitmap* overlay, bool withBackground, bool useItemColour, bool withShadow,
+                              const wxColour& colour, bool solidBackground);
 
 // The first bitmap left of the diagonal from the top-left corner, the second right of it, joined by a
 // dark seam; 24 bits, the first one's size.
