@@ -13,6 +13,7 @@
 
 #include "graphics/SimpleElements.h"
 #include "graphics/SkinManager.h"
+#include "vesk/gui/SkinProvider.h"
 #include "graphics/components/CustomWxScrollBar.h"
 #include "graphics/components/FadeTransition.h"
 #include "graphics/components/View.h"
@@ -422,6 +423,30 @@ TEST_F(View, ABrokenScrollBarSkinGivesWxBars) {
     EXPECT_NE(dynamic_cast<wxScrollBar*>(other->getHorizontalBar()), nullptr);
     manager->setArtFolder(saved);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// A skin with a palette colours the rulers: background from colour 2, text and highlight from colour 0.
+TEST_F(View, RulersTakeTheSkinsPaletteWhenItHasOne) {
+    class CPalette : public vesk::CObject, public virtual vesk::gui::IBaseSkinProvider {
+    public:
+        uint32_t getColour(int id) override { return id == 0 ? 0x332211u : id == 2 ? 0x665544u : 0xFF00FFu; }
+        vesk::gui::SkinImageInfo getImage(int) override { return {}; }
+        int getSize(int) override { return 0; }
+        vesk::gui::SkinFontInfo getFont(int) override { return {}; }
+    };
+    vesk::P<CSkinManager>& manager = vesk::getGlobal<CSkinManager>();
+    if (!manager) createSkinManager(manager);
+    const auto saved = manager->getSkinProvider();
+    manager->setSkinProvider(nullptr);
+    auto* plain = new CView(panel, wxID_ANY, wxDefaultPosition, wxSize(100, 100));
+    EXPECT_EQ(plain->getRulerParam()->getBackgroundColour(), *wxWHITE);
+    EXPECT_EQ(plain->getRulerParam()->getTextColour(), *wxBLACK);
+    manager->setSkinProvider(vesk::create<CPalette>());
+    auto* skinned = new CView(panel, wxID_ANY, wxDefaultPosition, wxSize(100, 100));
+    manager->setSkinProvider(saved);
+    EXPECT_EQ(skinned->getRulerParam()->getBackgroundColour(), wxColour(0x44, 0x55, 0x66));
+    EXPECT_EQ(skinned->getRulerParam()->getTextColour(), wxColour(0x11, 0x22, 0x33));
+    EXPECT_EQ(skinned->getRulerParam()->getHighlightColour(), wxColour(0x11, 0x22, 0x33));
 }
 
 TEST_F(View, CanvasKindsMatchTheirGoldens) {

@@ -65,6 +65,11 @@ void CView::init() {
     m_sizeChangedHub = vesk::create<CCustomEventHub>();
     m_scrolledHub = vesk::create<CCustomEventHub>();
     m_rulerParam = vesk::create<CRulerParam>();
+    if (vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>(); skins && skins->hasSkinProvider()) {
+        m_rulerParam->setBackgroundColour(skins->getSkinColour(2));
+        m_rulerParam->highlight = skins->getSkinColour(0);
+        m_rulerParam->setTextColour(m_rulerParam->highlight);
+    }
 
     if (m_scrollBarSkin) {
         m_customVerticalBar = new CCustomWxScrollBarSkinned(this, kVerticalBar, true, m_scrollBarSkin);
