@@ -81,12 +81,12 @@ void drawNonEmptyRectangle(graphics::TEffectGraphicsContext& context, const wxPo
     context.DrawRectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(w), std::abs(h));
 }
 
-void CKenBurnsDialog::CKenBurnsElement::setSize(double width, double height) {
+void CKenBurnsFrameElement::setSize(double width, double height) {
     graphics::CGraphicDummy::setSize(width, width / m_aspect);
 }
 
-CKenBurnsDialog::CKenBurnsEditor::CKenBurnsEditor(wxWindow* parent, CKenBurnsDialog* dialog)
-    : graphics::components::CEditor(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize), m_dialog(dialog) {}
+CKenBurnsDialog::CKenBurnsEditor::CKenBurnsEditor(wxWindow* parent, IKenBurnsFrames* frames)
+    : graphics::components::CEditor(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize), m_dialog(frames) {}
 
 vesk::P<graphics::CGraphicElement> CKenBurnsDialog::CKenBurnsEditor::hitTest(double x, double y,
                                                                             const graphics::CPaintContext& context,
@@ -97,7 +97,8 @@ vesk::P<graphics::CGraphicElement> CKenBurnsDialog::CKenBurnsEditor::hitTest(dou
     const auto start = m_dialog->getStartElement(), end = m_dialog->getEndElement();
     if (!start || !end) return own;
     const CPointD p = CMatrixD::transformPoint(CMatrixD::inverse(getTransform()), CPointD(x, y));
-    const CRectD s = m_dialog->getStartRect(), e = m_dialog->getEndRect();
+    const CRectD s = CRectD::fromCenter(start->getCenter(), start->getSize());
+    const CRectD e = CRectD::fromCenter(end->getCenter(), end->getSize());
     const bool inStart = s.contains(p), inEnd = e.contains(p);
     if (inStart || inEnd) {
         if (s.containsRect(e) && inEnd) return end;
@@ -261,6 +262,10 @@ CKenBurnsDialog::~CKenBurnsDialog() {
 }
 
 void CKenBurnsDialog::setPreviewWriterFactory(WriterFactory factory) { writerFactory() = std::move(factory); }
+
+vesk::P<IPreviewTracklistWriter> CKenBurnsDialog::makePreviewWriter() {
+    return writerFactory() ? writerFactory()() : nullptr;
+}
 
 void CKenBurnsDialog::makeEditor(wxWindow* panel) {
     m_editor = new CKenBurnsEditor(panel, this);
