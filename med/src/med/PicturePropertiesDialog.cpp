@@ -107,6 +107,8 @@ CPicturePropertiesDialog::CPicturePropertiesDialog(wxWindow* parent) {
     if (wxWindow* help = FindWindowByName("HelpButton", this)) {
         wxAcceleratorEntry f1(wxACCEL_NORMAL, WXK_F1, help->GetId());
         SetAcceleratorTable(wxAcceleratorTable(1, &f1));
+        // The accelerator sends a menu command.
+        Bind(wxEVT_MENU, &CPicturePropertiesDialog::onHelp, this, help->GetId());
     }
 }
 
