@@ -511,14 +511,59 @@ TEST_F(KenBurnsPage, FramesComeBackAsTheValuesTheyWerePlacedFrom) {
 TEST_F(KenBurnsPage, ATemplateThenAFrameEditMakesTheMovementCustom) {
     open(params(med::kbet_none, 0, 0, 0, 0, 0, 0));
     ASSERT_GT(panel->getEffectList()->getCount(), 0) << "the built-in templates";
-    panel->applyTemplate(0);
-    const int templateKind = panel->getKenBurnsParams()->getType();
-    const auto fromTemplate = panel->getEffectList()->getParams(0);
-    EXPECT_EQ(templateKind, fromTemplate->getType());
+    EXPECT_EQ(panel->getKenBurnsParams()->getEndZ(), 0.0);
+    const int row = panel->getEffectList()->getCount() - 1;
+    panel->applyTemplate(row);
+    const auto fromTemplate = panel->getEffectList()->getParams(row);
+    const auto applied = panel->getKenBurnsParams();
+    EXPECT_EQ(applied->getType(), fromTemplate->getType());
+    EXPECT_NEAR(applied->getStartX(), fromTemplate->getStartX(), 1e-9);
+    EXPECT_NEAR(applied->getStartZ(), fromTemplate->getStartZ(), 1e-9);
+    EXPECT_NEAR(applied->getEndX(), fromTemplate->getEndX(), 1e-9);
+    EXPECT_NEAR(applied->getEndZ(), fromTemplate->getEndZ(), 1e-9);
     // The editor's change notice is what a drag ends with.
     panel->getStartElement()->setCenter(panel->getStartElement()->getCenter().x - 1, panel->getStartElement()->getCenter().y);
     panel->getEditor()->notifyContentChanged();
     EXPECT_EQ(panel->getKenBurnsParams()->getType(), med::kbet_custom);
+}
+
+TEST_F(KenBurnsPage, APointerDragAtACornerResizesAtTheMoviesAspectAndMakesItCustom) {
+    if (std::system("xdotool version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    frame->Show();
+    open(params(med::kbet_none, 0, 0, 0, 0, 0, 0.25));
+    ASSERT_EQ(panel->getKind(), med::kbet_none) << "placing the frames is no edit";
+    auto* editor = panel->getEditor();
+    vesk::test::pumpEvents([&] { return editor->IsShownOnScreen(); }, 5000, true);
+    vesk::test::pumpEvents([] { return false; }, 200, true);
+    editor->updateTransform();
+    const auto screen = [&](const graphics::CPointD& d) {
+        const auto w = graphics::CMatrixD::transformPoint(editor->getTransform(), d);
+        return editor->ClientToScreen(wxPoint(int(std::lround(w.x)), int(std::lround(w.y))));
+    };
+    const auto run = [](const std::string& command) { return std::system(("xdotool " + command).c_str()); };
+    const auto moveTo = [&](const wxPoint& at) {
+        run("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        vesk::test::pumpEvents([] { return false; }, 120, true);
+    };
+    const CRectD before = panel->getEndRect();
+    moveTo(screen(before.getCenter()));
+    run("click 1");
+    vesk::test::pumpEvents([] { return false; }, 200, true);
+    ASSERT_EQ(editor->getSelectedCount(), 1);
+    ASSERT_EQ(editor->getSelected(0).get(), panel->getEndElement().get()) << "the inner frame";
+    const graphics::CPointD corner = before.getBottomRight();
+    moveTo(screen(corner));
+    run("mousedown 1");
+    vesk::test::pumpEvents([] { return false; }, 150, true);
+    for (int step = 1; step <= 4; ++step) moveTo(screen({corner.x + 12 * step, corner.y + 2 * step}));
+    run("mouseup 1");
+    vesk::test::pumpEvents([] { return false; }, 200, true);
+    const CRectD after = panel->getEndRect();
+    EXPECT_GT(after.width, before.width + 20) << "the corner was pulled out";
+    EXPECT_NEAR(after.height, after.width * 9 / 16, 1e-6) << "the height follows";
+    EXPECT_NEAR(after.x, before.x, 2) << "the opposite corner stays";
+    EXPECT_EQ(panel->getKind(), med::kbet_custom);
+    EXPECT_LT(panel->getKenBurnsParams()->getEndZ(), 0.25);
 }
 
 TEST_F(KenBurnsPage, TheInnerOfNestedFramesIsTheOneTheClickTakes) {
