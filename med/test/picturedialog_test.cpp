@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include "../../vesk/test/private_display.h"
@@ -350,11 +351,21 @@ TEST_F(PictureWindows, QuarterTurnsStayExactAndShowTheWholePictureAgain) {
 
 TEST_F(PictureWindows, TheDurationMustBeATenthOfASecondAtLeast) {
     auto* panel = new med::CPictureSettingsPanel(frame);
-    auto it = item(2, 14);
-    panel->loadPicture(it.get());
-    EXPECT_DOUBLE_EQ(panel->getDuration(), 12);
     auto* duration = dynamic_cast<common::components::wx::CNumericTextCtrl*>(wxWindow::FindWindowByName("DurationCtrl", panel));
     ASSERT_NE(duration, nullptr);
+    struct Shown {
+        double from, to;
+        const char* text;
+    };
+    // Shown short, given back whole while the text is left alone.
+    for (const Shown& c : {Shown{2, 14, "12"}, Shown{3, 4.26, "1.26"}, Shown{0, 1.0 / 3, "0.333"}}) {
+        auto it = item(c.from, c.to);
+        panel->loadPicture(it.get());
+        EXPECT_EQ(duration->GetValue().utf8_string(), c.text);
+        EXPECT_EQ(panel->getDuration(), c.to - c.from) << c.text;
+    }
+    duration->ChangeValue("4.5");
+    EXPECT_DOUBLE_EQ(panel->getDuration(), 4.5) << "typed";
     EXPECT_DOUBLE_EQ(duration->getMaximum(), 24 * 60 * 60) << "the longest the timeline holds";
     duration->ChangeValue("0.1");
     EXPECT_TRUE(panel->validateSettings());
@@ -438,6 +449,28 @@ TEST_F(PictureWindows, CancelAndARefusedDurationLeaveTheItem) {
     EXPECT_FALSE(it->getCropParams());
     EXPECT_FALSE(it->getKenBurnsParams());
     dialog->Destroy();
+}
+
+TEST_F(PictureWindows, F1OpensTheHelpTopic) {
+    struct SHelpProbe : med::IAlternativeHelpHandler {
+        std::vector<wxString> topics;
+        void showHelp(const wxString& topic) override { topics.push_back(topic); }
+    } help;
+    app->setAlternativeHelpHandler(&help);
+    auto* dialog = new med::CPicturePropertiesDialog(frame);
+    auto it = item(0, 5);
+    edit(dialog, it.get(), [&] {
+        dialog->Raise();
+        dialog->SetFocus();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F1);
+        vesk::test::pumpEvents([&] { return !help.topics.empty(); }, 3000, true);
+        press(dialog, "CancelButton");
+    });
+    app->setAlternativeHelpHandler(nullptr);
+    dialog->Destroy();
+    ASSERT_EQ(help.topics.size(), 1u);
+    EXPECT_EQ(help.topics[0], "med_CPicturePropertiesDialog");
 }
 
 TEST_F(PictureWindows, PageButtonsSwitchOnceAndTheKenBurnsPageLoadsOnlyOnChange) {

@@ -143,8 +143,19 @@ void CPictureSettingsPanel::loadPicture(CTrackListBoxPictureItem* item) {
     m_aspect = projectAspect();
     m_file = item->getFileName();
     m_rotation = item->getRotation();
-    if (m_duration)
-        m_duration->ChangeValue(wxString::FromCDouble(std::clamp(item->getTo() - item->getFrom(), 0.0, kLongestDuration)));
+    if (m_duration) {
+        const double given = item->getTo() - item->getFrom();
+        m_givenDuration = std::isfinite(given) ? std::clamp(given, 0.0, kLongestDuration) : 0;
+        m_duration->ChangeValue(wxString::FromCDouble(m_givenDuration, 3));
+        // Without trailing zeros: 12 rather than 12.000.
+        wxString text = m_duration->GetValue();
+        if (text.Contains(".") || text.Contains(",")) {
+            while (text.EndsWith("0")) text.RemoveLast();
+            if (text.EndsWith(".") || text.EndsWith(",")) text.RemoveLast();
+            m_duration->ChangeValue(text);
+        }
+        m_shownDuration = m_duration->GetValue();
+    }
     m_clipFrame = nullptr;
     if (!loadBitmap()) {
         showNoLoad();
@@ -218,6 +229,7 @@ void CPictureSettingsPanel::removeClipping() {
 
 double CPictureSettingsPanel::getDuration() const {
     if (!m_duration) return 0;
+    if (m_duration->GetValue() == m_shownDuration) return m_givenDuration;
     const double value = m_duration->getDouble();
     return std::isfinite(value) ? std::clamp(value, 0.0, kLongestDuration) : 0;
 }

@@ -61,6 +61,9 @@ private:
     wxFileName m_file;
     graphics::CRectD m_pictureRect;
     double m_rotation = 0;
+    // The duration as given and as shown: text left alone gives back the value itself.
+    double m_givenDuration = 0;
+    wxString m_shownDuration;
     int m_loads = 0;
 };
 
