@@ -11,6 +11,8 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/tglbtn.h>
@@ -21,6 +23,7 @@
 #include "../../vesk/test/pump_support.h"
 #include "common/components/wx/NumericTextCtrl.h"
 #include "common/skin/SkinnedMessageDialog.h"
+#include "graphics/EffectDC.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EditorButtons.h"
 #include "med/EditorXmlHandlers.h"
@@ -471,6 +474,58 @@ TEST_F(PictureWindows, F1OpensTheHelpTopic) {
     dialog->Destroy();
     ASSERT_EQ(help.topics.size(), 1u);
     EXPECT_EQ(help.topics[0], "med_CPicturePropertiesDialog");
+}
+
+// Paints a listener at canvas scale over mid grey.
+template <class Listener>
+wxImage paintedBy(Listener& listener, int width, int height) {
+    wxBitmap target(width, height, 24);
+    {
+        wxMemoryDC memory(target);
+        memory.SetBackground(wxBrush(wxColour(100, 100, 100)));
+        memory.Clear();
+        graphics::TEffectDC<wxGCDC, wxMemoryDC&> dc(memory);
+        graphics::CPaintContext context(&dc, nullptr);
+        context.matrix = graphics::CMatrixD::identity();
+        listener.paint(context);
+    }
+    return target.ConvertToImage();
+}
+
+wxColour pixel(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+TEST_F(PictureWindows, TheClipAndTheFramesAreOutlinedWithTheOutsideDarkened) {
+    auto* settings = new med::CPictureSettingsPanel(frame);
+    auto it = item(0, 5);
+    it->setCropParams(vesk::create<med::CPictureCropParams>(0.25, 0.25, 0.5, 0.5));
+    settings->loadPicture(it.get());
+    const CRectD area = settings->getPictureRect();
+    wxImage image = paintedBy(*settings, int(area.width), int(area.height));
+    const CRectD clip = settings->getClipFrame()->getBoundingRect();
+    const wxColour frameColour = vesk::getGlobal<med::CSkinManager>()->getColour(55);
+    EXPECT_LT(pixel(image, 5, 5).Red(), 60) << "outside the clip is darkened";
+    EXPECT_EQ(pixel(image, int(clip.x + 20), int(clip.y + 20)), wxColour(100, 100, 100)) << "inside is not";
+    EXPECT_EQ(pixel(image, int(clip.x + clip.width / 2), int(clip.y)), frameColour) << "the outline";
+    // The label's box sits in the clip's bottom-right corner.
+    EXPECT_EQ(pixel(image, int(clip.x + clip.width) - 3, int(clip.y + clip.height) - 3), frameColour);
+    settings->Destroy();
+
+    auto* kenBurns = new med::CKenBurnsPanel(frame);
+    frame->Show();
+    CKenBurnsParams p(med::kbet_custom);
+    p.setStart(0, 0, 0.275);
+    p.setEnd(-0.5, 0, 0.4);
+    kenBurns->setPicture(wxFileName(wxString::FromUTF8(picture.c_str())), p);
+    kenBurns->setPictureSettings(wxRect2DDouble(0, 0, 1, 1), 5, 0);
+    kenBurns->getEditor()->addToSelection(kenBurns->getStartElement(), true);
+    image = paintedBy(*kenBurns, 800, 450);
+    const CRectD start = kenBurns->getStartRect();
+    EXPECT_LT(pixel(image, 5, 5).Red(), 60) << "outside the selected start frame";
+    EXPECT_EQ(pixel(image, int(start.x + start.width / 2), int(start.y)), vesk::getGlobal<med::CSkinManager>()->getColour(58));
+    EXPECT_EQ(pixel(image, int(start.x + start.width) - 3, int(start.y + start.height) - 3), vesk::getGlobal<med::CSkinManager>()->getColour(58));
+    kenBurns->Destroy();
 }
 
 TEST_F(PictureWindows, PageButtonsSwitchOnceAndTheKenBurnsPageLoadsOnlyOnChange) {
