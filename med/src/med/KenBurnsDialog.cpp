@@ -331,23 +331,10 @@ vesk::P<CKenBurnsDialog::CInitDocumentResult> CKenBurnsDialog::prepareFrame() {
 
 void CKenBurnsDialog::placeFrame(const vesk::P<CInitDocumentResult>& frame, double x, double y, double z) {
     if (!frame) return;
-    const double W = m_width, H = m_height;
-    CRectD r(0, 0, W, H);
-    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
-        const wxRect2DDouble rect = kenBurnsParamsToRect(W, H, x, y, z);
-        // No frame (z of 0.55 or more) or one wider than the canvas takes the nearest size there is.
-        const double w = std::clamp(rect.m_width, 1.0, W);
-        const double h = w * H / W;
-        const double cx = rect.m_x + rect.m_width / 2, cy = rect.m_y + rect.m_height / 2;
-        r = CRectD::fromCenter(cx, cy, w, h);
-        if (r.x < 0) r.x = 0;
-        if (r.y < 0) r.y = 0;
-        if (r.x + r.width > W) r.x = W - r.width;
-        if (r.y + r.height > H) r.y = H - r.height;
-    }
+    const wxRect2DDouble r = kenBurnsFrameOnCanvas(m_width, m_height, x, y, z);
     const auto& element = frame->getElement();
-    element->setSize(r.width, r.height);
-    element->setCenter(r.x + r.width / 2, r.y + r.height / 2);
+    element->setSize(r.m_width, r.m_height);
+    element->setCenter(r.m_x + r.m_width / 2, r.m_y + r.m_height / 2);
     refreshEditor();
 }
 
