@@ -391,7 +391,8 @@ TEST_F(PictureWindows, OkWritesDurationRotationClipAndKenBurnsIntoTheItem) {
     };
     const Case cases[] = {{"custom parameters stay the same object", med::kbet_custom, true},
                           {"none becomes custom with zeros", med::kbet_none, false},
-                          {"without parameters custom with zeros", -1, false}};
+                          {"without parameters custom with zeros", -1, false},
+                          {"another kind keeps its frames as custom", med::kbet_zoomnoborder, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* dialog = new med::CPicturePropertiesDialog(frame);
@@ -399,7 +400,7 @@ TEST_F(PictureWindows, OkWritesDurationRotationClipAndKenBurnsIntoTheItem) {
         vesk::P<CKenBurnsParams> before;
         if (c.kind >= 0) {
             before = vesk::create<CKenBurnsParams>(c.kind);
-            if (c.kind == med::kbet_custom) {
+            if (c.kind == med::kbet_custom || c.kind == med::kbet_zoomnoborder) {
                 before->setStart(0.1, -0.05, 0.1);
                 before->setEnd(-0.1, 0.05, 0.2);
             }
@@ -420,6 +421,11 @@ TEST_F(PictureWindows, OkWritesDurationRotationClipAndKenBurnsIntoTheItem) {
         if (c.keepsObject) {
             EXPECT_EQ(after, before.get());
             EXPECT_DOUBLE_EQ(after->getStartX(), 0.1);
+        } else if (c.kind == med::kbet_zoomnoborder) {
+            EXPECT_NE(after, before.get());
+            EXPECT_NEAR(after->getStartX(), 0.1, 1e-9);
+            EXPECT_NEAR(after->getStartY(), -0.05, 1e-9);
+            EXPECT_NEAR(after->getEndZ(), 0.2, 1e-9);
         } else {
             for (double v : {after->getStartX(), after->getStartY(), after->getStartZ(), after->getEndX(),
                              after->getEndY(), after->getEndZ()})
