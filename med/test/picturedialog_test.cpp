@@ -460,6 +460,35 @@ TEST_F(PictureWindows, CancelAndARefusedDurationLeaveTheItem) {
     dialog->Destroy();
 }
 
+TEST_F(PictureWindows, APictureThatDoesNotLoadSaysSoAndStillEditsTheItem) {
+    const fs::path broken = g_root / "broken.jpg";
+    std::ofstream(broken) << "not a picture";
+    std::vector<std::string> shown;
+    Script answer([&] {
+        const std::string text = answerShownBox();
+        if (!text.empty()) shown.push_back(text);
+        return false;
+    });
+    auto* dialog = new med::CPicturePropertiesDialog(frame);
+    auto it = vesk::create<med::CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName(wxString::FromUTF8(broken.c_str())),
+                                                          0, 3, false);
+    EXPECT_TRUE(edit(dialog, it.get(), [&] {
+        toggle(dialog, "KenBurnsButton", true);
+        dialog->getSettingsPanel()->rotate(1);
+        toggle(dialog, "PropertiesButton", true);
+        press(dialog, "OkButton");
+    }));
+    answer.Stop();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Could not load data from the selected image");
+    auto* crop = dynamic_cast<med::CPictureCropParams*>(it->getCropParams().get());
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->getClipWidth(), 1.0);
+    EXPECT_EQ(crop->getClipHeight(), 1.0);
+    EXPECT_DOUBLE_EQ(it->getTo(), 3);
+    dialog->Destroy();
+}
+
 TEST_F(PictureWindows, F1OpensTheHelpTopic) {
     struct SHelpProbe : med::IAlternativeHelpHandler {
         std::vector<wxString> topics;
