@@ -81,12 +81,12 @@ void drawNonEmptyRectangle(graphics::TEffectGraphicsContext& context, const wxPo
     context.DrawRectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(w), std::abs(h));
 }
 
-void CKenBurnsDialog::CKenBurnsElement::setSize(double width, double height) {
+void CKenBurnsFrameElement::setSize(double width, double height) {
     graphics::CGraphicDummy::setSize(width, width / m_aspect);
 }
 
-CKenBurnsDialog::CKenBurnsEditor::CKenBurnsEditor(wxWindow* parent, CKenBurnsDialog* dialog)
-    : graphics::components::CEditor(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize), m_dialog(dialog) {}
+CKenBurnsDialog::CKenBurnsEditor::CKenBurnsEditor(wxWindow* parent, IKenBurnsFrames* frames)
+    : graphics::components::CEditor(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize), m_dialog(frames) {}
 
 vesk::P<graphics::CGraphicElement> CKenBurnsDialog::CKenBurnsEditor::hitTest(double x, double y,
                                                                             const graphics::CPaintContext& context,
@@ -97,7 +97,8 @@ vesk::P<graphics::CGraphicElement> CKenBurnsDialog::CKenBurnsEditor::hitTest(dou
     const auto start = m_dialog->getStartElement(), end = m_dialog->getEndElement();
     if (!start || !end) return own;
     const CPointD p = CMatrixD::transformPoint(CMatrixD::inverse(getTransform()), CPointD(x, y));
-    const CRectD s = m_dialog->getStartRect(), e = m_dialog->getEndRect();
+    const CRectD s = CRectD::fromCenter(start->getCenter(), start->getSize());
+    const CRectD e = CRectD::fromCenter(end->getCenter(), end->getSize());
     const bool inStart = s.contains(p), inEnd = e.contains(p);
     if (inStart || inEnd) {
         if (s.containsRect(e) && inEnd) return end;
@@ -262,6 +263,10 @@ CKenBurnsDialog::~CKenBurnsDialog() {
 
 void CKenBurnsDialog::setPreviewWriterFactory(WriterFactory factory) { writerFactory() = std::move(factory); }
 
+vesk::P<IPreviewTracklistWriter> CKenBurnsDialog::makePreviewWriter() {
+    return writerFactory() ? writerFactory()() : nullptr;
+}
+
 void CKenBurnsDialog::makeEditor(wxWindow* panel) {
     m_editor = new CKenBurnsEditor(panel, this);
     m_editor->setReadOnly(false);
@@ -326,23 +331,10 @@ vesk::P<CKenBurnsDialog::CInitDocumentResult> CKenBurnsDialog::prepareFrame() {
 
 void CKenBurnsDialog::placeFrame(const vesk::P<CInitDocumentResult>& frame, double x, double y, double z) {
     if (!frame) return;
-    const double W = m_width, H = m_height;
-    CRectD r(0, 0, W, H);
-    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
-        const wxRect2DDouble rect = kenBurnsParamsToRect(W, H, x, y, z);
-        // No frame (z of 0.55 or more) or one wider than the canvas takes the nearest size there is.
-        const double w = std::clamp(rect.m_width, 1.0, W);
-        const double h = w * H / W;
-        const double cx = rect.m_x + rect.m_width / 2, cy = rect.m_y + rect.m_height / 2;
-        r = CRectD::fromCenter(cx, cy, w, h);
-        if (r.x < 0) r.x = 0;
-        if (r.y < 0) r.y = 0;
-        if (r.x + r.width > W) r.x = W - r.width;
-        if (r.y + r.height > H) r.y = H - r.height;
-    }
+    const wxRect2DDouble r = kenBurnsFrameOnCanvas(m_width, m_height, x, y, z);
     const auto& element = frame->getElement();
-    element->setSize(r.width, r.height);
-    element->setCenter(r.x + r.width / 2, r.y + r.height / 2);
+    element->setSize(r.m_width, r.m_height);
+    element->setCenter(r.m_x + r.m_width / 2, r.m_y + r.m_height / 2);
     refreshEditor();
 }
 

@@ -57,26 +57,40 @@ struct SKenBurnsFrames {
 void paintKenBurnsFrames(const graphics::CPaintContext& context, const SKenBurnsFrames& frames,
                          graphics::CGraphicArrow& arrow);
 
+// A frame of the Ken Burns editors.
+class CKenBurnsFrameElement : public graphics::CGraphicDummy {
+public:
+    explicit CKenBurnsFrameElement(double aspect) : m_aspect(aspect > 0 ? aspect : 16.0 / 9.0) {}
+    // A frame keeps the movie's aspect ratio: the height follows the width.
+    void setSize(double width, double height) override;
+    double getAspect() const { return m_aspect; }
+
+private:
+    double m_aspect;
+};
+
+// What the frame editor asks of the window that holds its two frames on a canvas.
+class IKenBurnsFrames {
+public:
+    virtual ~IKenBurnsFrames() = default;
+    virtual vesk::P<CKenBurnsFrameElement> getStartElement() const = 0;
+    virtual vesk::P<CKenBurnsFrameElement> getEndElement() const = 0;
+    virtual double getCanvasWidth() const = 0;
+    virtual double getCanvasHeight() const = 0;
+};
+
 class CKenBurnsDialog : public wxDialog,
                         public moviedisc::wx::preview::IWXMoviePlayerListener,
-                        public IEditorPainterListener {
+                        public IEditorPainterListener,
+                        public IKenBurnsFrames {
 public:
     static constexpr int kEffectListId = 6579, kSwapId = 6580, kSameSizeId = 6581, kAddTemplateId = 6582;
 
-    class CKenBurnsElement : public graphics::CGraphicDummy {
-    public:
-        explicit CKenBurnsElement(double aspect) : m_aspect(aspect > 0 ? aspect : 16.0 / 9.0) {}
-        // A frame keeps the movie's aspect ratio: the height follows the width.
-        void setSize(double width, double height) override;
-        double getAspect() const { return m_aspect; }
-
-    private:
-        double m_aspect;
-    };
+    using CKenBurnsElement = CKenBurnsFrameElement;
 
     class CKenBurnsEditor : public graphics::components::CEditor {
     public:
-        CKenBurnsEditor(wxWindow* parent, CKenBurnsDialog* dialog);
+        CKenBurnsEditor(wxWindow* parent, IKenBurnsFrames* frames);
         // The inner of two nested frames can always be grabbed.
         vesk::P<graphics::CGraphicElement> hitTest(double x, double y, const graphics::CPaintContext& context,
                                                    int mask) override;
@@ -93,7 +107,7 @@ public:
         graphics::CPointD toDocument(const wxMouseEvent& event) const;
         void endPointerDrag();
 
-        CKenBurnsDialog* m_dialog;
+        IKenBurnsFrames* m_dialog;
         int m_dragKind = 0;
         vesk::P<CKenBurnsElement> m_dragged;
         graphics::CPointD m_anchor;  // the fixed corner (resize) or the grip's offset from the centre (move)
@@ -123,6 +137,8 @@ public:
 
     // The slideshow writers the live preview describes the picture with; without one nothing plays.
     static void setPreviewWriterFactory(WriterFactory factory);
+    // A writer from that factory; null without one.
+    static vesk::P<IPreviewTracklistWriter> makePreviewWriter();
 
     // IWXMoviePlayerListener
     void onPosition(moviedisc::wx::preview::CwxPreviewPanel*, double, double) override {}
@@ -141,14 +157,14 @@ public:
     // The frames' rectangles in canvas units (empty before editKenBurns).
     graphics::CRectD getStartRect() const { return rectOf(m_start); }
     graphics::CRectD getEndRect() const { return rectOf(m_end); }
-    double getCanvasWidth() const { return m_width; }
-    double getCanvasHeight() const { return m_height; }
+    double getCanvasWidth() const override { return m_width; }
+    double getCanvasHeight() const override { return m_height; }
     CKenBurnsEditor* getEditor() const { return m_editor; }
     CKenBurnsEffectList* getEffectList() const { return m_effectList; }
     moviedisc::wx::preview::CwxOverlayPreviewPanel* getPreviewPanel() const { return m_preview; }
     const vesk::P<graphics::CGraphicArrow>& getArrow() const { return m_arrow; }
-    vesk::P<CKenBurnsElement> getStartElement() const { return m_start ? m_start->getElement() : nullptr; }
-    vesk::P<CKenBurnsElement> getEndElement() const { return m_end ? m_end->getElement() : nullptr; }
+    vesk::P<CKenBurnsElement> getStartElement() const override { return m_start ? m_start->getElement() : nullptr; }
+    vesk::P<CKenBurnsElement> getEndElement() const override { return m_end ? m_end->getElement() : nullptr; }
     // The first selected row of the template list, -1 when none.
     int getSelectedTemplate() const;
     // Builds the two track lists of the live preview; false without a writer.

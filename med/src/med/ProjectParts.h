@@ -25,10 +25,21 @@ namespace med {
 // The first transition of the catalogue's list whose text id is exactly the name; null when none.
 vesk::P<CPluginItem> transitionWithTextId(const CPluginManager& plugins, const wxString& name);
 
-// The part of a picture that is shown, in picture units.
+// The part of a picture that is shown, as fractions of the picture as the item shows it (after its
+// rotation); (0, 0, 1, 1) is the whole picture.
 class CPictureCropParams : public vesk::CObject, public virtual IExtraParams {
 public:
     CPictureCropParams(double x, double y, double width, double height) : m_x(x), m_y(y), m_w(width), m_h(height) {}
+    void setClip(double x, double y, double width, double height) { m_x = x, m_y = y, m_w = width, m_h = height; }
+    double getClipX() const { return m_x; }
+    double getClipY() const { return m_y; }
+    double getClipWidth() const { return m_w; }
+    double getClipHeight() const { return m_h; }
+    // Four "float" children (clipX, clipY, clipWidth, clipHeight) with name and value ("%f", a point).
+    void writeXml(wxXmlNode* parent) const;
+    // A clip that is no numbers, lies outside the picture or has no area reads as the whole picture (and
+    // is logged); one reaching past an edge is cut there.
+    void readXml(const wxXmlNode* parent);
     void addToFilter(moviedisc::infilexml::CFilter* filter) override;
 
 private:

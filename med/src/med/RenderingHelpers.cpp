@@ -429,6 +429,21 @@ wxRect2DDouble kenBurnsRectFromParams(double W, double H, double x, double y, do
     return wxRect2DDouble(cx - w / 2, cy - h / 2, w, h);
 }
 
+wxRect2DDouble kenBurnsFrameOnCanvas(double W, double H, double x, double y, double z) {
+    if (!(W > 0) || !(H > 0)) return wxRect2DDouble(0, 0, std::max(0.0, W), std::max(0.0, H));
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return wxRect2DDouble(0, 0, W, H);
+    const wxRect2DDouble r = kenBurnsRectFromParams(W, H, x, y, z);
+    // z of 0.55 or more leaves no frame at all: it keeps one pixel.
+    const double w = std::clamp(r.m_width, 1.0, W), h = w * H / W;
+    const double cx = r.m_x + r.m_width / 2, cy = r.m_y + r.m_height / 2;
+    double left = cx - w / 2, top = cy - h / 2;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (left + w > W) left = W - w;
+    if (top + h > H) top = H - h;
+    return wxRect2DDouble(left, top, w, h);
+}
+
 void computeKenBurnsRectangles(int W, int H, int pw, int ph, int kind, KenBurnsTriple& start, KenBurnsTriple& end) {
     start = end = KenBurnsTriple();
     if (W <= 0 || H <= 0) return;

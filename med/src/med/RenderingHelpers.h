@@ -76,6 +76,10 @@ struct KenBurnsTriple {
 };
 KenBurnsTriple kenBurnsParamsFromRect(double frameWidth, double frameHeight, const wxRect2DDouble& rect);
 wxRect2DDouble kenBurnsRectFromParams(double frameWidth, double frameHeight, double x, double y, double z);
+// A frame of stored values as the editors place it: between one canvas pixel and the canvas wide, the
+// height following the canvas's ratio, moved back inside at the same size; values that are not numbers
+// give the whole canvas.
+wxRect2DDouble kenBurnsFrameOnCanvas(double frameWidth, double frameHeight, double x, double y, double z);
 // Start and end of a Ken Burns kind (1 zoom without border, 2 with some border, 3 random) for a picture
 // fitted into the frame; zeros for other kinds.
 void computeKenBurnsRectangles(int frameWidth, int frameHeight, int pictureWidth, int pictureHeight, int kind,
