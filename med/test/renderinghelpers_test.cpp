@@ -116,6 +116,28 @@ TEST(RenderingHelpers, BackgroundsAtTheWorkingWidth) {
     EXPECT_FALSE(renderBackgroundBitmap(7, 16.0 / 9.0, wxString(), *wxBLACK));
 }
 
+// A picture with its own transparency (a PNG thumbnail) must not trip wx's alpha check; its corners round.
+TEST(RenderingHelpers, AStripOfATransparentPictureHasRoundedCorners) {
+    static int asserts = 0;
+    asserts = 0;
+    const wxAssertHandler_t previous =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; });
+    wxImage picture(40, 30);
+    picture.SetRGB(wxRect(0, 0, 40, 30), 30, 160, 30);
+    picture.InitAlpha();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.SetAlpha(x, y, 200);
+    const wxBitmap transparent(picture, 32);
+    std::unique_ptr<wxBitmap> strip(renderItemStrip(&transparent, 120, 30, 4));
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserts, 0);
+    ASSERT_TRUE(strip);
+    const wxImage image = strip->ConvertToImage();
+    ASSERT_TRUE(image.HasAlpha());
+    EXPECT_EQ(image.GetAlpha(0, 0), 0);
+    EXPECT_EQ(image.GetAlpha(119, 29), 0);
+}
+
 TEST(RenderingHelpers, CounterLabelsInTheirCorner) {
     CSkinManager::resetSkinFileIndex();
     test::ScopedGlobal<CSkinManager> skin(

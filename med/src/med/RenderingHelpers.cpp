@@ -178,7 +178,8 @@ wxBitmap* renderItemStrip(const wxBitmap* picture, int width, int height, double
     }
     // Round the corners: what lies outside a radius-5 corner becomes transparent.
     wxImage rounded = out.ConvertToImage();
-    rounded.InitAlpha();
+    // A picture with its own transparency brings an alpha channel along.
+    if (!rounded.HasAlpha()) rounded.InitAlpha();
     const int r = 5;
     for (int cy = 0; cy < std::min(r, height); ++cy)
         for (int cx = 0; cx < std::min(r, width); ++cx) {
