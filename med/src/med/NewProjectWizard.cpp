@@ -15,6 +15,7 @@
 #include "med/ThemeDownload.h"
 #include "med/WizardHeaderPanel.h"
 #include "med/XrcHelpWizardPage.h"
+#include "med/SelectSlideshowPage.h"
 #include "standin/NewProjectPages.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
@@ -181,7 +182,7 @@ void CNewProjectWizard::createPages() {
         return page;
     };
     m_themePage = keep(standin::createSelectThemePage(this, m_result));
-    m_slideshowModePage = keep(standin::createSelectSlideshowPage(this, m_result));
+    m_slideshowModePage = keep(new CSelectSlideshowPage(this, m_result));
     m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
     m_settingsPage = keep(standin::createSettingsPage(this, m_result));
     m_previewPage = keep(standin::createPreviewPage(this, m_result));

@@ -18,11 +18,6 @@ inline CXrcHelpWizardPage* createSelectThemePage(common::dialog::wx::CWizard* wi
                                                  const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectTheme", "med_CNewProjectWizard_CSelectThemePage");
 }
-inline CXrcHelpWizardPage* createSelectSlideshowPage(common::dialog::wx::CWizard* wizard,
-                                                     const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectSlideshow",
-                               "med_CNewProjectWizard_CSelectSlideshowPage");
-}
 inline CXrcHelpWizardPage* createSelectElementPage(common::dialog::wx::CWizard* wizard,
                                                    const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectElement",
