@@ -16,6 +16,7 @@
 #include "med/WizardHeaderPanel.h"
 #include "med/XrcHelpWizardPage.h"
 #include "med/SelectSlideshowPage.h"
+#include "med/SettingsPage.h"
 #include "standin/NewProjectPages.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
@@ -184,7 +185,7 @@ void CNewProjectWizard::createPages() {
     m_themePage = keep(standin::createSelectThemePage(this, m_result));
     m_slideshowModePage = keep(new CSelectSlideshowPage(this, m_result));
     m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
-    m_settingsPage = keep(standin::createSettingsPage(this, m_result));
+    m_settingsPage = keep(new CSettingsPage(this, m_result));
     m_previewPage = keep(standin::createPreviewPage(this, m_result));
 
     m_themePage->setPrev(m_startPage);

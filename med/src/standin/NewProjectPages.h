@@ -23,10 +23,6 @@ inline CXrcHelpWizardPage* createSelectElementPage(common::dialog::wx::CWizard* 
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectElement",
                                "med_CNewProjectWizard_CSelectElementPage");
 }
-inline CXrcHelpWizardPage* createSettingsPage(common::dialog::wx::CWizard* wizard,
-                                              const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Settings", "med_CNewProjectWizard_CSettingsPage");
-}
 inline CXrcHelpWizardPage* createPreviewPage(common::dialog::wx::CWizard* wizard,
                                              const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Preview", "med_CNewProjectWizard_CPreviewPage");
