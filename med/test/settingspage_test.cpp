@@ -2,6 +2,7 @@
 // Ken Burns choices and the debounced preview (its player replaced by a counter).
 #include <gtest/gtest.h>
 
+#include <wx/modalhook.h>
 #include <wx/xrc/xmlres.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "../../vesk/test/pump_support.h"
 #include "med/DivadAvidavApp.h"
 #include "med/DivadAvidavWizard.h"
+#include "med/EditorControls.h"
+#include "med/SelectTransitionsDialog.h"
 #include "med/SettingsPage.h"
 #include "med_test_support.h"
 
@@ -204,6 +207,75 @@ TEST_F(SettingsPage, ASingleTransitionPreviewsItAlone) {
     EXPECT_TRUE(page->canLeave(true));
     EXPECT_EQ(result->getTransitionMode(), 2);
     EXPECT_EQ(result->getFixedTransition(), page->getTransitionPool()[0]);
+}
+
+// The track and filter lines of a description, the program folder written as "BIN".
+std::string outline(const wxString& xml) {
+    std::string out;
+    wxString text = xml;
+    text.Replace(MED_BIN_DIR, "BIN");
+    for (const wxString& line : wxSplit(text, '\n')) {
+        const wxString trimmed = line.Strip(wxString::both);
+        if (trimmed.StartsWith("<track ") || trimmed.StartsWith("<filter ") || trimmed.Contains("name=\"first\""))
+            out += trimmed.utf8_string() + "\n";
+        if (trimmed.StartsWith("</videotracklist")) break;
+    }
+    return out;
+}
+
+TEST_F(SettingsPage, TheCombinedPreviewOverlapsThePicturesByTheTransition) {
+    if (page->getTransitionPool().empty() || page->getKenBurnsChoice()->GetCount() < 2) GTEST_SKIP() << "no effects";
+    result->setSlideshowMode(3);
+    result->setFixedLengthChoice(2);
+    const int first = int(page->getTransitionChoice()->GetCount()) - 1 - int(page->getTransitionPool().size());
+    page->getTransitionChoice()->SetSelection(first);
+    page->onTransitionChoice();
+    page->getKenBurnsChoice()->SetSelection(1);
+    page->onKenBurnsChoice();
+    page->getEnergySlider()->SetValue(50);
+    page->onEnergyChanged();
+    ASSERT_EQ(page->getPreviewKind(), 2);
+    // D = 2.68 s, d = 1.4142857 s: the second picture and the transition start at D - d.
+    wxString video, audio;
+    ASSERT_TRUE(page->buildPreviewTracklists(2, video, audio));
+    EXPECT_EQ(outline(video),
+              "<track duration=\"2.68\" start=\"0\" index=\"-100000\" enabled=\"1\">\n"
+              "<filter duration=\"2.68\" src=\"kenburns/transition_kenburns.m3danim\">\n"
+              "<uri name=\"first\" value=\"file://BIN/skins/default/preview_transition_first_image.jpg\" />\n"
+              "<track duration=\"2.68\" start=\"1.26571\" index=\"-99999\" enabled=\"1\">\n"
+              "<filter duration=\"2.68\" src=\"kenburns/transition_kenburns.m3danim\">\n"
+              "<uri name=\"first\" value=\"file://BIN/skins/default/preview_transition_second_image.jpg\" />\n"
+              "<track duration=\"1.41429\" start=\"1.26571\" index=\"0\" enabled=\"1\">\n"
+              "<filter duration=\"1.41429\" src=\"blinds/transition_blinds.m3danim\">\n");
+}
+
+TEST_F(SettingsPage, TheRandomTransitionsButtonReplacesThePoolAndSelectsRandom) {
+    struct CHook : wxModalDialogHook {
+        CHook() { Register(); }
+        ~CHook() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            auto* chooser = dynamic_cast<med::CSelectRandomTransitionsDialog*>(dialog);
+            if (!chooser) return wxID_OK;
+            wxCommandEvent none(wxEVT_MENU, med::CSelectRandomTransitionsDialog::kUncheckAllId);
+            chooser->GetEventHandler()->ProcessEvent(none);
+            chooser->getCheckList()->Check(1, true);
+            chooser->setItemChecked(1, true);
+            picked = chooser->getPlugins().at(1);
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+        vesk::P<med::CPluginItem> picked;
+    } hook;
+    if (page->getTransitionPool().size() < 2) GTEST_SKIP() << "too few transitions";
+    page->getTransitionChoice()->SetSelection(1);
+    page->onTransitionChoice();
+    wxCommandEvent click(wxEVT_BUTTON, Page::kRandomTransitionsId);
+    click.SetEventObject(page->getRandomTransitionsButton());
+    page->getRandomTransitionsButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(hook.picked);
+    EXPECT_EQ(page->getTransitionChoice()->GetSelection(), 0);
+    ASSERT_TRUE(page->canLeave(true));
+    EXPECT_EQ(result->getTransitionMode(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "med/Helpers.h"
 #include "med/KenBurnsTemplates.h"
 #include "med/MusicAddThread.h"
+#include "med/SelectKenBurnsDialog.h"
+#include "med/SelectTransitionsDialog.h"
 #include "med/SkinManager.h"
 #include "med/TracklistSlideshowXmlWriter.h"
 #include "med/WizardPageSkin.h"
@@ -340,8 +342,33 @@ void Page::onKenBurnsChoice() {
     updateButtons(-1);
 }
 
-bool Page::chooseRandomTransitions(const wxString&, std::vector<vesk::P<CPluginItem>>&) { return false; }
-bool Page::chooseRandomKenBurns(std::vector<vesk::P<CKenBurnsParams>>&) { return false; }
+bool Page::chooseRandomTransitions(const wxString& category, std::vector<vesk::P<CPluginItem>>& pool) {
+    auto* dialog = new CSelectRandomTransitionsDialog(this);
+    bool confirmed = false;
+    try {
+        dialog->init(category);
+        confirmed = dialog->selectTransitions(pool);
+    } catch (...) {
+        dialog->Destroy();
+        throw;
+    }
+    dialog->Destroy();
+    return confirmed;
+}
+
+bool Page::chooseRandomKenBurns(std::vector<vesk::P<CKenBurnsParams>>& pool) {
+    auto* dialog = new CSelectRandomKenBurnsDialog(this);
+    bool confirmed = false;
+    try {
+        dialog->init();
+        confirmed = dialog->selectKenBurns(pool);
+    } catch (...) {
+        dialog->Destroy();
+        throw;
+    }
+    dialog->Destroy();
+    return confirmed;
+}
 
 void Page::onRandomTransitions(wxCommandEvent&) {
     stopPreview();
