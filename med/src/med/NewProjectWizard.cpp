@@ -16,6 +16,7 @@
 #include "med/WizardHeaderPanel.h"
 #include "med/XrcHelpWizardPage.h"
 #include "med/SelectSlideshowPage.h"
+#include "med/SelectThemePage.h"
 #include "med/SettingsPage.h"
 #include "standin/NewProjectPages.h"
 #include "vesk/Array.h"
@@ -182,7 +183,7 @@ void CNewProjectWizard::createPages() {
         m_pageList.push_back(page);
         return page;
     };
-    m_themePage = keep(standin::createSelectThemePage(this, m_result));
+    m_themePage = keep(new CSelectThemePage(this, m_result));
     m_slideshowModePage = keep(new CSelectSlideshowPage(this, m_result));
     m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
     m_settingsPage = keep(new CSettingsPage(this, m_result));

@@ -14,10 +14,6 @@ inline CXrcHelpWizardPage* createSlideshowPage(common::dialog::wx::CWizard* wiza
     return page;
 }
 
-inline CXrcHelpWizardPage* createSelectThemePage(common::dialog::wx::CWizard* wizard,
-                                                 const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectTheme", "med_CNewProjectWizard_CSelectThemePage");
-}
 inline CXrcHelpWizardPage* createSelectElementPage(common::dialog::wx::CWizard* wizard,
                                                    const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectElement",
