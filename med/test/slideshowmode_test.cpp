@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "../../vesk/test/pump_support.h"
+#include "med/DivadAvidavApp.h"
 #include "med/DivadAvidavWizard.h"
+#include "med/EditorButtons.h"
 #include "med/MessageDialog.h"
 #include "med/SelectSlideshowPage.h"
 #include "med_test_support.h"
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_root;
-const wxString kSkin = MED_BIN_DIR "/skins/default";
+vesk::P<med::CDivadAvidavApp> g_app;
 
 class CBoxHook : public wxModalDialogHook {
 public:
@@ -46,13 +48,15 @@ vesk::P<med::CMusicItem> song(const std::string& seconds) {
 
 class SlideshowModePage : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        if (g_app) return;
+        g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
+        g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
+        g_app->getSettings().language = "en-us";
+        ASSERT_TRUE(g_app->onInit());
+    }
     void SetUp() override {
-        static bool loaded = false;
-        if (!loaded) {
-            wxXmlResource::Get()->InitAllHandlers();
-            loaded = wxXmlResource::Get()->Load(kSkin + "/med.xrc");
-        }
-        ASSERT_TRUE(loaded);
         med::CMusicItem::setDurationSource([](const wxFileName& file) {
             double seconds = 0;
             file.GetName().ToCDouble(&seconds);
@@ -95,6 +99,19 @@ TEST_F(SlideshowModePage, NextAtOnceStoresTheFreeMode) {
     EXPECT_TRUE(page->getFreePanel()->IsShown());
     EXPECT_TRUE(page->canLeave(true));
     EXPECT_EQ(result->getSlideshowMode(), 1);
+}
+
+TEST_F(SlideshowModePage, TheModeButtonsAreSkinnedTogglesOfWhichOneIsPressed) {
+    for (int i = 0; i < 3; ++i) {
+        auto* toggle = dynamic_cast<med::CLabeledBitmapToggleButton*>(page->getModeButton(i));
+        ASSERT_TRUE(toggle) << i;
+        EXPECT_EQ(toggle->GetValue(), i == 0) << i;
+        EXPECT_EQ(toggle->GetMinSize(), wxSize(200, 200));
+        EXPECT_EQ(toggle->keptIcons().count(0), 1u) << i;
+    }
+    page->selectMode(1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<med::CLabeledBitmapToggleButton*>(page->getModeButton(i))->GetValue(), i == 1) << i;
 }
 
 TEST_F(SlideshowModePage, ClickingTheShownModeAgainChangesNothing) {

@@ -60,7 +60,7 @@ SELECT_THEME = page("med.NewSimpleProjectWizard.SelectTheme", item(panel("ThemeL
 SELECT_SLIDESHOW = page(
     "med.NewSimpleProjectWizard.SelectSlideshow",
     item(panel("ModeButtonPanel", box("wxHORIZONTAL", *[
-        item(child("wxToggleButton", n, "<label></label><size>200,200</size>"), 0, "wxALL", 5)
+        item(child("wxToggleButton\" subclass=\"CLabeledBitmapToggleButton", n, "<label></label><size>200,200</size>"), 0, "wxALL", 5)
         for n in ("FreeSlideButton", "MusicLengthSlideButton", "TimeLengthSlideButton")])), 0, "wxALL|wxALIGN_CENTER_HORIZONTAL"),
     content())
 
