@@ -109,6 +109,14 @@ TEST_F(SlideshowModePage, TheModeButtonsAreSkinnedTogglesOfWhichOneIsPressed) {
         EXPECT_EQ(toggle->GetMinSize(), wxSize(200, 200));
         EXPECT_EQ(toggle->keptIcons().count(0), 1u) << i;
     }
+    const std::pair<const char*, const char*> buttons[] = {
+        {"AddMusic", "Add"}, {"DeleteMusic", "Delete"}, {"MoveUp", "Move Up"}, {"MoveDown", "Move Down"}};
+    for (const auto& [name, tip] : buttons) {
+        auto* button = dynamic_cast<med::CDivadAvidavBitmapButton*>(wxWindow::FindWindowByName(name, page->getMusicLengthPanel()));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->GetToolTipText(), tip);
+        EXPECT_EQ(button->GetMinSize(), wxSize(30, 30)) << name;
+    }
     page->selectMode(1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<med::CLabeledBitmapToggleButton*>(page->getModeButton(i))->GetValue(), i == 1) << i;

@@ -45,7 +45,7 @@ def content(*items):
 
 
 def music_buttons(panel_name):
-    return item(panel(panel_name, box("wxVERTICAL", *[item(child("wxButton", n, "<label>%s</label>" % t), 0, "wxALL", 2)
+    return item(panel(panel_name, box("wxVERTICAL", *[item(child("wxButton\" subclass=\"CDivadAvidavBitmapButton", n, "<label>%s</label><size>30,30</size>" % t), 0, "wxALL", 2)
                                                        for n, t in (("AddMusic", "+"), ("DeleteMusic", "-"),
                                                                     ("MoveUp", "^"), ("MoveDown", "v"))])),
                 0, "wxALL", 2)

@@ -1,11 +1,14 @@
 #include "med/MusicRowList.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "common/dialog/wx/FileCollector.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/MovieDiscHandler.h"
+#include "med/SkinManager.h"
+#include "med/SkinnedButtons.h"
 #include "vesk/Pathes.h"
 #include "wxutil/Utils.h"
 
@@ -83,6 +86,34 @@ void CMusicRowList::moveSelected(int step) {
 
 void CMusicRowList::selectOnly(int row) {
     for (int i = 0; i < getCount(); ++i) m_list->SetItemState(i, i == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+void skinMusicListButtons(wxWindow* add, wxWindow* remove, wxWindow* moveUp, wxWindow* moveDown) {
+    const vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>();
+    wxColour background;
+    try {
+        if (skin) background = skin->getColour(2);
+    } catch (...) {
+        // A palette without the entry leaves the buttons on their parent's colour.
+    }
+    const std::tuple<wxWindow*, wxString, const char*> buttons[] = {
+        {add, localizeWx("id:Add", "Add"), "30x30_button_icon_small_add_"},
+        {remove, localizeWx("id:Delete", "Delete"), "30x30_button_icon_delete_"},
+        {moveUp, localizeWx("id:MoveUp", "Move Up"), "30x30_button_icon_moveup_"},
+        {moveDown, localizeWx("id:MoveDown", "Move Down"), "30x30_button_icon_movedown_"}};
+    for (const auto& [button, text, prefix] : buttons) {
+        if (!button) continue;
+        button->SetToolTip(text);
+        auto* skinned = dynamic_cast<CDivadAvidavBitmapButton*>(button);
+        if (!skinned || !skin) continue;
+        const wxString base(prefix);
+        try {
+            layoutSkinnedButton(skinned, wxString(), base + "normal.png", base + "hover.png", base + "pressed.png",
+                                base + "disabled.png", wxPoint(), wxPoint(), wxSize(30, 30), background);
+        } catch (...) {
+            // A skin without the pictures leaves the button plain.
+        }
+    }
 }
 
 wxArrayString audioExtensions() {

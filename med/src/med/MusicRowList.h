@@ -43,6 +43,9 @@ private:
     std::vector<vesk::P<CMusicItem>> m_rowCopies;
 };
 
+// The four 30 x 30 buttons of a music list dressed from the skin, with their tooltips.
+void skinMusicListButtons(wxWindow* add, wxWindow* remove, wxWindow* moveUp, wxWindow* moveDown);
+
 // The audio extensions the disc engine reads.
 wxArrayString audioExtensions();
 // The application's file dialog for audio, its folders searched; the chosen files' URIs.

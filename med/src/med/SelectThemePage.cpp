@@ -28,10 +28,12 @@ Page::CSelectThemePage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewPr
     auto* list = new standin::CThemeList(panel, kThemeListId);
     list->setShowNoThemeRow(true);
     list->setThemes(0, 2);
-    if (vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>()) {
-        list->SetForegroundColour(skin->getColour(19));
-        list->SetBackgroundColour(skin->getColour(20));
-    }
+    if (vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>()) try {
+            list->SetForegroundColour(skin->getColour(19));
+            list->SetBackgroundColour(skin->getColour(20));
+        } catch (...) {
+            // A palette without the entries keeps the list's own colours.
+        }
     list->Bind(wxEVT_LIST_ITEM_SELECTED, [this, list](wxListEvent&) { onSelectionChanged(list); });
     list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this, list](wxListEvent&) { onSelectionChanged(list); });
     m_themeLists.push_back(list);

@@ -71,10 +71,7 @@ Page::CSettingsPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewProje
     m_pDeleteButton = findControl<wxWindow>(panel, "DeleteMusic");
     m_pMoveUpButton = findControl<wxWindow>(panel, "MoveUp");
     m_pMoveDownButton = findControl<wxWindow>(panel, "MoveDown");
-    m_pAddButton->SetToolTip(localizeWx("id:Add", "Add"));
-    m_pDeleteButton->SetToolTip(localizeWx("id:Delete", "Delete"));
-    m_pMoveUpButton->SetToolTip(localizeWx("id:MoveUp", "Move Up"));
-    m_pMoveDownButton->SetToolTip(localizeWx("id:MoveDown", "Move Down"));
+    skinMusicListButtons(m_pAddButton, m_pDeleteButton, m_pMoveUpButton, m_pMoveDownButton);
     controls->SetMinSize(wxSize(-1, scaleForDpi(140)));
     controls->Layout();
 

@@ -57,11 +57,7 @@ CMusicLengthSlidePanel::CMusicLengthSlidePanel(wxWindow* parent) {
     m_delete = control<wxWindow>(this, "DeleteMusic");
     m_moveUp = control<wxWindow>(this, "MoveUp");
     m_moveDown = control<wxWindow>(this, "MoveDown");
-    const std::pair<wxWindow*, wxString> tips[] = {{m_add, localizeWx("id:Add", "Add")},
-                                                   {m_delete, localizeWx("id:Delete", "Delete")},
-                                                   {m_moveUp, localizeWx("id:MoveUp", "Move Up")},
-                                                   {m_moveDown, localizeWx("id:MoveDown", "Move Down")}};
-    for (const auto& [button, tip] : tips) button->SetToolTip(tip);
+    skinMusicListButtons(m_add, m_delete, m_moveUp, m_moveDown);
     m_add->Bind(wxEVT_BUTTON, &CMusicLengthSlidePanel::onAddMusic, this);
     m_delete->Bind(wxEVT_BUTTON, &CMusicLengthSlidePanel::onDeleteMusic, this);
     m_moveUp->Bind(wxEVT_BUTTON, &CMusicLengthSlidePanel::onMoveUp, this);
