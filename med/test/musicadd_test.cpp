@@ -12,12 +12,15 @@
 #include <wx/xrc/xmlres.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../../vesk/test/pump_support.h"
+#include "med/DivadAvidavApp.h"
 #include "med/MessageDialog.h"
 #include "med/MusicAddThread.h"
 #include "med_test_support.h"
@@ -102,6 +105,10 @@ protected:
         while (!pressed) wxMilliSleep(1);
     }
 
+public:
+    static vesk::P<vesk::IArray> urisOf(const std::vector<std::string>& names) { return uris(names); }
+
+protected:
     static vesk::P<vesk::IArray> uris(const std::vector<std::string>& names) {
         auto array = vesk::createArray();
         for (const auto& name : names) array->add(vesk::pathToURI(vesk::String::fromStdString((g_root / name).string())).get());
@@ -182,6 +189,44 @@ TEST_F(MusicAdding, ProgressCountsFromOneToTheNumberOfFiles) {
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].GetFullName(), "x.mp3");
     status->Destroy();
+}
+
+// The durations the media layer reads, through the worker, for files ffmpeg writes.
+TEST(MusicAddingWithTheEngine, DurationsOfRealFilesAndADamagedOne) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
+    auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+    med::test::ScopedGlobal<med::CDivadAvidavApp> scoped(app);
+    app->setLogManager(vesk::create<med::test::CRecordingLog>());
+    const auto make = [](const std::string& name, const std::string& input) {
+        const std::string path = (g_root / name).string();
+        EXPECT_EQ(std::system(("ffmpeg -v error -nostdin -y " + input + " '" + path + "' 2>/dev/null").c_str()), 0) << name;
+        return name;
+    };
+    const std::vector<std::pair<std::string, double>> expected = {
+        {make("song.wav", "-f lavfi -i sine=f=440:d=2.5"), 2.5},
+        {make("cbr.mp3", "-f lavfi -i sine=f=440:d=3 -c:a libmp3lame -b:a 128k"), 3},
+    };
+    // A VBR file without a Xing header is accepted; its length is the media layer's estimate.
+    make("vbr.mp3", "-f lavfi -i sine=f=440:d=4 -c:a libmp3lame -q:a 4 -write_xing 0");
+    { std::ofstream(g_root / "damaged.mp3") << "ID3 this is no audio at all"; }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "engine");
+    auto* status = new med::CMoviediscStatusFrame(frame, "filemusicopenanimation.anm");
+    std::vector<vesk::P<med::CMusicItem>> items;
+    std::vector<wxFileName> failed;
+    med::CMusicAddThread::analyse(status, MusicAdding::urisOf({"song.wav", "damaged.mp3", "cbr.mp3", "vbr.mp3"}), items,
+                                  failed);
+    ASSERT_EQ(items.size(), expected.size() + 1);
+    EXPECT_EQ(items.back()->getFileName().GetFullName(), "vbr.mp3");
+    EXPECT_GT(items.back()->getDuration(), 0);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(items[i]->getFileName().GetFullName().utf8_string(), expected[i].first);
+        EXPECT_NEAR(items[i]->getDuration(), expected[i].second, 0.1) << expected[i].first;
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].GetFullName(), "damaged.mp3");
+    status->Destroy();
+    frame->Destroy();
+    vesk::test::pumpEvents([] { return false; }, 10, true);
 }
 
 }  // namespace
