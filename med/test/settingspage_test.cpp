@@ -278,6 +278,21 @@ TEST_F(SettingsPage, TheRandomTransitionsButtonReplacesThePoolAndSelectsRandom) 
     EXPECT_EQ(result->getTransitionMode(), 1);
 }
 
+TEST_F(SettingsPage, WithoutEffectsTheCombinedPreviewMovesNothing) {
+    CCountingPage* bare = nullptr;
+    {
+        // No catalogue and no templates while the choices are filled.
+        med::test::ScopedGlobal<med::CDivadAvidavApp> noApplication(nullptr);
+        bare = new CCountingPage(wizard, result);
+    }
+    EXPECT_EQ(bare->getKenBurnsChoice()->GetCount(), 1u);
+    EXPECT_EQ(bare->getTransitionChoice()->GetCount(), 2u);
+    wxString video, audio;
+    ASSERT_TRUE(bare->buildPreviewTracklists(2, video, audio));
+    EXPECT_EQ(video.Find("kenburns"), wxNOT_FOUND);
+    EXPECT_EQ(video.Find("index=\"0\""), wxNOT_FOUND) << "no transition track";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

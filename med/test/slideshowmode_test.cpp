@@ -230,6 +230,26 @@ TEST_F(SlideshowModePage, FixedLengthsAsPresetOrTyped) {
     }
 }
 
+TEST(DroppedMusic, OnlyAudioFilesAreKeptFoldersAreNotSearched) {
+    fs::create_directories(g_root / "album");
+    struct Case {
+        std::string name;
+        bool kept;
+    } cases[] = {{"a.mp3", true}, {"B.WAV", true}, {"c.wma", true}, {"d.tvlaudio", true}, {"e.jpg", false},
+                 {"f.mp3.txt", false}, {"noextension", false}, {"album", false}};
+    wxArrayString paths;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        paths.Add(wxString::FromUTF8((g_root / c.name).string()));
+        if (c.kept) expected.push_back(c.name);
+    }
+    const auto kept = med::droppedMusicFiles(paths);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < kept->getCount(); ++i)
+        names.push_back(dynamic_cast<vesk::IURI*>(kept->get(i))->getFileName().toStdString());
+    EXPECT_EQ(names, expected);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -61,11 +61,14 @@ Page::CSettingsPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewProje
     wxWindow* panel = createContent(localizeWx("med.CNewProject.Settings.firsttitle", "Settings"),
                                     localizeWx("med.CNewProject.Settings.seconddtitle", "Please adjust the slideshow settings."),
                                     wizardSkinBitmap("48x48_top_setup.png"));
-    SetDropTarget(new CMusicDropTarget([this](const wxArrayString& paths) {
+    const auto onDrop = [this](const wxArrayString& paths) {
         auto kept = droppedMusicFiles(paths);
         if (kept->getCount() > 0) addFiles(kept);
-    }));
+    };
     m_rows = std::make_unique<CMusicRowList>(findControl<wxListCtrl>(panel, "MusicListBox"));
+    // GTK gives drops to the window under the pointer only: the page and its list both take them.
+    SetDropTarget(new CMusicDropTarget(onDrop));
+    m_rows->getList()->SetDropTarget(new CMusicDropTarget(onDrop));
     auto* controls = findControl<wxWindow>(panel, "ListBoxControlPanel");
     m_pAddButton = findControl<wxWindow>(panel, "AddMusic");
     m_pDeleteButton = findControl<wxWindow>(panel, "DeleteMusic");

@@ -53,6 +53,8 @@ CMusicLengthSlidePanel::CMusicLengthSlidePanel(wxWindow* parent) {
         ->SetLabel(localizeWx("med.CNewProject.SelectSlideshow.TimeDeclaration.Music",
                               "Create a slideshow of the selected music."));
     m_rows = std::make_unique<CMusicRowList>(control<wxListCtrl>(this, "MusicLengthListBox"));
+    m_rows->getList()->SetDropTarget(
+        new CMusicDropTarget([this](const wxArrayString& paths) { addFiles(droppedMusicFiles(paths)); }));
     m_add = control<wxWindow>(this, "AddMusic");
     m_delete = control<wxWindow>(this, "DeleteMusic");
     m_moveUp = control<wxWindow>(this, "MoveUp");
