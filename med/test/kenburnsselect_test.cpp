@@ -18,6 +18,7 @@
 #include "med/KenBurnsTemplates.h"
 #include "med/MessageDialog.h"
 #include "med/SelectKenBurnsDialog.h"
+#include "med/SkinManager.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,8 @@ protected:
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
         g_app->getSettings().language = "en-us";
         ASSERT_TRUE(g_app->onInit());
+        // The skin is made from the application on first use; tests that hide the application need it made.
+        ASSERT_TRUE(vesk::getGlobal<med::CSkinManager>());
     }
     void SetUp() override {
         const auto templates = g_app->getKenBurnsTemplates();

@@ -15,6 +15,7 @@
 #include "med/EditorControls.h"
 #include "med/SelectTransitionsDialog.h"
 #include "med/SettingsPage.h"
+#include "med/SkinManager.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,8 @@ protected:
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
         g_app->getSettings().language = "en-us";
         ASSERT_TRUE(g_app->onInit());
+        // The skin is made from the application on first use; tests that hide the application need it made.
+        ASSERT_TRUE(vesk::getGlobal<med::CSkinManager>());
         if (g_app->getPluginManager() && !g_app->getPluginManager()->isLoaded()) g_app->getPluginManager()->load();
     }
     void SetUp() override {
