@@ -15,6 +15,9 @@
 #include "med/ThemeDownload.h"
 #include "med/WizardHeaderPanel.h"
 #include "med/XrcHelpWizardPage.h"
+#include "med/SelectSlideshowPage.h"
+#include "med/SelectThemePage.h"
+#include "med/SettingsPage.h"
 #include "standin/NewProjectPages.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
@@ -180,10 +183,10 @@ void CNewProjectWizard::createPages() {
         m_pageList.push_back(page);
         return page;
     };
-    m_themePage = keep(standin::createSelectThemePage(this, m_result));
-    m_slideshowModePage = keep(standin::createSelectSlideshowPage(this, m_result));
+    m_themePage = keep(new CSelectThemePage(this, m_result));
+    m_slideshowModePage = keep(new CSelectSlideshowPage(this, m_result));
     m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
-    m_settingsPage = keep(standin::createSettingsPage(this, m_result));
+    m_settingsPage = keep(new CSettingsPage(this, m_result));
     m_previewPage = keep(standin::createPreviewPage(this, m_result));
 
     m_themePage->setPrev(m_startPage);

@@ -58,6 +58,11 @@ public:
         wxString m_helpTopic;
     };
 
+    // The slideshow pages.
+    class CSelectThemePage;
+    class CSelectSlideshowPage;
+    class CSettingsPage;
+
     CNewProjectWizard(wxWindow* parent, const wxArrayString& extensions, const wxString& wildcard,
                       const vesk::P<CNewProjectWizardResult>& result);
     ~CNewProjectWizard() override;

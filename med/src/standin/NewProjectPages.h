@@ -14,23 +14,10 @@ inline CXrcHelpWizardPage* createSlideshowPage(common::dialog::wx::CWizard* wiza
     return page;
 }
 
-inline CXrcHelpWizardPage* createSelectThemePage(common::dialog::wx::CWizard* wizard,
-                                                 const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectTheme", "med_CNewProjectWizard_CSelectThemePage");
-}
-inline CXrcHelpWizardPage* createSelectSlideshowPage(common::dialog::wx::CWizard* wizard,
-                                                     const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectSlideshow",
-                               "med_CNewProjectWizard_CSelectSlideshowPage");
-}
 inline CXrcHelpWizardPage* createSelectElementPage(common::dialog::wx::CWizard* wizard,
                                                    const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectElement",
                                "med_CNewProjectWizard_CSelectElementPage");
-}
-inline CXrcHelpWizardPage* createSettingsPage(common::dialog::wx::CWizard* wizard,
-                                              const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Settings", "med_CNewProjectWizard_CSettingsPage");
 }
 inline CXrcHelpWizardPage* createPreviewPage(common::dialog::wx::CWizard* wizard,
                                              const vesk::P<CNewProjectWizardResult>&) {
