@@ -22,7 +22,7 @@
 #include "med/SkinManager.h"
 #include "med/SlideDuration.h"
 #include "med/TransitionPreview.h"
-#include "standin/CSelectRandomTransitionsDialog.h"
+#include "med/SelectTransitionsDialog.h"
 
 namespace med {
 
