@@ -71,6 +71,6 @@ CONTENT = """
 
 # The slideshow pages come with their own content later; until then each shows its header.
 SLIDESHOW = "".join(panel("med.NewSimpleProjectWizard." + name, CONTENT, (640, 460))
-                    for name in ("SelectTheme", "SelectSlideshow", "Settings", "SelectElement", "Preview"))
+                    for name in ("SelectTheme", "SelectSlideshow", "Settings"))
 
 XRC_OBJECTS = CHOICES + ASPECT + SLIDESHOW

@@ -16,6 +16,7 @@
 #include "med/WizardHeaderPanel.h"
 #include "med/XrcHelpWizardPage.h"
 #include "standin/NewProjectPages.h"
+#include "med/NewProjectWizardPreviewPage.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
@@ -184,7 +185,7 @@ void CNewProjectWizard::createPages() {
     m_slideshowModePage = keep(standin::createSelectSlideshowPage(this, m_result));
     m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
     m_settingsPage = keep(standin::createSettingsPage(this, m_result));
-    m_previewPage = keep(standin::createPreviewPage(this, m_result));
+    m_previewPage = keep(new CPreviewPage(this, m_result));
 
     m_themePage->setPrev(m_startPage);
     m_themePage->setNext(m_slideshowModePage);

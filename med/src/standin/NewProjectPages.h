@@ -32,9 +32,5 @@ inline CXrcHelpWizardPage* createSettingsPage(common::dialog::wx::CWizard* wizar
                                               const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Settings", "med_CNewProjectWizard_CSettingsPage");
 }
-inline CXrcHelpWizardPage* createPreviewPage(common::dialog::wx::CWizard* wizard,
-                                             const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Preview", "med_CNewProjectWizard_CPreviewPage");
-}
 
 }  // namespace med::standin
