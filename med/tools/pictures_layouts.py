@@ -80,7 +80,7 @@ RECORD_DIALOG = """
 
 PREVIEW = page("med.NewSimpleProjectWizard.Preview", row(empty_panel("PreviewPanel", (480, 270)), option=1) + row(
     item("""
-            <object class="wxToggleButton" name="PlayStopButton" subclass="CDivadAvidavBitmapToggleButton"><label>Play</label></object>"""),
+            <object class="unknown" name="PlayStopButton"><size>64,64</size></object>"""),
     button("RandomButton", "Random"),
     item("""
             <object class="wxStaticText" name="RandomText"><label></label></object>""", flag="wxALL|wxALIGN_CENTER_VERTICAL", option=1)) + row(

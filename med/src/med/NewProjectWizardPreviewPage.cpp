@@ -11,6 +11,7 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/xrc/xmlres.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
@@ -25,9 +26,8 @@
 
 namespace med {
 
-// The main window's save helpers (its header brings the editor's parts along).
+// The main window's save helper (its header brings the editor's parts along).
 bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason);
-extern const char* const kRecordingsMarker;
 
 namespace {
 
@@ -95,7 +95,13 @@ CNewProjectWizard::CPreviewPage::CPreviewPage(common::dialog::wx::CWizard* wizar
 
     if (wizard) wizard->GetSize(&m_wizardWidth, &m_wizardHeight);
 
-    m_playStop = findControl<CDivadAvidavBitmapToggleButton>(panel, "PlayStopButton");
+    // The layout holds a place for the skinned toggle, which it cannot make itself.
+    m_playStop = new CDivadAvidavBitmapToggleButton(panel, wxID_ANY, wxString(), wxDefaultPosition,
+                                                    scaleSizeForDpi(wxSize(64, 64)));
+    if (!wxXmlResource::Get()->AttachUnknownControl("PlayStopButton", m_playStop, panel)) {
+        m_playStop->Destroy();
+        missingControl("PlayStopButton");
+    }
     createPlayStopToggleButton(m_playStop);
     m_saveSlideshow = findControl<wxCheckBox>(panel, "SaveSlideshow");
     m_randomButton = findControl<wxButton>(panel, "RandomButton");
@@ -200,7 +206,8 @@ bool CNewProjectWizard::CPreviewPage::canLeave(bool forward) {
         return writeProject(target);
     }
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    wxFileName folder = wxFileName::DirName(app ? app->getTempDir().GetPath() : wxFileName::GetTempDir());
+    const wxString temp = app ? app->getTempDir().GetPath() : wxString();
+    wxFileName folder = wxFileName::DirName(temp.empty() ? wxFileName::GetTempDir() : temp);
     folder.AppendDir("SimpleProject");
     if (!folder.DirExists()) {
         wxLogNull quiet;

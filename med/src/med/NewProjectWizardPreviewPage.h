@@ -14,6 +14,9 @@
 
 namespace med {
 
+// The marker of the folders the program made beside a project (the main window's save writes it too).
+extern const char* const kRecordingsMarker;
+
 class CNewProjectWizard::CPreviewPage : public CXrcHelpWizardPage,
                                         public moviedisc::wx::preview::IWXMoviePlayerListener {
 public:
