@@ -17,6 +17,7 @@
 #include "med/XrcHelpWizardPage.h"
 #include "standin/NewProjectPages.h"
 #include "med/NewProjectWizardPreviewPage.h"
+#include "med/NewProjectWizardSelectElementPage.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
@@ -183,7 +184,7 @@ void CNewProjectWizard::createPages() {
     };
     m_themePage = keep(standin::createSelectThemePage(this, m_result));
     m_slideshowModePage = keep(standin::createSelectSlideshowPage(this, m_result));
-    m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
+    m_picturesPage = keep(new CSelectElementPage(this, m_result));
     m_settingsPage = keep(standin::createSettingsPage(this, m_result));
     m_previewPage = keep(new CPreviewPage(this, m_result));
 

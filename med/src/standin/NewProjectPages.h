@@ -23,11 +23,6 @@ inline CXrcHelpWizardPage* createSelectSlideshowPage(common::dialog::wx::CWizard
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectSlideshow",
                                "med_CNewProjectWizard_CSelectSlideshowPage");
 }
-inline CXrcHelpWizardPage* createSelectElementPage(common::dialog::wx::CWizard* wizard,
-                                                   const vesk::P<CNewProjectWizardResult>&) {
-    return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.SelectElement",
-                               "med_CNewProjectWizard_CSelectElementPage");
-}
 inline CXrcHelpWizardPage* createSettingsPage(common::dialog::wx::CWizard* wizard,
                                               const vesk::P<CNewProjectWizardResult>&) {
     return createSlideshowPage(wizard, "med.NewSimpleProjectWizard.Settings", "med_CNewProjectWizard_CSettingsPage");

@@ -1,0 +1,229 @@
+// The wizard's pictures page: empty slots up to the recommended number and the Add button's count, the
+// question for too many files, the leave check, rotation, shuffling and the recording without devices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "med/DivadAvidavApp.h"
+#include "med/NewProjectWizardSelectElementPage.h"
+#include "med_test_support.h"
+#include "vesk/Pathes.h"
+#include "vesk/Random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+vesk::P<med::CDivadAvidavApp> g_app;
+
+class CNoInputs : public vesk::CObject, public virtual vesk::media::ISystem {
+public:
+    void reinitialize() override {}
+    vesk::P<vesk::IArray> getAudioInDevices() override { return vesk::createArray(); }
+    vesk::P<vesk::IArray> getAudioOutDevices() override { return nullptr; }
+    vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
+    vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override { return nullptr; }
+};
+
+// The page with its questions answered by the test.
+class CTestPage : public med::CNewProjectWizard::CSelectElementPage {
+public:
+    using CSelectElementPage::CSelectElementPage;
+    struct SAsked {
+        std::string message, caption;
+    };
+    std::vector<SAsked> asked;
+    int answer = wxID_YES;
+
+protected:
+    int askUser(const wxString& message, const wxString& caption, long) override {
+        asked.push_back({message.utf8_string(), caption.utf8_string()});
+        return answer;
+    }
+};
+
+class SelectElement : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (g_app) return;
+        g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
+        g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
+        g_app->getSettings().language = "en-us";
+        ASSERT_TRUE(g_app->onInit());
+    }
+    void SetUp() override {
+        wizard = new common::dialog::wx::CWizard();
+        wizard->create(nullptr, wxID_ANY, "wizard");
+        result = vesk::create<med::CNewProjectWizardResult>();
+        result->setSlideshowMode(3);
+        page = new CTestPage(wizard, result);
+    }
+    void TearDown() override { wizard->Destroy(); }
+    std::vector<vesk::P<vesk::IURI>> files(int count, const char* prefix = "p") {
+        std::vector<vesk::P<vesk::IURI>> out;
+        fs::create_directories(g_root / "pictures");
+        for (int i = 0; i < count; ++i) {
+            const fs::path file = g_root / "pictures" / (prefix + std::to_string(next++) + ".jpg");
+            std::ofstream(file) << "not decoded here";
+            out.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
+        }
+        return out;
+    }
+    int placeholders() const {
+        int n = 0;
+        for (const auto& item : page->getElementList()->getItems()) n += item->isPlaceholder();
+        return n;
+    }
+    int badge() const { return page->getAddButton()->getBadgeCount(); }
+    void enterWith(int recommended) {
+        result->setRecommendedPictureCount(recommended);
+        page->onShown(true);
+    }
+
+    common::dialog::wx::CWizard* wizard = nullptr;
+    vesk::P<med::CNewProjectWizardResult> result;
+    CTestPage* page = nullptr;
+    int next = 0;
+};
+
+TEST_F(SelectElement, SlotsAreFilledFirstAndTheBadgeCountsTheOpenOnes) {
+    enterWith(5);
+    EXPECT_EQ(page->getElementList()->getCount(), 5);
+    EXPECT_EQ(placeholders(), 5);
+    EXPECT_EQ(badge(), 5);
+    page->addFiles(files(3));
+    EXPECT_EQ(page->getElementList()->getCount(), 5);
+    EXPECT_EQ(placeholders(), 2);
+    EXPECT_EQ(badge(), 2);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(page->getElementList()->itemAt(i)->isPlaceholder()) << i;
+    EXPECT_EQ(page->getElementList()->itemAt(0)->getFile().GetFullName(), "p0.jpg");
+    page->addFiles(files(2));
+    EXPECT_EQ(page->getElementList()->getCount(), 5);
+    EXPECT_EQ(placeholders(), 0);
+    EXPECT_EQ(badge(), 0);
+    EXPECT_TRUE(page->asked.empty());
+    // Entered again with fewer recommended: nothing real goes, no slot comes back.
+    enterWith(3);
+    EXPECT_EQ(page->getElementList()->getCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(page->getElementList()->itemAt(i)->getNumber(), i + 1);
+}
+
+TEST_F(SelectElement, MoreFilesThanRecommendedAskAndNoAddsNothing) {
+    enterWith(5);
+    page->answer = wxID_NO;
+    page->addFiles(files(7));
+    ASSERT_EQ(page->asked.size(), 1u);
+    EXPECT_NE(page->asked[0].message.find("i.e. 5. Proceed?"), std::string::npos) << page->asked[0].message;
+    EXPECT_EQ(placeholders(), 5);
+    EXPECT_EQ(page->getElementList()->getCount(), 5);
+    page->answer = wxID_YES;
+    page->addFiles(files(7));
+    EXPECT_EQ(page->getElementList()->getCount(), 7);
+    EXPECT_EQ(placeholders(), 0);
+    EXPECT_EQ(badge(), 0);
+}
+
+TEST_F(SelectElement, LargeRecommendationsShowNoBadgeAndTheFreeModeNoSlots) {
+    enterWith(1200);
+    EXPECT_EQ(placeholders(), 1200);
+    EXPECT_EQ(badge(), 0);
+
+    auto free = vesk::create<med::CNewProjectWizardResult>();
+    free->setSlideshowMode(1);
+    free->setRecommendedPictureCount(5);
+    auto* freePage = new CTestPage(wizard, free);
+    freePage->onShown(true);
+    EXPECT_EQ(freePage->getElementList()->getCount(), 0);
+    EXPECT_EQ(freePage->getAddButton()->getBadgeCount(), 0);
+}
+
+TEST_F(SelectElement, LeavingNeedsTwoPicturesAndHandsOverEveryEntry) {
+    enterWith(5);
+    page->addFiles(files(1));
+    EXPECT_FALSE(page->canLeave(true));
+    ASSERT_EQ(page->asked.size(), 1u);
+    EXPECT_EQ(page->asked[0].message, "Please add at least two pictures for your slideshow.");
+    EXPECT_EQ(page->asked[0].caption, "Add Pictures");
+    EXPECT_TRUE(result->getPictureItems().empty());
+    EXPECT_TRUE(page->canLeave(false));
+    EXPECT_EQ(page->asked.size(), 1u);
+
+    page->addFiles(files(1));
+    ASSERT_TRUE(page->canLeave(true));
+    ASSERT_EQ(result->getPictureItems().size(), 5u);
+    EXPECT_FALSE(result->getPictureItems()[1]->isPlaceholder());
+    EXPECT_TRUE(result->getPictureItems()[2]->isPlaceholder());
+}
+
+TEST_F(SelectElement, ThreeLeftTurnsFromZero) {
+    page->onShown(true);
+    page->addFiles(files(2));
+    page->setCurrentItem(page->getElementList()->itemAt(0));
+    const struct {
+        double angle;
+        int quarters;
+    } expected[] = {{M_PI / 2, 3}, {M_PI, 2}, {-M_PI / 2, 1}};
+    for (const auto& e : expected) {
+        page->rotate(true);
+        EXPECT_NEAR(page->getCurrentItem()->getRotation(), e.angle, 1e-12);
+        EXPECT_EQ(page->getCurrentItem()->getQuarterTurns(), e.quarters);
+    }
+    page->rotate(false);
+    EXPECT_NEAR(page->getCurrentItem()->getRotation(), M_PI, 1e-12);
+    EXPECT_EQ(page->getCurrentItem()->getQuarterTurns(), 2);
+}
+
+TEST_F(SelectElement, ShufflingPutsEveryEntryInEveryPlaceEquallyOften) {
+    page->onShown(true);
+    page->addFiles(files(3, "s"));
+    std::map<std::string, int> original;
+    for (int i = 0; i < 3; ++i) original[page->getElementList()->itemAt(i)->getFile().GetFullName().utf8_string()] = i;
+    g_app->getRandomGenerator()->seed(12345);
+    int counts[3][3] = {};
+    const int runs = 3000;
+    for (int run = 0; run < runs; ++run) {
+        page->shuffle();
+        for (int place = 0; place < 3; ++place) {
+            const auto item = page->getElementList()->itemAt(place);
+            ++counts[original[item->getFile().GetFullName().utf8_string()]][place];
+            EXPECT_EQ(item->getNumber(), place + 1);
+        }
+    }
+    // Chi-square of the nine cells against a third each; 4 degrees of freedom, 0.1 % level 18.47.
+    double chi = 0;
+    for (auto& row : counts)
+        for (int cell : row) chi += (cell - runs / 3.0) * (cell - runs / 3.0) / (runs / 3.0);
+    EXPECT_LT(chi, 18.47);
+    for (auto& row : counts)
+        for (int cell : row) EXPECT_GT(cell, 0);
+}
+
+TEST_F(SelectElement, RecordingWithoutAnInputDeviceSaysSo) {
+    med::test::ScopedGlobal<vesk::media::ISystem> none(vesk::create<CNoInputs>());
+    page->onShown(true);
+    page->addFiles(files(2));
+    page->setCurrentItem(page->getElementList()->itemAt(0));
+    auto* button = wxWindow::FindWindowByName("Recording", page);
+    ASSERT_TRUE(button);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(page->asked.size(), 1u);
+    EXPECT_EQ(page->asked[0].message, "No audio device was found");
+    EXPECT_EQ(page->asked[0].caption, "Not found");
+    EXPECT_FALSE(page->getCurrentItem()->getNarration());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_selectelement_test", g_root);
+}
