@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/modalhook.h>
+
 #include "med/DivadAvidavApp.h"
 #include "med/NewProjectWizardSelectElementPage.h"
 #include "med_test_support.h"
 #include "vesk/Pathes.h"
 #include "vesk/Random.h"
+#include "vesk/URI.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,19 @@ public:
     vesk::P<vesk::IArray> getAudioOutDevices() override { return nullptr; }
     vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
     vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override { return nullptr; }
+};
+
+// Answers the boxes the page does not ask through its own seam (the external-drive warning).
+class CBoxHook : public wxModalDialogHook {
+public:
+    CBoxHook() { Register(); }
+    ~CBoxHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> titles;
 };
 
 // The page with its questions answered by the test.
@@ -219,6 +235,46 @@ TEST_F(SelectElement, RecordingWithoutAnInputDeviceSaysSo) {
     EXPECT_EQ(page->asked[0].message, "No audio device was found");
     EXPECT_EQ(page->asked[0].caption, "Not found");
     EXPECT_FALSE(page->getCurrentItem()->getNarration());
+}
+
+TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
+    CBoxHook boxes;
+    page->onShown(true);
+    auto uris = files(1);
+    uris.push_back(vesk::create<vesk::CURI>(vesk::String("nosuch://nowhere/lost.jpg")));
+    for (const auto& uri : files(1)) uris.push_back(uri);
+    page->addFiles(uris);
+    ASSERT_EQ(page->getElementList()->getCount(), 2);
+    EXPECT_EQ(page->getElementList()->itemAt(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(page->getElementList()->itemAt(1)->getFile().GetFullName(), "p1.jpg");
+    ASSERT_EQ(page->asked.size(), 1u);
+    EXPECT_EQ(page->asked[0].caption, "Error while opening");
+    EXPECT_NE(page->asked[0].message.find("Following files couldn't be opened."), std::string::npos);
+    EXPECT_NE(page->asked[0].message.find("lost.jpg"), std::string::npos) << page->asked[0].message;
+}
+
+TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {
+    enterWith(4);
+    page->addFiles(files(2));
+    auto enabled = [&](const char* name) { return wxWindow::FindWindowByName(name, page)->IsEnabled(); };
+    auto* list = page->getElementList();
+    list->Select(1, true);
+    page->setCurrentItem(list->itemAt(1));
+    page->updateControls(1);
+    EXPECT_TRUE(enabled("MoveUp"));
+    EXPECT_FALSE(enabled("MoveDown")) << "the next entry is a slot";
+    EXPECT_TRUE(enabled("RandomElement"));
+    EXPECT_TRUE(enabled("RotationLeft"));
+    page->moveSelectedItems(-1);
+    EXPECT_EQ(list->itemAt(0)->getFile().GetFullName(), "p1.jpg");
+    EXPECT_EQ(list->itemAt(1)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_TRUE(list->IsSelected(0));
+    EXPECT_FALSE(list->IsSelected(1));
+    page->deleteSelection();
+    ASSERT_EQ(list->getCount(), 3);
+    EXPECT_EQ(list->itemAt(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(list->itemAt(0)->getNumber(), 1);
+    EXPECT_FALSE(page->getCurrentItem());
 }
 
 }  // namespace

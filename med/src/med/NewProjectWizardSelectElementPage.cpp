@@ -50,6 +50,12 @@ wxColour paletteColour(int index, const wxColour& fallback) {
     return fallback;
 }
 
+// The name of a file as the failure list shows it, also for addresses that are no local path.
+wxFileName fileOf(const vesk::IURI* uri) {
+    const wxString path = toWx(vesk::pathOfURI(uri, false));
+    return wxFileName(path.empty() ? toWx(uri->toString()) : path);
+}
+
 double normaliseAngle(double a) {
     while (a > M_PI) a -= 2 * M_PI;
     while (a <= -M_PI) a += 2 * M_PI;
@@ -97,7 +103,7 @@ wxThread::ExitCode Page::CAddFilesThread::Entry() {
                 copies ? copyToLocalFile(copies.get(), source.get(), m_status ? m_status->getCopyListener() : nullptr)
                        : source;
             if (!local) {
-                m_failedFiles->push_back(wxFileName(toWx(vesk::pathOfURI(source.get(), false))));
+                m_failedFiles->push_back(fileOf(source.get()));
                 continue;
             }
             const wxFileName file(toWx(vesk::pathOfURI(local.get(), false)));
@@ -105,7 +111,7 @@ wxThread::ExitCode Page::CAddFilesThread::Entry() {
             item->requestThumbnail();
             m_newItems->push_back(item);
         } catch (...) {
-            m_failedFiles->push_back(wxFileName(toWx(vesk::pathOfURI(source.get(), false))));
+            m_failedFiles->push_back(fileOf(source.get()));
         }
     }
     vesk::P<vesk::ISignal> done = m_done;
@@ -554,15 +560,15 @@ void Page::onDeleteRecording(wxCommandEvent&) { deleteRecordingOf(m_pCurrentItem
 void Page::deleteSelection() {
     if (!m_pCurrentItem) return;
     m_pElementList->Freeze();
-    const long top = m_pElementList->GetTopItem();
     int lowest = -1;
     const std::vector<int> selected = selectedPositions();
+    const int top = selected.empty() ? 0 : selected.front();
     for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
         deleteRecordingOf(m_pElementList->itemAt(*at));
         m_pElementList->remove(*at);
         lowest = *at;
     }
-    m_pElementList->restoreScrollPosition(int(top));
+    m_pElementList->restoreScrollPosition(std::min(top, m_pElementList->getCount() - 1));
     for (long i = m_pElementList->GetFirstSelected(); i >= 0; i = m_pElementList->GetNextSelected(i))
         m_pElementList->Select(i, false);
     setCurrentItem(nullptr);
