@@ -56,8 +56,10 @@ public:
     };
     std::vector<SAsked> asked;
     int answer = wxID_YES;
+    int drags = 0;
 
 protected:
+    void runDrag() override { ++drags; }
     int askUser(const wxString& message, const wxString& caption, long) override {
         asked.push_back({message.utf8_string(), caption.utf8_string()});
         return answer;
@@ -275,6 +277,43 @@ TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {
     EXPECT_EQ(list->itemAt(0)->getFile().GetFullName(), "p0.jpg");
     EXPECT_EQ(list->itemAt(0)->getNumber(), 1);
     EXPECT_FALSE(page->getCurrentItem());
+}
+
+TEST_F(SelectElement, DraggedEntriesLandAboveTheSlotsAndStaySelectedAlone) {
+    enterWith(5);
+    page->addFiles(files(3));  // p0 p1 p2, two slots
+    auto* list = page->getElementList();
+    auto names = [&] {
+        std::string out;
+        for (const auto& item : list->getItems()) out += (item->isPlaceholder() ? std::string("-") : item->getFile().GetName().utf8_string()) + " ";
+        return out;
+    };
+    // A drag that holds a slot does not start.
+    list->Select(2, true);
+    list->Select(3, true);
+    page->beginDrag();
+    EXPECT_EQ(page->drags, 0);
+    EXPECT_EQ(names(), "p0 p1 p2 - - ");
+    list->Select(2, false);
+    list->Select(3, false);
+
+    // Dropped on a slot: just above the first one.
+    list->Select(0, true);
+    list->Select(1, true);
+    page->setDropIndex(4);
+    page->beginDrag();
+    EXPECT_EQ(page->drags, 1);
+    EXPECT_EQ(names(), "p2 p0 p1 - - ");
+    std::vector<int> selected;
+    for (long i = list->GetFirstSelected(); i >= 0; i = list->GetNextSelected(i)) selected.push_back(int(i));
+    EXPECT_EQ(selected, (std::vector<int>{1, 2}));
+    for (int i = 0; i < list->getCount(); ++i) EXPECT_EQ(list->itemAt(i)->getNumber(), i + 1);
+
+    // Released outside the list: the last tracked position (here the top) holds.
+    list->Select(1, false);
+    page->setDropIndex(0);
+    page->beginDrag();
+    EXPECT_EQ(names(), "p1 p2 p0 - - ");
 }
 
 }  // namespace

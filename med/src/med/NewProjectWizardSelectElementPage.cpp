@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/dcmemory.h>
+#include <wx/dnd.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -160,6 +161,7 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
 
     wxWindow* listHost = findControl<wxWindow>(listPanel, "ElementListViewPanel");
     m_pElementList = new CElementList(listHost, kElementListId, this);
+    m_pElementList->SetDropTarget(new CwxDropTarget(this));
     m_pElementList->SetForegroundColour(paletteColour(19, m_pElementList->GetForegroundColour()));
     m_pElementList->SetBackgroundColour(paletteColour(20, m_pElementList->GetBackgroundColour()));
     auto* listSizer = new wxBoxSizer(wxVERTICAL);
@@ -223,6 +225,7 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
     m_imageText->Bind(wxEVT_TEXT, &Page::onCaptionEdited, this);
     m_pElementList->Bind(wxEVT_LIST_ITEM_SELECTED, &Page::onSelected, this);
     m_pElementList->Bind(wxEVT_LIST_ITEM_DESELECTED, &Page::onDeselected, this);
+    m_pElementList->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent&) { beginDrag(); });
     Bind(wxEVT_TIMER, &Page::onCaptionTimer, this, kCaptionTimerId);
     Bind(wxEVT_DROP_FILES, &Page::onDropFiles, this);
     Bind(wxEVT_KEY_DOWN, &Page::onKeyDown, this);
@@ -726,6 +729,72 @@ void Page::onKeyDown(wxKeyEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void Page::beginDrag() {
+    m_pCaptionTimer.Stop();
+    const auto positions = selectedPositions();
+    for (int position : positions)
+        if (m_pElementList->itemAt(position)->isPlaceholder()) return;
+    std::vector<vesk::P<CNewProjectWizardItem>> dragged;
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) dragged.push_back(m_pElementList->itemAt(*at));
+    if (dragged.empty()) return;
+    runDrag();
+    moveDraggedItems(dragged);
+    m_pElementList->rebuild();
+}
+
+void Page::runDrag() {
+    CwxDropTarget::CListviewDragDropDataObject data;
+    wxDropSource source(data, this);
+    source.DoDragDrop(wxDrag_AllowMove);
+}
+
+wxDragResult Page::onDragOver(wxCoord x, wxCoord y, wxDragResult suggested) {
+    const int position = m_pElementList->GetScrollPos(wxVERTICAL);
+    const int height = m_pElementList->GetClientSize().y;
+    const int range = m_pElementList->GetScrollRange(wxVERTICAL);
+    if (y <= 24 && position >= 1) {
+        m_pElementList->ScrollLines(-5);
+    } else if (y > height - 25 && position < range - height) {
+        m_pElementList->ScrollLines(5);
+    } else {
+        int flags = 0;
+        m_dropIndex = int(m_pElementList->HitTest(wxPoint(x, y), flags));
+    }
+    return suggested == wxDragCopy ? wxDragMove : suggested;
+}
+
+void Page::moveDraggedItems(const std::vector<vesk::P<CNewProjectWizardItem>>& dragged) {
+    m_pCaptionTimer.Stop();
+    if (dragged.empty()) return;
+    int firstPlaceholder = -1;
+    for (int i = 0; i < m_pElementList->getCount(); ++i)
+        if (m_pElementList->itemAt(i)->isPlaceholder()) {
+            firstPlaceholder = i;
+            break;
+        }
+    const int lastReal = firstPlaceholder > 0 ? firstPlaceholder - 1 : -1;
+    if (lastReal >= 0 && m_dropIndex > lastReal) m_dropIndex = lastReal;
+    else if (m_dropIndex < 0) m_dropIndex = lastReal;
+    const int topmost = m_pElementList->positionOf(dragged.back().get());
+    int insertAt;
+    if (m_dropIndex < 0) insertAt = m_pElementList->getCount();
+    else insertAt = m_dropIndex >= topmost ? m_dropIndex + 1 : m_dropIndex;
+    std::vector<vesk::P<CNewProjectWizardItem>> copies;
+    for (const auto& item : dragged) {
+        auto copy = item->clone();
+        m_pElementList->insert(insertAt, copy);
+        copies.push_back(copy);
+    }
+    m_pElementList->rebuild();
+    for (long i = m_pElementList->GetFirstSelected(); i >= 0; i = m_pElementList->GetNextSelected(i))
+        m_pElementList->Select(i, false);
+    for (const auto& item : dragged) m_pElementList->remove(m_pElementList->positionOf(item.get()));
+    for (const auto& copy : copies) m_pElementList->Select(m_pElementList->positionOf(copy.get()), true);
+    if (m_pCurrentItem)
+        for (size_t i = 0; i < dragged.size(); ++i)
+            if (dragged[i] == m_pCurrentItem) m_pCurrentItem = copies[i];
 }
 
 }  // namespace med

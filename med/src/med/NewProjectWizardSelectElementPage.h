@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include "med/DropTarget.h"
 #include "med/EditorButtons.h"
 #include "med/MoviediscStatusFrame.h"
 #include "med/NewProjectWizard.h"
@@ -24,7 +25,7 @@
 
 namespace med {
 
-class CNewProjectWizard::CSelectElementPage : public CXrcHelpWizardPage {
+class CNewProjectWizard::CSelectElementPage : public CXrcHelpWizardPage, public IDropItemsDestination {
 public:
     static constexpr int kElementListId = 6276;
     static constexpr int kCaptionTimerId = 6279;
@@ -65,6 +66,15 @@ public:
     void shuffle();
     void rotate(bool left);
     void deleteSelection();
+    // The dragged entries, highest position first, go to the last tracked drop position.
+    void moveDraggedItems(const std::vector<vesk::P<CNewProjectWizardItem>>& dragged);
+    void beginDrag();
+    void setDropIndex(int index) { m_dropIndex = index; }
+    int getDropIndex() const { return m_dropIndex; }
+
+    wxDragResult onDropData(wxCoord, wxCoord, const void*, size_t) override { return wxDragNone; }
+    wxDragResult onData(wxCoord, wxCoord, wxDragResult suggested) override { return suggested; }
+    wxDragResult onDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override;
 
     CElementList* getElementList() const { return m_pElementList; }
     CDivadAvidavBitmapButton* getAddButton() const { return m_addButton; }
@@ -74,6 +84,8 @@ protected:
     // The files the user chose; empty when cancelled.
     virtual std::vector<vesk::P<vesk::IURI>> chooseFiles();
     virtual int askUser(const wxString& message, const wxString& caption, long style);
+    // Runs the drag of the list's own format; the answer does not matter to the move.
+    virtual void runDrag();
 
 private:
     void onAdd(wxCommandEvent&);
