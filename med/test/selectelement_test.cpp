@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/statbmp.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/NewProjectWizardSelectElementPage.h"
@@ -314,6 +316,48 @@ TEST_F(SelectElement, DraggedEntriesLandAboveTheSlotsAndStaySelectedAlone) {
     page->setDropIndex(0);
     page->beginDrag();
     EXPECT_EQ(names(), "p1 p2 p0 - - ");
+}
+
+TEST_F(SelectElement, TheDetailsViewNeedsOneSelectedEntryAndShowsIt) {
+    page->onShown(true);
+    fs::create_directories(g_root / "real");
+    std::vector<vesk::P<vesk::IURI>> uris;
+    for (const char* name : {"wide.png", "tall.png"}) {
+        const fs::path file = g_root / "real" / name;
+        wxImage(name[0] == 'w' ? 64 : 32, name[0] == 'w' ? 32 : 64).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+        uris.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
+    }
+    page->addFiles(uris);
+    auto* list = page->getElementList();
+    auto* notebook = dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("ElementNote", page));
+    auto* preview = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("DetailPicPreview", page));
+    ASSERT_TRUE(notebook && preview);
+    preview->SetSize(160, 90);
+    // The notebook's own events, as a click on the tab sends them.
+    auto change = [&](wxEventType type) {
+        wxBookCtrlEvent event(type, notebook->GetId(), 1, 0);
+        event.SetEventObject(notebook);
+        notebook->GetEventHandler()->ProcessEvent(event);
+        return event.IsAllowed();
+    };
+    list->Select(0, true);
+    list->Select(1, true);
+    EXPECT_FALSE(change(wxEVT_NOTEBOOK_PAGE_CHANGING)) << "two selected entries keep the list view";
+    list->Select(1, false);
+    page->setCurrentItem(list->itemAt(0));
+    EXPECT_TRUE(change(wxEVT_NOTEBOOK_PAGE_CHANGING));
+    notebook->ChangeSelection(1);
+    change(wxEVT_NOTEBOOK_PAGE_CHANGED);
+    const wxBitmap shown = preview->GetBitmap();
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_EQ(shown.GetSize(), wxSize(160, 90));
+    auto* next = wxWindow::FindWindowByName("NextButton", page);
+    wxCommandEvent click(wxEVT_BUTTON, next->GetId());
+    click.SetEventObject(next);
+    next->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(page->getCurrentItem()->getFile().GetFullName(), "tall.png");
+    EXPECT_TRUE(list->IsSelected(1));
+    EXPECT_FALSE(list->IsSelected(0));
 }
 
 }  // namespace
