@@ -59,9 +59,17 @@ public:
     std::vector<SAsked> asked;
     int answer = wxID_YES;
     int drags = 0;
+    // What the windows were while the adding was under way.
+    bool wizardEnabled = true, statusEnabled = false, started = false;
 
 protected:
     void runDrag() override { ++drags; }
+    bool startAdding(CAddFilesThread* thread, med::CMoviediscStatusFrame* status) override {
+        started = true;
+        wizardEnabled = GetParent()->IsEnabled();
+        statusEnabled = status->IsEnabled();
+        return CSelectElementPage::startAdding(thread, status);
+    }
     int askUser(const wxString& message, const wxString& caption, long) override {
         asked.push_back({message.utf8_string(), caption.utf8_string()});
         return answer;
@@ -358,6 +366,17 @@ TEST_F(SelectElement, TheDetailsViewNeedsOneSelectedEntryAndShowsIt) {
     EXPECT_EQ(page->getCurrentItem()->getFile().GetFullName(), "tall.png");
     EXPECT_TRUE(list->IsSelected(1));
     EXPECT_FALSE(list->IsSelected(0));
+}
+
+TEST_F(SelectElement, WhileAddingOnlyTheStatusFrameTakesInput) {
+    page->onShown(true);
+    wizard->Show();
+    page->addFiles(files(200));
+    ASSERT_TRUE(page->started);
+    EXPECT_FALSE(page->wizardEnabled) << "Cancel could destroy the lists the thread fills";
+    EXPECT_TRUE(page->statusEnabled);
+    EXPECT_TRUE(wizard->IsEnabled());
+    EXPECT_EQ(page->getElementList()->getCount(), 200);
 }
 
 }  // namespace

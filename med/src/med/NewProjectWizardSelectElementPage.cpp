@@ -394,10 +394,7 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& uris) {
         wxWindowDisabler disabler(status);
         vesk::P<vesk::ISignal> done = vesk::createSignal();
         auto* thread = new CAddFilesThread(done, status, uris, &newItems, &failed, m_pResolver);
-        if (thread->Run() != wxTHREAD_NO_ERROR) {
-            delete thread;
-            done->set();
-        }
+        if (!startAdding(thread, status)) done->set();
         while (!done->isSet()) {
             wxutil::dispatchPendingEvents();
             done->wait(10);
@@ -440,6 +437,12 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& uris) {
     }
     m_pResolver->start();
     status->Destroy();
+}
+
+bool Page::startAdding(CAddFilesThread* thread, CMoviediscStatusFrame*) {
+    if (thread->Run() == wxTHREAD_NO_ERROR) return true;
+    delete thread;
+    return false;
 }
 
 std::vector<int> Page::selectedPositions() const {

@@ -86,6 +86,8 @@ protected:
     virtual int askUser(const wxString& message, const wxString& caption, long style);
     // Runs the drag of the list's own format; the answer does not matter to the move.
     virtual void runDrag();
+    // Starts the adding thread; false when it could not start (it is then deleted here).
+    virtual bool startAdding(CAddFilesThread* thread, CMoviediscStatusFrame* status);
 
 private:
     void onAdd(wxCommandEvent&);
