@@ -57,20 +57,4 @@ ASPECT = panel("med.NewProjectWizard.2", """
         </object>
       </object>""" % (toggle("WidescreenAspectRadio", "16:9"), toggle("NormalAspectRadio", "4:3")))
 
-CONTENT = """
-      <object class="sizeritem">
-        <option>1</option>
-        <flag>wxALL|wxEXPAND</flag>
-        <border>10</border>
-        <object class="wxPanel" name="ContentPanel">
-          <object class="wxBoxSizer">
-            <orient>wxVERTICAL</orient>
-          </object>
-        </object>
-      </object>"""
-
-# The slideshow pages come with their own content later; until then each shows its header.
-SLIDESHOW = "".join(panel("med.NewSimpleProjectWizard." + name, CONTENT, (640, 460))
-                    for name in ("SelectElement", "Preview"))
-
-XRC_OBJECTS = CHOICES + ASPECT + SLIDESHOW
+XRC_OBJECTS = CHOICES + ASPECT

@@ -25,6 +25,7 @@
 #include "vesk/Random.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/URI.h"
+#include "vesk/media/Audio.h"
 #include "vesk/win32/Help.h"
 #include "wxutil/LogManager.h"
 
@@ -332,6 +333,19 @@ public:
 
 private:
     vesk::P<vesk::CObject> m_kenBurnsTemplates;
+
+public:
+    // The input device the user last recorded with, and its text as the device list showed it.
+    vesk::P<vesk::media::IAudioInDevice> getRecordingDevice() const { return m_recordingDevice; }
+    const wxString& getRecordingDeviceName() const { return m_recordingDeviceName; }
+    void setRecordingDevice(const vesk::P<vesk::media::IAudioInDevice>& device, const wxString& name) {
+        m_recordingDevice = device;
+        m_recordingDeviceName = name;
+    }
+
+private:
+    vesk::P<vesk::media::IAudioInDevice> m_recordingDevice;
+    wxString m_recordingDeviceName;
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);

@@ -20,6 +20,7 @@
 #include "med/MusicEffects.h"
 #include "med/PluginItem.h"
 #include "med/ProjectParts.h"
+#include "med/RecordingManager.h"
 #include "med/SkinManager.h"
 #include "med/ThemeManager.h"
 #include "vesk/GlobalObjFactory.h"
@@ -71,24 +72,6 @@ private:
 };
 
 
-// The user's narration recordings.
-class CRecordingManager : public vesk::CObject {
-public:
-    // Appended unless a recording of the same file is listed already.
-    void addRecording(const vesk::P<CMusicItem>& recording);
-    int getCount() const { return int(m_recordings.size()); }
-    vesk::P<CMusicItem> getRecording(int index) const { return m_recordings.at(size_t(index)); }
-    void clearList() { m_recordings.clear(); }
-    // By the file's name with extension; -1 when none is listed.
-    int indexOf(const wxString& fullName) const;
-    // Null outside the list.
-    vesk::P<CMusicItem> getAt(int index) const {
-        return index >= 0 && index < getCount() ? m_recordings[size_t(index)] : nullptr;
-    }
-
-private:
-    std::vector<vesk::P<CMusicItem>> m_recordings;
-};
 
 
 

@@ -18,7 +18,8 @@
 #include "med/SelectSlideshowPage.h"
 #include "med/SelectThemePage.h"
 #include "med/SettingsPage.h"
-#include "standin/NewProjectPages.h"
+#include "med/NewProjectWizardPreviewPage.h"
+#include "med/NewProjectWizardSelectElementPage.h"
 #include "vesk/Array.h"
 #include "vesk/LogManager.h"
 #include "vesk/URI.h"
@@ -185,9 +186,9 @@ void CNewProjectWizard::createPages() {
     };
     m_themePage = keep(new CSelectThemePage(this, m_result));
     m_slideshowModePage = keep(new CSelectSlideshowPage(this, m_result));
-    m_picturesPage = keep(standin::createSelectElementPage(this, m_result));
+    m_picturesPage = keep(new CSelectElementPage(this, m_result));
     m_settingsPage = keep(new CSettingsPage(this, m_result));
-    m_previewPage = keep(standin::createPreviewPage(this, m_result));
+    m_previewPage = keep(new CPreviewPage(this, m_result));
 
     m_themePage->setPrev(m_startPage);
     m_themePage->setNext(m_slideshowModePage);

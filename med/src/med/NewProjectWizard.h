@@ -35,6 +35,9 @@ public:
     static constexpr wxWindowID kFirstUpdateMessageId = 16283;
     static constexpr wxWindowID kLastUpdateMessageId = 16293;
 
+    class CPreviewPage;
+    class CSelectElementPage;
+
     // The simple page of the start, aspect and service choices: plain links and a fixed Next switch.
     class CNewProjectWizardPage : public common::dialog::wx::CWizardPageBase {
     public:

@@ -57,18 +57,6 @@ wxString CTextEffect::positionToName(int position) {
     return kTextPositionNames[position >= 0 && position <= 7 ? position : 8];
 }
 
-int CRecordingManager::indexOf(const wxString& fullName) const {
-    for (size_t i = 0; i < m_recordings.size(); ++i)
-        if (m_recordings[i]->getFileName().GetFullName() == fullName) return int(i);
-    return -1;
-}
-
-void CRecordingManager::addRecording(const vesk::P<CMusicItem>& recording) {
-    for (const auto& listed : m_recordings)
-        if (listed->getFileName() == recording->getFileName()) return;
-    m_recordings.push_back(recording);
-}
-
 // ---- parameter sets
 
 namespace {
