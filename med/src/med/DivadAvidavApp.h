@@ -33,6 +33,7 @@ class wxWindow;
 namespace med {
 
 class CKenBurnsEffectListLoader;
+class CSlideshowDivadAvidavPreviewPanel;
 
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
@@ -332,6 +333,10 @@ public:
 
 private:
     vesk::P<vesk::CObject> m_kenBurnsTemplates;
+
+public:
+    // A new movie preview, a child of the parent, showing the overlay controls the option bits choose.
+    CSlideshowDivadAvidavPreviewPanel* createPreviewPanel(wxWindow* parent, int id, int options);
 };
 
 void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out);
