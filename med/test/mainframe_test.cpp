@@ -1399,3 +1399,52 @@ TEST_F(MainFrameTest, ThePlayButtonAsksThePlayerAndDisablesRecording) {
     EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
     EXPECT_TRUE(preview->isStopped());
 }
+
+TEST_F(MainFrameTest, PreviewControlsMoveToTheBottomBarAtTheFirstSize) {
+    Messages messages;
+    auto* frame = shown();
+    auto* panel = s_app->createPreviewPanel(frame, wxID_ANY, 70);
+    EXPECT_EQ(panel->currentAlpha(), 255) << "a new panel shows its controls always";
+    EXPECT_EQ(frame->getPreview()->currentAlpha(), -1) << "the window's only under the pointer";
+    panel->initialise(true);
+    double at[2];
+    panel->getTimeControl()->getPosition(at);
+    EXPECT_DOUBLE_EQ(at[0], 0.7);
+    EXPECT_DOUBLE_EQ(at[1], 0.99);
+
+    panel->setBorder(4);
+    wxSizeEvent size(wxSize(408, 308));
+    panel->onSize(size);
+    const int W = 400, H = 300;
+    const int B = panel->getBackground()->getSize().GetHeight();
+    ASSERT_GT(B, 0);
+    EXPECT_EQ(panel->getBackground()->getSize().GetWidth(), W);
+    const auto y = [&](moviedisc::wx::preview::IControl& c) { return H - B + (B - c.getSize().GetHeight()) / 2; };
+    const struct {
+        moviedisc::wx::preview::IControl* control;
+        double x, y;
+    } rows[] = {
+        {panel->getTimeControl().get(), 0.15, double(y(*panel->getTimeControl()))},
+        {panel->getPlayButton().get(), 0.5, double(y(*panel->getPlayButton()))},
+        {panel->getStopButton().get(), 0.5, double(y(*panel->getStopButton()))},
+        {panel->getVolumeControl().get(), 0.9, double(y(*panel->getVolumeControl()) + 2)},
+    };
+    for (const auto& row : rows) {
+        row.control->getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], row.x);
+        EXPECT_DOUBLE_EQ(at[1], row.y);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        auto& line = *panel->getSeparatorLines()[i];
+        line.getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], i == 0 ? 0.4 : 0.6);
+        EXPECT_DOUBLE_EQ(at[1], double(H - line.getSize().GetHeight()));
+    }
+    // A stopped player shows 0 of 0.
+    panel->stop();
+    panel->getTimeControl()->setTime(12);
+    panel->notifyPosition();
+    EXPECT_DOUBLE_EQ(panel->getTimeControl()->getTime(), 0);
+    EXPECT_DOUBLE_EQ(panel->getShownDuration(), 0);
+    panel->Destroy();
+}
