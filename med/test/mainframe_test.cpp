@@ -1448,3 +1448,33 @@ TEST_F(MainFrameTest, PreviewControlsMoveToTheBottomBarAtTheFirstSize) {
     EXPECT_DOUBLE_EQ(panel->getShownDuration(), 0);
     panel->Destroy();
 }
+
+TEST_F(MainFrameTest, PlayShowsThePlayingPreviewAndReleaseBringsTheCanvasBack) {
+    Messages messages;
+    auto* frame = shown();
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 40, 200, 40);
+    const fs::path picture = m_dir / "green.png";
+    ASSERT_TRUE(image.SaveFile(wx(picture), wxBITMAP_TYPE_PNG));
+    frame->getTrackList()->addPicture(wxFileName(wx(picture)), 20, -1, true);
+    auto* preview = frame->getPreview();
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_TRUE(play && preview);
+
+    // Button, play request, the movie from the window, the playback thread's reports: the player view.
+    play->SetValue(true);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->IsShown(); }, 20000, true))
+        << "a report of the playing player arrives";
+    EXPECT_FALSE(frame->getCanvas()->IsShown());
+    EXPECT_TRUE(preview->isPlaying());
+    EXPECT_TRUE(frame->IsEnabled());
+
+    play->SetValue(false);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->isStopped(); }, 20000, true));
+    // The stopped player's next report switches back.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !preview->IsShown(); }, 20000, true));
+    EXPECT_TRUE(frame->getCanvas()->IsShown());
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getMarker(0), -1);
+}

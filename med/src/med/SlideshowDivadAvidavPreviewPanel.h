@@ -2,6 +2,7 @@
 // bottom of the picture (bar, two lines, time, volume, play and stop), each shown by an option bit.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "med/SkinManager.h"
@@ -57,7 +58,7 @@ private:
     vesk::P<CSkinManagerBitmap> m_backgroundBitmap;
     vesk::P<CSkinManagerBitmap> m_lineBitmap;
     int m_options;
-    double m_shownDuration = 0;
+    std::atomic<double> m_shownDuration{0.0};
 };
 
 }  // namespace med
