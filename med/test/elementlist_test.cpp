@@ -149,6 +149,47 @@ TEST_F(ElementList, RebuildNumbersEveryItemAndSwapExchangesTwo) {
     EXPECT_FALSE(list->isTileReady(1));
 }
 
+// The page's part: thumbnails from the resolver go into their items and the rows are made again.
+class CThumbnailPage : public wxEvtHandler {
+public:
+    bool ProcessEvent(wxEvent& event) override {
+        if (auto* thumb = dynamic_cast<med::CNewProjectWizardItemResolverCommandEvent*>(&event)) {
+            thumb->getItem()->takeThumbnail(*thumb);
+            if (list) list->invalidateItem(thumb->getItem().get());
+            ++delivered;
+            return true;
+        }
+        return wxEvtHandler::ProcessEvent(event);
+    }
+    CElementList* list = nullptr;
+    int delivered = 0;
+};
+
+TEST_F(ElementList, ARowAsksTheResolverUntilItsThumbnailArrives) {
+    CThumbnailPage page;
+    page.list = list;
+    med::SWizardThumbnailSource source;
+    source.decode = [](const wxFileName&, double, int, double) {
+        wxImage image(80, 60);
+        image.SetRGB(wxRect(0, 0, 80, 60), 250, 250, 0);
+        return std::make_pair(image, wxDateTime::Now());
+    };
+    source.startDelayMs = 0;
+    auto resolver = vesk::create<med::CNewProjectWizardItemResolver>(&page, source);
+    list->setResolver(resolver.get());
+    auto waiting = item("later.jpg");
+    list->addItem(waiting, false);
+    EXPECT_EQ(list->OnGetItemImage(0), 0);
+    EXPECT_FALSE(list->isTileReady(0)) << "the placeholder stays";
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return page.delivered > 0; }, 10000, true));
+    ASSERT_NE(waiting->getThumbnail(), nullptr);
+    const wxImage made = tile(0);
+    EXPECT_TRUE(list->isTileReady(0));
+    const wxSize size = list->getTileSize();
+    EXPECT_EQ(made.GetRed(size.x / 2, size.y / 2), 250) << "the tile shows the delivered thumbnail";
+    resolver->stop();
+}
+
 TEST_F(ElementList, PressesReachTheOwnerPage) {
     int presses = 0;
     target.Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { ++presses; });
