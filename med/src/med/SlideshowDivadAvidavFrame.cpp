@@ -279,6 +279,9 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
 }
 
 CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
+    // The player's thread calls this window back; it ends with the player, before the window goes.
+    delete m_preview;
+    m_preview = nullptr;
     if (m_autosaveTimer) m_autosaveTimer->Stop();
     delete m_audioRecorder;
     m_audioRecorder = nullptr;
