@@ -2,6 +2,9 @@
 // same size, nested frames under the pointer, OK, Cancel and pictures that do not load, the painted
 // frames, a corner dragged with the real pointer, and what the live preview hands the slideshow writer.
 #include <gtest/gtest.h>
+
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
@@ -484,9 +487,37 @@ TEST_F(KenBurnsDialogTest, TheLivePreviewDescribesOnePictureWithTheFramesValues)
         EXPECT_DOUBLE_EQ(kb->getStartX(), shown.getStartX());
         EXPECT_DOUBLE_EQ(kb->getEndZ(), shown.getEndZ());
     }
-    // Without a writer there is nothing to play.
-    CKenBurnsDialog::setPreviewWriterFactory(nullptr);
-    EXPECT_FALSE(dialog->buildPreview(video, audio));
+}
+
+TEST_F(KenBurnsDialogTest, TheLivePreviewGoesThroughTheSlideshowWriterByDefault) {
+    CKenBurnsParams p = params(0.1, 0, 0.1, -0.1, 0.05, 0.2);
+    wxString video, audio;
+    Script script([&] {
+        if (!dialog->IsModal()) return false;
+        EXPECT_TRUE(dialog->buildPreview(video, audio));
+        ok();
+        return true;
+    });
+    dialog->editKenBurns(wxFileName(wxString::FromUTF8(picture.c_str())), 7.5, 90, 16.0 / 9.0, p);
+    wxXmlDocument pictures, sound;
+    {
+        wxStringInputStream in(video);
+        ASSERT_TRUE(pictures.Load(in)) << video;
+    }
+    {
+        wxStringInputStream in(audio);
+        ASSERT_TRUE(sound.Load(in)) << audio;
+    }
+    // The picture's description names the picture and has no audio track list; the sound's has no video one.
+    EXPECT_TRUE(video.Contains("picture.png")) << video;
+    const auto child = [](const wxXmlDocument& doc, const wxString& part) {
+        for (wxXmlNode* n = doc.GetRoot()->GetChildren(); n; n = n->GetNext())
+            if (n->GetName().Lower().Contains(part)) return true;
+        return false;
+    };
+    EXPECT_TRUE(child(pictures, "video")) << video;
+    EXPECT_FALSE(child(pictures, "audio")) << video;
+    EXPECT_FALSE(child(sound, "video")) << audio;
 }
 
 TEST_F(KenBurnsDialogTest, DraggingACornerOfTheEndFrameKeepsTheMoviesAspectAndTheArrowFollows) {

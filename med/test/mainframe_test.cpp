@@ -24,6 +24,7 @@
 #include <wx/statbmp.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include "common/components/wx/BitmapButton.h"
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/TextElement.h"
@@ -32,6 +33,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
+#include "med/MoviePlayerCallbackEvent.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxMusicItem.h"
 #include "med_test_support.h"
@@ -1035,32 +1037,43 @@ TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
 TEST_F(MainFrameTest, ThePreviewOfTheWindowNeverDrawsPlayOrStopOnThePicture) {
     Messages messages;
     auto* preview = shown()->getPreview();
+    ASSERT_TRUE(preview && preview->hasControls());
     using moviedisc::wx::preview::CwxControlEvent;
-    auto drawn = [&] { return preview->playButton().visible || preview->stopButton().visible; };
+    auto drawn = [&] { return preview->getPlayButton()->isVisible() || preview->getStopButton()->isVisible(); };
     EXPECT_FALSE(drawn());
-    EXPECT_TRUE(preview->timeDisplay().visible);
-    EXPECT_TRUE(preview->volumeControl().visible);
-    EXPECT_TRUE(preview->background().visible);
-    EXPECT_TRUE(preview->line(0).visible && preview->line(1).visible);
+    EXPECT_TRUE(preview->getTimeControl()->isVisible());
+    EXPECT_TRUE(preview->getVolumeControl()->isVisible());
+    EXPECT_TRUE(preview->getBackground()->isVisible());
+    ASSERT_EQ(preview->getSeparatorLines().size(), 2u);
+    EXPECT_TRUE(preview->getSeparatorLines()[0]->isVisible() && preview->getSeparatorLines()[1]->isVisible());
     for (int code : {1, 2, 1, 4}) {
-        CwxControlEvent event(code, 0);
+        CwxControlEvent event(nullptr, code, 0);
         EXPECT_TRUE(preview->ProcessEvent(event));
         EXPECT_FALSE(drawn()) << code;
     }
-    CwxControlEvent volume(5, 50);
-    preview->ProcessEvent(volume);
-    EXPECT_DOUBLE_EQ(preview->getVolume(), 0.5);
-    EXPECT_DOUBLE_EQ(preview->volumeControl().value, 50);
+    CwxControlEvent volume(nullptr, 5, 50);
+    EXPECT_TRUE(preview->ProcessEvent(volume));
+    EXPECT_NEAR(preview->getVolume(), 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(preview->getVolumeControl()->getValue(), 50);
     // Other windows choose other bits: play at start and after pause, stop while playing.
-    med::CSlideshowDivadAvidavPreviewPanel other(m_frame, wxID_ANY, 8 | 16 | 32);
-    other.initialise(true);
-    EXPECT_TRUE(other.playButton().visible);
-    other.play();
-    EXPECT_FALSE(other.playButton().visible);
-    EXPECT_TRUE(other.stopButton().visible);
-    other.pause();
-    EXPECT_TRUE(other.playButton().visible);
-    EXPECT_FALSE(other.stopButton().visible);
+    auto* other = s_app->createPreviewPanel(m_frame, wxID_ANY, 8 | 16 | 32);
+    other->initialise(true);
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    EXPECT_FALSE(other->getTimeControl()->isVisible());
+    EXPECT_FALSE(other->getBackground()->isVisible());
+    other->pause();
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    other->play();  // resumes from the pause
+    ASSERT_TRUE(other->isPlaying());
+    EXPECT_FALSE(other->getPlayButton()->isVisible());
+    EXPECT_TRUE(other->getStopButton()->isVisible());
+    other->stop();
+    EXPECT_TRUE(other->isStopped());
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    other->Destroy();
 }
 
 // ---- reset, new project, showing a time
@@ -1275,4 +1288,193 @@ int main(int argc, char** argv) {
     }
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med-mainframe", g_root);
+}
+
+// ---- the preview player and its reports
+
+namespace {
+
+// A report as the playback thread queues it.
+void reportFromThread(wxEvtHandler* window, bool playing, bool paused, double time) {
+    std::thread([=] { wxQueueEvent(window, med::CMoviePlayerCallbackEvent(playing, paused, time).Clone()); }).join();
+}
+
+}  // namespace
+
+TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    auto* preview = frame->getPreview();
+    auto* canvas = frame->getCanvas();
+    auto* list = frame->getTrackList();
+    ASSERT_TRUE(preview && canvas && list);
+    ASSERT_FALSE(preview->IsShown());
+    const struct {
+        bool playing, paused;
+        double time;
+        bool previewShown;
+        double marker;
+    } steps[] = {
+        {true, false, 3, true, 3},     // playing: the player view and the marker at the time
+        {false, true, 4, true, 4},     // paused alone stays active
+        {true, false, -1, true, 4},    // a negative time changes only the views
+        {false, false, 9, false, -1},  // stopped: the still view, no marker
+        {true, false, 5, true, -1},    // the first active report after a stop is ignored
+        {true, false, 6, true, 6},
+    };
+    for (const auto& step : steps) {
+        reportFromThread(frame, step.playing, step.paused, step.time);
+        pump();
+        EXPECT_EQ(preview->IsShown(), step.previewShown) << step.time;
+        EXPECT_EQ(canvas->IsShown(), !step.previewShown) << step.time;
+        EXPECT_DOUBLE_EQ(list->getMarker(0), step.marker) << step.time;
+    }
+    // An update-UI event with the same id is not a report.
+    wxUpdateUIEvent update(CSlideshowDivadAvidavFrame::kPlaybackReportId);
+    frame->ProcessEvent(update);
+    EXPECT_TRUE(preview->IsShown());
+    // The player's own callback, from its thread, goes the same way.
+    std::thread([&] { frame->onPosition(preview, 7.5, 30); }).join();
+    pump();
+    EXPECT_DOUBLE_EQ(list->getMarker(0), 7.5);
+}
+
+TEST_F(MainFrameTest, StoppingThePlayerReleasesThePlayButtonAndEndsTheRecording) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_NE(play, nullptr);
+    reportFromThread(frame, true, false, 1);
+    pump();
+    play->SetValue(true);
+    auto* recorder = new med::CAudioRecorder(nullptr, nullptr);
+    frame->setAudioRecorder(recorder, wxFileName(wx(m_dir / "take.mp3")));
+    reportFromThread(frame, false, false, 2);
+    pump();
+    EXPECT_FALSE(play->GetValue());
+    EXPECT_EQ(frame->getAudioRecorder(), nullptr) << "stopping the player stops the recording";
+    EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
+}
+
+TEST_F(MainFrameTest, ThePlayerAsksForItsMovieAndAnEmptyTimelineGivesNone) {
+    Messages messages;
+    auto* frame = shown();
+    auto* preview = frame->getPreview();
+    frame->getAutosaveTimer()->Stop();
+    EXPECT_FALSE(frame->startPreviewPlayback(preview));
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning()) << "the autosave timer runs again";
+
+    // A real picture: the window writes the preview's descriptions and the player opens them.
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 200, 40, 40);
+    const fs::path picture = m_dir / "red.png";
+    ASSERT_TRUE(image.SaveFile(wx(picture), wxBITMAP_TYPE_PNG));
+    frame->getTrackList()->addPicture(wxFileName(wx(picture)), 4, -1, true);
+    EXPECT_TRUE(frame->startPreviewPlayback(preview));
+    EXPECT_TRUE(frame->IsEnabled()) << "the window is never left disabled";
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+    EXPECT_GT(preview->getDuration(), 3.9) << "the player holds the four-second show";
+    preview->stop();
+    EXPECT_TRUE(preview->isStopped());
+}
+
+TEST_F(MainFrameTest, ThePlayButtonAsksThePlayerAndDisablesRecording) {
+    Messages messages;
+    auto* frame = shown();
+    auto* preview = frame->getPreview();
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_NE(play, nullptr);
+    // No items: the player asks, the window has nothing to give, and the player stays stopped.
+    play->SetValue(true);
+    frame->onPlayPause();
+    pump();
+    EXPECT_FALSE(frame->getRecordButton()->IsEnabled());
+    EXPECT_TRUE(preview->isStopped());
+    play->SetValue(false);
+    frame->onPlayPause();
+    pump();
+    EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
+    EXPECT_TRUE(preview->isStopped());
+}
+
+TEST_F(MainFrameTest, PreviewControlsMoveToTheBottomBarAtTheFirstSize) {
+    Messages messages;
+    auto* frame = shown();
+    auto* panel = s_app->createPreviewPanel(frame, wxID_ANY, 70);
+    EXPECT_EQ(panel->currentAlpha(), 255) << "a new panel shows its controls always";
+    EXPECT_EQ(frame->getPreview()->currentAlpha(), -1) << "the window's only under the pointer";
+    panel->initialise(true);
+    double at[2];
+    panel->getTimeControl()->getPosition(at);
+    EXPECT_DOUBLE_EQ(at[0], 0.7);
+    EXPECT_DOUBLE_EQ(at[1], 0.99);
+
+    panel->setBorder(4);
+    wxSizeEvent size(wxSize(408, 308));
+    panel->onSize(size);
+    const int W = 400, H = 300;
+    const int B = panel->getBackground()->getSize().GetHeight();
+    ASSERT_GT(B, 0);
+    EXPECT_EQ(panel->getBackground()->getSize().GetWidth(), W);
+    const auto y = [&](moviedisc::wx::preview::IControl& c) { return H - B + (B - c.getSize().GetHeight()) / 2; };
+    const struct {
+        moviedisc::wx::preview::IControl* control;
+        double x, y;
+    } rows[] = {
+        {panel->getTimeControl().get(), 0.15, double(y(*panel->getTimeControl()))},
+        {panel->getPlayButton().get(), 0.5, double(y(*panel->getPlayButton()))},
+        {panel->getStopButton().get(), 0.5, double(y(*panel->getStopButton()))},
+        {panel->getVolumeControl().get(), 0.9, double(y(*panel->getVolumeControl()) + 2)},
+    };
+    for (const auto& row : rows) {
+        row.control->getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], row.x);
+        EXPECT_DOUBLE_EQ(at[1], row.y);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        auto& line = *panel->getSeparatorLines()[i];
+        line.getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], i == 0 ? 0.4 : 0.6);
+        EXPECT_DOUBLE_EQ(at[1], double(H - line.getSize().GetHeight()));
+    }
+    // A stopped player shows 0 of 0.
+    panel->stop();
+    panel->getTimeControl()->setTime(12);
+    panel->notifyPosition();
+    EXPECT_DOUBLE_EQ(panel->getTimeControl()->getTime(), 0);
+    EXPECT_DOUBLE_EQ(panel->getShownDuration(), 0);
+    panel->Destroy();
+}
+
+TEST_F(MainFrameTest, PlayShowsThePlayingPreviewAndReleaseBringsTheCanvasBack) {
+    Messages messages;
+    auto* frame = shown();
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 40, 200, 40);
+    const fs::path picture = m_dir / "green.png";
+    ASSERT_TRUE(image.SaveFile(wx(picture), wxBITMAP_TYPE_PNG));
+    frame->getTrackList()->addPicture(wxFileName(wx(picture)), 20, -1, true);
+    auto* preview = frame->getPreview();
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_TRUE(play && preview);
+
+    // Button, play request, the movie from the window, the playback thread's reports: the player view.
+    play->SetValue(true);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->IsShown(); }, 20000, true))
+        << "a report of the playing player arrives";
+    EXPECT_FALSE(frame->getCanvas()->IsShown());
+    EXPECT_TRUE(preview->isPlaying());
+    EXPECT_TRUE(frame->IsEnabled());
+
+    play->SetValue(false);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->isStopped(); }, 20000, true));
+    // The stopped player's next report switches back.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !preview->IsShown(); }, 20000, true));
+    EXPECT_TRUE(frame->getCanvas()->IsShown());
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getMarker(0), -1);
 }

@@ -34,6 +34,7 @@ class wxWindow;
 namespace med {
 
 class CKenBurnsEffectListLoader;
+class CSlideshowDivadAvidavPreviewPanel;
 
 // Follows a theme download; the GUI thread reads it only after the task ended.
 class CHttpListener : public vesk::CObject, public virtual curlpp::http::IHTTPListener {
@@ -335,6 +336,9 @@ private:
     vesk::P<vesk::CObject> m_kenBurnsTemplates;
 
 public:
+    // A new movie preview, a child of the parent, showing the overlay controls the option bits choose.
+    CSlideshowDivadAvidavPreviewPanel* createPreviewPanel(wxWindow* parent, int id, int options);
+
     // The input device the user last recorded with, and its text as the device list showed it.
     vesk::P<vesk::media::IAudioInDevice> getRecordingDevice() const { return m_recordingDevice; }
     const wxString& getRecordingDeviceName() const { return m_recordingDeviceName; }

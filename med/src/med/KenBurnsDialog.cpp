@@ -1,4 +1,5 @@
 #include "med/KenBurnsDialog.h"
+#include "med/SlideshowPreviewWriter.h"
 
 #include <wx/button.h>
 #include <wx/dcgraph.h>
@@ -437,11 +438,13 @@ void CKenBurnsDialog::applyTemplate(int row) {
 }
 
 bool CKenBurnsDialog::buildPreview(wxString& video, wxString& audio) {
-    if (!writerFactory() || !m_start) return false;
+    if (!m_start) return false;
     auto params = vesk::create<CKenBurnsParams>(kbet_custom);
     storeFrames(*params);
     const auto describe = [&](bool videoList) {
-        const auto writer = writerFactory()();
+        // Tests record the calls through their own writer; the program uses the slideshow writer.
+        const vesk::P<IPreviewTracklistWriter> writer =
+            writerFactory() ? writerFactory()() : vesk::P<IPreviewTracklistWriter>(vesk::create<CSlideshowPreviewWriter>());
         if (!writer) return wxString();
         writer->addPicture(m_file, m_duration, 0, m_duration, m_rotation, *wxWHITE, true, true, false, params, nullptr);
         if (videoList)

@@ -1,4 +1,5 @@
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "med/MoviePlayerCallbackEvent.h"
 
 #include <array>
 #include <cmath>
@@ -260,11 +261,9 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (!stopRecording()) m_recordButton->Enable();
     }, XRCID("RecordButton"));
-    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) {
-        if (!m_preview) return;
-        stopRecording();
-        if (m_preview->isPlaying()) m_preview->stop();
-        else m_preview->play();
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
+        event.Skip();
+        onPlayPause();
     }, XRCID("PlayPauseButton"));
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
          XRCID("DivadAvidavFooterPanel_EncodeButton"));
@@ -280,6 +279,9 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
 }
 
 CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
+    // The player's thread calls this window back; it ends with the player, before the window goes.
+    delete m_preview;
+    m_preview = nullptr;
     if (m_autosaveTimer) m_autosaveTimer->Stop();
     delete m_audioRecorder;
     m_audioRecorder = nullptr;
@@ -369,15 +371,20 @@ void CSlideshowDivadAvidavFrame::createPreview() {
         return;
     }
     if (const wxString info = m_app->getMovieDiscHandler()->getGraphicsInfo(); !info.empty()) m_app->log(info, true);
-    m_preview = new CSlideshowDivadAvidavPreviewPanel(videoPanel ? videoPanel : this, wxID_ANY, 0x46);
-    m_preview->initialise(true);
+    m_preview = m_app->createPreviewPanel(videoPanel ? videoPanel : this, wxID_ANY, 0x46);
+    m_preview->setListener(this);
+    try {
+        m_preview->initialise(true);
+    } catch (const CError& e) {
+        m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+    }
     m_preview->setAdaptiveFrameDrop(false);
     try {
         m_preview->setAspectRatio(m_app->getMovieDiscHandler()->queryDisplayInfo()->getAspectRatio());
     } catch (...) {
         m_preview->setAspectRatio(m_app->getAspectMode() == 2 ? 4.0 / 3.0 : 16.0 / 9.0);
     }
-    m_preview->setOverlayAlwaysVisible(false);
+    m_preview->setControlsAlwaysVisible(false);
     m_preview->Hide();
     m_preview->setBorder(0);
     if (videoPanel) {
@@ -553,8 +560,8 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
                 if (event.IsCommandEvent()) onNoGraphicsAdapter();
                 break;
             case kPlaybackReportId:
-                if (event.IsCommandEvent()) {
-                    // The playback report comes with the editing commands.
+                if (auto* report = CMoviePlayerCallbackEvent::from(event)) {
+                    onPlaybackReport(*report);
                     return true;
                 }
                 break;

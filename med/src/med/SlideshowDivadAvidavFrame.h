@@ -17,6 +17,7 @@
 #include "med/NewProjectWizardSlideshow.h"
 #include "med/SettingsReader.h"
 #include "med/SlideDuration.h"
+#include "med/SlideshowDivadAvidavPreviewPanel.h"
 #include "med/SlideshowTrackListBox.h"
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/StatusFrame.h"
@@ -56,7 +57,10 @@ extern const char* const kRecordingsMarker;
 
 class IEncodeWizard;
 
-class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
+class CMoviePlayerCallbackEvent;
+
+class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame,
+                                   public moviedisc::wx::preview::IWXMoviePlayerListener {
 public:
     // Identifiers of the window's commands, timers and events.
     enum : int {
@@ -181,6 +185,18 @@ public:
     wxWindow* getRecordButton() const { return m_recordButton; }
 
     bool ProcessEvent(wxEvent& event) override;
+
+    // ---- the preview player (PreviewPlayback.cpp)
+    // From the playback thread: only queues the report (event 6577) to the window.
+    void onPosition(moviedisc::wx::preview::CwxPreviewPanel* panel, double position, double duration) override;
+    void onPlayRequest(moviedisc::wx::preview::CwxPreviewPanel* panel) override { startPreviewPlayback(panel); }
+    // Writes the preview descriptions and plays them from the time cursor; false (window enabled) when
+    // there is nothing to play or it failed.
+    bool startPreviewPlayback(moviedisc::wx::preview::CwxPreviewPanel* panel);
+    void onPlaybackReport(const CMoviePlayerCallbackEvent& report);
+    void onPlayPause();
+    // Stops the preview when it is not stopped.
+    void stopPreview();
 
     // The About and language dialogs as the Help and Settings menus show them.
     standin::CAboutDialog* createAboutDialog();

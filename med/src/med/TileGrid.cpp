@@ -101,6 +101,7 @@ void CTileGrid::onPaint(wxPaintEvent&) {
             dc.DrawRectangle(wxRect(cell).Deflate(1));
         }
     }
+    paintOver(dc);
 }
 
 void CTileGrid::onSize(wxSizeEvent& event) {

@@ -42,6 +42,8 @@ public:
     virtual int OnGetItemImage(long row) const { return -1; }
 
 protected:
+    // After the tiles, in the same paint.
+    virtual void paintOver(wxDC&) {}
     wxCoord OnGetRowHeight(size_t) const override { return m_spacing.y; }
     void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);

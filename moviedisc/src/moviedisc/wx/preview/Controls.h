@@ -124,6 +124,8 @@ public:
     ~CStaticImageControl() override;
 
     wxSize getSize() override;
+    // A negative component keeps the picture's own size.
+    void setSize(const wxSize& size) { m_size = size; }
     void draw(const wxRect& area, wxDC& dc, int alpha) override;
     bool onMouseMove(const wxRect&, const wxPoint&) override { return false; }
 

@@ -57,6 +57,8 @@ protected:
     wxRect innerArea() const;
     wxPoint innerPoint(const wxPoint& point) const;
     void refreshWhenIdle();
+    // Held while the overlay draws; derived panels change their controls under it.
+    std::recursive_mutex& overlaySection() { return m_overlaySection; }
 
 private:
     vesk::P<CControlOverlay> m_overlay;
