@@ -160,7 +160,7 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
     skinButton(detailPanel, "BackButton", wxSize(34, 34), "id:Back", "Back", "30x30_button_icon_back_");
 
     wxWindow* listHost = findControl<wxWindow>(listPanel, "ElementListViewPanel");
-    m_pElementList = new CElementList(listHost, kElementListId, this);
+    m_pElementList = new standin::CElementList(listHost, kElementListId, this);
     m_pElementList->SetDropTarget(new CwxDropTarget(this));
     m_pElementList->SetForegroundColour(paletteColour(19, m_pElementList->GetForegroundColour()));
     m_pElementList->SetBackgroundColour(paletteColour(20, m_pElementList->GetBackgroundColour()));

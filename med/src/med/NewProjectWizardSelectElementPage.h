@@ -76,7 +76,7 @@ public:
     wxDragResult onData(wxCoord, wxCoord, wxDragResult suggested) override { return suggested; }
     wxDragResult onDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override;
 
-    CElementList* getElementList() const { return m_pElementList; }
+    standin::CElementList* getElementList() const { return m_pElementList; }
     CDivadAvidavBitmapButton* getAddButton() const { return m_addButton; }
     vesk::P<CNewProjectWizardItem> getCurrentItem() const { return m_pCurrentItem; }
 
@@ -108,7 +108,7 @@ private:
     std::vector<int> selectedPositions() const;
     int selectedCount() const { return int(selectedPositions().size()); }
 
-    CElementList* m_pElementList = nullptr;
+    standin::CElementList* m_pElementList = nullptr;
     wxTimer m_pCaptionTimer;
     int m_detailIndex = 0;
     int m_dropIndex = 0;

@@ -9,7 +9,7 @@
 #include "med/NewProjectWizardItem.h"
 #include "med/NewProjectWizardItemResolver.h"
 
-namespace med {
+namespace med::standin {
 
 class CElementList : public wxListView {
 public:
@@ -85,4 +85,4 @@ private:
     vesk::P<CNewProjectWizardItem> m_current;
 };
 
-}  // namespace med
+}  // namespace med::standin
