@@ -242,7 +242,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
     }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (m_trackList) addFilesAt(int(m_trackList->getMarker(1)));
+        if (m_trackList) addFilesAt(m_trackList->getMarker(1));
     }, XRCID("MovieAddButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_preview) m_preview->stop();

@@ -55,6 +55,8 @@ bool isPathInside(const wxFileName& folder, const wxFileName& base);
 extern const char* const kRecordingsMarker;
 
 class IEncodeWizard;
+class CMoviediscStatusFrame;
+class CMoviediscEncodeStatusDialog;
 
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
 public:
@@ -107,7 +109,12 @@ public:
     virtual bool getSettingsFlag() = 0;
     virtual void setEmptyTrackListHint() = 0;
     virtual wxString getNoPicturesPrompt() = 0;
-    virtual void addFilesAt(int position);
+    // The file dialog, then the chosen media from the time on (below 0: at the end of the time line).
+    virtual void addFilesAt(double time);
+    // One picture (or clip, where the window takes them) at the start time; false when it cannot be added.
+    virtual bool addPictureFileAt(const wxString& path, const wxArrayString& pictureExtensions,
+                                  const wxArrayString& videoExtensions, double pictureDuration, double start,
+                                  CMoviediscStatusFrame* progress);
     virtual void reapplyDurations() = 0;
     virtual void updateCaption() = 0;
     virtual void newProject() { resetProject(); }
@@ -135,12 +142,25 @@ public:
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);
 
+    // ---- adding media (AddMedia.cpp)
+    void addFiles(const vesk::P<vesk::IArray>& files, const wxArrayString& pictureExtensions,
+                  const wxArrayString& videoExtensions, const wxArrayString& audioExtensions, double pictureDuration,
+                  double time);
+    // Every address that is no "file" address becomes the address of a copy in the pictures folder.
+    void makeLocalCopies(const vesk::P<vesk::IArray>& files);
+    // Dropped media (project files left out) from the time under the pointer, or at the end.
+    void addDroppedFiles(const wxArrayString& names);
+    static bool hasFileWithExtension(const vesk::P<vesk::IArray>& files, const wxArrayString& extensions);
+
     // ---- producing (ProduceCommands.cpp)
     using EncodeWizardFactory = std::function<IEncodeWizard*(wxWindow* parent, int kind, double duration)>;
     static void setEncodeWizardFactory(EncodeWizardFactory factory);
     // The finished-production dialog's choice (0 when closed without one).
     using FinishedDialogRunner = std::function<int(wxWindow* parent, const wxString& uploadedUrl)>;
     static void setFinishedDialogRunner(FinishedDialogRunner runner);
+    // Sees the disc production dialog before it runs (tests answer its close state).
+    using DiscDialogHook = std::function<void(CMoviediscEncodeStatusDialog& dialog)>;
+    static void setDiscDialogHook(DiscDialogHook hook);
     virtual IEncodeWizard* createEncodeWizard(int kind);
     // Logs the command's text and produces; an error ends in the offer of a problem report.
     void runProduceCommand(int kind, const wxString& logText);
@@ -329,7 +349,10 @@ public:
     bool getSettingsFlag() override { return m_slideDuration->globalFadeInOut(); }
     void setEmptyTrackListHint() override;
     wxString getNoPicturesPrompt() override;
-    void addFilesAt(int position) override;
+    void addFilesAt(double time) override;
+    bool addPictureFileAt(const wxString& path, const wxArrayString& pictureExtensions,
+                          const wxArrayString& videoExtensions, double pictureDuration, double start,
+                          CMoviediscStatusFrame* progress) override;
     void reapplyDurations() override;
     void updateCaption() override;
     void newProject() override;

@@ -36,10 +36,6 @@ CSlideshowEditorFrame::WizardFactory& wizardFactory() {
 
 void CSlideshowDivadAvidavFrame::relayoutItems() { reapplyDurations(); }
 
-void CSlideshowDivadAvidavFrame::addFilesAt(int) {
-    // Adding media comes with the adding issue.
-}
-
 void CSlideshowDivadAvidavFrame::clearProject() {
     m_projectFile.Clear();
     if (m_trackList) m_trackList->getResolver()->clear();
@@ -285,8 +281,8 @@ wxString CSlideshowEditorFrame::getNoPicturesPrompt() {
                       "Currently there are no pictures in the tracklist. Would you like to add a file now?");
 }
 
-void CSlideshowEditorFrame::addFilesAt(int position) {
-    CSlideshowDivadAvidavFrame::addFilesAt(position);
+void CSlideshowEditorFrame::addFilesAt(double time) {
+    CSlideshowDivadAvidavFrame::addFilesAt(time);
     relayoutItems();
 }
 
