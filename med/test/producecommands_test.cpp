@@ -17,6 +17,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "med/BitrateCalculator.h"
+#include "med/CreditsWizardResult.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EncodeWizard.h"
 #include "med/MediaFormats.h"
@@ -249,6 +251,24 @@ TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {
     expectTimerRunning();
 }
 
+TEST_F(ProduceCommands, TheCreditsAtEachEndAreFoundByTheirPosition) {
+    auto* list = frame->getTrackList();
+    EXPECT_FALSE(frame->findCreditsItem(0));
+    auto credits = [&](int position) {
+        auto result = vesk::create<med::CCreditsWizardResult>();
+        result->setPosition(position);
+        return list->addCredits(result, 3);
+    };
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto closing = credits(1);
+    const auto opening = credits(0);
+    const auto second = credits(0);
+    EXPECT_EQ(frame->findCreditsItem(0).get(), opening.get());
+    EXPECT_EQ(frame->findCreditsItem(1).get(), closing.get());
+    EXPECT_NE(frame->findCreditsItem(0).get(), second.get());
+    EXPECT_FALSE(frame->findCreditsItem(2));
+}
+
 size_t folderCount(const fs::path& folder) {
     size_t n = 0;
     for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_directory();
@@ -343,6 +363,34 @@ TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
     EXPECT_NEAR(duration, 10.0, 0.04);
     EXPECT_TRUE(frame->IsEnabled());
     expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, MissingPicturesAreMentionedOnlyWhileTheirPlaceholdersRemain) {
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe here";
+    wxImage image(320, 180);
+    image.SetRGB(wxRect(0, 0, 320, 180), 10, 200, 90);
+    const wxString picture = wxString::FromUTF8((g_root / "present.jpg").string());
+    ASSERT_TRUE(image.SaveFile(picture, wxBITMAP_TYPE_JPEG));
+    const struct {
+        bool placeholder;
+        size_t messages;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        frame->getTrackList()->clearAll();
+        frame->getTrackList()->addPicture(wxFileName(picture), 2, -1, true);
+        if (c.placeholder) frame->getTrackList()->addMissingPicture(wxFileName("/gone/lost.jpg"), 2, -1, true);
+        s_app->setProjectHasMissingPictures(true);
+        s_app->setIgnoreMissingPictures(false);
+        answers.run = true;
+        answers.target = wxString::FromUTF8((g_root / "missing.mp4").string());
+        SMessages messages;
+        command(CSlideshowDivadAvidavFrame::kProduceId);
+        ASSERT_EQ(messages.shown.size(), c.messages) << c.placeholder;
+        if (c.messages) EXPECT_EQ(messages.shown[0].caption, "Missing images");
+        EXPECT_EQ(s_app->isIgnoreMissingPictures(), c.placeholder);
+    }
+    s_app->setProjectHasMissingPictures(false);
+    s_app->setIgnoreMissingPictures(false);
 }
 
 }  // namespace

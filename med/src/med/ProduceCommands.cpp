@@ -11,6 +11,7 @@
 #include "med/MoviediscEncodeStatusDialog.h"
 #include "med/EncodeWizard.h"
 #include "med/Helpers.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/MoviediscEncodeProcess.h"
 #include "med/MovieDiscWriterBase.h"
 #include "med/ProduceWorkflow.h"
@@ -115,6 +116,18 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
     }
 }
 
+vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(int position) {
+    if (!m_trackList) return nullptr;
+    // Credits items stand in the picture row; the credits row holds their subtitle twins.
+    const auto& row = m_trackList->getPictureRow();
+    for (int i = 0; row && i < row->getItemCount(); ++i) {
+        auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(row->getItem(i).get());
+        if (credits && credits->getCreditsResult() && credits->getCreditsResult()->getPosition() == position)
+            return vesk::P<CTrackListBoxCreditsItem>::share(credits);
+    }
+    return nullptr;
+}
+
 void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& videoText, wxString& audioText) {
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
@@ -123,7 +136,7 @@ void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& vide
     vesk::P<ITracklistWriter> sound = createPreviewWriter();
     writeTimeline(sound.get());
     sound->clearVideoTracks(true);
-    sound->setStreams(nullptr, nullptr);
+    sound->setStreams(findCreditsItem(0), findCreditsItem(1));
     audioText = sound->getInfileXml();
 }
 
@@ -252,7 +265,8 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
             true, output, vesk::String::fromStdString(videoExtension), vesk::String::fromStdString(audioExtension),
             temp, twoPass, format->getType() == kFormatM2ts);
-        if (m_app->getProjectHasMissingPictures()) {
+        // The flag outlives the placeholders: the user may have replaced or removed them since.
+        if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->countMissingPictures() > 0) {
             showProgramMessage(this,
                                localizeWx("med.missingPicture.createSlideshow.message",
                                           "The slideshow is produced without the missing images.\nThe dummy images "

@@ -56,6 +56,7 @@ extern const char* const kRecordingsMarker;
 
 class IEncodeWizard;
 class CMoviediscStatusFrame;
+class CTrackListBoxCreditsItem;
 class CMoviediscEncodeStatusDialog;
 
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame {
@@ -169,6 +170,8 @@ public:
     wxString writePreviewDescription(bool preview);
     // The time line's items into the writer.
     void writeTimeline(ITracklistWriter* writer);
+    // The first credits item at the beginning (0) or the end (1); null when there is none.
+    vesk::P<CTrackListBoxCreditsItem> findCreditsItem(int position);
 
     // ---- editing routines
     void turnPicture(double angle);
