@@ -173,6 +173,11 @@ public:
     // The first credits item at the beginning (0) or the end (1); null when there is none.
     vesk::P<CTrackListBoxCreditsItem> findCreditsItem(int position);
 
+    // ---- what the track list's selection allows (FrameCommands.cpp)
+    static bool canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    static bool canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    static bool canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+
     // ---- editing routines
     void turnPicture(double angle);
     void stepFrames(int frames);
@@ -314,6 +319,9 @@ protected:
     // A load or save is under way: a timer tick meanwhile must not write the half-built project.
     bool m_projectBusy = false;
 };
+
+// The selection rules and the track list's answers; bound once the track list exists.
+void bindFrameCommands(CSlideshowDivadAvidavFrame& frame);
 
 // The internet library's close request ends the run as Quit does, on the GUI thread.
 class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,

@@ -210,6 +210,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         const auto& items = m_canvas->getItems();
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
+    bindFrameCommands(*this);
 }
 
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }

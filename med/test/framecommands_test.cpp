@@ -1,0 +1,118 @@
+// What the track list's selection allows in the real window (frame steps, Edit, Delete), and the
+// click on the empty track list that asks for files at the end of the time line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/PluginItem.h"
+#include "med/SlideshowDivadAvidavFrame.h"
+#include "med/TimelineItems.h"
+#include "med/TrackListBoxItems.h"
+#include "med_test_support.h"
+#include "../../vesk/test/pump_support.h"
+
+namespace fs = std::filesystem;
+using med::CSlideshowDivadAvidavFrame;
+
+namespace {
+
+fs::path g_root;
+
+// Writes down where the window was asked to add files instead of opening the file dialog.
+class CRecordingFrame : public med::CSlideshowEditorFrame {
+public:
+    using CSlideshowEditorFrame::CSlideshowEditorFrame;
+    void addFilesAt(double time) override { asked.push_back(time); }
+    std::vector<double> asked;
+};
+
+class FrameCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
+        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
+        s_app->getSettings().language = "en-us";
+        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
+        ASSERT_TRUE(s_app->onInit());
+    }
+    void SetUp() override {
+        frame = new CRecordingFrame(nullptr);
+        frame->SetSize(1200, 800);
+        frame->Show();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+        frame->getAutosaveTimer()->Stop();
+        list = frame->getTrackList();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+    // Whether the named control of the window is enabled once the window has updated its controls.
+    bool enabled(const char* name) {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxWindow* control = wxWindow::FindWindowById(XRCID(name), frame);
+        EXPECT_TRUE(control) << name;
+        return control && control->IsEnabled();
+    }
+
+    static inline vesk::P<med::CDivadAvidavApp> s_app;
+    CRecordingFrame* frame = nullptr;
+    med::CTrackListBox* list = nullptr;
+};
+
+TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
+    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
+    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
+    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, false);
+    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
+    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
+    ASSERT_TRUE(transition && blank && music);
+    using Items = std::vector<med::CDynamicRowListBox::ItemP>;
+    const struct {
+        const char* name;
+        Items selection;
+        bool edit, remove;
+    } cases[] = {
+        {"nothing", {}, false, false},
+        {"one picture", {first}, true, true},
+        {"two pictures", {first, second}, false, true},
+        {"a transition", {transition}, true, false},
+        {"a picture and a transition", {transition, first}, false, true},
+        {"a blank item", {blank}, true, true},
+        {"a music item", {music}, false, true},
+    };
+    for (const auto& c : cases) {
+        list->setSelection(c.selection);
+        EXPECT_EQ(CSlideshowDivadAvidavFrame::canEditSelection(c.selection), c.edit) << c.name;
+        EXPECT_EQ(CSlideshowDivadAvidavFrame::canDeleteSelection(c.selection), c.remove) << c.name;
+        EXPECT_FALSE(CSlideshowDivadAvidavFrame::canStepFrames(c.selection)) << c.name;
+        EXPECT_EQ(enabled("EditMovieButton"), c.edit) << c.name;
+        EXPECT_EQ(enabled("MovieDeleteButton"), c.remove) << c.name;
+    }
+}
+
+TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(list->GetClientSize().x / 2, list->GetClientSize().y / 2));
+    press.SetEventObject(list);
+    list->ProcessWindowEvent(press);
+    EXPECT_EQ(frame->asked, (std::vector<double>{-1}));
+    // With items the click selects instead.
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
+    list->ProcessWindowEvent(press);
+    EXPECT_EQ(frame->asked.size(), 1u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_framecommands_test", g_root);
+}
