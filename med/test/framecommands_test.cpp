@@ -2,6 +2,7 @@
 // click on the empty track list that asks for files at the end of the time line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TimelineItems.h"
 #include "med/TrackListBoxItems.h"
+#include "med/TrackListBoxPictureItem.h"
 #include "med_test_support.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -108,6 +110,33 @@ TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
     list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
     list->ProcessWindowEvent(press);
     EXPECT_EQ(frame->asked.size(), 1u);
+}
+
+TEST_F(FrameCommands, KeysOfTheWindow) {
+    const auto picture = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto kept = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
+    auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.SetEventObject(frame);
+        frame->onCharHook(event);
+        return event.GetSkipped();
+    };
+    // Delete removes the selection and marks the project.
+    list->setSelection({picture});
+    EXPECT_FALSE(press(WXK_DELETE));
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_TRUE(frame->isModified());
+    // An arrow turns the picture on the canvas.
+    frame->showCanvasAt(kept->getFrom() + 1, true);
+    ASSERT_EQ(frame->getCanvas()->getItems().size(), 1u);
+    auto* shown = dynamic_cast<med::CTrackListBoxPictureItem*>(frame->getCanvas()->getItems().front().get());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(press(WXK_LEFT));
+    EXPECT_NEAR(shown->getRotation(), std::acos(0.0), 1e-9);
+    // Up has no use in the slideshow window, and a letter the track list leaves goes on.
+    EXPECT_TRUE(press(WXK_UP));
+    EXPECT_TRUE(press('q'));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include "common/components/wx/BitmapButton.h"
+#include "graphics/components/EventForwarder.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxItems.h"
@@ -54,7 +56,48 @@ bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRo
     return false;
 }
 
+void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
+    static graphics::components::CEventForwarder forwarder;
+    const int key = event.GetKeyCode();
+    // The forwarder passes no event without an id; the key comes back up here while the list works on it.
+    if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());
+    switch (key) {
+        case WXK_ESCAPE:
+            // The canvas's own cut search listens for it.
+            event.Skip();
+            return;
+        case WXK_SPACE:
+            if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
+                play->SetValue(!play->GetValue());
+                wxCommandEvent toggled(wxEVT_TOGGLEBUTTON, m_playPauseButton->GetId());
+                toggled.SetEventObject(m_playPauseButton);
+                toggled.SetInt(play->GetValue());
+                ProcessWindowEvent(toggled);
+            }
+            return;
+        case WXK_DELETE:
+            if (m_trackList) {
+                const bool selected = !m_trackList->getSelection().empty();
+                forwarder.forward(event, m_trackList, true);
+                if (selected) markModified();
+                updateStatusBar();
+                fitViewToTimeline(true);
+            }
+            return;
+        case WXK_LEFT:
+        case WXK_UP:
+        case WXK_RIGHT:
+        case WXK_DOWN:
+            if (!handleArrowKey(key)) event.Skip();
+            return;
+        default:
+            // What the track list leaves goes on to the focused control.
+            if (!m_trackList || !forwarder.forward(event, m_trackList, true)) event.Skip();
+    }
+}
+
 void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
+    frame.Bind(wxEVT_CHAR_HOOK, &CSlideshowDivadAvidavFrame::onCharHook, &frame);
     auto selection = [&frame] {
         return frame.getTrackList() ? frame.getTrackList()->getSelection()
                                     : std::vector<CDynamicRowListBox::ItemP>();

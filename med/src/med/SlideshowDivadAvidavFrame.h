@@ -177,6 +177,9 @@ public:
     static bool canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection);
     static bool canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
     static bool canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    // Space plays or stops, Delete removes the selected items, the arrows go to handleArrowKey, the rest
+    // to the track list first.
+    void onCharHook(wxKeyEvent& event);
 
     // ---- editing routines
     void turnPicture(double angle);
