@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/xrc/xmlres.h>
 
 #include "med/DivadAvidavApp.h"
@@ -17,6 +19,7 @@
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med_test_support.h"
+#include "standin/SlideshowSelectMusicDialog.h"
 #include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +140,65 @@ TEST_F(FrameCommands, KeysOfTheWindow) {
     // Up has no use in the slideshow window, and a letter the track list leaves goes on.
     EXPECT_TRUE(press(WXK_UP));
     EXPECT_TRUE(press('q'));
+}
+
+// Answers the music dialog as the user would: the music list changed as the test says, then OK or Cancel.
+class CMusicDialogHook : public wxModalDialogHook {
+public:
+    CMusicDialogHook() { Register(); }
+    ~CMusicDialogHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* music = dynamic_cast<med::standin::CSlideshowSelectMusicDialog*>(dialog);
+        if (!music) return wxID_OK;
+        pictures = music->getPictureCount();
+        if (edit) edit(*music->getMusic());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+    std::function<void(med::CMusicManager&)> edit;
+    int answer = wxID_OK;
+    int pictures = -1;
+};
+
+TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
+    med::CMusicItem::setDurationSource([](const wxFileName& file) {
+        double seconds = 0;
+        file.GetName().ToCDouble(&seconds);
+        return seconds;
+    });
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    const auto& settings = slideshow->getSlideDuration();
+    settings->setTransitionProportion(0.5);
+    list->addPicture(wxFileName("/media/a.jpg"), 3, -1, true);
+    list->addPicture(wxFileName("/media/b.jpg"), 3, -1, true);
+    CMusicDialogHook hook;
+
+    // Cancelled: nothing changes.
+    settings->setAutoLength(true);
+    hook.answer = wxID_CANCEL;
+    hook.edit = [](med::CMusicManager& music) { music.addMusicItem(vesk::create<med::CMusicItem>(wxFileName("/m/20.mp3"), 0.0, 1.0)); };
+    EXPECT_FALSE(slideshow->onMusicButton());
+    EXPECT_FALSE(frame->isModified());
+    frame->getMusicManager()->clear();
+
+    // 20 s of music over two pictures at proportion 0.5: pictures of 5 s, transitions of 10 s.
+    hook.answer = wxID_OK;
+    EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_EQ(hook.pictures, 2);
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_NEAR(settings->pictureDuration(), 5, 1e-9);
+    EXPECT_NEAR(settings->transitionDuration(), 10, 1e-9);
+    EXPECT_TRUE(settings->autoLength());
+    const auto first = list->getPictureRow()->getItem(0);
+    EXPECT_NEAR(first->getTo() - first->getFrom(), 5, 1e-6);
+    EXPECT_EQ(list->getMusicRow()->getItemCount(), 1);
+
+    // All music removed: automatic length goes off.
+    hook.edit = [](med::CMusicManager& music) { music.clear(); };
+    EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_FALSE(settings->autoLength());
+    EXPECT_EQ(list->getMusicRow()->getItemCount(), 0);
+    med::CMusicItem::setDurationSource(nullptr);
 }
 
 }  // namespace

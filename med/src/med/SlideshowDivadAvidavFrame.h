@@ -372,6 +372,8 @@ public:
     void newProject() override;
 
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
+    // The music dialog; with automatic length the durations follow the music. False when cancelled.
+    bool onMusicButton();
 
     // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
     using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;

@@ -211,6 +211,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
     bindFrameCommands(*this);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
 }
 
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }
