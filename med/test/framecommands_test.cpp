@@ -115,6 +115,20 @@ TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
     EXPECT_EQ(frame->asked.size(), 1u);
 }
 
+TEST_F(FrameCommands, TheAddButtonAddsAtTheCursorOfAFilledTimeline) {
+    auto click = [&] {
+        wxCommandEvent event(wxEVT_BUTTON, XRCID("MovieAddButton"));
+        frame->ProcessWindowEvent(event);
+    };
+    list->setMarker(1, 12);
+    click();
+    list->addPicture(wxFileName("/media/a.jpg"), 20, -1, true);
+    click();
+    list->setMarker(1, -1);
+    click();
+    EXPECT_EQ(frame->asked, (std::vector<double>{-1, 12, -1}));
+}
+
 TEST_F(FrameCommands, KeysOfTheWindow) {
     const auto picture = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
     const auto kept = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
