@@ -129,6 +129,31 @@ TEST_F(FrameCommands, TheAddButtonAddsAtTheCursorOfAFilledTimeline) {
     EXPECT_EQ(frame->asked, (std::vector<double>{-1, 12, -1}));
 }
 
+TEST_F(FrameCommands, TheTransitionMenuChangesTheTransitionAtTheCursor) {
+    auto plugins = s_app->getPluginManager();
+    ASSERT_GE(plugins->getTransitionCount(), 1);
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto transition = list->addTransition(plugins->getSpecialItem(2), 2);
+    list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
+    auto choose = [&](int index) {
+        wxCommandEvent event(wxEVT_MENU, CSlideshowDivadAvidavFrame::kTransitionMenuFirstId + index);
+        frame->ProcessWindowEvent(event);
+    };
+    // Outside the catalogue, or with the cursor on no transition: nothing changes.
+    list->setMarker(1, transition->getFrom() + 1);
+    choose(plugins->getTransitionCount());
+    list->setMarker(1, 1);
+    choose(plugins->getTransitionCount() - 1);
+    EXPECT_EQ(transition->getPlugin().get(), plugins->getSpecialItem(2).get());
+    EXPECT_FALSE(transition->isManual());
+    EXPECT_FALSE(frame->isModified());
+    list->setMarker(1, transition->getFrom() + 1);
+    choose(plugins->getTransitionCount() - 1);
+    EXPECT_EQ(transition->getPlugin().get(), plugins->getTransition(plugins->getTransitionCount() - 1).get());
+    EXPECT_TRUE(transition->isManual());
+    EXPECT_TRUE(frame->isModified());
+}
+
 TEST_F(FrameCommands, KeysOfTheWindow) {
     const auto picture = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
     const auto kept = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);

@@ -1,5 +1,5 @@
-// The slideshow window's music command: the music dialog, then the durations taken from the music's
-// length when automatic length is on, and the time line laid out again.
+// The slideshow window's music command (the music dialog, then the durations taken from the music's
+// length when automatic length is on) and the transition menu at the time cursor.
 #include <cmath>
 
 #include <wx/xrc/xmlres.h>
@@ -8,6 +8,7 @@
 #include "med/CreditsWizardResult.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxCreditsItem.h"
+#include "med/TrackListBoxVideoTransitionItem.h"
 #include "standin/SlideshowSelectMusicDialog.h"
 
 namespace med {
@@ -47,6 +48,22 @@ bool CSlideshowEditorFrame::onMusicButton() {
     }
     m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
     updateStatusBar();
+    return true;
+}
+
+bool CSlideshowEditorFrame::chooseTransitionAtCursor(int menuId) {
+    const int index = menuId - kTransitionMenuFirstId;
+    auto plugins = m_app->getPluginManager();
+    if (!plugins || index < 0 || index >= plugins->getTransitionCount() || !m_trackList) return false;
+    vesk::P<CPluginItem> plugin = plugins->getTransition(index);
+    vesk::P<CTrackListBoxVideoTransitionItem> item = m_trackList->getTransitionAt(m_trackList->getMarker(1));
+    if (!plugin || !item) return false;
+    item->setPlugin(plugin);
+    item->setManual(true);
+    // A changed transition is a change of the project: without the mark a close would lose it.
+    markModified();
+    if (m_canvas) showCanvasAt(m_canvas->getPosition(), true);
+    m_trackList->Refresh();
     return true;
 }
 

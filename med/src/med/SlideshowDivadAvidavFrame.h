@@ -374,6 +374,8 @@ public:
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.
     bool onMusicButton();
+    // The transition of the menu entry for the transition at the time cursor; false when either is missing.
+    bool chooseTransitionAtCursor(int menuId);
 
     // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
     using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;

@@ -212,6 +212,8 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     }, kRotateLeftId, kRotateRightId);
     bindFrameCommands(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { chooseTransitionAtCursor(event.GetId()); },
+         kTransitionMenuFirstId, kTransitionMenuLastId);
 }
 
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }
