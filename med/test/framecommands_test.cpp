@@ -19,7 +19,9 @@
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med_test_support.h"
+#include "standin/AdjustSlideDurationDialog.h"
 #include "standin/SlideshowSelectMusicDialog.h"
+#include "med/TrackListBoxVideoTransitionItem.h"
 #include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
@@ -238,6 +240,72 @@ TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
     EXPECT_FALSE(settings->autoLength());
     EXPECT_EQ(list->getMusicRow()->getItemCount(), 0);
     med::CMusicItem::setDurationSource(nullptr);
+}
+
+// Answers the duration dialog with the test's changes to the settings.
+class CDurationDialogHook : public wxModalDialogHook {
+public:
+    CDurationDialogHook() { Register(); }
+    ~CDurationDialogHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* durations = dynamic_cast<med::standin::CAdjustSlideDurationDialog*>(dialog);
+        if (!durations) return wxID_OK;
+        musicTotals.push_back(durations->getMusicTotal());
+        if (edit) edit(*durations->getSettings());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+    std::function<void(med::CSlideDuration&)> edit;
+    int answer = wxID_OK;
+    std::vector<double> musicTotals;
+};
+
+TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    const auto& settings = slideshow->getSlideDuration();
+    auto plugins = s_app->getPluginManager();
+    settings->setSelectedTransition(plugins->getSpecialItem(2));
+    settings->setPictureDuration(4);
+    settings->setTransitionDuration(1);
+    list->addPicture(wxFileName("/media/a.jpg"), 4, -1, false);
+    list->addPicture(wxFileName("/media/b.jpg"), 4, -1, false);
+    frame->reapplyDurations();
+    auto transitions = [&] {
+        int n = 0;
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i)
+            n += dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(list->getPictureRow()->getItem(i).get()) != nullptr;
+        return n;
+    };
+    auto firstLength = [&] {
+        const auto item = list->getPictureRow()->getItem(0);
+        return item->getTo() - item->getFrom();
+    };
+    ASSERT_EQ(transitions(), 1);
+    CDurationDialogHook hook;
+
+    hook.answer = wxID_CANCEL;
+    hook.edit = [](med::CSlideDuration& s) { s.setPictureDuration(2); };
+    EXPECT_FALSE(slideshow->adjustDurations(false));
+    EXPECT_FALSE(frame->isModified());
+    settings->setPictureDuration(4);
+
+    // Pictures of 2 s; the music total goes to the dialog.
+    hook.answer = wxID_OK;
+    EXPECT_TRUE(slideshow->adjustDurations(false));
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_NEAR(firstLength(), 2, 1e-6);
+
+    // The transitions' dialog gets no music total; without music automatic length goes off. Without a
+    // default transition the old ones go and the layout puts random ones between the slides.
+    settings->setAutoLength(true);
+    const auto old = list->getTransitionAt(2.5);
+    hook.edit = [](med::CSlideDuration& s) { s.setSelectedTransition(nullptr); };
+    EXPECT_TRUE(slideshow->adjustDurations(true));
+    EXPECT_FALSE(settings->autoLength());
+    EXPECT_EQ(transitions(), 1);
+    EXPECT_NE(list->getTransitionAt(2.5).get(), old.get());
+    EXPECT_NEAR(firstLength(), 2, 1e-6);
+    EXPECT_EQ(hook.musicTotals, (std::vector<double>{0, 0, -1}));
 }
 
 }  // namespace

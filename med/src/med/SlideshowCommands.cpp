@@ -1,5 +1,6 @@
 // The slideshow window's music command (the music dialog, then the durations taken from the music's
-// length when automatic length is on) and the transition menu at the time cursor.
+// length when automatic length is on), the duration and transition dialogs, and the transition menu
+// at the time cursor.
 #include <cmath>
 
 #include <wx/xrc/xmlres.h>
@@ -9,6 +10,7 @@
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
+#include "standin/AdjustSlideDurationDialog.h"
 #include "standin/SlideshowSelectMusicDialog.h"
 
 namespace med {
@@ -47,6 +49,42 @@ bool CSlideshowEditorFrame::onMusicButton() {
         m_trackList->trimSubtitles(after);
     }
     m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+    updateStatusBar();
+    return true;
+}
+
+bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
+    if (m_preview) m_preview->stop();
+    if (!m_trackList) return false;
+    const int pictures = m_trackList->countPictures();
+    const double musicTotal = m_musicManager->getTotalDuration();
+    auto* dialog = new standin::CAdjustSlideDurationDialog(transitions ? this : nullptr, m_musicManager,
+                                                           transitions ? -1.0 : musicTotal, pictures);
+    const double before = m_trackList->getEndTime();
+    const bool hadTransition = m_slideDuration->selectedTransition() != nullptr;
+    const int kenBurns = m_slideDuration->kenBurnsKind();
+    const bool confirmed = dialog->run(m_slideDuration, false);
+    dialog->Destroy();
+    if (!confirmed) return false;
+
+    if (hadTransition && !m_slideDuration->selectedTransition()) m_trackList->removeTransitions();
+    if (m_slideDuration->kenBurnsKind() != kenBurns) m_trackList->resetKenBurns();
+    if (transitions) {
+        if (std::fabs(musicTotal) < 0.0001) m_slideDuration->setAutoLength(false);
+        m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(),
+                              false, false, m_slideDuration->applyToAll());
+        showCanvasAt(0, true);
+    } else {
+        // The transition of the last layout stays; only the durations change.
+        m_trackList->relayoutWith(getPictureDuration(), getTransitionDuration(), false, false);
+    }
+    m_trackList->Refresh();
+    markModified();
+    const double after = m_trackList->getEndTime();
+    if (after < before) {
+        m_trackList->trimMusic(after);
+        m_trackList->trimSubtitles(after);
+    }
     updateStatusBar();
     return true;
 }

@@ -374,6 +374,8 @@ public:
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.
     bool onMusicButton();
+    // The duration dialog (for the transitions when asked): the time line laid out again on OK.
+    bool adjustDurations(bool transitions);
     // The transition of the menu entry for the transition at the time cursor; false when either is missing.
     bool chooseTransitionAtCursor(int menuId);
 

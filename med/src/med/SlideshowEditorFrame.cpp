@@ -212,6 +212,8 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     }, kRotateLeftId, kRotateRightId);
     bindFrameCommands(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(false); }, XRCID("ChangePictureDurationButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(true); }, XRCID("PropertiesButton"));
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { chooseTransitionAtCursor(event.GetId()); },
          kTransitionMenuFirstId, kTransitionMenuLastId);
 }
