@@ -1086,7 +1086,8 @@ TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
     ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
     frame->markModified();
     int adds = 0;
-    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { ++adds, e.Skip(); }, XRCID("MovieAddButton"));
+    // Counted and kept here: the window's own handler would open the file dialog.
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++adds; }, XRCID("MovieAddButton"));
     messages.shown.clear();
     messages.answers = {wxID_YES};
     frame->resetProject();

@@ -148,6 +148,22 @@ TEST_F(MediaIdentifierTest, TheWarningComesOncePerRun) {
     parent->Destroy();
 }
 
+// The check borrows the caller's addresses: every one keeps its references, looked at or not.
+TEST_F(MediaIdentifierTest, TheCheckLeavesTheAddressesWithTheirOwner) {
+    CBoxHook boxes;
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "adding");
+    const std::vector<vesk::P<vesk::IURI>> kept{file("fixed"), file("usb"), file("nfs")};
+    vesk::P<vesk::IArray> list = addresses(kept);
+    std::vector<int32_t> before;
+    for (const auto& uri : kept) before.push_back(dynamic_cast<vesk::CObject*>(uri.get())->getRefCount());
+    med::warnExternalDriveFiles(parent, list);
+    med::warnExternalDriveFiles(parent, list);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(dynamic_cast<vesk::CObject*>(kept[i].get())->getRefCount(), before[i]) << i;
+    EXPECT_EQ(boxes.titles.size(), 1u);
+    parent->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // The window's produce commands with a wizard of the test's own: the log line of each command, the
-// autosave timer running again however producing ends, the problem-report offer after an error, the disc
-// route that writes no disc, and a real MP4 from the window's time line.
+// autosave timer running again however producing ends, the problem-report offer after an error, a DVD
+// folder that lsdvd reads, the drive target that writes no disc, and a real MP4 from the window's time line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <regex>
 #include <string>
 
 #include <wx/image.h>
@@ -16,9 +17,12 @@
 #include <wx/xrc/xmlres.h>
 
 #include "med/BitrateCalculator.h"
+#include "med/CreditsWizardResult.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EncodeWizard.h"
 #include "med/MediaFormats.h"
+#include "med/MoviediscEncodeStatusDialog.h"
 #include "med/ProduceWorkflow.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med_test_support.h"
@@ -57,8 +61,8 @@ public:
 
 // Answers as the test sets it; counts what the window asked.
 struct SWizardAnswers {
-    bool run = false, dvd = false, throwOnPages = false;
-    wxString target;
+    bool run = false, dvd = false, throwOnPages = false, folder = false;
+    wxString target, targetFolder;
     std::vector<int> kinds;
     int destroyed = 0;
 };
@@ -76,14 +80,14 @@ public:
     vesk::P<med::profile::IMediaFormat> getFormat() override { return formats()->getFormat(0); }
     vesk::P<med::profile::IProfile> getProfile() override { return formats()->getFormat(0)->getProfile(0); }
     wxString getTargetFile() override { return m_answers.target; }
-    wxFileName getTargetFolder() override { return wxFileName(); }
+    wxFileName getTargetFolder() override { return wxFileName::DirName(m_answers.targetFolder); }
     int getDriveIndex() override { return 0; }
     double getWriteSpeed() override { return -1; }
     double getQuality() override { return 1; }
     bool isDvd() override { return m_answers.dvd; }
     bool isBluray() override { return false; }
     bool isBluray720() override { return false; }
-    bool isFolderOutput() override { return false; }
+    bool isFolderOutput() override { return m_answers.folder; }
     bool isPal() override { return true; }
     bool hasMenu() override { return false; }
     wxString getDiscLabel() override { return "Urlaub"; }
@@ -247,25 +251,83 @@ TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {
     expectTimerRunning();
 }
 
-TEST_F(ProduceCommands, TheDiscRouteLogsItsContentWritesNoDiscAndSaysSo) {
+TEST_F(ProduceCommands, TheCreditsAtEachEndAreFoundByTheirPosition) {
+    auto* list = frame->getTrackList();
+    EXPECT_FALSE(frame->findCreditsItem(0));
+    auto credits = [&](int position) {
+        auto result = vesk::create<med::CCreditsWizardResult>();
+        result->setPosition(position);
+        return list->addCredits(result, 3);
+    };
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto closing = credits(1);
+    const auto opening = credits(0);
+    const auto second = credits(0);
+    EXPECT_EQ(frame->findCreditsItem(0).get(), opening.get());
+    EXPECT_EQ(frame->findCreditsItem(1).get(), closing.get());
+    EXPECT_NE(frame->findCreditsItem(0).get(), second.get());
+    EXPECT_FALSE(frame->findCreditsItem(2));
+}
+
+size_t folderCount(const fs::path& folder) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_directory();
+    return n;
+}
+
+TEST_F(ProduceCommands, ADiscOntoADriveLogsItsContentWritesNoDiscAndSaysSo) {
     answers.run = true;
     answers.dvd = true;
     frame->getTrackList()->addPicture(wxFileName("/media/beach.jpg"), 5, -1, false);
     const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
-    auto folders = [&] {
-        size_t n = 0;
-        for (const auto& entry : fs::directory_iterator(temp)) n += entry.is_directory();
-        return n;
-    };
-    const size_t before = folders();
+    const size_t before = folderCount(temp);
     SMessages messages;
     command(CSlideshowDivadAvidavFrame::kProduceDiscId);
     EXPECT_TRUE(logged("Disc content:"));
-    EXPECT_TRUE(logged("slideshow"));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].message.Contains("No disc was written"));
-    EXPECT_EQ(folders(), before);
+    EXPECT_EQ(messages.shown[0].message, "No disc was written.");
+    EXPECT_EQ(folderCount(temp), before);
     EXPECT_EQ(s_app->getSettings().lastDiscTitle, "Urlaub");
+    EXPECT_TRUE(frame->IsEnabled());
+    expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, ADiscFolderIsWrittenThatLsdvdReads) {
+    for (const char* tool : {"dvdauthor", "lsdvd", "ffmpeg"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " missing";
+    for (const char* name : {"disc1.jpg", "disc2.jpg"}) {
+        wxImage image(320, 180);
+        image.SetRGB(wxRect(0, 0, 320, 180), 200, 60, 30);
+        ASSERT_TRUE(image.SaveFile(wxString::FromUTF8((g_root / name).string()), wxBITMAP_TYPE_JPEG));
+        frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8((g_root / name).string())), 5, -1, true);
+    }
+    const fs::path destination = g_root / "Urlaub";
+    fs::create_directories(destination);
+    answers.run = answers.dvd = answers.folder = true;
+    answers.targetFolder = wxString::FromUTF8(destination.string());
+    const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
+    const size_t before = folderCount(temp);
+    CSlideshowDivadAvidavFrame::setDiscDialogHook([](med::CMoviediscEncodeStatusDialog& dialog) {
+        // The user closes the dialog once it says how the run ended.
+        dialog.setCloseStateHook([&dialog] {
+            wxCommandEvent click(wxEVT_BUTTON, XRCID("AbortButton"));
+            dialog.onAbortButton(click);
+        });
+        dialog.setErrorPresenter([](const wxString& text) { ADD_FAILURE() << text.utf8_string(); });
+    });
+    SMessages messages;
+    command(CSlideshowDivadAvidavFrame::kProduceDiscId);
+    CSlideshowDivadAvidavFrame::setDiscDialogHook(nullptr);
+    for (const auto& m : messages.shown) ADD_FAILURE() << m.caption.utf8_string() << ": " << m.message.utf8_string();
+    EXPECT_TRUE(logged("Disc content:"));
+    EXPECT_EQ(folderCount(temp), before);
+    const std::string listing = commandOutput("lsdvd -x '" + destination.string() + "' 2>/dev/null");
+    std::smatch length;
+    ASSERT_TRUE(std::regex_search(listing, length, std::regex(R"(Title: 01, Length: (\d+):(\d+):(\d+\.\d+))")))
+        << listing;
+    const double seconds = std::stoi(length[1]) * 3600 + std::stoi(length[2]) * 60 + std::stod(length[3]);
+    EXPECT_NEAR(seconds, 10, 0.1);
     EXPECT_TRUE(frame->IsEnabled());
     expectTimerRunning();
 }
@@ -301,6 +363,34 @@ TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
     EXPECT_NEAR(duration, 10.0, 0.04);
     EXPECT_TRUE(frame->IsEnabled());
     expectTimerRunning();
+}
+
+TEST_F(ProduceCommands, MissingPicturesAreMentionedOnlyWhileTheirPlaceholdersRemain) {
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe here";
+    wxImage image(320, 180);
+    image.SetRGB(wxRect(0, 0, 320, 180), 10, 200, 90);
+    const wxString picture = wxString::FromUTF8((g_root / "present.jpg").string());
+    ASSERT_TRUE(image.SaveFile(picture, wxBITMAP_TYPE_JPEG));
+    const struct {
+        bool placeholder;
+        size_t messages;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        frame->getTrackList()->clearAll();
+        frame->getTrackList()->addPicture(wxFileName(picture), 2, -1, true);
+        if (c.placeholder) frame->getTrackList()->addMissingPicture(wxFileName("/gone/lost.jpg"), 2, -1, true);
+        s_app->setProjectHasMissingPictures(true);
+        s_app->setIgnoreMissingPictures(false);
+        answers.run = true;
+        answers.target = wxString::FromUTF8((g_root / "missing.mp4").string());
+        SMessages messages;
+        command(CSlideshowDivadAvidavFrame::kProduceId);
+        ASSERT_EQ(messages.shown.size(), c.messages) << c.placeholder;
+        if (c.messages) EXPECT_EQ(messages.shown[0].caption, "Missing images");
+        EXPECT_EQ(s_app->isIgnoreMissingPictures(), c.placeholder);
+    }
+    s_app->setProjectHasMissingPictures(false);
+    s_app->setIgnoreMissingPictures(false);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "med/Helpers.h"
-#include "med/MessageBox.h"
+#include "med/SlideshowDivadAvidavFrame.h"
 #include "med/SlideshowTrackListBox.h"
 #include "med/TrackListBoxItems.h"
 #include "vesk/win32/MainThreadRunner.h"
@@ -17,8 +17,10 @@ constexpr double kShortestMusic = 5.0;
 
 bool hasExtensionIn(const wxFileName& file, const wxArrayString& extensions) {
     const wxString extension = file.GetExt();
+    // The lists may hold the extensions with their dot (".jpg") or without.
     for (const wxString& candidate : extensions)
-        if (candidate.CmpNoCase(extension) == 0) return true;
+        if (!extension.empty() && (candidate.StartsWith(".") ? candidate.Mid(1) : candidate).CmpNoCase(extension) == 0)
+            return true;
     return false;
 }
 
@@ -171,8 +173,8 @@ void showOpenFailures(wxWindow* parent, const std::vector<wxString>& failed) {
                                "Following files couldn't be opened. Either no codec is installed or the file is "
                                "erroneous.\n\n");
     for (const wxString& name : failed) text += name + "\n";
-    showMessageBox(text, localizeWx("med.openfiles.error.title", "Error while opening"), wxOK | wxICON_INFORMATION,
-                   parent);
+    showProgramMessage(parent, text, localizeWx("med.openfiles.error.title", "Error while opening"),
+                       wxOK | wxICON_INFORMATION);
 }
 
 }  // namespace med

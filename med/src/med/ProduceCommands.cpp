@@ -1,12 +1,17 @@
-// The window's produce commands: the produce wizard, then a video file through the encoder slave, or the
-// disc route, which builds and logs the disc content but writes no disc in this system.
+// The window's produce commands: the produce wizard, then a video file through the encoder slave, or a
+// disc folder through the disc production dialog (there is no drive engine to burn onto a disc).
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/wupdlock.h>
 
+#include "authed/data/Project.h"
 #include "brm/discmenuxml/DiscMenu.h"
+#include "med/DiscContentProducers.h"
 #include "med/EncodeStatusDialog.h"
+#include "med/MoviediscEncodeStatusDialog.h"
 #include "med/EncodeWizard.h"
 #include "med/Helpers.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/MoviediscEncodeProcess.h"
 #include "med/MovieDiscWriterBase.h"
 #include "med/ProduceWorkflow.h"
@@ -22,6 +27,11 @@ namespace {
 CSlideshowDivadAvidavFrame::EncodeWizardFactory& wizardFactory() {
     static CSlideshowDivadAvidavFrame::EncodeWizardFactory factory;
     return factory;
+}
+
+CSlideshowDivadAvidavFrame::DiscDialogHook& discDialogHook() {
+    static CSlideshowDivadAvidavFrame::DiscDialogHook hook;
+    return hook;
 }
 
 CSlideshowDivadAvidavFrame::FinishedDialogRunner& finishedRunner() {
@@ -54,6 +64,8 @@ struct SDisabled {
 void CSlideshowDivadAvidavFrame::setEncodeWizardFactory(EncodeWizardFactory factory) {
     wizardFactory() = std::move(factory);
 }
+
+void CSlideshowDivadAvidavFrame::setDiscDialogHook(DiscDialogHook hook) { discDialogHook() = std::move(hook); }
 
 void CSlideshowDivadAvidavFrame::setFinishedDialogRunner(FinishedDialogRunner runner) {
     finishedRunner() = std::move(runner);
@@ -104,6 +116,18 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
     }
 }
 
+vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(int position) {
+    if (!m_trackList) return nullptr;
+    // Credits items stand in the picture row; the credits row holds their subtitle twins.
+    const auto& row = m_trackList->getPictureRow();
+    for (int i = 0; row && i < row->getItemCount(); ++i) {
+        auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(row->getItem(i).get());
+        if (credits && credits->getCreditsResult() && credits->getCreditsResult()->getPosition() == position)
+            return vesk::P<CTrackListBoxCreditsItem>::share(credits);
+    }
+    return nullptr;
+}
+
 void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& videoText, wxString& audioText) {
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
@@ -112,7 +136,7 @@ void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& vide
     vesk::P<ITracklistWriter> sound = createPreviewWriter();
     writeTimeline(sound.get());
     sound->clearVideoTracks(true);
-    sound->setStreams(nullptr, nullptr);
+    sound->setStreams(findCreditsItem(0), findCreditsItem(1));
     audioText = sound->getInfileXml();
 }
 
@@ -163,33 +187,46 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         const wxString label = wizard.getDiscLabel();
         const bool menu = wizard.hasMenu();
         const bool pal = wizard.isPal();
+        const bool bluray = wizard.isBluray();
+        const bool bluray720 = wizard.isBluray720();
         const wxFileName work = m_app->getUniqueTempPath();
+        // The working folder goes when it is empty, however the route ends.
+        struct SWork {
+            wxString path;
+            ~SWork() {
+                wxLogNull quiet;
+                if (wxFileName::DirExists(path)) wxFileName::Rmdir(path);
+            }
+        } workHolder{work.GetPath()};
         m_app->getSettings().lastDiscTitle = label;
         m_app->getSettings().lastAddMenuState = menu;
         wxString videoText, audioText;
         writeProductionDescription(false, videoText, audioText);
-        // The disc content of the slideshow: one movie, the picture and sound descriptions joined.
-        namespace dm = brm::discmenuxml;
-        auto content = vesk::create<dm::CContent>();
-        content->getDisplaySettings()->setFormat(wizard.isBluray() ? dm::kFormatBluray : dm::kFormatDvd);
-        content->getDisplaySettings()->setAspect(m_app->getAspectMode() == 1 ? dm::kAspect16To9 : dm::kAspect4To3);
-        content->getDisplaySettings()->setDisplayFormat(pal ? dm::kDisplayPal : dm::kDisplayNtsc);
-        auto entry = vesk::create<dm::CInfile>();
-        entry->setId(vesk::String(u"slideshow"));
-        entry->setTitle(fromWx(label));
-        auto infile = vesk::create<moviedisc::infilexml::CInfile>();
-        infile->parseVideoTracklist(fromWx(videoText));
-        infile->parseAudioTracklist(fromWx(audioText));
-        entry->setInfile(infile);
-        content->getInfiles()->add(entry);
+        const bool wide = m_app->getAspectMode() == 1;
+        vesk::P<CMenuContentProducerBase> producer;
+        if (menu)
+            producer = vesk::create<CMenuContentProducer>(pal, bluray, bluray720, wide, videoText, audioText, work,
+                                                          label);
+        else
+            producer = vesk::create<CNoMenuContentProducer>(pal, bluray, bluray720, wide, videoText, audioText);
+        vesk::P<brm::discmenuxml::CContent> content = producer->produce();
         m_app->logInfo(wxString::Format("Disc content:\n%s\n", toWx(content->toXmlText())));
-        // Burning discs is not part of this program: nothing is written, and the user is told so.
-        showProgramMessage(this,
-                           localizeWx("med.CSlideshowDivadAvidavFrame.nodiscwritten.message",
-                                      "No disc was written: this program cannot burn discs."),
-                           localizeWx("med.CSlideshowDivadAvidavFrame.nodiscwritten.title", "Burn a disc"),
-                           wxOK | wxICON_INFORMATION);
-        wxFileName::Rmdir(work.GetFullPath());
+        auto* dialog = new CMoviediscEncodeStatusDialog(this);
+        struct SDialog {
+            CMoviediscEncodeStatusDialog* dialog;
+            ~SDialog() { dialog->Destroy(); }
+        } dialogHolder{dialog};
+        if (discDialogHook()) discDialogHook()(*dialog);
+        const bool written =
+            wizard.isFolderOutput()
+                ? dialog->run(wizard.getTargetFolder(), content.get(), bluray)
+                : dialog->burnToDrive(wizard.getDriveIndex(), wizard.getWriteSpeed(), content.get(), label, bluray);
+        if (!written)
+            showProgramMessage(this,
+                               localizeWx("med.CSlideshowDivadAvidavFrame.nodiscwritten.message",
+                                          "No disc was written."),
+                               localizeWx("med.CSlideshowDivadAvidavFrame.nodiscwritten.title", "Burn a disc"),
+                               wxOK | wxICON_INFORMATION);
         return;
     }
 
@@ -228,7 +265,8 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
             true, output, vesk::String::fromStdString(videoExtension), vesk::String::fromStdString(audioExtension),
             temp, twoPass, format->getType() == kFormatM2ts);
-        if (m_app->getProjectHasMissingPictures()) {
+        // The flag outlives the placeholders: the user may have replaced or removed them since.
+        if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->countMissingPictures() > 0) {
             showProgramMessage(this,
                                localizeWx("med.missingPicture.createSlideshow.message",
                                           "The slideshow is produced without the missing images.\nThe dummy images "

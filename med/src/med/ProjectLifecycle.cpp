@@ -244,7 +244,7 @@ void CSlideshowDivadAvidavFrame::onDroppedFiles(const wxArrayString& names) {
         openProjectFile(wxFileName(names[0]), true, false);
         return;
     }
-    // Adding media comes with the adding issue; the dropped media wait for it.
+    addDroppedFiles(names);
 }
 
 // ---- saving

@@ -243,7 +243,9 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
     }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (m_trackList) addFilesAt(int(m_trackList->getMarker(1)));
+        // The cursor counts only on a time line that holds something; otherwise the files go at the end.
+        if (m_trackList)
+            addFilesAt(m_trackList->hasContent() && m_trackList->getMarker(1) >= 0 ? m_trackList->getMarker(1) : -1);
     }, XRCID("MovieAddButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_preview) m_preview->stop();

@@ -56,6 +56,9 @@ bool isPathInside(const wxFileName& folder, const wxFileName& base);
 extern const char* const kRecordingsMarker;
 
 class IEncodeWizard;
+class CMoviediscStatusFrame;
+class CTrackListBoxCreditsItem;
+class CMoviediscEncodeStatusDialog;
 
 class CMoviePlayerCallbackEvent;
 
@@ -111,7 +114,12 @@ public:
     virtual bool getSettingsFlag() = 0;
     virtual void setEmptyTrackListHint() = 0;
     virtual wxString getNoPicturesPrompt() = 0;
-    virtual void addFilesAt(int position);
+    // The file dialog, then the chosen media from the time on (below 0: at the end of the time line).
+    virtual void addFilesAt(double time);
+    // One picture (or clip, where the window takes them) at the start time; false when it cannot be added.
+    virtual bool addPictureFileAt(const wxString& path, const wxArrayString& pictureExtensions,
+                                  const wxArrayString& videoExtensions, double pictureDuration, double start,
+                                  CMoviediscStatusFrame* progress);
     virtual void reapplyDurations() = 0;
     virtual void updateCaption() = 0;
     virtual void newProject() { resetProject(); }
@@ -139,12 +147,25 @@ public:
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);
 
+    // ---- adding media (AddMedia.cpp)
+    void addFiles(const vesk::P<vesk::IArray>& files, const wxArrayString& pictureExtensions,
+                  const wxArrayString& videoExtensions, const wxArrayString& audioExtensions, double pictureDuration,
+                  double time);
+    // Every address that is no "file" address becomes the address of a copy in the pictures folder.
+    void makeLocalCopies(const vesk::P<vesk::IArray>& files);
+    // Dropped media (project files left out) from the time under the pointer, or at the end.
+    void addDroppedFiles(const wxArrayString& names);
+    static bool hasFileWithExtension(const vesk::P<vesk::IArray>& files, const wxArrayString& extensions);
+
     // ---- producing (ProduceCommands.cpp)
     using EncodeWizardFactory = std::function<IEncodeWizard*(wxWindow* parent, int kind, double duration)>;
     static void setEncodeWizardFactory(EncodeWizardFactory factory);
     // The finished-production dialog's choice (0 when closed without one).
     using FinishedDialogRunner = std::function<int(wxWindow* parent, const wxString& uploadedUrl)>;
     static void setFinishedDialogRunner(FinishedDialogRunner runner);
+    // Sees the disc production dialog before it runs (tests answer its close state).
+    using DiscDialogHook = std::function<void(CMoviediscEncodeStatusDialog& dialog)>;
+    static void setDiscDialogHook(DiscDialogHook hook);
     virtual IEncodeWizard* createEncodeWizard(int kind);
     // Logs the command's text and produces; an error ends in the offer of a problem report.
     void runProduceCommand(int kind, const wxString& logText);
@@ -153,6 +174,16 @@ public:
     wxString writePreviewDescription(bool preview);
     // The time line's items into the writer.
     void writeTimeline(ITracklistWriter* writer);
+    // The first credits item at the beginning (0) or the end (1); null when there is none.
+    vesk::P<CTrackListBoxCreditsItem> findCreditsItem(int position);
+
+    // ---- what the track list's selection allows (FrameCommands.cpp)
+    static bool canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    static bool canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    static bool canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    // Space plays or stops, Delete removes the selected items, the arrows go to handleArrowKey, the rest
+    // to the track list first.
+    void onCharHook(wxKeyEvent& event);
 
     // ---- editing routines
     void turnPicture(double angle);
@@ -308,6 +339,9 @@ protected:
     bool m_projectBusy = false;
 };
 
+// The selection rules and the track list's answers; bound once the track list exists.
+void bindFrameCommands(CSlideshowDivadAvidavFrame& frame);
+
 // The internet library's close request ends the run as Quit does, on the GUI thread.
 class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
                                                        public virtual tvl_manager2::CTvlInetManager::IListener {
@@ -345,12 +379,21 @@ public:
     bool getSettingsFlag() override { return m_slideDuration->globalFadeInOut(); }
     void setEmptyTrackListHint() override;
     wxString getNoPicturesPrompt() override;
-    void addFilesAt(int position) override;
+    void addFilesAt(double time) override;
+    bool addPictureFileAt(const wxString& path, const wxArrayString& pictureExtensions,
+                          const wxArrayString& videoExtensions, double pictureDuration, double start,
+                          CMoviediscStatusFrame* progress) override;
     void reapplyDurations() override;
     void updateCaption() override;
     void newProject() override;
 
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
+    // The music dialog; with automatic length the durations follow the music. False when cancelled.
+    bool onMusicButton();
+    // The duration dialog (for the transitions when asked): the time line laid out again on OK.
+    bool adjustDurations(bool transitions);
+    // The transition of the menu entry for the transition at the time cursor; false when either is missing.
+    bool chooseTransitionAtCursor(int menuId);
 
     // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
     using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;

@@ -36,10 +36,6 @@ CSlideshowEditorFrame::WizardFactory& wizardFactory() {
 
 void CSlideshowDivadAvidavFrame::relayoutItems() { reapplyDurations(); }
 
-void CSlideshowDivadAvidavFrame::addFilesAt(int) {
-    // Adding media comes with the adding issue.
-}
-
 void CSlideshowDivadAvidavFrame::clearProject() {
     m_projectFile.Clear();
     if (m_trackList) m_trackList->getResolver()->clear();
@@ -214,6 +210,12 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         const auto& items = m_canvas->getItems();
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
+    bindFrameCommands(*this);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(false); }, XRCID("ChangePictureDurationButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(true); }, XRCID("PropertiesButton"));
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { chooseTransitionAtCursor(event.GetId()); },
+         kTransitionMenuFirstId, kTransitionMenuLastId);
 }
 
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }
@@ -285,8 +287,8 @@ wxString CSlideshowEditorFrame::getNoPicturesPrompt() {
                       "Currently there are no pictures in the tracklist. Would you like to add a file now?");
 }
 
-void CSlideshowEditorFrame::addFilesAt(int position) {
-    CSlideshowDivadAvidavFrame::addFilesAt(position);
+void CSlideshowEditorFrame::addFilesAt(double time) {
+    CSlideshowDivadAvidavFrame::addFilesAt(time);
     relayoutItems();
 }
 

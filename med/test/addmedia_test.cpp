@@ -1,0 +1,251 @@
+// Adding real pictures and sound files into a real slideshow window: the order the user gives, the
+// failures listed in one message, music laid under the pictures, and the window's state afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/DivadAvidavApp.h"
+#include "med/SlideshowDivadAvidavFrame.h"
+#include "med/TrackListBoxItems.h"
+#include "med/UriMediaIdentifier.h"
+#include "med_test_support.h"
+#include "standin/SelectFileOrderDialog.h"
+
+namespace fs = std::filesystem;
+using med::CSlideshowDivadAvidavFrame;
+
+namespace {
+
+fs::path g_root;
+
+// Answers the order dialog (after letting the test rearrange it) and any other modal dialog.
+class COrderHook : public wxModalDialogHook {
+public:
+    COrderHook() { Register(); }
+    ~COrderHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        if (auto* order = dynamic_cast<med::standin::CSelectFileOrderDialog*>(dialog)) {
+            ++orders;
+            if (rearrange) rearrange(*order->getList());
+            return orderAnswer;
+        }
+        others.push_back(dialog->GetTitle());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+    int orders = 0;
+    int orderAnswer = wxID_OK;
+    std::function<void(wxListBox&)> rearrange;
+    std::vector<wxString> others;
+};
+
+struct SMessages {
+    std::vector<std::pair<wxString, wxString>> shown;
+    SMessages() {
+        med::setMessageBoxHook([this](wxWindow*, const wxString& m, const wxString& c, long) {
+            shown.emplace_back(c, m);
+            return int(wxID_OK);
+        });
+    }
+    ~SMessages() { med::setMessageBoxHook(nullptr); }
+};
+
+void pump() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    }
+}
+
+// A mono 8 kHz 16-bit silence of the given length.
+std::string writeWave(const std::string& name, int seconds) {
+    const fs::path path = g_root / name;
+    const uint32_t rate = 8000, bytes = rate * 2 * uint32_t(seconds);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out << "data";
+    u32(bytes);
+    std::string silence(bytes, '\0');
+    out.write(silence.data(), std::streamsize(silence.size()));
+    return path.string();
+}
+
+std::string writePicture(const std::string& name, bool valid = true) {
+    const fs::path path = g_root / name;
+    if (valid) {
+        wxImage image(64, 48);
+        image.SetRGB(wxRect(0, 0, 64, 48), 200, 120, 40);
+        image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_JPEG);
+    } else {
+        std::ofstream(path) << "\xff\xd8 not really a picture";
+    }
+    return path.string();
+}
+
+class AddMedia : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
+        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
+        s_app->getSettings().language = "en-us";
+        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
+        ASSERT_TRUE(s_app->onInit());
+    }
+    void SetUp() override {
+        s_app->getSettings().autosaveInterval = 5;
+        med::resetExternalDriveWarning();
+        frame = new med::CSlideshowEditorFrame(nullptr);
+        frame->SetSize(1200, 800);
+        frame->Show();
+        pump();
+        frame->getAutosaveTimer()->Stop();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        pump();
+    }
+
+    void add(const std::vector<std::string>& paths, double time, double pictureDuration = 5) {
+        vesk::P<vesk::IArray> files = vesk::createArray(10);
+        for (const auto& path : paths) files->add(vesk::uriFromPath(vesk::String::fromStdString(path)).get());
+        wxArrayString pictures, videos, audio;
+        med::CMovieDiscHandler::getSupportedExtensions(2, pictures);
+        med::CMovieDiscHandler::getSupportedExtensions(0, audio);
+        frame->addFiles(files, pictures, videos, audio, pictureDuration, time);
+    }
+    std::vector<wxString> pictureNames() {
+        std::vector<wxString> names;
+        auto* list = frame->getTrackList();
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i)
+            if (auto* picture = dynamic_cast<med::CTrackListBoxPictureItem*>(list->getPictureRow()->getItem(i).get()))
+                names.push_back(picture->getFileName().GetFullName());
+        return names;
+    }
+
+    static inline vesk::P<med::CDivadAvidavApp> s_app;
+    CSlideshowDivadAvidavFrame* frame = nullptr;
+};
+
+TEST_F(AddMedia, PicturesComeInTheOrderTheUserGivesAndTheWindowIsLeftAsBefore) {
+    const std::string a = writePicture("a.jpg"), b = writePicture("b.jpg"), c = writePicture("c.jpg");
+    COrderHook hook;
+    // The user moves the last file to the front.
+    hook.rearrange = [](wxListBox& list) {
+        const wxString last = list.GetString(list.GetCount() - 1);
+        list.Delete(list.GetCount() - 1);
+        list.Insert(last, 0);
+    };
+    SMessages messages;
+    add({a, b, c}, 0);
+    EXPECT_EQ(hook.orders, 1);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"c.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(frame->getTrackList()->getHintText().empty());
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+    EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), 300000);
+    EXPECT_FALSE(wxIsBusy());
+}
+
+TEST_F(AddMedia, CancellingTheOrderAddsNothingAndLeavesTheTimerAlone) {
+    COrderHook hook;
+    hook.orderAnswer = wxID_CANCEL;
+    add({writePicture("x.jpg"), writePicture("y.jpg")}, 0);
+    EXPECT_EQ(hook.orders, 1);
+    EXPECT_TRUE(pictureNames().empty());
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(AddMedia, ACorruptPictureIsListedOnceAndTheOthersAreAdded) {
+    COrderHook hook;
+    SMessages messages;
+    add({writePicture("good.jpg"), writePicture("broken.jpg", false), writePicture("fine.jpg")}, 0);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"good.jpg", "fine.jpg"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].first, "Error while opening");
+    EXPECT_TRUE(messages.shown[0].second.StartsWith(
+        "Following files couldn't be opened. Either no codec is installed or the file is erroneous."));
+    EXPECT_TRUE(messages.shown[0].second.Contains("broken.jpg\n"));
+}
+
+TEST_F(AddMedia, OnePictureAndItsMusicNeedNoOrderAndTheMusicStartsWithThePicture) {
+    COrderHook hook;
+    SMessages messages;
+    add({writeWave("tune.wav", 4), writePicture("only.jpg")}, 0);
+    EXPECT_EQ(hook.orders, 0);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"only.jpg"}));
+    auto* list = frame->getTrackList();
+    ASSERT_EQ(list->getMusicRow()->getItemCount(), 1);
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 1);
+    EXPECT_NEAR(list->getMusicRow()->getItem(0)->getFrom(), 0, 1e-9);
+    EXPECT_LE(list->getMusicRow()->getItem(0)->getTo(), list->getEndTime() + 1e-9);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AddMedia, OnlySoundOnAnEmptyTimelineAddsNothingAndSaysNothing) {
+    COrderHook hook;
+    SMessages messages;
+    add({writeWave("alone.wav", 3)}, 0);
+    EXPECT_EQ(frame->getTrackList()->getMusicRow()->getItemCount(), 0);
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 0);
+    EXPECT_TRUE(messages.shown.empty());
+    // Every run marks the project, even one that added nothing.
+    EXPECT_TRUE(frame->isModified());
+}
+
+TEST_F(AddMedia, AppendingPutsTheNewPictureAfterTheOthers) {
+    COrderHook hook;
+    add({writePicture("first.jpg")}, 0);
+    add({writePicture("second.jpg")}, -1);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"first.jpg", "second.jpg"}));
+}
+
+TEST_F(AddMedia, DroppedFilesAreAddedAndAProjectAmongThemIsLeftOut) {
+    COrderHook hook;
+    wxArrayString dropped;
+    dropped.Add(wxString::FromUTF8(writePicture("dropped.jpg")));
+    std::ofstream((g_root / "other.flmprj").string()) << "<project/>";
+    dropped.Add(wxString::FromUTF8((g_root / "other.flmprj").string()));
+    frame->onDroppedFiles(dropped);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"dropped.jpg"}));
+}
+
+TEST(AddMediaExtensions, AnyAddressWithOneOfTheExtensionsCounts) {
+    vesk::P<vesk::IArray> files = vesk::createArray(10);
+    files->add(vesk::uriFromPath(vesk::String(u"/m/Song.MP3")).get());
+    files->add(vesk::uriFromPath(vesk::String(u"/m/Photo.JPG")).get());
+    wxArrayString pictures, none;
+    pictures.Add(".jpg");
+    pictures.Add(".png");
+    EXPECT_TRUE(CSlideshowDivadAvidavFrame::hasFileWithExtension(files, pictures));
+    EXPECT_FALSE(CSlideshowDivadAvidavFrame::hasFileWithExtension(files, none));
+    files->removeAt(1);
+    EXPECT_FALSE(CSlideshowDivadAvidavFrame::hasFileWithExtension(files, pictures));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_addmedia_test", g_root);
+}
