@@ -33,6 +33,12 @@ void skin(wxWindow* window) {
 
 }  // namespace
 
+std::pair<wxString, wxString> splitAtPlaceholder(const wxString& text, const wxString& placeholder) {
+    const int at = text.Find(placeholder);
+    if (at == wxNOT_FOUND) return {text, wxString()};
+    return {text.Left(size_t(at)), text.Mid(size_t(at) + placeholder.length())};
+}
+
 template <class T>
 T* CSettingsDialog::control(const char* name) const {
     auto* found = dynamic_cast<T*>(find(name));
@@ -69,9 +75,9 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent) {
     const wxString sentence = localizeWx("med.CSettingsDialog.autosaveeveryminute", "Autosave every %MINUTES% minutes");
     auto* every = control<wxStaticText>("AutoSaveEveryLabel");
     auto* minutes = control<wxStaticText>("AutoSaveMinutesLabel");
-    const int at = sentence.Find("%MINUTES%");
-    every->SetLabel(at == wxNOT_FOUND ? sentence : sentence.Left(size_t(at)));
-    minutes->SetLabel(at == wxNOT_FOUND ? wxString() : sentence.Mid(size_t(at) + 9));
+    const auto [before, after] = splitAtPlaceholder(sentence, "%MINUTES%");
+    every->SetLabel(before);
+    minutes->SetLabel(after);
     if (every->GetParent()) every->GetParent()->Layout();
 
     // The graphics-hardware setting is not the user's to change here.
@@ -137,6 +143,8 @@ void CSettingsDialog::addServiceChannelPage() {
         m_channelBoxes[toWx(id)] = box;
     }
     skin(page);
+    // Laid out at the notebook's size: a page of the default size squeezes its boxes below their minimum.
+    page->SetSize(notebook->GetClientSize());
     page->Layout();
     notebook->AddPage(page, localizeWx("med.CSettingsDialog.servicechannelcaption", "Service channel settings"), true);
     Layout();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,6 +19,9 @@ class CColorComboBox;
 }
 
 namespace med {
+
+// The text before and after the first placeholder; without one, all of it before and nothing after.
+std::pair<wxString, wxString> splitAtPlaceholder(const wxString& text, const wxString& placeholder);
 
 class CSettingsDialog : public wxDialog {
 public:
