@@ -17,6 +17,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/RecordSettingsDialog.h"
 #include "med_test_support.h"
+#include "modal_test_support.h"
 #include "vesk/Array.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -41,34 +42,9 @@ public:
     vesk::P<vesk::IArray> inputs = vesk::createArray(2);
 };
 
-class WhileModal : public wxTimer {
-public:
-    WhileModal(wxDialog* dialog, std::function<void()> action) : m_dialog(dialog), m_action(std::move(action)) {
-        Start(20);
-    }
-    void Notify() override {
-        if (!m_dialog->IsModal()) return;
-        Stop();
-        m_action();
-    }
-
-private:
-    wxDialog* m_dialog;
-    std::function<void()> m_action;
-};
-
-void press(wxWindow* dialog, const char* name) {
-    wxWindow* button = wxWindow::FindWindowByName(name, dialog);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
-template <class T>
-T* named(wxWindow* dialog, const char* name) {
-    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, dialog));
-}
+using med::test::named;
+using med::test::press;
+using med::test::WhileModal;
 
 class RecordSettingsTest : public ::testing::Test {
 protected:

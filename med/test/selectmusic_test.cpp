@@ -20,6 +20,7 @@
 #include "med/SelectMusicDialog.h"
 #include "med/TrackListBox.h"
 #include "med_test_support.h"
+#include "modal_test_support.h"
 #include "tracklist_test_support.h"
 #include "vesk/URI.h"
 #include "../../vesk/test/private_display.h"
@@ -39,35 +40,9 @@ fs::path g_root;
 vesk::P<med::CDivadAvidavApp> g_app;
 std::map<wxString, double> g_durations;
 
-// Runs the action once the dialog is in its modal loop; the action ends it.
-class WhileModal : public wxTimer {
-public:
-    WhileModal(wxDialog* dialog, std::function<void()> action) : m_dialog(dialog), m_action(std::move(action)) {
-        Start(20);
-    }
-    void Notify() override {
-        if (!m_dialog->IsModal()) return;
-        Stop();
-        m_action();
-    }
-
-private:
-    wxDialog* m_dialog;
-    std::function<void()> m_action;
-};
-
-void press(wxWindow* dialog, const char* name) {
-    wxWindow* button = wxWindow::FindWindowByName(name, dialog);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
-template <class T>
-T* named(wxWindow* dialog, const char* name) {
-    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, dialog));
-}
+using med::test::named;
+using med::test::press;
+using med::test::WhileModal;
 
 bool enabled(wxWindow* dialog, const char* name) {
     dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
