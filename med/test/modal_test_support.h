@@ -5,10 +5,20 @@
 
 #include <functional>
 
+#include <wx/debug.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 namespace med::test {
+
+// wx assertions become test failures: the assertion dialog would wait for a click no test gives.
+inline void failOnWxAssertions() {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                          const wxString& message) {
+        ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << function << ": " << condition << " "
+                      << message;
+    });
+}
 
 // Runs the action once the dialog is in its modal loop; the action ends it.
 class WhileModal : public wxTimer {

@@ -50,6 +50,7 @@ class RecordSettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_app) return;
+        med::test::failOnWxAssertions();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -64,6 +65,7 @@ protected:
         m_devices->inputs->add(m_line.get());
         m_media = std::make_unique<med::test::ScopedGlobal<vesk::media::ISystem>>(m_devices);
         g_app->getRecordingManager()->clearList();
+        wxFileName::Mkdir(g_app->getRecordingDir().GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
     void TearDown() override {
         delete m_dialog;
@@ -166,6 +168,7 @@ TEST_F(RecordSettingsTest, NamesThatAreRefusedOrAskFirst) {
     };
     for (const Case& c : {Case{"fresh", wxID_YES, true, nullptr}, Case{"a?b", wxID_YES, false, "Name contains invalid characters."},
                           Case{"a/b", wxID_YES, false, "Name contains invalid characters."},
+                          Case{"", wxID_YES, false, "Name contains invalid characters."},
                           Case{"ondisk", wxID_NO, false, "Overwrite file"}, Case{"ondisk", wxID_YES, true, "Overwrite file"},
                           Case{"listed", wxID_NO, false, "Overwrite file"}, Case{"listed", wxID_YES, true, "Overwrite file"}}) {
         delete m_dialog;

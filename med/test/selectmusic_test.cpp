@@ -13,6 +13,8 @@
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -84,6 +86,7 @@ class MusicDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_app) return;
+        med::test::failOnWxAssertions();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -299,7 +302,8 @@ TEST_F(MusicDialogTest, OkWritesTheListTheFlagsAndTheSlideSettings) {
     auto& dialog = make<CSlideshowSelectMusicDialog>();
     auto music = manager({{"a.mp3", 60}, {"b.mp3", 30}, {"c.mp3", 20}});
     auto settings = vesk::create<CSlideDuration>();
-    settings->setTransitionProportion(0.5);
+    // A proportion the slider cannot hold exactly comes back as it was while the slider is left alone.
+    settings->setTransitionProportion(0.255);
     m_answer = wxID_NO;
     const bool ok = runSlideshow(dialog, music, settings, 5, [&] {
         check(&dialog, "NoMusicEndCreditsCheckBox", true);
@@ -328,7 +332,33 @@ TEST_F(MusicDialogTest, OkWritesTheListTheFlagsAndTheSlideSettings) {
     EXPECT_TRUE(music->getCrossfade());
     EXPECT_TRUE(settings->autoLength());
     EXPECT_EQ(settings->musicRepetitionCount(), 3);
-    EXPECT_DOUBLE_EQ(settings->transitionProportion(), 0.5);
+    EXPECT_DOUBLE_EQ(settings->transitionProportion(), 0.255);
+}
+
+TEST_F(MusicDialogTest, TheProportionSliderSharesTheMusicBetweenSlidesAndTransitions) {
+    auto& dialog = make<CSlideshowSelectMusicDialog>();
+    auto settings = vesk::create<CSlideDuration>();
+    settings->setAutoLength(true);
+    settings->setTransitionProportion(0.5);
+    const bool ok = runSlideshow(dialog, manager({{"a.mp3", 100}}), settings, 5, [&] {
+        auto* slider = named<wxSlider>(&dialog, "ProportionSlider");
+        EXPECT_EQ(slider->GetValue(), 50);
+        EXPECT_TRUE(enabled(&dialog, "PanelProportion"));
+        slider->SetValue(20);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetEventObject(slider);
+        moved.SetInt(20);
+        slider->GetEventHandler()->ProcessEvent(moved);
+        EXPECT_DOUBLE_EQ(dialog.getPictureTime(), 16);
+        EXPECT_DOUBLE_EQ(dialog.getTransitionTime(), 5);
+        EXPECT_EQ(named<wxStaticText>(&dialog, "TransitionLengthValueLabel")->GetLabel(), "Transitions (00:05 min)");
+        check(&dialog, "CheckBoxAutoLength", false);
+        EXPECT_FALSE(enabled(&dialog, "PanelProportion"));
+        press(&dialog, "OKButton");
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(settings->transitionProportion(), 0.2);
+    EXPECT_FALSE(settings->autoLength());
 }
 
 TEST_F(MusicDialogTest, SelectedRowsMoveAsABlockAndStopAtTheEnds) {

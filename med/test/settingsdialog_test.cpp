@@ -93,6 +93,7 @@ class SettingsDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_app) return;
+        med::test::failOnWxAssertions();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());

@@ -160,7 +160,10 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent) : m_playTimer(this, kPl
             window->Bind(wxEVT_UPDATE_UI, [rule](wxUpdateUIEvent& e) { e.Enable(rule()); });
     };
     auto selected = [this] { return m_trackList->GetSelectedItemCount() > 0; };
-    auto isSelected = [this](long row) { return m_trackList->GetItemState(row, wxLIST_STATE_SELECTED) != 0; };
+    auto isSelected = [this](long row) {
+        return row >= 0 && row < m_trackList->GetItemCount() &&
+               m_trackList->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+    };
     enableWhen("AddMusicButton", [this] { return isMusicEnabled(); });
     enableWhen("TrackList", [this] { return isMusicEnabled(); });
     enableWhen("RemoveMusicButton", [this, selected] { return selected() && isMusicEnabled(); });

@@ -76,7 +76,8 @@ bool isOnLocalHardDisk(const vesk::P<vesk::IURI>& address) {
 void warnExternalDriveFiles(wxWindow* parent, const vesk::P<vesk::IArray>& addresses) {
     if (g_warned || !addresses) return;
     for (int32_t i = 0; i < addresses->getCount(); ++i) {
-        vesk::P<vesk::IURI> address(vesk::dynamicCast<vesk::IURI>(addresses->get(i)));
+        // The array keeps its own reference: share, never adopt.
+        auto address = vesk::P<vesk::IURI>::share(vesk::dynamicCast<vesk::IURI>(addresses->get(i)));
         if (!address || isOnLocalHardDisk(address)) continue;
         g_warned = true;
         showMessageBox(localizeWx("med.openfiles.warning.message",
