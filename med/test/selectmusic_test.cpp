@@ -459,6 +459,26 @@ TEST_F(MusicDialogTest, AddedFilesBecomeRowsAndTheUnreadableOnesAreNamed) {
     });
 }
 
+TEST_F(MusicDialogTest, DroppedMusicFilesAreAddedWithoutCountingAsAChange) {
+    auto& dialog = make<CSlideshowSelectMusicDialog>();
+    std::ofstream(g_root / "dropped.mp3") << "x";
+    std::ofstream(g_root / "notes.txt") << "x";
+    song("dropped.mp3", 30);
+    runSlideshow(dialog, manager({}), vesk::create<CSlideDuration>(), 5, [&] {
+        // The event owns the array and deletes it.
+        auto* files = new wxString[2]{wxString::FromUTF8((g_root / "dropped.mp3").string()),
+                                      wxString::FromUTF8((g_root / "notes.txt").string())};
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, files);
+        dialog.GetEventHandler()->ProcessEvent(drop);
+        ASSERT_EQ(dialog.getTrackList()->GetItemCount(), 1);
+        EXPECT_EQ(rowTitle(dialog, 0), "dropped");
+        EXPECT_FALSE(dialog.isChanged());
+        EXPECT_TRUE(enabled(&dialog, "FadeInOut"));
+        EXPECT_TRUE(enabled(&dialog, "CheckBoxAutoLength"));
+        press(&dialog, "CancelButton");
+    });
+}
+
 TEST(MinutesSeconds, WholeMinutesAndSecondsWithTwoDigits) {
     for (const auto& [seconds, text] : std::vector<std::pair<double, const char*>>{
              {0, "00:00"}, {75.9, "01:15"}, {59.99, "00:59"}, {600, "10:00"}, {6000, "100:00"}})
