@@ -133,6 +133,21 @@ vesk::P<vesk::IArray> addresses(const std::vector<vesk::P<vesk::IURI>>& list) {
     return array;
 }
 
+TEST_F(MediaIdentifierTest, TheWarningLeavesTheAddressesItLookedAtAsTheyWere) {
+    CBoxHook boxes;
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "adding");
+    med::resetExternalDriveWarning();
+    std::vector<vesk::P<vesk::IURI>> list{file("fixed"), file("sata"), file("usb")};
+    auto array = addresses(list);
+    std::vector<int32_t> before;
+    for (const auto& a : list) before.push_back(dynamic_cast<vesk::CObject*>(a.get())->getRefCount());
+    med::warnExternalDriveFiles(parent, array);
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(dynamic_cast<vesk::CObject*>(list[i].get())->getRefCount(), before[i]) << i;
+    EXPECT_EQ(boxes.titles.size(), 1u);
+    parent->Destroy();
+}
+
 TEST_F(MediaIdentifierTest, TheWarningComesOncePerRun) {
     CBoxHook boxes;
     wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "adding");

@@ -30,6 +30,7 @@ public:
     bool applyToAll() const { return m_applyToAll; }
     void setApplyToAll(bool on) { m_applyToAll = on; }
     int musicRepetitionCount() const { return m_musicRepetitionCount; }
+    void setMusicRepetitionCount(int count) { m_musicRepetitionCount = count; }
     bool globalFadeInOut() const { return m_globalFadeInOut; }
     void setGlobalFadeInOut(bool on) { m_globalFadeInOut = on; }
     bool kenBurns() const { return m_kenBurns; }

@@ -130,6 +130,20 @@ void CTvlInetManager::setProblemReportEndpoint(const vesk::String& address, cons
 bool CTvlInetManager::isChannelEnabled(const vesk::String& channel) {
     return m_lib.channelEnabled(Wide(channel)) != 0;
 }
+int32_t CTvlInetManager::getChannelCount() { return m_lib.channelCount(); }
+vesk::String CTvlInetManager::getChannelId(int32_t index) { return taken(m_lib.channelId(index)); }
+vesk::String CTvlInetManager::getChannelName(const vesk::String& channel) {
+    return taken(m_lib.channelName(Wide(channel)));
+}
+vesk::String CTvlInetManager::getChannelDescription(const vesk::String& channel) {
+    return taken(m_lib.channelDescription(Wide(channel)));
+}
+bool CTvlInetManager::isChannelSettingsAllowed(const vesk::String& channel) {
+    return m_lib.channelSettingsAllowed(Wide(channel)) != 0;
+}
+void CTvlInetManager::enableChannels(const vesk::String& channel, bool enabled) {
+    m_lib.enableChannel(Wide(channel), enabled ? 1 : 0);
+}
 int32_t CTvlInetManager::getInAppMessageCount() { return m_lib.messageCount(); }
 int32_t CTvlInetManager::getInAppMessageType(int32_t index) { return m_lib.messageType(index); }
 vesk::String CTvlInetManager::getInAppMessageText(int32_t index) { return taken(m_lib.messageText(index)); }

@@ -44,6 +44,12 @@ struct SLibrary {
     decltype(&tvnet_FreeString) freeString = tvnet_FreeString;
     decltype(&tvnet_FreeWideString) freeWideString = tvnet_FreeWideString;
     decltype(&tvnet_ChannelsGetEnabled) channelEnabled = tvnet_ChannelsGetEnabled;
+    decltype(&tvnet_ChannelsGetCount) channelCount = tvnet_ChannelsGetCount;
+    decltype(&tvnet_ChannelsGetID) channelId = tvnet_ChannelsGetID;
+    decltype(&tvnet_ChannelsGetName) channelName = tvnet_ChannelsGetName;
+    decltype(&tvnet_ChannelsGetDescription) channelDescription = tvnet_ChannelsGetDescription;
+    decltype(&tvnet_ChannelsSettingsAllowed) channelSettingsAllowed = tvnet_ChannelsSettingsAllowed;
+    decltype(&tvnet_ChannelsEnable) enableChannel = tvnet_ChannelsEnable;
     decltype(&tvnet_GetInAppMessageCount) messageCount = tvnet_GetInAppMessageCount;
     decltype(&tvnet_GetInAppMessageType) messageType = tvnet_GetInAppMessageType;
     decltype(&tvnet_GetInAppMessageText) messageText = tvnet_GetInAppMessageText;
@@ -88,6 +94,13 @@ public:
 
     // The news channels by name ("-updates-") and the in-app messages (type 2: an update).
     virtual bool isChannelEnabled(const vesk::String& channel);
+    // The service channels the user may opt in to, by index and id.
+    virtual int32_t getChannelCount();
+    virtual vesk::String getChannelId(int32_t index);
+    virtual vesk::String getChannelName(const vesk::String& channel);
+    virtual vesk::String getChannelDescription(const vesk::String& channel);
+    virtual bool isChannelSettingsAllowed(const vesk::String& channel);
+    virtual void enableChannels(const vesk::String& channel, bool enabled);
     virtual int32_t getInAppMessageCount();
     virtual int32_t getInAppMessageType(int32_t index);
     virtual vesk::String getInAppMessageText(int32_t index);
