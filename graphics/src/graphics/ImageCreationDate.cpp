@@ -44,11 +44,15 @@ wxDateTime getImageCreationDate(const wxFileName& file) {
 }
 
 wxDateTime getFileCreationTime(const wxFileName& file) {
-    const wxScopedCharBuffer path = file.GetFullPath().utf8_str();
+    const std::string path = file.GetFullPath().utf8_string();
     struct statx info {};
-    if (::statx(AT_FDCWD, path.data(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return wxDateTime();
-    const struct statx_timestamp& when = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-    return wxDateTime(wxLongLong(when.tv_sec) * 1000 + when.tv_nsec / 1000000);
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) == 0) {
+        const struct statx_timestamp& when = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+        return wxDateTime(time_t(when.tv_sec)) + wxTimeSpan::Milliseconds(when.tv_nsec / 1000000);
+    }
+    struct stat plain {};
+    if (::stat(path.c_str(), &plain) != 0) return wxDateTime();
+    return wxDateTime(time_t(plain.st_mtim.tv_sec)) + wxTimeSpan::Milliseconds(plain.st_mtim.tv_nsec / 1000000);
 }
 
 }  // namespace graphics

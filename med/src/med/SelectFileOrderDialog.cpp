@@ -31,6 +31,22 @@ CSelectFileOrderDialog::DateReader& dateReader() {
 
 wxString nameOf(const wxString& path) { return wxFileName(path).GetFullName(); }
 
+using DatedFiles = std::vector<std::pair<wxDateTime, wxString>>;
+
+// Valid dates by time, before every invalid one; descending reverses it all.
+void sortDated(DatedFiles& dated, bool descending, wxArrayString& files) {
+    auto earlier = [](const DatedFiles::value_type& a, const DatedFiles::value_type& b) {
+        if (a.first.IsValid() && b.first.IsValid()) return a.first.IsEarlierThan(b.first);
+        return a.first.IsValid() && !b.first.IsValid();
+    };
+    if (descending)
+        std::sort(dated.begin(), dated.end(), [&](const auto& a, const auto& b) { return earlier(b, a); });
+    else
+        std::sort(dated.begin(), dated.end(), earlier);
+    files.clear();
+    for (const auto& entry : dated) files.push_back(entry.second);
+}
+
 template <class Less>
 void sortFiles(wxArrayString& files, bool descending, Less less) {
     std::vector<wxString> list(files.begin(), files.end());
@@ -93,18 +109,9 @@ void CSelectFileOrderDialog::applyOrder() {
                       [](const wxString& a, const wxString& b) { return nameOf(a).compare(nameOf(b)) < 0; });
             break;
         case kFileDate: {
-            std::vector<std::pair<wxDateTime, wxString>> dated;
+            DatedFiles dated;
             for (const wxString& file : m_files) dated.emplace_back(graphics::getFileCreationTime(wxFileName(file)), file);
-            auto earlier = [](const auto& a, const auto& b) {
-                if (a.first.IsValid() && b.first.IsValid()) return a.first.IsEarlierThan(b.first);
-                return a.first.IsValid() && !b.first.IsValid();
-            };
-            if (descending)
-                std::sort(dated.begin(), dated.end(), [&](const auto& a, const auto& b) { return earlier(b, a); });
-            else
-                std::sort(dated.begin(), dated.end(), earlier);
-            m_files.clear();
-            for (const auto& entry : dated) m_files.push_back(entry.second);
+            sortDated(dated, descending, m_files);
             break;
         }
         case kPictureDate:
@@ -134,7 +141,7 @@ void CSelectFileOrderDialog::sortByPictureDate(bool descending) {
         status.setValue(0);
         status.Show();
         const auto abort = status.getAbortSignal();
-        std::vector<std::pair<wxDateTime, wxString>> dated;
+        DatedFiles dated;
         for (size_t i = 0; i < m_files.size(); ++i) {
             status.setValue(int(i));
             wxutil::dispatchPendingEvents();
@@ -149,19 +156,8 @@ void CSelectFileOrderDialog::sortByPictureDate(bool descending) {
                 break;
             }
         }
-        if (!aborted) {
-            // Pictures without a valid date come after all others, or first when descending.
-            auto earlier = [](const auto& a, const auto& b) {
-                if (a.first.IsValid() && b.first.IsValid()) return a.first.IsEarlierThan(b.first);
-                return a.first.IsValid() && !b.first.IsValid();
-            };
-            if (descending)
-                std::sort(dated.begin(), dated.end(), [&](const auto& a, const auto& b) { return earlier(b, a); });
-            else
-                std::sort(dated.begin(), dated.end(), earlier);
-            m_files.clear();
-            for (const auto& entry : dated) m_files.push_back(entry.second);
-        }
+        // Pictures without a valid date come after all others, or first when descending.
+        if (!aborted) sortDated(dated, descending, m_files);
         status.Show(false);
     }
     if (aborted) {
