@@ -874,12 +874,11 @@ TEST_F(TrackList, TheMoveDialogMovesNothingOnCancel) {
     show->relayout(nullptr, 4, 1, false, true, false);
     show->select({slides[2]});
     // The dialog is answered from the loop it runs: first Cancel, then OK on the first position.
-    for (const char* button : {"Cancel", "Ok"}) {
+    for (const char* button : {"CancelButton", "OkButton"}) {
         wxTheApp->CallAfter([button] {
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<med::CMoveCommonItemDialog*>(window)) {
-                    auto* spin = XRCCTRL(*dialog, "IndexOfSequence", wxSpinCtrl);
-                    if (spin) spin->SetValue(1);
+                    dialog->getIndexEdit()->SetValue("1");
                     wxButton* pressed = XRCCTRL(*dialog, button, wxButton);
                     wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
                     click.SetEventObject(pressed);
@@ -887,7 +886,7 @@ TEST_F(TrackList, TheMoveDialogMovesNothingOnCancel) {
                 }
         });
         show->onMove();
-        if (std::string(button) == "Cancel") EXPECT_EQ(slides[2]->getNumber(), 3);
+        if (std::string(button) == "CancelButton") EXPECT_EQ(slides[2]->getNumber(), 3);
     }
     EXPECT_EQ(slides[2]->getNumber(), 1);
     wxXmlResource::Get()->Unload(layout.string());

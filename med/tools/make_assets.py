@@ -17,6 +17,7 @@ import picture_layouts  # noqa: E402
 import wizardsettings_layouts  # noqa: E402
 import pictures_layouts  # noqa: E402
 import music_settings_layouts  # noqa: E402
+import item_dialogs_layouts  # noqa: E402
 
 def button(name, cls="CBitmapButton", border=2, flag="wxALL|wxALIGN_CENTER_VERTICAL", tooltip=""):
     tip = "<tooltip>%s</tooltip>" % tooltip if tooltip else ""
@@ -178,44 +179,6 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
         <option>1</option>
       </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CBitmapButton") + """
     </object>
-  </object>
-  <object class="wxDialog" name="med.MoveCommonItemDialog">
-    <title>Move</title>
-    <style>wxDEFAULT_DIALOG_STYLE</style>
-    <object class="wxBoxSizer">
-      <orient>wxVERTICAL</orient>
-      <object class="sizeritem">
-        <flag>wxEXPAND</flag>
-        <object class="wxPanel" name="HeaderPanel">
-          <size>-1,40</size>
-        </object>
-      </object>
-      <object class="sizeritem">
-        <flag>wxALL|wxEXPAND</flag>
-        <border>10</border>
-        <object class="wxSpinCtrl" name="IndexOfSequence">
-          <min>1</min>
-          <max>1</max>
-          <value>1</value>
-        </object>
-      </object>
-      <object class="sizeritem">
-        <flag>wxALL|wxALIGN_RIGHT</flag>
-        <border>10</border>
-        <object class="wxBoxSizer">
-          <orient>wxHORIZONTAL</orient>
-          <object class="sizeritem">
-            <object class="wxButton" name="Help"><label>Help</label></object>
-          </object>
-          <object class="sizeritem">
-            <object class="wxButton" name="Ok"><label>OK</label><default>1</default></object>
-          </object>
-          <object class="sizeritem">
-            <object class="wxButton" name="Cancel"><label>Cancel</label></object>
-          </object>
-        </object>
-      </object>
-    </object>
   </object>""" + STATUS_FRAME + """
 </resource>
 """
@@ -341,7 +304,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
-    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS]) + "\n</resource>"))
+    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS, item_dialogs_layouts.XRC_OBJECTS]) + "\n</resource>"))
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)

@@ -1,24 +1,29 @@
-// Asks for the slide number that the selected slides move to.
+// Asks for the position, 1 to the number of movable items, that the selected item moves to. A wrong
+// entry is explained and the dialog stays open.
 #pragma once
 
 #include <wx/dialog.h>
 
-class wxSpinCtrl;
+class wxTextCtrl;
 
 namespace med {
 
 class CMoveCommonItemDialog : public wxDialog {
 public:
-    // count: the numbered slides; the number chosen lies in 1..count.
-    CMoveCommonItemDialog(wxWindow* parent, int count);
-    int getPosition() const;
+    CMoveCommonItemDialog(wxWindow* parent, int maximum);
+
+    // The accepted position; 0 while none was accepted.
+    int getPosition() const { return m_position; }
+
+    wxTextCtrl* getIndexEdit() const { return m_index; }
+    void onOk(wxCommandEvent& event);
 
 private:
-    void onOk(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
     void onHelp(wxCommandEvent& event);
 
-    wxSpinCtrl* m_index = nullptr;
+    int m_maximum;
+    int m_position = 0;
+    wxTextCtrl* m_index = nullptr;
 };
 
 }  // namespace med
