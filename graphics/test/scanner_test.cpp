@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "graphics/components/AcquireImageDialog.h"
+#include "graphics/components/Editor.h"
 #include "graphics/components/Scanner.h"
 #include "graphics_test_support.h"
+#include "pump_support.h"
 
 using namespace graphics::components;
 
@@ -312,6 +314,33 @@ TEST_F(Scanner, TheCancelSignalMidScanStopsTheSlowTransfer) {
     EXPECT_TRUE(scanner->acquire(cancel.get()));
     EXPECT_TRUE(collector.pictures.empty());
     scanner = nullptr;  // joins nothing further: the worker has gone
+}
+
+TEST_F(Scanner, TheDialogScansAndHidingItMidScanCancels) {
+    auto* dialog = new CAcquireImageDialog(frame, nullptr);
+    dialog->Show();
+    pressWhenShown(wxID_OK);
+    dialog->fromScanner();
+    ASSERT_NE(dialog->getPicture(), nullptr) << "the default scan arrives";
+    EXPECT_FALSE(dialog->isScanning());
+    EXPECT_FALSE(dialog->getPreviewEditor()->isCaptionVisible());
+    EXPECT_TRUE(dialog->m_importButton->IsEnabled());
+
+    auto* second = new CAcquireImageDialog(frame, nullptr);
+    second->Show();
+    bool scanning = false;
+    pressWhenShown(wxID_OK, [&] {
+        scanning = second->isScanning();
+        second->Show(false);
+    });
+    second->fromScanner();
+    EXPECT_TRUE(scanning);
+    EXPECT_EQ(second->getPicture(), nullptr) << "no frame reaches a hidden dialog";
+    EXPECT_FALSE(second->isScanning());
+    vesk::test::pumpEvents([] { return false; }, 20, true);
+    EXPECT_EQ(findOptionsWindow(), nullptr);
+    second->Destroy();
+    dialog->Destroy();
 }
 
 TEST(ScanFrames, TheConverterChecksSizesBeforeReading) {

@@ -132,10 +132,10 @@ std::vector<vesk::P<vesk::IMemoryBlock>> downloadPictureBytes(const vesk::P<vesk
         {
             auto client = vesk::create<curlpp::http::CHTTPClient>();
             if (listener) client->addListener(listener);
-            curlpp::http::CHTTPGetRequest request(address.get());
-            CFileResponse response(fd);
-            status = client->perform(request, response);
-            if (response.isTooLarge()) status = 0;
+            auto request = vesk::create<curlpp::http::CHTTPGetRequest>(address.get());
+            auto response = vesk::create<CFileResponse>(fd);
+            status = client->perform(*request, *response);
+            if (response->isTooLarge()) status = 0;
         }
         if (status == 200) {
             const off_t length = ::lseek(fd, 0, SEEK_END);

@@ -120,6 +120,7 @@ public:
         bool onRedirect(vesk::IURI* location) override;
         void onLocation(vesk::IURI*) override { m_finished = true; }
         bool onProgress(int direction, int64_t total, int64_t done, int64_t bytesPerSecond) override;
+        bool onIdle() override { return !m_aborted; }
         bool isFinished() const { return m_finished; }
         double getFraction() const { return m_fraction; }
         // The waiting side gave up: the next progress report aborts the transfer.

@@ -465,7 +465,8 @@ bool CTwain_MSW::acquire(vesk::ISignal* cancel) {
         wxEventLoopActivator active(&loop);
         while (!m_done && !(cancel && cancel->isSet())) {
             loop.DispatchTimeout(20);
-            if (m_frameReady) finishScan();
+            // A frame that arrives after the cancel reaches nobody.
+            if (m_frameReady && !(cancel && cancel->isSet())) finishScan();
         }
     }
     stopWorker();
