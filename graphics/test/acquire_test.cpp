@@ -41,6 +41,18 @@ namespace {
 const auto* const g_wx =
     ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_acquire_test", true));
 
+// Each test program keeps its downloads in a private folder of its own, so cases running side by side
+// do not see each other's files; it goes at exit.
+const std::string g_cache = [] {
+    char pattern[] = "/tmp/acquire_cache.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return std::string();
+    setenv("XDG_CACHE_HOME", dir, 1);
+    static std::string kept = dir;
+    std::atexit([] { std::system(("rm -rf '" + kept + "'").c_str()); });
+    return kept;
+}();
+
 std::string tempFolder() {
     char pattern[] = "/tmp/acquire_test.XXXXXX";
     const char* dir = mkdtemp(pattern);
