@@ -196,6 +196,8 @@ public:
     virtual bool onTransferStart() { return true; }
     // After the transfer, whatever its outcome.
     virtual void onTransferDone() {}
+    // Asked while nothing has moved yet (a silent peer); false aborts the transfer.
+    virtual bool onIdle() { return true; }
 };
 
 // Connection settings shared by every client of the process.

@@ -398,6 +398,8 @@ int CHTTPClient::onProgress(int64_t downTotal, int64_t downNow, int64_t upTotal,
             go = notifyProgress(0, downTotal, downNow, speedOf(CURLINFO_SPEED_DOWNLOAD_T));
         else if (upNow > 0)
             go = notifyProgress(1, upTotal, upNow, speedOf(CURLINFO_SPEED_UPLOAD_T));
+        else
+            eachListener([&](IHTTPListener* l) { go = go && l->onIdle(); });
         return go ? 0 : 1;
     } catch (...) {
         keepError(std::current_exception());

@@ -247,6 +247,8 @@ public:
     void clearBackground();
     // Without a bitmap the user picks a file.
     vesk::P<CGraphicElement> loadBackground(const wxBitmap* bitmap);
+    // The acquire-image dialog's picture as a selected image, or as the background.
+    vesk::P<CGraphicElement> insertAcquiredImage(bool asElement);
     void useAsBackground(const vesk::P<CGraphicImage>& image);
     void arrangeSelection(int mode, const CRectD& area);
     // Moves and scales the selection from its rectangle onto edited, one step.
@@ -268,6 +270,7 @@ private:
     void initEditor();
     void bindCommands();
     void bindDialogCommands();
+    void bindAcquireCommands();
     void addHandleLayer();
     void dispatchOn(const vesk::P<CCustomEventHub>& hub, int id = 0, CGraphicElement* element = nullptr);
     void bindPointerEvents();

@@ -58,6 +58,7 @@ void CEditor::bindCommands() {
     for (const auto& [id, run] : commands)
         Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(id)); }, id);
     bindDialogCommands();
+    bindAcquireCommands();
 }
 
 bool CEditor::isCommandEnabled(int id) {

@@ -152,6 +152,7 @@ public:
     bool isCaptionVisible() const { return m_captionVisible; }
     const wxString& getCaptionText() const { return m_captionText; }
     void setInfoText(const wxString& text);
+    const wxString& getInfoText() const { return m_infoText; }
     void setInfoTextColour(const wxColour& colour);
     void setInfoTextPlacement(int placement);
     virtual bool getOverlayTexts() { return m_overlayTexts; }
