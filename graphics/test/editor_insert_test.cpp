@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,21 +214,29 @@ TEST_F(EditorInsert, PicturesNamingTooManyPixelsAreRefusedBeforeDecoding) {
         {"an element's picture", [&] { command(CEditor::kEdit); }},
         {"a background", [&] { command(CEditor::kEditBackground); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int errors = editor->pictureErrors;
-        app->answers = {huge};
-        c.run();
-        EXPECT_EQ(editor->pictureErrors, errors + 1);
-        EXPECT_FALSE(editor->getHistory()->canUndo());
-        EXPECT_EQ(doc->getCount(), 1);
+    // A header naming the largest sides a PNG can (their product overflows a signed count).
+    const wxString widest = folder + "/widest.png";
+    {
+        const unsigned char header[33] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+        std::ofstream(widest.ToStdString(), std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
     }
+    for (const wxString& file : {huge, widest})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + file.ToStdString());
+            const int errors = editor->pictureErrors;
+            app->answers = {file};
+            c.run();
+            EXPECT_EQ(editor->pictureErrors, errors + 1);
+            EXPECT_FALSE(editor->getHistory()->canUndo());
+            EXPECT_EQ(doc->getCount(), 1);
+        }
     // An ordinary picture of the same kind loads.
     const wxString small = folder + "/small.png";
     writeBlackPng(small, 64, 32);
     app->answers = {small};
     command(CEditor::kEditBackground);
-    EXPECT_EQ(editor->pictureErrors, 2);
+    EXPECT_EQ(editor->pictureErrors, 4);
     EXPECT_EQ(doc->getCount(), 2);
 }
 

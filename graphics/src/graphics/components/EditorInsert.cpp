@@ -37,7 +37,12 @@ int64_t headerPixels(const wxString& path) {
     unsigned char head[64] = {};
     const ssize_t n = file.Read(head, sizeof head);
     if (n < 26) return -1;
-    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return int64_t(be32(head + 16)) * be32(head + 20);
+    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        // Sides of up to 2^32 - 1 each: their product would overflow a signed 64-bit count.
+        const int64_t w = std::min<int64_t>(be32(head + 16), int64_t(1) << 31);
+        const int64_t h = std::min<int64_t>(be32(head + 20), int64_t(1) << 31);
+        return w * h;
+    }
     if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F') return int64_t(le16(head + 6)) * le16(head + 8);
     if (head[0] == 'B' && head[1] == 'M') {
         const int32_t w = int32_t(le32(head + 18)), h = int32_t(le32(head + 22));
