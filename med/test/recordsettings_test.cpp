@@ -155,6 +155,22 @@ TEST_F(RecordSettingsTest, OkStopsARunningTestAndKeepsTheName) {
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(RecordSettingsTest, TheDeviceChosenOnOkIsTheProgramsRecordingDeviceAndIsOfferedFirstNextTime) {
+    {
+        auto& dialog = make();
+        named<wxChoice>(&dialog, "DeviceChoice")->SetSelection(1);
+        WhileModal script(&dialog, [&] { press(&dialog, "OkButton"); });
+        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    }
+    EXPECT_EQ(g_app->getRecordingDevice().get(), m_line.get());
+    EXPECT_EQ(g_app->getRecordingDeviceName(), "Line in [MMSystem]");
+    delete m_dialog;
+    m_dialog = nullptr;
+    auto& again = make();
+    EXPECT_EQ(named<wxChoice>(&again, "DeviceChoice")->GetSelection(), 1);
+    g_app->setRecordingDevice(nullptr, wxString());
+}
+
 TEST_F(RecordSettingsTest, NamesThatAreRefusedOrAskFirst) {
     const wxFileName folder = wxFileName::DirName(g_app->getRecordingDir().GetPath());
     std::ofstream((folder.GetPath() + "/ondisk.mp3").utf8_string()) << "recorded before";

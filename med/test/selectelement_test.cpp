@@ -130,8 +130,8 @@ TEST_F(SelectElement, SlotsAreFilledFirstAndTheBadgeCountsTheOpenOnes) {
     EXPECT_EQ(page->getElementList()->getCount(), 5);
     EXPECT_EQ(placeholders(), 2);
     EXPECT_EQ(badge(), 2);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(page->getElementList()->itemAt(i)->isPlaceholder()) << i;
-    EXPECT_EQ(page->getElementList()->itemAt(0)->getFile().GetFullName(), "p0.jpg");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(page->getElementList()->getItem(i)->isPlaceholder()) << i;
+    EXPECT_EQ(page->getElementList()->getItem(0)->getFile().GetFullName(), "p0.jpg");
     page->addFiles(files(2));
     EXPECT_EQ(page->getElementList()->getCount(), 5);
     EXPECT_EQ(placeholders(), 0);
@@ -140,7 +140,7 @@ TEST_F(SelectElement, SlotsAreFilledFirstAndTheBadgeCountsTheOpenOnes) {
     // Entered again with fewer recommended: nothing real goes, no slot comes back.
     enterWith(3);
     EXPECT_EQ(page->getElementList()->getCount(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(page->getElementList()->itemAt(i)->getNumber(), i + 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(page->getElementList()->getItem(i)->getNumber(), i + 1);
 }
 
 TEST_F(SelectElement, MoreFilesThanRecommendedAskAndNoAddsNothing) {
@@ -193,7 +193,7 @@ TEST_F(SelectElement, LeavingNeedsTwoPicturesAndHandsOverEveryEntry) {
 TEST_F(SelectElement, ThreeLeftTurnsFromZero) {
     page->onShown(true);
     page->addFiles(files(2));
-    page->setCurrentItem(page->getElementList()->itemAt(0));
+    page->setCurrentItem(page->getElementList()->getItem(0));
     const struct {
         double angle;
         int quarters;
@@ -212,14 +212,14 @@ TEST_F(SelectElement, ShufflingPutsEveryEntryInEveryPlaceEquallyOften) {
     page->onShown(true);
     page->addFiles(files(3, "s"));
     std::map<std::string, int> original;
-    for (int i = 0; i < 3; ++i) original[page->getElementList()->itemAt(i)->getFile().GetFullName().utf8_string()] = i;
+    for (int i = 0; i < 3; ++i) original[page->getElementList()->getItem(i)->getFile().GetFullName().utf8_string()] = i;
     g_app->getRandomGenerator()->seed(12345);
     int counts[3][3] = {};
     const int runs = 3000;
     for (int run = 0; run < runs; ++run) {
         page->shuffle();
         for (int place = 0; place < 3; ++place) {
-            const auto item = page->getElementList()->itemAt(place);
+            const auto item = page->getElementList()->getItem(place);
             ++counts[original[item->getFile().GetFullName().utf8_string()]][place];
             EXPECT_EQ(item->getNumber(), place + 1);
         }
@@ -237,7 +237,7 @@ TEST_F(SelectElement, RecordingWithoutAnInputDeviceSaysSo) {
     med::test::ScopedGlobal<vesk::media::ISystem> none(vesk::create<CNoInputs>());
     page->onShown(true);
     page->addFiles(files(2));
-    page->setCurrentItem(page->getElementList()->itemAt(0));
+    page->setCurrentItem(page->getElementList()->getItem(0));
     auto* button = wxWindow::FindWindowByName("Recording", page);
     ASSERT_TRUE(button);
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -257,8 +257,8 @@ TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
     for (const auto& uri : files(1)) uris.push_back(uri);
     page->addFiles(uris);
     ASSERT_EQ(page->getElementList()->getCount(), 2);
-    EXPECT_EQ(page->getElementList()->itemAt(0)->getFile().GetFullName(), "p0.jpg");
-    EXPECT_EQ(page->getElementList()->itemAt(1)->getFile().GetFullName(), "p1.jpg");
+    EXPECT_EQ(page->getElementList()->getItem(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(page->getElementList()->getItem(1)->getFile().GetFullName(), "p1.jpg");
     ASSERT_EQ(page->asked.size(), 1u);
     EXPECT_EQ(page->asked[0].caption, "Error while opening");
     EXPECT_NE(page->asked[0].message.find("Following files couldn't be opened."), std::string::npos);
@@ -270,22 +270,22 @@ TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {
     page->addFiles(files(2));
     auto enabled = [&](const char* name) { return wxWindow::FindWindowByName(name, page)->IsEnabled(); };
     auto* list = page->getElementList();
-    list->Select(1, true);
-    page->setCurrentItem(list->itemAt(1));
+    list->select(1, true);
+    page->setCurrentItem(list->getItem(1));
     page->updateControls(1);
     EXPECT_TRUE(enabled("MoveUp"));
     EXPECT_FALSE(enabled("MoveDown")) << "the next entry is a slot";
     EXPECT_TRUE(enabled("RandomElement"));
     EXPECT_TRUE(enabled("RotationLeft"));
     page->moveSelectedItems(-1);
-    EXPECT_EQ(list->itemAt(0)->getFile().GetFullName(), "p1.jpg");
-    EXPECT_EQ(list->itemAt(1)->getFile().GetFullName(), "p0.jpg");
-    EXPECT_TRUE(list->IsSelected(0));
-    EXPECT_FALSE(list->IsSelected(1));
+    EXPECT_EQ(list->getItem(0)->getFile().GetFullName(), "p1.jpg");
+    EXPECT_EQ(list->getItem(1)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_TRUE(list->isSelected(0));
+    EXPECT_FALSE(list->isSelected(1));
     page->deleteSelection();
     ASSERT_EQ(list->getCount(), 3);
-    EXPECT_EQ(list->itemAt(0)->getFile().GetFullName(), "p0.jpg");
-    EXPECT_EQ(list->itemAt(0)->getNumber(), 1);
+    EXPECT_EQ(list->getItem(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(list->getItem(0)->getNumber(), 1);
     EXPECT_FALSE(page->getCurrentItem());
 }
 
@@ -299,28 +299,28 @@ TEST_F(SelectElement, DraggedEntriesLandAboveTheSlotsAndStaySelectedAlone) {
         return out;
     };
     // A drag that holds a slot does not start.
-    list->Select(2, true);
-    list->Select(3, true);
+    list->select(2, true);
+    list->select(3, true);
     page->beginDrag();
     EXPECT_EQ(page->drags, 0);
     EXPECT_EQ(names(), "p0 p1 p2 - - ");
-    list->Select(2, false);
-    list->Select(3, false);
+    list->select(2, false);
+    list->select(3, false);
 
     // Dropped on a slot: just above the first one.
-    list->Select(0, true);
-    list->Select(1, true);
+    list->select(0, true);
+    list->select(1, true);
     page->setDropIndex(4);
     page->beginDrag();
     EXPECT_EQ(page->drags, 1);
     EXPECT_EQ(names(), "p2 p0 p1 - - ");
     std::vector<int> selected;
-    for (long i = list->GetFirstSelected(); i >= 0; i = list->GetNextSelected(i)) selected.push_back(int(i));
+    for (long row : list->getSelectedRows()) selected.push_back(int(row));
     EXPECT_EQ(selected, (std::vector<int>{1, 2}));
-    for (int i = 0; i < list->getCount(); ++i) EXPECT_EQ(list->itemAt(i)->getNumber(), i + 1);
+    for (int i = 0; i < list->getCount(); ++i) EXPECT_EQ(list->getItem(i)->getNumber(), i + 1);
 
     // Released outside the list: the last tracked position (here the top) holds.
-    list->Select(1, false);
+    list->select(1, false);
     page->setDropIndex(0);
     page->beginDrag();
     EXPECT_EQ(names(), "p1 p2 p0 - - ");
@@ -348,11 +348,11 @@ TEST_F(SelectElement, TheDetailsViewNeedsOneSelectedEntryAndShowsIt) {
         notebook->GetEventHandler()->ProcessEvent(event);
         return event.IsAllowed();
     };
-    list->Select(0, true);
-    list->Select(1, true);
+    list->select(0, true);
+    list->select(1, true);
     EXPECT_FALSE(change(wxEVT_NOTEBOOK_PAGE_CHANGING)) << "two selected entries keep the list view";
-    list->Select(1, false);
-    page->setCurrentItem(list->itemAt(0));
+    list->select(1, false);
+    page->setCurrentItem(list->getItem(0));
     EXPECT_TRUE(change(wxEVT_NOTEBOOK_PAGE_CHANGING));
     notebook->ChangeSelection(1);
     change(wxEVT_NOTEBOOK_PAGE_CHANGED);
@@ -364,8 +364,8 @@ TEST_F(SelectElement, TheDetailsViewNeedsOneSelectedEntryAndShowsIt) {
     click.SetEventObject(next);
     next->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(page->getCurrentItem()->getFile().GetFullName(), "tall.png");
-    EXPECT_TRUE(list->IsSelected(1));
-    EXPECT_FALSE(list->IsSelected(0));
+    EXPECT_TRUE(list->isSelected(1));
+    EXPECT_FALSE(list->isSelected(0));
 }
 
 TEST_F(SelectElement, WhileAddingOnlyTheStatusFrameTakesInput) {

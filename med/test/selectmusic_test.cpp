@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -93,6 +94,7 @@ protected:
         g_app->getSettings().language = "en-us";
         ASSERT_TRUE(g_app->onInit());
         CMusicItem::setDurationSource([](const wxFileName& file) {
+            if (file.GetName() == "boom") throw std::runtime_error("unreadable");
             auto found = g_durations.find(file.GetFullPath());
             return found == g_durations.end() ? 0.0 : found->second;
         });
@@ -455,6 +457,23 @@ TEST_F(MusicDialogTest, AddedFilesBecomeRowsAndTheUnreadableOnesAreNamed) {
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_TRUE(m_messages[0].StartsWith("Error while opening: Following files couldn't be opened."));
         EXPECT_TRUE(m_messages[0].EndsWith("\n\nbroken.mp3\n")) << m_messages[0];
+        press(&dialog, "CancelButton");
+    });
+}
+
+TEST_F(MusicDialogTest, AFileWhoseAnalysisFailsIsNamedAndTheRestAreStillAdded) {
+    auto& dialog = make<CSlideshowSelectMusicDialog>();
+    for (const char* name : {"boom.mp3", "after.mp3"}) std::ofstream(g_root / name) << "x";
+    song("after.mp3", 25);
+    runSlideshow(dialog, manager({}), vesk::create<CSlideDuration>(), 5, [&] {
+        vesk::P<vesk::IArray> uris = vesk::createArray(2);
+        for (const char* name : {"boom.mp3", "after.mp3"})
+            uris->add(vesk::uriFromPath(vesk::String::fromStdString((g_root / name).string())).get());
+        dialog.addMusicFiles(uris);
+        ASSERT_EQ(dialog.getTrackList()->GetItemCount(), 1);
+        EXPECT_EQ(rowTitle(dialog, 0), "after");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(m_messages[0].EndsWith("\n\nboom.mp3\n")) << m_messages[0];
         press(&dialog, "CancelButton");
     });
 }

@@ -33,15 +33,20 @@ protected:
         grid->SetSize(0, 0, 170, 100);  // three columns, two and a half rows
         grid->setItemCount(20);
         frame->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { events.push_back({"selected", e.GetIndex()}); });
+        frame->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) { events.push_back({"deselected", e.GetIndex()}); });
+        frame->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent& e) { events.push_back({"drag", e.GetIndex()}); });
         frame->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { events.push_back({"activated", e.GetIndex()}); });
     }
     void TearDown() override {
         frame->Destroy();
         vesk::test::pumpEvents([] { return false; }, 20, true);
     }
-    void mouse(wxEventType type, const wxPoint& at) {
+    void mouse(wxEventType type, const wxPoint& at, bool control = false, bool shift = false, bool left = false) {
         wxMouseEvent event(type);
         event.SetPosition(at);
+        event.SetControlDown(control);
+        event.SetShiftDown(shift);
+        event.SetLeftDown(left);
         event.SetEventObject(grid);
         grid->GetEventHandler()->ProcessEvent(event);
     }
@@ -86,7 +91,66 @@ TEST_F(TileGrid, ClicksSelectAndDoubleClicksAndEnterActivate) {
     mouse(wxEVT_LEFT_DOWN, {160, 5});  // no tile: the selection goes
     EXPECT_EQ(grid->getSelection(), -1);
     EXPECT_EQ(events, (std::vector<std::pair<std::string, long>>{
-                          {"selected", 4}, {"activated", 4}, {"selected", 5}, {"activated", 5}}));
+                          {"selected", 4}, {"activated", 4}, {"selected", 5}, {"activated", 5}, {"deselected", 5}}));
+    mouse(wxEVT_LEFT_DOWN, {160, 5});  // nothing was selected: nothing to tell
+    EXPECT_EQ(events.size(), 5u);
+}
+
+TEST_F(TileGrid, SeveralRowsWhenAllowedByControlAndShiftAndAPlainClickPicksOneOfThem) {
+    // Without the allowance a Control+click is a plain click.
+    mouse(wxEVT_LEFT_DOWN, {10, 5});
+    mouse(wxEVT_LEFT_DOWN, {60, 5}, true);
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<long>{1});
+    grid->select(0, true);
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<long>{0});
+
+    grid->setMultipleSelection(true);
+    events.clear();
+    mouse(wxEVT_LEFT_DOWN, {110, 5}, true);  // row 2 joins
+    mouse(wxEVT_LEFT_DOWN, {10, 45}, false, true);  // rows 2 to 3
+    EXPECT_EQ(grid->getSelectedRows(), (std::vector<long>{2, 3}));
+    mouse(wxEVT_LEFT_DOWN, {10, 5}, true);
+    mouse(wxEVT_LEFT_DOWN, {10, 5}, true);  // and leaves again
+    EXPECT_EQ(grid->getSelectedRows(), (std::vector<long>{2, 3}));
+    EXPECT_TRUE(grid->isSelected(3));
+    EXPECT_FALSE(grid->isSelected(0));
+    // A press on one of them keeps both until the button comes up without a drag.
+    mouse(wxEVT_LEFT_DOWN, {110, 5});
+    EXPECT_EQ(grid->getSelectedRows(), (std::vector<long>{2, 3}));
+    mouse(wxEVT_LEFT_UP, {110, 5});
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<long>{2});
+    EXPECT_EQ(grid->getSelection(), 2);
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, long>>{
+                          {"selected", 2}, {"selected", 3}, {"selected", 0}, {"deselected", 0}, {"selected", 2}}));
+
+    grid->select(5, true);
+    grid->select(2, false);
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<long>{5});
+    EXPECT_EQ(grid->getSelection(), 5);
+    grid->select(19, true);
+    grid->setItemCount(10);
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<long>{5});
+    EXPECT_EQ(grid->getSelection(), 5);
+}
+
+TEST_F(TileGrid, PressingATileAndMovingPastTheThresholdBeginsOneDrag) {
+    grid->setMultipleSelection(true);
+    grid->select(4, true);
+    grid->select(5, true);
+    events.clear();
+    mouse(wxEVT_LEFT_DOWN, {60, 45});
+    mouse(wxEVT_MOTION, {61, 45}, false, false, true);  // within the threshold
+    EXPECT_TRUE(events.empty());
+    mouse(wxEVT_MOTION, {90, 70}, false, false, true);
+    mouse(wxEVT_MOTION, {120, 80}, false, false, true);
+    mouse(wxEVT_LEFT_UP, {120, 80});
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, long>>{{"drag", 4}}));
+    EXPECT_EQ(grid->getSelectedRows(), (std::vector<long>{4, 5})) << "a drag keeps the selection";
+    // A press beside the tiles drags nothing.
+    events.clear();
+    mouse(wxEVT_LEFT_DOWN, {160, 5});
+    mouse(wxEVT_MOTION, {10, 90}, false, false, true);
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, long>>{{"deselected", 5}}));
 }
 
 TEST_F(TileGrid, FewerRowsDropASelectionBeyondThem) {

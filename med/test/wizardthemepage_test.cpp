@@ -72,8 +72,7 @@ protected:
         vesk::test::pumpEvents([] { return false; }, 10, true);
     }
     void select(long row) {
-        for (long i = 0; i < list->GetItemCount(); ++i)
-            list->SetItemState(i, i == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        list->setSelection(row);
         page->onSelectionChanged(list);
     }
 
@@ -81,12 +80,12 @@ protected:
     med::CDivadAvidavWizard* wizard = nullptr;
     vesk::P<med::CNewProjectWizardResult> result;
     CFakeDownloadPage* page = nullptr;
-    med::standin::CThemeList* list = nullptr;
+    med::CThemeList* list = nullptr;
 };
 
 TEST_F(WizardThemePage, NextAtOnceGoesOnWithoutATheme) {
-    EXPECT_EQ(list->GetItemText(0), "No Theme");
-    EXPECT_EQ(list->GetItemCount(), list->getThemeCount() + 1);
+    EXPECT_EQ(list->OnGetItemText(0), "No Theme");
+    EXPECT_EQ(list->getItemCount(), list->getThemeCount() + 1);
     EXPECT_TRUE(page->isNoThemeChosen());
     CBoxHook boxes;
     EXPECT_TRUE(page->canLeave(true));
@@ -101,6 +100,20 @@ TEST_F(WizardThemePage, NoRowSelectedIsRefusedGoingBackIsNot) {
     EXPECT_EQ(boxes.captions, std::vector<std::string>{"Theme not selected."});
     EXPECT_TRUE(page->canLeave(false));
     EXPECT_EQ(boxes.captions.size(), 1u);
+}
+
+TEST_F(WizardThemePage, AClickBesideTheTilesClearsTheChosenThemeAndNextIsRefused) {
+    select(2);
+    ASSERT_TRUE(page->getSelectedTheme());
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(wxPoint(100000, 0));
+    click.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(list->getSelection(), -1);
+    EXPECT_EQ(page->getSelectedTheme(), nullptr);
+    CBoxHook boxes;
+    EXPECT_FALSE(page->canLeave(true));
+    EXPECT_EQ(boxes.captions, std::vector<std::string>{"Theme not selected."});
 }
 
 TEST_F(WizardThemePage, ARowStoresItsThemeAndNoThemeLaterClearsIt) {
@@ -124,7 +137,7 @@ TEST_F(WizardThemePage, ADownloadedThemeStandsFirst) {
     page->getDownloadLink()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(page->downloads, 1);
     EXPECT_EQ(list->getTheme(0), downloaded);
-    EXPECT_EQ(list->GetItemText(1), downloaded->getDisplayName());
+    EXPECT_EQ(list->OnGetItemText(1), downloaded->getDisplayName());
 
     // Nothing installed: the list stays as it is.
     page->answer.clear();

@@ -68,6 +68,8 @@ CElementList::CElementList(wxWindow* parent, wxWindowID id, wxEvtHandler* eventT
     m_loadingBitmap.reset(makePlaceholder("load_image.png"));
     m_imageList = std::make_unique<wxImageList>(m_tileSize.x, m_tileSize.y, true);
     setImageList(m_imageList.get());
+    // The page deletes, moves and drags several pictures at once.
+    setMultipleSelection(true);
     Bind(wxEVT_LEFT_DOWN, &CElementList::forward, this);
     Bind(wxEVT_KEY_DOWN, &CElementList::forward, this);
 }
@@ -107,6 +109,12 @@ wxString CElementList::OnGetItemText(long row) const {
 
 vesk::P<CNewProjectWizardItem> CElementList::getItem(int row) const {
     return row >= 0 && size_t(row) < m_items.size() ? m_items[size_t(row)] : nullptr;
+}
+
+int CElementList::indexOf(const CNewProjectWizardItem* item) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item) return int(i);
+    return -1;
 }
 
 void CElementList::addItem(const vesk::P<CNewProjectWizardItem>& item, bool deferred) {

@@ -29,6 +29,9 @@ public:
     void removeItemAt(int index);
     void insertItemAt(int index, const vesk::P<CNewProjectWizardItem>& item);
     void setItems(const std::vector<vesk::P<CNewProjectWizardItem>>& items) { m_items = items; }
+    const std::vector<vesk::P<CNewProjectWizardItem>>& getItems() const { return m_items; }
+    // The row of the item, -1 when it is not in the list.
+    int indexOf(const CNewProjectWizardItem* item) const;
     vesk::P<CNewProjectWizardItem> getItem(int row) const;
     int getCount() const { return int(m_items.size()); }
     void swapWith(int row, CNewProjectWizardItem* item);

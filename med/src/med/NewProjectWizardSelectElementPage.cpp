@@ -160,7 +160,7 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
     skinButton(detailPanel, "BackButton", wxSize(34, 34), "id:Back", "Back", "30x30_button_icon_back_");
 
     wxWindow* listHost = findControl<wxWindow>(listPanel, "ElementListViewPanel");
-    m_pElementList = new standin::CElementList(listHost, kElementListId, this);
+    m_pElementList = new CElementList(listHost, kElementListId, this);
     m_pElementList->SetDropTarget(new CwxDropTarget(this));
     m_pElementList->SetForegroundColour(paletteColour(19, m_pElementList->GetForegroundColour()));
     m_pElementList->SetBackgroundColour(paletteColour(20, m_pElementList->GetBackgroundColour()));
@@ -205,7 +205,7 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
     m_notebook->AddPage(detailPanel, localizeWx("med.CNewProject.SelectElement.DetailView", "Details view"));
     m_notebook->SetSelection(0);
 
-    m_pElementList->setResolver(m_pResolver);
+    m_pElementList->setResolver(m_pResolver.get());
 
     auto bind = [this](const char* name, auto handler) { m_buttons[name]->Bind(wxEVT_BUTTON, handler); };
     bind("AddElement", [this](wxCommandEvent& e) { onAdd(e); });
@@ -251,7 +251,7 @@ bool Page::ProcessEvent(wxEvent& event) {
         if (auto* thumbnail = dynamic_cast<CNewProjectWizardItemResolverCommandEvent*>(&event)) {
             if (const auto item = thumbnail->getItem()) {
                 item->takeThumbnail(*thumbnail);
-                m_pElementList->refreshItem(item.get());
+                m_pElementList->invalidateItem(item.get());
             }
             event.Skip();
         }
@@ -273,19 +273,19 @@ void Page::onShown(bool forward) {
     int open = 0;
     if (n == 0) {
         for (int i = 0; i < m_recommendedCount; ++i)
-            m_pElementList->append(vesk::create<CNewProjectWizardItem>(m_pResolver, wxFileName(), true), true);
+            m_pElementList->addItem(vesk::create<CNewProjectWizardItem>(m_pResolver, wxFileName(), true), true);
         open = m_recommendedCount;
     } else if (n < m_recommendedCount) {
-        for (int i = 0; i < n; ++i) open += m_pElementList->itemAt(i)->isPlaceholder();
+        for (int i = 0; i < n; ++i) open += m_pElementList->getItem(i)->isPlaceholder();
         for (int i = n; i < m_recommendedCount; ++i) {
-            m_pElementList->append(vesk::create<CNewProjectWizardItem>(m_pResolver, wxFileName(), true), true);
+            m_pElementList->addItem(vesk::create<CNewProjectWizardItem>(m_pResolver, wxFileName(), true), true);
             ++open;
         }
     } else {
         for (int i = n - 1; i >= m_recommendedCount; --i)
-            if (m_pElementList->itemAt(i)->isPlaceholder()) m_pElementList->remove(i);
+            if (m_pElementList->getItem(i)->isPlaceholder()) m_pElementList->removeItemAt(i);
         for (int i = 0; i < std::min(m_recommendedCount, m_pElementList->getCount()); ++i)
-            open += m_pElementList->itemAt(i)->isPlaceholder();
+            open += m_pElementList->getItem(i)->isPlaceholder();
     }
     setBadge(open);
     m_pElementList->rebuild();
@@ -402,22 +402,22 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& uris) {
     }
     int row = m_pElementList->getCount();
     for (int i = 0; i < m_pElementList->getCount(); ++i)
-        if (m_pElementList->itemAt(i)->isPlaceholder()) {
+        if (m_pElementList->getItem(i)->isPlaceholder()) {
             row = i;
             break;
         }
     int open = m_pElementList->getCount() - row;
     for (const auto& item : newItems) {
-        const auto slot = m_pElementList->itemAt(row);
+        const auto slot = m_pElementList->getItem(row);
         if (slot && slot->isPlaceholder()) {
             slot->setFile(item->getFile());
             slot->setPlaceholder(false);
             slot->requestThumbnail();
-            m_pElementList->refreshRow(row);
+            m_pElementList->invalidateRow(row);
             ++row;
             --open;
         } else {
-            m_pElementList->append(item, newItems.size() > 1);
+            m_pElementList->addItem(item, newItems.size() > 1);
         }
     }
     if (newItems.size() > 1) m_pElementList->rebuild();
@@ -447,7 +447,7 @@ bool Page::startAdding(CAddFilesThread* thread, CMoviediscStatusFrame*) {
 
 std::vector<int> Page::selectedPositions() const {
     std::vector<int> out;
-    for (long i = m_pElementList->GetFirstSelected(); i >= 0; i = m_pElementList->GetNextSelected(i)) out.push_back(int(i));
+    for (long row : m_pElementList->getSelectedRows()) out.push_back(int(row));
     return out;
 }
 
@@ -455,7 +455,7 @@ void Page::updateControls(int index) {
     const int last = m_pElementList->getCount() - 1;
     const bool multi = selectedCount() > 1;
     const bool hasPrevious = index > 0;
-    const auto next = m_pElementList->itemAt(index + 1);
+    const auto next = m_pElementList->getItem(index + 1);
     const bool canMoveDown = index >= 0 && index < last && next && !next->isPlaceholder();
     auto enable = [this](const char* name, bool on) { m_buttons[name]->Enable(on); };
     if (selectedCount() == 0 || (m_pCurrentItem && m_pCurrentItem->isPlaceholder())) {
@@ -570,13 +570,13 @@ void Page::deleteSelection() {
     const std::vector<int> selected = selectedPositions();
     const int top = selected.empty() ? 0 : selected.front();
     for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
-        deleteRecordingOf(m_pElementList->itemAt(*at));
-        m_pElementList->remove(*at);
+        deleteRecordingOf(m_pElementList->getItem(*at));
+        m_pElementList->removeItemAt(*at);
         lowest = *at;
     }
-    m_pElementList->restoreScrollPosition(std::min(top, m_pElementList->getCount() - 1));
-    for (long i = m_pElementList->GetFirstSelected(); i >= 0; i = m_pElementList->GetNextSelected(i))
-        m_pElementList->Select(i, false);
+    const int shown = std::min(top, m_pElementList->getCount() - 1);
+    if (shown >= 0) m_pElementList->ScrollToRow(size_t(shown / m_pElementList->getColumnCount()));
+    m_pElementList->setSelection(-1);
     setCurrentItem(nullptr);
     updateControls(lowest);
     m_pElementList->Thaw();
@@ -586,21 +586,21 @@ void Page::moveSelectedItems(int steps) {
     const int count = m_pElementList->getCount();
     if (steps < 0) {
         for (int i = 0; i < count; ++i) {
-            if (!m_pElementList->IsSelected(i)) continue;
+            if (!m_pElementList->isSelected(i)) continue;
             const int target = std::max(0, i + steps);
             for (int at = i; at > target; --at) {
-                m_pElementList->Select(at, false);
-                m_pElementList->move(at - 1, m_pElementList->itemAt(at));
-                m_pElementList->Select(at - 1, true);
+                m_pElementList->select(at, false);
+                m_pElementList->swapWith(at - 1, m_pElementList->getItem(at).get());
+                m_pElementList->select(at - 1, true);
             }
         }
     } else if (steps > 0) {
         for (int i = count - 2; i >= 0; --i) {
-            if (!m_pElementList->IsSelected(i)) continue;
+            if (!m_pElementList->isSelected(i)) continue;
             for (int at = i, moved = 0; moved < steps && at < count - 1; ++at, ++moved) {
-                m_pElementList->Select(at, false);
-                m_pElementList->move(at + 1, m_pElementList->itemAt(at));
-                m_pElementList->Select(at + 1, true);
+                m_pElementList->select(at, false);
+                m_pElementList->swapWith(at + 1, m_pElementList->getItem(at).get());
+                m_pElementList->select(at + 1, true);
             }
         }
     }
@@ -626,7 +626,7 @@ void Page::rotate(bool left) {
     if (!m_pCurrentItem) return;
     m_pCurrentItem->setRotation(normaliseAngle(m_pCurrentItem->getRotation() + (left ? M_PI / 2 : -M_PI / 2)));
     m_pCurrentItem->setQuarterTurns((m_pCurrentItem->getQuarterTurns() + (left ? 3 : 1)) % 4);
-    m_pElementList->refreshItem(m_pCurrentItem.get());
+    m_pElementList->invalidateItem(m_pCurrentItem.get());
 }
 
 void Page::onRecord(wxCommandEvent&) {
@@ -661,7 +661,7 @@ void Page::onWarning(wxCommandEvent&) {
 
 void Page::onSelected(wxListEvent& event) {
     const int row = int(event.GetIndex());
-    if (selectedCount() == 1) setCurrentItem(m_pElementList->itemAt(row));
+    if (selectedCount() == 1) setCurrentItem(m_pElementList->getItem(row));
     updateControls(row);
 }
 
@@ -669,7 +669,7 @@ void Page::onDeselected(wxListEvent&) {
     const int remaining = selectedCount();
     if (remaining > 0) {
         if (remaining == 1) setCurrentItem(m_pCurrentItem);
-        updateControls(m_pCurrentItem ? m_pElementList->positionOf(m_pCurrentItem.get()) : -1);
+        updateControls(m_pCurrentItem ? m_pElementList->indexOf(m_pCurrentItem.get()) : -1);
     } else {
         setCurrentItem(nullptr);
         updateControls(-1);
@@ -686,7 +686,7 @@ void Page::onCaptionTimer(wxTimerEvent&) {
     const auto positions = selectedPositions();
     if (positions.empty()) return;
     m_pCurrentItem->setCaption(m_imageText->GetValue());
-    m_pElementList->refreshRow(positions.front());
+    m_pElementList->invalidateRow(positions.front());
 }
 
 void Page::onViewChanging(wxBookCtrlEvent& event) {
@@ -705,12 +705,12 @@ void Page::onViewChanged(wxBookCtrlEvent& event) {
     m_acceptDrops = false;
     if (m_pCurrentItem) {
         showItemPreview(m_pCurrentItem);
-        m_detailIndex = m_pElementList->positionOf(m_pCurrentItem.get());
+        m_detailIndex = m_pElementList->indexOf(m_pCurrentItem.get());
     } else if (m_pElementList->getCount() > 0) {
-        setCurrentItem(m_pElementList->itemAt(0));
+        setCurrentItem(m_pElementList->getItem(0));
         showItemPreview(m_pCurrentItem);
         m_detailIndex = 0;
-        m_pElementList->Select(0, true);
+        m_pElementList->select(0, true);
     }
     updateControls(m_detailIndex);
 }
@@ -718,10 +718,10 @@ void Page::onViewChanged(wxBookCtrlEvent& event) {
 void Page::onStep(int delta) {
     const int target = m_detailIndex + delta;
     if (target < 0 || target >= m_pElementList->getCount()) return;
-    m_pElementList->Select(m_detailIndex, false);
+    m_pElementList->select(m_detailIndex, false);
     m_detailIndex = target;
-    setCurrentItem(m_pElementList->itemAt(target));
-    m_pElementList->Select(target, true);
+    setCurrentItem(m_pElementList->getItem(target));
+    m_pElementList->select(target, true);
     showItemPreview(m_pCurrentItem);
     updateControls(m_detailIndex);
 }
@@ -738,9 +738,9 @@ void Page::beginDrag() {
     m_pCaptionTimer.Stop();
     const auto positions = selectedPositions();
     for (int position : positions)
-        if (m_pElementList->itemAt(position)->isPlaceholder()) return;
+        if (m_pElementList->getItem(position)->isPlaceholder()) return;
     std::vector<vesk::P<CNewProjectWizardItem>> dragged;
-    for (auto at = positions.rbegin(); at != positions.rend(); ++at) dragged.push_back(m_pElementList->itemAt(*at));
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) dragged.push_back(m_pElementList->getItem(*at));
     if (dragged.empty()) return;
     runDrag();
     moveDraggedItems(dragged);
@@ -754,16 +754,14 @@ void Page::runDrag() {
 }
 
 wxDragResult Page::onDragOver(wxCoord x, wxCoord y, wxDragResult suggested) {
-    const int position = m_pElementList->GetScrollPos(wxVERTICAL);
+    const size_t first = m_pElementList->GetVisibleRowsBegin();
     const int height = m_pElementList->GetClientSize().y;
-    const int range = m_pElementList->GetScrollRange(wxVERTICAL);
-    if (y <= 24 && position >= 1) {
-        m_pElementList->ScrollLines(-5);
-    } else if (y > height - 25 && position < range - height) {
-        m_pElementList->ScrollLines(5);
+    if (y <= 24 && first >= 1) {
+        m_pElementList->ScrollRows(-1);
+    } else if (y > height - 25 && m_pElementList->GetVisibleRowsEnd() < m_pElementList->GetRowCount()) {
+        m_pElementList->ScrollRows(1);
     } else {
-        int flags = 0;
-        m_dropIndex = int(m_pElementList->HitTest(wxPoint(x, y), flags));
+        m_dropIndex = int(m_pElementList->hitTest(wxPoint(x, y)));
     }
     return suggested == wxDragCopy ? wxDragMove : suggested;
 }
@@ -773,28 +771,27 @@ void Page::moveDraggedItems(const std::vector<vesk::P<CNewProjectWizardItem>>& d
     if (dragged.empty()) return;
     int firstPlaceholder = -1;
     for (int i = 0; i < m_pElementList->getCount(); ++i)
-        if (m_pElementList->itemAt(i)->isPlaceholder()) {
+        if (m_pElementList->getItem(i)->isPlaceholder()) {
             firstPlaceholder = i;
             break;
         }
     const int lastReal = firstPlaceholder > 0 ? firstPlaceholder - 1 : -1;
     if (lastReal >= 0 && m_dropIndex > lastReal) m_dropIndex = lastReal;
     else if (m_dropIndex < 0) m_dropIndex = lastReal;
-    const int topmost = m_pElementList->positionOf(dragged.back().get());
+    const int topmost = m_pElementList->indexOf(dragged.back().get());
     int insertAt;
     if (m_dropIndex < 0) insertAt = m_pElementList->getCount();
     else insertAt = m_dropIndex >= topmost ? m_dropIndex + 1 : m_dropIndex;
     std::vector<vesk::P<CNewProjectWizardItem>> copies;
     for (const auto& item : dragged) {
         auto copy = item->clone();
-        m_pElementList->insert(insertAt, copy);
+        m_pElementList->insertItemAt(insertAt, copy);
         copies.push_back(copy);
     }
     m_pElementList->rebuild();
-    for (long i = m_pElementList->GetFirstSelected(); i >= 0; i = m_pElementList->GetNextSelected(i))
-        m_pElementList->Select(i, false);
-    for (const auto& item : dragged) m_pElementList->remove(m_pElementList->positionOf(item.get()));
-    for (const auto& copy : copies) m_pElementList->Select(m_pElementList->positionOf(copy.get()), true);
+    m_pElementList->setSelection(-1);
+    for (const auto& item : dragged) m_pElementList->removeItemAt(m_pElementList->indexOf(item.get()));
+    for (const auto& copy : copies) m_pElementList->select(m_pElementList->indexOf(copy.get()), true);
     if (m_pCurrentItem)
         for (size_t i = 0; i < dragged.size(); ++i)
             if (dragged[i] == m_pCurrentItem) m_pCurrentItem = copies[i];

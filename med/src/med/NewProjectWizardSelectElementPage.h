@@ -13,13 +13,13 @@
 
 #include "med/DropTarget.h"
 #include "med/EditorButtons.h"
+#include "med/ElementList.h"
 #include "med/MoviediscStatusFrame.h"
 #include "med/NewProjectWizard.h"
 #include "med/NewProjectWizardItem.h"
 #include "med/NewProjectWizardItemResolver.h"
 #include "med/NewProjectWizardResult.h"
 #include "med/XrcHelpWizardPage.h"
-#include "standin/CElementList.h"
 #include "vesk/Array.h"
 #include "vesk/Signal.h"
 
@@ -76,7 +76,7 @@ public:
     wxDragResult onData(wxCoord, wxCoord, wxDragResult suggested) override { return suggested; }
     wxDragResult onDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override;
 
-    standin::CElementList* getElementList() const { return m_pElementList; }
+    CElementList* getElementList() const { return m_pElementList; }
     CDivadAvidavBitmapButton* getAddButton() const { return m_addButton; }
     vesk::P<CNewProjectWizardItem> getCurrentItem() const { return m_pCurrentItem; }
 
@@ -108,7 +108,7 @@ private:
     std::vector<int> selectedPositions() const;
     int selectedCount() const { return int(selectedPositions().size()); }
 
-    standin::CElementList* m_pElementList = nullptr;
+    CElementList* m_pElementList = nullptr;
     wxTimer m_pCaptionTimer;
     int m_detailIndex = 0;
     int m_dropIndex = 0;

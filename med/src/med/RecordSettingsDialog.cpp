@@ -9,8 +9,8 @@
 #include "med/Helpers.h"
 #include "med/KenBurnsNameDialog.h"
 #include "med/MessageBox.h"
+#include "med/RecordDialog.h"
 #include "med/SkinManager.h"
-#include "standin/RecordingChoices.h"
 #include "vesk/System.h"
 
 namespace med {
@@ -44,12 +44,13 @@ CRecordSettingsDialog::CRecordSettingsDialog(wxWindow* parent) : m_levelTimer(th
     if (!m_devices || !m_name || !m_testButton || !m_testPanel || !m_time || !m_gauge)
         throw CError(CError::kMissingResource, "med.RecordSettingsDialog controls");
 
-    m_recordingFile = standin::defaultRecordingName("med.CRecordSettingsDialog.filenameEmpty");
+    m_recordingFile = defaultRecordingName("med.CRecordSettingsDialog.filenameEmpty");
     m_name->SetValue(m_recordingFile.GetName());
 
     int selection = 0;
     if (const auto devices = inputDevices()) {
-        const auto& current = standin::recordingDevice();
+        const auto app = vesk::getGlobal<CDivadAvidavApp>();
+        const auto current = app ? app->getRecordingDevice() : nullptr;
         for (int i = 0; i < devices->getCount(); ++i) {
             auto* device = dynamic_cast<vesk::media::IAudioInDevice*>(devices->get(i));
             m_devices->Append(toWx(CAudioRecorder::getDeviceDisplayName(device)));
@@ -150,7 +151,12 @@ void CRecordSettingsDialog::toggleTest() {
 void CRecordSettingsDialog::onOk(wxCommandEvent&) {
     stopTest();
     const int index = m_devices->GetSelection();
-    standin::setRecordingDevice(getSelectedDevice(), index >= 0 ? m_devices->GetString(unsigned(index)) : wxString());
+    const wxString text = index >= 0 ? m_devices->GetString(unsigned(index)) : wxString();
+    if (const auto app = vesk::getGlobal<CDivadAvidavApp>()) {
+        app->setRecordingDevice(getSelectedDevice(), text);
+        // Kept in the settings too, so the choice outlives the session.
+        app->getSettings().recordingAudioInDevice = text;
+    }
     if (applySettingsName(m_name->GetValue())) EndModal(wxID_OK);
 }
 

@@ -17,10 +17,10 @@
 #include "med/KenBurnsNameDialog.h"
 #include "med/MessageBox.h"
 #include "med/MovieDiscHandler.h"
+#include "med/MusicAddThread.h"
 #include "med/SkinManager.h"
 #include "med/SkinnedButtons.h"
 #include "med/UriMediaIdentifier.h"
-#include "standin/MusicAddingWork.h"
 #include "vesk/Random.h"
 #include "wxutil/Utils.h"
 
@@ -39,27 +39,6 @@ const int kMinLoops = 1, kMaxLoops = 500;
 vesk::P<CDivadAvidavApp> app() { return vesk::getGlobal<CDivadAvidavApp>(); }
 
 }  // namespace
-
-// ---- the adding thread
-
-CSelectMusicDialog::CAddFilesThread::CAddFilesThread(const vesk::P<vesk::ISignal>& done, CSelectMusicDialog* dialog,
-                                                     CMoviediscStatusFrame* status, const vesk::P<vesk::IArray>& files,
-                                                     std::vector<vesk::P<CMusicItem>>* items,
-                                                     std::vector<wxFileName>* failed)
-    : wxThread(wxTHREAD_DETACHED), m_done(done), m_dialog(dialog), m_status(status), m_files(files), m_items(items),
-      m_failed(failed) {}
-
-CSelectMusicDialog::CAddFilesThread::~CAddFilesThread() = default;
-
-wxThread::ExitCode CSelectMusicDialog::CAddFilesThread::Entry() {
-    try {
-        standin::addMusicFilesWork(m_status, m_files.get(), *m_items, *m_failed);
-    } catch (...) {
-        // What was found stays; the caller must not wait forever.
-    }
-    m_done->set();
-    return nullptr;
-}
 
 // ---- construction
 
@@ -458,7 +437,7 @@ void CSelectMusicDialog::addMusicFiles(const vesk::P<vesk::IArray>& uris) {
     std::vector<wxFileName> failed;
     vesk::P<vesk::ISignal> done = vesk::createSignal();
     Disable();
-    auto* thread = new CAddFilesThread(done, this, status, uris, &items, &failed);
+    auto* thread = new CMusicAddThread(done, status, uris, &items, &failed);
     if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
         done->set();

@@ -36,26 +36,6 @@ class CSelectMusicDialog : public wxDialog,
 public:
     static constexpr int kPlayTimerId = 6280;
 
-    // The analysis of the added files on a worker; the dialog waits for its done signal.
-    class CAddFilesThread : public wxThread {
-    public:
-        CAddFilesThread(const vesk::P<vesk::ISignal>& done, CSelectMusicDialog* dialog, CMoviediscStatusFrame* status,
-                        const vesk::P<vesk::IArray>& files, std::vector<vesk::P<CMusicItem>>* items,
-                        std::vector<wxFileName>* failed);
-        ~CAddFilesThread() override;
-
-    protected:
-        ExitCode Entry() override;
-
-    private:
-        vesk::P<vesk::ISignal> m_done;
-        CSelectMusicDialog* m_dialog;
-        CMoviediscStatusFrame* m_status;
-        vesk::P<vesk::IArray> m_files;
-        std::vector<vesk::P<CMusicItem>>* m_items;
-        std::vector<wxFileName>* m_failed;
-    };
-
     // What the dialog does with the preview player; the real panel unless a test puts its own.
     struct PreviewOps {
         std::function<bool()> isStopped;

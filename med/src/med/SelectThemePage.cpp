@@ -25,8 +25,8 @@ Page::CSelectThemePage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewPr
     auto* panel = findControl<wxPanel>(content, "ThemeListPanel");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->AddStretchSpacer();
-    auto* list = new standin::CThemeList(panel, kThemeListId);
-    list->setShowNoThemeRow(true);
+    auto* list = new CThemeList(panel, kThemeListId);
+    list->setNoThemeRow(true);
     list->setThemes(0, 2);
     if (vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>()) try {
             list->SetForegroundColour(skin->getColour(19));
@@ -37,8 +37,8 @@ Page::CSelectThemePage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewPr
     list->Bind(wxEVT_LIST_ITEM_SELECTED, [this, list](wxListEvent&) { onSelectionChanged(list); });
     list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this, list](wxListEvent&) { onSelectionChanged(list); });
     m_themeLists.push_back(list);
-    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    // GTK may not report a selection made before the list is shown.
+    // Setting the selection sends no event.
+    list->setSelection(0);
     onSelectionChanged(list);
     sizer->Add(list, 1, wxEXPAND);
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
@@ -62,16 +62,16 @@ Page::~CSelectThemePage() {
     m_themeLists.clear();
 }
 
-void Page::onSelectionChanged(standin::CThemeList* list) {
-    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+void Page::onSelectionChanged(CThemeList* list) {
+    const long row = list->getSelection();
     if (row < 0) {
         m_pSelectedTheme = nullptr;
-    } else if (row == 0 && list->isShowingNoThemeRow()) {
+    } else if (row == 0 && list->hasNoThemeRow()) {
         m_bNoThemeChosen = true;
         m_pSelectedTheme = nullptr;
         return;
     } else {
-        m_pSelectedTheme = list->getTheme(int(row) - (list->isShowingNoThemeRow() ? 1 : 0));
+        m_pSelectedTheme = list->getTheme(int(row) - (list->hasNoThemeRow() ? 1 : 0));
     }
     m_bNoThemeChosen = false;
 }
@@ -87,7 +87,7 @@ void Page::onDownloadMoreThemes() {
     // The download answers the theme's path without its extension; the lists know themes by name.
     const wxString name = wxFileName(installed).GetFullName().Lower();
     for (auto* list : m_themeLists) {
-        list->markNewlyDownloaded(name);
+        list->addHighlightedName(name);
         list->setThemes(0, 0);
     }
 }

@@ -4,12 +4,10 @@
 
 #include <vector>
 
-#include <wx/listctrl.h>
-
 #include "med/NewProjectWizard.h"
 #include "med/Theme.h"
+#include "med/ThemeList.h"
 #include "med/XrcHelpWizardPage.h"
-#include "standin/CThemeList.h"
 
 class wxHyperlinkCtrl;
 
@@ -25,12 +23,12 @@ public:
 
     bool canLeave(bool forward) override;
 
-    standin::CThemeList* getThemeList() const { return m_themeLists.empty() ? nullptr : m_themeLists.front(); }
+    CThemeList* getThemeList() const { return m_themeLists.empty() ? nullptr : m_themeLists.front(); }
     wxHyperlinkCtrl* getDownloadLink() const { return m_downloadLink; }
     const vesk::P<theme::CTheme>& getSelectedTheme() const { return m_pSelectedTheme; }
     bool isNoThemeChosen() const { return m_bNoThemeChosen; }
 
-    void onSelectionChanged(standin::CThemeList* list);
+    void onSelectionChanged(CThemeList* list);
     void onDownloadMoreThemes();
 
 protected:
@@ -38,7 +36,7 @@ protected:
     virtual wxString downloadTheme();
 
 private:
-    std::vector<standin::CThemeList*> m_themeLists;
+    std::vector<CThemeList*> m_themeLists;
     vesk::P<theme::CTheme> m_pSelectedTheme;
     bool m_bNoThemeChosen = false;
     vesk::P<CNewProjectWizardResult> m_pResult;

@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace med {
 
@@ -16,6 +17,8 @@ CTileGrid::CTileGrid(wxWindow* parent, wxWindowID id, const wxSize& spacing)
     Bind(wxEVT_SIZE, &CTileGrid::onSize, this);
     Bind(wxEVT_LEFT_DOWN, &CTileGrid::onLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CTileGrid::onLeftDClick, this);
+    Bind(wxEVT_MOTION, &CTileGrid::onMotion, this);
+    Bind(wxEVT_LEFT_UP, &CTileGrid::onLeftUp, this);
     Bind(wxEVT_KEY_DOWN, &CTileGrid::onKey, this);
     updateRows();
 }
@@ -27,7 +30,8 @@ void CTileGrid::setImageList(wxImageList* images) {
 
 void CTileGrid::setItemCount(long count) {
     m_count = std::max(0L, count);
-    if (m_selection >= m_count) m_selection = -1;
+    m_selected.erase(m_selected.lower_bound(m_count), m_selected.end());
+    if (m_selection >= m_count) m_selection = m_selected.empty() ? -1 : *m_selected.begin();
     updateRows();
 }
 
@@ -49,8 +53,33 @@ void CTileGrid::refreshTiles() { Refresh(); }
 
 void CTileGrid::setSelection(long row) {
     m_selection = row >= 0 && row < m_count ? row : -1;
+    m_selected.clear();
+    if (m_selection >= 0) m_selected.insert(m_selection);
     Refresh();
 }
+
+bool CTileGrid::isSelected(long row) const { return m_selected.count(row) > 0; }
+
+void CTileGrid::select(long row, bool on) {
+    if (row < 0 || row >= m_count) return;
+    if (!m_multiple) {
+        if (on)
+            setSelection(row);
+        else if (row == m_selection)
+            setSelection(-1);
+        return;
+    }
+    if (on) {
+        m_selected.insert(row);
+        m_selection = row;
+    } else {
+        m_selected.erase(row);
+        if (m_selection == row) m_selection = m_selected.empty() ? -1 : *m_selected.begin();
+    }
+    Refresh();
+}
+
+std::vector<long> CTileGrid::getSelectedRows() const { return std::vector<long>(m_selected.begin(), m_selected.end()); }
 
 wxRect CTileGrid::getTileRect(long row) const {
     if (row < 0 || row >= m_count) return wxRect();
@@ -94,7 +123,7 @@ void CTileGrid::onPaint(wxPaintEvent&) {
             const wxSize extent = dc.GetTextExtent(text);
             dc.DrawText(text, cell.x + (cell.width - extent.x) / 2, cell.y + 2 + imageHeight + 1);
         }
-        if (row == m_selection) {
+        if (isSelected(row)) {
             // The border shows the selection; the tile's picture stays as it is.
             dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
             dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -119,11 +148,65 @@ void CTileGrid::sendListEvent(wxEventType type, long row) {
 void CTileGrid::onLeftDown(wxMouseEvent& event) {
     SetFocus();
     const long row = hitTest(event.GetPosition());
-    if (row != m_selection) {
+    m_pressedAt = row >= 0 ? event.GetPosition() : wxPoint(-1, -1);
+    if (m_multiple && row >= 0 && event.ControlDown()) {
+        const bool on = !isSelected(row);
+        select(row, on);
+        sendListEvent(on ? wxEVT_LIST_ITEM_SELECTED : wxEVT_LIST_ITEM_DESELECTED, row);
+        event.Skip();
+        return;
+    }
+    if (m_multiple && row >= 0 && event.ShiftDown() && m_selection >= 0) {
+        const long from = std::min(row, m_selection), to = std::max(row, m_selection);
+        m_selected.clear();
+        for (long r = from; r <= to; ++r) m_selected.insert(r);
+        m_selection = row;
+        Refresh();
+        sendListEvent(wxEVT_LIST_ITEM_SELECTED, row);
+        event.Skip();
+        return;
+    }
+    // A press on one of several selected tiles keeps them: it may start dragging them all.
+    if (m_multiple && row >= 0 && isSelected(row) && m_selected.size() > 1) {
+        event.Skip();
+        return;
+    }
+    if (row != m_selection || m_selected.size() > 1) {
+        const long previous = m_selection;
         setSelection(row);
-        if (row >= 0) sendListEvent(wxEVT_LIST_ITEM_SELECTED, row);
+        // Clicking beside the tiles clears the selection; the owner must hear of it.
+        if (row >= 0)
+            sendListEvent(wxEVT_LIST_ITEM_SELECTED, row);
+        else
+            sendListEvent(wxEVT_LIST_ITEM_DESELECTED, previous);
     }
     event.Skip();
+}
+
+void CTileGrid::onLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    const long row = m_pressedAt.x >= 0 ? hitTest(m_pressedAt) : -1;
+    m_pressedAt = wxPoint(-1, -1);
+    // A plain click on one of several selected tiles that began no drag selects it alone.
+    if (!m_multiple || row < 0 || !isSelected(row) || m_selected.size() < 2 || event.ControlDown() ||
+        event.ShiftDown())
+        return;
+    setSelection(row);
+    sendListEvent(wxEVT_LIST_ITEM_SELECTED, row);
+}
+
+void CTileGrid::onMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (m_pressedAt.x < 0 || !event.LeftIsDown()) return;
+    const wxPoint moved = event.GetPosition() - m_pressedAt;
+    // A desktop that names no threshold gets a few pixels.
+    int dx = wxSystemSettings::GetMetric(wxSYS_DRAG_X, this), dy = wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this);
+    if (dx <= 1) dx = 4;
+    if (dy <= 1) dy = 4;
+    if (std::abs(moved.x) < dx && std::abs(moved.y) < dy) return;
+    const long row = hitTest(m_pressedAt);
+    m_pressedAt = wxPoint(-1, -1);
+    if (row >= 0) sendListEvent(wxEVT_LIST_BEGIN_DRAG, row);
 }
 
 void CTileGrid::onLeftDClick(wxMouseEvent& event) {

@@ -1,9 +1,15 @@
 // An owner-drawn virtual grid of tiles: each row of the model is one tile with an image of an image list
 // and a text under it, asked for only when the tile is drawn. Tiles flow left to right in cells of the
-// tile spacing and scroll vertically. One tile can be selected; a click selects, a double click or
-// Enter activates. Selection and activation reach the parent as the list control's events
-// (wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_ACTIVATED) with the row as their index.
+// tile spacing and scroll vertically. One tile can be selected (or several, when allowed); a click
+// selects, a double click or
+// Enter activates; a click beside the tiles clears the selection. Selection, its clearing, activation and
+// a drag begun on a tile reach the parent as the list control's events (wxEVT_LIST_ITEM_SELECTED,
+// wxEVT_LIST_ITEM_DESELECTED with the row that was selected, wxEVT_LIST_ITEM_ACTIVATED,
+// wxEVT_LIST_BEGIN_DRAG) with the row as their index.
 #pragma once
+
+#include <set>
+#include <vector>
 
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
@@ -27,9 +33,17 @@ public:
     wxSize getTileSpacing() const { return m_spacing; }
     int getColumnCount() const;
 
-    // -1: none. Setting it sends no event.
+    // -1: none. Setting it sends no event and leaves that row selected alone.
     long getSelection() const { return m_selection; }
     void setSelection(long row);
+    // With several rows allowed, Ctrl+click adds or removes a row and Shift+click takes the rows up to
+    // the last clicked one; off by default.
+    void setMultipleSelection(bool on) { m_multiple = on; }
+    bool isSelected(long row) const;
+    // Sends no event; without several rows allowed it is setSelection of the row (or of none).
+    void select(long row, bool on);
+    // In ascending order.
+    std::vector<long> getSelectedRows() const;
     // The row whose tile holds the client point, -1 nowhere.
     long hitTest(const wxPoint& point) const;
     // Where the row's tile lies, in client coordinates of the current scroll position.
@@ -49,6 +63,8 @@ protected:
     void onSize(wxSizeEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onLeftDClick(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
     void onKey(wxKeyEvent& event);
     void sendListEvent(wxEventType type, long row);
     void updateRows();
@@ -56,7 +72,11 @@ protected:
     wxImageList* m_images = nullptr;
     long m_count = 0;
     long m_selection = -1;
+    std::set<long> m_selected;
+    bool m_multiple = false;
     wxSize m_spacing;
+    // Where a press on a tile began a possible drag; (-1, -1) when none.
+    wxPoint m_pressedAt{-1, -1};
 };
 
 }  // namespace med
