@@ -6,21 +6,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <wx/image.h>
-#include <wx/listbox.h>
 #include <wx/modalhook.h>
+#include <wx/radiobox.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "med/DivadAvidavApp.h"
+#include "med/LocalFileCopyDialog.h"
+#include "med/SelectFileOrderDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxItems.h"
 #include "med/UriMediaIdentifier.h"
 #include "med_test_support.h"
-#include "standin/SelectFileOrderDialog.h"
 
 namespace fs = std::filesystem;
 using med::CSlideshowDivadAvidavFrame;
@@ -29,15 +31,25 @@ namespace {
 
 fs::path g_root;
 
+// Picks an entry of one of the order dialog's radio boxes as the user would.
+void choose(wxRadioBox* box, int entry) {
+    ASSERT_NE(box, nullptr);
+    box->SetSelection(entry);
+    wxCommandEvent event(wxEVT_RADIOBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(entry);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
 // Answers the order dialog (after letting the test rearrange it) and any other modal dialog.
 class COrderHook : public wxModalDialogHook {
 public:
     COrderHook() { Register(); }
     ~COrderHook() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
-        if (auto* order = dynamic_cast<med::standin::CSelectFileOrderDialog*>(dialog)) {
+        if (auto* order = dynamic_cast<med::CSelectFileOrderDialog*>(dialog)) {
             ++orders;
-            if (rearrange) rearrange(*order->getList());
+            if (rearrange) rearrange(*order);
             return orderAnswer;
         }
         others.push_back(dialog->GetTitle());
@@ -47,7 +59,7 @@ public:
 
     int orders = 0;
     int orderAnswer = wxID_OK;
-    std::function<void(wxListBox&)> rearrange;
+    std::function<void(med::CSelectFileOrderDialog&)> rearrange;
     std::vector<wxString> others;
 };
 
@@ -147,16 +159,12 @@ protected:
 TEST_F(AddMedia, PicturesComeInTheOrderTheUserGivesAndTheWindowIsLeftAsBefore) {
     const std::string a = writePicture("a.jpg"), b = writePicture("b.jpg"), c = writePicture("c.jpg");
     COrderHook hook;
-    // The user moves the last file to the front.
-    hook.rearrange = [](wxListBox& list) {
-        const wxString last = list.GetString(list.GetCount() - 1);
-        list.Delete(list.GetCount() - 1);
-        list.Insert(last, 0);
-    };
+    // The user asks for the names backwards.
+    hook.rearrange = [](med::CSelectFileOrderDialog& dialog) { choose(dialog.getSequence(), 1); };
     SMessages messages;
-    add({a, b, c}, 0);
+    add({b, a, c}, 0);
     EXPECT_EQ(hook.orders, 1);
-    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"c.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"c.jpg", "b.jpg", "a.jpg"}));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(frame->isModified());
     EXPECT_TRUE(frame->IsEnabled());
@@ -176,11 +184,19 @@ TEST_F(AddMedia, CancellingTheOrderAddsNothingAndLeavesTheTimerAlone) {
     EXPECT_FALSE(frame->getAutosaveTimer()->IsRunning());
 }
 
+TEST_F(AddMedia, ConfirmingTheOrderAsOpenedAddsByNameWithNumbersByValue) {
+    COrderHook hook;
+    add({writePicture("img10.jpg"), writePicture("img2.jpg"), writePicture("img1.jpg")}, 0);
+    EXPECT_EQ(hook.orders, 1);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"img1.jpg", "img2.jpg", "img10.jpg"}));
+}
+
 TEST_F(AddMedia, ACorruptPictureIsListedOnceAndTheOthersAreAdded) {
     COrderHook hook;
     SMessages messages;
     add({writePicture("good.jpg"), writePicture("broken.jpg", false), writePicture("fine.jpg")}, 0);
-    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"good.jpg", "fine.jpg"}));
+    // The order dialog, confirmed as it opens, puts them in name order.
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"fine.jpg", "good.jpg"}));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, "Error while opening");
     EXPECT_TRUE(messages.shown[0].second.StartsWith(
@@ -228,6 +244,41 @@ TEST_F(AddMedia, DroppedFilesAreAddedAndAProjectAmongThemIsLeftOut) {
     dropped.Add(wxString::FromUTF8((g_root / "other.flmprj").string()));
     frame->onDroppedFiles(dropped);
     EXPECT_EQ(pictureNames(), (std::vector<wxString>{"dropped.jpg"}));
+}
+
+TEST_F(AddMedia, DeviceAddressesAreCopiedLocallyAndAFailedCopyNamesWhatIsLeft) {
+    COrderHook hook;
+    struct SCopierReset {
+        ~SCopierReset() { med::CLocalFileCopyDialog::setCopier(nullptr); }
+    } reset;
+    std::vector<std::string> asked;
+    med::CLocalFileCopyDialog::setCopier(
+        [&](const vesk::IURI*, const vesk::IURI* source, vesk::ICopyLocalProgessListener*) -> vesk::P<vesk::IURI> {
+            const std::string address = source->toString().toStdString();
+            asked.push_back(address);
+            if (address.ends_with("broken.jpg")) throw std::runtime_error("the device went away");
+            return vesk::uriFromPath(vesk::String::fromStdString(writePicture("copied.jpg")));
+        });
+    const std::string plain = writePicture("plain.jpg");
+    vesk::P<vesk::IArray> files = vesk::createArray(4);
+    files->add(vesk::uriFromPath(vesk::String::fromStdString(plain)).get());
+    files->add(vesk::create<vesk::CURI>(vesk::String(u"mtp://camera/DCIM/first.jpg")).get());
+    files->add(vesk::create<vesk::CURI>(vesk::String(u"mtp://camera/DCIM/broken.jpg")).get());
+    vesk::IBase* const untouched = files->get(0);
+    frame->makeLocalCopies(files);
+    // Plain files are never copied; the copy takes the device address's place, the failed one stays.
+    EXPECT_EQ(asked, (std::vector<std::string>{"mtp://camera/DCIM/first.jpg", "mtp://camera/DCIM/broken.jpg"}));
+    ASSERT_EQ(files->getCount(), 3);
+    EXPECT_EQ(files->get(0), untouched);
+    auto* copy = dynamic_cast<vesk::IURI*>(files->get(1));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isScheme(vesk::String(u"file")));
+    EXPECT_EQ(vesk::pathFromURI(copy, false).toStdString(), (g_root / "copied.jpg").string());
+    auto* left = dynamic_cast<vesk::IURI*>(files->get(2));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->toString().toStdString(), "mtp://camera/DCIM/broken.jpg");
+    EXPECT_EQ(hook.others, (std::vector<wxString>{"Copy failed"}));
+    EXPECT_TRUE(frame->IsEnabled());
 }
 
 TEST(AddMediaExtensions, AnyAddressWithOneOfTheExtensionsCounts) {

@@ -4,23 +4,30 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
 #include <wx/xrc/xmlres.h>
 
+#include "med/AdjustSlideDurationDialog.h"
 #include "med/DivadAvidavApp.h"
 #include "med/PluginItem.h"
+#include "med/SelectMusicDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TimelineItems.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med_test_support.h"
-#include "standin/AdjustSlideDurationDialog.h"
-#include "standin/SlideshowSelectMusicDialog.h"
+#include "modal_test_support.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -183,23 +190,56 @@ TEST_F(FrameCommands, KeysOfTheWindow) {
     EXPECT_TRUE(press('q'));
 }
 
-// Answers the music dialog as the user would: the music list changed as the test says, then OK or Cancel.
+// Clicks a check box of a dialog as the user would.
+void tick(wxWindow* dialog, const char* name, bool on) {
+    auto* box = med::test::named<wxCheckBox>(dialog, name);
+    ASSERT_NE(box, nullptr) << name;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(on);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers the music dialog as the user would: inside its modal loop the rows change as the test says,
+// then OK (with yes to the question about changes) or Cancel.
 class CMusicDialogHook : public wxModalDialogHook {
 public:
     CMusicDialogHook() { Register(); }
     ~CMusicDialogHook() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
-        auto* music = dynamic_cast<med::standin::CSlideshowSelectMusicDialog*>(dialog);
+        auto* music = dynamic_cast<med::CSlideshowSelectMusicDialog*>(dialog);
         if (!music) return wxID_OK;
-        pictures = music->getPictureCount();
-        if (edit) edit(*music->getMusic());
-        return answer;
+        pictures = music->getSlideCount();
+        music->setMessagePresenter([this](const wxString&, const wxString& caption, long) {
+            questions.push_back(caption);
+            return int(wxID_YES);
+        });
+        music->setPreviewOps({[] { return true; }, [] {}, [] {}, [](const vesk::P<vesk::IURI>&, const wxString&, double) {}});
+        m_script = std::make_unique<med::test::WhileModal>(music, [this, music] {
+            if (edit) edit(*music);
+            med::test::press(music, answer == wxID_OK ? "OKButton" : "CancelButton");
+        });
+        return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
-    std::function<void(med::CMusicManager&)> edit;
+    std::function<void(med::CSlideshowSelectMusicDialog&)> edit;
     int answer = wxID_OK;
     int pictures = -1;
+    std::vector<wxString> questions;
+
+private:
+    std::unique_ptr<med::test::WhileModal> m_script;
 };
+
+// Adds a song through the dialog's adding worker; its length is the number in its name.
+void addSong(med::CSlideshowSelectMusicDialog& dialog, const std::string& name) {
+    const fs::path path = g_root / name;
+    std::ofstream(path) << "x";
+    vesk::P<vesk::IArray> uris = vesk::createArray(1);
+    uris->add(vesk::uriFromPath(vesk::String::fromStdString(path.string())).get());
+    dialog.addMusicFiles(uris);
+}
 
 TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
     med::CMusicItem::setDurationSource([](const wxFileName& file) {
@@ -210,21 +250,30 @@ TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
     auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
     const auto& settings = slideshow->getSlideDuration();
     settings->setTransitionProportion(0.5);
-    list->addPicture(wxFileName("/media/a.jpg"), 3, -1, true);
-    list->addPicture(wxFileName("/media/b.jpg"), 3, -1, true);
+    // Real pictures: the dialog's modal loop lets the window drop pictures it cannot find.
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const wxString path = wxString::FromUTF8((g_root / name).string());
+        wxImage(32, 24).SaveFile(path, wxBITMAP_TYPE_JPEG);
+        list->addPicture(wxFileName(path), 3, -1, true);
+    }
     CMusicDialogHook hook;
 
     // Cancelled: nothing changes.
     settings->setAutoLength(true);
     hook.answer = wxID_CANCEL;
-    hook.edit = [](med::CMusicManager& music) { music.addMusicItem(vesk::create<med::CMusicItem>(wxFileName("/m/20.mp3"), 0.0, 1.0)); };
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        addSong(dialog, "20.mp3");
+        tick(&dialog, "CheckBoxAutoLength", true);
+    };
     EXPECT_FALSE(slideshow->onMusicButton());
     EXPECT_FALSE(frame->isModified());
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 0);
     frame->getMusicManager()->clear();
 
     // 20 s of music over two pictures at proportion 0.5: pictures of 5 s, transitions of 10 s.
     hook.answer = wxID_OK;
     EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 1);
     EXPECT_EQ(hook.pictures, 2);
     EXPECT_TRUE(frame->isModified());
     EXPECT_NEAR(settings->pictureDuration(), 5, 1e-9);
@@ -235,36 +284,64 @@ TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
     EXPECT_EQ(list->getMusicRow()->getItemCount(), 1);
 
     // All music removed: automatic length goes off.
-    hook.edit = [](med::CMusicManager& music) { music.clear(); };
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        wxListCtrl* rows = dialog.getTrackList();
+        for (long i = 0; i < rows->GetItemCount(); ++i) rows->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        med::test::press(&dialog, "RemoveMusicButton");
+    };
+    hook.questions.clear();
     EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_EQ(hook.questions, (std::vector<wxString>{"Changes detected"}));
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 0);
     EXPECT_FALSE(settings->autoLength());
     EXPECT_EQ(list->getMusicRow()->getItemCount(), 0);
     med::CMusicItem::setDurationSource(nullptr);
 }
 
-// Answers the duration dialog with the test's changes to the settings.
+// Answers the duration dialog as the user would, through its controls.
 class CDurationDialogHook : public wxModalDialogHook {
 public:
     CDurationDialogHook() { Register(); }
     ~CDurationDialogHook() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
-        auto* durations = dynamic_cast<med::standin::CAdjustSlideDurationDialog*>(dialog);
+        auto* durations = dynamic_cast<med::CAdjustSlideDurationDialog*>(dialog);
         if (!durations) return wxID_OK;
-        musicTotals.push_back(durations->getMusicTotal());
-        if (edit) edit(*durations->getSettings());
+        musicTotals.push_back(durations->getMusicLength());
+        parented.push_back(durations->GetParent() != nullptr);
+        if (auto* notebook = med::test::named<wxNotebook>(durations, "m_notebook1")) pages.push_back(notebook->GetSelection());
+        if (edit) edit(*durations);
         return answer;
     }
     void Exit(wxDialog*) override {}
-    std::function<void(med::CSlideDuration&)> edit;
+    std::function<void(med::CAdjustSlideDurationDialog&)> edit;
     int answer = wxID_OK;
     std::vector<double> musicTotals;
+    std::vector<bool> parented;
+    std::vector<int> pages;
 };
+
+// Moves the picture slider to the given tenths of a second as the user would.
+void slidePictures(wxWindow* dialog, int tenths) {
+    auto* slider = med::test::named<wxSlider>(dialog, "PictureLengthSlider");
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(tenths);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetEventObject(slider);
+    event.SetInt(tenths);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
 
 TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
     auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
     const auto& settings = slideshow->getSlideDuration();
     auto plugins = s_app->getPluginManager();
-    settings->setSelectedTransition(plugins->getSpecialItem(2));
+    // A transition the dialog lists, so that OK keeps it.
+    vesk::P<med::CPluginItem> listed;
+    for (int i = 0; i < plugins->getTransitionCount() && !listed; ++i)
+        if (plugins->getTransition(i)->getUseOnly() == 0 || plugins->getTransition(i)->getUseOnly() == 2)
+            listed = plugins->getTransition(i);
+    ASSERT_TRUE(listed);
+    settings->setSelectedTransition(listed);
     settings->setPictureDuration(4);
     settings->setTransitionDuration(1);
     list->addPicture(wxFileName("/media/a.jpg"), 4, -1, false);
@@ -284,28 +361,36 @@ TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
     CDurationDialogHook hook;
 
     hook.answer = wxID_CANCEL;
-    hook.edit = [](med::CSlideDuration& s) { s.setPictureDuration(2); };
+    hook.edit = [](med::CAdjustSlideDurationDialog& dialog) { slidePictures(&dialog, 20); };
     EXPECT_FALSE(slideshow->adjustDurations(false));
     EXPECT_FALSE(frame->isModified());
+    EXPECT_NEAR(settings->pictureDuration(), 4, 1e-9);
     settings->setPictureDuration(4);
 
-    // Pictures of 2 s; the music total goes to the dialog.
+    // Pictures of 2 s; the music total goes to the dialog, and the chosen transition stays.
     hook.answer = wxID_OK;
     EXPECT_TRUE(slideshow->adjustDurations(false));
     EXPECT_TRUE(frame->isModified());
     EXPECT_NEAR(firstLength(), 2, 1e-6);
+    EXPECT_EQ(settings->selectedTransition().get(), listed.get());
+    EXPECT_EQ(transitions(), 1);
 
     // The transitions' dialog gets no music total; without music automatic length goes off. Without a
     // default transition the old ones go and the layout puts random ones between the slides.
     settings->setAutoLength(true);
     const auto old = list->getTransitionAt(2.5);
-    hook.edit = [](med::CSlideDuration& s) { s.setSelectedTransition(nullptr); };
+    ASSERT_TRUE(old);
+    hook.edit = [](med::CAdjustSlideDurationDialog& dialog) { tick(&dialog, "RandomTransitionCheckbox", true); };
     EXPECT_TRUE(slideshow->adjustDurations(true));
+    EXPECT_FALSE(settings->selectedTransition());
     EXPECT_FALSE(settings->autoLength());
     EXPECT_EQ(transitions(), 1);
     EXPECT_NE(list->getTransitionAt(2.5).get(), old.get());
     EXPECT_NEAR(firstLength(), 2, 1e-6);
     EXPECT_EQ(hook.musicTotals, (std::vector<double>{0, 0, -1}));
+    // Only the transitions' dialog lies over the window; both open on the durations page.
+    EXPECT_EQ(hook.parented, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(hook.pages, (std::vector<int>{1, 1, 1}));
 }
 
 }  // namespace

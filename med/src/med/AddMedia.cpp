@@ -7,13 +7,13 @@
 #include "graphics/Helpers.h"
 #include "med/FileAddThread.h"
 #include "med/Helpers.h"
+#include "med/LocalFileCopyDialog.h"
 #include "med/MovieDiscHandler.h"
+#include "med/SelectFileOrderDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxVideoItemResolver.h"
 #include "med/UriMediaIdentifier.h"
 #include "graphics/PhotoLoading.h"
-#include "standin/LocalFileCopyDialog.h"
-#include "standin/SelectFileOrderDialog.h"
 #include "vesk/Pathes.h"
 #include "wxutil/Utils.h"
 
@@ -56,11 +56,28 @@ bool CSlideshowDivadAvidavFrame::hasFileWithExtension(const vesk::P<vesk::IArray
 
 void CSlideshowDivadAvidavFrame::makeLocalCopies(const vesk::P<vesk::IArray>& files) {
     if (!files || files->getCount() < 1) return;
-    auto* dialog = new standin::CLocalFileCopyDialog(this);
+    // The dialog works on addresses; other entries keep their places.
+    std::vector<vesk::P<vesk::IURI>> uris;
+    std::vector<int32_t> places;
+    for (int32_t i = 0; i < files->getCount(); ++i)
+        if (auto* uri = dynamic_cast<vesk::IURI*>(files->get(i))) {
+            uris.push_back(vesk::P<vesk::IURI>::share(uri));
+            places.push_back(i);
+        }
     const wxFileName folder = m_app->getUserPicturesDir();
     if (!folder.DirExists()) wxFileName::Mkdir(folder.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    dialog->copyFiles(vesk::uriFromPath(fromWx(folder.GetPath() + "/")), files);
+    const vesk::P<vesk::IURI> target = vesk::uriFromPath(fromWx(folder.GetPath() + "/"));
+    auto* dialog = new CLocalFileCopyDialog(this);
+    try {
+        dialog->copyFiles(target.get(), uris);
+    } catch (...) {
+        dialog->Destroy();
+        throw;
+    }
     dialog->Destroy();
+    // What was copied replaces its entry; what was not stays as it was.
+    for (size_t k = 0; k < places.size(); ++k)
+        if (uris[k].get() != files->get(places[k])) files->set(places[k], uris[k].get());
 }
 
 bool CSlideshowDivadAvidavFrame::addPictureFileAt(const wxString&, const wxArrayString&, const wxArrayString&, double,
@@ -138,8 +155,14 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         (isAudio ? sound : main).Add(path);
     }
     if (main.size() > 1) {
-        auto* order = new standin::CSelectFileOrderDialog(this);
-        const bool ordered = order->showOrder(main);
+        auto* order = new CSelectFileOrderDialog(this);
+        bool ordered = false;
+        try {
+            ordered = order->selectFileOrder(main);
+        } catch (...) {
+            order->Destroy();
+            throw;
+        }
         order->Destroy();
         if (!ordered) return;
     }

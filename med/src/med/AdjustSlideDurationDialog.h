@@ -45,6 +45,7 @@ public:
     const wxTimer& getPreviewTimer() const { return m_timer; }
     int getPreviewCount() const { return m_previews; }
     const wxColour& getColour() const { return m_colour; }
+    double getMusicLength() const { return m_musicLength; }
 
 private:
     void fillTransitionList();

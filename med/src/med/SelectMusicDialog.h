@@ -78,6 +78,7 @@ public:
     wxListCtrl* getTrackList() const { return m_trackList; }
     vesk::P<CMusicItem> itemAtRow(long row) const;
     int getLoopCount() const { return m_loopCount; }
+    int getSlideCount() const { return m_slideCount; }
     double getTotalMusicDuration() const { return m_totalMusicDuration; }
     double getTransitionProportion() const { return m_transitionProportion; }
     bool isChanged() const { return m_changed; }

@@ -5,13 +5,13 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include "med/AdjustSlideDurationDialog.h"
 #include "med/AutoLength.h"
 #include "med/CreditsWizardResult.h"
+#include "med/SelectMusicDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
-#include "standin/AdjustSlideDurationDialog.h"
-#include "standin/SlideshowSelectMusicDialog.h"
 
 namespace med {
 
@@ -32,8 +32,14 @@ bool CSlideshowEditorFrame::onMusicButton() {
     const int pictures = m_trackList->countPictures();
     const double before = m_trackList->getEndTime();
     const vesk::P<CTrackListBoxCreditsItem> startCredits = findCreditsItem(0), endCredits = findCreditsItem(1);
-    auto* dialog = new standin::CSlideshowSelectMusicDialog(this);
-    const bool confirmed = dialog->run(m_musicManager, m_slideDuration, pictures, startCredits, endCredits);
+    auto* dialog = new CSlideshowSelectMusicDialog(this);
+    bool confirmed = false;
+    try {
+        confirmed = dialog->editSlideshowMusic(m_musicManager, m_slideDuration, pictures, startCredits, endCredits);
+    } catch (...) {
+        dialog->Destroy();
+        throw;
+    }
     dialog->Destroy();
     if (!confirmed) return false;
 
@@ -58,12 +64,19 @@ bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
     if (!m_trackList) return false;
     const int pictures = m_trackList->countPictures();
     const double musicTotal = m_musicManager->getTotalDuration();
-    auto* dialog = new standin::CAdjustSlideDurationDialog(transitions ? this : nullptr, m_musicManager,
-                                                           transitions ? -1.0 : musicTotal, pictures);
+    auto* dialog = new CAdjustSlideDurationDialog(transitions ? this : nullptr, m_musicManager,
+                                                  transitions ? -1.0 : musicTotal, pictures);
     const double before = m_trackList->getEndTime();
     const bool hadTransition = m_slideDuration->selectedTransition() != nullptr;
     const int kenBurns = m_slideDuration->kenBurnsKind();
-    const bool confirmed = dialog->run(m_slideDuration, false);
+    bool confirmed = false;
+    try {
+        // Both commands open the dialog on its durations page.
+        confirmed = dialog->runModal(*m_slideDuration, 1);
+    } catch (...) {
+        dialog->Destroy();
+        throw;
+    }
     dialog->Destroy();
     if (!confirmed) return false;
 
