@@ -14,7 +14,6 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,9 @@ private:
         for (GList* it = windows; it; it = it->next) {
             auto* answerer = static_cast<CBoxAnswerer*>(self);
             if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) continue;
-            if (!answerer->m_answered.insert(it->data).second) continue;
+            // Marked on the box itself: a later box may take a closed one's address.
+            if (g_object_get_data(G_OBJECT(it->data), "answered")) continue;
+            g_object_set_data(G_OBJECT(it->data), "answered", it->data);
             gchar* text = nullptr;
             g_object_get(it->data, "text", &text, nullptr);
             answerer->texts.push_back(text ? text : "");
@@ -74,7 +75,6 @@ private:
     }
     int m_response;
     guint m_source;
-    std::set<void*> m_answered;
 };
 
 using med::test::CRecordingLog;

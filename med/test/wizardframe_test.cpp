@@ -56,6 +56,9 @@ public:
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w; w = w->next) {
             if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+            // An answered box stays visible until its modal loop ends; under load the next tick comes first.
+            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
+            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
             gchar* text = nullptr;
             g_object_get(w->data, "text", &text, nullptr);
             texts.push_back(text ? text : "");
