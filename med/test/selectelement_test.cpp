@@ -93,7 +93,11 @@ protected:
         result->setSlideshowMode(3);
         page = new CTestPage(wizard, result);
     }
-    void TearDown() override { wizard->Destroy(); }
+    void TearDown() override {
+        // Deleted now, not at an idle time that may never come before the program exits.
+        wizard->Destroy();
+        wxTheApp->ProcessIdle();
+    }
     std::vector<vesk::P<vesk::IURI>> files(int count, const char* prefix = "p") {
         std::vector<vesk::P<vesk::IURI>> out;
         fs::create_directories(g_root / "pictures");

@@ -240,7 +240,12 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
 
 Page::~CSelectElementPage() {
     m_pCaptionTimer.Stop();
-    if (m_pResolver) m_pResolver->clear();
+    // The worker posts to this page: it ends before the page does (items may keep the resolver alive).
+    if (m_pResolver) {
+        m_pResolver->stop();
+        m_pResolver->clear();
+        m_pResolver->waitForWorker();
+    }
     if (m_pResult && m_pResult->isDiscardRecordings() && m_pElementList)
         for (const auto& item : m_pElementList->getItems()) deleteRecordingOf(item);
     m_pCurrentItem.reset();
