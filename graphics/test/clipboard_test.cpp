@@ -24,7 +24,8 @@ using namespace graphics;
 
 namespace {
 
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_clipboard_test"));
+const auto* const g_wx =
+    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_clipboard_test", true));
 
 std::string run(const std::string& command) {
     std::string out;

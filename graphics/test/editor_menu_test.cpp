@@ -26,7 +26,7 @@ using graphics::test::box;
 namespace {
 
 const auto* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_menu_test"));
+    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_menu_test", true));
 
 // Records the menus it would show instead of showing them.
 class CMenuEditor : public CEditor {

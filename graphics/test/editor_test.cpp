@@ -26,7 +26,7 @@ using graphics::test::box;
 namespace {
 
 const auto* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_test"));
+    ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_editor_test", true));
 
 // Every channel writes its name into one log, so the order of the notifications shows.
 class CRecorder : public wxEvtHandler {

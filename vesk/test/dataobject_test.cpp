@@ -19,6 +19,7 @@
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/win32/DataObject.h"
+#include "private_display.h"
 #include "test_support.h"
 #include "wx_test_support.h"
 
@@ -29,6 +30,17 @@ using namespace vesk::win32;
 
 namespace {
 
+// The clipboard is the display's: another test on a shared display could take it between a copy and a read.
+class PrivateDisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { test::usePrivateDisplay(m_display); }
+
+private:
+    test::CPrivateDisplay m_display;
+};
+
+// Registered first: its SetUp runs before wx opens the display.
+::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
 ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new test::WxEnvironment("dataobject_test"));
 
 // Foundation data as a drag source or copy makes it.

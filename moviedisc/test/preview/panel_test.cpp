@@ -14,6 +14,8 @@ class Player : public RecordingListener {
 public:
     Player(CwxPreviewPanel* panel, std::string video, std::string audio, double start = 0)
         : m_panel(panel), m_video(std::move(video)), m_audio(std::move(audio)), m_start(start) {}
+    // The panel plays on after the test's body: it must not call a listener that has gone.
+    ~Player() override { m_panel->setListener(nullptr); }
     void onPlayRequest(CwxPreviewPanel* panel) override {
         RecordingListener::onPlayRequest(panel);
         m_panel->playTracklists(wxString::FromUTF8(m_video), wxString::FromUTF8(m_audio), wxSize(320, 180),
@@ -163,6 +165,10 @@ TEST_F(PanelTest, ExtractorsWithoutSoundPlayVideoOnlyWithoutNotices) {
     const wxSize size(-1, -1);
     panel->open(nullptr, animation, nullptr, &size, "", "", "", "", 0, true);
     panel->setListener(&listener);
+    struct SUnregister {
+        CwxPreviewPanel* panel;
+        ~SUnregister() { panel->setListener(nullptr); }
+    } unregister{panel};
     EXPECT_TRUE(panel->isPlaying());
     EXPECT_TRUE(panel->isVideoOnly());
     pump(1500);

@@ -595,6 +595,8 @@ double CwxPreviewPanel::getVolume() {
 }
 
 void CwxPreviewPanel::notifyPosition() {
+    // Held through the call, so a listener that unregisters is never called after it has gone.
+    std::lock_guard<std::recursive_mutex> listenerLock(m_listenerLock);
     IWXMoviePlayerListener* listener = m_listener;
     if (!listener) return;
     {

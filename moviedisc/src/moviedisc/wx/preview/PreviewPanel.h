@@ -81,7 +81,11 @@ public:
     ~CwxPreviewPanel() override;
 
     virtual void stopAndReset(bool keepPicture);
-    virtual void setListener(IWXMoviePlayerListener* listener) { m_listener = listener; }
+    // Waits for a position notice under way: the old listener is not called once this returns.
+    virtual void setListener(IWXMoviePlayerListener* listener) {
+        std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
+        m_listener = listener;
+    }
     virtual void setOverlayPainterListener(IOverlayPainterListener* painter) { m_overlayPainter = painter; }
     virtual void play();
     virtual void pause();
@@ -202,6 +206,7 @@ private:
     bool m_playRequestGuard = false;
     std::atomic<uint32_t> m_lastPositionTick{0};
     IWXMoviePlayerListener* m_listener = nullptr;
+    std::recursive_mutex m_listenerLock;
     IOverlayPainterListener* m_overlayPainter = nullptr;
     std::atomic<bool> m_mouseInside{false};
     vesk::P<CMoviediscHandler> m_handler;
