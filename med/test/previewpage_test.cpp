@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "../../vesk/test/pump_support.h"
 #include "med/KenBurnsParams.h"
 #include "med/NewProjectWizardItem.h"
 #include "med/NewProjectWizardPreviewPage.h"
@@ -297,6 +298,42 @@ TEST_F(PreviewPage, TheRandomButtonDrawsANewSeedAndTheSameSeedTheSamePreview) {
     EXPECT_FALSE(control<med::CDivadAvidavBitmapToggleButton>("PlayStopButton")->GetValue());
     EXPECT_FALSE(page->getPollTimer().IsRunning());
     EXPECT_TRUE(page->getPreview()->isStopped());
+}
+
+
+TEST_F(PreviewPage, APlaybackThatEndsByItselfTurnsThePlayButtonOff) {
+    std::vector<vesk::P<med::CNewProjectWizardItem>> items;
+    for (const char* name : {"red.jpg", "green.jpg"}) {
+        const fs::path file = world->root / "shown" / name;
+        fs::create_directories(file.parent_path());
+        wxImage image(64, 36);
+        image.SetRGB(wxRect(0, 0, 64, 36), name[0] == 'r' ? 255 : 0, name[0] == 'g' ? 255 : 0, 0);
+        ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG));
+        items.push_back(vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wxString::FromUTF8(file.string())), false));
+    }
+    result->setPictureItems(items);
+    result->setPictureDuration(1);
+    result->setTransitionDuration(0.5);
+    wizard->SetSize(800, 600);
+    wizard->Show();
+    page->SetSize(wizard->GetClientSize());
+    page->Show();
+    auto* preview = page->getPreview();
+    auto* button = control<med::CDivadAvidavBitmapToggleButton>("PlayStopButton");
+    ASSERT_TRUE(button);
+    button->SetValue(true);
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, button->GetId());
+    toggle.SetEventObject(button);
+    toggle.SetInt(1);
+    button->GetEventHandler()->ProcessEvent(toggle);
+    ASSERT_FALSE(preview->isStopped()) << "the player takes the slideshow";
+    EXPECT_TRUE(page->getPollTimer().IsRunning());
+    // The slideshow runs for a few seconds; a loaded machine may take longer.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !button->GetValue(); }, 120000, true))
+        << "still playing at " << preview->getPosition();
+    EXPECT_TRUE(preview->isStopped());
+    EXPECT_GT(preview->getDuration(), 1.0);
+    EXPECT_FALSE(page->getPollTimer().IsRunning());
 }
 
 }  // namespace
