@@ -3,10 +3,13 @@
 // touch and the failures that keep the page.
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,15 +226,36 @@ TEST_F(PreviewPage, AFailingFolderOrProjectWriteShowsTheReasonAndKeepsThePage) {
     EXPECT_EQ(result->getProjectFile().GetFullPath(), wxString());
 }
 
+// Root's file accesses checked as another user's, on this thread only: the kernel drops the file
+// capabilities while the file-system user is not root.
+class CFilesAsUser {
+public:
+    explicit CFilesAsUser(uid_t user) : m_previous(uid_t(::setfsuid(user))) {}
+    ~CFilesAsUser() { ::setfsuid(m_previous); }
+    bool took(uid_t user) const { return uid_t(::setfsuid(uid_t(-1))) == user; }
+
+private:
+    uid_t m_previous;
+};
+
 TEST_F(PreviewPage, AReadOnlyTargetFolderKeepsThePage) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     threePictures();
+    const bool root = ::geteuid() == 0;
+    // As root the pictures must stay readable for the other user: only the locked folder may fail.
+    if (root) fs::permissions(world->root, fs::perms(0755));
     const fs::path locked = world->root / "locked";
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0555);
     page->chosen = wxString::FromUTF8((locked / "Show.flmprj").string());
     control<wxCheckBox>("SaveSlideshow")->SetValue(true);
-    EXPECT_FALSE(page->canLeave(true));
+    {
+        std::optional<CFilesAsUser> user;
+        if (root) {
+            user.emplace(65534);
+            if (!user->took(65534)) GTEST_SKIP() << "the file-system user does not change";
+        }
+        EXPECT_FALSE(page->canLeave(true));
+    }
     ::chmod(locked.c_str(), 0755);
     ASSERT_EQ(page->errors.size(), 1u);
     EXPECT_NE(page->errors[0].Find("Permission denied"), wxNOT_FOUND) << page->errors[0];
