@@ -451,12 +451,7 @@ TEST_F(SelectElement, ADragNearTheEdgesScrollsAndElsewhereTracksTheEntryUnderIt)
         const size_t before = list->GetVisibleRowsBegin();
         page->setDropIndex(-7);
         EXPECT_EQ(page->onDragOver(inside.x, c.y, c.suggested), c.answer);
-        const int moved = int(list->GetVisibleRowsBegin()) - int(before);
-        if (c.rowMove != 0 || c.y == inside.y) {
-            EXPECT_EQ(moved, c.rowMove);
-        } else {
-            EXPECT_EQ(moved, 0);
-        }
+        EXPECT_EQ(int(list->GetVisibleRowsBegin()) - int(before), c.rowMove);
         if (c.y == inside.y)
             EXPECT_EQ(page->getDropIndex(), int(before) * 2 + 1) << "the entry under the pointer";
         else if (c.rowMove != 0)

@@ -3,7 +3,6 @@
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -107,11 +106,6 @@ wxString installThemeFrom(CDivadAvidavApp& app, wxWindow* parent, const vesk::P<
             displayName = toWx(answer.second);
         }
         result = placeDownloadedTheme(downloaded, app.getDownloadedThemesDir(), fileName, displayName);
-        if (result.empty()) {
-            // A refused name leaves the download in the temporary folder otherwise.
-            wxLogNull quiet;
-            if (downloaded.FileExists()) wxRemoveFile(downloaded.GetFullPath());
-        }
         if (app.getDownloadedThemeManager()) app.getDownloadedThemeManager()->load();
     } catch (const std::exception& error) {
         app.logError(wxString::FromUTF8(error.what()));
