@@ -3,10 +3,13 @@
 // touch and the failures that keep the page.
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "../../vesk/test/pump_support.h"
 #include "med/KenBurnsParams.h"
 #include "med/NewProjectWizardItem.h"
 #include "med/NewProjectWizardPreviewPage.h"
@@ -222,15 +226,36 @@ TEST_F(PreviewPage, AFailingFolderOrProjectWriteShowsTheReasonAndKeepsThePage) {
     EXPECT_EQ(result->getProjectFile().GetFullPath(), wxString());
 }
 
+// Root's file accesses checked as another user's, on this thread only: the kernel drops the file
+// capabilities while the file-system user is not root.
+class CFilesAsUser {
+public:
+    explicit CFilesAsUser(uid_t user) : m_previous(uid_t(::setfsuid(user))) {}
+    ~CFilesAsUser() { ::setfsuid(m_previous); }
+    bool took(uid_t user) const { return uid_t(::setfsuid(uid_t(-1))) == user; }
+
+private:
+    uid_t m_previous;
+};
+
 TEST_F(PreviewPage, AReadOnlyTargetFolderKeepsThePage) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     threePictures();
+    const bool root = ::geteuid() == 0;
+    // As root the pictures must stay readable for the other user: only the locked folder may fail.
+    if (root) fs::permissions(world->root, fs::perms(0755));
     const fs::path locked = world->root / "locked";
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0555);
     page->chosen = wxString::FromUTF8((locked / "Show.flmprj").string());
     control<wxCheckBox>("SaveSlideshow")->SetValue(true);
-    EXPECT_FALSE(page->canLeave(true));
+    {
+        std::optional<CFilesAsUser> user;
+        if (root) {
+            user.emplace(65534);
+            if (!user->took(65534)) GTEST_SKIP() << "the file-system user does not change";
+        }
+        EXPECT_FALSE(page->canLeave(true));
+    }
     ::chmod(locked.c_str(), 0755);
     ASSERT_EQ(page->errors.size(), 1u);
     EXPECT_NE(page->errors[0].Find("Permission denied"), wxNOT_FOUND) << page->errors[0];
@@ -297,6 +322,42 @@ TEST_F(PreviewPage, TheRandomButtonDrawsANewSeedAndTheSameSeedTheSamePreview) {
     EXPECT_FALSE(control<med::CDivadAvidavBitmapToggleButton>("PlayStopButton")->GetValue());
     EXPECT_FALSE(page->getPollTimer().IsRunning());
     EXPECT_TRUE(page->getPreview()->isStopped());
+}
+
+
+TEST_F(PreviewPage, APlaybackThatEndsByItselfTurnsThePlayButtonOff) {
+    std::vector<vesk::P<med::CNewProjectWizardItem>> items;
+    for (const char* name : {"red.jpg", "green.jpg"}) {
+        const fs::path file = world->root / "shown" / name;
+        fs::create_directories(file.parent_path());
+        wxImage image(64, 36);
+        image.SetRGB(wxRect(0, 0, 64, 36), name[0] == 'r' ? 255 : 0, name[0] == 'g' ? 255 : 0, 0);
+        ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG));
+        items.push_back(vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wxString::FromUTF8(file.string())), false));
+    }
+    result->setPictureItems(items);
+    result->setPictureDuration(1);
+    result->setTransitionDuration(0.5);
+    wizard->SetSize(800, 600);
+    wizard->Show();
+    page->SetSize(wizard->GetClientSize());
+    page->Show();
+    auto* preview = page->getPreview();
+    auto* button = control<med::CDivadAvidavBitmapToggleButton>("PlayStopButton");
+    ASSERT_TRUE(button);
+    button->SetValue(true);
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, button->GetId());
+    toggle.SetEventObject(button);
+    toggle.SetInt(1);
+    button->GetEventHandler()->ProcessEvent(toggle);
+    ASSERT_FALSE(preview->isStopped()) << "the player takes the slideshow";
+    EXPECT_TRUE(page->getPollTimer().IsRunning());
+    // The slideshow runs for a few seconds; a loaded machine may take longer.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !button->GetValue(); }, 120000, true))
+        << "still playing at " << preview->getPosition();
+    EXPECT_TRUE(preview->isStopped());
+    EXPECT_GT(preview->getDuration(), 1.0);
+    EXPECT_FALSE(page->getPollTimer().IsRunning());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Narration recordings: the manager's list and files, the editor's recordings list, and the recording
-// dialog driven through its buttons with a tone input device (default names, renaming, closing).
+// dialog driven through its buttons with a tone input device (default names, renaming, closing) and with
+// ALSA's null capture through PortAudio.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -22,6 +24,8 @@
 #include "med/RecordingManager.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
+#include "vesk/Pathes.h"
+#include "vesk/media/win32/System.h"
 #include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +93,10 @@ class Recordings : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_app) return;
+        // ALSA lists only PCMs with a hint, and reads its configuration once: a hinted PCM over the null
+        // plugin, before anything starts PortAudio.
+        std::ofstream(fs::path(std::getenv("HOME")) / ".asoundrc")
+            << "pcm.silence { type null hint { show on description \"Silence\" } }\n";
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -345,6 +353,71 @@ TEST_F(Recordings, WithoutDevicesTheRecordButtonDoesNothing) {
     });
     EXPECT_EQ(answer, wxID_CANCEL);
     EXPECT_TRUE(filesInFolder().empty());
+}
+
+
+// Through PortAudio and ALSA's own null capture, picked in the dialog's device list as a user would.
+TEST_F(Recordings, ALSAsNullCaptureRecordsAStereo44kHzMp3ThroughTheDialog) {
+    vesk::P<vesk::media::win32::CSystem> system;
+    try {
+        system = vesk::create<vesk::media::win32::CSystem>();
+    } catch (const vesk::CException& e) {
+        GTEST_SKIP() << "PortAudio does not start: " << e.getText().toStdString();
+    }
+    med::test::ScopedGlobal<vesk::media::ISystem> real(system);
+    CBoxAnswers boxes;
+    med::CRecordDialog dialog(nullptr);
+    auto* devices = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("DeviceChoice", &dialog));
+    ASSERT_TRUE(devices);
+    const int null = devices->FindString("silence [ALSA]");
+    if (null == wxNOT_FOUND) {
+        std::string listed;
+        for (const wxString& name : devices->GetStrings()) listed += " \"" + name.utf8_string() + "\"";
+        GTEST_SKIP() << "ALSA does not list the null PCM; the inputs:" << listed;
+    }
+    devices->SetSelection(null);
+    wxCommandEvent chosen(wxEVT_CHOICE, devices->GetId());
+    chosen.SetEventObject(devices);
+    chosen.SetInt(null);
+    devices->GetEventHandler()->ProcessEvent(chosen);
+    bool recorded = false;
+    const int answer = runDialog(dialog, [&] {
+        click(&dialog, "RecordButton");
+        if (!dialog.getRecorder()->isRunning()) {
+            click(&dialog, "CancelButton");
+            return;
+        }
+        // More than a second of MP3 at 128 kbit/s; the null capture delivers as fast as it is read.
+        const std::string file = vesk::pathOfURI(dialog.getRecorder()->getRecordingFile().get(), false).toStdString();
+        recorded = vesk::test::pumpEvents(
+            [&] {
+                std::error_code ec;
+                return fs::file_size(file, ec) >= 20000 && !ec;
+            },
+            60000, false);
+        click(&dialog, "RecordButton");
+        click(&dialog, "OkButton");
+    });
+    ASSERT_TRUE(recorded) << "the null capture gave too little";
+    ASSERT_EQ(answer, wxID_OK) << (boxes.messages.empty() ? std::string() : boxes.messages.front());
+    ASSERT_TRUE(dialog.getRecording());
+    EXPECT_EQ(g_app->getRecordingDeviceName(), "silence [ALSA]");
+    const fs::path file = dialog.getRecording()->getFileName().GetFullPath().utf8_string();
+    EXPECT_EQ(file.parent_path(), folder);
+    const std::string command = "ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels:"
+                                "format=duration -of default=noprint_wrappers=1 '" + file.string() + "'";
+    std::string info;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) info += buffer;
+        ::pclose(pipe);
+    }
+    if (info.empty()) GTEST_SKIP() << "ffprobe is missing";
+    EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
+    const auto at = info.find("duration=");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_GT(std::stod(info.substr(at + 9)), 1.0) << info;
 }
 
 }  // namespace

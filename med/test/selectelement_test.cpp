@@ -2,6 +2,7 @@
 // question for too many files, the leave check, rotation, shuffling and the recording without devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <wx/notebook.h>
 #include <wx/statbmp.h>
 
+#include "../../vesk/test/pump_support.h"
 #include "med/DivadAvidavApp.h"
 #include "med/NewProjectWizardSelectElementPage.h"
 #include "med_test_support.h"
@@ -381,6 +383,169 @@ TEST_F(SelectElement, WhileAddingOnlyTheStatusFrameTakesInput) {
     EXPECT_TRUE(page->statusEnabled);
     EXPECT_TRUE(wizard->IsEnabled());
     EXPECT_EQ(page->getElementList()->getCount(), 200);
+}
+
+
+// A press on the list as the mouse gives it, with or without Shift.
+void pressOn(med::CElementList* list, int row, bool shift) {
+    const wxRect tile = list->getTileRect(row);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent press(type);
+        press.SetPosition(tile.GetPosition() + wxPoint(tile.width / 2, tile.height / 2));
+        press.SetShiftDown(shift);
+        press.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(press);
+    }
+}
+
+TEST_F(SelectElement, AShiftClickTakesTheRangeAndOnlyRangeCommandsStayOn) {
+    page->onShown(true);
+    page->addFiles(files(5));
+    auto* list = page->getElementList();
+    list->SetSize(700, 400);
+    ASSERT_GE(list->getColumnCount(), 2);
+    auto enabled = [&](const char* name) { return wxWindow::FindWindowByName(name, page)->IsEnabled(); };
+    pressOn(list, 1, false);
+    ASSERT_EQ(page->getCurrentItem(), list->getItem(1));
+    EXPECT_TRUE(enabled("MoveUp"));
+    pressOn(list, 3, true);
+    EXPECT_EQ(list->getSelectedRows(), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(page->getCurrentItem(), list->getItem(1)) << "the range keeps the entry it began at";
+    vesk::test::pumpEvents([] { return false; }, 50, false);
+    for (const char* name : {"MoveUp", "MoveDown", "RotationLeft", "RotationRight", "RandomElement"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("DeleteElement"));
+    EXPECT_TRUE(enabled("AddElement"));
+    auto* remove = wxWindow::FindWindowByName("DeleteElement", page);
+    wxCommandEvent click(wxEVT_BUTTON, remove->GetId());
+    click.SetEventObject(remove);
+    remove->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(list->getItem(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(list->getItem(1)->getFile().GetFullName(), "p4.jpg");
+}
+
+TEST_F(SelectElement, ADragNearTheEdgesScrollsAndElsewhereTracksTheEntryUnderIt) {
+    page->onShown(true);
+    page->addFiles(files(40));
+    auto* list = page->getElementList();
+    list->SetSize(list->getTileSpacing().x * 2 + 40, list->getTileSpacing().y * 2 + 10);
+    ASSERT_EQ(list->getColumnCount(), 2);
+    const int height = list->GetClientSize().y;
+    const wxRect second = list->getTileRect(1);
+    const wxPoint inside = second.GetPosition() + wxPoint(second.width / 2, second.height / 2);
+    ASSERT_GT(inside.y, 24);
+    ASSERT_LE(inside.y, height - 25);
+    const struct {
+        const char* what;
+        size_t startRow;
+        int y;
+        int rowMove;  // of the first shown row; 0 with a tracked drop position
+        wxDragResult suggested, answer;
+    } cases[] = {
+        {"near the top, scrolled", 3, 10, -1, wxDragCopy, wxDragMove},
+        {"near the top, at the start", 0, 10, 0, wxDragMove, wxDragMove},
+        {"near the bottom", 0, height - 5, 1, wxDragCopy, wxDragMove},
+        {"near the bottom, at the end", 100, height - 5, 0, wxDragNone, wxDragNone},
+        {"in the middle", 2, inside.y, 0, wxDragLink, wxDragLink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->ScrollToRow(c.startRow);
+        const size_t before = list->GetVisibleRowsBegin();
+        page->setDropIndex(-7);
+        EXPECT_EQ(page->onDragOver(inside.x, c.y, c.suggested), c.answer);
+        EXPECT_EQ(int(list->GetVisibleRowsBegin()) - int(before), c.rowMove);
+        if (c.y == inside.y)
+            EXPECT_EQ(page->getDropIndex(), int(before) * 2 + 1) << "the entry under the pointer";
+        else if (c.rowMove != 0)
+            EXPECT_EQ(page->getDropIndex(), -7) << "scrolling tracks no position";
+    }
+}
+
+TEST_F(SelectElement, DroppedFilesAddThePicturesAlsoInsideFoldersOnlyInTheListView) {
+    const fs::path drop = g_root / "drop";
+    fs::create_directories(drop / "holiday" / "deeper");
+    for (const char* name : {"top.jpg", "notes.txt", "holiday/a.JPG", "holiday/b.png", "holiday/song.mp3",
+                             "holiday/deeper/c.jpeg"})
+        std::ofstream(drop / name) << "not decoded here";
+    page->onShown(true);
+    auto dropFiles = [&](std::vector<std::string> names) {
+        wxString* paths = new wxString[names.size()];
+        for (size_t i = 0; i < names.size(); ++i) paths[i] = wxString::FromUTF8((drop / names[i]).string());
+        wxDropFilesEvent event(wxEVT_DROP_FILES, int(names.size()), paths);
+        event.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(event);
+    };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& item : page->getElementList()->getItems()) out.push_back(item->getFile().GetFullName().utf8_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    dropFiles({"notes.txt"});
+    EXPECT_TRUE(names().empty());
+    dropFiles({"top.jpg", "notes.txt", "holiday"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.JPG", "b.png", "c.jpeg", "top.jpg"}));
+
+    // The details view takes no drops.
+    auto* notebook = dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("ElementNote", page));
+    notebook->ChangeSelection(1);
+    wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, notebook->GetId(), 1, 0);
+    changed.SetEventObject(notebook);
+    notebook->GetEventHandler()->ProcessEvent(changed);
+    dropFiles({"top.jpg"});
+    EXPECT_EQ(names().size(), 4u);
+}
+
+TEST_F(SelectElement, TheDetailsPreviewShowsThePictureTurnedAndASmallBitmapWhenUnreadable) {
+    page->onShown(true);
+    fs::create_directories(g_root / "turned");
+    // Left half red, right half blue.
+    wxImage halves(64, 32);
+    halves.SetRGB(wxRect(0, 0, 32, 32), 255, 0, 0);
+    halves.SetRGB(wxRect(32, 0, 32, 32), 0, 0, 255);
+    const fs::path good = g_root / "turned" / "halves.png", bad = g_root / "turned" / "broken.png";
+    ASSERT_TRUE(halves.SaveFile(wxString::FromUTF8(good.string()), wxBITMAP_TYPE_PNG));
+    std::ofstream(bad) << "no picture";
+    page->addFiles({vesk::pathToURI(vesk::String::fromStdString(good.string())),
+                    vesk::pathToURI(vesk::String::fromStdString(bad.string()))});
+    auto* list = page->getElementList();
+    auto* preview = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("DetailPicPreview", page));
+    ASSERT_TRUE(preview);
+    preview->SetSize(160, 90);
+    auto colourAt = [&](int x, int y) {
+        const wxImage shown = preview->GetBitmap().ConvertToImage();
+        return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+    };
+    const wxColour background = list->GetBackgroundColour();
+    const struct {
+        int turnsLeft;
+        // Probes: above and below the centre, and beside the picture.
+        wxColour above, below, beside;
+    } cases[] = {
+        {0, *wxRED, *wxRED, *wxRED},       // wide: fills the width, left half red
+        {1, *wxBLUE, *wxRED, background},  // a quarter to the left: the right half on top, narrow
+        {2, *wxBLUE, *wxBLUE, *wxBLUE},    // upside down: blue on the left
+    };
+    page->setCurrentItem(list->getItem(0));
+    int turned = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turnsLeft);
+        for (; turned < c.turnsLeft; ++turned) page->rotate(true);
+        // A new bitmap may lay the panel out again.
+        preview->SetSize(160, 90);
+        page->showItemPreview(list->getItem(0));
+        ASSERT_EQ(preview->GetBitmap().GetSize(), wxSize(160, 90));
+        auto near = [](const wxColour& a, const wxColour& b) {
+            return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) + std::abs(a.Blue() - b.Blue()) < 60;
+        };
+        EXPECT_TRUE(near(colourAt(70, 20), c.above)) << colourAt(70, 20).GetAsString().utf8_string();
+        EXPECT_TRUE(near(colourAt(70, 70), c.below)) << colourAt(70, 70).GetAsString().utf8_string();
+        EXPECT_TRUE(near(colourAt(20, 45), c.beside)) << colourAt(20, 45).GetAsString().utf8_string();
+    }
+    page->showItemPreview(list->getItem(1));
+    EXPECT_EQ(preview->GetBitmap().GetSize(), wxSize(5, 5));
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "med/MessageDialog.h"
 #include "med/SelectThemePage.h"
 #include "med_test_support.h"
+#include "test_certificates.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +148,101 @@ TEST_F(WizardThemePage, ADownloadedThemeStandsFirst) {
     page->answer.clear();
     page->getDownloadLink()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(list->getTheme(0), downloaded);
+}
+
+
+// The real download from a local HTTPS server with a certificate of the test's own CA; only the browser
+// page that picks the theme is left out.
+class CServerThemePage : public Page {
+public:
+    using Page::Page;
+    vesk::P<vesk::IURI> address;
+
+protected:
+    vesk::P<vesk::IURI> chooseTheme() override { return address; }
+};
+
+class WizardThemeDownload : public WizardThemePage {
+protected:
+    static void SetUpTestSuite() {
+        WizardThemePage::SetUpTestSuite();
+        s_folder = g_root / "https";
+        fs::create_directories(s_folder);
+        if (!med::test::makeCertificate(s_folder, "ca", "", "") ||
+            !med::test::makeCertificate(s_folder, "server", "ca", "IP:127.0.0.1,DNS:localhost"))
+            return;
+        const std::string portFile = (s_folder / "server.port").string(), base = (s_folder / "server").string();
+        s_server = med::test::spawn({MED_PYTHON, MED_TEST_DATA "/https_server.py", portFile, base + ".pem", base + ".key"});
+        // The server writes its port file once it listens.
+        vesk::test::pumpEvents([&] { return std::ifstream(portFile) >> s_port ? true : false; }, 30000, false);
+    }
+    static void TearDownTestSuite() {
+        if (s_server > 0) {
+            ::kill(s_server, SIGTERM);
+            ::waitpid(s_server, nullptr, 0);
+        }
+        s_server = -1;
+    }
+    void SetUp() override {
+        if (s_port <= 0) GTEST_SKIP() << "no openssl or python HTTPS server here";
+        WizardThemePage::SetUp();
+        curlpp::http::httpSettings().caFile = (s_folder / "ca.pem").string();
+        serverPage = new CServerThemePage(wizard, result);
+    }
+    void TearDown() override {
+        curlpp::http::httpSettings().caFile.clear();
+        WizardThemePage::TearDown();
+    }
+    vesk::P<vesk::IURI> served(const std::string& name) {
+        return vesk::create<vesk::CURI>(
+            vesk::String::fromStdString("https://127.0.0.1:" + std::to_string(s_port) + "/served/" + name + ".theme"));
+    }
+    void clickDownload() {
+        wxHyperlinkEvent click(serverPage->getDownloadLink(), Page::kDownloadLinkId, wxString());
+        serverPage->getDownloadLink()->GetEventHandler()->ProcessEvent(click);
+    }
+
+    static inline fs::path s_folder;
+    static inline pid_t s_server = -1;
+    static inline int s_port = 0;
+    CServerThemePage* serverPage = nullptr;
+};
+
+TEST_F(WizardThemeDownload, TheDownloadedThemeIsInstalledAndStandsFirst) {
+    // One of the program's own themes, served under a new name.
+    fs::path own;
+    for (const auto& entry : fs::directory_iterator(fs::path(MED_BIN_DIR) / "themes"))
+        if (entry.path().extension() == ".medtheme") own = entry.path();
+    ASSERT_FALSE(own.empty());
+    fs::copy_file(own, s_folder / "zzfresh.medtheme", fs::copy_options::overwrite_existing);
+    med::CThemeList* themes = serverPage->getThemeList();
+    ASSERT_TRUE(serverPage->getDownloadLink());
+    const int before = themes->getThemeCount();
+
+    serverPage->address = served("zzfresh");
+    clickDownload();
+    const fs::path installed = fs::path(g_app->getDownloadedThemesDir().GetPath().utf8_string()) / "zzfresh.medtheme";
+    ASSERT_TRUE(fs::exists(installed));
+    EXPECT_EQ(fs::file_size(installed), fs::file_size(own));
+    ASSERT_EQ(themes->getThemeCount(), before + 1);
+    EXPECT_EQ(themes->getTheme(0)->getName(), "zzfresh");
+    EXPECT_EQ(themes->OnGetItemText(1), "Zz zzfresh") << "the server's display name, after \"No Theme\"";
+    // The new theme is the one the page goes on with once picked.
+    themes->setSelection(1);
+    serverPage->onSelectionChanged(themes);
+    ASSERT_TRUE(serverPage->canLeave(true));
+    ASSERT_TRUE(result->getTheme());
+    EXPECT_EQ(result->getTheme()->getName(), "zzfresh");
+
+    // A theme the server does not have installs nothing and changes no list.
+    serverPage->address = served("missing");
+    clickDownload();
+    EXPECT_EQ(themes->getThemeCount(), before + 1);
+    EXPECT_EQ(themes->getTheme(0)->getName(), "zzfresh");
+    EXPECT_FALSE(fs::exists(fs::path(g_app->getDownloadedThemesDir().GetPath().utf8_string()) / "missing.medtheme"));
+    fs::remove(installed);
+    fs::remove(fs::path(installed).replace_extension(".displayname"));
+    g_app->getDownloadedThemeManager()->load();
 }
 
 }  // namespace

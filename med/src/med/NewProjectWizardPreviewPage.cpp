@@ -1,11 +1,14 @@
 #include "med/NewProjectWizardPreviewPage.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/filefn.h>
@@ -53,20 +56,52 @@ wxString freeName(const wxFileName& file, std::set<wxString>& taken) {
 }
 
 bool copyInto(const wxFileName& source, const wxFileName& target, wxString& reason) {
-    std::ifstream in(source.GetFullPath().utf8_string(), std::ios::binary);
-    if (!in) {
+    const int in = ::open(source.GetFullPath().utf8_string().c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
         reason = wxString::FromUTF8(strerror(errno));
         return false;
     }
-    std::ofstream out(target.GetFullPath().utf8_string(), std::ios::binary | std::ios::trunc);
-    if (!out) {
+    const int out = ::open(target.GetFullPath().utf8_string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
         reason = wxString::FromUTF8(strerror(errno));
+        ::close(in);
         return false;
     }
-    out << in.rdbuf();
-    out.flush();
-    if (!out || in.bad()) {
-        reason = wxString::FromUTF8(strerror(errno ? errno : EIO));
+    int error = 0;
+    // The kernel copies without the bytes passing through the program; a file system that cannot
+    // falls back to plain reads and writes.
+    bool kernel = true;
+    std::vector<char> buffer;
+    for (;;) {
+        ssize_t n;
+        if (kernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.empty()) buffer.resize(size_t(1) << 20);
+            n = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    n = -1;
+                    if (w == 0) errno = ENOSPC;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno ? errno : EIO;
+        if (n <= 0) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error) error = errno;
+    if (error) {
+        reason = wxString::FromUTF8(strerror(error));
         return false;
     }
     return true;

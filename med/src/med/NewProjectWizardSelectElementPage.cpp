@@ -1,6 +1,7 @@
 #include "med/NewProjectWizardSelectElementPage.h"
 
 #include <cmath>
+#include <memory>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,6 +13,7 @@
 
 #include "common/dialog/wx/FileCollector.h"
 #include "graphics/Helpers.h"
+#include "graphics/PhotoLoading.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
@@ -229,6 +231,8 @@ Page::CSelectElementPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNew
     Bind(wxEVT_TIMER, &Page::onCaptionTimer, this, kCaptionTimerId);
     Bind(wxEVT_DROP_FILES, &Page::onDropFiles, this);
     Bind(wxEVT_KEY_DOWN, &Page::onKeyDown, this);
+    // The list hands its presses on to the page; a Shift press has just changed the selected range.
+    Bind(wxEVT_LEFT_DOWN, &Page::onShiftClick, this);
     m_pElementList->Bind(wxEVT_KEY_DOWN, &Page::onKeyDown, this);
 
     updateControls(-1);
@@ -357,9 +361,12 @@ void Page::onDropFiles(wxDropFilesEvent& event) {
     if (!m_acceptDrops) return;
     wxArrayString extensions;
     CMovieDiscHandler::getSupportedExtensions(2, extensions);
+    std::vector<vesk::P<vesk::IURI>> dropped;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) dropped.push_back(vesk::pathToURI(fromWx(event.GetFiles()[i])));
+    // The collector searches only addresses marked as folders.
+    normalizeDirectoryURIs(dropped);
     auto list = vesk::createArray();
-    for (int i = 0; i < event.GetNumberOfFiles(); ++i)
-        list->add(vesk::pathToURI(fromWx(event.GetFiles()[i])).get());
+    for (const auto& uri : dropped) list->add(uri.get());
     auto collected = vesk::createArray();
     common::dialog::wx::CFileCollector collector(this);
     collector.collect(list, extensions, *collected);
@@ -367,7 +374,8 @@ void Page::onDropFiles(wxDropFilesEvent& event) {
     for (int32_t i = 0; i < collected->getCount(); ++i) {
         auto* uri = vesk::dynamicCast<vesk::IURI>(collected->get(i));
         if (!uri) continue;
-        const wxString extension = wxFileName(toWx(vesk::pathOfURI(uri, false))).GetExt().Lower();
+        // The list's extensions carry their dot.
+        const wxString extension = "." + wxFileName(toWx(vesk::pathOfURI(uri, false))).GetExt().Lower();
         for (const auto& known : extensions)
             if (extension == known.Lower()) {
                 uris.push_back(vesk::P<vesk::IURI>::share(uri));
@@ -510,13 +518,12 @@ void Page::showItemPreview(const vesk::P<CNewProjectWizardItem>& item) {
     if (!item || item->isPlaceholder()) return;
     const wxSize size = m_detailPreview->GetSize();
     const int w = std::max(size.x, 1), h = std::max(size.y, 1);
+    // The photo reader turns the picture upright by its EXIF orientation and then by the item's angle.
+    std::unique_ptr<wxBitmap> loaded(
+        freeimage::loadCroppedBitmap(item->getFile(), item->getRotation(), w, 1.7777777777777777, 0, 0, 1, 1).first);
     wxImage picture;
-    {
-        wxLogNull quiet;
-        picture.LoadFile(item->getFile().GetFullPath());
-    }
-    if (picture.IsOk()) {
-        for (int q = 0; q < item->getQuarterTurns(); ++q) picture = picture.Rotate90(true);
+    if (loaded && loaded->IsOk()) picture = loaded->ConvertToImage();
+    if (picture.IsOk() && picture.GetHeight() > 0 && picture.GetWidth() > 0) {
         const double pw = picture.GetWidth(), ph = picture.GetHeight();
         wxSize fitted;
         if (pw >= ph) {
@@ -729,6 +736,12 @@ void Page::onStep(int delta) {
     m_pElementList->select(target, true);
     showItemPreview(m_pCurrentItem);
     updateControls(m_detailIndex);
+}
+
+void Page::onShiftClick(wxMouseEvent& event) {
+    event.Skip();
+    if (!event.ShiftDown()) return;
+    updateControls(m_pCurrentItem ? m_pElementList->indexOf(m_pCurrentItem.get()) : -1);
 }
 
 void Page::onKeyDown(wxKeyEvent& event) {

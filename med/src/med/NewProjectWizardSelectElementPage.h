@@ -102,6 +102,7 @@ private:
     void onViewChanged(wxBookCtrlEvent& event);
     void onStep(int delta);
     void onKeyDown(wxKeyEvent& event);
+    void onShiftClick(wxMouseEvent& event);
     void onDropFiles(wxDropFilesEvent& event);
     void deleteRecordingOf(const vesk::P<CNewProjectWizardItem>& item);
     void setBadge(int count);

@@ -76,9 +76,16 @@ void Page::onSelectionChanged(CThemeList* list) {
     m_bNoThemeChosen = false;
 }
 
+vesk::P<vesk::IURI> Page::chooseTheme() {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    return app ? chooseThemeInBrowser(*app, this) : nullptr;
+}
+
 wxString Page::downloadTheme() {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    return app ? med::downloadTheme(*app, this) : wxString();
+    if (!app) return wxString();
+    const vesk::P<vesk::IURI> chosen = chooseTheme();
+    return chosen ? installThemeFrom(*app, this, chosen) : wxString();
 }
 
 void Page::onDownloadMoreThemes() {

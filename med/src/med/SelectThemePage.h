@@ -34,6 +34,8 @@ public:
 protected:
     // The application's theme download; the installed theme's name, or empty.
     virtual wxString downloadTheme();
+    // The address of the theme the user picked on the theme page, or null.
+    virtual vesk::P<vesk::IURI> chooseTheme();
 
 private:
     std::vector<CThemeList*> m_themeLists;

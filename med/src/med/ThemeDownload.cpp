@@ -57,8 +57,8 @@ std::vector<wxString> themeNamesIn(const wxString& folder) {
     return names;
 }
 
-wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent) {
-    if (!app.testThemeServerConnection()) return wxString();
+vesk::P<vesk::IURI> chooseThemeInBrowser(CDivadAvidavApp& app, wxWindow* parent) {
+    if (!app.testThemeServerConnection()) return nullptr;
     std::vector<wxString> installed;
     for (const vesk::P<CThemeManager>& manager : {app.getProgramThemeManager(), app.getDownloadedThemeManager()})
         if (manager)
@@ -71,19 +71,33 @@ wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent) {
     auto* dialog = new common::dialog::wx::CwxWebbrowser(
         parent, localizeWx(vesk::String("ced.themedownload.title"), vesk::String("Select theme for download")));
     auto listener = vesk::create<CSkinSelectionDlgWebbrowserListener>(dialog);
-    wxString result;
+    vesk::P<vesk::IURI> chosen;
     try {
         const vesk::P<vesk::IURI>& page = app.getThemeBrowserPage();
-        if (!page || dialog->showUrl(*page, &fields, listener.get()) != 5100 || !listener->getChosenTheme()) {
-            dialog->Destroy();
-            return wxString();
-        }
+        if (page && dialog->showUrl(*page, &fields, listener.get()) == 5100) chosen = listener->getChosenTheme();
+    } catch (const std::exception& error) {
+        app.logError(wxString::FromUTF8(error.what()));
+        chosen = nullptr;
+    } catch (...) {
+        app.logError("the theme page failed");
+        chosen = nullptr;
+    }
+    dialog->Destroy();
+    return chosen;
+}
+
+wxString installThemeFrom(CDivadAvidavApp& app, wxWindow* parent, const vesk::P<vesk::IURI>& address) {
+    if (!address) return wxString();
+    wxString result;
+    try {
         vesk::P<vesk::IURI> target =
             vesk::getGlobal<vesk::ISystem>()->createTempFile(vesk::String("themedownload"), vesk::String(".medtheme"));
+        const wxFileName downloaded(uriTextToPath(toWx(target->toString())));
         wxString fileName, displayName;
         {
             wxWindowDisabler others(parent);
-            auto task = startThemeDownload(target, listener->getChosenTheme(), vesk::create<CHttpListener>());
+            // A failed download removes its file itself.
+            auto task = startThemeDownload(target, address, vesk::create<CHttpListener>());
             while (task.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
                 while (vesk::win32::dispatchPendingPlatformEvent()) {
                 }
@@ -91,7 +105,6 @@ wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent) {
             fileName = toWx(answer.first);
             displayName = toWx(answer.second);
         }
-        const wxFileName downloaded(uriTextToPath(toWx(target->toString())));
         result = placeDownloadedTheme(downloaded, app.getDownloadedThemesDir(), fileName, displayName);
         if (app.getDownloadedThemeManager()) app.getDownloadedThemeManager()->load();
     } catch (const std::exception& error) {
@@ -101,8 +114,11 @@ wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent) {
         app.logError("the theme download failed");
         result.clear();
     }
-    dialog->Destroy();
     return result;
+}
+
+wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent) {
+    return installThemeFrom(app, parent, chooseThemeInBrowser(app, parent));
 }
 
 }  // namespace med

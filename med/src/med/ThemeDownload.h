@@ -45,5 +45,10 @@ std::vector<wxString> themeNamesIn(const wxString& folder);
 
 // Shows the theme page and downloads the chosen theme; its path without ".medtheme", or empty.
 wxString downloadTheme(CDivadAvidavApp& app, wxWindow* parent);
+// The theme page in the browser dialog after a connection test; the chosen theme's address, or null.
+vesk::P<vesk::IURI> chooseThemeInBrowser(CDivadAvidavApp& app, wxWindow* parent);
+// Downloads the theme at the address into the downloaded-themes folder (parent and its windows disabled
+// meanwhile) and reloads that folder; the path without ".medtheme", or empty after a logged error.
+wxString installThemeFrom(CDivadAvidavApp& app, wxWindow* parent, const vesk::P<vesk::IURI>& address);
 
 }  // namespace med

@@ -32,6 +32,18 @@ class Handler(test_https.Handler):
         elif self.path == "/theme/gone":
             self.answer(404, b"<html>not found</html>",
                         [("Content-Disposition", 'attachment; filename="gone.medtheme"'), ("X-Native-Name-64", native)])
+        elif self.path.startswith("/served/") and self.path.endswith(".theme"):
+            # A theme file lying beside the port file, under its own name.
+            name = os.path.basename(self.path[len("/served/"):-len(".theme")]) + ".medtheme"
+            try:
+                with open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), name), "rb") as f:
+                    body = f.read()
+            except OSError:
+                self.answer(404, b"<html>not found</html>")
+                return
+            shown = base64.b64encode(("Zz " + name[:-len(".medtheme")]).encode("utf-8")).decode("ascii")
+            self.answer(200, body, [("Content-Disposition", 'attachment; filename="%s"' % name),
+                                    ("X-Native-Name-64", shown)])
         else:
             self.answer(404, b"<html>not found</html>")
 
