@@ -8,6 +8,8 @@
 #include "audio_test_support.h"
 #include "authed/data/Elements.h"
 #include "graphics/GraphicElement.h"
+#include "graphics/TextElement.h"
+#include "med/ThemePlaceholders.h"
 #include "med/DivadAvidavApp.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med_test_support.h"
@@ -120,6 +122,28 @@ TEST_F(StartParts, DocumentsMayNameTheDiscMenusElementKindsAfterTheStart) {
     vesk::P<graphics::CGraphicElement> button =
         graphics::CSheetItemFormat::NewInstance("authed-state-button-action");
     EXPECT_NE(dynamic_cast<authed::data::CGraphicActionButton*>(button.get()), nullptr);
+}
+
+TEST_F(StartParts, ThemePromptsBecomeTheUsersLanguage) {
+    med::setMessageBoxHook([](wxWindow*, const wxString&, const wxString&, long) { return int(wxID_OK); });
+    g_app->getSettings().language = "de-DE";
+    g_app->onInit();
+    med::setMessageBoxHook(nullptr);
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {{"$$INSERTTITLE$$", "Hier klicken, um den Titel zu bearbeiten"},
+                {"$$INSERTSUBTITLE$$", "Hier klicken, um den Untertitel zu bearbeiten"},
+                {"Click here to edit title", "Hier klicken, um den Titel zu bearbeiten"},
+                {"Click here to edit subtitle", "Hier klicken, um den Untertitel zu bearbeiten"},
+                {"Our holiday", "Our holiday"}};
+    for (const auto& row : rows) {
+        auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+        text->setText(row.text, false);
+        med::localizeThemePlaceholders(*text);
+        EXPECT_EQ(text->getPlainText(), wxString::FromUTF8(row.shown)) << row.text;
+    }
+    g_app->setLanguage("en-US");
 }
 
 }  // namespace

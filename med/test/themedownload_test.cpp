@@ -331,16 +331,29 @@ TEST(ThemePage, SetUpWithItsAddressTextsAndProductParameters) {
 // link ends the dialog and the theme arrives in the downloaded-themes folder.
 namespace {
 
-// Asks again every 50 ms until the action says it is done.
+common::dialog::wx::CwxWebbrowser* themeDialog();
+
+// Asks again every 50 ms until the action says it is done; a dialog still open 15 s later is closed and
+// the case fails instead of hanging.
 class CPoll : public wxTimer {
 public:
     explicit CPoll(std::function<bool()> action) : m_action(std::move(action)) { Start(50); }
     void Notify() override {
-        if (m_action()) Stop();
+        if (!m_done) {
+            m_done = m_action();
+        } else if (++m_after > 300) {
+            Stop();
+            if (auto* dialog = themeDialog()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
     }
 
 private:
     std::function<bool()> m_action;
+    bool m_done = false;
+    int m_after = 0;
 };
 
 common::dialog::wx::CwxWebbrowser* themeDialog() {
