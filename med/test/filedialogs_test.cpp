@@ -312,6 +312,10 @@ TEST(FileDialogs, TheSystemDialogStartsInTheKeptFolderOfItsKindAndKeepsTheOneEnd
 }  // namespace
 
 int main(int argc, char** argv) {
+    // GTK's own file dialog would otherwise start a session bus for the display, whose launcher ends
+    // its whole process group, this test among it, when the display goes.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    ::setenv("GIO_USE_VFS", "local", 1);
     vesk::test::CPrivateDisplay display;
     if (display.start()) ::setenv("DISPLAY", display.name().c_str(), 1);
     return med::test::runInPrivateHome(argc, argv, "med-filedialogs", g_root);
