@@ -14,6 +14,7 @@
 
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
+#include <wx/richtext/richtextstyles.h>
 #include "graphics/components/ModalFrame.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
@@ -130,6 +131,14 @@ TEST_F(AppTest, DefaultsAfterConstruction) {
     EXPECT_EQ(app->getTvNorm(), 1);
     EXPECT_EQ(app->getSimpleMenuTheme().GetFullPath().utf8_string(), dir("themes/menu") + "simplemenu.authedtheme");
     EXPECT_EQ(app->getBdjArchive().GetFullPath().utf8_string(), dir("bdj") + "00000.jar");
+    // The subtitle font is the graphic skin's normal style, in black.
+    const wxRichTextAttr normal = vesk::getGlobal<graphics::CSkinManager>()->getStyleSheet()->FindParagraphStyle(
+        "Normal")->GetStyle();
+    const wxRichTextAttr subtitle = app->getDefaultSubtitleFont();
+    EXPECT_EQ(subtitle.GetFontFaceName(), normal.GetFontFaceName());
+    EXPECT_FALSE(subtitle.GetFontFaceName().empty());
+    EXPECT_EQ(subtitle.GetFontSize(), normal.GetFontSize());
+    EXPECT_EQ(subtitle.GetTextColour(), *wxBLACK);
 
     // The loaders in the order MNG/PNG/JNG, JPEG, GIF: their extensions follow that order.
     std::vector<std::string> extensions;

@@ -46,6 +46,7 @@ tvl_manager2::SLibrary fakeLibrary() {
     lib.processMenuItem = [](uint32_t, int32_t) { return g_fake.code; };
     lib.reportSend = [](uint32_t) { return g_fake.code; };
     lib.canContactSupport = [](uint32_t) { return g_fake.code; };
+    lib.languageSupport = [] { return g_fake.code; };
     lib.menuText = [](int32_t menu, int32_t index) { return wideCopy(("entry " + std::to_string(menu) + "." + std::to_string(index)).c_str()); };
     lib.makeLink = [](const char16_t* target, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
                       const char16_t*) { return strdup(("https://x.example/" + narrow(target)).c_str()); };
@@ -92,6 +93,8 @@ TEST(InetManager, StatusCodesBecomeAnswers) {
         bool close = true;
         EXPECT_EQ(manager->canContactSupport(close), code == 8);
         EXPECT_EQ(close, code == 1);
+        // The language dialog's question: any code but 0 is on.
+        EXPECT_EQ(manager->isLanguageSupportEnabled(), code != 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/menu.h>
+#include <wx/listctrl.h>
+#include <wx/button.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
 #include <wx/statbmp.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -37,8 +43,10 @@
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxMusicItem.h"
 #include "med_test_support.h"
+#include "tvl_lang_manager/LanguageManager.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
+#include "../../common/test/dialog_test_support.h"
 
 namespace fs = std::filesystem;
 using med::CSlideshowDivadAvidavFrame;
@@ -1002,36 +1010,194 @@ TEST_F(MainFrameTest, AboutShowsThePlainPictureWithoutTheVectorTitleAndTheVersio
     auto* frame = shown();
     auto* about = frame->createAboutDialog();
     EXPECT_EQ(about->GetSize(), wxSize(520, 630));
-    const auto& lines = about->getLines();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Tervalon Frameloom 2017 1.0.0.7 (1166)");
-    EXPECT_TRUE(lines[2].Contains("FFmpeg"));
-    wxStaticBitmap* picture = nullptr;
-    for (wxWindow* child : about->GetChildren())
-        if (!picture) picture = wxDynamicCast(child, wxStaticBitmap);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(520, 44));
+    EXPECT_EQ(about->m_titleText->GetLabel(), "Tervalon Frameloom 2017, v1.0.0.7 (1166)");
+    EXPECT_FALSE(about->m_subtitleText->GetLabel().empty());
+    EXPECT_TRUE(about->m_headerBitmap->IsShown());
+    EXPECT_EQ(about->m_headerBitmap->GetBitmap().GetSize(), wxSize(520, 44));
+    // The maker's and wx's links come first, then the FFmpeg notice and the sound credit.
+    std::vector<wxString> texts;
+    for (wxWindow* child : about->m_textWindow->GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText)) texts.push_back(text->GetLabel());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const wxString& t) { return t.Contains("FFmpeg"); }),
+              texts.end());
+    EXPECT_TRUE(texts.back().Contains("freesound.org")) << texts.back();
+    EXPECT_EQ(about->GetParent(), frame);
     about->Destroy();
 }
 
-TEST_F(MainFrameTest, TheLanguageDialogListsThePacksAndCancelKeepsTheLanguage) {
+// Answers each GTK message box once with OK, marked on the box, and keeps its text.
+class CGtkBoxAnswerer : public wxTimer {
+public:
+    CGtkBoxAnswerer() { Start(40); }
+    void Notify() override {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
+            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
+            gchar* text = nullptr;
+            g_object_get(w->data, "text", &text, nullptr);
+            texts.push_back(text ? text : "");
+            g_free(text);
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+    }
+    std::vector<std::string> texts;
+};
+
+common::dialog::wx::CLanguageDialog* modalLanguageDialog() {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* modal = wxDynamicCast(top, common::dialog::wx::CLanguageDialog);
+            modal && modal->IsModal() && modal->IsShownOnScreen())
+            return modal;
+    return nullptr;
+}
+
+long languageRow(common::dialog::wx::CLanguageDialog* dialog, const wxString& code) {
+    auto languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
+    for (long row = 0; row < dialog->m_languageList->GetItemCount(); ++row) {
+        auto file = languages->getPackFile(vesk::String("divadavidav"), int32_t(dialog->m_languageList->GetItemData(row)));
+        if (file && med::toWx(file->language.toString()) == code) return row;
+    }
+    return -1;
+}
+
+void pressDialogButton(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(MainFrameTest, TheLanguageDialogListsThePacksCancelKeepsAndOkSwitches) {
     Messages messages;
     auto* frame = shown();
-    const wxString before = s_app->getSettings().language;
     auto* dialog = frame->createLanguageDialog();
-    wxArrayString choices = dialog->getList()->GetStrings();
-    EXPECT_NE(choices.Index("en-US"), wxNOT_FOUND);
-    EXPECT_NE(choices.Index("de-DE"), wxNOT_FOUND);
     EXPECT_EQ(dialog->GetSize(), wxSize(850, 600));
+    EXPECT_EQ(dialog->GetParent(), frame);
+    EXPECT_EQ(dialog->m_headerBitmap->GetBitmap().GetSize(), wxSize(850, 44));
+    dialog->fillList("divadavidav");
+    EXPECT_NE(languageRow(dialog, "en-US"), -1);
+    EXPECT_NE(languageRow(dialog, "de-DE"), -1);
     dialog->Destroy();
-    wxTheApp->CallAfter([] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* modal = wxDynamicCast(top, med::standin::CLanguageDialog); modal && modal->IsModal())
-                modal->EndModal(wxID_CANCEL);
-    });
-    wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);
-    frame->GetEventHandler()->ProcessEvent(language);
-    EXPECT_EQ(s_app->getSettings().language, before);
+
+    struct Case {
+        const char* what;
+        const char* choose;  // the row chosen before the button, or none
+        bool ok;
+        const char* language;  // the settings' language afterwards
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"cancel on another language", "de-DE", false, "en-us", 0},
+        {"OK on the current language", nullptr, true, "en-us", 0},
+        {"OK on another language", "de-DE", true, "de-DE", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_app->setLanguage("en-us");
+        CGtkBoxAnswerer boxes;
+        bool pressed = false;
+        common::test::CScript script(
+            {[&] {
+                 auto* modal = modalLanguageDialog();
+                 if (!modal) return false;
+                 if (c.choose) {
+                     const long row = languageRow(modal, c.choose);
+                     if (row == -1) return false;
+                     modal->m_languageList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                 }
+                 pressDialogButton(c.ok ? modal->m_okButton : modal->m_cancelButton);
+                 pressed = true;
+                 return true;
+             }},
+            [] {
+                if (auto* modal = modalLanguageDialog()) modal->EndModal(wxID_CANCEL);
+            });
+        wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);
+        frame->GetEventHandler()->ProcessEvent(language);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(s_app->getSettings().language.utf8_string(), c.language);
+        EXPECT_EQ(boxes.texts.size(), c.boxes);
+        EXPECT_EQ(modalLanguageDialog(), nullptr);
+    }
+    s_app->setLanguage("en-us");
+}
+
+// The internet library as the problem report meets it: what was attached and sent, and the support answer.
+struct SReportLibrary {
+    std::vector<std::string> calls;
+    int32_t support = 8;
+};
+SReportLibrary g_report;
+
+vesk::P<tvl_manager2::CTvlInetManager> reportManager() {
+    tvl_manager2::SLibrary lib;
+    lib.reportClear = [] { g_report.calls.push_back("clear"); };
+    lib.reportAdd = [](const char16_t* file) {
+        std::string name;
+        for (; file && *file; ++file) name += char(*file);
+        g_report.calls.push_back("add " + name.substr(name.find_last_of('/') + 1));
+    };
+    lib.reportSend = [](uint32_t) -> int32_t {
+        g_report.calls.push_back("send");
+        return 0;
+    };
+    lib.canContactSupport = [](uint32_t) { return g_report.support; };
+    return vesk::create<tvl_manager2::CTvlInetManager>(
+        0, vesk::String("Tervalon Frameloom 2017"), vesk::String("1166"), vesk::String("1.0.0"), false,
+        vesk::String(""), vesk::String("Software\\Tervalon\\Tervalon Frameloom 2017"), vesk::String("en-us"),
+        vesk::String(MED_BIN_DIR), vesk::String(MED_BIN_DIR), false, lib);
+}
+
+TEST_F(MainFrameTest, TheProblemReportCommandSendsOnlyWhenTheSupportCanBeReached) {
+    Messages messages;
+    auto* frame = shown();
+    const vesk::P<tvl_manager2::CTvlInetManager> saved = s_app->getInternetManager();
+    s_app->setInternetManager(reportManager());
+    const wxFileName crashLog = s_app->getCrashLogFile();
+    writeAll(crashLog.GetFullPath().utf8_string(), "\n");
+    const bool hardware = s_app->getHardwareSupport();
+    s_app->setHardwareSupport(false);
+    struct Case {
+        int32_t support;
+        std::vector<std::string> calls;
+        bool shownAfter;
+        bool logged;
+    };
+    const Case cases[] = {
+        {8, {"add med_crashlog.log", "send"}, true, true},
+        {0, {}, true, false},
+        {1, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.support);
+        frame->Show();
+        g_report = SReportLibrary();
+        g_report.support = c.support;
+        s_log->entries.clear();
+        wxCommandEvent report(wxEVT_MENU, CSlideshowDivadAvidavFrame::kProblemReportId);
+        frame->GetEventHandler()->ProcessEvent(report);
+        // The logs of this run lie elsewhere in the test; only the crash log is certain.
+        std::vector<std::string> calls;
+        for (const std::string& call : g_report.calls)
+            if (call.rfind("add med", 0) != 0 || call == "add med_crashlog.log") calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(frame->IsShown(), c.shownAfter);
+        bool logged = false;
+        for (const wxString& entry : s_log->entries) logged |= entry.Contains("Hardware Support enabled = false");
+        EXPECT_EQ(logged, c.logged);
+    }
+    // The wizard's road empties the list first.
+    g_report = SReportLibrary();
+    s_app->sendProblemReport();
+    ASSERT_FALSE(g_report.calls.empty());
+    EXPECT_EQ(g_report.calls.front(), "clear");
+    EXPECT_EQ(g_report.calls.back(), "send");
+    s_app->setHardwareSupport(hardware);
+    s_app->setInternetManager(saved);
+    wxRemoveFile(crashLog.GetFullPath());
 }
 
 TEST_F(MainFrameTest, ThePreviewOfTheWindowNeverDrawsPlayOrStopOnThePicture) {

@@ -3,6 +3,7 @@
 settings, med.log rotates, a killed instance does not block the next start, and a fault writes the
 crash log that the next start asks about. Runs in an Xvfb display of its own."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -183,7 +184,15 @@ class ProgramTest(unittest.TestCase):
             splash = self.splash_of(p)
             time.sleep(0.05)
         self.assertTrue(splash, "no splash:\n" + self.report())
-        self.window_of(p)
+        window = self.window_of(p)
+        # The window is never smaller than 1050 (scaled by the DPI, within the screen's 1280) by 720.
+        if shutil.which("xprop"):
+            hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True,
+                                   timeout=10, env=dict(os.environ, DISPLAY=self.display)).stdout
+            match = re.search(r"program specified minimum size: (\d+) by (\d+)", hints)
+            self.assertTrue(match, hints)
+            self.assertEqual(int(match.group(2)), 720)
+            self.assertTrue(1050 <= int(match.group(1)) <= 1280, hints)
         deadline = time.time() + 10
         while self.splash_of(p) and time.time() < deadline:
             time.sleep(0.1)

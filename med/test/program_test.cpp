@@ -373,6 +373,9 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
         {"divide", SIGFPE, "med_crash_probe", {"The thread tried to divide an integer value by an integer divisor of zero.",
                             "faultingDivision"}},
         {"abort", SIGABRT, "libc.so.6", {"Unknown exception code (00000006)."}},
+        {"floats", SIGSEGV, "med_crash_probe",
+         {"Floating Point State:\nControl:      0x", "Registers:\n  0: 3.141593e+00\n  1: 1.000000e+00\n  2: ",
+          "faultingWithFloats"}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.how);

@@ -16,7 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include <webkit2/webkit2.h>
 #include <wx/timer.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+#include "common/dialog/wx/Webbrowser.h"
+#include "med/ThemeDownload.h"
+#include "webbrowser/win32/WebBrowserWindow.h"
 
 #include "med/DivadAvidavApp.h"
 #include "med_test_support.h"
@@ -316,3 +326,110 @@ TEST(ThemePage, SetUpWithItsAddressTextsAndProductParameters) {
               "{\"edition\":\"\",\"language\":\"de-de\",\"name\":\"Tervalon Frameloom 2017\",\"productcode\":\"1166\","
               "\"version\":\"1.0.0\"}");
 }
+
+// The theme page in the program's browser dialog, served by the local HTTPS server: a click on a theme
+// link ends the dialog and the theme arrives in the downloaded-themes folder.
+namespace {
+
+common::dialog::wx::CwxWebbrowser* themeDialog();
+
+// Asks again every 50 ms until the action says it is done; a dialog still open 15 s later is closed and
+// the case fails instead of hanging.
+class CPoll : public wxTimer {
+public:
+    explicit CPoll(std::function<bool()> action) : m_action(std::move(action)) { Start(50); }
+    void Notify() override {
+        if (!m_done) {
+            m_done = m_action();
+        } else if (++m_after > 300) {
+            Stop();
+            if (auto* dialog = themeDialog()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    }
+
+private:
+    std::function<bool()> m_action;
+    bool m_done = false;
+    int m_after = 0;
+};
+
+common::dialog::wx::CwxWebbrowser* themeDialog() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<common::dialog::wx::CwxWebbrowser*>(window);
+            dialog && dialog->IsModal() && dialog->IsShown())
+            return dialog;
+    return nullptr;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ThemeDownloadTest, AThemeChosenOnThePageIsDownloadedIntoTheFolder) {
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) GTEST_SKIP() << "no WebKit";
+    // The test CA is no system CA: the page's view trusts the one server certificate for this host.
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file((g_root / "server.pem").c_str(), &error);
+    ASSERT_TRUE(certificate) << (error ? error->message : "");
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_context_get_default(), certificate, "127.0.0.1");
+    g_object_unref(certificate);
+    m_app->getSettings().themeServerAddress = wxString::FromUTF8(address(g_good, "").c_str());
+    m_app->setThemeBrowserPage(vesk::create<vesk::CURI>(vesk::String::fromStdString(address(g_good, "/themes/"))));
+    m_app->setThemeProductParameters("{\"name\":\"Tervalon Frameloom 2017\"}");
+    m_app->setThemePageTexts({{"morvath.download", "Download"}});
+    const fs::path folder = m_app->getDownloadedThemesDir().GetPath().utf8_string();
+    for (const std::string& name : filesIn(folder)) fs::remove(folder / name);
+
+    struct Case {
+        const char* what;
+        const char* link;  // null: the dialog is closed without a choice
+        const char* result;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"closed", nullptr, "", {}},
+        {"a file name that is no theme", "run", "", {}},
+        {"a theme", "sea", "Sea", {"Sea.displayname", "Sea.medtheme"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool acted = false;
+        CPoll act([&] {
+            auto* dialog = themeDialog();
+            if (!dialog) return false;
+            if (!c.link) {
+                dialog->EndModal(wxID_CANCEL);
+            } else {
+                auto* window = dynamic_cast<webbrowser::win32::CWebBrowserWindow*>(dialog->getBrowserWindow().get());
+                window->getHandler()->getView()->RunScript(
+                    wxString::Format("document.getElementById('%s').click()", c.link));
+            }
+            acted = true;
+            return true;
+        });
+        const wxString result = med::downloadTheme(*m_app, nullptr);
+        EXPECT_TRUE(acted);
+        if (*c.result)
+            EXPECT_EQ(result.utf8_string(), (folder / c.result).string());
+        else
+            EXPECT_TRUE(result.empty()) << result;
+        EXPECT_EQ(filesIn(folder), c.files);
+    }
+    std::ifstream name(folder / "Sea.displayname", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(name)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "Mar");
+    // The page got the form fields with the product parameters and the installed themes.
+    std::ifstream page(g_root / "server.port.page");
+    std::string posted((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(posted.find("installed_guids"), std::string::npos) << posted;
+    EXPECT_NE(posted.find("locale="), std::string::npos) << posted;
+}
+
+}  // namespace

@@ -152,6 +152,67 @@ void reg(Text& t, const char* name, greg_t value) {
     t.add("\n");
 }
 
+// printf's "%e" (six digits), without printf: the handler may not use stdio.
+void scientific(Text& t, double value) {
+    if (value != value) return t.add("nan");
+    if (value < 0) {
+        t.add("-");
+        value = -value;
+    }
+    if (value > 1.7976931348623157e308) return t.add("inf");
+    int exponent = 0;
+    if (value != 0) {
+        while (value >= 10) value /= 10, ++exponent;
+        while (value < 1) value *= 10, --exponent;
+    }
+    uint64_t digits = uint64_t(value * 1e6 + 0.5);
+    if (digits >= 10000000) digits /= 10, ++exponent;
+    char text[16];
+    for (int i = 7; i >= 0; --i) {
+        if (i == 1) {
+            text[i] = '.';
+            continue;
+        }
+        text[i] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    text[8] = 'e';
+    text[9] = exponent < 0 ? '-' : '+';
+    int magnitude = exponent < 0 ? -exponent : exponent;
+    int n = 10;
+    if (magnitude >= 100) text[n++] = char('0' + magnitude / 100);
+    text[n++] = char('0' + magnitude / 10 % 10);
+    text[n++] = char('0' + magnitude % 10);
+    text[n] = 0;
+    t.add(text);
+}
+
+// The x87 state: words, the last instruction's and operand's addresses, and the eight registers.
+void floatingPointState(Text& t, const ucontext_t* uc) {
+    const _libc_fpstate* fp = uc->uc_mcontext.fpregs;
+    if (!fp) return;
+    t.add("Floating Point State:\n");
+    reg(t, "Control:      ", greg_t(fp->cwd));
+    reg(t, "Status:       ", greg_t(fp->swd));
+    reg(t, "Tag:          ", greg_t(fp->ftw));
+    reg(t, "ErrorOffset:  ", greg_t(fp->rip));
+    reg(t, "DataOffset:   ", greg_t(fp->rdp));
+    // 64-bit mode keeps no data selector.
+    reg(t, "DataSelector: ", 0);
+    t.add("Registers:\n");
+    for (int i = 0; i < 8; ++i) {
+        long double extended = 0;
+        std::memcpy(&extended, &fp->_st[i], 10);
+        t.add("  ");
+        char index[2] = {char('0' + i), 0};
+        t.add(index);
+        t.add(": ");
+        scientific(t, double(extended));
+        t.add("\n");
+    }
+    t.add("\n");
+}
+
 void onSignal(int sig, siginfo_t* info, void* context) {
     int fd = -1;
     if (g_folder >= 0) {
@@ -197,6 +258,8 @@ void onSignal(int sig, siginfo_t* info, void* context) {
         }
         t.add("The exception is continuable.\n\n");
         t.add("Context:\n\n");
+        t.flush(fd);
+        floatingPointState(t, uc);
         t.flush(fd);
         uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
         t.add("Segment registers:\n");

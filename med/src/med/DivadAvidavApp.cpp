@@ -90,12 +90,8 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_aspectMode = 1;
     m_tvNorm = 1;
     m_captionTextEffect = vesk::create<CTextEffect>();
-    m_defaultSubtitleFont.SetFontFaceName("Arial");
-    m_defaultSubtitleFont.SetFontSize(12);
-    m_defaultSubtitleFont.SetFontStyle(wxFONTSTYLE_NORMAL);
-    m_defaultSubtitleFont.SetFontWeight(wxFONTWEIGHT_NORMAL);
-    m_defaultSubtitleFont.SetFontUnderlined(false);
-    m_defaultSubtitleFont.SetTextColour(*wxBLACK);
+    // The graphic skin's "normal" style in black, as the subtitle editor starts its texts.
+    m_defaultSubtitleFont = vesk::getGlobal<graphics::CSkinManager>()->getBasicStyle();
     // The graphic editor's dialogs show the program's help.
     vesk::getGlobal<graphics::components::CApp>()->setHelpProvider(vesk::create<CGraphicsHelpProvider>());
     m_bitmapPreviewCache = vesk::create<CBitmapPreviewCache>();

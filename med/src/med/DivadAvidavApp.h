@@ -342,6 +342,8 @@ public:
     // The input device the user last recorded with, and its text as the device list showed it.
     vesk::P<vesk::media::IAudioInDevice> getRecordingDevice() const { return m_recordingDevice; }
     const wxString& getRecordingDeviceName() const { return m_recordingDeviceName; }
+    // The input device whose display text ("name [host]") is the stored one; none found keeps the device.
+    void selectRecordingDevice();
     void setRecordingDevice(const vesk::P<vesk::media::IAudioInDevice>& device, const wxString& name) {
         m_recordingDevice = device;
         m_recordingDeviceName = name;

@@ -34,7 +34,9 @@ vesk::P<vesk::IArray> CDivadAvidavApp::showFileDialog(vesk::P<vesk::IArray>& res
     wxFileName* remembered = rememberedFolder(m_settings, kind);
 
     if (!m_settings.applicationFileDialog) {
-        const long style = multiple ? (kind == "addFile" ? 0x121 : 0x21) : 0;
+        // Open with multiple selection, and the preview for pictures and clips.
+        long style = 0;
+        if (multiple) style = kind == "addFile" ? wxFD_OPEN | wxFD_MULTIPLE | wxFD_PREVIEW : wxFD_OPEN | wxFD_MULTIPLE;
         wxFileDialog dialog(parent, message, wxString(), wxString(), wildcard, style);
         if (remembered && remembered->IsOk()) dialog.SetDirectory(folderText(*remembered));
         if (dialog.ShowModal() != wxID_OK) return result;

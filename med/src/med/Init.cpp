@@ -6,6 +6,8 @@
 #include "common/components/wx/XmlHandlers.h"
 #include "graphics/AnimationImage.h"
 #include "graphics/SkinButton.h"
+#include "authed/data/Elements.h"
+#include "moviedisc/wx/preview/PreviewApp.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EditorXmlHandlers.h"
 #include "med/Helpers.h"
@@ -43,6 +45,7 @@ bool CDivadAvidavApp::onInit() {
     static std::once_flag factories;
     std::call_once(factories, [] {
         graphics::registerElementFactory(vesk::create<graphics::animation::CGraphicElementAnimationFactory>());
+        graphics::registerElementFactory(vesk::create<authed::data::CGraphicElementFactory>());
         graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
     });
     loadTranslations();
@@ -50,6 +53,14 @@ bool CDivadAvidavApp::onInit() {
     m_programThemeManager->load();
     if (m_userThemeManager) m_userThemeManager->load();
     m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
+    // The preview's texts in the language of the start; a later switch keeps them.
+    std::map<wxString, wxString> previewTexts;
+    const char* const texts[][2] = {{"moviedisc.wx.preview.skip", "Skip to %time%"},
+                                    {"moviedisc.wx.preview.volume", "Volume: %volume%%"},
+                                    {"moviedisc.wx.preview.buffering", "Buffering..."},
+                                    {"moviedisc.wx.preview.menu.InfileEncodeProcessLabel", "Creating preview for: %ID%"}};
+    for (const auto& text : texts) previewTexts[text[0]] = localizeWx(text[0], text[1]);
+    vesk::getGlobal<moviedisc::wx::preview::CApp>()->addTexts(previewTexts);
     return loadXrc();
 }
 

@@ -1,10 +1,13 @@
 // The problem report: a few diagnostic lines into the log, then the log files handed to the
 // internet/update library, which sends them to support.
+#include <wx/app.h>
 #include <wx/stdpaths.h>
 
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
+#include "med/MovieDiscHandler.h"
+#include "med/SlideshowDivadAvidavFrame.h"
 #include "vesk/Pathes.h"
 
 namespace med {
@@ -15,6 +18,29 @@ void attachIfPresent(tvl_manager2::CTvlInetManager& manager, const wxFileName& f
     if (!file.FileExists()) return;
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(fromWx(file.GetFullPath()));
     if (uri) manager.problemReportAddFile(*uri);
+}
+
+// What the report should say about the machine, before its logs are attached; the decoder text one entry
+// per line at start, one entry otherwise.
+void logDiagnostics(CDivadAvidavApp& app, bool lineByLine) {
+    app.log(wxString::Format("Hardware Support enabled = %s", app.getHardwareSupport() ? "true" : "false"));
+    if (const auto& disc = app.getMovieDiscHandler()) {
+        const wxString decoders = disc->getDecodeInfoStoreXMLDebugInfo();
+        if (!decoders.empty()) app.log(decoders, lineByLine);
+    }
+}
+
+// Attaches the crash log and the logs in the order of the menu road and sends them.
+void sendReport(CDivadAvidavApp& app, tvl_manager2::CTvlInetManager& manager) {
+    logDiagnostics(app, false);
+    wxFileName medLog = app.getTempFile("med.log");
+    attachIfPresent(manager, app.getCrashLogFile());
+    attachIfPresent(manager, app.getTempFile("moviedisc.log"));
+    attachIfPresent(manager, medLog);
+    attachIfPresent(manager, backupFileName(medLog));
+    if (!manager.problemReportSend())
+        showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
+                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
 }
 
 }  // namespace
@@ -32,20 +58,24 @@ void CDivadAvidavApp::initInternetManager(uint32_t mainWindow) {
 void CDivadAvidavApp::sendProblemReport() {
     if (!m_internetManager) return;
     m_internetManager->problemReportClearFiles();
-    log(wxString::Format("Hardware Support enabled = %s", m_hardwareSupport ? "true" : "false"));
-    wxFileName medLog = getTempFile("med.log");
-    attachIfPresent(*m_internetManager, getCrashLogFile());
-    attachIfPresent(*m_internetManager, getTempFile("moviedisc.log"));
-    attachIfPresent(*m_internetManager, medLog);
-    attachIfPresent(*m_internetManager, backupFileName(medLog));
-    if (!m_internetManager->problemReportSend())
-        showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
-                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
+    sendReport(*this, *m_internetManager);
+}
+
+void CSlideshowDivadAvidavFrame::onSendProblemReport() {
+    vesk::P<tvl_manager2::CTvlInetManager> internet = m_app->getInternetManager();
+    if (!internet) return;
+    bool close = false;
+    if (internet->canContactSupport(close)) {
+        sendReport(*m_app, *internet);
+    } else if (close) {
+        Hide();
+        if (wxTheApp) wxTheApp->ExitMainLoop();
+    }
 }
 
 void CDivadAvidavApp::offerErrorReport() {
     if (m_logManager) {
-        log(wxString::Format("Hardware Support enabled = %s", m_hardwareSupport ? "true" : "false"));
+        logDiagnostics(*this, true);
         if (auto* files = dynamic_cast<wxutil::CLogManager*>(m_logManager.get())) files->dumpProcessList();
     }
     const int answer = showMessageBox(

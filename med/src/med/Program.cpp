@@ -213,6 +213,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 
         trace("loading settings from registry\n");
         app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
+        app.selectRecordingDevice();
 
         if (!vesk::getGlobal<vesk::media::ISystem>()->getDefaultAudioOutDevice(true)) {
             showMessageBox(localizeWx("StartWXApp.NoaudioDevice.message",

@@ -230,7 +230,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { onAbout(); }, kAboutId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { onLanguage(); }, kLanguageId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app->showHelp("introduction"); }, kHelpContentsId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app->sendProblemReport(); }, kProblemReportId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSendProblemReport(); }, kProblemReportId);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         if (auto internet = m_app->getInternetManager())
             internet->processMenuItem(event.GetId() - kInternetFirstId);
@@ -770,32 +770,32 @@ wxBitmap CSlideshowDivadAvidavFrame::composeDialogBanner(const wxString& picture
     return result;
 }
 
-standin::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
+common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
     const wxBitmap picture = composeDialogBanner("aboutdialog.png", wxSize(520, 44));
     wxString version = "1.0.0.7 (1166)";
     if (auto internet = m_app->getInternetManager())
         if (wxString display = toWx(internet->getProductDisplayVersion(fromWx(version))); !display.empty())
             version = display;
-    auto* dialog = new standin::CAboutDialog(
-        this, picture, localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
+    auto* dialog = new common::dialog::wx::CAboutDialog(
+        this, &picture,
+        localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
         kProductName, version);
     dialog->SetSize(picture.GetWidth(), 630);
     dialog->addFfmpegNotice(kProductName);
-    dialog->addTextLine(localizeWx("med.CSlideshowDivadAvidavFrame.about.sounds",
-                                   "Sound effects: freesound.org and its contributors."));
-    dialog->finish();
+    dialog->addText(localizeWx("med.CSlideshowDivadAvidavFrame.about.sounds",
+                               "Sound effects: freesound.org and its contributors."));
     skin()->skinWindow(dialog);
     dialog->Layout();
     dialog->CentreOnParent();
     return dialog;
 }
 
-standin::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
-    auto* dialog = new standin::CLanguageDialog(this, composeDialogBanner("SelectLanguageTitle.png",
-                                                                                     wxSize(850, 44)));
+common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
+    const wxBitmap picture = composeDialogBanner("SelectLanguageTitle.png", wxSize(850, 44));
+    // The banner is already at the screen's size.
+    auto* dialog = new common::dialog::wx::CLanguageDialog(this, &picture, false);
     skin()->skinWindow(dialog);
     dialog->SetSize(850, 600);
-    dialog->fillFrom(m_app->getLangDir().GetPath(), "divadavidav");
     return dialog;
 }
 
@@ -807,9 +807,11 @@ void CSlideshowDivadAvidavFrame::onAbout() {
 
 void CSlideshowDivadAvidavFrame::onLanguage() {
     auto* dialog = createLanguageDialog();
-    standin::SLanguageRecord record;
-    if (dialog->run(m_app->getInternetManager().get(), "divadavidav", record, m_app->getLangDir().GetPath()))
-        m_app->setLanguage(record.id);
+    tvl_lang::CLanguageID language;
+    vesk::P<common::dialog::wx::ILanguageDialogInternet> internet = m_app->getInternetManager();
+    // An empty choice is the language already in use.
+    if (dialog->run(internet, "divadavidav", language) && !language.toString().isEmpty())
+        m_app->setLanguage(toWx(language.toString()));
     dialog->Destroy();
 }
 

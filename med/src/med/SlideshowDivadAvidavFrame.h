@@ -22,8 +22,9 @@
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/StatusFrame.h"
 #include "med/TracklistWriter.h"
+#include "common/dialog/wx/AboutDialog.h"
+#include "common/dialog/wx/LanguageDialog.h"
 #include "standin/EditorParts.h"
-#include "standin/SharedDialogs.h"
 
 class wxChoice;
 class wxNotebook;
@@ -230,8 +231,8 @@ public:
     void stopPreview();
 
     // The About and language dialogs as the Help and Settings menus show them.
-    standin::CAboutDialog* createAboutDialog();
-    standin::CLanguageDialog* createLanguageDialog();
+    common::dialog::wx::CAboutDialog* createAboutDialog();
+    common::dialog::wx::CLanguageDialog* createLanguageDialog();
     // The dialogs' banner: the named picture, or the title composed over the tile when the skin has the
     // vector title.
     wxBitmap composeDialogBanner(const wxString& picture, const wxSize& banner);
@@ -296,6 +297,8 @@ protected:
     void reportFailedPictures();
     void onNoGraphicsAdapter();
     void onAbout();
+    // Sends the logs when the support can be reached; closes the program when the library asks to.
+    void onSendProblemReport();
     void onLanguage();
     wxWindow* findNamed(const char* name) const;
     wxStatusBar* statusBar() const;

@@ -95,6 +95,10 @@ vesk::String CTvlInetManager::makeLinkUrl(const vesk::String& target, const vesk
     return text;
 }
 
+bool CTvlInetManager::openLink(int32_t id) { return openLink(id, vesk::String("")); }
+
+bool CTvlInetManager::isLanguageSupportEnabled() { return m_lib.languageSupport() != 0; }
+
 bool CTvlInetManager::openLink(int32_t id, const vesk::String& extra) {
     vesk::String target = m_linkTargets[id];
     vesk::CURI uri(makeLinkUrl(target, extra));

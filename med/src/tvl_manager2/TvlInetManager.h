@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "common/dialog/wx/LanguageDialog.h"
 #include "tvl_inet2/tvnet.h"
 #include "vesk/Object.h"
 #include "vesk/String.h"
@@ -54,9 +55,10 @@ struct SLibrary {
     decltype(&tvnet_GetInAppMessageType) messageType = tvnet_GetInAppMessageType;
     decltype(&tvnet_GetInAppMessageText) messageText = tvnet_GetInAppMessageText;
     decltype(&tvnet_ProcessInAppMessage) processMessage = tvnet_ProcessInAppMessage;
+    decltype(&tvnet_LanguageSupportIsEnabled) languageSupport = tvnet_LanguageSupportIsEnabled;
 };
 
-class CTvlInetManager : public vesk::CObject {
+class CTvlInetManager : public vesk::CObject, public virtual common::dialog::wx::ILanguageDialogInternet {
 public:
     class IListener : public virtual vesk::IBase {
     public:
@@ -83,7 +85,9 @@ public:
 
     vesk::String makeLinkUrl(const vesk::String& target, const vesk::String& extra);
     // Opens only http and https addresses, in the default browser.
-    bool openLink(int32_t id, const vesk::String& extra = vesk::String(""));
+    bool openLink(int32_t id) override;
+    bool openLink(int32_t id, const vesk::String& extra);
+    bool isLanguageSupportEnabled() override;
     bool openUri(const vesk::IURI& uri);
 
     void problemReportClearFiles();

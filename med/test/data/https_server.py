@@ -7,11 +7,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import test_https  # noqa: E402
 
 
+THEME_PAGE = (b'<html><head><title>themes</title></head><body>'
+              b'<a id="sea" href="/files/Sea.THEME?x=1">Sea</a> <a id="run" href="/files/Run.theme">Run</a>'
+              b'</body></html>')
+
+
 class Handler(test_https.Handler):
     def do_POST(self):
         # A problem report: the body is kept beside the port file for the test to read.
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        if self.path == "/report":
+        if self.path == "/themes/":
+            # The theme page: the posted fields are kept for the test.
+            with open(sys.argv[1] + ".page", "wb") as out:
+                out.write(body)
+            self.answer(200, THEME_PAGE, [("Content-Type", "text/html; charset=utf-8")])
+        elif self.path == "/report":
             with open(sys.argv[1] + ".post", "wb") as out:
                 out.write(self.headers.get("Content-Type", "").encode() + b"\n" + body)
             self.answer(200, b"ok")
@@ -28,6 +38,12 @@ class Handler(test_https.Handler):
                                      ("X-Native-Name-64", native)])
         elif self.path == "/theme/climbing":
             self.answer(200, theme, [("Content-Disposition", "attachment; filename=../x"),
+                                     ("X-Native-Name-64", native)])
+        elif self.path == "/files/Sea.THEME?x=1":
+            self.answer(200, theme, [("Content-Disposition", 'attachment; filename="Sea.medtheme"'),
+                                     ("X-Native-Name-64", base64.b64encode(b"Mar").decode("ascii"))])
+        elif self.path == "/files/Run.theme":
+            self.answer(200, theme, [("Content-Disposition", 'attachment; filename="Sea.exe"'),
                                      ("X-Native-Name-64", native)])
         elif self.path == "/theme/gone":
             self.answer(404, b"<html>not found</html>",
