@@ -80,7 +80,7 @@ std::vector<SRecording> recordingsOf(med::CTrackListBox& list) {
     std::vector<SRecording> out;
     for (int i = 0; i < list.getMusicRow()->getItemCount(); ++i)
         if (auto* item = dynamic_cast<med::CTrackListBoxRecordingItem*>(list.getMusicRow()->getItem(i).get()))
-            out.push_back({item->getFileName(), item->getFrom(), item->getDuration()});
+            out.push_back({item->getFile(), item->getFrom(), item->getDuration()});
     return out;
 }
 

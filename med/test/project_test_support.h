@@ -150,14 +150,16 @@ public:
             auto* music = dynamic_cast<CTrackListBoxMusicItem*>(item.get());
             if (!music) continue;
             Entry e = entryOf(item);
-            e.file = music->getFileName();
+            e.file = music->getFile();
             e.music = music->getMusic();
-            e.textId = music->getTextId();
-            e.text = music->getDefaultText();
-            switch (music->getMusicKind()) {
-                case standin::IMusicKind::Kind::Effect: e.kind = kMusicEffect, effects.push_back(e); break;
-                case standin::IMusicKind::Kind::Recording: e.kind = kRecording, recordings.push_back(e); break;
-                default: e.kind = kMusic, musicRow.push_back(e);
+            if (auto* effect = dynamic_cast<CTrackListBoxMusicEffectItem*>(music)) {
+                e.textId = effect->getTextId();
+                e.text = effect->getDefaultText();
+                e.kind = kMusicEffect, effects.push_back(e);
+            } else if (dynamic_cast<CTrackListBoxRecordingItem*>(music)) {
+                e.kind = kRecording, recordings.push_back(e);
+            } else {
+                e.kind = kMusic, musicRow.push_back(e);
             }
         }
         for (int i = 0; i < list->getSubtitleRow()->getItemCount(); ++i) {

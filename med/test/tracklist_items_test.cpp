@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../vesk/test/pump_support.h"
+#include "graphics/PhotoLoading.h"
 #include "med/Error.h"
 #include "med/KMFVideoManager.h"
 #include "med/DivadAvidavApp.h"
@@ -1043,6 +1044,44 @@ TEST_F(TrackListItems, ShippedSoundEffectsAreCompleteAndTheirLengthsMatchFfprobe
         ASSERT_GT(probed, 0);
         EXPECT_NEAR(effect->getDuration(), probed, 0.02);
     }
+}
+
+// The program's picture source fits the whole photo into the thumbnail frame as the full-size load and
+// rescale does (turned, small ones grown, PNG flattened), and gives nothing for a file it cannot read.
+TEST_F(TrackListItems, TheProgramsPictureSourceFitsThePhotoIntoTheFrame) {
+    const auto programSource = med::makeApplicationThumbnailSource();
+    struct {
+        const char* name;
+        wxSize size;
+        wxBitmapType type;
+        double rotation, aspect;
+        wxSize expected;
+    } const cases[] = {
+        {"wide.jpg", {1200, 800}, wxBITMAP_TYPE_JPEG, 0, 16.0 / 9.0, {216, 144}},
+        {"turned.jpg", {400, 800}, wxBITMAP_TYPE_JPEG, M_PI / 2, 4.0 / 3.0, {256, 128}},
+        {"tall.png", {400, 800}, wxBITMAP_TYPE_PNG, 0, 4.0 / 3.0, {96, 192}},
+        {"small.jpg", {100, 50}, wxBITMAP_TYPE_JPEG, 0, 16.0 / 9.0, {256, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = g_root / c.name;
+        wxImage red(c.size.x, c.size.y);
+        red.SetRGB(wxRect(c.size), 220, 30, 30);
+        ASSERT_TRUE(red.SaveFile(file.string(), c.type));
+        const auto picture = programSource->loadPicture(wxFileName(file.string()), c.rotation, 256, c.aspect);
+        ASSERT_TRUE(picture.image.IsOk());
+        EXPECT_EQ(picture.image.GetSize(), c.expected);
+        const auto full = freeimage::loadCroppedImage(wxFileName(file.string()), c.rotation, 256, c.aspect, 0, 0, 1, 1);
+        ASSERT_TRUE(full.first.IsOk());
+        EXPECT_NEAR(picture.image.GetWidth(), full.first.GetWidth(), 1);
+        EXPECT_NEAR(picture.image.GetHeight(), full.first.GetHeight(), 1);
+        const int x = picture.image.GetWidth() / 2, y = picture.image.GetHeight() / 2;
+        EXPECT_NEAR(picture.image.GetRed(x, y), 220, 8);
+        EXPECT_NEAR(picture.image.GetBlue(x, y), 30, 8);
+    }
+    std::ofstream(g_root / "nothing.jpg") << "";
+    EXPECT_FALSE(programSource->loadPicture(wxFileName((g_root / "nothing.jpg").string()), 0, 256, 4.0 / 3.0)
+                     .image.IsOk());
 }
 
 }  // namespace

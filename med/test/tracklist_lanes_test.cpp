@@ -233,7 +233,7 @@ TEST_F(Lanes, MusicAndSoundsShareTheMusicRow) {
     EXPECT_TRUE(songItem->isAutoResizable() && gullItem->isAutoResizable());
     EXPECT_TRUE(songItem->isResizable() && recording->isResizable());
     recording->setFile(wxFileName("/projects/Take 1.wav"));
-    EXPECT_EQ(recording->getFileName().GetFullPath(), "/projects/Take 1.wav");
+    EXPECT_EQ(recording->getFile().GetFullPath(), "/projects/Take 1.wav");
 
     // All three kinds are stored under one name, after the base's attributes.
     for (med::CDynamicRowListBoxRowItem* item : {music.get(), gull.get(), take.get()}) {

@@ -48,7 +48,8 @@
 
 namespace fs = std::filesystem;
 using Subtitle = med::CTrackListBoxSubtitleItem;
-using Kind = med::standin::IMusicKind::Kind;
+// Which of the music row's three kinds a test item is.
+enum class Kind { Music, Effect, Recording };
 
 namespace {
 
@@ -634,7 +635,7 @@ TEST_F(TrackList, RecordingsOfAFileByExactName) {
     ASSERT_EQ(plain->getMusicRow()->getItemCount(), 1);
     EXPECT_EQ(plain->getMusicRow()->getItem(0), other);
     plain->relocateRecordings(wxFileName("/projects/show.flmprj"));
-    EXPECT_EQ(other->getFileName().GetFullPath(), "/projects/show/rec1.wav");
+    EXPECT_EQ(other->getFile().GetFullPath(), "/projects/show/rec1.wav");
 }
 
 TEST_F(TrackList, CaptionOfAPicture) {
@@ -1194,6 +1195,30 @@ TEST_F(TrackList, WithoutAnEffectTheSlidesMeetAndARelayoutStillWorks) {
     EXPECT_EQ(s2->getNumber(), 1);
     EXPECT_EQ(s1->getNumber(), 2);
     EXPECT_EQ(s3->getNumber(), 3);
+}
+
+// Subtitles that follow their slides through a new layout take lanes for where they lie now: two that
+// met when the slides touched part when a transition comes between them, and the other way round.
+TEST_F(TrackList, SubtitlesFollowingTheirSlidesTakeTheirLanesAgain) {
+    struct Case {
+        double transitionBefore, transitionAfter;
+        int laneOfSecond, rowHeight;
+    };
+    for (const Case& c : {Case{0, 1, 0, 18}, Case{1, 0, 1, 36}}) {
+        SCOPED_TRACE(testing::Message() << c.transitionBefore << " -> " << c.transitionAfter);
+        show->clearAll();
+        auto s1 = picture(show, 0, 4), s2 = picture(show, 4, 8);
+        show->relayout(nullptr, 4, c.transitionBefore, false, true, false);
+        auto a = subtitle(show, s1->getFrom(), s1->getTo());
+        auto b = subtitle(show, s2->getFrom(), s2->getTo());
+        ASSERT_EQ(b->getLane(), c.transitionBefore == 0 ? 1 : 0);
+        show->relayout(nullptr, 4, c.transitionAfter, false, false, false);
+        EXPECT_EQ(span(a), span(s1));
+        EXPECT_EQ(span(b), span(s2));
+        EXPECT_EQ(a->getLane(), 0);
+        EXPECT_EQ(b->getLane(), c.laneOfSecond);
+        EXPECT_EQ(show->getSubtitleRow()->getHeight(), c.rowHeight);
+    }
 }
 
 }  // namespace

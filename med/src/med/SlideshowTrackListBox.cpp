@@ -18,7 +18,8 @@
 #include "med/TracklistBoxCopyPaste.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TracklistWriter.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
+#include "med/TrackListBoxMusicItem.h"
 
 namespace med {
 
@@ -85,6 +86,8 @@ void CSlideshowTrackListBox::relayout(const vesk::P<CPluginItem>& defaultTransit
     if (!skipAnchors) anchors = computeSubtitleAnchors();
     layoutPictureRow(defaultTransition, pictureDuration, transitionDuration, force);
     if (!skipAnchors) applySubtitleAnchors(anchors, keepLength);
+    // Subtitles that followed their pictures may now overlap others, or no longer.
+    m_subtitleRow->relayout();
     thaw();
     handleSize();
     if (wxWindow* parent = GetParent()) {
@@ -199,6 +202,7 @@ void CSlideshowTrackListBox::layoutPictureRow(const vesk::P<CPluginItem>& effect
         }
     }
     m_pictureRow->sortItems();
+    m_subtitleRow->relayout();
 }
 
 // ---- overrides
@@ -228,7 +232,7 @@ void CSlideshowTrackListBox::deleteSelection() {
 
 void CSlideshowTrackListBox::removeItemAt(int row, int index) {
     for (auto& item : m_selection)
-        if (auto* music = dynamic_cast<standin::IMusicKind*>(item.get()); music && m_musicList && music->getMusic())
+        if (auto* music = dynamic_cast<CTrackListBoxMusicItem*>(item.get()); music && m_musicList && music->getMusic())
             m_musicList->removeItem(music->getMusic().get());
     CTrackListBox::removeItemAt(row, index);
     if (m_rows[size_t(row)].get() == m_pictureRow.get() && !isFrozen()) {
@@ -247,6 +251,7 @@ void CSlideshowTrackListBox::endDrag(bool cancel) {
     if (dropped) {
         relayoutStored(true, false);
         applySubtitleAnchors(anchors, true);
+        m_subtitleRow->relayout();
     }
 }
 
@@ -347,7 +352,7 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
     const bool transition = isTransition(item);
     const bool blank = isBlank(item);
     const bool subtitle = isSubtitle(item);
-    const bool music = dynamic_cast<standin::IMusicKind*>(item) != nullptr;
+    const bool music = dynamic_cast<CTrackListBoxMusicItem*>(item) != nullptr;
     if (isPicture(item)) {
         menu.AppendSeparator();
         move();
@@ -490,7 +495,7 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
                     nextTransition = items[j]->getDuration();
                     break;
                 }
-        } else if (auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(x)) {
+        } else if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(x)) {
             writer->addSubtitle(subtitle->getSpecialUse(), subtitle->getDocument(), x->getFrom(), d,
                                 subtitle->getFadeDuration(), m_subtitleRow->indexOfItem(x));
         } else if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(x)) {
@@ -499,29 +504,22 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
             if (position == 0 && m_musicList) allowMusic = m_musicList->isMusicOnStartCredits();
             if (position == 1 && m_musicList) allowMusic = m_musicList->isMusicOnEndCredits();
             writer->addCredits(credits->getCreditsResult(), x->getFrom(), d, !allowMusic);
-        } else if (auto* music = dynamic_cast<standin::IMusicKind*>(x)) {
-            switch (music->getMusicKind()) {
-                case standin::IMusicKind::Kind::Effect:
-                    writer->addMusicEffect(music->getFileName(), x->getFrom(), d, false, music->getTextId(),
-                                           music->getDefaultText());
-                    break;
-                case standin::IMusicKind::Kind::Recording: {
-                    // An unknown recording has no entry to read: it plays at its own level.
-                    double factor = 1.0;
-                    if (application && application->getRecordingManager()) {
-                        const auto& recordings = application->getRecordingManager();
-                        const int index = recordings->indexOf(music->getFileName().GetFullName());
-                        if (index >= 0 && index < recordings->getCount())
-                            factor = recordings->getAt(index)->getVolumeFactor();
-                    }
-                    writer->addRecording(music->getFileName(), x->getFrom(), d, false, factor);
-                    break;
-                }
-                case standin::IMusicKind::Kind::Music:
-                    writer->addMusicItem(music->getFileName(), x->getFrom(), d, false,
-                                         music->getMusic() ? music->getMusic()->getVolumeFactor() : 1.0);
-                    break;
+        } else if (auto* effect = dynamic_cast<CTrackListBoxMusicEffectItem*>(x)) {
+            writer->addMusicEffect(effect->getFile(), x->getFrom(), d, false, effect->getTextId(),
+                                   effect->getDefaultText());
+        } else if (auto* recording = dynamic_cast<CTrackListBoxRecordingItem*>(x)) {
+            // An unknown recording has no entry to read: it plays at its own level.
+            double factor = 1.0;
+            if (application && application->getRecordingManager()) {
+                const auto& recordings = application->getRecordingManager();
+                const int index = recordings->indexOf(recording->getFile().GetFullName());
+                if (index >= 0 && index < recordings->getCount())
+                    factor = recordings->getAt(index)->getVolumeFactor();
             }
+            writer->addRecording(recording->getFile(), x->getFrom(), d, false, factor);
+        } else if (auto* music = dynamic_cast<CTrackListBoxMusicItem*>(x)) {
+            writer->addMusicItem(music->getFile(), x->getFrom(), d, false,
+                                 music->getMusic() ? music->getMusic()->getVolumeFactor() : 1.0);
         }
     }
 }

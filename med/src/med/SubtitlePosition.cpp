@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
 
 namespace med {
 
@@ -14,7 +14,7 @@ double ratioIn(double offset, double duration) { return duration != 0 ? offset /
 }  // namespace
 
 bool isCaptionSubtitle(CDynamicRowListBoxRowItem* item) {
-    auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(item);
+    auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item);
     return subtitle && subtitle->getSpecialUse() == 2;
 }
 

@@ -21,7 +21,8 @@
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
 #include "med/TracklistBoxCopyPaste.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
+#include "med/TrackListBoxMusicItem.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -123,7 +124,7 @@ bool CTrackListBox::isBlank(CDynamicRowListBoxRowItem* item) {
     return dynamic_cast<CTrackListBoxBlankItem*>(item) != nullptr;
 }
 bool CTrackListBox::isSubtitle(CDynamicRowListBoxRowItem* item) {
-    return dynamic_cast<standin::ISubtitleKind*>(item) != nullptr;
+    return dynamic_cast<CTrackListBoxSubtitleItem*>(item) != nullptr;
 }
 int CTrackListBox::creditsPosition(CDynamicRowListBoxRowItem* item) {
     if (auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(item))
@@ -239,37 +240,27 @@ void CTrackListBox::afterMusicAdded(int heightBefore) {
     }
 }
 
-CTrackListBox::ItemP CTrackListBox::addMusicKind(int kind, const vesk::P<CMusicItem>& music, double start,
-                                                 double duration, const wxString& textId, const wxString& text) {
+CTrackListBox::ItemP CTrackListBox::addMusicRowItem(const vesk::P<CTrackListBoxMusicItem>& item) {
     const int height = m_musicRow->getHeight();
-    vesk::P<CTrackListBoxMusicItem> item;
-    switch (standin::IMusicKind::Kind(kind)) {
-        case standin::IMusicKind::Kind::Effect:
-            item = vesk::create<CTrackListBoxMusicEffectItem>(this, music, m_musicRow.get(), start, start + duration,
-                                                              textId, text);
-            break;
-        case standin::IMusicKind::Kind::Recording:
-            item = vesk::create<CTrackListBoxRecordingItem>(this, music, m_musicRow.get(), start, start + duration);
-            break;
-        default:
-            item = vesk::create<CTrackListBoxMusicItem>(this, music, m_musicRow.get(), start, start + duration);
-    }
     m_musicRow->addItem(item);
     afterMusicAdded(height);
     return item;
 }
 
 CTrackListBox::ItemP CTrackListBox::addMusic(const vesk::P<CMusicItem>& music, double start, double duration) {
-    return addMusicKind(int(standin::IMusicKind::Kind::Music), music, start, duration, {}, {});
+    return addMusicRowItem(
+        vesk::create<CTrackListBoxMusicItem>(this, music, m_musicRow.get(), start, start + duration));
 }
 
 CTrackListBox::ItemP CTrackListBox::addMusicEffect(const vesk::P<CMusicItem>& music, double start, double duration,
                                                    const wxString& textId, const wxString& text) {
-    return addMusicKind(int(standin::IMusicKind::Kind::Effect), music, start, duration, textId, text);
+    return addMusicRowItem(vesk::create<CTrackListBoxMusicEffectItem>(this, music, m_musicRow.get(), start,
+                                                                      start + duration, textId, text));
 }
 
 CTrackListBox::ItemP CTrackListBox::addRecording(const vesk::P<CMusicItem>& music, double start, double duration) {
-    return addMusicKind(int(standin::IMusicKind::Kind::Recording), music, start, duration, {}, {});
+    return addMusicRowItem(
+        vesk::create<CTrackListBoxRecordingItem>(this, music, m_musicRow.get(), start, start + duration));
 }
 
 CTrackListBox::ItemP CTrackListBox::addSubtitleElements(const std::vector<vesk::P<graphics::CGraphicElement>>& elements,

@@ -207,8 +207,7 @@ protected:
     static bool isSubtitle(CDynamicRowListBoxRowItem* item);
     static int creditsPosition(CDynamicRowListBoxRowItem* item);
     static int creditsBackground(CDynamicRowListBoxRowItem* item);
-    ItemP addMusicKind(int kind, const vesk::P<CMusicItem>& music, double start, double duration,
-                       const wxString& textId, const wxString& text);
+    ItemP addMusicRowItem(const vesk::P<CTrackListBoxMusicItem>& item);
     void afterMusicAdded(int heightBefore);
     void moveGroup(const ItemList& dragged, double g, bool subtitles);
     double rowsHeight() { return lineHeight(); }

@@ -10,7 +10,7 @@
 #include "med/RenderingHelpers.h"
 #include "med/Managers.h"
 #include "med/TrackListBox.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
 #include "vesk/Signal.h"
 
 namespace med {
@@ -94,7 +94,7 @@ CTrackListBox::ItemP CTrackListBox::buildCaption(const CTextEffect& effect, CTra
     element->setStyleBit10(false);
     auto item = addSubtitle(element, picture.getFrom(), picture.getTo() - picture.getFrom(), placement);
     if (!item) return nullptr;
-    if (auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(item.get())) {
+    if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get())) {
         subtitle->setFadeDuration(0.5);
         subtitle->setSpecialUse(2);
     }

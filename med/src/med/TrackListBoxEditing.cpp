@@ -15,7 +15,8 @@
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
 #include "med/TrackListBoxCreditsItem.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
+#include "med/TrackListBoxMusicItem.h"
 
 namespace med {
 
@@ -173,7 +174,7 @@ void CTrackListBox::updateResize() {
     const bool rightEdge = !m_resizeLeftEdge;
     double e = snapTime(timeAtPoint(m_mousePosition.x, m_mousePosition.y), 0, -1, rightEdge);
     IDynamicRowListBoxRow* row = m_resize.rowIndex >= 0 ? m_rows[size_t(m_resize.rowIndex)].get() : nullptr;
-    auto* music = dynamic_cast<standin::IMusicKind*>(&item);
+    auto* music = dynamic_cast<CTrackListBoxMusicItem*>(&item);
     if (!rightEdge) {
         e = std::min(e, item.getTo() - 1);
         e = std::max(e, 0.0);
@@ -311,7 +312,7 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
     const double d = singleTransitionDuration();
     for (int i = 0; i < m_subtitleRow->getItemCount(); ++i) {
         ItemP s = m_subtitleRow->getItem(i);
-        auto* kind = dynamic_cast<standin::ISubtitleKind*>(s.get());
+        auto* kind = dynamic_cast<CTrackListBoxSubtitleItem*>(s.get());
         if (!kind) continue;
         const bool flag = kind->getPlacement();
         ItemP a, b;

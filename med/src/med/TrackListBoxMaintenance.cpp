@@ -6,7 +6,8 @@
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
+#include "med/TrackListBoxMusicItem.h"
 
 namespace med {
 
@@ -27,10 +28,9 @@ void CTrackListBox::trimMusic(double t) {
     for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i) {
         auto item = m_musicRow->getItem(i);
         if (item->getTo() <= t) continue;
-        auto* music = dynamic_cast<standin::IMusicKind*>(item.get());
         if (item->getFrom() >= t) {
             removeItemAt(row, i);
-        } else if (music && music->getMusicKind() == standin::IMusicKind::Kind::Recording) {
+        } else if (dynamic_cast<CTrackListBoxRecordingItem*>(item.get())) {
             const double d = item->getDuration();
             item->setTo(t);
             item->setFrom(std::max(0.0, t - d));
@@ -62,8 +62,10 @@ void CTrackListBox::limitTransparentCredits() {
 void CTrackListBox::distributeMusic(const CMusicManager& music, int repetitions) {
     const int row = rowIndexOf(m_musicRow.get());
     for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i) {
-        auto* kind = dynamic_cast<standin::IMusicKind*>(m_musicRow->getItem(i).get());
-        if (kind && kind->getMusicKind() != standin::IMusicKind::Kind::Music) continue;
+        auto* item = m_musicRow->getItem(i).get();
+        // Sound effects and recordings stay where the user put them.
+        if (dynamic_cast<CTrackListBoxMusicEffectItem*>(item) || dynamic_cast<CTrackListBoxRecordingItem*>(item))
+            continue;
         m_musicRow->removeItemAt(i);
     }
     (void)row;
@@ -120,9 +122,9 @@ void CTrackListBox::removeRecordingsOfFile(const wxFileName& file) {
     const wxString name = file.GetFullName();
     for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i) {
         auto item = m_musicRow->getItem(i);
-        auto* music = dynamic_cast<standin::IMusicKind*>(item.get());
-        if (!music || music->getMusicKind() != standin::IMusicKind::Kind::Recording) continue;
-        const wxString own = music->getFileName().GetFullName();
+        auto* recording = dynamic_cast<CTrackListBoxRecordingItem*>(item.get());
+        if (!recording) continue;
+        const wxString own = recording->getFile().GetFullName();
         if (own.length() == name.length() && own == name) m_musicRow->removeItem(item.get());
     }
 }
@@ -131,21 +133,21 @@ void CTrackListBox::relocateRecordings(const wxFileName& projectFile) {
     // The recordings folder beside the project, named after it.
     const wxString folder = projectFile.GetPath() + wxFileName::GetPathSeparator() + projectFile.GetName();
     for (int i = 0; i < m_musicRow->getItemCount(); ++i) {
-        auto* music = dynamic_cast<standin::IMusicKind*>(m_musicRow->getItem(i).get());
-        if (!music || music->getMusicKind() != standin::IMusicKind::Kind::Recording) continue;
-        const wxFileName wanted(folder, music->getFileName().GetFullName());
-        if (music->getFileName().GetFullPath() != wanted.GetFullPath()) music->setFileName(wanted);
+        auto* recording = dynamic_cast<CTrackListBoxRecordingItem*>(m_musicRow->getItem(i).get());
+        if (!recording) continue;
+        const wxFileName wanted(folder, recording->getFile().GetFullName());
+        if (recording->getFile().GetFullPath() != wanted.GetFullPath()) recording->setFile(wanted);
     }
 }
 
 void CTrackListBox::clearMusicEditingMarks() {
     for (int i = 0; i < m_musicRow->getItemCount(); ++i)
-        if (auto* music = dynamic_cast<standin::IMusicKind*>(m_musicRow->getItem(i).get())) music->setEditing(false);
+        if (auto* music = dynamic_cast<CTrackListBoxMusicItem*>(m_musicRow->getItem(i).get())) music->setEditing(false);
 }
 
 void CTrackListBox::clearSubtitleEditingMarks() {
     for (int i = 0; i < m_subtitleRow->getItemCount(); ++i)
-        if (auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(m_subtitleRow->getItem(i).get()))
+        if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(m_subtitleRow->getItem(i).get()))
             subtitle->setEditing(false);
 }
 
@@ -153,7 +155,7 @@ void CTrackListBox::removeCaptions() {
     freeze();
     for (int i = m_subtitleRow->getItemCount() - 1; i >= 0; --i) {
         auto item = m_subtitleRow->getItem(i);
-        auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(item.get());
+        auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get());
         if (subtitle && subtitle->getSpecialUse() == 2) m_subtitleRow->removeItem(item.get());
     }
     thaw();

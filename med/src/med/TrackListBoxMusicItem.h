@@ -10,15 +10,13 @@
 
 #include "med/ProjectParts.h"
 #include "med/TrackListBoxItems.h"
-#include "standin/TimelineKinds.h"
 
 namespace med {
 
 class CSkinManagerBitmap;
 
 class CTrackListBoxMusicItem : public CTrackListBoxCommonItem,
-                               public virtual ITrackListBoxCachedItem,
-                               public virtual standin::IMusicKind {
+                               public virtual ITrackListBoxCachedItem {
 public:
     CTrackListBoxMusicItem(CTrackListBox* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
                            double from, double to);
@@ -33,20 +31,15 @@ public:
     void writeXml(TiXmlElement& element) override;
     void clearCachedBitmap() override;
 
-    Kind getMusicKind() override { return Kind::Music; }
-    vesk::P<CMusicItem> getMusic() override { return m_music; }
-    double getInitialDuration() override { return m_initialDuration; }
+    vesk::P<CMusicItem> getMusic() { return m_music; }
+    double getInitialDuration() { return m_initialDuration; }
     int getLane() const { return m_lane; }
     void setLane(int lane) { m_lane = lane; }
-    void setEditing(bool on) override;
+    void setEditing(bool on);
     bool isEditing() const { return m_editing; }
     wxFileName getFile() const { return m_file; }
     void setFile(const wxFileName& file) { m_file = file; }
-    wxFileName getFileName() override { return m_file; }
-    void setFileName(const wxFileName& file) override { setFile(file); }
     wxString getDisplayName() const { return m_displayName; }
-    wxString getTextId() override { return {}; }
-    wxString getDefaultText() override { return {}; }
     CTrackListBox* getTrackList() const { return m_trackList; }
 
     wxRect laneRect(const SRowDrawContext& context);
@@ -77,9 +70,8 @@ public:
                                  double from, double to, const wxString& textId, const wxString& defaultText);
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;
-    Kind getMusicKind() override { return Kind::Effect; }
-    wxString getTextId() override { return m_textId; }
-    wxString getDefaultText() override { return m_defaultText; }
+    wxString getTextId() { return m_textId; }
+    wxString getDefaultText() { return m_defaultText; }
 
 private:
     wxString m_textId;
@@ -92,7 +84,6 @@ public:
                                double from, double to);
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;
-    Kind getMusicKind() override { return Kind::Recording; }
 };
 
 class CTrackListBoxMusicEffectRow : public CDynamicRowListBoxRowImpl {

@@ -20,7 +20,7 @@
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxTimelineRow.h"
 #include "med/TrackListBoxVideoClipItem.h"
-#include "standin/TimelineKinds.h"
+#include "med/TrackListBoxSubtitleItem.h"
 #include "wxutil/DCHelper.h"
 
 namespace med {
@@ -56,7 +56,7 @@ bool CTrackListBox::isPointerOnRuler() {
 wxString CTrackListBox::labelBoxText(CDynamicRowListBoxRowItem* item) {
     if (!item) return {};
     if (isPicture(item)) return item->getLabel();
-    if (auto* subtitle = dynamic_cast<standin::ISubtitleKind*>(item)) {
+    if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item)) {
         auto document = subtitle->getDocument();
         if (!document || document->getCount() != 1 || document->getElement(0)->getType() != 3) return {};
         if (item->getDuration() <= 2.5) return wxString::Format("%s (%1.1fs)", item->getLabel(), item->getDuration());

@@ -9,15 +9,13 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
 #include "med/TrackListBoxItems.h"
-#include "standin/TimelineKinds.h"
 
 namespace med {
 
 class CSkinManagerBitmap;
 
 class CTrackListBoxSubtitleItem : public CTrackListBoxCommonItem,
-                                  public virtual ITrackListBoxCachedItem,
-                                  public virtual standin::ISubtitleKind {
+                                  public virtual ITrackListBoxCachedItem {
 public:
     // Special use 2: a picture caption, neither drawn nor given a lane.
     static constexpr int kCaption = 2;
@@ -33,7 +31,7 @@ public:
     void writeXml(TiXmlElement& element) override;
     void clearCachedBitmap() override;
 
-    vesk::P<graphics::CGraphicDocument> getDocument() override { return m_document; }
+    vesk::P<graphics::CGraphicDocument> getDocument() { return m_document; }
     void addElement(const vesk::P<graphics::CGraphicElement>& element);
     bool removeElement(const vesk::P<graphics::CGraphicElement>& element);
     int getElementCount() const;
@@ -42,16 +40,16 @@ public:
     void updateText();
     wxString getText() const { return m_text; }
 
-    double getFadeDuration() override { return m_fadeDuration; }
-    void setFadeDuration(double seconds) override { m_fadeDuration = seconds; }
-    int getSpecialUse() override { return m_specialUse; }
-    void setSpecialUse(int use) override { m_specialUse = use; }
+    double getFadeDuration() { return m_fadeDuration; }
+    void setFadeDuration(double seconds) { m_fadeDuration = seconds; }
+    int getSpecialUse() { return m_specialUse; }
+    void setSpecialUse(int use) { m_specialUse = use; }
     int getLane() const { return m_lane; }
     void setLane(int lane) { m_lane = lane; }
-    void setEditing(bool on) override;
+    void setEditing(bool on);
     bool isEditing() const { return m_editing; }
-    bool getPlacement() override { return m_placement; }
-    void setPlacement(bool on) override { m_placement = on; }
+    bool getPlacement() { return m_placement; }
+    void setPlacement(bool on) { m_placement = on; }
 
     // The strip's place in window pixels.
     wxRect laneRect(const SRowDrawContext& context);

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "graphics/PhotoLoading.h"
 #include "med/BitmapPreviewCache.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Error.h"
 #include "med/Helpers.h"
 #include "med/KMFVideoManager.h"
 #include "med/MovieDiscHandler.h"
+#include "med/NewProjectWizardItem.h"
+#include "med/NewProjectWizardItemResolver.h"
 #include "med/TrackListBoxItems.h"
 
 namespace med {
@@ -38,7 +39,9 @@ public:
         const auto cache = app ? app->getBitmapPreviewCache() : nullptr;
         if (cache)
             if (auto hit = cache->findPreview(file, rotation, aspect)) return {hit->picture, hit->date};
-        auto [image, date] = freeimage::loadCroppedImage(file, rotation, width, aspect, 0, 0, 1, 1);
+        // The whole photo fitted into the frame, as the full-size load and rescale would give it, but with
+        // a JPEG decoded at the smallest reduced scale that still covers the frame.
+        auto [image, date] = decodeWizardThumbnail(file, rotation, width, aspect);
         if (image.IsOk() && cache) cache->storePreview(file, rotation, aspect, image, date);
         return {image, date};
     }
