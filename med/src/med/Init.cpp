@@ -50,6 +50,7 @@ bool CDivadAvidavApp::onInit() {
     m_programThemeManager->load();
     if (m_userThemeManager) m_userThemeManager->load();
     m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
+    m_musicEffectManager->load();
     return loadXrc();
 }
 

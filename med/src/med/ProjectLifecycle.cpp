@@ -538,6 +538,7 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             }
         }
         if (result->isThemeDownloaded()) {
+            refreshThemeLists(m_themeCategory);
             if (m_panelNotebook) m_panelNotebook->Layout();
             Refresh(true);
         }

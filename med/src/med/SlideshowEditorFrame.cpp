@@ -192,6 +192,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         video->GetSizer()->Add(m_canvas, 1, wxEXPAND, 0);
     }
     m_canvas->showFrame(nullptr);
+    addRecordingPage();
     m_toolBar->Realize();
 
     m_zoomSteps.clear();
