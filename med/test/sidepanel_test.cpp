@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/choice.h>
@@ -19,11 +20,16 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/SimpleElements.h"
+#include "graphics/TextElement.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EditTitleDialog.h"
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/ThemeManager.h"
+#include "audio_test_support.h"
+#include "common/components/wx/BitmapButton.h"
+#include "med/MoviePlayerCallbackEvent.h"
+#include "med/RecordSettingsDialog.h"
 #include "med_test_support.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -285,6 +291,55 @@ TEST_F(SidePanel, AThemeReplacesOnlyTheThemeElementsOfItsPage) {
     }
 }
 
+TEST_F(SidePanel, AppliedTextsTakeTheirFirstCharactersLookAndLocalTitles) {
+    auto theme = vesk::create<med::theme::CTheme>();
+    theme->setCategory(1);
+    auto text = vesk::create<graphics::CGraphicText>();
+    text->setSize(80, 10);
+    text->setText("$$INSERTTITLE$$ x", false);
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    text->getRichTextBuffer()->SetStyle(wxRichTextRange(0, 1), bold, wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+    theme->getFormat(1)->getDocument()->addElement(text);
+    ASSERT_TRUE(theme->write(wxFileName(s_app->getUserThemesDir().GetPath(), "texts.medtheme")));
+    s_app->getUserThemeManager()->load();
+    frame->refreshThemeLists(0);
+    fillTimeline(10);
+    auto* editor = frame->getCanvas()->getEditor();
+    editor->setDocument(vesk::create<graphics::CGraphicDocument>());
+    auto* themes = frame->getThemeLists()[0];
+    ASSERT_EQ(themes->getThemeCount(), 1);
+    themes->setSelection(0);
+    frame->onThemeActivated(themes);
+    auto shown = editor->getDocument();
+    ASSERT_EQ(shown->getCount(), 1);
+    auto* applied = vesk::dynamicCast<graphics::CGraphicText>(shown->getElement(0));
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(applied->hasTag("med.theme"));
+    EXPECT_EQ(applied->getPlainText(), "Click here to edit title x");
+    wxRichTextAttr last;
+    const long end = applied->getRichTextBuffer()->GetOwnRange().GetEnd();
+    ASSERT_TRUE(applied->getRichTextBuffer()->GetStyle(end - 1, last));
+    EXPECT_EQ(last.GetFontWeight(), wxFONTWEIGHT_BOLD);
+}
+
+TEST_F(SidePanel, AThemeWithoutTheProjectsFormatChangesNothing) {
+    writeUserTheme("mine");
+    fillTimeline(10);
+    auto document = vesk::create<graphics::CGraphicDocument>();
+    document->addElement(element({"med.theme"}));
+    auto* editor = frame->getCanvas()->getEditor();
+    editor->setDocument(document);
+    s_app->setAspectMode(0);
+    auto* themes = frame->getThemeLists()[0];
+    themes->setSelection(0);
+    frame->onThemeActivated(themes);
+    s_app->setAspectMode(1);
+    EXPECT_EQ(editor->getDocument()->getCount(), 1);
+    EXPECT_FALSE(editor->getHistory()->canUndo());
+    EXPECT_FALSE(wxIsBusy());
+}
+
 TEST_F(SidePanel, SavingTheViewTwiceNumbersTheSecondFileAndDropsCaptions) {
     auto document = vesk::create<graphics::CGraphicDocument>();
     document->addElement(element({}));
@@ -434,6 +489,81 @@ TEST_F(SidePanel, ADownloadedThemeIsMarkedInEveryList) {
     downloading->installed.clear();
     downloading->onDownloadMoreThemes();
     EXPECT_EQ(themes->getThemeCount(), 2);
+}
+
+// A media system whose inputs are the test's devices.
+class CFakeMediaSystem : public vesk::CObject, public virtual vesk::media::ISystem {
+public:
+    void reinitialize() override {}
+    vesk::P<vesk::IArray> getAudioInDevices() override {
+        auto list = vesk::createArray();
+        for (const auto& device : devices) list->add(device.get());
+        return list;
+    }
+    vesk::P<vesk::IArray> getAudioOutDevices() override { return nullptr; }
+    vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
+    vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override { return nullptr; }
+    std::vector<vesk::P<med::test::CToneDevice>> devices;
+};
+
+// Confirms the record settings dialog as it was filled, without showing it.
+class SettingsAnswerer : public wxModalDialogHook {
+public:
+    SettingsAnswerer() { Register(); }
+    ~SettingsAnswerer() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        if (!dynamic_cast<med::CRecordSettingsDialog*>(dialog)) return wxID_NONE;
+        ++asked;
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+    int asked = 0;
+    int answer = wxID_OK;
+};
+
+TEST_F(SidePanel, TheRecordButtonRecordsNarrationWhileThePreviewPlays) {
+    fillTimeline(20);
+    auto media = vesk::create<CFakeMediaSystem>();
+    med::test::ScopedGlobal<vesk::media::ISystem> scopedMedia(media);
+    med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
+    auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->getRecordButton());
+    ASSERT_TRUE(record);
+    SettingsAnswerer settings;
+
+    // No input device: the user is told, no dialog opens. The button's own toggle event gets there.
+    wxCommandEvent toggled(wxEVT_TOGGLEBUTTON, record->GetId());
+    toggled.SetEventObject(record);
+    record->GetEventHandler()->ProcessEvent(toggled);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Not found|No audio device was found");
+    EXPECT_EQ(settings.asked, 0);
+    EXPECT_FALSE(frame->getAudioRecorder());
+
+    auto tone = vesk::create<med::test::CToneDevice>(44100, 2, 3, "Tone");
+    media->devices.push_back(tone);
+    settings.answer = wxID_CANCEL;
+    frame->onRecordButton();
+    EXPECT_EQ(settings.asked, 1);
+    EXPECT_FALSE(frame->getAudioRecorder());
+    EXPECT_FALSE(record->GetValue());
+
+    settings.answer = wxID_OK;
+    frame->onRecordButton();
+    ASSERT_TRUE(frame->getAudioRecorder());
+    EXPECT_EQ(record->GetToolTipText(), "Stop recording");
+    // The recorder starts with the first playing report of the preview.
+    med::CMoviePlayerCallbackEvent playing(true, false, 0);
+    frame->onPlaybackReport(playing);
+    ASSERT_TRUE(frame->getAudioRecorder()->isRunning());
+    while (!tone->delivered) std::this_thread::yield();
+    frame->onRecordButton();
+    EXPECT_FALSE(frame->getAudioRecorder());
+    EXPECT_EQ(record->GetToolTipText(), "Start recording");
+    EXPECT_EQ(s_app->getRecordingManager()->getCount(), 1);
+    EXPECT_EQ(frame->getRecordingLists().front()->GetItemCount(), 1);
+    const auto row = frame->getTrackList()->getMusicRow();
+    ASSERT_EQ(row->getItemCount(), 1);
+    EXPECT_NEAR(row->getItem(0)->getTo() - row->getItem(0)->getFrom(), 2.0, 1e-6);
 }
 
 }  // namespace

@@ -469,6 +469,7 @@ void CSlideshowDivadAvidavFrame::stopAutosaveTimer() {
 // ---- start and close
 
 bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced) {
+    refreshThemeLists(m_themeCategory);
     const wxArrayString patterns = getProjectFilePatterns();
     const wxString wildcard = getProjectFileWildcard();
     if (atStart) {

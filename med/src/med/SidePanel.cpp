@@ -107,7 +107,11 @@ void unifyTextStyle(graphics::CGraphicElement& element) {
     if (end <= 0) return;
     wxRichTextAttr first;
     if (!buffer->GetStyle(0, first)) return;
-    buffer->SetStyle(wxRichTextRange(0, end), first, wxRICHTEXT_SETSTYLE_WITH_UNDO & 0);
+    buffer->SetStyle(wxRichTextRange(0, end), first, wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+    // One run again, so that placeholders split by the old looks are found whole.
+    wxRichTextDrawingContext context(buffer);
+    buffer->Defragment(context);
+    text->markDirty();
 }
 
 graphics::CGraphicElementTextReplacer& placeholderTexts() {
