@@ -67,6 +67,13 @@ vesk::P<graphics::CGraphicElement> element(std::initializer_list<const char*> ta
     return e;
 }
 
+// The list's row of the named theme; -1 when it is not shown.
+long rowOf(med::CThemeList* list, const wxString& name) {
+    for (int i = 0; i < list->getThemeCount(); ++i)
+        if (list->getTheme(i)->getName() == name) return list->hasNoThemeRow() ? i + 1 : i;
+    return -1;
+}
+
 int countTagged(graphics::CGraphicContainer& document, const wxString& tag) {
     int n = 0;
     for (int i = 0; i < document.getCount(); ++i) n += document.getElement(i)->hasTag(tag) ? 1 : 0;
@@ -267,8 +274,8 @@ TEST_F(SidePanel, AThemeReplacesOnlyTheThemeElementsOfItsPage) {
         auto* editor = frame->getCanvas()->getEditor();
         editor->setDocument(document);
         auto* themes = frame->getThemeLists()[size_t(c.page)];
-        ASSERT_GT(themes->getThemeCount(), 0);
-        themes->setSelection(themes->hasNoThemeRow() ? 1 : 0);
+        ASSERT_GE(rowOf(themes, "mine"), 0);
+        themes->setSelection(rowOf(themes, "mine"));
         frame->onThemeActivated(themes);
 
         auto shown = editor->getDocument();
@@ -308,8 +315,8 @@ TEST_F(SidePanel, AppliedTextsTakeTheirFirstCharactersLookAndLocalTitles) {
     auto* editor = frame->getCanvas()->getEditor();
     editor->setDocument(vesk::create<graphics::CGraphicDocument>());
     auto* themes = frame->getThemeLists()[0];
-    ASSERT_EQ(themes->getThemeCount(), 1);
-    themes->setSelection(0);
+    ASSERT_GE(rowOf(themes, "texts"), 0);
+    themes->setSelection(rowOf(themes, "texts"));
     frame->onThemeActivated(themes);
     auto shown = editor->getDocument();
     ASSERT_EQ(shown->getCount(), 1);
@@ -332,7 +339,7 @@ TEST_F(SidePanel, AThemeWithoutTheProjectsFormatChangesNothing) {
     editor->setDocument(document);
     s_app->setAspectMode(0);
     auto* themes = frame->getThemeLists()[0];
-    themes->setSelection(0);
+    themes->setSelection(rowOf(themes, "mine"));
     frame->onThemeActivated(themes);
     s_app->setAspectMode(1);
     EXPECT_EQ(editor->getDocument()->getCount(), 1);
@@ -366,7 +373,8 @@ TEST_F(SidePanel, SavingTheViewTwiceNumbersTheSecondFileAndDropsCaptions) {
     // The canvas keeps its caption: only the copy lost it.
     EXPECT_EQ(document->getCount(), 2);
     // The user's lists now hold both.
-    EXPECT_EQ(frame->getThemeLists()[0]->getThemeCount(), 2);
+    EXPECT_GE(rowOf(frame->getThemeLists()[0], "a_b"), 0);
+    EXPECT_GE(rowOf(frame->getThemeLists()[0], "a_b (1)"), 0);
 }
 
 TEST_F(SidePanel, CancellingTheNameSavesNothing) {
@@ -377,13 +385,14 @@ TEST_F(SidePanel, CancellingTheNameSavesNothing) {
     EXPECT_TRUE(fs::is_empty(userThemes()));
 }
 
-TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyOnYes) {
+TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyTheUsersThemesOnYes) {
     const wxFileName file = writeUserTheme("mine");
     showPage(0);
     chooseCategory(1);
     auto* themes = frame->getThemeLists()[0];
-    ASSERT_EQ(themes->getThemeCount(), 1);
-    themes->setSelection(0);
+    ASSERT_GE(rowOf(themes, "mine"), 0);
+    const int shown = themes->getThemeCount();
+    themes->setSelection(rowOf(themes, "mine"));
     answer = wxID_NO;
     frame->onDeleteThemeButton(med::CSlideshowDivadAvidavFrame::kDeleteThemeFirstId);
     ASSERT_EQ(boxes.size(), 1u);
@@ -392,8 +401,17 @@ TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyOnYes) {
     answer = wxID_YES;
     frame->onDeleteThemeButton(med::CSlideshowDivadAvidavFrame::kDeleteThemeFirstId);
     EXPECT_FALSE(file.FileExists());
-    EXPECT_EQ(themes->getThemeCount(), 0);
+    EXPECT_EQ(themes->getThemeCount(), shown - 1);
+    EXPECT_LT(rowOf(themes, "mine"), 0);
+    // A program theme of that category is never deleted, whatever the answer.
+    for (int i = 0; i < themes->getThemeCount(); ++i) {
+        const wxFileName program = themes->getTheme(i)->getFile();
+        themes->setSelection(rowOf(themes, themes->getTheme(i)->getName()));
+        frame->onDeleteThemeButton(med::CSlideshowDivadAvidavFrame::kDeleteThemeFirstId);
+        EXPECT_TRUE(program.FileExists()) << program.GetFullPath();
+    }
     // A page without a selected theme asks nothing.
+    themes->setSelection(-1);
     boxes.clear();
     frame->onDeleteThemeButton(med::CSlideshowDivadAvidavFrame::kDeleteThemeFirstId);
     EXPECT_TRUE(boxes.empty());
@@ -475,20 +493,25 @@ TEST_F(SidePanel, ADownloadedThemeIsMarkedInEveryList) {
         wxString installed;
     };
     frame->Destroy();
-    writeUserTheme("b");
     auto* downloading = new CDownloadingFrame(nullptr);
     frame = downloading;
     downloading->Show();
+    writeUserTheme("b");
     writeUserTheme("a");
     downloading->refreshThemeLists(0);
     auto* themes = downloading->getThemeLists()[0];
-    ASSERT_EQ(themes->getThemeCount(), 2);
+    const int shown = themes->getThemeCount();
+    ASSERT_GE(rowOf(themes, "b"), 0);
     downloading->installed = wxString::FromUTF8((userThemes() / "B").string());
     downloading->onDownloadMoreThemes();
     EXPECT_EQ(themes->getTheme(0)->getName(), "b");
+    EXPECT_EQ(themes->getThemeCount(), shown);
+    for (auto* other : downloading->getThemeLists())
+        if (other->getThemeCount() > 0) EXPECT_EQ(other->getTheme(0)->getName(), "b");
+    // Nothing installed: the lists stay as they were.
     downloading->installed.clear();
     downloading->onDownloadMoreThemes();
-    EXPECT_EQ(themes->getThemeCount(), 2);
+    EXPECT_EQ(themes->getThemeCount(), shown);
 }
 
 // A media system whose inputs are the test's devices.
