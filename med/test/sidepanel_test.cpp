@@ -385,6 +385,19 @@ TEST_F(SidePanel, CancellingTheNameSavesNothing) {
     EXPECT_TRUE(fs::is_empty(userThemes()));
 }
 
+TEST_F(SidePanel, AThemeThatCannotBeWrittenIsReported) {
+    frame->getCanvas()->getEditor()->setDocument(vesk::create<graphics::CGraphicDocument>());
+    fs::remove_all(userThemes());
+    NameAnswerer names({"lost"});
+    frame->onSaveViewAsTheme();
+    fs::create_directories(userThemes());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find("The theme could not be saved as"), wxNOT_FOUND) << boxes[0];
+    EXPECT_NE(boxes[0].Find("lost.medtheme"), wxNOT_FOUND) << boxes[0];
+    EXPECT_FALSE(fs::exists(userThemes() / "lost.medtheme"));
+    EXPECT_NE(frame->getThemeCategory(), 1);
+}
+
 TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyTheUsersThemesOnYes) {
     const wxFileName file = writeUserTheme("mine");
     showPage(0);
