@@ -430,6 +430,36 @@ TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyTheUsersThemesOnYes) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SidePanel, TheContextMenusEntryDeletesTheUsersThemeWithoutAsking) {
+    class CContextFrame : public med::CSlideshowEditorFrame {
+    public:
+        using CSlideshowEditorFrame::CSlideshowEditorFrame;
+        void setContextItem(const vesk::P<med::theme::CTheme>& theme) { m_contextItem = theme; }
+    };
+    frame->Destroy();
+    auto* context = new CContextFrame(nullptr);
+    frame = context;
+    context->Show();
+    const wxFileName file = writeUserTheme("mine");
+    auto* themes = context->getThemeLists()[0];
+    ASSERT_GE(rowOf(themes, "mine"), 0);
+    // A program theme gets no menu and is not deleted through the entry.
+    for (int i = 0; i < themes->getThemeCount(); ++i) {
+        const auto theme = themes->getTheme(i);
+        if (theme->getName() == "mine") continue;
+        themes->setSelection(rowOf(themes, theme->getName()));
+        context->onThemeListRightClick(themes, wxPoint(1, 1));
+        context->setContextItem(theme);
+        context->onDeleteThemeMenu();
+        EXPECT_TRUE(theme->getFile().FileExists()) << theme->getFile().GetFullPath();
+    }
+    context->setContextItem(themes->getTheme(int(rowOf(themes, "mine"))));
+    context->onDeleteThemeMenu();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(file.FileExists());
+    EXPECT_LT(rowOf(themes, "mine"), 0);
+}
+
 TEST_F(SidePanel, MusicEffectsLandAtTheCanvasTimeAndEndWithTheMovie) {
     auto* effects = frame->getMusicEffectLists().front();
     ASSERT_GT(effects->getShownCount(), 0) << "the shipped sound effects are missing";
