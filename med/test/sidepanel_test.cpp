@@ -621,8 +621,17 @@ TEST_F(SidePanel, TheRecordButtonRecordsNarrationWhileThePreviewPlays) {
     med::CMoviePlayerCallbackEvent playing(true, false, 0);
     frame->onPlaybackReport(playing);
     ASSERT_TRUE(frame->getAudioRecorder()->isRunning());
+    // Each tick of the recorder flips the button's blinking look.
+    const bool look = record->GetValue();
+    frame->onRecorderTick();
+    EXPECT_NE(record->GetValue(), look);
+    frame->onRecorderTick();
+    EXPECT_EQ(record->GetValue(), look);
+    frame->onRecorderTick();
     while (!tone->delivered) std::this_thread::yield();
-    frame->onRecordButton();
+    // Pausing the preview ends the recording too, in whatever look the last tick left.
+    frame->stopRecording();
+    EXPECT_FALSE(record->GetValue());
     EXPECT_FALSE(frame->getAudioRecorder());
     EXPECT_EQ(record->GetToolTipText(), "Start recording");
     EXPECT_EQ(s_app->getRecordingManager()->getCount(), 1);

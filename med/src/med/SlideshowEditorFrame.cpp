@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/components/wx/BitmapButton.h"
 #include "med/TracklistSlideshowXmlWriter.h"
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
@@ -135,6 +136,8 @@ bool CSlideshowDivadAvidavFrame::stopRecording() {
     if (m_recordButton) m_recordButton->Enable();
     if (!m_audioRecorder) return false;
     m_audioRecorder->stop();
+    // No blinking look is left behind, however the recording ended.
+    if (auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton)) record->SetValue(false);
     if (m_recordButton)
         m_recordButton->SetToolTip(
             localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StartRecording", "Start recording"));
