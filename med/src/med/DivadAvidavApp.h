@@ -172,6 +172,7 @@ public:
     bool getPoorAudioDecoder() const { return m_poorAudioDecoder; }
     void setMusicEnabled(bool on) { m_musicEnabled = on; }
     const vesk::P<CRecordingManager>& getRecordingManager() const { return m_recordingManager; }
+    const vesk::P<CMusicEffectManager>& getMusicEffectManager() const { return m_musicEffectManager; }
     const vesk::P<CTextEffect>& getTextEffect() const { return m_captionTextEffect; }
     bool getProjectHasMissingPictures() const { return m_projectMissesPictures; }
     void setProjectHasMissingPictures(bool missing) { m_projectMissesPictures = missing; }

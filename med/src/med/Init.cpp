@@ -61,6 +61,7 @@ bool CDivadAvidavApp::onInit() {
                                     {"moviedisc.wx.preview.menu.InfileEncodeProcessLabel", "Creating preview for: %ID%"}};
     for (const auto& text : texts) previewTexts[text[0]] = localizeWx(text[0], text[1]);
     vesk::getGlobal<moviedisc::wx::preview::CApp>()->addTexts(previewTexts);
+    m_musicEffectManager->load();
     return loadXrc();
 }
 

@@ -469,6 +469,7 @@ void CSlideshowDivadAvidavFrame::stopAutosaveTimer() {
 // ---- start and close
 
 bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced) {
+    refreshThemeLists(m_themeCategory);
     const wxArrayString patterns = getProjectFilePatterns();
     const wxString wildcard = getProjectFileWildcard();
     if (atStart) {
@@ -538,6 +539,7 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             }
         }
         if (result->isThemeDownloaded()) {
+            refreshThemeLists(m_themeCategory);
             if (m_panelNotebook) m_panelNotebook->Layout();
             Refresh(true);
         }

@@ -199,6 +199,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
 
+    buildSidePanel();
     SetSize(scaleSizeForDpi(GetSize()));
     Layout();
     Centre(wxBOTH);
@@ -260,9 +261,6 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
          kFrameBackId, kFrames15ForwardId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { turnPicture(std::acos(0.0)); }, kRotateLeftId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { turnPicture(-std::acos(0.0)); }, kRotateRightId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (!stopRecording()) m_recordButton->Enable();
-    }, XRCID("RecordButton"));
     Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
         event.Skip();
         onPlayPause();

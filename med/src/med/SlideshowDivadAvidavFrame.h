@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/filename.h>
@@ -13,6 +14,9 @@
 #include <wx/timer.h>
 
 #include "med/AudioRecorder.h"
+#include "med/MusicEffects.h"
+#include "med/RecordingList.h"
+#include "med/ThemeList.h"
 #include "med/DivadAvidavApp.h"
 #include "med/NewProjectWizardSlideshow.h"
 #include "med/SettingsReader.h"
@@ -240,6 +244,40 @@ public:
     // The file the load thread reads into a worker-free text.
     static wxString readProjectText(const wxFileName& file);
 
+    // ---- the side panel (SidePanel.cpp)
+    // What the theme, music-effect and recording commands say when the time line holds nothing.
+    virtual void getAddThemeRefusal(wxString& title, wxString& message) = 0;
+    virtual void getAddMusicEffectRefusal(wxString& title, wxString& message) = 0;
+    virtual void getAddRecordingRefusal(wxString& title, wxString& message) = 0;
+    void onPanelPageChanged(int newPage, int oldPage);
+    void onCategoryChanged();
+    void onThemeActivated(CThemeList* list);
+    void onThemeListRightClick(CThemeList* list, const wxPoint& at);
+    void onDeleteThemeMenu();
+    void onDeleteThemeButton(int id);
+    void onDownloadMoreThemes();
+    void onSaveViewAsTheme();
+    void onMusicEffectActivated();
+    void onRecordingActivated();
+    void onRecordingSelected(bool selected);
+    void onDeleteRecording();
+    void onRecordButton();
+    void onRecorderTick();
+    void refreshThemeLists(int category);
+    void refreshRecordingLists();
+    const std::vector<CThemeList*>& getThemeLists() const { return m_themeLists; }
+    const std::vector<wxWindow*>& getDeleteThemeButtons() const { return m_deleteThemeButtons; }
+    const std::vector<CMusicEffectList*>& getMusicEffectLists() const { return m_musicEffectLists; }
+    const std::vector<CRecordingList*>& getRecordingLists() const { return m_recordingLists; }
+    wxNotebook* getPanelNotebook() const { return m_panelNotebook; }
+    wxChoice* getCategoryChoice() const { return m_categoryChoice; }
+    wxStaticText* getCategoryLabel() const { return m_categoryLabel; }
+    wxWindow* getDeleteRecordingButton() const { return m_deleteRecordingButton; }
+    int getThemeCategory() const { return m_themeCategory; }
+    int getMusicEffectCategory() const { return m_musicEffectCategory; }
+    // The theme page's download (tests answer it); the installed theme's name or empty.
+    virtual wxString runThemeDownload();
+
 protected:
     // The autosave timer rests while a project is loaded or saved, and runs again afterwards.
     class AutosavePause {
@@ -290,7 +328,8 @@ protected:
     void composeTitleBanner();
     void createPreview();
     void relayoutItems();
-    void refreshRecordingLists() {}
+    void buildSidePanel();
+    void addRecordingPage();
     void onClose(wxCloseEvent& event);
     void onExit(wxCommandEvent& event);
     void onSize(wxSizeEvent& event);
@@ -340,6 +379,15 @@ protected:
     wxBitmap m_titleBitmap, m_titleTile;
     // A load or save is under way: a timer tick meanwhile must not write the half-built project.
     bool m_projectBusy = false;
+    std::vector<CThemeList*> m_themeLists;
+    std::vector<wxWindow*> m_deleteThemeButtons;
+    std::vector<CMusicEffectList*> m_musicEffectLists;
+    std::vector<CRecordingList*> m_recordingLists;
+    vesk::P<theme::CTheme> m_contextItem;
+    bool m_recordBlink = false;
+    // Relays the recorder's ticks to the window.
+    class CRecorderListener;
+    std::shared_ptr<CRecorderListener> m_recorderListener;
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.
@@ -389,6 +437,9 @@ public:
     void reapplyDurations() override;
     void updateCaption() override;
     void newProject() override;
+    void getAddThemeRefusal(wxString& title, wxString& message) override;
+    void getAddMusicEffectRefusal(wxString& title, wxString& message) override;
+    void getAddRecordingRefusal(wxString& title, wxString& message) override;
 
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.

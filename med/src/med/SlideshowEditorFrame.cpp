@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/components/wx/BitmapButton.h"
 #include "med/TracklistSlideshowXmlWriter.h"
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
@@ -46,6 +47,7 @@ void CSlideshowDivadAvidavFrame::clearProject() {
         // Asked only so the engine reads the current display system again.
     }
     if (m_canvas) m_canvas->showFrame(nullptr);
+    refreshThemeLists(m_themeCategory);
     if (m_trackList) {
         m_trackList->clearAll();
         m_trackList->deleteSelection();
@@ -134,6 +136,8 @@ bool CSlideshowDivadAvidavFrame::stopRecording() {
     if (m_recordButton) m_recordButton->Enable();
     if (!m_audioRecorder) return false;
     m_audioRecorder->stop();
+    // No blinking look is left behind, however the recording ended.
+    if (auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton)) record->SetValue(false);
     if (m_recordButton)
         m_recordButton->SetToolTip(
             localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StartRecording", "Start recording"));
@@ -192,6 +196,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         video->GetSizer()->Add(m_canvas, 1, wxEXPAND, 0);
     }
     m_canvas->showFrame(nullptr);
+    addRecordingPage();
     m_toolBar->Realize();
 
     m_zoomSteps.clear();

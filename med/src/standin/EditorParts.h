@@ -15,6 +15,7 @@
 #include <wx/thread.h>
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/components/Editor.h"
 #include "graphics/components/ModalFrame.h"
 #include "med/ProjectParts.h"
 #include "med/SlideDuration.h"
@@ -57,6 +58,23 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
     bool isReadOnly() const { return m_readOnly; }
     int getPositionSetCount() const { return m_positionSets; }
+    // The graphic editor over the picture; made on first use here.
+    graphics::components::CEditor* getEditor() {
+        if (!m_editor) {
+            m_editor = new graphics::components::CEditor(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(m_editor, 1, wxEXPAND);
+            SetSizer(sizer);
+            Layout();
+        }
+        return m_editor;
+    }
+    void clearSelection() {
+        if (!m_editor) return;
+        m_editor->clearSelection(true);
+        m_editor->notifySelectionChanged();
+    }
+    bool isSaveViewAsThemeVisible() const { return m_saveTheme; }
 
 private:
     std::vector<vesk::P<CDynamicRowListBoxRowItem>> m_items;
@@ -68,6 +86,7 @@ private:
     wxColour m_colour;
     bool m_edit = false, m_spare = false, m_rotate = false, m_saveTheme = false, m_readOnly = true;
     int m_positionSets = 0;
+    graphics::components::CEditor* m_editor = nullptr;
 };
 
 }  // namespace med
