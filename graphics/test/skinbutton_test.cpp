@@ -433,9 +433,9 @@ public:
 class CFade : public CTransitionController {
 public:
     void step() override {}
-    void draw(wxDC&) override {}
-    bool isFinished() override { return false; }
-    int getKind() override { return 5; }
+    void paintFrame(wxDC&) override {}
+    bool isFinished() const override { return false; }
+    int getInterval() const override { return 5; }
 };
 
 TEST(TransitionController, OwnsTheBitmapsGivenToStart) {
@@ -443,6 +443,9 @@ TEST(TransitionController, OwnsTheBitmapsGivenToStart) {
     EXPECT_FALSE(fade->isRunning());
     fade->start(new CCountedBitmap, new CCountedBitmap);
     EXPECT_TRUE(fade->isRunning());
+    // Given again, a bitmap it holds is kept, not deleted under it.
+    fade->start(fade->getOldBitmap(), fade->getNewBitmap());
+    EXPECT_EQ(g_bitmapsDeleted, 0);
     fade = nullptr;
     EXPECT_EQ(g_bitmapsDeleted, 2);
 }

@@ -270,17 +270,4 @@ void CGraphicElementRelativeLocator::search(const vesk::P<CGraphicElement>& elem
     if (best) map[element.get()] = best;
 }
 
-CTransitionController::~CTransitionController() {
-    delete m_from;
-    delete m_to;
-}
-
-void CTransitionController::start(wxBitmap* from, wxBitmap* to) {
-    if (from != m_from) delete m_from;
-    if (to != m_to) delete m_to;
-    m_from = from;
-    m_to = to;
-    m_running = true;
-}
-
 }  // namespace graphics

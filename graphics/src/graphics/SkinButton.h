@@ -9,6 +9,7 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/SimpleElements.h"
 #include "graphics/Skin.h"
+#include "graphics/TransitionController.h"
 
 namespace graphics::skin {
 
@@ -106,23 +107,6 @@ private:
     vesk::P<CGraphicContainer> m_document;
     std::vector<vesk::P<CGraphicElement>> m_elements;
     Map m_left, m_right, m_up, m_down;
-};
-
-class CTransitionController : public vesk::CObject {
-public:
-    ~CTransitionController() override;
-    virtual bool isRunning() { return m_running; }
-    // Takes ownership of both bitmaps.
-    virtual void start(wxBitmap* from, wxBitmap* to);
-    virtual void step() = 0;
-    virtual void draw(wxDC& dc) = 0;
-    virtual bool isFinished() = 0;
-    virtual int getKind() = 0;
-
-protected:
-    wxBitmap* m_from = nullptr;
-    wxBitmap* m_to = nullptr;
-    bool m_running = false;
 };
 
 }  // namespace graphics
