@@ -3,16 +3,21 @@
 // items of the time line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/slider.h>
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/TextElement.h"
 #include "graphics/components/ElementOperations.h"
 #include "med/DivadAvidavApp.h"
+#include "med/EditGraphicElementDialog.h"
 #include "med/PluginItem.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxItems.h"
@@ -307,6 +312,31 @@ TEST_F(Canvas, DeletingAnElementRemovesItsEmptiedItemAndUndoBringsItBack) {
     EXPECT_EQ(subtitleCount(), 1);
 }
 
+TEST_F(Canvas, AConvertedTextStaysWithItsItemThroughUndoAndRedo) {
+    addPhoto("red.jpg", 30);
+    frame->showCanvasAt(3, true);
+    click(CSlideshowDivadAvidavFrame::kNewTextId);
+    ASSERT_EQ(subtitleCount(), 1);
+    const auto item = subtitle(0);
+    const auto text = item->getDocument()->getElement(0);
+    auto* editor = canvas->getEditor();
+    ASSERT_EQ(editor->getSelectedCount(), 1);
+    auto kindInItem = [&] {
+        EXPECT_EQ(item->getElementCount(), 1);
+        return item->getElementCount() == 1 ? item->getDocument()->getElement(0)->getType() : -1;
+    };
+    editor->convertToTextCircle();
+    EXPECT_EQ(kindInItem(), graphics::GT_TEXT_CIRCLE);
+    EXPECT_EQ(med::CTrackListBoxSubtitleItem::ownerOf(item->getDocument()->getElement(0).get()), item);
+    EXPECT_FALSE(med::CTrackListBoxSubtitleItem::ownerOf(text.get()));
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(kindInItem(), graphics::GT_TEXT);
+    EXPECT_EQ(item->getDocument()->getElement(0), text);
+    ASSERT_TRUE(editor->redo());
+    EXPECT_EQ(kindInItem(), graphics::GT_TEXT_CIRCLE);
+    EXPECT_EQ(subtitleCount(), 1);
+}
+
 TEST_F(Canvas, ZoomStepsStopAtBothEnds) {
     addPhoto("red.jpg", 30);
     const auto& steps = frame->getZoomSteps();
@@ -346,6 +376,88 @@ TEST_F(Canvas, ACutSearchThatCannotStartLeavesNoHintAndRestartsTheAutosave) {
         EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
         EXPECT_DOUBLE_EQ(canvas->getPosition(), 3);
     }
+}
+
+TEST_F(Canvas, EscapeEndsACutSearchWhereItStarted) {
+    const fs::path clip = g_root / "clip.mp4";
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
+                             "-c:v mpeg4 \"" + clip.string() + "\"";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg made no clip";
+    ASSERT_TRUE(list->addVideoClip(wxFileName(wx(clip)), 0, 30, 0));
+    frame->showCanvasAt(2, true);
+    frame->getAutosaveTimer()->Stop();
+    click(CSlideshowDivadAvidavFrame::kNextCutId);
+    ASSERT_TRUE(canvas->isSearching());
+    EXPECT_EQ(frame->getCanvasHint(), "searching for next cut");
+    EXPECT_FALSE(frame->getAutosaveTimer()->IsRunning());
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    frame->onCharHook(escape);
+    // The aborted search still reports, with its start.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !canvas->isSearching() && frame->getCanvasHint().empty(); },
+                                       30000, true));
+    EXPECT_DOUBLE_EQ(canvas->getPosition(), 2);
+    EXPECT_DOUBLE_EQ(list->getMarker(1), 2);
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+    EXPECT_FALSE(canvas->getView()->isCaptionVisible());
+}
+
+TEST_F(Canvas, RedrawingThePictureKeepsTheElementsOverIt) {
+    addPhoto("red.jpg", 30);
+    frame->showCanvasAt(3, true);
+    click(CSlideshowDivadAvidavFrame::kNewTextId);
+    frame->showCanvasAt(4, true);
+    ASSERT_EQ(canvas->getEditor()->getDocument()->getCount(), 1);
+    // A turned picture is drawn anew at the same time; the subtitle stays on the canvas.
+    frame->turnPicture(std::acos(0.0));
+    EXPECT_EQ(canvas->getEditor()->getDocument()->getCount(), 1);
+    canvas->setPosition(4);
+    EXPECT_EQ(canvas->getEditor()->getDocument()->getCount(), 1);
+}
+
+// Answers the display-duration dialog in place of the user, after noting what it offered.
+class CDurationAnswer : public wxModalDialogHook {
+public:
+    CDurationAnswer() { Register(); }
+    ~CDurationAnswer() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* edit = dynamic_cast<med::CEditGraphicElementDialog*>(dialog);
+        if (!edit) return wxID_CANCEL;
+        auto* slider = wxDynamicCast(wxWindow::FindWindowByName("DurationSlider", edit), wxSlider);
+        offered.push_back(slider ? slider->GetValue() / 10.0 : -1);
+        if (cancel) return wxID_CANCEL;
+        edit->setDuration(duration);
+        edit->setFade(fade);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    double duration = 4, fade = 2;
+    bool cancel = false;
+    std::vector<double> offered;
+};
+
+TEST_F(Canvas, TheDisplayDurationOfASubtitleIsEditedFromTheCanvasMenu) {
+    addPhoto("red.jpg", 30);
+    frame->showCanvasAt(3, true);
+    click(CSlideshowDivadAvidavFrame::kNewTextId);
+    ASSERT_EQ(subtitleCount(), 1);
+    const auto item = subtitle(0);
+    frame->markModified();
+    CDurationAnswer answer;
+    // The canvas's selected element names its item; the dialog starts from the item's length.
+    wxCommandEvent menu(wxEVT_MENU, CSlideshowDivadAvidavFrame::kCanvasCommandId);
+    frame->ProcessWindowEvent(menu);
+    ASSERT_EQ(answer.offered.size(), 1u);
+    EXPECT_DOUBLE_EQ(answer.offered[0], 10);
+    EXPECT_EQ(list->getSelection(), (std::vector<med::CDynamicRowListBox::ItemP>{item}));
+    EXPECT_DOUBLE_EQ(item->getFrom(), 3);
+    EXPECT_DOUBLE_EQ(item->getTo(), 7);
+    EXPECT_DOUBLE_EQ(item->getFadeDuration(), 2);
+    // Cancelled, nothing changes.
+    answer.cancel = true;
+    frame->ProcessWindowEvent(menu);
+    EXPECT_DOUBLE_EQ(item->getTo(), 7);
+    EXPECT_DOUBLE_EQ(item->getFadeDuration(), 2);
 }
 
 TEST_F(Canvas, TheContextMenuOffersTheDisplayDuration) {

@@ -298,9 +298,7 @@ bool CSlideshowDivadAvidavFrame::editSelectedItem() {
         CEditGraphicElementDialog dialog(this);
         const double start = subtitle->getFrom();
         dialog.setMaxDuration(m_trackList->getEndTime() - start);
-        dialog.setDuration(subtitle->getTo() - start);
-        dialog.setFade(std::max(0.0, subtitle->getFadeDuration()));
-        double duration = 0, fade = 0;
+        double duration = subtitle->getTo() - start, fade = std::max(0.0, subtitle->getFadeDuration());
         if (dialog.runModal(duration, fade)) {
             subtitle->setTo(start + duration);
             subtitle->setFadeDuration(fade);
