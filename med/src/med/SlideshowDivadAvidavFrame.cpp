@@ -303,6 +303,9 @@ CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
     delete m_statusTimer;
     delete m_autosaveTimer;
     m_statusTimer = m_autosaveTimer = nullptr;
+    // The canvas outlives this part of the window by a little: it must call nothing here.
+    if (m_canvas) m_canvas->detachTarget();
+    m_operationItems.clear();
 }
 
 wxWindow* CSlideshowDivadAvidavFrame::findNamed(const char* name) const {

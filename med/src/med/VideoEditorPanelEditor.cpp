@@ -92,11 +92,15 @@ CVideoEditorPanelEditor::CVideoEditorPanelEditor(wxWindow* parent, IVideoEditorP
 }
 
 CVideoEditorPanelEditor::~CVideoEditorPanelEditor() {
-    if (m_editor) {
-        m_editor->getContentChangedHub()->removeCallbacks(this);
-        m_editor->setListener(nullptr);
-        m_editor->setOverlayPainter(nullptr);
-    }
+    if (m_editor) m_editor->getContentChangedHub()->removeCallbacks(this);
+    detachTarget();
+}
+
+void CVideoEditorPanelEditor::detachTarget() {
+    setPositionListener(nullptr);
+    if (!m_editor) return;
+    m_editor->setListener(nullptr);
+    m_editor->setOverlayPainter(nullptr);
 }
 
 vesk::P<graphics::CGraphicElement> CVideoEditorPanelEditor::addNewText() { return m_editor->insertText(-1, -1, true); }

@@ -81,6 +81,8 @@ public:
     void refreshSubtitleItemLooks();
     // Whether the canvas shows elements of its own now (the overlay document holds any).
     bool hasElements() const;
+    // The window going away: nothing reaches it from the canvas any more.
+    void detachTarget();
 
 private:
     void onContentChanged(graphics::components::CNotifyEvent&) { refreshSubtitleItemLooks(); }
