@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/slider.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/TextElement.h"
@@ -24,6 +25,7 @@
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxSubtitleItem.h"
 #include "med_test_support.h"
+#include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
@@ -312,6 +314,41 @@ TEST_F(Canvas, DeletingAnElementRemovesItsEmptiedItemAndUndoBringsItBack) {
     EXPECT_EQ(subtitleCount(), 1);
 }
 
+TEST_F(Canvas, DeleteRemovesTheCanvasSelectionOnlyWithThePointerOverTheCanvas) {
+    addPhoto("red.jpg", 30);
+    addPhoto("blue.jpg", 30);
+    frame->showCanvasAt(3, true);
+    click(CSlideshowDivadAvidavFrame::kNewTextId);
+    ASSERT_EQ(subtitleCount(), 1);
+    ASSERT_EQ(canvas->getSelectionCount(), 1);
+    auto pointAt = [&](wxWindow* window) {
+        const wxRect r = window->GetScreenRect();
+        const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
+        wxUIActionSimulator().MouseMove(centre);
+        return vesk::test::pumpEvents([&] { return wxGetMousePosition() == centre; }, 10000, true);
+    };
+    auto pressDelete = [&] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_DELETE;
+        frame->onCharHook(key);
+    };
+    // Over the track list the key is the track list's: its selected picture goes, the text stays.
+    list->setSelection({list->getPictureRow()->getItem(1)});
+    ASSERT_TRUE(pointAt(list));
+    pressDelete();
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_EQ(subtitleCount(), 1);
+    // Over the canvas its selected element goes, with the item it emptied; the picture stays.
+    ASSERT_TRUE(pointAt(canvas));
+    frame->showCanvasAt(3, true);
+    ASSERT_EQ(canvas->getEditor()->getDocument()->getCount(), 1);
+    canvas->getEditor()->addToSelection(canvas->getEditor()->getDocument()->getElement(0), true);
+    pressDelete();
+    EXPECT_EQ(subtitleCount(), 0);
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_EQ(canvas->getEditor()->getDocument()->getCount(), 0);
+}
+
 TEST_F(Canvas, AConvertedTextStaysWithItsItemThroughUndoAndRedo) {
     addPhoto("red.jpg", 30);
     frame->showCanvasAt(3, true);
@@ -473,6 +510,11 @@ TEST_F(Canvas, TheContextMenuOffersTheDisplayDuration) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The Delete key reads where the pointer is: this program moves it on a display of its own.
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    vesk::test::CPrivateDisplay display;
+    vesk::test::usePrivateDisplay(display);
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med_canvas_test", g_root);
 }
