@@ -1318,7 +1318,7 @@ TEST_F(MainFrameTest, TimesOutsideTheTimelineAreBroughtInsideAndSubtitlesJoinOne
     // With nothing on the time line the canvas stands at 0 with no overlay.
     frame->showCanvasAt(12, true);
     EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
-    EXPECT_FALSE(canvas->getOverlay());
+    EXPECT_FALSE(canvas->hasElements());
     addPicture(10);
     frame->showCanvasAt(50, true);
     EXPECT_NEAR(canvas->getPosition(), 9.99, 1e-9);
@@ -1333,10 +1333,11 @@ TEST_F(MainFrameTest, TimesOutsideTheTimelineAreBroughtInsideAndSubtitlesJoinOne
     tracks->addSubtitleElements(second, 2, 4, false);
     tracks->addSubtitleElements({vesk::create<graphics::CGraphicText>()}, 8, 1, false);
     frame->showCanvasAt(3, true);
-    ASSERT_TRUE(canvas->getOverlay());
-    ASSERT_EQ(canvas->getOverlay()->getCount(), 4);
-    EXPECT_EQ(canvas->getOverlay()->getElement(0), first[0]);
-    EXPECT_EQ(canvas->getOverlay()->getElement(2), second[0]);
+    const auto overlay = canvas->getEditor()->getDocument();
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->getCount(), 4);
+    EXPECT_EQ(overlay->getElement(0), first[0]);
+    EXPECT_EQ(overlay->getElement(2), second[0]);
     EXPECT_EQ(canvas->getItems().size(), 1u);
     EXPECT_TRUE(canvas->arePictureToolsVisible());
 }

@@ -63,8 +63,21 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
     if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());
     switch (key) {
         case WXK_ESCAPE:
-            // The canvas's own cut search listens for it.
+            if (m_canvas && m_canvas->isSearching()) {
+                m_canvas->abortCutSearch();
+                return;
+            }
             event.Skip();
+            return;
+        case WXK_F5:
+            if (m_canvas && m_canvas->getSelectionCount() > 0) m_canvas->getEditor()->zoomToSelection();
+            return;
+        case WXK_F8:
+            if (m_canvas) {
+                m_canvas->getEditor()->setZoom(1.0);
+                m_canvas->getEditor()->setViewArea(m_canvas->getThumbnailRect());
+                m_canvas->getEditor()->Refresh(false);
+            }
             return;
         case WXK_SPACE:
             if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
@@ -76,6 +89,12 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
             }
             return;
         case WXK_DELETE:
+            // With nothing chosen on the canvas the key is the track list's.
+            if (m_canvas && m_canvas->IsShown() && m_canvas->getSelectionCount() > 0 &&
+                m_canvas->GetScreenRect().Contains(wxGetMousePosition())) {
+                m_canvas->getEditor()->deleteSelection();
+                return;
+            }
             if (m_trackList) {
                 const bool selected = !m_trackList->getSelection().empty();
                 forwarder.forward(event, m_trackList, true);

@@ -272,7 +272,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
          kNewTextId, kNewShapeId);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
-        if (m_canvas) m_canvas->setReadOnly(!(m_trackList && m_trackList->hasContent()));
+        if (m_canvas) m_canvas->getEditor()->setReadOnly(!(m_trackList && m_trackList->hasContent()));
         event.Skip();
     }, XRCID("VideoPanel"));
     bindProduceCommands(*this);
@@ -301,6 +301,9 @@ CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
     delete m_statusTimer;
     delete m_autosaveTimer;
     m_statusTimer = m_autosaveTimer = nullptr;
+    // The canvas outlives this part of the window by a little: it must call nothing here.
+    if (m_canvas) m_canvas->detachTarget();
+    m_operationItems.clear();
 }
 
 wxWindow* CSlideshowDivadAvidavFrame::findNamed(const char* name) const {
@@ -705,12 +708,15 @@ void CSlideshowDivadAvidavFrame::fitViewToTimeline(bool trim) {
 void CSlideshowDivadAvidavFrame::markModified() {
     m_modified = m_modifiedSinceAutosave = true;
     updateCaption();
+    if (m_canvas) m_canvas->Refresh();
 }
 
 // ---- showing the project at a time
 
 void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
     if (!m_trackList || !m_canvas) return;
+    // The canvas forgets its undo history below.
+    m_operationItems.clear();
     const double duration = m_trackList->getEndTime();
     double t = seconds < 0 ? 0 : seconds;
     if (t > duration - 0.01) t = duration - 0.01;
@@ -721,20 +727,26 @@ void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
         const auto& effect = transition->getPlugin();
         if (effect && effect->getIcon() && effect->getIcon()->IsOk()) icon = effect->getIcon();
     }
-    m_canvas->setTransitionIndicator(icon);
+    if (icon) {
+        const wxImage indicator = icon->ConvertToImage();
+        m_canvas->setBackgroundImage(&indicator);
+    } else {
+        m_canvas->setBackgroundImage(nullptr);
+    }
     items.insert(items.end(), credits.begin(), credits.end());
     m_canvas->setItems(items);
     m_canvas->setPosition(std::min(t, duration));
     const auto subtitles = m_trackList->getSubtitlesAt(t);
     if (!subtitles.empty()) {
         auto overlay = vesk::create<graphics::CGraphicDocument>();
+        overlay->setContentBox(m_canvas->getThumbnailRect());
         for (const auto& item : subtitles)
             if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get()); subtitle && subtitle->getDocument())
                 for (int i = 0; i < subtitle->getDocument()->getCount(); ++i)
                     overlay->addElement(subtitle->getDocument()->getElement(i));
-        m_canvas->setOverlay(overlay);
+        m_canvas->showDocument(overlay);
     } else {
-        m_canvas->setOverlay(nullptr);
+        m_canvas->showDocument(nullptr);
     }
     m_trackList->setMarker(1, t);
     updateStatusTimes();

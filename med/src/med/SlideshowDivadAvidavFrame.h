@@ -26,9 +26,23 @@
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/StatusFrame.h"
 #include "med/TracklistWriter.h"
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
 #include "common/dialog/wx/AboutDialog.h"
 #include "common/dialog/wx/LanguageDialog.h"
-#include "standin/EditorParts.h"
+#include "graphics/GraphicContainer.h"
+#include "graphics/components/ModalFrame.h"
+#include "med/GuiThread.h"
+#include "med/MoviediscStatusFrame.h"
+#include "med/NewProjectWizardResult.h"
+#include "med/ProjectParts.h"
+#include "med/TimelineItems.h"
+#include "med/VideoEditorPanelEditor.h"
+#include "vesk/win32/MainThreadRunner.h"
 
 class wxChoice;
 class wxNotebook;
@@ -41,6 +55,10 @@ class CTitleWindow;
 }
 
 namespace med {
+
+namespace theme {
+class CTheme;
+}
 
 // The program's message box; tests put their own answers in its place.
 using MessageBoxHook = std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
@@ -68,7 +86,8 @@ class CMoviediscEncodeStatusDialog;
 class CMoviePlayerCallbackEvent;
 
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame,
-                                   public moviedisc::wx::preview::IWXMoviePlayerListener {
+                                   public moviedisc::wx::preview::IWXMoviePlayerListener,
+                                   public IVideoEditorPanelEditorListenerBridge {
 public:
     // Identifiers of the window's commands, timers and events.
     enum : int {
@@ -209,7 +228,7 @@ public:
     // Seconds the time line shows across its width (the zoom steps).
     void setVisibleSpan(double seconds);
     double getVisibleSpan() const { return m_visibleSpan; }
-    CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_canvas; }
+    CVideoEditorPanelEditor* getCanvas() const { return m_canvas; }
     CSlideshowDivadAvidavPreviewPanel* getPreview() const { return m_preview; }
     wxTimer* getAutosaveTimer() const { return m_autosaveTimer; }
     wxMenuItem* getProduceMenuItem() const { return m_produceMenuItem; }
@@ -221,6 +240,29 @@ public:
     wxWindow* getRecordButton() const { return m_recordButton; }
 
     bool ProcessEvent(wxEvent& event) override;
+
+    // ---- the canvas and its commands (CanvasCommands.cpp)
+    void paintCanvasOverlay(graphics::components::IView* view, const graphics::CPaintContext& context) override;
+    bool applyCanvasOperation(graphics::components::COperation* operation, bool undo, bool redo) override;
+    // A theme's own stack passes its theme to the elements it adds.
+    bool applyCanvasOperation(graphics::components::COperation* operation, bool undo, bool redo,
+                              const vesk::P<theme::CTheme>& theme);
+    void onCanvasElementsReplaced(graphics::components::COperation* operation, bool undo, bool redo) override;
+    vesk::P<graphics::components::COperation> createNewElementOperation(graphics::CGraphicElement* element,
+                                                                        bool& handled) override;
+    void extendCanvasContextMenu(wxMenu* menu) override;
+    void onCanvasSelectionChanged() override;
+    // "New text" (6205), "New image" (6206), "New shape" (6207).
+    void addCanvasElement(int commandId);
+    // The selected item's own editor; true when the request was dealt with.
+    virtual bool editSelectedItem();
+    void onChangeDisplayDuration();
+    void onZoomStep(int commandId);
+    void searchCut(bool forward);
+    void onCutSearchFinished();
+    // A subtitle item chosen on the time line selects its first element on the canvas.
+    void onItemSelected(const CDynamicRowListBox::ItemP& item);
+    const wxString& getCanvasHint() const { return m_canvasHint; }
 
     // ---- the preview player (PreviewPlayback.cpp)
     // From the playback thread: only queues the report (event 6577) to the window.
@@ -342,8 +384,13 @@ protected:
     wxWindow* findNamed(const char* name) const;
     wxStatusBar* statusBar() const;
 
-    CSlideshowVideoEditorPanelEditor* m_canvas = nullptr;
+    CVideoEditorPanelEditor* m_canvas = nullptr;
     CSlideshowTrackListBox* m_trackList = nullptr;
+    // Which subtitle item each element of a canvas operation belonged to, written at the operation's
+    // first run for its undo and redo; dropped with the canvas's undo history.
+    std::map<graphics::components::COperation*,
+             std::vector<std::pair<vesk::P<graphics::CGraphicElement>, CDynamicRowListBox::ItemP>>>
+        m_operationItems;
     double m_visibleSpan = 0;
     wxMenuItem* m_produceMenuItem = nullptr;
     int32_t m_themeCategory = 0;
@@ -392,6 +439,8 @@ protected:
 
 // The selection rules and the track list's answers; bound once the track list exists.
 void bindFrameCommands(CSlideshowDivadAvidavFrame& frame);
+// The canvas's buttons, keys, zoom and cut search; bound once the canvas exists.
+void bindCanvasCommands(CSlideshowDivadAvidavFrame& frame);
 
 // The internet library's close request ends the run as Quit does, on the GUI thread.
 class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
@@ -442,6 +491,7 @@ public:
     void getAddRecordingRefusal(wxString& title, wxString& message) override;
 
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
+    CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_slideshowCanvas; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.
     bool onMusicButton();
     // The duration dialog (for the transitions when asked): the time line laid out again on OK.

@@ -189,12 +189,14 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     }
 
     wxWindow* video = findNamed("VideoPanel");
-    m_slideshowCanvas = new CSlideshowVideoEditorPanelEditor(video ? video : this);
+    m_slideshowCanvas = new CSlideshowVideoEditorPanelEditor(video ? video : this, this);
     m_canvas = m_slideshowCanvas;
     if (video) {
         if (!video->GetSizer()) video->SetSizer(new wxBoxSizer(wxVERTICAL));
         video->GetSizer()->Add(m_canvas, 1, wxEXPAND, 0);
     }
+    m_canvas->showDocument(nullptr);
+    m_canvas->setPositionListener([this](double) { onCutSearchFinished(); });
     m_canvas->showFrame(nullptr);
     addRecordingPage();
     m_toolBar->Realize();
@@ -216,6 +218,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
     bindFrameCommands(*this);
+    bindCanvasCommands(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(false); }, XRCID("ChangePictureDurationButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(true); }, XRCID("PropertiesButton"));
@@ -315,9 +318,10 @@ void CSlideshowEditorFrame::updateCaption() {
 
 void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
     if (!m_trackList || !m_slideshowCanvas) return;
-    m_slideshowCanvas->setBackground(m_slideDuration->backgroundOn(), m_slideDuration->castShadows(),
-                                     m_slideDuration->automaticColour(), m_slideDuration->backgroundColour(),
-                                     m_slideDuration->staticBackground());
+    m_slideshowCanvas->setBackgroundEnabled(m_slideDuration->backgroundOn());
+    m_slideshowCanvas->setCastShadows(m_slideDuration->castShadows());
+    m_slideshowCanvas->setColours(m_slideDuration->automaticColour(), m_slideDuration->backgroundColour(),
+                                  m_slideDuration->staticBackground());
     for (const auto& item : m_trackList->getPictureRowItemsAt(seconds)) {
         auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(item);
         if (picture && !picture->getKenBurnsParams())
@@ -339,7 +343,8 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
     m_app->getRecordingManager()->clearList();
-    m_canvas->showEmptyPicture();
+    m_canvas->showFrame(nullptr);
+    m_canvas->showDocument(nullptr);
 
     vesk::P<CSettingsReader> reader =
         createSettingsReader(m_slideDuration, m_musicManager, m_trackList, showProgress, textEffect, file);

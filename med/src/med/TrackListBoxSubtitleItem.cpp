@@ -33,6 +33,12 @@ vesk::P<CSkinManagerBitmap> tryBackground(int colour) {
 
 }  // namespace
 
+class CTrackListBoxSubtitleItem::COwnerToken : public vesk::CObject {
+public:
+    explicit COwnerToken(CTrackListBoxSubtitleItem* item) : m_item(item) {}
+    CTrackListBoxSubtitleItem* m_item;
+};
+
 CTrackListBoxSubtitleItem::CTrackListBoxSubtitleItem(CTrackListBox*, IDynamicRowListBoxRow* row,
                                                      vesk::P<graphics::CGraphicDocument> document, double from,
                                                      double to, bool placement)
@@ -40,12 +46,16 @@ CTrackListBoxSubtitleItem::CTrackListBoxSubtitleItem(CTrackListBox*, IDynamicRow
       m_document(std::move(document)),
       m_normalBackground(tryBackground(21)),
       m_specialBackground(tryBackground(22)),
-      m_placement(placement) {
+      m_placement(placement),
+      m_ownerToken(vesk::create<COwnerToken>(this)) {
     setResizable(true);
+    if (m_document)
+        for (int i = 0; i < m_document->getCount(); ++i)
+            if (auto element = m_document->getElement(i)) element->setAttachment(m_ownerToken);
     updateText();
 }
 
-CTrackListBoxSubtitleItem::~CTrackListBoxSubtitleItem() = default;
+CTrackListBoxSubtitleItem::~CTrackListBoxSubtitleItem() { m_ownerToken->m_item = nullptr; }
 
 wxRect CTrackListBoxSubtitleItem::laneRect(const SRowDrawContext& context) {
     return lanes::laneRect(pixelRect(context), m_lane);
@@ -101,11 +111,36 @@ void CTrackListBoxSubtitleItem::clearCachedBitmap() { m_stripBitmap.reset(); }
 void CTrackListBoxSubtitleItem::addElement(const vesk::P<graphics::CGraphicElement>& element) {
     clearCachedBitmap();
     m_document->addElement(element);
+    if (element) element->setAttachment(m_ownerToken);
 }
 
 bool CTrackListBoxSubtitleItem::removeElement(const vesk::P<graphics::CGraphicElement>& element) {
     clearCachedBitmap();
+    if (element && element->getAttachment().get() == static_cast<vesk::IBase*>(m_ownerToken.get()))
+        element->setAttachment(nullptr);
     return m_document->removeElement(element);
+}
+
+void CTrackListBoxSubtitleItem::linkElement(const vesk::P<graphics::CGraphicElement>& element) {
+    if (!element || !m_document) return;
+    for (int i = 0; i < m_document->getCount(); ++i)
+        if (m_document->getElement(i) == element) {
+            element->setAttachment(m_ownerToken);
+            return;
+        }
+    addElement(element);
+}
+
+void CTrackListBoxSubtitleItem::unlinkElement(const vesk::P<graphics::CGraphicElement>& element) {
+    if (element && m_document) removeElement(element);
+}
+
+vesk::P<CTrackListBoxSubtitleItem> CTrackListBoxSubtitleItem::ownerOf(const graphics::CGraphicElement* element) {
+    if (!element) return nullptr;
+    auto* token = dynamic_cast<COwnerToken*>(element->getAttachment().get());
+    if (!token || !token->m_item) return nullptr;
+    token->m_item->addRef();
+    return vesk::P<CTrackListBoxSubtitleItem>(token->m_item);
 }
 
 int CTrackListBoxSubtitleItem::getElementCount() const { return m_document ? m_document->getCount() : 0; }

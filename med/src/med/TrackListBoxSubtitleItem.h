@@ -35,6 +35,11 @@ public:
     void addElement(const vesk::P<graphics::CGraphicElement>& element);
     bool removeElement(const vesk::P<graphics::CGraphicElement>& element);
     int getElementCount() const;
+    // Linked elements name this item as their owner until they are unlinked or the item ends.
+    void linkElement(const vesk::P<graphics::CGraphicElement>& element);
+    void unlinkElement(const vesk::P<graphics::CGraphicElement>& element);
+    static vesk::P<CTrackListBoxSubtitleItem> ownerOf(const graphics::CGraphicElement* element);
+    void setHighlighted(bool on) { setEditing(on); }
     // The label and text from the document's first text element; a first text element of another
     // class raises vesk::CCastError.
     void updateText();
@@ -68,6 +73,9 @@ private:
     double m_fadeDuration = -1.0;
     int32_t m_lane = 0;
     wxString m_text;
+    // The elements' back reference: it forgets the item when the item ends.
+    class COwnerToken;
+    vesk::P<COwnerToken> m_ownerToken;
 };
 
 class CTrackListBoxSubtitleRow : public CDynamicRowListBoxRowImpl {

@@ -36,13 +36,17 @@ wxBitmap* renderItemsPicture(const std::vector<CDynamicRowListBox::ItemP>& items
     return nullptr;
 }
 
-CVideoEditorPanel::CVideoEditorPanel(wxWindow* parent, wxWindowID id)
+CVideoEditorPanel::CVideoEditorPanel(wxWindow* parent, wxWindowID id) : CVideoEditorPanel(parent, id, true) {}
+
+CVideoEditorPanel::CVideoEditorPanel(wxWindow* parent, wxWindowID id, bool makeView)
     : wxPanel(parent, id), m_running(vesk::createSignal()), m_abort(vesk::createSignal()),
       m_frameTimer(this, kFrameTimerId) {
-    m_view = new graphics::components::CView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_view, 1, wxEXPAND);
-    SetSizer(sizer);
+    if (makeView) {
+        m_view = new graphics::components::CView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_view, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
     Bind(wxEVT_TIMER, &CVideoEditorPanel::onFrameTimer, this, kFrameTimerId);
 }
 
@@ -94,6 +98,13 @@ void CVideoEditorPanel::preparePage(const vesk::P<graphics::CGraphicContainer>& 
     const graphics::CRectD rect = getThumbnailRect();
     page->setContentBox(rect);
     m_view->setViewArea(rect);
+    m_view->Refresh(false);
+}
+
+void CVideoEditorPanel::showDocument(const vesk::P<graphics::CGraphicContainer>& document) {
+    vesk::P<graphics::CGraphicContainer> page = document ? document : vesk::create<graphics::CGraphicDocument>();
+    preparePage(page);
+    m_view->setDocument(page);
     m_view->Refresh(false);
 }
 

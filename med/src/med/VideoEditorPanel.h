@@ -31,6 +31,8 @@ public:
     using ItemList = std::vector<CDynamicRowListBox::ItemP>;
 
     explicit CVideoEditorPanel(wxWindow* parent, wxWindowID id = wxID_ANY);
+    // Without a view of its own: the canvas gives its editor as the view.
+    CVideoEditorPanel(wxWindow* parent, wxWindowID id, bool makeView);
     ~CVideoEditorPanel() override;
 
     void setItems(const ItemList& items) { m_items = items; }
@@ -42,6 +44,11 @@ public:
     void setCastShadows(bool on) { m_castShadows = on; }
     void setColours(bool automatic, const wxColour& colour, int staticBackground);
     virtual void setBackgroundImage(const wxImage* image);
+    const wxImage* getBackgroundImage() const { return m_background.get(); }
+    // New elements over the picture: the plain panel has none.
+    virtual vesk::P<graphics::CGraphicElement> addNewText() { return nullptr; }
+    virtual vesk::P<graphics::CGraphicElement> addNewImage() { return nullptr; }
+    virtual vesk::P<graphics::CGraphicElement> addNewShape() { return nullptr; }
     void setPositionListener(std::function<void(double)> listener) { m_positionListener = std::move(listener); }
     // 160 wide and as high as the display system's aspect asks.
     graphics::CRectD getThumbnailRect() const;
@@ -54,6 +61,8 @@ public:
     bool isSearching() const { return m_running->isSet(); }
 
     virtual void preparePage(const vesk::P<graphics::CGraphicContainer>& document);
+    // The document (null: a new empty one) over the background.
+    virtual void showDocument(const vesk::P<graphics::CGraphicContainer>& document);
     virtual void showFrame(const wxBitmap* bitmap);
     virtual void requestRefresh() { refresh(); }
     virtual void onControlsCreated(graphics::components::CGraphicScreenControls*) {}
@@ -63,6 +72,9 @@ public:
                     int height) override;
     void onCutFound(double time) override;
     bool ProcessEvent(wxEvent& event) override;
+
+protected:
+    void setView(graphics::components::CView* view) { m_view = view; }
 
 private:
     void startCutSearch(bool forward);

@@ -62,6 +62,7 @@ public:
     bool execute() override;
     void undo() override;
     int getType() const override { return kFrontBack; }
+    bool isToFront() const { return m_toFront; }
 
 private:
     bool m_toFront;
