@@ -211,6 +211,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
     }, kRotateLeftId, kRotateRightId);
     bindFrameCommands(*this);
+    bindDialogCommands(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onMusicButton(); }, XRCID("MovieMusicButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(false); }, XRCID("ChangePictureDurationButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { adjustDurations(true); }, XRCID("PropertiesButton"));
