@@ -33,6 +33,7 @@
 #include "med/SelectTransitionsDialog.h"
 #include "med/SettingsDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "med/SlideshowTrackListBox.h"
 #include "med/TimelineItems.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
@@ -302,6 +303,19 @@ TEST_F(DialogCommands, BlankSlidesComeFromTheBlankItemDialog) {
     EXPECT_LT(blanks()[0], second->getFrom());
     EXPECT_GE(blanks()[0], first->getFrom());
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"blank", "blank"}));
+
+    // The track list's context menu: a blank slide at the pointer's time, and Edit on the selection.
+    auto menu = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        list->GetEventHandler()->ProcessEvent(event);
+    };
+    const size_t before = blanks().size();
+    menu(med::kMenuAddBlankId);
+    EXPECT_EQ(blanks().size(), before + 1);
+    list->setSelection({first});
+    answers.ok = false;
+    menu(med::kMenuEditId);
+    EXPECT_EQ(answers.shown, (std::vector<std::string>{"blank", "blank", "blank", "picture"}));
 }
 
 // The effect dialog makes the captions again, and lends the program's custom colours while it is open.
