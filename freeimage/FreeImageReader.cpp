@@ -253,7 +253,7 @@ std::string CFreeImageReader::sourceDescription() const {
 FIBITMAP* CFreeImageReader::decode(bool headerOnly) {
     CDecoder decoder;
     FIBITMAP* dib = nullptr;
-    const int hint = jpegHint(m_targetWidth, m_targetHeight);
+    const int hint = jpegHint(std::max(m_targetWidth, m_decodeHint), m_targetHeight);
     if (m_memoryData && m_memorySize > 0) {
         FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(m_memoryData), DWORD(m_memorySize));
         const FREE_IMAGE_FORMAT format = memory ? FreeImage_GetFileTypeFromMemory(memory, m_memorySize) : FIF_UNKNOWN;

@@ -66,6 +66,9 @@ public:
     virtual void setTargetSize(int width, int height, bool enlarge) = 0;
     // Fractions of the decoded, turned picture; takes effect at the next load.
     virtual void setCropRect(double x, double y, double width, double height) = 0;
+    // The larger side the decoded picture must at least keep; a JPEG may then be decoded at a reduced
+    // scale. 0: full size (unless a target size asks for less). Takes effect at the next load.
+    virtual void setDecodeSizeHint(int side) = 0;
     // The target image, 4 bytes a pixel (blue, green, red, alpha), rows rowStride bytes apart.
     virtual void copyPixels(uint8_t* topRow, int rowStride) = 0;
     virtual void unload() = 0;
@@ -97,6 +100,7 @@ public:
     int getHeight() override;
     void setTargetSize(int width, int height, bool enlarge) override;
     void setCropRect(double x, double y, double width, double height) override;
+    void setDecodeSizeHint(int side) override { m_decodeHint = side; }
     void copyPixels(uint8_t* topRow, int rowStride) override;
     void unload() override;
     const char* getDateTime() override;
@@ -127,6 +131,7 @@ private:
     int m_placedWidth = 0, m_placedHeight = 0, m_placedX = 0, m_placedY = 0;
     double m_rotation = 0;
     int m_targetWidth = 0;
+    int m_decodeHint = 0;
     int m_targetHeight = 0;
     bool m_enlarge = true;
     int m_backgroundAlpha = 255;

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <mutex>
 #include <vector>
+
+#include <wx/imagjpeg.h>
 
 #include "graphics/PhotoLoading.h"
 #include "graphics_test_support.h"
@@ -57,6 +60,71 @@ TEST(Photos, CroppedForTheFrame) {
     EXPECT_GT(wild.bitmap->GetWidth(), 0);
     Loaded none(loadCroppedBitmap(photo("plain.jpg"), 0, 400, 0, 0, 0, 1, 1));
     EXPECT_FALSE(none.bitmap);
+}
+
+// The frame reload decodes a JPEG at a reduced scale; what is shown must not be coarser than a reload
+// of the whole picture: the same turned clip, compared pixel by pixel with one made at full size.
+TEST(Photos, AReducedDecodeShowsTheClipAsSharpAsTheWholePicture) {
+    char folder[] = "/tmp/graphics_photo_test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const wxString path = wxString(folder) + "/fine.jpg";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    const int W = 2400, H = 1600;
+    wxImage fine(W, H, false);
+    unsigned char* p = fine.GetData();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x, p += 3) {
+            p[0] = (unsigned char)(x * 255 / W);
+            p[1] = (unsigned char)(y * 255 / H);
+            p[2] = ((x / 32 + y / 32) % 2) ? 255 : 0;
+            // Where the narrow strip lies once turned: detail of single pixels.
+            if (x >= 1780 && x < 1940 && y >= 140 && y < 260) p[0] = p[1] = p[2] = ((x + y) % 2) ? 255 : 0;
+        }
+    fine.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+    ASSERT_TRUE(fine.SaveFile(path, wxBITMAP_TYPE_JPEG));
+    wxImage full(path, wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(full.IsOk());
+    const wxImage turned = full.Rotate90(false);  // a positive quarter turn is counter-clockwise
+
+    struct Case {
+        const char* name;
+        int width;
+        double x, y, cw, ch;
+        bool fineDetail;
+    };
+    const Case cases[] = {
+        {"the whole picture at 800", 800, 0, 0, 1, 1, false},
+        {"a quarter of it", 300, 0.25, 0.25, 0.5, 0.5, false},
+        {"a narrow strip enlarged", 300, 0.1, 0.2, 0.05, 0.05, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [shown, date] =
+            loadCroppedImage(wxFileName(path), std::acos(0.0), c.width, 16.0 / 9, c.x, c.y, c.cw, c.ch);
+        ASSERT_TRUE(shown.IsOk());
+        const wxRect clip(int(c.x * turned.GetWidth()), int(c.y * turned.GetHeight()),
+                          std::max(1, int(c.cw * turned.GetWidth())), std::max(1, int(c.ch * turned.GetHeight())));
+        // Scaled as the reload scales.
+        const wxImage reference =
+            turned.GetSubImage(clip).Scale(shown.GetWidth(), shown.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+        const size_t n = size_t(shown.GetWidth()) * size_t(shown.GetHeight()) * 3;
+        if (c.fineDetail) {
+            // Pixel detail enlarged: a coarser decode shows grey where the full one shows the pattern.
+            const auto spread = [n](const wxImage& image) {
+                double sum = 0, squares = 0;
+                for (size_t i = 0; i < n; ++i) sum += image.GetData()[i], squares += double(image.GetData()[i]) * image.GetData()[i];
+                const double mean = sum / double(n);
+                return std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
+            };
+            EXPECT_GT(spread(shown), 0.75 * spread(reference));
+        } else {
+            double difference = 0;
+            for (size_t i = 0; i < n; ++i) difference += std::abs(int(shown.GetData()[i]) - int(reference.GetData()[i]));
+            EXPECT_LT(difference / double(n), 12.0) << shown.GetWidth() << "x" << shown.GetHeight();
+        }
+    }
+    wxRemoveFile(path);
+    wxRmdir(folder);
 }
 
 TEST(Photos, PngAndTiffAreFlattenedByName) {

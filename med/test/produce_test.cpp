@@ -509,6 +509,34 @@ TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
     EXPECT_FALSE(fs::exists(sibling));
 }
 
+// A format of another portal: the file is made, nothing is uploaded, and the user learns why.
+TEST_F(ProduceTest, AnUploaderKeyOfAnotherPortalUploadsNothingAndSaysSo) {
+    class CDone : public vesk::CObject, public virtual mge::IEncoder {
+    public:
+        bool encode(mge::IGraphWorkListener* listener) override {
+            listener->onWork(this);
+            return true;
+        }
+    };
+    int portals = 0;
+    med::setVideoPortalMaker([&portals] {
+        ++portals;
+        return vesk::P<portal::youtube::IYoutube>();
+    });
+    const fs::path file = g_root / "other-portal.mp4";
+    std::ofstream(file) << std::string(1024, 'm');
+    m_dialog->setPortalUploaderKey("vimeo");
+    auto encoder = vesk::create<CDone>();
+    m_dialog->run(nullptr, encoder.get(), fileUri(file), 1024, false, true, "T", "D", "k");
+    med::setVideoPortalMaker(nullptr);
+    EXPECT_EQ(portals, 0);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_NE(m_errors[0].Find("could not be uploaded"), wxNOT_FOUND) << m_errors[0];
+    EXPECT_NE(m_errors[0].Find("vimeo"), wxNOT_FOUND) << m_errors[0];
+    EXPECT_EQ(m_dialog->getUploadedVideoAddress(), "");
+    EXPECT_TRUE(fs::exists(file));
+}
+
 // ---- the upload to a local HTTPS portal
 httpsfixture::CServers g_servers;
 bool g_serversUp = false;

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include <wx/checkbox.h>
+#include <gtk/gtk.h>
+#include <wx/colordlg.h>
+#include <wx/modalhook.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -408,6 +411,100 @@ TEST_F(SlideDuration, RandomTransitionsLockTheListAndClearingThemPreviewsTheFirs
         click(dialog, "OKButton");
     });
     EXPECT_FALSE(settings->selectedTransition()) << "random transitions: none chosen";
+}
+
+TEST_F(SlideDuration, TransitionsSwitchedOffShowNoLengthAndKeepTheStoredOne) {
+    struct Case {
+        const char* name;
+        bool transitionsOn, locked;
+        int slideTo;  // tenths; 0: the slider is left alone
+        const char* shown;
+        double stored;  // the length once transitions are on again
+        double nextDefault;
+    };
+    const Case cases[] = {
+        {"off and left alone", false, false, 0, "0.0", 1.26, 9},
+        {"off and moved", false, false, 20, "0.0", 2.0, 9},
+        {"on and locked items", true, true, 0, "1.2", 1.26, 1.26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setTransitionDuration(1.26);
+        settings->setTransitionsOn(c.transitionsOn);
+        settings->setItemChoiceLocked(c.locked);
+        app->getSettings().singleTransitionDuration = 9;
+        wxString shown;
+        bool applyEnabled = true;
+        EXPECT_TRUE(run([&] {
+            shown = wxWindow::FindWindowByName("TransitionLengthStaticText", dialog)->GetLabel();
+            applyEnabled = wxWindow::FindWindowByName("ApplyToPanel", dialog)->IsEnabled();
+            if (c.slideTo) slide("TransitionLengthSlider", c.slideTo);
+            click(dialog, "OKButton");
+        }));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(applyEnabled, !c.locked);
+        EXPECT_EQ(settings->transitionsOn(), c.transitionsOn);
+        if (!c.transitionsOn) EXPECT_EQ(settings->transitionDuration(), 0.0);
+        settings->setTransitionsOn(true);
+        EXPECT_DOUBLE_EQ(settings->transitionDuration(), c.stored);
+        EXPECT_DOUBLE_EQ(app->getSettings().singleTransitionDuration, c.nextDefault);
+    }
+}
+
+// Answers the colour dialog: notes the custom colours it was given, then chooses as the test says.
+class CColourChoice : public wxModalDialogHook {
+public:
+    CColourChoice() { Register(); }
+    ~CColourChoice() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* colours = dynamic_cast<wxColourDialog*>(dialog);
+        if (!colours) return wxID_NONE;
+        ++opened;
+        givenCustom = colours->GetColourData().GetCustomColour(2);
+        if (!ok) return wxID_CANCEL;
+        // wx reads the choice back from the native selection once the hook answered OK.
+        colours->GetColourData().SetColour(wxColour(1, 2, 3));
+        GtkWidget* native = colours->GetHandle();
+        const GdkRGBA chosen{1 / 255.0, 2 / 255.0, 3 / 255.0, 1.0};
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        if (native && GTK_IS_COLOR_SELECTION_DIALOG(native))
+            gtk_color_selection_set_current_rgba(
+                GTK_COLOR_SELECTION(gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(native))),
+                &chosen);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (native && GTK_IS_COLOR_CHOOSER(native)) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(native), &chosen);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    bool ok = true;
+    int opened = 0;
+    wxColour givenCustom;
+};
+
+TEST_F(SlideDuration, TheColourChooserSharesTheCustomColoursAndItsChoiceIsWritten) {
+    app->setCustomColour(2, wxColour(200, 100, 50));
+    CColourChoice chooser;
+    // Cancelled: the settings' colour stays.
+    chooser.ok = false;
+    EXPECT_TRUE(run([&] {
+        check(dialog, "CheckBoxBackground", true);
+        click(dialog, "SelectColorButton");
+        click(dialog, "OKButton");
+    }));
+    EXPECT_EQ(settings->backgroundColour(), wxColour(10, 200, 30));
+    EXPECT_EQ(chooser.givenCustom, wxColour(200, 100, 50));
+
+    chooser.ok = true;
+    wxColour swatch;
+    EXPECT_TRUE(run([&] {
+        click(dialog, "SelectColorButton");
+        swatch = dialog->getColour();
+        click(dialog, "OKButton");
+    }));
+    EXPECT_EQ(chooser.opened, 2);
+    EXPECT_EQ(swatch.GetAsString(wxC2S_CSS_SYNTAX), wxColour(1, 2, 3).GetAsString(wxC2S_CSS_SYNTAX));
+    EXPECT_EQ(settings->backgroundColour(), wxColour(1, 2, 3));
+    EXPECT_EQ(app->getCustomColour(2), wxColour(200, 100, 50)) << "the program's custom colours stay";
 }
 
 TEST_F(SlideDuration, CancelWritesNothingAndF1OpensTheHelpTopic) {

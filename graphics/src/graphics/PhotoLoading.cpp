@@ -154,6 +154,17 @@ std::pair<wxImage, wxDateTime> loadCroppedImage(const wxFileName& file, double r
         if (!reader) return {wxImage(), wxDateTime()};
         reader->setRotation(rotation);
         reader->setBackgroundAlpha(255);
+        // A JPEG is decoded no larger than the shown clip needs: whichever side of the turned picture
+        // is the larger one, its share of the clip still covers the frame, so nothing is scaled up.
+        if (aspect > 0 && std::isfinite(aspect) && targetWidth > 0) {
+            const auto share = [](double v, double from) {
+                return std::isfinite(v) && std::isfinite(from) ? std::clamp(v, 0.0, 1.0 - std::clamp(from, 0.0, 1.0)) : 1.0;
+            };
+            const double sw = share(cw, x), sh = share(ch, y);
+            const double frameHeight = double((int(targetWidth / aspect) + 1) & ~1);
+            if (sw > 0 && sh > 0)
+                reader->setDecodeSizeHint(int(std::min(65535.0, std::ceil(std::max(targetWidth / sw, frameHeight / sh)))));
+        }
         reader->load();
         const int w = reader->getWidth(), h = reader->getHeight();
         if (w == 0 || h == 0) {

@@ -189,7 +189,7 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
     m_changeAllExceptModified = true;
     m_transitionSlider->SetValue(int(m_transitionDuration * kScale));
     m_pictureSlider->SetValue(int(m_pictureDuration * kScale));
-    find<wxWindow>(this, "ApplyToPanel")->Enable();
+    find<wxWindow>(this, "ApplyToPanel")->Enable(!settings.itemChoiceLocked());
     Layout();
     Refresh();
     m_transitionDuration = m_transitionSlider->GetValue() / double(kScale);
@@ -216,7 +216,8 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
 
     // A slider the user left alone gives back the value it was given, not its clamped or cut one.
     settings.setPictureDuration(m_pictureMoved ? m_pictureDuration : givenPicture);
-    settings.setTransitionDuration(m_transitionMoved ? m_transitionDuration : givenTransition);
+    // Left alone, the stored length stays: with transitions off the slider only showed 0.
+    if (m_transitionMoved) settings.setTransitionDuration(m_transitionDuration);
     settings.setApplyToAll(!m_changeAllExceptModified);
     settings.setSelectedTransition(getSelectedTransition());
     settings.setRandomTransitions(m_randomTransitions);
@@ -233,7 +234,8 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
         defaults.lastKenBurns = settings.kenBurns();
         defaults.lastFadeInOut = settings.globalFadeInOut();
         defaults.singlePictureDuration = settings.pictureDuration();
-        defaults.singleTransitionDuration = settings.transitionDuration();
+        // The 0 shown while transitions are off is no length for the next project.
+        if (settings.transitionsOn()) defaults.singleTransitionDuration = settings.transitionDuration();
         defaults.lastRandomPlugins.Clear();
         for (const auto& transition : m_randomTransitions)
             if (transition) defaults.lastRandomPlugins.Add(transition->getTextId());

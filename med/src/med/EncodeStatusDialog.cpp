@@ -409,9 +409,16 @@ void CEncodeStatusDialog::uploadFile(const vesk::P<vesk::IURI>& file, const wxSt
     wxString address;
     std::optional<vesk::CError> errorObject;
     const auto started = std::chrono::steady_clock::now();
-    auto* thread = new CFileUploadThread(signal, title, description, keywords, file, this, &error, &address, &success,
-                                         &errorObject);
-    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+    // The program uploads to one video portal only.
+    const bool known = m_uploaderKey.empty() || m_uploaderKey == "youtube";
+    auto* thread = known ? new CFileUploadThread(signal, title, description, keywords, file, this, &error, &address,
+                                                 &success, &errorObject)
+                         : nullptr;
+    if (!thread) {
+        error = true;
+        errorObject.emplace(fromWx("there is no uploader for the portal \"" + m_uploaderKey + "\"."), "Error");
+        signal->set();
+    } else if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
         error = true;
         errorObject.emplace("could not start the upload", "Error");

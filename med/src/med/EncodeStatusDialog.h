@@ -92,6 +92,10 @@ public:
              int64_t estimatedSize, bool twoPass, bool upload, const wxString& title, const wxString& description,
              const wxString& keywords, const vesk::P<vesk::IURI>& encodedFile = nullptr);
     wxString getUploadedVideoAddress() const { return m_uploadedAddress; }
+    // The portal the format uploads to (its "portaluploaderkey"); empty: the program's video portal.
+    // A portal the program has no uploader for gets nothing uploaded, and the user is told.
+    void setPortalUploaderKey(const wxString& key) { m_uploaderKey = key; }
+    const wxString& getPortalUploaderKey() const { return m_uploaderKey; }
 
     void onWork(mge::IEncoder* encoder) override;
     bool isAborted() override { return m_aborted.load(); }
@@ -140,6 +144,7 @@ private:
     double m_encodingShare = 1.0;
     int m_uploadMinutes = 0;
     wxString m_uploadedAddress;
+    wxString m_uploaderKey;
     int64_t m_fileSize = 0;
     wxString m_shownError;
     std::function<long()> m_clock;

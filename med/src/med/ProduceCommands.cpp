@@ -251,6 +251,8 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         CEncodeStatusDialog* dialog;
         ~SDialog() { dialog->Destroy(); }
     } dialogHolder{dialog};
+    const auto parameters = format->getParameters();
+    dialog->setPortalUploaderKey(parameters ? wxString::FromUTF8(parameters->getString("portaluploaderkey", "")) : wxString());
     wxString uploadedUrl;
     bool produced = false;
     {

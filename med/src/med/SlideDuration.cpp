@@ -11,6 +11,8 @@ void CSlideDuration::reset() {
     m_transitionProportion = 0.5;
     m_autoLength = false;
     m_applyToAll = false;
+    m_transitionsOn = true;
+    m_itemChoiceLocked = false;
     m_musicRepetitionCount = 1;
     m_kenBurnsKind = 0;
 
@@ -38,7 +40,7 @@ void CSlideDuration::reset() {
 CSlideDuration::Durations CSlideDuration::computeDurations(int pictureCount, int, double) const {
     Durations result;
     result.picture = m_pictureDuration;
-    result.transition = m_transitionDuration;
+    result.transition = transitionDuration();
     result.total = pictureCount * result.picture;
     if (result.transition > 0 && pictureCount > 1) result.total += (pictureCount - 1) * result.transition;
     return result;

@@ -21,12 +21,18 @@ public:
 
     double pictureDuration() const { return m_pictureDuration; }
     void setPictureDuration(double seconds) { m_pictureDuration = seconds; }
-    double transitionDuration() const { return m_transitionDuration; }
+    // While transitions are off the duration reads 0; the stored one comes back with them.
+    double transitionDuration() const { return m_transitionsOn ? m_transitionDuration : 0; }
     void setTransitionDuration(double seconds) { m_transitionDuration = seconds; }
     double transitionProportion() const { return m_transitionProportion; }
     void setTransitionProportion(double proportion) { m_transitionProportion = proportion; }
     bool autoLength() const { return m_autoLength; }
     void setAutoLength(bool on) { m_autoLength = on; }
+    bool transitionsOn() const { return m_transitionsOn; }
+    void setTransitionsOn(bool on) { m_transitionsOn = on; }
+    // Set where the durations' items may not be chosen (the duration dialog's apply-to panel).
+    bool itemChoiceLocked() const { return m_itemChoiceLocked; }
+    void setItemChoiceLocked(bool on) { m_itemChoiceLocked = on; }
     bool applyToAll() const { return m_applyToAll; }
     void setApplyToAll(bool on) { m_applyToAll = on; }
     int musicRepetitionCount() const { return m_musicRepetitionCount; }
@@ -74,6 +80,8 @@ private:
     double m_transitionProportion = 0.5;
     bool m_autoLength = false;
     bool m_applyToAll = false;
+    bool m_transitionsOn = true;
+    bool m_itemChoiceLocked = false;
     int m_musicRepetitionCount = 1;
     bool m_globalFadeInOut = false;
     bool m_kenBurns = false;

@@ -319,6 +319,21 @@ public:
     int getMusicEffectCategory() const { return m_musicEffectCategory; }
     // The theme page's download (tests answer it); the installed theme's name or empty.
     virtual wxString runThemeDownload();
+    // ---- commands that open an editing dialog (SlideshowFrameDialogCommands.cpp)
+    // The picture dialog for the item; true when confirmed (the time line is then laid out again).
+    bool editPictureProperties(CTrackListBoxPictureItem* item);
+    // The transition dialog for the item: what it answers (also on Cancel) becomes the item's transition.
+    vesk::P<CPluginItem> chooseSingleTransition(CTrackListBoxVideoTransitionItem* item);
+    // The dialog that fits the first selected item; true when the request was dealt with.
+    bool editSelectedItem();
+    // A blank slide from the blank-item dialog at the position, or after the selection.
+    virtual bool addBlankItemAt(double position);
+    virtual bool addBlankItemsAtSelection();
+    // The caption effect dialog; the captions are made again when its facts changed.
+    bool editCaptionEffect();
+    // Asks for what the finished project still needs; false when the user gave it up.
+    virtual bool editTitle() { return true; }
+    void onLibraryOk();
 
 protected:
     // The autosave timer rests while a project is loaded or saved, and runs again afterwards.
@@ -381,6 +396,8 @@ protected:
     // Sends the logs when the support can be reached; closes the program when the library asks to.
     void onSendProblemReport();
     void onLanguage();
+    // After an edit: marked modified, redrawn, and the other rows cut when the time line became shorter.
+    void finishEdit(double totalBefore);
     wxWindow* findNamed(const char* name) const;
     wxStatusBar* statusBar() const;
 
@@ -453,6 +470,10 @@ private:
     CSlideshowDivadAvidavFrame* m_frame;
 };
 
+class CSlideshowEditorFrame;
+// The dialog commands' buttons, menus and the track list's context menu.
+void bindDialogCommands(CSlideshowEditorFrame& frame);
+
 class CSlideshowEditorFrame : public CSlideshowDivadAvidavFrame {
 public:
     explicit CSlideshowEditorFrame(wxWindow* parent);
@@ -498,6 +519,16 @@ public:
     bool adjustDurations(bool transitions);
     // The transition of the menu entry for the transition at the time cursor; false when either is missing.
     bool chooseTransitionAtCursor(int menuId);
+
+    // Dialog commands on the picture or transition at the canvas time (SlideshowFrameDialogCommands.cpp).
+    bool addBlankItemAt(double position) override;
+    bool addBlankItemsAtSelection() override;
+    bool editTitle() override;
+    bool editKenBurnsAtCanvas();
+    bool editPictureAtCanvas();
+    bool chooseTransitionAtPosition();
+    bool editCommonSettings();
+    CTrackListBoxPictureItem* pictureAtCanvas();
 
     // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
     using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;

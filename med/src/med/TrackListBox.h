@@ -120,6 +120,7 @@ public:
     const wxString& getHintText() const { return m_hintText; }
     void setHintColour(const wxColour& colour);
     void setEmptyClickListener(ITrackListBoxEmptyClickListener* listener) { m_emptyClickListener = listener; }
+    void setMenuListener(ITracklistBoxMenuListener* listener) { m_menuListener = listener; }
     void setOptionFlag(bool on) { m_optionFlag = on; }
     void clearAll();
 
