@@ -281,52 +281,6 @@ void CSlideshowDivadAvidavFrame::addCanvasElement(int commandId) {
     takeBackCustomColours(*m_app);
 }
 
-bool CSlideshowDivadAvidavFrame::editSelectedItem() {
-    stopPreview();
-    if (!m_trackList) return true;
-    const auto selection = m_trackList->getSelection();
-    if (selection.empty()) return true;
-    const auto& item = selection.front();
-    if (vesk::dynamicCast<CTrackListBoxPictureItem>(item)) {
-        // The picture's properties are the on-canvas Edit button's.
-        wxCommandEvent edit(wxEVT_BUTTON, kPicturePropertiesId);
-        edit.SetEventObject(this);
-        ProcessWindowEvent(edit);
-        return true;
-    }
-    if (auto subtitle = asSubtitle(item)) {
-        CEditGraphicElementDialog dialog(this);
-        const double start = subtitle->getFrom();
-        dialog.setMaxDuration(m_trackList->getEndTime() - start);
-        double duration = subtitle->getTo() - start, fade = std::max(0.0, subtitle->getFadeDuration());
-        if (dialog.runModal(duration, fade)) {
-            subtitle->setTo(start + duration);
-            subtitle->setFadeDuration(fade);
-            markModified();
-            m_trackList->Refresh();
-        }
-        return true;
-    }
-    if (vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) {
-        wxCommandEvent choose(wxEVT_BUTTON, kChooseTransitionButtonId);
-        choose.SetEventObject(this);
-        ProcessWindowEvent(choose);
-        return true;
-    }
-    if (auto* blank = dynamic_cast<CTrackListBoxBlankItem*>(item.get())) {
-        CEditEmptyItemDialog dialog(this);
-        auto data = blank->getItemData() ? blank->getItemData() : vesk::create<CEmptyItemData>();
-        if (dialog.runModal(*data)) {
-            blank->setItemData(data);
-            markModified();
-            m_trackList->Refresh();
-            showCanvasAt(m_canvas ? m_canvas->getPosition() : 0.0, true);
-        }
-        return true;
-    }
-    return true;
-}
-
 void CSlideshowDivadAvidavFrame::onChangeDisplayDuration() {
     if (!m_canvas || !m_trackList) return;
     std::vector<CDynamicRowListBox::ItemP> items;
@@ -380,7 +334,6 @@ void bindCanvasCommands(CSlideshowDivadAvidavFrame& frame) {
     frame.Bind(wxEVT_BUTTON, [&frame](wxCommandEvent&) { frame.searchCut(true); }, F::kNextCutId);
     frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent& event) { frame.onZoomStep(event.GetId()); }, F::kZoomInId,
                F::kZoomOutId);
-    frame.Bind(wxEVT_BUTTON, [&frame](wxCommandEvent&) { frame.editSelectedItem(); }, XRCID("EditMovieButton"));
     // The follower lives as long as the window's binding, which goes after the track list.
     auto follower = std::make_shared<CItemSelectionFollower>(frame);
     if (CTrackListBox* list = frame.getTrackList()) list->setItemChangeListener(follower.get());

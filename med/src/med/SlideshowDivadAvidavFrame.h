@@ -324,8 +324,6 @@ public:
     bool editPictureProperties(CTrackListBoxPictureItem* item);
     // The transition dialog for the item: what it answers (also on Cancel) becomes the item's transition.
     vesk::P<CPluginItem> chooseSingleTransition(CTrackListBoxVideoTransitionItem* item);
-    // The dialog that fits the first selected item; true when the request was dealt with.
-    bool editSelectedItem();
     // A blank slide from the blank-item dialog at the position, or after the selection.
     virtual bool addBlankItemAt(double position);
     virtual bool addBlankItemsAtSelection();
