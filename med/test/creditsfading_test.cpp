@@ -3,6 +3,10 @@
 // applies templates, asking first once the user changed the page.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 #include <wx/sstream.h>
@@ -11,6 +15,7 @@
 #include "med/CreditsWizardEditFadingPage.h"
 #include "med/CreditsWizardEditModulesList.h"
 #include "med/CreditsWizardEditPagesList.h"
+#include "med/EditorPainter.h"
 #include "med/DivadAvidavApp.h"
 #include "med_test_support.h"
 #include "../../vesk/test/private_display.h"
@@ -277,6 +282,55 @@ TEST_F(FadingPageTest, EditsWithinOneTickRenderTheThumbnailOnce) {
     EXPECT_EQ(m_page->getThumbnailRenders(), before + 1);
     m_page->onThumbnailTimer();
     EXPECT_EQ(m_page->getThumbnailRenders(), before + 1);
+}
+
+TEST_F(FadingPageTest, TheFrameOfTheVisiblePictureLiesAroundThePage) {
+    wxBitmap target(300, 200, 24);
+    wxMemoryDC dc(target);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    graphics::CPaintContext context(&dc, nullptr);
+    // The page (100 x 56.25 units) at (50, 40), two pixels a unit; the skin widens the frame by 10 pixels.
+    context.matrix = graphics::CMatrixD::product(graphics::CMatrixD::scaling(2, 2),
+                                                 graphics::CMatrixD::translation(50, 40));
+    m_page->paintLayer(1, nullptr, context);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = target.ConvertToImage();
+    auto white = [&](int x, int y) {
+        return image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255;
+    };
+    EXPECT_FALSE(white(42, 32)) << "the frame's top left corner";
+    EXPECT_FALSE(white(257, 160)) << "the frame's bottom right corner";
+    EXPECT_TRUE(white(35, 25));
+    EXPECT_TRUE(white(265, 168));
+}
+
+// Records which layers a view asked it to draw.
+class CLayerLog : public med::IEditorPainterListener {
+public:
+    void paintLayer(int identifier, graphics::components::IView*, const graphics::CPaintContext&) override {
+        seen.insert(identifier);
+    }
+    std::set<int> seen;
+};
+
+TEST_F(FadingPageTest, TwoPaintersOfOneViewCallTheirListenerWithTheirIdentifiers) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "painters", wxDefaultPosition, wxSize(320, 240));
+    auto* view = new graphics::components::CView(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 200));
+    view->setDocument(colourPage(*wxBLUE));
+    CLayerLog log;
+    view->addPainterLayer(1, vesk::create<med::CEditorPainter>(&log, 1));
+    view->addPainterLayer(-1, vesk::create<med::CEditorPainter>(&log, -1));
+    frame->Show();
+    EXPECT_TRUE(vesk::test::pumpEvents(
+        [&] {
+            view->Refresh();
+            view->Update();
+            return log.seen.size() == 2;
+        },
+        30000, true));
+    EXPECT_EQ(log.seen, (std::set<int>{1, -1}));
+    frame->Destroy();
 }
 
 }  // namespace

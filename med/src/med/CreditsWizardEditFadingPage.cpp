@@ -66,7 +66,7 @@ CCreditsWizard::CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wi
     }
     m_editor->setScrollBarMode(2);
     m_editor->setDocument(newPage());
-    m_painter = vesk::create<CEditorPainter>(this);
+    m_painter = vesk::create<CEditorPainter>(this, 1);
     m_editor->addPainterLayer(1, m_painter);
     m_editor->getModifiedHub()->addCallback(this, &CEditFadingPage::onDocumentChanged);
     m_editor->enableWheelZoom(false);
@@ -284,7 +284,8 @@ void CCreditsWizard::CEditFadingPage::storeToResult(CCreditsWizardResult* result
     result->setDuration(readDuration());
 }
 
-void CCreditsWizard::CEditFadingPage::paint(const graphics::CPaintContext& context) {
+void CCreditsWizard::CEditFadingPage::paintLayer(int, graphics::components::IView*,
+                                                 const graphics::CPaintContext& context) {
     vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>();
     if (!skin || !context.dc) return;
     graphics::CRectD frame =

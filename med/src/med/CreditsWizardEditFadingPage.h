@@ -36,7 +36,8 @@ public:
     bool isComplete() override { return true; }
     void storeToResult(CCreditsWizardResult* result) override;
     void loadFromResult(CCreditsWizardResult* result) override;
-    void paint(const graphics::CPaintContext& context) override;
+    // The frame of the visible picture over the page (the painter of identifier 1).
+    void paintLayer(int identifier, graphics::components::IView* view, const graphics::CPaintContext& context) override;
 
     void addNewPage();
     void deleteSelectedPage();
