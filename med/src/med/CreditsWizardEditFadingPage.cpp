@@ -136,8 +136,9 @@ void CCreditsWizard::CEditFadingPage::addNewPage() {
     const long selected = m_pages->GetFirstSelected();
     if (selected >= 0) m_pages->Select(selected, false);
     const int last = m_pages->getPageCount() - 1;
+    // The selection event may show it already.
     m_pages->Select(last);
-    showPage(m_pages->getPage(last));
+    if (m_currentPage.get() != m_pages->getPage(last).get()) showPage(m_pages->getPage(last));
 }
 
 void CCreditsWizard::CEditFadingPage::deleteSelectedPage() {
@@ -145,7 +146,12 @@ void CCreditsWizard::CEditFadingPage::deleteSelectedPage() {
     if (selected < 0 || selected >= m_pages->getPageCount()) return;
     const bool shown = m_pages->getPage(int(selected)).get() == m_currentPage.get();
     m_pages->deleteSelectedPage();
-    if (!shown) return;
+    if (!shown) {
+        // The shown page stays the selected one, so its edits still mark it.
+        for (int i = 0; i < m_pages->getPageCount(); ++i)
+            if (m_pages->getPage(i).get() == m_currentPage.get()) m_pages->Select(i);
+        return;
+    }
     // The editor must not keep a page that is no longer stored: its edits would be lost.
     m_currentPage = nullptr;
     if (m_pages->getPageCount() == 0) {
@@ -155,7 +161,7 @@ void CCreditsWizard::CEditFadingPage::deleteSelectedPage() {
     const int next = std::min(int(selected), m_pages->getPageCount() - 1);
     for (long i = m_pages->GetFirstSelected(); i >= 0; i = m_pages->GetNextSelected(i)) m_pages->Select(i, false);
     m_pages->Select(next);
-    showPage(m_pages->getPage(next));
+    if (m_currentPage.get() != m_pages->getPage(next).get()) showPage(m_pages->getPage(next));
 }
 
 void CCreditsWizard::CEditFadingPage::onPageSelected() {

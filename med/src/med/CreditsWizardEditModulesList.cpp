@@ -55,7 +55,7 @@ wxBitmap framePlaceholder() {
 }  // namespace
 
 CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, wxWindowID id, int32_t creditsType)
-    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxLC_VIRTUAL | wxVSCROLL) {
+    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxVSCROLL) {
     SetBackgroundColour(wxNullColour);
     const int width = scaleForDpi(128), height = scaleForDpi(int(128 / aspectRatio()));
     m_pImageList = new wxImageList(width, height, true);
@@ -75,7 +75,8 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
     const int cellHeight = scaleForDpi(8) + 2 * x.GetHeight() + height;
     const int side = std::max(cellWidth, cellHeight);
     SetItemSpacing(side, false);
-    SetItemCount(m_pParser->getCount());
+    // wxGTK's list is generic, and its virtual mode works in report view only: the items are real.
+    for (int i = 0; i < m_pParser->getCount(); ++i) InsertItem(i, m_pParser->getName(i), i);
 }
 
 CCreditsWizardEditModulesList::~CCreditsWizardEditModulesList() {

@@ -22,6 +22,7 @@ public:
     int getModuleCount() const { return m_pParser->getCount(); }
     wxImageList* getThumbnails() const { return m_pImageList; }
 
+    // The name and picture of a row.
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override { return int(item); }
 
