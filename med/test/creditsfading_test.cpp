@@ -333,6 +333,29 @@ TEST_F(FadingPageTest, TwoPaintersOfOneViewCallTheirListenerWithTheirIdentifiers
     frame->Destroy();
 }
 
+// The lists and the editor paint in the shown wizard without a wx assertion (checked in TearDown).
+TEST_F(FadingPageTest, ThePageShowsInItsWizardWithItsListsPainted) {
+    auto item = fadingResult(3);
+    m_page->loadFromResult(item.get());
+    m_wizard->Show();
+    ASSERT_TRUE(m_wizard->showPage(m_page, true));
+    m_wizard->GetSizer()->Fit(m_wizard);
+    EXPECT_TRUE(vesk::test::pumpEvents(
+        [&] {
+            m_wizard->Update();
+            return m_page->getPagesList()->IsShownOnScreen() && m_page->getTemplatesList()->IsShownOnScreen();
+        },
+        30000, true));
+    for (wxWindow* list : {static_cast<wxWindow*>(m_page->getPagesList()), static_cast<wxWindow*>(m_page->getTemplatesList())}) {
+        list->Refresh();
+        list->Update();
+    }
+    EXPECT_EQ(m_page->getPagesList()->GetItemCount(), 3);
+    EXPECT_EQ(m_page->getPagesList()->GetItemText(2), "Page 3");
+    EXPECT_EQ(m_page->getTemplatesList()->GetItemCount(), m_page->getTemplatesList()->getModuleCount());
+    EXPECT_EQ(m_page->getEditor()->getDocument().get(), pages().getPage(0).get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
