@@ -5,10 +5,12 @@
 #include <fstream>
 #include <set>
 
+#include <wx/frame.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
+#include "med/CreditsWizardEditModulesList.h"
 #include "med/CreditsWizardEditModulesListParser.h"
 #include "med/DivadAvidavApp.h"
 #include "med_test_support.h"
@@ -193,6 +195,58 @@ TEST_F(CreditsModulesTest, TheShippedTemplatesOfferBothTypes) {
         EXPECT_EQ(alignments.size(), 3u);
     }
     EXPECT_TRUE(m_log->entries.empty());
+}
+
+// The list reads the default skin's file of the application it runs in.
+TEST_F(CreditsModulesTest, TheListShowsItsTypesModulesWithFramesAsGreyBoxes) {
+    test::ScopedDpi dpi(96);
+    std::ofstream(g_root / "program/skins/default/creditsmodules.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin><creditsmodules>" << kMixed
+        << "<module type=\"ct_fading\" textid=\"m.z\" text=\"Frame\"><image><bounds/></image></module>"
+        << "</creditsmodules></skin>\n";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "modules");
+    const struct {
+        int mode, height;
+    } shapes[] = {{1, 72}, {2, 96}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.mode);
+        m_app->setAspectMode(shape.mode);
+        auto* fading = new CCreditsWizardEditModulesList(frame, 6584, 1);
+        ASSERT_EQ(fading->GetItemCount(), 3);
+        EXPECT_EQ(fading->OnGetItemText(0, 0), "Beta");
+        EXPECT_EQ(fading->OnGetItemText(1, 0), "Gamma");
+        EXPECT_EQ(fading->OnGetItemText(2, 0), "Frame");
+        EXPECT_EQ(fading->OnGetItemImage(2), 2);
+        ASSERT_EQ(fading->getThumbnails()->GetImageCount(), 3);
+        int w = 0, h = 0;
+        fading->getThumbnails()->GetSize(0, w, h);
+        EXPECT_EQ(w, 128);
+        EXPECT_EQ(h, shape.height);
+        // Callers get the list's own document and copy it before they change it.
+        EXPECT_EQ(fading->getModule(1).get(), fading->getModule(1).get());
+        EXPECT_NE(fading->getModule(1).get(), fading->getModule(2).get());
+        EXPECT_TRUE(dynamic_cast<graphics::CGraphicImage*>(fading->getModule(2)->getElement(0).get())->isEmpty())
+            << "the thumbnail's placeholder stays in its copy";
+
+        // A frame over the whole page shows grey inside its one-pixel border; the border is the gradient.
+        const wxImage thumb = fading->getThumbnails()->GetBitmap(2).ConvertToImage();
+        const wxColour centre(thumb.GetRed(w / 2, h / 3), thumb.GetGreen(w / 2, h / 3), thumb.GetBlue(w / 2, h / 3));
+        EXPECT_NEAR(centre.Red(), 190, 3);
+        EXPECT_NEAR(centre.Green(), 190, 3);
+        EXPECT_NEAR(centre.Blue(), 190, 3);
+        EXPECT_EQ(wxColour(thumb.GetRed(0, 0), thumb.GetGreen(0, 0), thumb.GetBlue(0, 0)), wxColour(120, 143, 155));
+        EXPECT_TRUE(!thumb.HasAlpha() || thumb.GetAlpha(w / 2, h / 3) == 255);
+
+        auto* scrolling = new CCreditsWizardEditModulesList(frame, 6583, 0);
+        EXPECT_EQ(scrolling->GetItemCount(), 2);
+        EXPECT_EQ(scrolling->OnGetItemText(1, 0), "Eta");
+        fading->Destroy();
+        scrolling->Destroy();
+    }
+    fs::remove(g_root / "program/skins/default/creditsmodules.xml");
+    auto* empty = new CCreditsWizardEditModulesList(frame, 6584, 1);
+    EXPECT_EQ(empty->GetItemCount(), 0);
+    frame->Destroy();
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Disc production: the content producers by table, the wizard's disc pages against a scripted drive
 // handler, the production dialog against a scripted creator and a test clock, and a DVD folder made
-// through the dialog that lsdvd reads.
+// through the dialog that lsdvd reads, and Blu-ray folders that libbluray's tools read.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,10 @@
 #include "med_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
+
+#ifdef MED_HAVE_LIBBLURAY
+#include <libbluray/bluray.h>
+#endif
 
 namespace fs = std::filesystem;
 namespace dm = brm::discmenuxml;
@@ -859,6 +864,144 @@ TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
     EXPECT_NE(info.find("BluRay detected     : yes"), std::string::npos) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(HDMV titles\s*: 1)"))) << info;
+}
+
+// The dialog's run into a folder, answering the closing state itself; the error shown, if any.
+struct SDialogRun {
+    bool result = false;
+    wxString shown;
+};
+
+SDialogRun runInto(CMoviediscEncodeStatusDialog& dialog, const fs::path& destination, dm::CContent* content,
+                   bool bluray) {
+    SDialogRun run;
+    dialog.setErrorPresenter([&](const wxString& text) { run.shown = text; });
+    dialog.setCloseStateHook([&] {
+        wxCommandEvent click(wxEVT_BUTTON, XRCID("AbortButton"));
+        dialog.onAbortButton(click);
+    });
+    run.result = dialog.run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content, bluray);
+    return run;
+}
+
+bool haveTools(std::initializer_list<const char*> tools, std::string& missing) {
+    for (const char* tool : tools)
+        if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
+            missing = tool;
+            return false;
+        }
+    return true;
+}
+
+// Two movies of 20 s with chapter marks, played one after the other: no menu, so no BD-J title.
+TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
+    std::string missing;
+    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    if (!haveTools({"bd_info", "bd_list_titles", "ffmpeg"}, missing)) GTEST_SKIP() << missing << " missing";
+    const std::string picture = (m_folder / "picture.png").string();
+    const std::string tone = (m_folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1920x1080' -frames:v 1 '" + picture + "'")
+                              .c_str()), 0);
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=20' -ac 2 '" + tone + "'")
+                              .c_str()), 0);
+    const std::string show = showText(picture, tone, 20);
+    vesk::P<dm::CContent> content;
+    for (const char* id : {"first", "second"}) {
+        vesk::P<dm::CContent> one = vesk::create<med::CNoMenuContentProducer>(true, true, false, true, show, show)->produce();
+        ASSERT_EQ(one->getInfiles()->getCount(), 1);
+        vesk::P<dm::CInfile> movie = one->getInfiles()->get(0);
+        movie->setId(vesk::String(id));
+        for (double chapter : {0.0, 5.0, 12.5}) movie->addChapter(chapter);
+        if (!content)
+            content = one;
+        else
+            content->getInfiles()->add(movie);
+    }
+    ASSERT_EQ(content->getDisplaySettings()->getHeight(), 1080);
+    const fs::path destination = m_folder / "TwoMovies";
+    fs::create_directories(destination);
+    const SDialogRun run = runInto(dialog(), destination, content.get(), true);
+    ASSERT_TRUE(run.result) << run.shown;
+    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
+    // Only the two trees: no staging folder stays behind.
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(destination)) entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"BDMV", "CERTIFICATE"}));
+
+    const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(First Play supported\s*: yes)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(HDMV titles\s*: 2)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(BD-J titles\s*: 0)"))) << info;
+    const std::string titles = commandOutput("bd_list_titles -a '" + destination.string() + "' 2>&1");
+    for (const char* playlist : {"00000.mpls", "00001.mpls"})
+        EXPECT_TRUE(std::regex_search(titles, std::regex(std::string("duration: 00:00:20 [^\n]*playlist: ") + playlist)))
+            << playlist << "\n" << titles;
+#ifdef MED_HAVE_LIBBLURAY
+    BLURAY* disc = bd_open(destination.c_str(), nullptr);
+    ASSERT_NE(disc, nullptr);
+    for (uint32_t playlist : {0u, 1u}) {
+        BLURAY_TITLE_INFO* title = bd_get_playlist_info(disc, playlist, 0);
+        ASSERT_NE(title, nullptr) << playlist;
+        std::vector<double> starts;
+        for (uint32_t i = 0; i < title->chapter_count; ++i) starts.push_back(double(title->chapters[i].start) / 90000.0);
+        bd_free_title_info(title);
+        // libbluray counts the end mark as a chapter of its own.
+        ASSERT_GE(starts.size(), 3u) << playlist;
+        EXPECT_DOUBLE_EQ(starts[0], 0);
+        EXPECT_DOUBLE_EQ(starts[1], 5);
+        EXPECT_DOUBLE_EQ(starts[2], 12.5);
+    }
+    bd_close(disc);
+#endif
+}
+
+// The simple menu on a 720p disc: the menu runs as a BD-J title, its application signed by the disc's root.
+TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
+    std::string missing;
+    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    if (!haveTools({"bd_info", "ffmpeg", "jarsigner", "unzip"}, missing)) GTEST_SKIP() << missing << " missing";
+    const std::string picture = (m_folder / "picture.png").string();
+    const std::string tone = (m_folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
+                              .c_str()), 0);
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
+                              .c_str()), 0);
+    const std::string show = showText(picture, tone, 4);
+    const fs::path work = m_folder / "menuwork";
+    fs::create_directories(work);
+    auto producer = vesk::create<med::CMenuContentProducer>(true, true, true, true, show, show,
+                                                            wxFileName::DirName(wxString::FromUTF8(work.string())),
+                                                            "Holiday", menuTheme());
+    vesk::P<dm::CContent> content = producer->produce();
+    ASSERT_EQ(content->getDisplaySettings()->getHeight(), 720);
+    const fs::path destination = m_folder / "MenuDisc";
+    fs::create_directories(destination);
+    const SDialogRun run = runInto(dialog(), destination, content.get(), true);
+    ASSERT_TRUE(run.result) << run.shown;
+    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
+    EXPECT_TRUE(fs::exists(destination / "BDMV" / "JAR" / "res" / "menu.xml"));
+
+    const fs::path jar = destination / "BDMV" / "JAR" / "00000.jar";
+    const std::string verified = commandOutput("jarsigner -verify -verbose -certs '" + jar.string() + "' 2>&1");
+    EXPECT_NE(verified.find("jar verified."), std::string::npos) << verified;
+    EXPECT_NE(verified.find("CN=Frameloom disc root"), std::string::npos) << verified;
+    EXPECT_NE(commandOutput("unzip -l '" + jar.string() + "'").find("org/frameloom/menu/MenuXlet.class"),
+              std::string::npos);
+
+    const char* java = "/usr/lib/jvm/java-17-openjdk-amd64";
+    const bool haveJava = fs::exists(java);
+    const std::string info = commandOutput((haveJava ? "JAVA_HOME=" + std::string(java) + " " : std::string()) +
+                                           "bd_info '" + destination.string() + "' 2>&1");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Top menu supported\s*: yes)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(HDMV titles\s*: 2)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(BD-J titles\s*: 1)"))) << info;
+    if (haveJava) {
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Java VM found\s*: yes)"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(BD-J handled\s*: yes)"))) << info;
+    }
 }
 
 }  // namespace

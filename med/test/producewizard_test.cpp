@@ -335,12 +335,18 @@ TEST_F(WizardTest, TheModePageRefusesNextSilentlyAndGoingBackEmptiesTheList) {
     wizard();
     ASSERT_TRUE(m_wizard->showPage(m_wizard->getModePage(), true));
     EXPECT_TRUE(m_wizard->isNextDisabled());
+    // The button itself stays off through the wizard's update, whatever the page answers.
+    m_wizard->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ASSERT_TRUE(m_wizard->getNextButton());
+    EXPECT_FALSE(m_wizard->getNextButton()->IsEnabled());
     EXPECT_FALSE(m_wizard->showPage(m_wizard->getFormatPage(), true));
     EXPECT_TRUE(m_messages.empty());
     m_wizard->chooseMode(1);
     EXPECT_EQ(m_wizard->GetCurrentPage(), m_wizard->getFormatPage());
     EXPECT_GT(m_wizard->getFormatList()->GetItemCount(), 0);
     EXPECT_FALSE(m_wizard->isNextDisabled());
+    m_wizard->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(m_wizard->getNextButton()->IsEnabled());
     ASSERT_TRUE(m_wizard->showPage(m_wizard->getModePage(), false));
     EXPECT_EQ(m_wizard->getFormatList()->GetItemCount(), 0);
     EXPECT_EQ(m_wizard->getFormatList()->getMode(), 0);

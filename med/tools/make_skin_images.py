@@ -262,11 +262,31 @@ def monitor(width, height):
     return rows
 
 
+def credits_frame(width, height):
+    # The frame around the visible picture of a credits page: a 10-pixel border (the skin's metric 0)
+    # with a thin light edge, and a clear middle where the page shows.
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            if edge >= 10:
+                row.append((0, 0, 0, 0))
+            elif edge == 9:
+                row.append((230, 230, 230, 255))
+            else:
+                row.append((20, 20, 24, 200))
+        rows.append(row)
+    return rows
+
+
 def content(name):
     extension = name.rsplit(".", 1)[-1].lower()
     width, height = size_of(name)
     if name == "monitor.png":
         return png_rgba(width, height, monitor(width, height))
+    if name == "creditsoverlay.png":
+        return png_rgba(width, height, credits_frame(width, height))
     if extension == "anm":
         return animation(name)
     if extension == "ico":

@@ -24,10 +24,7 @@ def box(name, body, orient="wxVERTICAL", cls="wxPanel"):
           </object>""" % (cls, name, orient, body)
 
 
-HEADER = item(box("HeaderPanel", item('\n          <object class="wxStaticBitmap" name="HeaderBitmap"/>',
-                                      "wxALL", 4) +
-                  item(box("HeaderTexts", item(label("HeaderTitle")) + item(label("HeaderDescription"))),
-                       "wxALL|wxEXPAND", 0, 1), "wxHORIZONTAL"), "wxEXPAND", 0)
+HEADER = item('\n          <object class="wxPanel" name="HeaderPanel" subclass="CWizardHeaderPanel"/>', "wxEXPAND", 0)
 
 
 def page(name, body):

@@ -42,7 +42,7 @@ wxFont paletteFont() {
 }  // namespace
 
 CCreditsWizardEditPagesList::CCreditsWizardEditPagesList(wxWindow* parent, wxWindowID id)
-    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxLC_VIRTUAL | wxHSCROLL) {
+    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxHSCROLL) {
     SetDoubleBuffered(true);
     SetBackgroundColour(wxNullColour);
     m_thumbWidth = scaleForDpi(128);
@@ -60,7 +60,6 @@ CCreditsWizardEditPagesList::CCreditsWizardEditPagesList(wxWindow* parent, wxWin
     const int cellHeight = x.GetHeight() + scaleForDpi(8) + m_thumbHeight;
     const int side = std::max(columnWidth, cellHeight);
     SetItemSpacing(side, false);
-    SetItemCount(0);
 }
 
 CCreditsWizardEditPagesList::~CCreditsWizardEditPagesList() {
@@ -77,7 +76,10 @@ wxString CCreditsWizardEditPagesList::pageLabel(int index) {
 wxString CCreditsWizardEditPagesList::OnGetItemText(long item, long) const { return pageLabel(int(item)); }
 
 void CCreditsWizardEditPagesList::countChanged() {
-    SetItemCount(long(m_pages.size()));
+    // wxGTK's list is generic, and its virtual mode works in report view only: the items are real and
+    // renumbered after every change, each showing the thumbnail of its index.
+    DeleteAllItems();
+    for (size_t i = 0; i < m_pages.size(); ++i) InsertItem(long(i), pageLabel(int(i)), int(i));
     Refresh();
 }
 
@@ -98,7 +100,7 @@ void CCreditsWizardEditPagesList::deleteSelectedPage() {
 }
 
 void CCreditsWizardEditPagesList::clearPages() {
-    SetItemCount(0);
+    DeleteAllItems();
     m_pages.clear();
     m_modified.clear();
     m_thumbnails->RemoveAll();

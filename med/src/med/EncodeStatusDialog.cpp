@@ -28,12 +28,12 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/Animation.h"
+#include "graphics/components/ImageDisplay.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "med/SkinManager.h"
 #include "med/VideoPortal.h"
-#include "standin/ImageDisplay.h"
 #include "vesk/Array.h"
 #include "wxutil/Utils.h"
 
@@ -146,9 +146,9 @@ CEncodeStatusDialog::CEncodeStatusDialog(wxWindow* parent) : m_clock([] { return
     auto look = skin();
     if (look) look->skinWindow(this);
     SetParent(parent);
-    m_imageDisplay = new standin::CImageDisplay(preview);
+    m_imageDisplay = new graphics::components::CImageDisplay(preview);
     try {
-        if (look) m_imageDisplay->SetBackgroundColour(look->getColour(12));
+        if (look) m_imageDisplay->setBackgroundColour(look->getColour(12));
     } catch (const std::exception&) {
     }
     if (!preview->GetSizer()) preview->SetSizer(new wxBoxSizer(wxVERTICAL));

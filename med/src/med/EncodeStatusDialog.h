@@ -26,11 +26,11 @@ namespace graphics::animation {
 class CAnimation;
 }
 
-namespace med {
-
-namespace standin {
+namespace graphics::components {
 class CImageDisplay;
 }
+
+namespace med {
 
 enum : int { kEncodeStatusPositionEvent = 6560, kEncodeStatusPictureEvent = 6561, kUploadStatusEvent = 6567 };
 
@@ -131,7 +131,7 @@ private:
                     const wxString& keywords);
     void showCloseState();
 
-    standin::CImageDisplay* m_imageDisplay = nullptr;
+    graphics::components::CImageDisplay* m_imageDisplay = nullptr;
     vesk::P<graphics::animation::CAnimation> m_uploadAnimation;
     wxButton* m_abortButton = nullptr;
     wxStaticText *m_filenameLabel = nullptr, *m_timeLabel = nullptr, *m_progressLabel = nullptr, *m_passLabel = nullptr;

@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -24,6 +23,7 @@
 #include "med/MessageBox.h"
 #include "med/SkinManager.h"
 #include "med/VideoPortal.h"
+#include "med/WizardHeaderPanel.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -128,17 +128,18 @@ wxString CNewEncodeWizard::text(const wxString& key) const {
     return found == m_texts.end() ? wxString() : found->second;
 }
 
-standin::CXrcHelpWizardPage* CNewEncodeWizard::addPage(const wxString& xrcName, int proportion, const wxString& helpTopic,
-                                                       const wxString& title, const wxString& description,
-                                                       const wxString& headerBitmap) {
-    auto* page = new standin::CXrcHelpWizardPage(this, xrcName, helpTopic);
+CXrcHelpWizardPage* CNewEncodeWizard::addPage(const wxString& xrcName, int proportion, const wxString& helpTopic,
+                                              const wxString& title, const wxString& description,
+                                              const wxString& headerBitmap) {
+    auto* page = new CXrcHelpWizardPage(this, xrcName, helpTopic);
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(page, xrcName);
     if (!panel) throw CError(CError::kMissingResource, xrcName);
     page->SetSizer(new wxBoxSizer(wxVERTICAL));
-    standin::CWizardHeaderPanel header(panel->FindWindow("HeaderPanel"));
-    header.setTitle(title);
-    header.setDescription(description);
-    header.setBitmap(skinBitmap(headerBitmap));
+    auto* header = dynamic_cast<CWizardHeaderPanel*>(wxWindow::FindWindowByName("HeaderPanel", panel));
+    if (!header) throw CError(CError::kMissingResource, xrcName + ": HeaderPanel");
+    header->setTitle(title);
+    header->setDescription(description);
+    header->setBitmap(skinBitmap(headerBitmap));
     page->GetSizer()->Add(panel, proportion, wxEXPAND);
     GetPageAreaSizer()->Add(page, 0, wxEXPAND);
     return page;
@@ -278,7 +279,7 @@ void CNewEncodeWizard::chooseMode(int mode) {
     m_formatPage->setNext(mode == 3 ? m_normPage : m_qualityPage);
     if (mode == 3 && m_normPage) {
         IAnvilHandler* handler = anvil();
-        standin::CXrcHelpWizardPage* target =
+        CXrcHelpWizardPage* target =
             handler && !handler->getDriveNames().empty() ? m_burnerPage : m_folderPage;
         m_normPage->setNext(target);
         target->setPrev(m_normPage);
@@ -583,10 +584,12 @@ void CNewEncodeWizard::onSelectFile(wxCommandEvent&) {
     const wxString ext = wxString::FromUTF8(extensionOf(m_profile.get()));
     const wxString filter =
         wxString::Format("%s (*.%s)|*.%s", wxString::FromUTF8(m_format->getText()), ext, ext);
-    wxFileDialog dialog(this, localizeWx("med.CEncodeWizard.SaveFile.title", "Please select a target file."), start,
-                        wxFileName(getDefaultTargetFile()).GetFullName(), filter, wxFD_SAVE);
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxFileName chosen(dialog.GetPath());
+    auto app = application();
+    if (!app) return;
+    wxFileName chosen;
+    if (!app->showSaveFileDialog(this, localizeWx("med.CEncodeWizard.SaveFile.title", "Please select a target file."),
+                                 wxFileName(getDefaultTargetFile()).GetFullName(), start, filter, chosen))
+        return;
     chosen.SetExt(ext);
     edit->ChangeValue(chosen.GetFullPath());
 }
@@ -607,11 +610,16 @@ void CNewEncodeWizard::onFinished(wxWizardEvent& event) {
     if (m_profile) app->getSettings().lastSelectedProfile = wxString::FromUTF8(m_profile->getTextId());
 }
 
+void CNewEncodeWizard::onUpdateNextUI(wxUpdateUIEvent& event) {
+    CDivadAvidavWizard::onUpdateNextUI(event);
+    if (m_nextDisabled) event.Enable(false);
+}
+
 void CNewEncodeWizard::onHelpEvent(wxWizardEvent& event) {
     event.Skip();
-    auto* page = dynamic_cast<standin::CXrcHelpWizardPage*>(GetCurrentPage());
+    auto* page = dynamic_cast<CXrcHelpWizardPage*>(GetCurrentPage());
     if (page)
-        if (auto app = application()) app->showHelp(page->getHelpTopicId());
+        if (auto app = application()) app->showHelp(page->getHelpId());
 }
 
 bool CNewEncodeWizard::isBluray720() {

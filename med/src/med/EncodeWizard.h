@@ -13,7 +13,8 @@
 #include "med/AnvilHandler.h"
 #include "med/BitrateCalculator.h"
 #include "med/MediaFormats.h"
-#include "standin/WizardParts.h"
+#include "med/DivadAvidavWizard.h"
+#include "med/XrcHelpWizardPage.h"
 
 class wxSlider;
 class wxTextCtrl;
@@ -64,7 +65,7 @@ public:
     virtual void destroy() = 0;
 };
 
-class CNewEncodeWizard : public standin::CDivadAvidavWizard, public IEncodeWizard, public IAnvilHandler::IAnvilListener {
+class CNewEncodeWizard : public CDivadAvidavWizard, public IEncodeWizard, public IAnvilHandler::IAnvilListener {
 public:
     class CSpeedComboClientData;
     enum {
@@ -116,10 +117,10 @@ public:
     CEncodeFormatList* getFormatList() const { return m_formatList; }
     CEncodeFormatProfileList* getProfileList() const { return m_profileList; }
     common::components::wx::CQualityBitmapGauge* getQualityGauge() const { return m_gauge; }
-    standin::CXrcHelpWizardPage* getModePage() const { return m_modePage; }
-    standin::CXrcHelpWizardPage* getFormatPage() const { return m_formatPage; }
-    standin::CXrcHelpWizardPage* getQualityPage() const { return m_qualityPage; }
-    standin::CXrcHelpWizardPage* getTargetPage() const { return m_targetPage; }
+    CXrcHelpWizardPage* getModePage() const { return m_modePage; }
+    CXrcHelpWizardPage* getFormatPage() const { return m_formatPage; }
+    CXrcHelpWizardPage* getQualityPage() const { return m_qualityPage; }
+    CXrcHelpWizardPage* getTargetPage() const { return m_targetPage; }
     bool isSignedIn() const { return m_signedIn; }
     double getDuration() const { return m_duration; }
     // The checks of leaving a page forward; false vetoes.
@@ -145,21 +146,25 @@ public:
     void setCountryCodeSource(std::function<int()> source) { m_countryCode = std::move(source); }
     // The free bytes of the program's temporary folder, false when unknown; tests give their own.
     void setTempSpaceSource(std::function<bool(uint64_t&)> source) { m_tempSpace = std::move(source); }
-    standin::CXrcHelpWizardPage* getNormPage() const { return m_normPage; }
-    standin::CXrcHelpWizardPage* getBurnerPage() const { return m_burnerPage; }
-    standin::CXrcHelpWizardPage* getFolderPage() const { return m_folderPage; }
-    standin::CXrcHelpWizardPage* getDiscTitlePage() const { return m_discTitlePage; }
+    CXrcHelpWizardPage* getNormPage() const { return m_normPage; }
+    CXrcHelpWizardPage* getBurnerPage() const { return m_burnerPage; }
+    CXrcHelpWizardPage* getFolderPage() const { return m_folderPage; }
+    CXrcHelpWizardPage* getDiscTitlePage() const { return m_discTitlePage; }
     graphics::components::CAnimationControl* getDriveAnimation() const { return m_driveAnimation; }
     wxString getDriveAnimationName() const { return m_driveAnimationName; }
+
+    bool isNextDisabled() const { return m_nextDisabled; }
 
 protected:
     void onPageChanging(wxWizardEvent& event) override;
     void onPageChanged(wxWizardEvent& event) override;
+    // Next follows the wizard's own switch (off on the mode page until a mode is chosen), which the
+    // pages' update would otherwise turn back on.
+    void onUpdateNextUI(wxUpdateUIEvent& event) override;
 
 private:
-    standin::CXrcHelpWizardPage* addPage(const wxString& xrcName, int proportion, const wxString& helpTopic,
-                                         const wxString& title, const wxString& description,
-                                         const wxString& headerBitmap);
+    CXrcHelpWizardPage* addPage(const wxString& xrcName, int proportion, const wxString& helpTopic,
+                                const wxString& title, const wxString& description, const wxString& headerBitmap);
     int message(const char* titleKey, const char* title, const char* messageKey, const char* text, long style,
                 const wxString& placeholder = wxString(), const wxString& value = wxString());
     bool signIn();
@@ -180,7 +185,7 @@ private:
     vesk::P<profile::IMediaFormat> m_format;
     vesk::P<profile::IProfile> m_profile;
     std::map<wxString, wxString> m_texts;
-    standin::CXrcHelpWizardPage *m_modePage = nullptr, *m_formatPage = nullptr, *m_qualityPage = nullptr,
+    CXrcHelpWizardPage *m_modePage = nullptr, *m_formatPage = nullptr, *m_qualityPage = nullptr,
                                 *m_targetPage = nullptr;
     CEncodeFormatList* m_formatList = nullptr;
     CEncodeFormatProfileList* m_profileList = nullptr;
@@ -189,7 +194,7 @@ private:
     bool m_signedIn = false;
     bool m_dvd = false, m_bluray = false;
     MessagePresenter m_presenter;
-    standin::CXrcHelpWizardPage *m_normPage = nullptr, *m_burnerPage = nullptr, *m_folderPage = nullptr,
+    CXrcHelpWizardPage *m_normPage = nullptr, *m_burnerPage = nullptr, *m_folderPage = nullptr,
                                 *m_discTitlePage = nullptr;
     graphics::components::CAnimationControl* m_driveAnimation = nullptr;
     wxString m_driveAnimationName;

@@ -208,7 +208,7 @@ bool CNewEncodeWizard::ProcessEvent(wxEvent& event) {
         fillSpeeds(status.GetInt());
         return true;
     }
-    return standin::CDivadAvidavWizard::ProcessEvent(event);
+    return CDivadAvidavWizard::ProcessEvent(event);
 }
 
 void CNewEncodeWizard::fillSpeeds(int drive) {
