@@ -318,12 +318,20 @@ void CTwain_MSW::startScan() {
     stopWorker();
     m_frameReady = false;
     m_scanning = true;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        m_cancelRequested = false;
+    }
     m_worker = std::thread([this] { scanWorker(); });
 }
 
 void CTwain_MSW::stopWorker() {
     if (m_worker.joinable()) {
-        if (!m_frameReady) m_api->cancel(m_device);
+        {
+            std::lock_guard<std::mutex> lock(m_deviceLock);
+            m_cancelRequested = true;
+            if (!m_frameReady) m_api->cancel(m_device);
+        }
         m_worker.join();
     }
     m_scanning = false;
@@ -344,15 +352,22 @@ void CTwain_MSW::scanWorker() {
     int64_t total = 0;
     std::vector<uint8_t> buffer(65536);
     for (;;) {
-        const SANE_Status started = m_api->start(m_device);
-        if (started != SANE_STATUS_GOOD) {
-            status = started == SANE_STATUS_CANCELLED ? 1 : 2;
-            break;
-        }
         SANE_Parameters p{};
-        if (m_api->getParameters(m_device, &p) != SANE_STATUS_GOOD) {
-            status = 2;
-            break;
+        {
+            std::lock_guard<std::mutex> lock(m_deviceLock);
+            if (m_cancelRequested) {
+                status = 1;
+                break;
+            }
+            const SANE_Status started = m_api->start(m_device);
+            if (started != SANE_STATUS_GOOD) {
+                status = started == SANE_STATUS_CANCELLED ? 1 : 2;
+                break;
+            }
+            if (m_api->getParameters(m_device, &p) != SANE_STATUS_GOOD) {
+                status = 2;
+                break;
+            }
         }
         SReadFrame read;
         read.frame.format = int(p.format);
@@ -405,7 +420,10 @@ void CTwain_MSW::scanWorker() {
         frames.push_back(std::move(read));
         if (last || frames.size() >= 3) break;
     }
-    m_api->cancel(m_device);
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        m_api->cancel(m_device);
+    }
     std::lock_guard<std::mutex> lock(m_frameLock);
     m_scanStatus = status;
     m_frameBytes.clear();
