@@ -318,20 +318,15 @@ void CTwain_MSW::startScan() {
     stopWorker();
     m_frameReady = false;
     m_scanning = true;
-    {
-        std::lock_guard<std::mutex> lock(m_deviceLock);
-        m_cancelRequested = false;
-    }
+    m_cancelRequested = false;
     m_worker = std::thread([this] { scanWorker(); });
 }
 
 void CTwain_MSW::stopWorker() {
     if (m_worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_deviceLock);
-            m_cancelRequested = true;
-            if (!m_frameReady) m_api->cancel(m_device);
-        }
+        // The worker cancels between reads: SANE backends are not safe against a cancel from another
+        // thread while sane_read runs (the test backend then joins its reader thread twice and hangs).
+        m_cancelRequested = true;
         m_worker.join();
     }
     m_scanning = false;
@@ -353,21 +348,18 @@ void CTwain_MSW::scanWorker() {
     std::vector<uint8_t> buffer(65536);
     for (;;) {
         SANE_Parameters p{};
-        {
-            std::lock_guard<std::mutex> lock(m_deviceLock);
-            if (m_cancelRequested) {
-                status = 1;
-                break;
-            }
-            const SANE_Status started = m_api->start(m_device);
-            if (started != SANE_STATUS_GOOD) {
-                status = started == SANE_STATUS_CANCELLED ? 1 : 2;
-                break;
-            }
-            if (m_api->getParameters(m_device, &p) != SANE_STATUS_GOOD) {
-                status = 2;
-                break;
-            }
+        if (m_cancelRequested) {
+            status = 1;
+            break;
+        }
+        const SANE_Status started = m_api->start(m_device);
+        if (started != SANE_STATUS_GOOD) {
+            status = started == SANE_STATUS_CANCELLED ? 1 : 2;
+            break;
+        }
+        if (m_api->getParameters(m_device, &p) != SANE_STATUS_GOOD) {
+            status = 2;
+            break;
         }
         SReadFrame read;
         read.frame.format = int(p.format);
@@ -386,6 +378,10 @@ void CTwain_MSW::scanWorker() {
             break;
         }
         for (;;) {
+            if (m_cancelRequested) {
+                status = 1;
+                break;
+            }
             SANE_Int n = 0;
             const SANE_Status st = m_api->read(m_device, buffer.data(), SANE_Int(buffer.size()), &n);
             if (st == SANE_STATUS_EOF) break;
@@ -420,10 +416,7 @@ void CTwain_MSW::scanWorker() {
         frames.push_back(std::move(read));
         if (last || frames.size() >= 3) break;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_deviceLock);
-        m_api->cancel(m_device);
-    }
+    m_api->cancel(m_device);
     std::lock_guard<std::mutex> lock(m_frameLock);
     m_scanStatus = status;
     m_frameBytes.clear();
