@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include <cctype>
 #include <cstdio>
@@ -198,7 +199,7 @@ TEST_F(Scanner, SelectSourceListsBothDevicesAndTheChoiceServesTheNextScan) {
             if (auto* dialog = dynamic_cast<wxSingleChoiceDialog*>(w); dialog && dialog->IsModal()) {
                 wxListBox* list = nullptr;
                 for (wxWindow* child : dialog->GetChildren())
-                    if (!list) list = wxDynamicCast(child, wxListBox);
+                    if (!list) list = dynamic_cast<wxListBox*>(child);  // wxDynamicCast downcasts before it checks
                 if (list)
                     for (unsigned i = 0; i < list->GetCount(); ++i) offered.push_back(list->GetString(i).utf8_string());
                 dialog->SetSelection(1);
@@ -341,6 +342,56 @@ TEST_F(Scanner, TheDialogScansAndHidingItMidScanCancels) {
     EXPECT_EQ(findOptionsWindow(), nullptr);
     second->Destroy();
     dialog->Destroy();
+}
+
+// The backend's settings for the scans that follow, put back when it goes: a transfer of 16 bytes
+// every 0.2 s, so a frame takes minutes and only a cancel ends it.
+struct SlowBackend {
+    SlowBackend() {
+        std::ofstream(g_env->folder + "/test.conf")
+            << "number_of_devices 2\nread-limit true\nread-limit-size 16\nread-delay true\nread-delay-duration 200000\n";
+    }
+    ~SlowBackend() { std::ofstream(g_env->folder + "/test.conf") << "number_of_devices 2\n"; }
+};
+
+TEST_F(Scanner, ClosingTheModalDialogMidScanCancelsTheTransferAndEndsIt) {
+    SlowBackend slow;
+    auto* dialog = new CAcquireImageDialog(frame, nullptr);
+    bool scanning = false;
+    pressWhenShown(wxID_OK, [&] {
+        scanning = dialog->isScanning();
+        wxTheApp->CallAfter([&] { dialog->Close(); });
+    });
+    // Started by a timer inside the modal loop, as a menu choice would start it: from a CallAfter (wx's
+    // idle time) the scan's own event loop would run no idle time and no CallAfter of its own.
+    wxTimer start;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog->fromScanner(); });
+    start.StartOnce(1);
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(scanning);
+    EXPECT_EQ(dialog->getPicture(), nullptr);
+    EXPECT_FALSE(dialog->isScanning());
+    vesk::test::pumpEvents([] { return false; }, 20, true);
+    EXPECT_EQ(findOptionsWindow(), nullptr);
+    dialog->Destroy();
+}
+
+TEST_F(Scanner, DestroyingTheDialogMidScanWaitsForTheScanToEnd) {
+    SlowBackend slow;
+    auto* dialog = new CAcquireImageDialog(frame, nullptr);
+    bool gone = false;
+    dialog->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dialog) gone = true;
+        event.Skip();
+    });
+    dialog->Show();
+    pressWhenShown(wxID_OK, [&] { wxTheApp->CallAfter([&] { dialog->Destroy(); }); });
+    dialog->fromScanner();
+    // The dialog outlives its own scan; it goes once the scan has ended.
+    EXPECT_FALSE(gone);
+    vesk::test::pumpEvents([&] { return gone; }, 30000, true);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(findOptionsWindow(), nullptr);
 }
 
 TEST(ScanFrames, TheConverterChecksSizesBeforeReading) {

@@ -14,9 +14,33 @@
 #include "graphics/Xml.h"
 #include "graphics/ZipResources.h"
 
+// oneTBB is not built for ThreadSanitizer, which then cannot see that a task_group's task starts after
+// the GUI thread made it: a TSan build is told so.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace graphics::animation {
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+// One address for every task: a task cannot read its own captures before it has taken over.
+char g_taskHandOver;
+#endif
+
+inline void handOver() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&g_taskHandOver);
+#endif
+}
+
+inline void takeOver() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&g_taskHandOver);
+#endif
+}
 
 std::function<uint32_t()>& tickSource() {
     static std::function<uint32_t()> source;
@@ -76,6 +100,7 @@ CAnimation::~CAnimation() {
 void CAnimation::dropPending() {
     // Running tasks finish before their frames may change.
     m_tasks->group.wait();
+    takeOver();
     m_pendingFrames.clear();
 }
 
@@ -132,7 +157,12 @@ void CAnimation::setFrameSize(const wxSize& size) {
                 return scaled;
             });
         m_pendingFrames.push_back(task->get_future());
-        m_tasks->group.run([task] { (*task)(); });
+        handOver();
+        m_tasks->group.run([task] {
+            takeOver();
+            (*task)();
+            handOver();
+        });
         ++m_tasksStarted;
     }
 }

@@ -130,8 +130,9 @@ void CProcessManager::connect() {
         std::unique_lock<std::mutex> lock(mutex);
         while (!over && std::chrono::steady_clock::now() < deadline) {
             lock.unlock();
-            const bool ended = m_pidfd >= 0 && waitForExit(m_pidfd, 20);
-            if (m_pidfd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int pidfd = m_pidfd;
+            const bool ended = pidfd >= 0 && waitForExit(pidfd, 20);
+            if (pidfd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             lock.lock();
             if (ended) break;
         }

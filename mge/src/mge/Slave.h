@@ -2,6 +2,7 @@
 // named pipe; the proxies stand in for its graph builder and encoder.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -185,7 +186,8 @@ private:
     std::recursive_mutex m_lock;
     vesk::String m_pipeName;
     int m_pid = -1;
-    int m_pidfd = -1;
+    // Set when the child starts, inside acceptClient, while the connect watcher polls it.
+    std::atomic<int> m_pidfd{-1};
     bool m_reaped = false;
     int m_status = 0;
     bool m_runPending = false;

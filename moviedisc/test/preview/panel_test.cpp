@@ -14,8 +14,7 @@ class Player : public RecordingListener {
 public:
     Player(CwxPreviewPanel* panel, std::string video, std::string audio, double start = 0)
         : m_panel(panel), m_video(std::move(video)), m_audio(std::move(audio)), m_start(start) {}
-    // The panel plays on after the test's body: it must not call a listener that has gone.
-    ~Player() override { m_panel->setListener(nullptr); }
+    ~Player() override { leave(); }
     void onPlayRequest(CwxPreviewPanel* panel) override {
         RecordingListener::onPlayRequest(panel);
         m_panel->playTracklists(wxString::FromUTF8(m_video), wxString::FromUTF8(m_audio), wxSize(320, 180),
@@ -58,7 +57,7 @@ class PanelTest : public PanelFixture {};
 
 TEST_F(PanelTest, PlaysTwentySecondsInStepWithTheSoundClockThenSeeksAndStops) {
     Player player(panel, videoList(20), audioList(20));
-    panel->setListener(&player);
+    player.listenTo(panel);
     panel->playTracklistsFromStart(wxString::FromUTF8(videoList(20)), wxString::FromUTF8(audioList(20)),
                                    wxSize(320, 180), "file:///C:/", "", "", "");
     ASSERT_TRUE(panel->isPlaying());
@@ -114,7 +113,7 @@ TEST_F(PanelTest, PauseHoldsThePositionAndPlayResumesWithSound) {
     const std::string a440 = tone("a440.wav", 440, 20);
     ASSERT_FALSE(a440.empty());
     Player player(panel, videoList(20), audioList(20, a440));
-    panel->setListener(&player);
+    player.listenTo(panel);
     panel->playTracklistsFromStart(wxString::FromUTF8(videoList(20)), wxString::FromUTF8(audioList(20, a440)),
                                    wxSize(320, 180), "file:///C:/", "", "", "");
     pump(1500);
@@ -140,7 +139,7 @@ TEST_F(PanelTest, PauseHoldsThePositionAndPlayResumesWithSound) {
 
 TEST_F(PanelTest, LoopRestartsAtZeroOnTheSameThreadAndStopIgnoresSeek) {
     Player player(panel, videoList(3), audioList(3));
-    panel->setListener(&player);
+    player.listenTo(panel);
     panel->setLoop(true);
     panel->playTracklistsFromStart(wxString::FromUTF8(videoList(3)), wxString::FromUTF8(audioList(3)), wxSize(160, 90),
                                    "file:///C:/", "", "", "");
@@ -164,11 +163,7 @@ TEST_F(PanelTest, ExtractorsWithoutSoundPlayVideoOnlyWithoutNotices) {
     ASSERT_TRUE(animation);
     const wxSize size(-1, -1);
     panel->open(nullptr, animation, nullptr, &size, "", "", "", "", 0, true);
-    panel->setListener(&listener);
-    struct SUnregister {
-        CwxPreviewPanel* panel;
-        ~SUnregister() { panel->setListener(nullptr); }
-    } unregister{panel};
+    listener.listenTo(panel);
     EXPECT_TRUE(panel->isPlaying());
     EXPECT_TRUE(panel->isVideoOnly());
     pump(1500);

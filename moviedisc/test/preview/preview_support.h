@@ -202,6 +202,17 @@ protected:
 
 class RecordingListener : public IWXMoviePlayerListener {
 public:
+    // The panel plays on after a test's body: the listener leaves it before it goes.
+    ~RecordingListener() override { leave(); }
+    void listenTo(CwxPreviewPanel* panel) {
+        m_registeredOn = panel;
+        panel->setListener(this);
+    }
+    // Derived listeners leave first thing in their own destructor.
+    void leave() {
+        if (m_registeredOn) m_registeredOn->setListener(nullptr);
+        m_registeredOn = nullptr;
+    }
     void onPosition(CwxPreviewPanel*, double position, double) override {
         std::lock_guard<std::mutex> lock(m_lock);
         notices.push_back({now(), position});
@@ -222,6 +233,7 @@ public:
     std::atomic<int> playRequests{0};
 
 private:
+    CwxPreviewPanel* m_registeredOn = nullptr;
     std::mutex m_lock;
     std::vector<Notice> notices;
 };

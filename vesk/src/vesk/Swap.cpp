@@ -1,7 +1,11 @@
 #include "vesk/Swap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "vesk/Callback.h"
 #include "vesk/Exception.h"
@@ -92,6 +96,32 @@ P<ISwapStorageBlock> CSingleFileSwapStorageManager::createBlock(int64_t size) {
 CDynamicMemoryObjectSwapper::CCachedObject::CCachedObject(uint64_t k, IDynamicMemoryObject* o, int64_t registered)
     : key(k), object(P<IDynamicMemoryObject>::share(o)), registrationTime(registered) {}
 
+namespace {
+
+// Swappers whose thread runs. The process stops them at exit before the globals they use go: the
+// handler is registered when the first thread starts, after those globals were made, so it runs before
+// they are destroyed (a swap-out during the exit handlers read freed strings).
+std::mutex& runningLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::set<CDynamicMemoryObjectSwapper*>& runningSwappers() {
+    static auto* swappers = new std::set<CDynamicMemoryObjectSwapper*>;
+    return *swappers;
+}
+
+void stopRunningSwappers() {
+    std::vector<CDynamicMemoryObjectSwapper*> swappers;
+    {
+        std::lock_guard<std::mutex> lock(runningLock());
+        swappers.assign(runningSwappers().begin(), runningSwappers().end());
+    }
+    for (CDynamicMemoryObjectSwapper* swapper : swappers) swapper->stop();
+}
+
+}  // namespace
+
 CDynamicMemoryObjectSwapper::CDynamicMemoryObjectSwapper(const P<ISwapStorageManager>& storage)
     : m_listLock(createMutex()),
       m_swapLock(createMutex()),
@@ -130,8 +160,15 @@ void CDynamicMemoryObjectSwapper::setStopped(bool stopped) {
 uint64_t CDynamicMemoryObjectSwapper::addObject(IDynamicMemoryObject* object, bool swapNow) {
     if (!object) throw CInvalidArgError(String("object"), String("CDynamicMemoryObjectSwapper::addObject"), this);
     CMutexLock lock(m_listLock);
-    if (!m_thread && !m_stopped)
+    if (!m_thread && !m_stopped) {
+        {
+            std::lock_guard<std::mutex> running(runningLock());
+            runningSwappers().insert(this);
+        }
+        static std::once_flag atExit;
+        std::call_once(atExit, [] { std::atexit(stopRunningSwappers); });
         m_thread = createThread(makeMemberCallback(this, &CDynamicMemoryObjectSwapper::run, false));
+    }
     const uint64_t key = getGlobal<IUniqueNumberGenerator>()->getUniqueNumber();
     P<CCachedObject> cached = create<CCachedObject>(key, object, now());
     m_objects.push_back(cached);
@@ -256,6 +293,10 @@ void CDynamicMemoryObjectSwapper::removeObject(uint64_t key) {
 }
 
 void CDynamicMemoryObjectSwapper::stop() {
+    {
+        std::lock_guard<std::mutex> running(runningLock());
+        runningSwappers().erase(this);
+    }
     m_stopSignal->set();
     P<IThread> thread;
     {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <utility>
 #include <thread>
 
 #include "common/dialog/wx/StatusDialog.h"
@@ -400,24 +401,45 @@ bool CAcquireImageDialog::Show(bool show) {
     return wxDialog::Show(show);
 }
 
+bool CAcquireImageDialog::Destroy() {
+    // fromScanner is still on the stack in the scan's own event loop, which may run wx's pending
+    // deletions: deleting now would free the dialog, its cancel signal and the source's window under it.
+    if (isScanning()) {
+        m_destroyAfterScan = true;
+        Show(false);
+        return true;
+    }
+    return CAcquireImageDialogBaseFB::Destroy();
+}
+
 void CAcquireImageDialog::showMessage(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
 }
 
 void CAcquireImageDialog::onHelpClicked(wxCommandEvent&) { showHelpTopic("graphics_acquire_image"); }
 
-void CAcquireImageDialog::onReadyClicked(wxCommandEvent&) {
-    cancelScan();
-    if (IsModal()) EndModal(wxID_OK);
-    else SetReturnCode(wxID_OK);
-}
+void CAcquireImageDialog::onReadyClicked(wxCommandEvent&) { endDialog(wxID_OK); }
 
 void CAcquireImageDialog::onReadyUpdate(wxUpdateUIEvent& event) { event.Enable(m_picture != nullptr); }
 
-void CAcquireImageDialog::onCancelClicked(wxCommandEvent&) {
+void CAcquireImageDialog::onCancelClicked(wxCommandEvent&) { endDialog(wxID_CANCEL); }
+
+void CAcquireImageDialog::endDialog(int code) {
     cancelScan();
-    if (IsModal()) EndModal(wxID_CANCEL);
-    else SetReturnCode(wxID_CANCEL);
+    if (IsModal()) EndModal(code);
+    else SetReturnCode(code);
+}
+
+void CAcquireImageDialog::EndModal(int code) {
+    cancelScan();
+    // During a scan its own event loop is the active one and wx drops an EndModal made under it (the
+    // close box's too): the modal loop would go on with the dialog hidden. The scan ends the dialog
+    // once it has returned.
+    if (isScanning()) {
+        m_endAfterScan = code;
+        return;
+    }
+    CAcquireImageDialogBaseFB::EndModal(code);
 }
 
 wxMenu* CAcquireImageDialog::buildImportMenu(bool withScanner) {
@@ -591,6 +613,12 @@ void CAcquireImageDialog::fromScanner() {
     m_scanDone->set();
     // The scanner goes after the worker is joined, in its destructor.
     scanner = nullptr;
+    if (const int code = std::exchange(m_endAfterScan, 0))
+        if (IsModal()) EndModal(code);
+    if (m_destroyAfterScan) {
+        m_destroyAfterScan = false;
+        CAcquireImageDialogBaseFB::Destroy();
+    }
 }
 
 void CAcquireImageDialog::selectSource() {

@@ -138,6 +138,10 @@ public:
     wxBitmap* acquireImage();
     void setImage(const wxBitmap& picture, bool fromRecentList);
     bool Show(bool show = true) override;
+    // During a scan the dialog only hides and cancels; it goes when the scan has ended.
+    bool Destroy() override;
+    // During a scan the modal loop ends once the scan has returned.
+    void EndModal(int code) override;
     void onImage(wxBitmap* picture) override;
 
     void onImportClicked(wxCommandEvent& event) override;
@@ -177,6 +181,7 @@ protected:
 
 private:
     void cancelScan();
+    void endDialog(int code);
 
     vesk::P<vesk::ISignal> m_scanCancel;
     vesk::P<vesk::ISignal> m_scanDone;
@@ -190,6 +195,8 @@ private:
     vesk::P<CPainter> m_painter;
     CRecentImagesList* m_recentList = nullptr;
     int m_lastGauge = 0;
+    bool m_destroyAfterScan = false;
+    int m_endAfterScan = 0;
 };
 
 }  // namespace graphics::components

@@ -318,12 +318,15 @@ void CTwain_MSW::startScan() {
     stopWorker();
     m_frameReady = false;
     m_scanning = true;
+    m_cancelRequested = false;
     m_worker = std::thread([this] { scanWorker(); });
 }
 
 void CTwain_MSW::stopWorker() {
     if (m_worker.joinable()) {
-        if (!m_frameReady) m_api->cancel(m_device);
+        // The worker cancels between reads: SANE backends are not safe against a cancel from another
+        // thread while sane_read runs (the test backend then joins its reader thread twice and hangs).
+        m_cancelRequested = true;
         m_worker.join();
     }
     m_scanning = false;
@@ -344,12 +347,16 @@ void CTwain_MSW::scanWorker() {
     int64_t total = 0;
     std::vector<uint8_t> buffer(65536);
     for (;;) {
+        SANE_Parameters p{};
+        if (m_cancelRequested) {
+            status = 1;
+            break;
+        }
         const SANE_Status started = m_api->start(m_device);
         if (started != SANE_STATUS_GOOD) {
             status = started == SANE_STATUS_CANCELLED ? 1 : 2;
             break;
         }
-        SANE_Parameters p{};
         if (m_api->getParameters(m_device, &p) != SANE_STATUS_GOOD) {
             status = 2;
             break;
@@ -371,6 +378,10 @@ void CTwain_MSW::scanWorker() {
             break;
         }
         for (;;) {
+            if (m_cancelRequested) {
+                status = 1;
+                break;
+            }
             SANE_Int n = 0;
             const SANE_Status st = m_api->read(m_device, buffer.data(), SANE_Int(buffer.size()), &n);
             if (st == SANE_STATUS_EOF) break;

@@ -146,6 +146,10 @@ private:
     std::atomic<bool> m_scanning{false};
     int m_scanStatus = 0;  // 0 picture, 1 cancelled, 2 refused (too large, short, broken)
     std::vector<std::pair<SScanFrame, std::vector<uint8_t>>> m_frameBytes;
+    // Only the worker calls into the device while it runs: the GUI thread asks it to cancel, and it
+    // does so between reads and before the next frame (a cancel from the GUI thread met sane_start or
+    // sane_read: a frame started after it was never cancelled, or the backend joined its reader twice).
+    std::atomic<bool> m_cancelRequested{false};
 };
 
 }  // namespace graphics::components

@@ -40,9 +40,11 @@ void makePrivateFolder(const std::string& path) {
 }
 }  // namespace
 
+// Never destroyed: worker threads (the memory swapper's among them) may still ask for the folders while
+// the process runs its exit handlers, after statics made later than theirs have gone.
 const std::string& getPrivateRuntimeFolder() {
-    static std::string folder;
-    static std::mutex guard;
+    static std::string& folder = *new std::string;
+    static std::mutex& guard = *new std::mutex;
     std::lock_guard<std::mutex> lock(guard);
     if (!folder.empty()) return folder;
     std::string path;
@@ -58,8 +60,8 @@ const std::string& getPrivateRuntimeFolder() {
 }
 
 const std::string& getPrivateTempFolder() {
-    static std::string folder;
-    static std::mutex guard;
+    static std::string& folder = *new std::string;
+    static std::mutex& guard = *new std::mutex;
     std::lock_guard<std::mutex> lock(guard);
     if (!folder.empty()) return folder;
     std::string home = envOr("HOME", "/tmp");

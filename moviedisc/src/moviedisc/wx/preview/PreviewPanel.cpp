@@ -595,17 +595,16 @@ double CwxPreviewPanel::getVolume() {
 }
 
 void CwxPreviewPanel::notifyPosition() {
-    // Held through the call, so a listener that unregisters is never called after it has gone.
-    std::lock_guard<std::recursive_mutex> listenerLock(m_listenerLock);
-    IWXMoviePlayerListener* listener = m_listener;
-    if (!listener) return;
     {
         std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
         if (!m_pAudioDevice->isOpen()) return;
     }
     const uint32_t now = tickCount();
     if (!(m_lastPositionTick < now - 500)) return;
-    listener->onPosition(this, m_position, m_duration);
+    // Held through the call: a listener that unregisters itself may go as soon as setListener returns.
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    if (!m_listener) return;
+    m_listener->onPosition(this, m_position, m_duration);
     m_lastPositionTick = now;
 }
 

@@ -81,9 +81,9 @@ public:
     ~CwxPreviewPanel() override;
 
     virtual void stopAndReset(bool keepPicture);
-    // Waits for a position notice under way: the old listener is not called once this returns.
+    // Once it returns, the playback thread neither calls the old listener nor is inside a call to it.
     virtual void setListener(IWXMoviePlayerListener* listener) {
-        std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
+        std::lock_guard<std::mutex> lock(m_listenerLock);
         m_listener = listener;
     }
     virtual void setOverlayPainterListener(IOverlayPainterListener* painter) { m_overlayPainter = painter; }
@@ -205,8 +205,9 @@ private:
     wxString m_message;
     bool m_playRequestGuard = false;
     std::atomic<uint32_t> m_lastPositionTick{0};
+    // Written on the GUI thread, called from the playback thread's position reports under the lock.
     IWXMoviePlayerListener* m_listener = nullptr;
-    std::recursive_mutex m_listenerLock;
+    std::mutex m_listenerLock;
     IOverlayPainterListener* m_overlayPainter = nullptr;
     std::atomic<bool> m_mouseInside{false};
     vesk::P<CMoviediscHandler> m_handler;
