@@ -14,6 +14,7 @@
 #include <memory>
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -79,12 +80,19 @@ wxWindow* findOptionsWindow() {
 }
 
 // Presses a button of the source's window once it is shown, then runs the next step.
-void pressWhenShown(int id, std::function<void()> then = nullptr, int tries = 200) {
+// Waits by the clock, not by a count of posted calls: under load the window can take seconds.
+void pressWhenShown(int id, std::function<void()> then = nullptr,
+                    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
+                                                                     std::chrono::seconds(60)) {
     wxTheApp->CallAfter([=] {
         wxWindow* window = findOptionsWindow();
         if (!window) {
-            if (tries > 0) pressWhenShown(id, then, tries - 1);
-            else ADD_FAILURE() << "no scanner window";
+            if (std::chrono::steady_clock::now() < deadline) {
+                wxMilliSleep(2);
+                pressWhenShown(id, then, deadline);
+            } else {
+                ADD_FAILURE() << "no scanner window";
+            }
             return;
         }
         auto* button = wxDynamicCast(window->FindWindow(id), wxButton);

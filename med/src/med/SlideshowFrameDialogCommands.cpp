@@ -126,9 +126,8 @@ bool CSlideshowDivadAvidavFrame::editSelectedItem() {
     if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item)) {
         SDestroyed<CEditGraphicElementDialog> dialog{new CEditGraphicElementDialog(this)};
         dialog->setMaxDuration(m_trackList->getEndTime() - subtitle->getFrom());
-        dialog->setDuration(subtitle->getTo() - subtitle->getFrom());
-        dialog->setFade(std::max(0.0, subtitle->getFadeDuration()));
-        double duration = 0, fade = 0;
+        // The dialog opens on what it is given here.
+        double duration = subtitle->getTo() - subtitle->getFrom(), fade = std::max(0.0, subtitle->getFadeDuration());
         if (dialog->runModal(duration, fade)) {
             subtitle->setTo(subtitle->getFrom() + duration);
             subtitle->setFadeDuration(fade);
