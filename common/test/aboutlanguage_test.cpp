@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk_box_answerer.h"
 #include "common/dialog/wx/AboutDialog.h"
 #include "common/dialog/wx/LanguageDialog.h"
 #include "common/dialog/wx/SkinManager.h"
@@ -133,27 +134,6 @@ TEST(About, VirtualHeightFollowsTheNewestLine) {
     EXPECT_TRUE(noticeFound);
 }
 
-// Answers every GTK message box with OK and keeps what it said.
-class CMessageBoxAnswerer : public wxTimer {
-public:
-    CMessageBoxAnswerer() { Start(40); }
-    void Notify() override {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-            // An answered box stays visible until its modal loop ends; under load the next tick comes first.
-            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
-            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
-            gchar* text = nullptr;
-            g_object_get(w->data, "text", &text, nullptr);
-            messages.push_back(text ? text : "");
-            g_free(text);
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-        }
-        g_list_free(windows);
-    }
-    std::vector<std::string> messages;
-};
 
 class CFakeInternet : public vesk::CObject, public virtual ILanguageDialogInternet {
 public:
@@ -214,7 +194,7 @@ TEST_F(LanguageDialog, ChoicesAndMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLanguageDialog dialog(nullptr, nullptr, false);
-        CMessageBoxAnswerer answerer;
+        vesk::test::CGtkBoxAnswerer answerer;
         auto internet = vesk::create<CFakeInternet>();
         std::vector<CScript::Step> steps;
         auto modal = [&] { return dialog.IsModal() && dialog.IsShownOnScreen(); };
@@ -239,7 +219,7 @@ TEST_F(LanguageDialog, ChoicesAndMessages) {
                     return true;
                 });
                 steps.push_back([&] {
-                    if (answerer.messages.empty()) return false;
+                    if (answerer.texts.empty()) return false;
                     stayedOpen = modal();
                     return true;
                 });
@@ -268,7 +248,7 @@ TEST_F(LanguageDialog, ChoicesAndMessages) {
         pumpIdle();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(chosen.toString().toStdString(), c.language);
-        EXPECT_EQ(answerer.messages, c.messages);
+        EXPECT_EQ(answerer.texts, c.messages);
         EXPECT_TRUE(dialog.m_extraButton->IsShown());
         if (c.action == Do::OkOnCurrent) EXPECT_TRUE(currentSelected);
         if (c.action == Do::OkWithoutRow) EXPECT_TRUE(stayedOpen);

@@ -44,6 +44,7 @@
 #include "med/TrackListBoxMusicItem.h"
 #include "med_test_support.h"
 #include "tvl_lang_manager/LanguageManager.h"
+#include "../../vesk/test/gtk_box_answerer.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 #include "../../common/test/dialog_test_support.h"
@@ -1026,26 +1027,6 @@ TEST_F(MainFrameTest, AboutShowsThePlainPictureWithoutTheVectorTitleAndTheVersio
     about->Destroy();
 }
 
-// Answers each GTK message box once with OK, marked on the box, and keeps its text.
-class CGtkBoxAnswerer : public wxTimer {
-public:
-    CGtkBoxAnswerer() { Start(40); }
-    void Notify() override {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
-            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
-            gchar* text = nullptr;
-            g_object_get(w->data, "text", &text, nullptr);
-            texts.push_back(text ? text : "");
-            g_free(text);
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-        }
-        g_list_free(windows);
-    }
-    std::vector<std::string> texts;
-};
 
 common::dialog::wx::CLanguageDialog* modalLanguageDialog() {
     for (wxWindow* top : wxTopLevelWindows)
@@ -1097,7 +1078,7 @@ TEST_F(MainFrameTest, TheLanguageDialogListsThePacksCancelKeepsAndOkSwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         s_app->setLanguage("en-us");
-        CGtkBoxAnswerer boxes;
+        vesk::test::CGtkBoxAnswerer boxes;
         bool pressed = false;
         common::test::CScript script(
             {[&] {

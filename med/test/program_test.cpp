@@ -20,6 +20,7 @@
 #include <wx/button.h>
 #include <wx/timer.h>
 
+#include "../../vesk/test/gtk_box_answerer.h"
 #include "brm/filesystem/DiscCreator.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EncodeStatusDialog.h"
@@ -46,36 +47,7 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// Answers every message box that GTK shows, keeping its text.
-class CBoxAnswerer {
-public:
-    explicit CBoxAnswerer(int response = GTK_RESPONSE_OK) : m_response(response) {
-        m_source = g_timeout_add(100, &CBoxAnswerer::tick, this);
-    }
-    ~CBoxAnswerer() { g_source_remove(m_source); }
-    std::vector<std::string> texts;
-
-private:
-    static gboolean tick(gpointer self) {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* it = windows; it; it = it->next) {
-            auto* answerer = static_cast<CBoxAnswerer*>(self);
-            if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) continue;
-            // Marked on the box itself: a later box may take a closed one's address.
-            if (g_object_get_data(G_OBJECT(it->data), "answered")) continue;
-            g_object_set_data(G_OBJECT(it->data), "answered", it->data);
-            gchar* text = nullptr;
-            g_object_get(it->data, "text", &text, nullptr);
-            answerer->texts.push_back(text ? text : "");
-            g_free(text);
-            gtk_dialog_response(GTK_DIALOG(it->data), answerer->m_response);
-        }
-        g_list_free(windows);
-        return G_SOURCE_CONTINUE;
-    }
-    int m_response;
-    guint m_source;
-};
+using CBoxAnswerer = vesk::test::CGtkBoxAnswerer;
 
 using med::test::CRecordingLog;
 

@@ -18,6 +18,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "../../common/test/dialog_test_support.h"
+#include "../../vesk/test/gtk_box_answerer.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 #include "med/DivadAvidavWizard.h"
@@ -45,33 +46,7 @@ void loadPages() {
     ASSERT_TRUE(loaded);
 }
 
-// Answers the next GTK message box with the response and keeps its text (the editor's box is wx's
-// without a skin provider).
-class CBoxAnswerer : public wxTimer {
-public:
-    explicit CBoxAnswerer(GtkResponseType response) : m_response(response) { Start(40); }
-    std::vector<std::string> texts;
-
-    void Notify() override {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-            // An answered box stays visible until its modal loop ends; under load the next tick comes first.
-            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
-            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
-            gchar* text = nullptr;
-            g_object_get(w->data, "text", &text, nullptr);
-            texts.push_back(text ? text : "");
-            g_free(text);
-            gtk_dialog_response(GTK_DIALOG(w->data), m_response);
-            break;
-        }
-        g_list_free(windows);
-    }
-
-private:
-    GtkResponseType m_response;
-};
+using CBoxAnswerer = vesk::test::CGtkBoxAnswerer;
 
 class CPage : public med::CXrcHelpWizardPage {
 public:
