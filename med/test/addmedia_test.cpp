@@ -22,6 +22,7 @@
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TrackListBoxItems.h"
 #include "med/UriMediaIdentifier.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;
@@ -114,12 +115,8 @@ std::string writePicture(const std::string& name, bool valid = true) {
 class AddMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
     }
     void SetUp() override {
         s_app->getSettings().autosaveInterval = 5;

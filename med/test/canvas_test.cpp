@@ -24,6 +24,7 @@
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxSubtitleItem.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -58,12 +59,8 @@ public:
 class Canvas : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wx(fs::path(MED_BIN_DIR) / "skins/default/med.xrc"));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
         // Two real photos, told apart by their colour.
         const struct {
             const char* name;

@@ -39,6 +39,7 @@
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxSubtitleItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
 #include "../../vesk/test/pump_support.h"
@@ -99,12 +100,8 @@ private:
 class DialogCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
         for (const char* name : {"a.jpg", "b.jpg"}) {
             wxImage image(320, 240);
             image.SetRGB(wxRect(0, 0, 320, 240), 40, 90, 160);

@@ -26,6 +26,7 @@
 #include "med/TimelineItems.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -49,12 +50,8 @@ public:
 class FrameCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
     }
     void SetUp() override {
         frame = new CRecordingFrame(nullptr);

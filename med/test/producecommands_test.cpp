@@ -25,6 +25,7 @@
 #include "med/MoviediscEncodeStatusDialog.h"
 #include "med/ProduceWorkflow.h"
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;
@@ -155,12 +156,8 @@ std::string commandOutput(const std::string& command) {
 class ProduceCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(s_log);
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication(s_log);
+        ASSERT_TRUE(s_app);
     }
     void SetUp() override {
         s_log->entries.clear();

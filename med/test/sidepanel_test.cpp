@@ -30,6 +30,7 @@
 #include "common/components/wx/BitmapButton.h"
 #include "med/MoviePlayerCallbackEvent.h"
 #include "med/RecordSettingsDialog.h"
+#include "app_test_support.h"
 #include "med_test_support.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -83,12 +84,8 @@ int countTagged(graphics::CGraphicContainer& document, const wxString& tag) {
 class SidePanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
-        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
-        s_app->setLogManager(vesk::create<med::test::CRecordingLog>());
-        s_app->getSettings().language = "en-us";
-        wxXmlResource::Get()->Unload(wxString::FromUTF8((fs::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
-        ASSERT_TRUE(s_app->onInit());
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
         s_app->setAspectMode(1);
     }
     void SetUp() override {
