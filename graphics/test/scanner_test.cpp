@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <glib.h>
 #include <wx/timer.h>
 
 #include <cctype>
@@ -80,7 +81,9 @@ wxWindow* findOptionsWindow() {
 }
 
 // Presses a button of the source's window once it is shown, then runs the next step.
-// Waits by the clock, not by a count of posted calls: under load the window can take seconds.
+// Waits by the clock, not by a count of posted calls: under load the window can take seconds. A
+// retry comes from a GLib timeout, not straight from the posted call: a posted call that posts itself
+// again keeps wx's pending-event pass busy, and nothing else (a timer starting the scan) would run.
 void pressWhenShown(int id, std::function<void()> then = nullptr,
                     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
                                                                      std::chrono::seconds(60)) {
@@ -88,8 +91,19 @@ void pressWhenShown(int id, std::function<void()> then = nullptr,
         wxWindow* window = findOptionsWindow();
         if (!window) {
             if (std::chrono::steady_clock::now() < deadline) {
-                wxMilliSleep(2);
-                pressWhenShown(id, then, deadline);
+                struct SRetry {
+                    int id;
+                    std::function<void()> then;
+                    std::chrono::steady_clock::time_point deadline;
+                };
+                g_timeout_add(
+                    10,
+                    [](gpointer data) -> gboolean {
+                        std::unique_ptr<SRetry> retry(static_cast<SRetry*>(data));
+                        pressWhenShown(retry->id, retry->then, retry->deadline);
+                        return G_SOURCE_REMOVE;
+                    },
+                    new SRetry{id, then, deadline});
             } else {
                 ADD_FAILURE() << "no scanner window";
             }
@@ -366,14 +380,18 @@ TEST_F(Scanner, ClosingTheModalDialogMidScanCancelsTheTransferAndEndsIt) {
     SlowBackend slow;
     auto* dialog = new CAcquireImageDialog(frame, nullptr);
     bool scanning = false;
-    pressWhenShown(wxID_OK, [&] {
-        scanning = dialog->isScanning();
-        wxTheApp->CallAfter([&] { dialog->Close(); });
-    });
     // Started by a timer inside the modal loop, as a menu choice would start it: from a CallAfter (wx's
-    // idle time) the scan's own event loop would run no idle time and no CallAfter of its own.
+    // idle time) the scan's own event loop would run no idle time and no CallAfter of its own. The
+    // button is looked for from there too: posted before, its calls that post themselves again would
+    // keep the modal loop's pending-event pass busy, and the timer would never fire.
     wxTimer start;
-    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog->fromScanner(); });
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        pressWhenShown(wxID_OK, [&] {
+            scanning = dialog->isScanning();
+            wxTheApp->CallAfter([&] { dialog->Close(); });
+        });
+        dialog->fromScanner();
+    });
     start.StartOnce(1);
     EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
     EXPECT_TRUE(scanning);
