@@ -847,3 +847,41 @@ TEST_F(ProjectTest, ACreditsSubtitleOfOneElementFadesHalfASecond) {
 }  // namespace
 
 int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_project_test", g_root); }
+
+// ---- the subtitles' elements and their items
+
+// Every read element names its subtitle item; the name goes as the item lets the element go or ends,
+// and an element kept past its item does not keep the item alive.
+TEST_F(ProjectTest, ReadSubtitleElementsNameTheirItemUntilItLetsThemGo) {
+    LoadedProject p;
+    ASSERT_TRUE(load(p, ProjectWorld::readFile(kGoldenFolder + "/full.flmprj")));
+    auto& t = p.trackList;
+    ASSERT_EQ(t.subtitles.size(), 3u);
+    for (const auto& e : t.subtitles) {
+        auto* item = vesk::dynamicCast<CTrackListBoxSubtitleItem>(e.item.get());
+        ASSERT_EQ(int(e.elements.size()), item->getElementCount());
+        for (const auto& element : e.elements)
+            EXPECT_EQ(CTrackListBoxSubtitleItem::ownerOf(element.get()).get(), item);
+    }
+
+    // Two elements in one item: the one taken out forgets the item, the other keeps it.
+    const auto& pair = t.subtitles[1];
+    ASSERT_EQ(pair.elements.size(), 2u);
+    vesk::P<graphics::CGraphicElement> taken = pair.elements[0], kept = pair.elements[1];
+    auto* item = vesk::dynamicCast<CTrackListBoxSubtitleItem>(pair.item.get());
+    ASSERT_TRUE(item->removeElement(taken));
+    EXPECT_FALSE(CTrackListBoxSubtitleItem::ownerOf(taken.get()));
+    EXPECT_EQ(CTrackListBoxSubtitleItem::ownerOf(kept.get()).get(), item);
+    item->linkElement(taken);
+    EXPECT_EQ(item->getElementCount(), 2);
+    EXPECT_EQ(CTrackListBoxSubtitleItem::ownerOf(taken.get()).get(), item);
+
+    // The row lets every subtitle go while their elements live on: the items end and nothing dangles.
+    std::vector<vesk::P<graphics::CGraphicElement>> survivors;
+    for (const auto& e : t.subtitles) survivors.insert(survivors.end(), e.elements.begin(), e.elements.end());
+    taken = kept = nullptr;
+    t.subtitles.clear();
+    t.list->getSubtitleRow()->clearItems();
+    ASSERT_EQ(t.list->getSubtitleRow()->getItemCount(), 0);
+    for (const auto& element : survivors) EXPECT_FALSE(CTrackListBoxSubtitleItem::ownerOf(element.get()));
+}

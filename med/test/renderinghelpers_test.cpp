@@ -159,6 +159,56 @@ TEST(RenderingHelpers, CounterLabelsInTheirCorner) {
     CSkinManager::resetSkinFileIndex();
 }
 
+// The number is drawn in its colour over the plate, on plain and graphics-backed DCs alike.
+TEST(RenderingHelpers, NumberLabelsDrawTheirTextInItsColour) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    const wxFont font(wxFontInfo(28).Bold());
+    for (const wxColour& colour : {wxColour(255, 0, 0), wxColour(0, 0, 255)}) {
+        SCOPED_TRACE(colour.GetAsString().ToStdString());
+        wxBitmap target(120, 60, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(wxFontInfo(9));
+            dc.SetTextForeground(*wxGREEN);
+            drawNumberLabel(dc, "88", font, colour, wxPoint(20, 5));
+            EXPECT_EQ(dc.GetTextForeground(), colour);
+        }
+        const wxImage image = target.ConvertToImage();
+        int inColour = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                inColour += wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == colour;
+        EXPECT_GT(inColour, 20);
+    }
+    CSkinManager::resetSkinFileIndex();
+}
+
+// Remembered extents follow the font and text asked for, in any order, and leave the DC's font alone.
+TEST(RenderingHelpers, NumberLabelExtentsFollowTheirFontAndText) {
+    const wxFont small(wxFontInfo(8)), large(wxFontInfo(20).Bold()), other(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE));
+    const struct {
+        const wxFont* font;
+        const char* text;
+    } cases[] = {{&small, "7"}, {&small, "1234"}, {&large, "7"}, {&small, "7"}, {&large, "1234"},
+                 {&other, "88"}, {&large, "1234"}, {&small, "1234"}};
+    wxBitmap target(10, 10, 24);
+    wxMemoryDC dc(target);
+    const wxFont own(wxFontInfo(30));
+    dc.SetFont(own);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.font->GetPointSize()));
+        wxMemoryDC fresh(target);
+        fresh.SetFont(*c.font);
+        EXPECT_EQ(numberLabelExtent(dc, c.text, *c.font), fresh.GetTextExtent(c.text));
+        EXPECT_EQ(dc.GetFont().GetPointSize(), 30);
+    }
+    EXPECT_NE(numberLabelExtent(dc, "1234", small), numberLabelExtent(dc, "1234", large));
+}
+
 TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
     CSkinManager::resetSkinFileIndex();
     test::ScopedGlobal<CSkinManager> skin(

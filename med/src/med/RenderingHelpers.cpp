@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -193,13 +195,44 @@ wxBitmap* renderItemStrip(const wxBitmap* picture, int width, int height, double
     return new wxBitmap(rounded);
 }
 
+wxSize numberLabelExtent(wxDC& dc, const wxString& text, const wxFont& font) {
+    // Each measure lays the text out again; a timeline's few number texts repeat on every paint.
+    struct SCache {
+        wxFont font;
+        wxSize ppi;
+        std::map<wxString, wxSize> extents;
+    };
+    static thread_local SCache cache;
+    const wxSize ppi = dc.GetPPI();
+    if (!cache.font.IsOk() || !(cache.font == font) || cache.ppi != ppi) {
+        cache.font = font;
+        cache.ppi = ppi;
+        cache.extents.clear();
+    }
+    if (auto found = cache.extents.find(text); found != cache.extents.end()) return found->second;
+    if (cache.extents.size() >= 4096) cache.extents.clear();
+    const wxFont previous = dc.GetFont();
+    dc.SetFont(font);
+    const wxSize extent = dc.GetTextExtent(text);
+    if (previous.IsOk()) dc.SetFont(previous);
+    cache.extents.emplace(text, extent);
+    return extent;
+}
+
 void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point) {
+    const wxSize extent = numberLabelExtent(dc, text, font);
     dc.SetFont(font);
     dc.SetTextForeground(colour);
-    const wxSize extent = dc.GetTextExtent(text);
     const int pad = scaleForDpi(4);
     if (auto plate = vesk::getGlobal<CSkinManager>()->getNumberedBitmap(extent))
         if (plate->getBitmap().IsOk()) dc.DrawBitmap(plate->getBitmap(), point.x - pad, point.y, true);
+    // A graphics DC measures the text again for its bounding box on every DrawText; the timeline
+    // never reads that box.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext(); gc && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT) {
+        gc->SetFont(font, colour);
+        gc->DrawText(text, point.x, point.y);
+        return;
+    }
     dc.DrawText(text, point);
 }
 

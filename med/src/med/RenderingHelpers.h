@@ -32,6 +32,8 @@ wxBitmap* renderDurationLabel(double duration, int unused, const wxString& text,
 
 // The skin's counter plate sized to the text at (point.x − 4 × DPI / 96, point.y), the text at the point.
 void drawNumberLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point);
+// The text's extent in the font on the DC, remembered per font and resolution (painting only).
+wxSize numberLabelExtent(wxDC& dc, const wxString& text, const wxFont& font);
 // The skin's counter background sized to the text in a corner of the DC (0 top left, 1 top right,
 // 2 bottom left, 3 bottom right) with the text on it; other corners draw nothing.
 void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, int corner);

@@ -104,9 +104,8 @@ void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& co
     if (getNumber() > 0) {
         const auto& skin = vesk::getGlobal<CSkinManager>();
         const wxFont font = skin->getFont(12);
-        dc.SetFont(font);
         const wxString text = wxString::Format("%i", getNumber());
-        const wxSize extent = dc.GetTextExtent(text);
+        const wxSize extent = numberLabelExtent(dc, text, font);
         drawNumberLabel(dc, text, font, skin->getColour(48),
                         wxPoint(rect.x + rect.width - extent.x, rect.y + rect.height - extent.y));
     }
