@@ -13,6 +13,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/KMFVideoManager.h"
 #include "med/KenBurnsParams.h"
+#include "med/ProjectParts.h"
 #include "med/MovieDiscHandler.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxItems.h"
@@ -252,6 +253,88 @@ TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
     EXPECT_EQ(none->ConvertToImage().GetAlpha(1000, 500), 0);
     wxRemoveFile(path);
     wxRmdir(folder);
+    CSkinManager::resetSkinFileIndex();
+}
+
+// A picture item with a crop shows only the cropped part, prepared and cached under a key of its own.
+TEST(RenderingHelpers, PictureItemFramesShowTheirCrop) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    char folder[] = "/tmp/med_pictureframecrop.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const wxString path = wxString(folder) + "/quarters.png";
+    // Red, blue / green, white quarters.
+    wxImage quarters(1600, 900);
+    quarters.SetRGB(wxRect(0, 0, 800, 450), 220, 20, 20);
+    quarters.SetRGB(wxRect(800, 0, 800, 450), 20, 20, 220);
+    quarters.SetRGB(wxRect(0, 450, 800, 450), 20, 220, 20);
+    quarters.SetRGB(wxRect(800, 450, 800, 450), 240, 240, 240);
+    ASSERT_TRUE(quarters.SaveFile(path, wxBITMAP_TYPE_PNG));
+    const wxColour red(220, 20, 20), blue(20, 20, 220), green(20, 220, 20), white(240, 240, 240);
+    const auto near = [](const wxImage& image, int x, int y, const wxColour& c) {
+        return image.GetAlpha(x, y) == 255 && std::abs(image.GetRed(x, y) - c.Red()) < 12 &&
+               std::abs(image.GetGreen(x, y) - c.Green()) < 12 && std::abs(image.GetBlue(x, y) - c.Blue()) < 12;
+    };
+    const double aspect = projectAspectRatio();
+    const int H = int(2000 / aspect);
+
+    struct Case {
+        const char* name;
+        double crop[4];
+        bool hasCrop;
+        wxColour left, centre, right;  // along the frame's middle row, just right of its centre
+    };
+    const Case cases[] = {
+        {"top right quarter", {0.5, 0, 0.5, 0.5}, true, blue, blue, blue},
+        {"bottom left quarter", {0, 0.5, 0.5, 0.5}, true, green, green, green},
+        {"bottom half", {0, 0.5, 1, 0.5}, true, green, white, white},
+        {"no crop", {0, 0, 1, 1}, false, red, blue, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = vesk::create<CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName(path), 0, 5, false);
+        if (c.hasCrop)
+            item->setCropParams(vesk::create<CPictureCropParams>(c.crop[0], c.crop[1], c.crop[2], c.crop[3]));
+        std::unique_ptr<wxBitmap> frame(renderPictureFrame(item.get(), 0, false, false, false, *wxBLACK, true));
+        ASSERT_TRUE(frame && frame->IsOk());
+        EXPECT_EQ(frame->GetSize(), wxSize(2000, H));
+        const wxImage image = frame->ConvertToImage();
+        ASSERT_TRUE(image.HasAlpha());
+        // Without a crop the middle row runs along the line between the halves: test just above it.
+        const int y = c.hasCrop ? H / 2 : H / 2 - 20;
+        EXPECT_TRUE(near(image, 20, y, c.left));
+        EXPECT_TRUE(near(image, 1020, y, c.centre));
+        EXPECT_TRUE(near(image, 1979, y, c.right));
+        if (c.hasCrop) {
+            // The crop fills the frame's width; nothing of the rest of the picture is anywhere in it.
+            for (int x = 0; x < 2000; x += 37)
+                for (int yy = 0; yy < H; yy += 37) {
+                    if (image.GetAlpha(x, yy) == 0) continue;
+                    ASSERT_FALSE(c.crop[0] >= 0.5 && near(image, x, yy, red)) << x << "," << yy;
+                    ASSERT_FALSE(c.crop[1] >= 0.5 && (near(image, x, yy, red) || near(image, x, yy, blue)))
+                        << x << "," << yy;
+                }
+            const wxString key = wxString::Format("%s-%2.4f-%d-%2.4f-%2.4f-%2.4f-%2.4f-%2.4f", path, 0.0, 2000, aspect,
+                                                  c.crop[0], c.crop[1], c.crop[2], c.crop[3]);
+            EXPECT_TRUE(vesk::getGlobal<CSkinManager>()->getCachedImage(key)) << key;
+        }
+    }
+
+    // Ken Burns moves over the cropped picture: from the left of the bottom half to its right.
+    auto moving = vesk::create<CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName(path), 0, 5, false);
+    moving->setCropParams(vesk::create<CPictureCropParams>(0, 0.5, 1, 0.5));
+    auto kenBurns = vesk::create<CKenBurnsParams>();
+    kenBurns->setStart(0.5, 0, 0.275);
+    kenBurns->setEnd(-0.5, 0, 0.275);
+    moving->setKenBurnsParams(kenBurns);
+    std::unique_ptr<wxBitmap> start(renderPictureFrame(moving.get(), 0, false, false, false, *wxBLACK, true));
+    std::unique_ptr<wxBitmap> end(renderPictureFrame(moving.get(), 1, false, false, false, *wxBLACK, true));
+    ASSERT_TRUE(start && end);
+    EXPECT_TRUE(near(start->ConvertToImage(), 1000, H / 2, green));
+    EXPECT_TRUE(near(end->ConvertToImage(), 1000, H / 2, white));
+
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     CSkinManager::resetSkinFileIndex();
 }
 

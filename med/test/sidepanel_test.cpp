@@ -614,10 +614,18 @@ TEST_F(SidePanel, TheRecordButtonRecordsNarrationWhileThePreviewPlays) {
     frame->onRecordButton();
     ASSERT_TRUE(frame->getAudioRecorder());
     EXPECT_EQ(record->GetToolTipText(), "Stop recording");
-    // The recorder starts with the first playing report of the preview.
+    // The recorder waits for the preview: it starts with the first playing report, not before it.
+    EXPECT_FALSE(frame->getAudioRecorder()->isRunning());
     med::CMoviePlayerCallbackEvent playing(true, false, 0);
     frame->onPlaybackReport(playing);
     ASSERT_TRUE(frame->getAudioRecorder()->isRunning());
+    const vesk::P<vesk::IURI> take = frame->getAudioRecorder()->getRecordingFile();
+    ASSERT_TRUE(take);
+    // Later reports of the same playback go on with the same take.
+    med::CMoviePlayerCallbackEvent later(true, false, 1.5);
+    frame->onPlaybackReport(later);
+    EXPECT_TRUE(frame->getAudioRecorder()->isRunning());
+    EXPECT_EQ(frame->getAudioRecorder()->getRecordingFile().get(), take.get());
     // Each tick of the recorder flips the button's blinking look.
     const bool look = record->GetValue();
     frame->onRecorderTick();

@@ -13,6 +13,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/KenBurnsParams.h"
+#include "med/ProjectParts.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "graphics/PhotoLoading.h"
 #include "med/SkinManager.h"
@@ -358,7 +359,14 @@ wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool with
     if (!item) return nullptr;
     const CKenBurnsParams* kenBurns = dynamic_cast<const CKenBurnsParams*>(item->getKenBurnsParams().get());
     if (kenBurns && kenBurns->getType() == 0) kenBurns = nullptr;
-    return renderPictureFrameOf(item->getFileName(), item->getRotation(), kenBurns, nullptr, projectAspectRatio(),
+    double clip[4] = {0, 0, 1, 1};
+    const double* crop = nullptr;
+    if (const auto* params = dynamic_cast<const CPictureCropParams*>(item->getCropParams().get())) {
+        clip[0] = params->getClipX(), clip[1] = params->getClipY();
+        clip[2] = params->getClipWidth(), clip[3] = params->getClipHeight();
+        crop = clip;
+    }
+    return renderPictureFrameOf(item->getFileName(), item->getRotation(), kenBurns, crop, projectAspectRatio(),
                                 std::clamp(t, 0.0, 1.0), withBackground, useItemColour ? item->getAverageColour() : colour,
                                 withShadow, solidBackground);
 }
