@@ -30,6 +30,9 @@
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxItems.h"
+#include "med/CreditsWizardResult.h"
+#include "med/TimelineCasts.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxVideoClipItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
@@ -1089,4 +1092,78 @@ TEST_F(TrackListItems, TheProgramsPictureSourceFitsThePhotoIntoTheFrame) {
 int main(int argc, char** argv) {
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med_tracklist_items_test", g_root);
+}
+
+// ---- casts to the item classes
+
+namespace {
+
+// Stands in front of items: refuses, hands on to a delegate, or lists further candidates.
+class CItemFront : public vesk::CObject {
+public:
+    CItemFront(bool allow, vesk::IBase* delegate, std::vector<vesk::IBase*> candidates)
+        : m_allow(allow), m_delegate(delegate), m_candidates(std::move(candidates)) {}
+    bool getCastInfo(const std::type_info&, vesk::IBase** delegate, vesk::CCastCandidate** candidates) override {
+        if (m_delegate) *delegate = m_delegate;
+        for (auto it = m_candidates.rbegin(); it != m_candidates.rend(); ++it)
+            *candidates = new vesk::CCastCandidate{*it, *candidates};
+        return m_allow;
+    }
+
+private:
+    bool m_allow;
+    vesk::IBase* m_delegate;
+    std::vector<vesk::IBase*> m_candidates;
+};
+
+}  // namespace
+
+TEST_F(TrackListItems, CastsFindTheItemOnTheObjectItsDelegateOrItsCandidates) {
+    auto blank = vesk::create<med::CTrackListBoxBlankItem>(list, nullptr, vesk::create<med::CEmptyItemData>(), 0, 3);
+    auto credits = vesk::create<med::CTrackListBoxCreditsItem>(list, nullptr, nullptr,
+                                                               vesk::create<med::CCreditsWizardResult>(), 0, 5);
+    auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/p/a.jpg"), 0, 4, false);
+    auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(list, nullptr, wxFileName("/c/a.mp4"), 0, 6, nullptr,
+                                                              nullptr);
+    vesk::IBase* items[] = {blank.get(), credits.get(), picture.get(), clip.get()};
+    // Which of the four items each cast finds, in the order blank, credits, picture, clip; -1 none.
+    auto found = [&](vesk::IBase* object, bool follow) {
+        auto index = [&](vesk::IBase* hit) {
+            for (int i = 0; i < 4; ++i)
+                if (items[i] == hit) return i;
+            return hit ? 99 : -1;
+        };
+        return std::vector<int>{index(vesk::dynamicCast<med::CTrackListBoxBlankItem>(object, follow)),
+                                index(vesk::dynamicCast<med::CTrackListBoxCreditsItem>(object, follow)),
+                                index(vesk::dynamicCast<med::CTrackListBoxPictureItem>(object, follow)),
+                                index(vesk::dynamicCast<med::CTrackListBoxVideoClipItem>(object, follow))};
+    };
+    using V = std::vector<int>;
+    for (int i = 0; i < 4; ++i) {
+        V alone(4, -1);
+        alone[i] = i;
+        EXPECT_EQ(found(items[i], true), alone) << "each item is only its own class: " << i;
+    }
+    EXPECT_EQ(found(nullptr, true), V(4, -1));
+
+    auto refusing = vesk::create<CItemFront>(false, picture.get(), std::vector<vesk::IBase*>{blank.get()});
+    auto toPicture = vesk::create<CItemFront>(true, picture.get(), std::vector<vesk::IBase*>{blank.get()});
+    auto listing = vesk::create<CItemFront>(true, nullptr,
+                                            std::vector<vesk::IBase*>{clip.get(), toPicture.get(), credits.get()});
+    auto twoClips = vesk::create<CItemFront>(true, nullptr, std::vector<vesk::IBase*>{clip.get(), clip.get()});
+    struct Case {
+        const char* label;
+        vesk::IBase* object;
+        bool follow;
+        V expected;
+    };
+    const Case cases[] = {
+        {"a refused cast gives nothing", refusing.get(), true, V(4, -1)},
+        {"the delegate answers alone", toPicture.get(), true, V{-1, -1, 2, -1}},
+        {"not followed, the candidates answer", toPicture.get(), false, V{0, -1, -1, -1}},
+        // A candidate is cast without following its own delegate: the picture behind it stays hidden.
+        {"candidates in list order", listing.get(), true, V{0, 1, -1, 3}},
+        {"the first fitting candidate wins", twoClips.get(), true, V{-1, -1, -1, 3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found(c.object, c.follow), c.expected) << c.label;
 }

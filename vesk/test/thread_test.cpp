@@ -177,6 +177,25 @@ TEST(Threads, ASlotValueIsNotSeenByAnotherThread) {
     EXPECT_EQ(slot->getValue(), &here);
 }
 
+TEST(Threads, TwoSlotsOfTheFactoryAreIndependent) {
+    P<ISimpleThreadLocalStorageFactory> factory = getGlobal<ISimpleThreadLocalStorageFactory>();
+    EXPECT_EQ(factory.get(), getGlobal<ISimpleThreadLocalStorageFactory>().get());
+    P<ISimpleThreadLocalStorage> first = factory->create();
+    P<ISimpleThreadLocalStorage> second = factory->create();
+    ASSERT_NE(first.get(), second.get());
+    EXPECT_EQ(first->getValue(), nullptr);
+    EXPECT_EQ(second->getValue(), nullptr);
+    int a = 1, b = 2;
+    first->setValue(&a);
+    EXPECT_EQ(second->getValue(), nullptr);
+    second->setValue(&b);
+    EXPECT_EQ(first->getValue(), &a);
+    EXPECT_EQ(second->getValue(), &b);
+    first->setValue(nullptr);
+    EXPECT_EQ(first->getValue(), nullptr);
+    EXPECT_EQ(second->getValue(), &b);
+}
+
 TEST(BoundCalls, RunTheMethodOnTheReceiverAndCountOnlyWhenAsked) {
     class CPart {
     public:

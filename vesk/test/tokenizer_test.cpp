@@ -278,3 +278,29 @@ TEST(StringLocalizer, SerialisesConcurrentCallers) {
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(localizer->localize(String::fromInt(t), String(u"")).toStdString(), "1999");
 }
+
+TEST(StringLocalizer, LocalizeIntoWritesTheSameTextAsLocalize) {
+    P<IStringLocalizer> global = getGlobal<IStringLocalizer>();
+    ASSERT_TRUE(global);
+    global->setText(str("med.test.greeting"), str("Hallo"));
+    global->setText(str("med.test.empty"), str(""));
+    struct Case {
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"med.test.greeting", "Hallo"},
+        {"med.test.empty", ""},
+        {"med.test.missing", "English"},
+    };
+    String out = str("stale");
+    for (const Case& c : cases) {
+        localizeInto(out, str(c.key), str("English"));
+        EXPECT_FALSE(out.isNull()) << c.key;
+        EXPECT_EQ(out.toStdString(), c.expected) << c.key;
+        EXPECT_EQ(out.toStdString(), localize(str(c.key), str("English")).toStdString()) << c.key;
+    }
+    global->clear();
+    localizeInto(out, str("med.test.greeting"), str("English"));
+    EXPECT_EQ(out.toStdString(), "English");
+}

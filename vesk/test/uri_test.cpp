@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "vesk/Exception.h"
 #include "vesk/String.h"
 #include "vesk/URI.h"
+#include "vesk/URIFromWide.h"
 
 using namespace vesk;
 
@@ -492,4 +494,36 @@ TEST(FileURI, RefusesWhatNamesNoLocalFile) {
     CURI zero(str("file:///a%00b"));
     CFileNotFoundError error(&zero);
     EXPECT_NE(error.getText().toStdString().find("file:///a%00b"), std::string::npos);
+}
+
+TEST(URI, MakesOneFromWideText) {
+    struct Case {
+        const char16_t* text;
+        const char* scheme;  // null: none
+        const char* path;
+        const char* asText;  // decoded
+    };
+    const Case cases[] = {
+        {u"file:///home/u/Th%C3%A8me.medtheme", "file", "/home/u/Th\xc3\xa8me.medtheme",
+         "file:///home/u/Th\xc3\xa8me.medtheme"},
+        {u"https://themes.example/list?x=1#top", "https", "/list", "https://themes.example/list?x=1#top"},
+        {u"pictures/a b.jpg", nullptr, "pictures/a b.jpg", "pictures/a b.jpg"},
+    };
+    for (const Case& c : cases) {
+        std::u16string buffer(c.text);
+        P<CURI> made = makeURIFromWide(buffer.data());
+        ASSERT_TRUE(made);
+        // The text is copied: the caller's buffer may go.
+        std::fill(buffer.begin(), buffer.end(), u'x');
+        EXPECT_EQ(made->hasScheme(), c.scheme != nullptr) << c.asText;
+        if (c.scheme) EXPECT_EQ(made->getScheme().toStdString(), c.scheme) << c.asText;
+        EXPECT_EQ(made->getPath().toStdString(), c.path) << c.asText;
+        EXPECT_EQ(made->toString().toStdString(), c.asText);
+    }
+    P<CURI> none = makeURIFromWide(nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+    P<CURI> empty = makeURIFromWide(u"");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isEmpty());
 }

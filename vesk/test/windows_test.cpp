@@ -19,6 +19,7 @@
 #include "vesk/gui/VirtualWindowParent.h"
 #include "vesk/gui/win32/CoreCanvasWindow.h"
 #include "vesk/gui/win32/CoreImageDisplay.h"
+#include "vesk/gui/WindowSystemRegistry.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WrappedWindow.h"
 #include "vesk/win32/MessageWindow.h"
@@ -805,6 +806,18 @@ TEST_F(WindowsTest, DroppedFilesArriveInDropOrderOnlyWhenAccepted) {
     ASSERT_EQ(drops->drops.size(), 1u);
     EXPECT_EQ(drops->drops[0], (std::vector<std::string>{"/tmp/one.jpg", "/tmp/two words.png", "/tmp/three.mp3"}));
     canvas->removeFileDropListener(drops.get());
+}
+
+TEST(WindowSystemRegistryTest, TheProgramsWindowSystemIsEnteredAsDefaultOnItsFirstRequest) {
+    P<IWindowSystem> system = getGlobal<IWindowSystem>();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(getGlobal<IWindowSystem>().get(), system.get());
+    P<CWindowSystemRegistry> registry = getGlobal<CWindowSystemRegistry>();
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->getCount(), 1);
+    EXPECT_EQ(registry->getWindowSystem(String(u"default")).get(), system.get());
+    EXPECT_FALSE(registry->getWindowSystem(String(u"Default")));
+    EXPECT_FALSE(registry->getWindowSystem(String(u"other")));
 }
 
 // These tests drive the pointer: they run on a display of their own, started before wx.

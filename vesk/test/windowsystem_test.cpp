@@ -4,6 +4,7 @@
 #include "vesk/Exception.h"
 #include "vesk/gui/Color.h"
 #include "vesk/gui/WindowSystem.h"
+#include "vesk/gui/WindowSystemRegistry.h"
 #include "window_test_support.h"
 
 using namespace vesk;
@@ -93,4 +94,18 @@ TEST(WindowSystemTest, LengthsFollowTheFontResolutionNotTheMonitorScale) {
     vesk::test::runOnDisplay(display.name(), "sh -c 'echo Xft.dpi: 120 | xrdb -nocpp -merge'");
     const std::string dpi120 = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 " + probe);
     EXPECT_NE(dpi120.find("scale7=8 "), std::string::npos) << dpi120;
+}
+
+TEST(WindowSystemRegistryTest, AnEntryReplacedByNameIsReleased) {
+    auto registry = create<CWindowSystemRegistry>();
+    auto first = create<CTestWindowSystem>(), second = create<CTestWindowSystem>();
+    registry->setWindowSystem(String(u"browser"), first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    registry->setWindowSystem(String(u"browser"), second);
+    EXPECT_EQ(first->getRefCount(), 1);
+    EXPECT_EQ(second->getRefCount(), 2);
+    EXPECT_EQ(registry->getCount(), 1);
+    EXPECT_EQ(registry->getWindowSystem(String(u"browser")).get(), static_cast<IWindowSystem*>(second.get()));
+    registry = nullptr;
+    EXPECT_EQ(second->getRefCount(), 1);
 }

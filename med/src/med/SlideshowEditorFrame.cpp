@@ -10,6 +10,7 @@
 #include "med/TracklistSlideshowXmlWriter.h"
 #include "med/Helpers.h"
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "med/TimelineCasts.h"
 #include "med/XmlWriter.h"
 #include "vesk/Pathes.h"
 

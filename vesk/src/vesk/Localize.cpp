@@ -26,4 +26,6 @@ String localize(const String& key, const String& defaultText) {
     return defaultText;
 }
 
+void localizeInto(String& out, const String& key, const String& defaultText) { out = localize(key, defaultText); }
+
 }  // namespace vesk

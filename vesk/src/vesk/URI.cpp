@@ -1,4 +1,5 @@
 #include "vesk/URI.h"
+#include "vesk/URIFromWide.h"
 
 #include <cstring>
 #include <filesystem>
@@ -772,6 +773,11 @@ P<IURI> uriFromPath(const String& path) {
         }
     }
     return create<CURI>(codepoints::toString(text));
+}
+
+P<CURI> makeURIFromWide(const char16_t* text) {
+    if (!text) return create<CURI>();
+    return create<CURI>(String(text, copyText));
 }
 
 }  // namespace vesk

@@ -24,6 +24,7 @@
 #include "vesk/gui/win32/CoreWindow.h"
 #include "vesk/gui/win32/Dialogs.h"
 #include "vesk/gui/win32/DragDrop.h"
+#include "vesk/gui/WindowSystemRegistry.h"
 #include "vesk/win32/DataObject.h"
 
 namespace vesk::gui::win32 {
@@ -334,6 +335,8 @@ void createWindowSystem(P<IWindowSystem>& out) {
     auto system = create<CWindowSystem>();
     system->registerCoreWindowFactories();
     out = system;
+    // The registry's creator runs inside this one: the creation lock admits the same thread again.
+    getGlobal<CWindowSystemRegistry>()->setWindowSystem(String(u"default"), out);
 }
 
 }  // namespace vesk::gui::win32
