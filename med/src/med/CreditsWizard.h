@@ -2,10 +2,13 @@
 // every credits page implements besides being a wizard page.
 #pragma once
 
+#include <vector>
+
 #include <wx/bitmap.h>
 
 #include "med/CreditsWizardResult.h"
 #include "med/DivadAvidavWizard.h"
+#include "med/XrcHelpWizardPage.h"
 
 namespace med {
 
@@ -28,6 +31,45 @@ public:
         virtual void loadFromResult(CCreditsWizardResult* result) = 0;
     };
     class CEditFadingPage;
+    class CSelectPositionPage;
+    class CSelectTypePage;
+    class CSelectBackgroundPage;
+    class CEditScrollingPage;
+
+    enum { kWizardId = 6265 };
+
+    CCreditsWizard(wxWindow* parent, ICreditsWizardImagePreviewListener* preview);
+    ~CCreditsWizard() override;
+
+    bool runNew(const vesk::P<CCreditsWizardResult>& startCredits, const vesk::P<CCreditsWizardResult>& endCredits,
+                CCreditsWizardResult* result);
+    bool runWizard(const vesk::P<CCreditsWizardResult>& startCredits, const vesk::P<CCreditsWizardResult>& endCredits,
+                   CCreditsWizardResult* result, bool editMode);
+
+    void onPageChanged(wxWizardEvent& event) override;
+    void onPageChanging(wxWizardEvent& event) override;
+
+    const std::vector<ICreditsWizardPage*>& getCreditsPages() const { return m_pages; }
+    CSelectPositionPage* getPositionPage() const { return m_pPositionPage; }
+    CSelectTypePage* getTypePage() const { return m_pTypePage; }
+    CSelectBackgroundPage* getBackgroundPage() const { return m_pBackgroundPage; }
+    CEditFadingPage* getFadingPage() const { return m_pFadingPage; }
+    // Null while the scrolling editor is not built: scrolling credits then finish on the background page.
+    wxWizardPage* getScrollingPage() const { return m_pScrollingPage; }
+
+private:
+    void onHelpEvent(wxWizardEvent& event);
+    void storeAll(CCreditsWizardResult* result);
+    void loadAll(CCreditsWizardResult* result);
+
+    std::vector<ICreditsWizardPage*> m_pages;
+    vesk::P<CCreditsWizardResult> m_pStartCredits;
+    vesk::P<CCreditsWizardResult> m_pEndCredits;
+    CSelectPositionPage* m_pPositionPage = nullptr;
+    CSelectTypePage* m_pTypePage = nullptr;
+    CSelectBackgroundPage* m_pBackgroundPage = nullptr;
+    CEditFadingPage* m_pFadingPage = nullptr;
+    wxWizardPage* m_pScrollingPage = nullptr;
 };
 
 }  // namespace med
