@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 
 #include "graphics/ImageElement.h"
+#include "med/CreditsListLook.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
@@ -13,31 +14,6 @@
 namespace med {
 
 namespace {
-
-double aspectRatio() {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    return app ? app->getAspectRatioValue() : 16.0 / 9.0;
-}
-
-wxColour paletteColour(int index, const wxColour& fallback) {
-    const auto& skin = vesk::getGlobal<CSkinManager>();
-    if (!skin) return fallback;
-    try {
-        return skin->getColour(index);
-    } catch (const std::out_of_range&) {
-        return fallback;
-    }
-}
-
-wxFont paletteFont() {
-    const auto& skin = vesk::getGlobal<CSkinManager>();
-    if (!skin) return *wxNORMAL_FONT;
-    try {
-        return skin->getFont(0);
-    } catch (const std::out_of_range&) {
-        return *wxNORMAL_FONT;
-    }
-}
 
 // The stand-in picture of an empty frame: grey, with a dotted outline.
 wxBitmap framePlaceholder() {
@@ -57,7 +33,7 @@ wxBitmap framePlaceholder() {
 CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, wxWindowID id, int32_t creditsType)
     : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxVSCROLL) {
     SetBackgroundColour(wxNullColour);
-    const int width = scaleForDpi(128), height = scaleForDpi(int(128 / aspectRatio()));
+    const int width = scaleForDpi(128), height = scaleForDpi(int(128 / creditsListAspectRatio()));
     m_pImageList = new wxImageList(width, height, true);
     wxFileName file;
     if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) file = wxFileName(app->getSkinDir().GetPath(), "creditsmodules.xml");
@@ -65,7 +41,7 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
     for (int i = 0; i < m_pParser->getCount(); ++i) m_pImageList->Add(renderThumbnail(m_pParser->getDocument(i), width, height));
     SetImageList(m_pImageList, wxIMAGE_LIST_NORMAL);
     // wxGTK's list view takes columns only in report mode: the "Modules" header has no place in icon mode.
-    SetFont(paletteFont());
+    SetFont(creditsListFont());
 
     // Square cells: as wide as sixteen letters or the thumbnail, as high as two lines under it.
     wxMemoryDC dc;
@@ -101,7 +77,7 @@ wxBitmap CCreditsWizardEditModulesList::renderThumbnail(const vesk::P<graphics::
     wxImage scaled = render && render->IsOk() ? render->ConvertToImage().Scale(w - 2, h - 2, wxIMAGE_QUALITY_HIGH)
                                               : wxImage();
 
-    const wxColour top = paletteColour(62, wxColour(120, 143, 155)), bottom = paletteColour(63, wxColour(120, 143, 155));
+    const wxColour top = creditsListColour(62, wxColour(120, 143, 155)), bottom = creditsListColour(63, wxColour(120, 143, 155));
     wxImage thumb(w, h);
     for (int y = 0; y < h; ++y) {
         const double t = double(y) / (h - 1);

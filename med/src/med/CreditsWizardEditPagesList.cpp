@@ -6,51 +6,21 @@
 #include <wx/rawbmp.h>
 
 #include "graphics/Geometry.h"
-#include "med/DivadAvidavApp.h"
+#include "med/CreditsListLook.h"
 #include "med/Helpers.h"
-#include "med/SkinManager.h"
 
 namespace med {
-
-namespace {
-
-double aspectRatio() {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    return app ? app->getAspectRatioValue() : 16.0 / 9.0;
-}
-
-wxColour paletteColour(int index, const wxColour& fallback) {
-    const auto& skin = vesk::getGlobal<CSkinManager>();
-    if (!skin) return fallback;
-    try {
-        return skin->getColour(index);
-    } catch (const std::out_of_range&) {
-        return fallback;
-    }
-}
-
-wxFont paletteFont() {
-    const auto& skin = vesk::getGlobal<CSkinManager>();
-    if (!skin) return *wxNORMAL_FONT;
-    try {
-        return skin->getFont(0);
-    } catch (const std::out_of_range&) {
-        return *wxNORMAL_FONT;
-    }
-}
-
-}  // namespace
 
 CCreditsWizardEditPagesList::CCreditsWizardEditPagesList(wxWindow* parent, wxWindowID id)
     : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP | wxHSCROLL) {
     SetDoubleBuffered(true);
     SetBackgroundColour(wxNullColour);
     m_thumbWidth = scaleForDpi(128);
-    m_thumbHeight = scaleForDpi(int(128 / aspectRatio()));
+    m_thumbHeight = scaleForDpi(int(128 / creditsListAspectRatio()));
     m_thumbnails = new wxImageList(m_thumbWidth, m_thumbHeight, true);
     SetImageList(m_thumbnails, wxIMAGE_LIST_NORMAL);
     // wxGTK's list view takes columns only in report mode: the "Pages" header has no place in icon mode.
-    SetFont(paletteFont());
+    SetFont(creditsListFont());
 
     // Square cells wide enough for a label of about fifteen characters.
     wxMemoryDC dc;
@@ -123,7 +93,7 @@ wxBitmap CCreditsWizardEditPagesList::renderThumbnail(const vesk::P<graphics::CG
     wxImage scaled = page && page->IsOk() ? page->ConvertToImage().Scale(w, h, wxIMAGE_QUALITY_HIGH) : wxImage();
 
     wxImage thumb(w, h);
-    const wxColour top = paletteColour(64, wxColour(120, 143, 155)), bottom = paletteColour(65, wxColour(120, 143, 155));
+    const wxColour top = creditsListColour(64, wxColour(120, 143, 155)), bottom = creditsListColour(65, wxColour(120, 143, 155));
     for (int y = 0; y < h; ++y) {
         const double t = h > 1 ? double(y) / (h - 1) : 0;
         auto mix = [t](int a, int b) { return (unsigned char)(a + (b - a) * t + 0.5); };
