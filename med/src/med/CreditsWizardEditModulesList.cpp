@@ -9,7 +9,6 @@
 #include "med/CreditsListLook.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
-#include "med/SkinManager.h"
 
 namespace med {
 
