@@ -4,12 +4,17 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "graphics/SkinManager.h"
 #include "graphics/components/CustomWxScrollBar.h"
 #include "graphics_test_support.h"
 #include "vesk/Exception.h"
+#include "vesk/Pathes.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/SvgLoader.h"
 #include "vesk/gui/WindowSystem.h"
 
 using namespace graphics;
@@ -235,6 +240,122 @@ TEST_F(ScrollBar, TheShippedSkinReadsInBothOrientations) {
         EXPECT_EQ(b->getPart(CCustomWxScrollBar::kThumb).margins.left, 3);
     }
     manager->setArtFolder(saved);
+}
+
+// ---- drawn from a skin provider ----
+
+// The skin's arrow glyphs are SVG drawings (the upper half filled), read by the program's image manager;
+// the thumb is a PNG.
+class ProviderBar : public ScrollBar {
+protected:
+    class CProvider : public vesk::CObject, public virtual vesk::gui::IBaseSkinProvider {
+    public:
+        uint32_t getColour(int id) override { return id == 20 ? 0x202020u : id == 21 ? 0x404040u : 0xFF00FFu; }
+        vesk::gui::SkinImageInfo getImage(int id) override {
+            vesk::gui::SkinImageInfo info;
+            const auto file = files.find(id);
+            if (file != files.end()) info.uri = vesk::pathToURI(vesk::String::fromStdString(file->second));
+            return info;
+        }
+        int getSize(int id) override { return id == 0 ? 16 : id == 1 ? 2 : 0; }
+        vesk::gui::SkinFontInfo getFont(int) override { return {}; }
+        std::map<int, std::string> files;
+    };
+
+    void SetUp() override {
+        ScrollBar::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+        folder = wxFileName::CreateTempFileName("providerbar").ToStdString();
+        wxRemoveFile(folder);
+        wxMkdir(folder);
+        svg = vesk::create<vesk::gui::format::svg::CSvgLoader>();
+        vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(svg);
+        provider = vesk::create<CProvider>();
+        const std::pair<int, const char*> glyphs[] = {{19, "#FF0000"}, {20, "#00FF00"}, {21, "#0000FF"}, {22, "#FFFF00"}};
+        for (const auto& [id, colour] : glyphs) {
+            const std::string file = folder + "/glyph" + std::to_string(id) + ".svg";
+            std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='12'>"
+                                << "<rect x='0' y='0' width='12' height='6' fill='" << colour << "'/></svg>";
+            provider->files[id] = file;
+        }
+        wxImage thumb(16, 16);
+        thumb.SetRGB(wxRect(0, 0, 16, 16), 0, 0xC0, 0xC0);
+        provider->files[23] = folder + "/thumb.png";
+        thumb.SaveFile(provider->files[23], wxBITMAP_TYPE_PNG);
+    }
+    void TearDown() override {
+        vesk::getGlobal<vesk::gui::IImageManager>()->removeLoader(svg);
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        ScrollBar::TearDown();
+    }
+    wxImage paintBar(CCustomWxScrollBarSkinned* b) {
+        const wxSize s = b->GetClientSize();
+        wxBitmap target(s.GetWidth(), s.GetHeight(), 24);
+        {
+            wxMemoryDC dc(target);
+            b->paint(dc);
+        }
+        return target.ConvertToImage();
+    }
+    std::string folder;
+    vesk::P<vesk::gui::IImageLoader> svg;
+    vesk::P<CProvider> provider;
+};
+
+std::string colourAt(const wxImage& image, int x, int y) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    return text;
+}
+
+// Glyphs lie in a 12-pixel square (16 less a margin of 2 on each side), turned from the upward image.
+TEST_F(ProviderBar, GlyphsTurnToTheirButtonsAndShowTheirState) {
+    if (vesk::gui::getScreenDpi() != 96) GTEST_SKIP() << "glyph places assume 96 DPI";
+    struct Case {
+        bool vertical;
+        bool withDisabled;
+        const char* pointer;  // "", "hover" or "press" over the decrease button
+        wxPoint decreaseFilled, decreaseEmpty, increaseFilled, increaseEmpty;
+        const char* decreaseColour;
+        const char* increaseColour;
+    } cases[] = {
+        // Up points up, down points down; without the pointer the disabled image shows.
+        {true, true, "", {8, 4}, {8, 12}, {8, 196}, {8, 188}, "FFFF00", "FFFF00"},
+        // Left points left (three turns), right points right (one turn).
+        {false, true, "", {4, 8}, {12, 8}, {196, 8}, {188, 8}, "FFFF00", "FFFF00"},
+        {true, true, "hover", {8, 4}, {8, 12}, {8, 196}, {8, 188}, "00FF00", "FFFF00"},
+        {true, true, "press", {8, 4}, {8, 12}, {8, 196}, {8, 188}, "0000FF", "FFFF00"},
+        // Without a disabled image the normal one shows.
+        {true, false, "", {8, 4}, {8, 12}, {8, 196}, {8, 188}, "FF0000", "FF0000"},
+    };
+    for (const auto& c : cases) {
+        if (!c.withDisabled) provider->files.erase(22);
+        auto* b = new CCustomWxScrollBarSkinned(frame, wxID_ANY, c.vertical, provider);
+        b->SetSize(c.vertical ? wxSize(16, 200) : wxSize(200, 16));
+        b->SetScrollbar(50, 10, 100, 10);
+        if (std::string(c.pointer) != "") b->handleMotion(wxPoint(5, 5));
+        if (std::string(c.pointer) == "press") b->handleLeftDown(wxPoint(5, 5));
+        const wxImage out = paintBar(b);
+        const std::string label = std::string(c.vertical ? "vertical " : "horizontal ") + c.pointer;
+        EXPECT_EQ(colourAt(out, c.decreaseFilled.x, c.decreaseFilled.y), c.decreaseColour) << label;
+        EXPECT_EQ(colourAt(out, c.decreaseEmpty.x, c.decreaseEmpty.y), "404040") << label;
+        EXPECT_EQ(colourAt(out, c.increaseFilled.x, c.increaseFilled.y), c.increaseColour) << label;
+        EXPECT_EQ(colourAt(out, c.increaseEmpty.x, c.increaseEmpty.y), "404040") << label;
+        if (b->isDragging()) b->handleLeftUp();
+        b->Destroy();
+    }
+}
+
+TEST_F(ProviderBar, TheThumbImageCoversTheThumbOnTheBackgroundColour) {
+    if (vesk::gui::getScreenDpi() != 96) GTEST_SKIP() << "thumb places assume 96 DPI";
+    auto* b = new CCustomWxScrollBarSkinned(frame, wxID_ANY, true, provider);
+    b->SetSize(16, 200);
+    b->SetScrollbar(0, 50, 100, 50);  // track 168 pixels: the thumb runs from 16 to 100
+    const wxImage out = paintBar(b);
+    EXPECT_NEAR(out.GetRed(8, 50), 0x00, 2);
+    EXPECT_NEAR(out.GetGreen(8, 50), 0xC0, 2);
+    EXPECT_NEAR(out.GetBlue(8, 50), 0xC0, 2);
+    EXPECT_EQ(colourAt(out, 8, 150), "202020");
 }
 
 }  // namespace

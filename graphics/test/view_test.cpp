@@ -595,6 +595,33 @@ TEST_F(View, RulersNameTheUsersUnit) {
     if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
+// Mode 0 labels every 50 document units (millimetres) in the user's unit: whole centimetres, or inches
+// with one decimal, with the unit's name at the rulers' ends.
+TEST_F(View, UserUnitRulersMatchTheirGoldens) {
+    auto param = vesk::create<CRulerParam>();
+    param->highlight = wxColour(255, 220, 120);
+    view->setRulerParam(param);
+    view->setDocument(pageWith(CRectD(0, 0, 300, 200), {CRectD(20, 20, 100, 60)}));
+    view->setRulersVisible(true);
+    view->setHighlightRange(CRectD(20, 20, 100, 60));
+    view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
+    const std::string saved = setlocale(LC_MEASUREMENT, nullptr);
+    std::string missing;
+    const std::pair<const char*, const char*> cases[] = {{"de_DE.UTF-8", "view_rulers_cm"},
+                                                         {"en_US.UTF-8", "view_rulers_inches"}};
+    for (const auto& [locale, golden] : cases) {
+        if (!setlocale(LC_MEASUREMENT, locale)) {
+            missing += std::string(" ") + locale;
+            continue;
+        }
+        const wxImage painted = paintView();
+        setlocale(LC_MEASUREMENT, saved.c_str());
+        graphics::test::expectMatchesGolden(painted, golden);
+    }
+    setlocale(LC_MEASUREMENT, saved.c_str());
+    if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
+}
+
 TEST_F(View, TheCaptionBandMatchesTheGolden) {
     view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
     view->setDocument(pageWith(CRectD(0, 0, 200, 100)));

@@ -12,6 +12,10 @@
 #include "vesk/Exception.h"
 #include "vesk/Pathes.h"
 #include "vesk/URI.h"
+#include "vesk/ValueList.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/PixelFormat.h"
+#include "vesk/gui/RGBAImage.h"
 #include "vesk/gui/WindowSystem.h"
 
 namespace graphics {
@@ -273,15 +277,66 @@ int providerSize(vesk::gui::IBaseSkinProvider* provider, int id, int fallback) {
     }
 }
 
-bool loadProviderImage(vesk::gui::IBaseSkinProvider* provider, int id, wxImage& out, CScaleMargins* margins) {
+// Through the program's image manager, whose loaders read the skins' drawings (SVG) at the asked size;
+// width and height 0 keep the file's own size. False when no loader reads the file.
+bool loadThroughImageManager(const vesk::IURI& uri, int width, int height, wxImage& out) {
+    vesk::P<vesk::gui::IImageManager>& manager = vesk::getGlobal<vesk::gui::IImageManager>();
+    if (!manager) return false;
+    vesk::P<vesk::CValueList> options;
+    if (width > 0 && height > 0) {
+        options = vesk::create<vesk::CValueList>();
+        options->setInt(vesk::String(u"width"), width);
+        options->setInt(vesk::String(u"height"), height);
+    }
+    vesk::P<vesk::gui::IImage> loaded;
+    try {
+        loaded = manager->tryLoad(uri, vesk::PFrail<vesk::IValueList>(options.get(), true));
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto* rgba = loaded ? dynamic_cast<vesk::gui::IRGBAImage*>(loaded.get()) : nullptr;
+    if (!rgba) return false;
+    const vesk::gui::CImageSize size = rgba->getSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    const vesk::gui::CRGBAPixelFormat format(32, 8, 0, 8, 8, 8, 16, 8, 24);
+    vesk::P<vesk::gui::IImageScan> scan = rgba->getScan(format);
+    if (!scan) return false;
+    wxImage image(int(size.width), int(size.height), false);
+    image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int y = 0; y < int(size.height) && scan->nextRow(); ++y) {
+        const uint8_t* row = scan->getRow(0);
+        for (int x = 0; x < int(size.width); ++x) {
+            const size_t i = size_t(y) * size.width + x;
+            rgb[3 * i] = row[4 * x];
+            rgb[3 * i + 1] = row[4 * x + 1];
+            rgb[3 * i + 2] = row[4 * x + 2];
+            alpha[i] = row[4 * x + 3];
+        }
+    }
+    // Loaders of bitmaps keep their own size.
+    if (width > 0 && height > 0 && (image.GetWidth() != width || image.GetHeight() != height))
+        image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
+    out = image;
+    return true;
+}
+
+// The provider's image id at width × height (0: its own size) with its scale margins; wx's readers take
+// what no loader of the image manager reads.
+bool loadProviderImage(vesk::gui::IBaseSkinProvider* provider, int id, wxImage& out, CScaleMargins* margins,
+                       int width = 0, int height = 0) {
     if (!provider) return false;
     try {
         vesk::gui::SkinImageInfo info = provider->getImage(id);
         if (!info.uri) return false;
-        const vesk::String path = vesk::pathOfURI(info.uri.get(), false);
-        if (path.isNull()) return false;
-        wxLogNull quiet;
-        if (!out.LoadFile(wxString::FromUTF8(path.toStdString()))) return false;
+        if (!loadThroughImageManager(*info.uri, width, height, out)) {
+            const vesk::String path = vesk::pathOfURI(info.uri.get(), false);
+            if (path.isNull()) return false;
+            wxLogNull quiet;
+            if (!out.LoadFile(wxString::FromUTF8(path.toStdString()))) return false;
+            if (width > 0 && height > 0) out.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
+        }
         if (margins) *margins = CScaleMargins(info.left, info.top, info.right, info.bottom);
         return out.IsOk();
     } catch (const std::exception&) {
@@ -309,10 +364,10 @@ wxSize CCustomWxScrollBarSkinned::getArrowSize() {
 }
 
 wxBitmap CCustomWxScrollBarSkinned::renderImage(int id, int width, int height) {
-    wxImage image;
-    if (!loadProviderImage(m_provider.get(), id, image, nullptr) || width <= 0 || height <= 0) return wxBitmap();
+    if (width <= 0 || height <= 0) return wxBitmap();
     // Drawn large and scaled down with high quality, so thin glyphs stay smooth.
-    image.Rescale(width * 3, height * 3, wxIMAGE_QUALITY_HIGH);
+    wxImage image;
+    if (!loadProviderImage(m_provider.get(), id, image, nullptr, width * 3, height * 3)) return wxBitmap();
     image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
     return wxBitmap(image, 32);
 }

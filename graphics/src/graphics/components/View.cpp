@@ -887,6 +887,13 @@ void CView::paintRulers(CPaintContext& context) {
     const CRectD box = m_document->getContentBox();
     const CRectD d = getDrawingRect(true);
     const int topBottom = int(r.y) + size, leftRight = int(r.x) + size;
+    // The content box's edges are marked whatever the tick spacing.
+    const CRectD edges = CMatrixD::transformRect(t, box);
+    dc.DrawLine(int(edges.x), topBottom - 6, int(edges.x), topBottom);
+    dc.DrawLine(int(edges.x + edges.width), topBottom - 6, int(edges.x + edges.width), topBottom);
+    if (edges.y > topBottom) dc.DrawLine(leftRight - 6, int(edges.y), leftRight, int(edges.y));
+    if (edges.x > leftRight)
+        dc.DrawLine(leftRight - 6, int(edges.y + edges.height), leftRight, int(edges.y + edges.height));
     auto label = [&](double position) {
         if (!p.unitLabel.empty() || p.mode == 1) return wxString::Format("%1.0f", position * p.labelScale);
         return formatLength(position * p.labelScale, false, 1, 0);
