@@ -595,6 +595,28 @@ TEST_F(View, RulersNameTheUsersUnit) {
     if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
+// The content box's edges are marked on the rulers even where no tick of the 5-unit spacing falls.
+TEST_F(View, RulersMarkTheContentBoxsEdges) {
+    auto param = vesk::create<CRulerParam>();
+    param->mode = 1;
+    param->showLabels = false;
+    view->setRulerParam(param);
+    view->setDocument(pageWith(CRectD(0, 0, 203, 107)));
+    view->setRulersVisible(true);
+    view->setCanvasStyle(CColourFill(*wxWHITE, *wxWHITE, 0));
+    const wxImage image = paintView();
+    view->updateTransform();
+    const CRectD edges = CMatrixD::transformRect(view->getTransform(), CRectD(0, 0, 203, 107));
+    const int s = param->size;
+    auto dark = [&](int x, int y) { return image.GetRed(x, y) < 100; };
+    const int right = int(edges.x + edges.width), bottom = int(edges.y + edges.height);
+    EXPECT_TRUE(dark(right, s - 3)) << "right edge at " << right;
+    EXPECT_FALSE(dark(right + 2, s - 3));
+    EXPECT_TRUE(dark(s - 3, bottom)) << "bottom edge at " << bottom;
+    EXPECT_FALSE(dark(s - 3, bottom + 2));
+    EXPECT_TRUE(dark(s - 3, int(edges.y))) << "top edge at " << edges.y;
+}
+
 // Mode 0 labels every 50 document units (millimetres) in the user's unit: whole centimetres, or inches
 // with one decimal, with the unit's name at the rulers' ends.
 TEST_F(View, UserUnitRulersMatchTheirGoldens) {
