@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
@@ -599,6 +600,27 @@ TEST_F(Acquire, TheEditorsCommandsInsertTheImageOrTheBackgroundAsOneStep) {
     whenModal<CAcquireImageDialog>([](CAcquireImageDialog*) {}, wxID_CANCEL);
     wxCommandEvent event(wxEVT_MENU, CEditor::kAcquireImage);
     editor->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(doc->getCount(), 0);
+
+    // While read-only neither command opens the dialog, from a menu or a host's event.
+    struct CCounter : wxModalDialogHook {
+        int opened = 0;
+        int Enter(wxDialog*) override {
+            ++opened;
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } counter;
+    counter.Register();
+    editor->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(counter.opened, 1) << "the hook sees the dialog";
+    editor->setReadOnly(true);
+    for (int id : {int(CEditor::kAcquireImage), int(CEditor::kAcquireBackground)}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        editor->GetEventHandler()->ProcessEvent(command);
+    }
+    counter.Unregister();
+    EXPECT_EQ(counter.opened, 1);
     EXPECT_EQ(doc->getCount(), 0);
     editor->Destroy();
 }
