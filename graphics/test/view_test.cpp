@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <stdexcept>
 
 #include "graphics/SimpleElements.h"
 #include "graphics/SkinManager.h"
@@ -447,6 +448,22 @@ TEST_F(View, RulersTakeTheSkinsPaletteWhenItHasOne) {
     EXPECT_EQ(skinned->getRulerParam()->getBackgroundColour(), wxColour(0x44, 0x55, 0x66));
     EXPECT_EQ(skinned->getRulerParam()->getTextColour(), wxColour(0x11, 0x22, 0x33));
     EXPECT_EQ(skinned->getRulerParam()->getHighlightColour(), wxColour(0x11, 0x22, 0x33));
+
+    // A skin that lacks one of them (the provider raises) leaves the plain rulers and the view is made.
+    class CNoPalette : public CPalette {
+    public:
+        uint32_t getColour(int id) override {
+            if (id == 2) throw std::out_of_range("invalid map<K, T> key");
+            return CPalette::getColour(id);
+        }
+    };
+    manager->setSkinProvider(vesk::create<CNoPalette>());
+    CView* lacking = nullptr;
+    EXPECT_NO_THROW(lacking = new CView(panel, wxID_ANY, wxDefaultPosition, wxSize(100, 100)));
+    manager->setSkinProvider(saved);
+    ASSERT_TRUE(lacking);
+    EXPECT_EQ(lacking->getRulerParam()->getBackgroundColour(), *wxWHITE);
+    EXPECT_EQ(lacking->getRulerParam()->getTextColour(), *wxBLACK);
 }
 
 TEST_F(View, CanvasKindsMatchTheirGoldens) {

@@ -66,9 +66,15 @@ void CView::init() {
     m_scrolledHub = vesk::create<CCustomEventHub>();
     m_rulerParam = vesk::create<CRulerParam>();
     if (vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>(); skins && skins->hasSkinProvider()) {
-        m_rulerParam->setBackgroundColour(skins->getSkinColour(2));
-        m_rulerParam->highlight = skins->getSkinColour(0);
-        m_rulerParam->setTextColour(m_rulerParam->highlight);
+        // A skin without these colours keeps the plain rulers rather than failing the view.
+        try {
+            const wxColour background = skins->getSkinColour(2), text = skins->getSkinColour(0);
+            m_rulerParam->setBackgroundColour(background);
+            m_rulerParam->highlight = text;
+            m_rulerParam->setTextColour(text);
+        } catch (const std::exception& e) {
+            wxLogDebug("view: the skin has no ruler colours (%s)", e.what());
+        }
     }
 
     if (m_scrollBarSkin) {
