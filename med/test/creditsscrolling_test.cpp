@@ -4,6 +4,7 @@
 // and edits scrolling credits through it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include <wx/dcmemory.h>
@@ -310,6 +311,22 @@ TEST_F(ScrollingPageTest, ThePageEditsACopyAndStoresItWithoutTheExtent) {
     }
     EXPECT_GE(document->indexOf(m_page->getExtentElement()), 0) << "the page keeps its extent";
 
+    // The field reads as the fading page's does; a duration that is no number loads as 30.
+    const struct {
+        const char* text;
+        double seconds;
+    } fields[] = {{"12,7", 12}, {"nan", 30}, {"-5", 30}, {"1e400", 30}, {"abc", 30}};
+    for (const auto& field : fields) {
+        m_page->getDurationField()->ChangeValue(field.text);
+        EXPECT_DOUBLE_EQ(m_page->readDuration(), field.seconds) << field.text;
+    }
+    auto odd = scrollingCredits(1, std::nan(""));
+    m_page->loadFromResult(odd.get());
+    EXPECT_EQ(m_page->getDurationField()->GetValue(), "30");
+    m_page->loadFromResult(item.get());
+    document = m_page->getEditor()->getDocument();
+    m_page->getDurationField()->ChangeValue("20,5");
+
     // Fading credits change nothing here, not even the background copy.
     const auto copy = m_page->getResultCopy();
     auto fading = scrollingCredits(1, 7);
@@ -330,6 +347,9 @@ TEST_F(ScrollingPageTest, ThePageEditsACopyAndStoresItWithoutTheExtent) {
 }
 
 TEST_F(ScrollingPageTest, StoringTurnsTheScrollBarThePlaybackWay) {
+    EXPECT_EQ(m_page->getHelpId(), "med_CCreditsWizard_CEditScrollingPage");
+    EXPECT_GE(m_page->GetMinSize().x, 1000);
+    EXPECT_GE(m_page->GetMinSize().y, 790);
     const struct {
         int type, direction;
         bool inverted;
@@ -374,11 +394,12 @@ TEST_F(ScrollingPageTest, TheTemplateButtonsAndTheListInsertTemplates) {
         }
     }
 
-    // A menu entry inserts its template; an activated list item goes to the bottom.
+    // A menu entry inserts its template; the popup's events come from the editor and rise to the page. An
+    // activated list item goes to the bottom.
     const auto& modules = templates();
-    sendMenu(m_page, 6690 + 1);
+    sendMenu(m_page->getEditor(), 6690 + 1);
     EXPECT_EQ(contentOf(*m_page).count, modules.getModule(1)->getCount());
-    sendMenu(m_page, 6589 + 0);
+    sendMenu(m_page->getEditor(), 6589 + 0);
     EXPECT_EQ(contentOf(*m_page).count, modules.getModule(1)->getCount() + modules.getModule(0)->getCount());
     const double bottomBefore = contentOf(*m_page).bottom;
     wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ScrollingPage::kTemplatesList);
@@ -416,6 +437,48 @@ TEST_F(ScrollingPageTest, DeletingEverythingLeavesTheExtentAlone) {
     EXPECT_EQ(contentOf(*m_page).count, 1);
     EXPECT_NEAR(contentOf(*m_page).top, 0, 1e-9);
     EXPECT_NEAR(extent->getBoundingRect().height, -2 * extent->getBoundingRect().y + 10, 1e-6);
+}
+
+// The view as the user sees it: the band's background behind the page, the veils above, and a click on an
+// on-canvas button opens its menu.
+TEST_F(ScrollingPageTest, TheShownPagePaintsTheBandAndItsButtonsOpenTheMenus) {
+    show();
+    m_page->loadFromResult(scrollingCredits(1).get());
+    auto* view = m_page->getEditor();
+    const wxSize size = view->GetClientSize();
+    wxBitmap target(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(target);
+        view->paint(dc);
+    }
+    const wxImage image = target.ConvertToImage();
+    const wxColour veil = vesk::getGlobal<med::CSkinManager>()->getColour(0);
+    EXPECT_EQ(wxColour(image.GetRed(size.x / 2, 2), image.GetGreen(size.x / 2, 2), image.GetBlue(size.x / 2, 2)), veil)
+        << "the top veil";
+    // The band's middle row, right of the page's element: the credits' colour.
+    const double band = 56.25 * view->getTransform().getScaleY();
+    const int x = int((size.x - 100 * view->getTransform().getScaleX()) / 2 - 8) + 4;
+    const int y = int((size.y - band) / 2 + band / 2);
+    EXPECT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), wxColour(10, 20, 30))
+        << "the colour background behind the band";
+
+    for (const auto& button : {m_page->getTopButton(), m_page->getBottomButton()}) {
+        const graphics::CPointD at = view->getScreenControlPosition(button.get());
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.m_x = int(at.x + button->getSize().x / 2);
+        press.m_y = int(at.y + button->getSize().y / 2);
+        press.m_leftDown = true;
+        press.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(press);
+        wxMouseEvent release(wxEVT_LEFT_UP);
+        release.m_x = press.m_x;
+        release.m_y = press.m_y;
+        release.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(release);
+    }
+    ASSERT_EQ(m_menus.size(), 2u) << "each button opened its menu once";
+    EXPECT_EQ(m_menus[0].front().first, 6589);
+    EXPECT_EQ(m_menus[1].front().first, 6690);
 }
 
 // The band's picture, painted behind the page through a context of 4 pixels a unit and 600 pixels height.
