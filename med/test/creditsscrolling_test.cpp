@@ -598,6 +598,8 @@ TEST_F(AppTest, WithoutTemplatesTheButtonsShowNoMenu) {
     for (const char* sub : {"skins/default", "skins/graphics", "skins/wxpreview", "skins/common", "animations",
                             "profile", "filter", "lang", "themes"})
         fs::create_directories(folder / sub);
+    // The skin comes from the program as always; only the templates file is missing.
+    ASSERT_TRUE(vesk::getGlobal<med::CSkinManager>());
     vesk::P<med::CDivadAvidavApp> bare;
     try {
         bare = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(folder.string()));
@@ -607,8 +609,17 @@ TEST_F(AppTest, WithoutTemplatesTheButtonsShowNoMenu) {
     vesk::getGlobal<med::CDivadAvidavApp>() = bare;
     auto* wizard = new med::CDivadAvidavWizard();
     wizard->create(nullptr, wxID_ANY, "Credits");
-    auto* page = new ScrollingPage(wizard, nullptr);
+    ScrollingPage* page = nullptr;
+    try {
+        page = new ScrollingPage(wizard, nullptr);
+    } catch (const med::CError& error) {
+        ADD_FAILURE() << (error.getString() ? error.getString() : "no text");
+    }
     vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
+    if (!page) {
+        wizard->Destroy();
+        return;
+    }
     int menus = 0;
     page->setMenuPresenter([&](wxMenu&, const wxPoint&) { ++menus; });
     EXPECT_EQ(page->getTemplatesList()->getModuleCount(), 0);
