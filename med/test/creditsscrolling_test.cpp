@@ -572,6 +572,20 @@ TEST_F(BandTest, ScrollingFetchesTheMovieOnlyAfterTheLastScroll) {
     EXPECT_EQ(image.GetBlue(x + 5, y + 5), 30);
 }
 
+// Before the user picks a file the picture background has none: the band stays empty, and nothing opens
+// wx's log box (which waits modally at the next idle time; TearDown fails on any logged error).
+TEST_F(BandTest, APictureBackgroundWithoutAFileLeavesTheBandEmptyWithoutALoggedError) {
+    for (const char* file : {"", "/nonexistent/picture.png"}) {
+        auto credits = scrollingCredits(1);
+        credits->setImageBackground(wxFileName(file));
+        m_page->loadFromResult(credits.get());
+        const wxImage image = paint(-1, 0);
+        EXPECT_FALSE(m_page->getBackgroundBitmap()) << file;
+        EXPECT_EQ(image.GetRed(int(kWidth / 2), int(kHeight / 2)), 255) << file;
+    }
+    EXPECT_TRUE(g_problems.empty());
+}
+
 TEST_F(BandTest, TheVeilsAreOpaqueAtTheirOuterRowsAndTheBandStaysClear) {
     vesk::P<med::CSkinManager> skin = vesk::getGlobal<med::CSkinManager>();
     const wxColour veil = skin->getColour(0);
