@@ -19,6 +19,7 @@ import pictures_layouts  # noqa: E402
 import music_settings_layouts  # noqa: E402
 import item_dialogs_layouts  # noqa: E402
 import credits_layouts  # noqa: E402
+import credits_scrolling_layouts  # noqa: E402
 
 def button(name, cls="CBitmapButton", border=2, flag="wxALL|wxALIGN_CENTER_VERTICAL", tooltip=""):
     tip = "<tooltip>%s</tooltip>" % tooltip if tooltip else ""
@@ -305,7 +306,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
-    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS, item_dialogs_layouts.XRC_OBJECTS, credits_layouts.XRC_OBJECTS]) + "\n</resource>"))
+    write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS, item_dialogs_layouts.XRC_OBJECTS, credits_layouts.XRC_OBJECTS, credits_scrolling_layouts.XRC_OBJECTS]) + "\n</resource>"))
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)

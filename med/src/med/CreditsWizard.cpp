@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "med/CreditsWizardEditFadingPage.h"
+#include "med/CreditsWizardEditScrollingPage.h"
 #include "med/CreditsWizardSelectPages.h"
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
@@ -24,14 +25,17 @@ CCreditsWizard::CCreditsWizard(wxWindow* parent, ICreditsWizardImagePreviewListe
     m_pPositionPage = new CSelectPositionPage(this);
     m_pTypePage = new CSelectTypePage(this);
     m_pBackgroundPage = new CSelectBackgroundPage(this);
+    m_pScrollingPage = new CEditScrollingPage(this, preview);
     m_pFadingPage = new CEditFadingPage(this, preview);
-    m_pages = {m_pPositionPage, m_pTypePage, m_pBackgroundPage, m_pFadingPage};
+    // The background page stores before the scrolling page, which reads its direction.
+    m_pages = {m_pPositionPage, m_pTypePage, m_pBackgroundPage, m_pScrollingPage, m_pFadingPage};
 
     m_pPositionPage->setNext(m_pTypePage);
     m_pTypePage->setPrev(m_pPositionPage);
     m_pTypePage->setNext(m_pBackgroundPage);
     m_pBackgroundPage->setPrev(m_pTypePage);
-    if (m_pScrollingPage) m_pBackgroundPage->setNextPageForType(0, m_pScrollingPage);
+    m_pBackgroundPage->setNextPageForType(0, m_pScrollingPage);
+    m_pScrollingPage->setPrev(m_pBackgroundPage);
     m_pBackgroundPage->setNextPageForType(1, m_pFadingPage);
     m_pFadingPage->setPrev(m_pBackgroundPage);
 
@@ -55,7 +59,9 @@ bool CCreditsWizard::runWizard(const vesk::P<CCreditsWizardResult>& startCredits
                                bool editMode) {
     wxWizardPage* first = m_pPositionPage;
     if (editMode) {
-        first = result->getType() == 0 ? m_pScrollingPage : result->getType() == 1 ? m_pFadingPage : nullptr;
+        first = result->getType() == 0   ? static_cast<wxWizardPage*>(m_pScrollingPage)
+                : result->getType() == 1 ? m_pFadingPage
+                                         : nullptr;
         // Nothing is shown for a type without an editor page.
         if (!first) return false;
     }
@@ -67,7 +73,8 @@ bool CCreditsWizard::runWizard(const vesk::P<CCreditsWizardResult>& startCredits
         if (wxTheApp) wxTheApp->Yield(true);
         showBackButton(false);
         setFinishLabel(localizeWx("med.CCreditsWizard.ok", "Ok"));
-        for (wxWizardPage* page : {static_cast<wxWizardPage*>(m_pFadingPage), m_pScrollingPage}) {
+        for (wxWizardPage* page :
+             {static_cast<wxWizardPage*>(m_pFadingPage), static_cast<wxWizardPage*>(m_pScrollingPage)}) {
             if (!page) continue;
             for (const char* name : {"m_staticText156", "DurationTextField", "m_staticText157"})
                 if (wxWindow* control = wxWindow::FindWindowByName(name, page)) control->Hide();

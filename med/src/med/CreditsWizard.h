@@ -54,8 +54,7 @@ public:
     CSelectTypePage* getTypePage() const { return m_pTypePage; }
     CSelectBackgroundPage* getBackgroundPage() const { return m_pBackgroundPage; }
     CEditFadingPage* getFadingPage() const { return m_pFadingPage; }
-    // Null while the scrolling editor is not built: scrolling credits then finish on the background page.
-    wxWizardPage* getScrollingPage() const { return m_pScrollingPage; }
+    CEditScrollingPage* getScrollingPage() const { return m_pScrollingPage; }
 
 private:
     void onHelpEvent(wxWizardEvent& event);
@@ -69,7 +68,7 @@ private:
     CSelectTypePage* m_pTypePage = nullptr;
     CSelectBackgroundPage* m_pBackgroundPage = nullptr;
     CEditFadingPage* m_pFadingPage = nullptr;
-    wxWizardPage* m_pScrollingPage = nullptr;
+    CEditScrollingPage* m_pScrollingPage = nullptr;
 };
 
 }  // namespace med

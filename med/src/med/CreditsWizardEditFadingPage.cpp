@@ -12,6 +12,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/components/FadeTransition.h"
+#include "med/CreditsDurationField.h"
 #include "med/CreditsWizardEditModulesList.h"
 #include "med/CreditsWizardEditPagesList.h"
 #include "med/DivadAvidavApp.h"
@@ -250,18 +251,7 @@ void CCreditsWizard::CEditFadingPage::onThumbnailTimer() {
     m_changedSinceTick = false;
 }
 
-double CCreditsWizard::CEditFadingPage::readDuration() const {
-    wxString text = m_duration->GetValue();
-    text.Replace(",", ".");
-    const std::string value = text.utf8_string();
-    char* end = nullptr;
-    // The field is read the same way whatever the user's locale.
-    locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    const double seconds = c ? strtod_l(value.c_str(), &end, c) : std::strtod(value.c_str(), &end);
-    if (c) freelocale(c);
-    if (end == value.c_str() || !std::isfinite(seconds) || seconds < 0) return 30;
-    return std::trunc(seconds);
-}
+double CCreditsWizard::CEditFadingPage::readDuration() const { return readCreditsDuration(m_duration->GetValue()); }
 
 void CCreditsWizard::CEditFadingPage::loadFromResult(CCreditsWizardResult* result) {
     if (!result) return;

@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "med/DivadAvidavApp.h"
@@ -66,6 +67,8 @@ wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& pictur
     const int height = std::max(1, int(kBackgroundWidth / aspect));
     if (kind == 0) {
         wxImage picture;
+        // A missing picture gives no background, not wx's log box over the wizard.
+        wxLogNull quiet;
         if (!picture.LoadFile(picturePath) || !picture.IsOk()) return nullptr;
         const double scale = double(kBackgroundWidth) / picture.GetWidth();
         picture.Rescale(kBackgroundWidth, std::max(1, int(picture.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
