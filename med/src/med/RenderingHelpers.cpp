@@ -7,7 +7,9 @@
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "med/DivadAvidavApp.h"
@@ -65,6 +67,9 @@ wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& pictur
     if (!(aspect > 0)) return nullptr;
     const int height = std::max(1, int(kBackgroundWidth / aspect));
     if (kind == 0) {
+        // No picture chosen yet, or one that cannot be read: no background, and no error box of the toolkit.
+        if (picturePath.empty() || !wxFileName::FileExists(picturePath)) return nullptr;
+        wxLogNull quiet;
         wxImage picture;
         if (!picture.LoadFile(picturePath) || !picture.IsOk()) return nullptr;
         const double scale = double(kBackgroundWidth) / picture.GetWidth();

@@ -218,7 +218,8 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
             wxString text;
             if (left > 0) {
-                text = localizeWx("med.CSlideshowDivadAvidavFrame.statuspreviews", "Creating previews: %COUNT% items left");
+                text = localizeWx("med.CSlideshowDivadAvidavFrame.creatingpreviewstatus",
+                                  "Creating previews: %COUNT% items left");
                 text.Replace("%COUNT%", wxString::Format("%d", left));
             }
             status->SetStatusText(text, 0);
@@ -571,6 +572,8 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
             default: break;
         }
     }
+    // The open credits wizard gets the window's menu, key and update events first.
+    if (m_creditsWizard && m_eventForwarder.forward(event, m_creditsWizard)) return true;
     return wxFrame::ProcessEvent(event);
 }
 
