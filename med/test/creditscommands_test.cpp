@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/sstream.h>
@@ -380,6 +381,68 @@ TEST_F(CreditsCommands, KeysAndTheWheelGoOnToTheTrackList) {
         frame->ProcessWindowEvent(wheel);
         return false;
     }));
+}
+
+// The canvas's own overlay: a fixed picture rectangle stands for the canvas's page.
+class CFixedView : public graphics::components::IView {
+public:
+    CFixedView() : m_page(vesk::create<graphics::CGraphicDocument>()) {
+        m_page->setContentBox(graphics::CRectD(10, 10, 200, 100));
+    }
+    vesk::P<graphics::CGraphicContainer> getDocument() override { return m_page; }
+    void setDocument(const vesk::P<graphics::CGraphicContainer>&) override {}
+    graphics::CRectD getDrawingRect(bool) override { return graphics::CRectD(0, 0, 220, 120); }
+    graphics::CRectD getClientArea() override { return graphics::CRectD(0, 0, 220, 120); }
+
+private:
+    vesk::P<graphics::CGraphicDocument> m_page;
+};
+
+TEST_F(CreditsCommands, TheSafeZonesLieOverThePictureWhileTheTimeLineHoldsItems) {
+    CFixedView view;
+    auto paint = [&] {
+        wxBitmap bitmap(220, 120, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            graphics::CPaintContext context(&dc, nullptr);
+            context.matrix = graphics::CMatrixD::identity();
+            frame->paintCanvasOverlay(&view, context);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto colourAt = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    struct Case {
+        const char* name;
+        bool setting, items;
+    };
+    const Case cases[] = {{"on with items", true, true}, {"off", false, true}, {"on, empty time line", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clearAll();
+        if (c.items) pictureOf(5);
+        s_app->getSettings().displaySafeZone = c.setting;
+        const wxImage image = paint();
+        const bool shown = c.setting && c.items;
+        // The outer band (10 % of the picture) is red over white, the inner (the next 10 %) yellow.
+        const wxColour outer = colourAt(image, 12, 60), inner = colourAt(image, 25, 60);
+        const wxColour top = colourAt(image, 110, 12), innerTop = colourAt(image, 110, 17);
+        for (const wxColour& red : {outer, top}) {
+            EXPECT_EQ(red.Red(), 255);
+            EXPECT_EQ(red.Green() < 200, shown);
+            EXPECT_EQ(red.Blue() < 200, shown);
+        }
+        for (const wxColour& yellow : {inner, innerTop}) {
+            EXPECT_EQ(yellow.Green(), 255);
+            EXPECT_EQ(yellow.Blue() < 200, shown);
+        }
+        EXPECT_EQ(colourAt(image, 110, 60), *wxWHITE) << "the title area stays clear";
+        EXPECT_EQ(colourAt(image, 5, 5), *wxWHITE) << "nothing outside the picture";
+    }
+    s_app->getSettings().displaySafeZone = false;
 }
 
 }  // namespace
