@@ -22,6 +22,8 @@
 
 #include "graphics/ImageElement.h"
 #include "graphics/components/CustomWxScrollBar.h"
+#include "graphics/components/Editor.h"
+#include "graphics/components/ElementOperations.h"
 #include "med/CreditsWizard.h"
 #include "med/CreditsWizardEditFadingPage.h"
 #include "med/CreditsWizardEditPagesList.h"
@@ -346,14 +348,23 @@ TEST_F(CreditsCommands, KeysAndTheWheelGoOnToTheTrackList) {
     for (int i = 0; i < 4; ++i)
         list->addPicture(wxFileName(wxString::FromUTF8((g_root / "a.jpg").string())), 5, -1, true);
     frame->reapplyDurations();
-    list->setSelection({});
-    wxKeyEvent keys(wxEVT_KEY_DOWN);
-    keys.SetId(frame->GetId());
-    keys.m_keyCode = 'A';
-    keys.m_controlDown = true;
-    keys.SetEventObject(frame);
-    frame->ProcessWindowEvent(keys);
-    EXPECT_EQ(list->getSelection().size(), size_t(list->getPictureRow()->getItemCount())) << "Ctrl+A selected all";
+    // A key the canvas editor has no shortcut for goes on to the track list; its shortcuts stay the editor's.
+    std::vector<int> reached;
+    list->Bind(wxEVT_KEY_DOWN, [&reached](wxKeyEvent& event) {
+        reached.push_back(event.GetKeyCode());
+        event.Skip();
+    });
+    auto press = [&](int code, bool control) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.SetId(frame->GetId());
+        key.m_keyCode = code;
+        key.m_controlDown = control;
+        key.SetEventObject(frame);
+        frame->ProcessWindowEvent(key);
+    };
+    press('K', false);
+    press('Z', true);
+    EXPECT_EQ(reached, std::vector<int>{'K'});
 
     // A long time line scrolls.
     frame->setVisibleSpan(4);
@@ -443,6 +454,54 @@ TEST_F(CreditsCommands, TheSafeZonesLieOverThePictureWhileTheTimeLineHoldsItems)
         EXPECT_EQ(colourAt(image, 5, 5), *wxWHITE) << "nothing outside the picture";
     }
     s_app->getSettings().displaySafeZone = false;
+}
+
+// The Edit, Insert, Element and View menus are the canvas editor's; their commands reach it through the window.
+TEST_F(CreditsCommands, TheCanvasEditorsMenusWorkFromTheWindow) {
+    using graphics::components::CEditor;
+    frame->rebuildMenuBar();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    for (const char* title : {"&Edit", "&Insert", "&Element", "&View"}) {
+        const int index = bar->FindMenu(title);
+        ASSERT_NE(index, wxNOT_FOUND) << title;
+        EXPECT_GT(bar->GetMenu(size_t(index))->GetMenuItemCount(), 0u) << title;
+    }
+    ASSERT_TRUE(bar->FindItem(CEditor::kUndo));
+    ASSERT_TRUE(bar->FindItem(CEditor::kRedo));
+
+    pictureOf(20);
+    frame->showCanvasAt(2, true);
+    CEditor* editor = frame->getCanvas()->getEditor();
+    // The canvas takes edits once the window has seen that the time line holds items.
+    ASSERT_TRUE(waitFor([&] { return !editor->isReadOnly(); }));
+    auto text = vesk::create<graphics::CGraphicImage>(wxBitmap(8, 8, 24), graphics::CRectD(10, 10, 20, 20));
+    auto add = vesk::create<graphics::components::COperationNewElement>(editor->getDocument(), "New Element");
+    add->addElement(text);
+    ASSERT_TRUE(editor->executeOperation(add));
+    ASSERT_EQ(list->getSubtitleRow()->getItemCount(), 1);
+    auto enabled = [&](int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    };
+    EXPECT_TRUE(enabled(CEditor::kUndo));
+    EXPECT_FALSE(enabled(CEditor::kRedo));
+    auto menu = [&](int id) {
+        wxCommandEvent chosen(wxEVT_MENU, id);
+        chosen.SetEventObject(frame);
+        frame->ProcessWindowEvent(chosen);
+    };
+    menu(CEditor::kUndo);
+    EXPECT_EQ(list->getSubtitleRow()->getItemCount(), 0) << "undone from the Edit menu";
+    EXPECT_TRUE(enabled(CEditor::kRedo));
+    menu(CEditor::kRedo);
+    EXPECT_EQ(list->getSubtitleRow()->getItemCount(), 1) << "redone from the Edit menu";
+    // The window's own commands still reach its handlers.
+    const int before = frame->getZoomIndex();
+    menu(med::CSlideshowDivadAvidavFrame::kZoomOutId);
+    EXPECT_EQ(frame->getZoomIndex(), std::max(0, before - 1));
 }
 
 }  // namespace
