@@ -294,10 +294,11 @@ TEST_F(MainFrameTest, MenusWithoutLibraryEntriesHoldTheirFixedIdentifiers) {
     const int sep = wxID_SEPARATOR;
     const std::vector<MenuRow> expected = {
         {"&File", {6248, sep, 6249, 6250, 6251, sep, 6254, sep, 5006}},
-        {"&Edit", {}},
-        {"&Insert", {}},
-        {"&Element", {}},
-        {"&View", {}},
+        // The canvas editor's own entries (undo and redo first; the canvas's feature bits choose the rest).
+        {"&Edit", {5201, 5202, sep, 5210, 5211, 5212, 5214, sep, 5209, sep, 5200}},
+        {"&Insert", {5217, 5219, 5250, 5218, 5221}},
+        {"&Element", {5203, sep, 5204, sep, 5215, 5216, sep, 5222, 5249, 5223, 5224}},
+        {"&View", {6101, 6099, 6100, 5253}},
         {"Settings", {6562, sep, 6556}},
         {"&?", {6240, sep, 6558}},
     };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
@@ -19,6 +20,7 @@
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxSubtitleItem.h"
 #include "med/TrackListBoxVideoTransitionItem.h"
+#include "wxutil/DCHelper.h"
 
 namespace med {
 
@@ -77,18 +79,44 @@ private:
 
 void CSlideshowDivadAvidavFrame::paintCanvasOverlay(graphics::components::IView* view,
                                                     const graphics::CPaintContext& context) {
-    if (m_canvasHint.empty() || !context.dc || !view) return;
+    if (!context.dc || !view) return;
     wxDC& dc = *context.dc;
-    wxFont font = *wxNORMAL_FONT;
-    font.SetPointSize(20);
-    dc.SetFont(font);
-    const wxSize extent = dc.GetTextExtent(m_canvasHint);
-    const graphics::CRectD area = view->getClientArea();
-    const int x = int(area.x + (area.width - extent.x) / 2), y = int(area.y + (area.height - extent.y) / 2);
-    dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(m_canvasHint, x + 1, y + 1);
-    dc.SetTextForeground(wxColour(200, 200, 200));
-    dc.DrawText(m_canvasHint, x, y);
+    if (!m_canvasHint.empty()) {
+        wxFont font = *wxNORMAL_FONT;
+        if (const auto& skin = vesk::getGlobal<CSkinManager>())
+            if (const wxFont own = skin->getFont(0); own.IsOk()) font = own;
+        font.SetPointSize(20);
+        std::unique_ptr<wxBitmap> hint(wxutil::createHaloTextBitmap(font, 150, m_canvasHint));
+        if (hint && hint->IsOk()) {
+            const graphics::CRectD area = view->getClientArea();
+            dc.DrawBitmap(*hint, int(area.x + (area.width - hint->GetWidth()) / 2),
+                          int(area.y + (area.height - hint->GetHeight()) / 2), true);
+        }
+    }
+    if (m_app && m_app->getSettings().displaySafeZone && m_trackList && m_trackList->hasContent() &&
+        view->getDocument())
+        paintSafeZones(dc, graphics::CMatrixD::transformRect(context.matrix, view->getDocument()->getContentBox()));
+}
+
+void CSlideshowDivadAvidavFrame::paintSafeZones(wxDC& dc, const graphics::CRectD& outer) {
+    // What a television may cut off: red outside 90 %, yellow outside 80 % of the picture.
+    auto scaled = [&outer](double factor) {
+        const double w = outer.width * factor, h = outer.height * factor;
+        return graphics::CRectD(outer.x + (outer.width - w) / 2, outer.y + (outer.height - h) / 2, w, h);
+    };
+    const graphics::CRectD action = scaled(0.9), title = scaled(0.8);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (!gc) return;
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    auto band = [&gc](const graphics::CRectD& e, const graphics::CRectD& g, const wxColour& colour) {
+        gc->SetBrush(wxBrush(colour));
+        gc->DrawRectangle(e.x, e.y, e.width, g.y - e.y);
+        gc->DrawRectangle(e.x, g.y + g.height, e.width, e.y + e.height - (g.y + g.height));
+        gc->DrawRectangle(e.x, g.y, g.x - e.x, g.height);
+        gc->DrawRectangle(g.x + g.width, g.y, e.x + e.width - (g.x + g.width), g.height);
+    };
+    band(outer, action, wxColour(255, 0, 0, 100));
+    band(action, title, wxColour(255, 255, 0, 100));
 }
 
 vesk::P<COperation> CSlideshowDivadAvidavFrame::createNewElementOperation(graphics::CGraphicElement*, bool& handled) {

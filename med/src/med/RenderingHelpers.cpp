@@ -7,6 +7,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -66,6 +67,8 @@ wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& pictur
     if (!(aspect > 0)) return nullptr;
     const int height = std::max(1, int(kBackgroundWidth / aspect));
     if (kind == 0) {
+        // No picture chosen yet, or one that cannot be read: no background, and no error box of the toolkit.
+        if (picturePath.empty() || !wxFileName::FileExists(picturePath)) return nullptr;
         wxImage picture;
         // A missing picture gives no background, not wx's log box over the wizard.
         wxLogNull quiet;

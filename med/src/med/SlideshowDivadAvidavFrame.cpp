@@ -218,7 +218,8 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
             wxString text;
             if (left > 0) {
-                text = localizeWx("med.CSlideshowDivadAvidavFrame.statuspreviews", "Creating previews: %COUNT% items left");
+                text = localizeWx("med.CSlideshowDivadAvidavFrame.creatingpreviewstatus",
+                                  "Creating previews: %COUNT% items left");
                 text.Replace("%COUNT%", wxString::Format("%d", left));
             }
             status->SetStatusText(text, 0);
@@ -482,6 +483,13 @@ void CSlideshowDivadAvidavFrame::buildMenuBar() {
     auto* edit = new wxMenu;
     auto* insert = new wxMenu;
     auto* element = new wxMenu;
+    // The canvas's editor fills its own menus; their commands reach it through ProcessEvent.
+    if (m_canvas && m_canvas->getEditor()) {
+        m_canvas->getEditor()->appendViewMenuItems(view);
+        m_canvas->getEditor()->appendEditMenuItems(edit);
+        m_canvas->getEditor()->appendInsertMenuItems(insert);
+        m_canvas->getEditor()->appendArrangeMenuItems(element);
+    }
 
     auto* bar = new wxMenuBar;
     bar->Append(file, localizeWx("med.menu.file", "&File"));
@@ -571,6 +579,9 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
             default: break;
         }
     }
+    // The open credits wizard gets the window's menu, key and update events first.
+    if (m_creditsWizard && m_eventForwarder.forward(event, m_creditsWizard)) return true;
+    if (m_canvas && m_canvas->getEditor() && m_eventForwarder.forward(event, m_canvas->getEditor())) return true;
     return wxFrame::ProcessEvent(event);
 }
 

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "med/AudioRecorder.h"
+#include "med/CreditsWizard.h"
 #include "med/MusicEffects.h"
 #include "med/RecordingList.h"
 #include "med/ThemeList.h"
@@ -35,6 +36,7 @@
 #include "common/dialog/wx/AboutDialog.h"
 #include "common/dialog/wx/LanguageDialog.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/components/EventForwarder.h"
 #include "graphics/components/ModalFrame.h"
 #include "med/GuiThread.h"
 #include "med/MoviediscStatusFrame.h"
@@ -87,7 +89,8 @@ class CMoviePlayerCallbackEvent;
 
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame,
                                    public moviedisc::wx::preview::IWXMoviePlayerListener,
-                                   public IVideoEditorPanelEditorListenerBridge {
+                                   public IVideoEditorPanelEditorListenerBridge,
+                                   public ICreditsWizardImagePreviewListener {
 public:
     // Identifiers of the window's commands, timers and events.
     enum : int {
@@ -243,6 +246,8 @@ public:
 
     // ---- the canvas and its commands (CanvasCommands.cpp)
     void paintCanvasOverlay(graphics::components::IView* view, const graphics::CPaintContext& context) override;
+    // The television's safe zones over the picture's rectangle (device pixels).
+    static void paintSafeZones(wxDC& dc, const graphics::CRectD& outer);
     bool applyCanvasOperation(graphics::components::COperation* operation, bool undo, bool redo) override;
     // A theme's own stack passes its theme to the elements it adds.
     bool applyCanvasOperation(graphics::components::COperation* operation, bool undo, bool redo,
@@ -332,6 +337,21 @@ public:
     // Asks for what the finished project still needs; false when the user gave it up.
     virtual bool editTitle() { return true; }
     void onLibraryOk();
+
+    // ---- credits (CreditsCommands.cpp)
+    // The credits wizard for new credits; true when credits were added.
+    virtual bool editCredits();
+    // The wizard in edit mode on the credits item (or its twin on the credits row); false when the item
+    // carries no credits.
+    bool editCreditsItem(CDynamicRowListBoxRowItem* item);
+    double getMovieLength() override;
+    CCreditsWizard* getCreditsWizard() const { return m_creditsWizard; }
+    // Sees the credits wizard before it runs (tests drive it).
+    using CreditsWizardHook = std::function<void(CCreditsWizard& wizard)>;
+    static void setCreditsWizardHook(CreditsWizardHook hook);
+    // Keys the window gets go to the track list; the wheel only while the pointer is over it.
+    void onKeyDown(wxKeyEvent& event);
+    void onMouseWheel(wxMouseEvent& event);
 
 protected:
     // The autosave timer rests while a project is loaded or saved, and runs again afterwards.
@@ -450,12 +470,17 @@ protected:
     // Relays the recorder's ticks to the window.
     class CRecorderListener;
     std::shared_ptr<CRecorderListener> m_recorderListener;
+    // Open only while editCredits runs it.
+    CCreditsWizard* m_creditsWizard = nullptr;
+    graphics::components::CEventForwarder m_eventForwarder;
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.
 void bindFrameCommands(CSlideshowDivadAvidavFrame& frame);
 // The canvas's buttons, keys, zoom and cut search; bound once the canvas exists.
 void bindCanvasCommands(CSlideshowDivadAvidavFrame& frame);
+// The credits button, and the keys and the wheel the track list takes from the window.
+void bindCreditsCommands(CSlideshowDivadAvidavFrame& frame);
 
 // The internet library's close request ends the run as Quit does, on the GUI thread.
 class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,
@@ -508,6 +533,8 @@ public:
     void getAddThemeRefusal(wxString& title, wxString& message) override;
     void getAddMusicEffectRefusal(wxString& title, wxString& message) override;
     void getAddRecordingRefusal(wxString& title, wxString& message) override;
+    bool editCredits() override;
+    wxBitmap* getMoviePicture(double seconds) override;
 
     const vesk::P<CSlideDuration>& getSlideDuration() const { return m_slideDuration; }
     CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_slideshowCanvas; }

@@ -21,6 +21,7 @@
 #include "med/SettingsDialog.h"
 #include "med/SlideshowDivadAvidavFrame.h"
 #include "med/TimelineItems.h"
+#include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxItems.h"
 #include "med/TrackListBoxPictureItem.h"
 #include "med/TrackListBoxSubtitleItem.h"
@@ -153,6 +154,8 @@ bool CSlideshowDivadAvidavFrame::editSelectedItem() {
         }
         return true;
     }
+    if (dynamic_cast<CTrackListBoxCreditsItem*>(item) || dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item))
+        return editCreditsItem(item);
     return true;
 }
 

@@ -1110,15 +1110,19 @@ void CView::onKeyDown(wxKeyEvent& event) {
     addAccelerators(entries);
     const int held = event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
     const int code = event.GetKeyCode();
+    bool shortcut = false;
     for (const auto& e : entries) {
         // Exactly the entry's modifiers: Alt+U is not Ctrl+U, and a bare key is not a shortcut with one.
         if (held != (e.modifiers & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT))) continue;
         const bool match = e.key == code || (e.key < 128 && code < 128 && code >= 0 && std::tolower(e.key) == std::tolower(code));
         if (!match) continue;
+        shortcut = true;
         wxCommandEvent command(wxEVT_MENU, e.commandId);
         command.SetEventObject(this);
         wxPostEvent(this, command);
     }
+    // A key that is no shortcut here is left to whoever offered it (the main window's track list).
+    if (!shortcut) event.Skip();
 }
 
 // ---- transitions ----
