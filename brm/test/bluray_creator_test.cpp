@@ -262,11 +262,18 @@ protected:
         c->getInfiles()->add(infile("bg", dm::kInfileBackground));
         c->getInfiles()->add(infile("glow", dm::kInfileHover));
         fs::create_directories(images);
-        const std::pair<const char*, const char*> pictures[] = {
-            {"p1.png", "red"}, {"p1h.png", "yellow"}, {"p2.png", "blue"}, {"p2h.png", "cyan"}, {"plain", "green"}};
-        for (auto& [name, colour] : pictures)
-            run("ffmpeg -v error -y -f lavfi -i color=c=" + std::string(colour) + ":s=64x32 -frames:v 1 -f image2 -c:v png " +
-                (fs::path(images) / name).string());
+        // PNGs of several kinds: the menu application reads them itself.
+        const struct {
+            const char *name, *colour, *format;
+        } pictures[] = {{"p1.png", "red", "rgb24"},
+                        {"p1h.png", "yellow", "pal8"},
+                        {"p2.png", "blue", "rgba"},
+                        {"p2h.png", "cyan", "rgb48be"},
+                        {"plain", "green", "rgb24"}};
+        for (const auto& picture : pictures)
+            run("ffmpeg -v error -y -f lavfi -i color=c=" + std::string(picture.colour) +
+                ":s=64x32 -frames:v 1 -pix_fmt " + picture.format + " -f image2 -c:v png " +
+                (fs::path(images) / picture.name).string());
         vesk::P<dm::CPage> page = vesk::create<dm::CPage>();
         page->setId("mainpage");
         page->setTitle("Urlaub 2026");
@@ -766,8 +773,6 @@ double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 }  // namespace
 
 TEST_F(BlurayCreator, TheMenuApplicationPlaysTheDiscInLibbluray) {
-    // libbluray's shared image fetchers now and then refuse the menu's pictures, so the run is by hand.
-    if (!getenv("BRM_BDJ_PLAYER")) GTEST_SKIP() << "set BRM_BDJ_PLAYER=1 to play the menu in libbluray";
     if (!getenv("JAVA_HOME") && fs::exists("/usr/lib/jvm/java-17-openjdk-amd64"))
         setenv("JAVA_HOME", "/usr/lib/jvm/java-17-openjdk-amd64", 1);
     vesk::P<dm::CContent> c = menuDisc((m_root / "images").string());

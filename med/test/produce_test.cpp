@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -375,8 +376,26 @@ bool folderHasOnly(const fs::path& folder, const std::vector<std::string>& names
     return found == wanted;
 }
 
+// The production's own listener, with the positions it was given kept.
+class CRecordingProcess : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
+public:
+    CRecordingProcess(med::CEncodeStatusDialog* dialog, double total)
+        : m_inner(new med::CMoviediscEncodeProcess(dialog, false, total)) {}
+    void onPosition(int kind, double seconds) override {
+        positions.push_back(seconds);
+        m_inner->onPosition(kind, seconds);
+    }
+    void onImage(moviedisc::kmfstatus::IImage* image) override { m_inner->onImage(image); }
+    bool isAborted() override { return m_inner->isAborted(); }
+    std::vector<double> positions;
+
+private:
+    vesk::P<med::CMoviediscEncodeProcess> m_inner;
+};
+
 TEST_F(ProduceTest, AGoodEncodingReplacesTheOldFile) {
-    auto p = makeProduction(m_dialog, "good");
+    vesk::P<CRecordingProcess> process(new CRecordingProcess(m_dialog, 30));
+    auto p = makeProduction(m_dialog, "good", process);
     ASSERT_TRUE(p.encoder);
     std::ofstream(p.target) << "old movie";
     EXPECT_TRUE(m_dialog->run(p.builder.get(), p.encoder.get(), fileUri(p.target), 1 << 20, false, false, "", "", "",
@@ -390,7 +409,12 @@ TEST_F(ProduceTest, AGoodEncodingReplacesTheOldFile) {
     const double duration = std::atof(commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
                                                     p.target.string() + "'").c_str());
     EXPECT_NEAR(duration, 30.0, 0.04);
-    EXPECT_GT(bar(), 0);
+    // The renderer reports by the clock, so how many reports come differs from run to run; the bar shows
+    // the last eleventh of them (none when a fast run made ten or fewer).
+    ASSERT_FALSE(process->positions.empty());
+    const size_t shown = process->positions.size() / 11 * 11;
+    const int expected = shown ? int(range() * std::clamp(process->positions[shown - 1] / 30, 0.0, 1.0)) : 0;
+    EXPECT_EQ(bar(), expected) << process->positions.size() << " reports";
     EXPECT_FALSE(fs::exists(p.folder / "movie.mp4.metadata.tmp"));
 }
 

@@ -98,13 +98,19 @@ class ProgramTest(unittest.TestCase):
     def wizard_title(self):
         return "Neues Projekt" if self.env["LC_ALL"].startswith("de") else "New project"
 
-    def close_wizard(self, process, timeout=20):
+    def close_wizard(self, process, timeout=60):
         # The new-project wizard opens over the window at start: Escape closes it, and the project stays empty.
-        wizard = self.window_named(process, self.wizard_title(), timeout)
+        # Under load the program can be slow to take the key, and the wizard's X window may not be the one first
+        # seen: each round presses Escape in every window of the wizard shown now, until none is left.
+        self.window_named(process, self.wizard_title(), timeout)
         deadline = time.time() + timeout
-        while time.time() < deadline and self.wizard_title() in self.names_of(process).values():
-            xdotool("windowfocus", "--sync", wizard)
-            xdotool("key", "--window", wizard, "Escape")
+        while time.time() < deadline:
+            wizards = [w for w, name in self.names_of(process).items() if name == self.wizard_title()]
+            if not wizards:
+                break
+            for wizard in wizards:
+                xdotool("windowfocus", "--sync", wizard)
+                xdotool("key", "--window", wizard, "Escape")
             time.sleep(0.5)
         self.assertNotIn(self.wizard_title(), self.names_of(process).values())
 

@@ -301,6 +301,35 @@ TEST_F(FramesTest, ShapeReachesTheXWindowAndFollowsResizes) {
     EXPECT_TRUE(pumpUntil([&] { return shape() == "0,0 100x100;"; })) << shape();
 }
 
+// A frame mapped and painted before its shape is set: a shape that only takes area away paints nothing, yet
+// it reaches the X window.
+TEST_F(FramesTest, AShapeSetOnAFrameAlreadyShownReachesTheXWindow) {
+    auto frame = create<CFrameWindow>(1, u"shaped late");
+    frame->setRect(CRect{50, 50, 100, 100});
+    frame->setVisible(true);
+    wxFrame* native = nativeOf(frame.get());
+    ASSERT_TRUE(pumpUntil([&] {
+        GdkWindow* window = native->IsShownOnScreen() ? gtk_widget_get_window(native->GetHandle()) : nullptr;
+        return window && gdk_window_is_viewable(window) && gdk_window_get_width(window) == 100 &&
+               gdk_window_get_height(window) == 100;
+    }));
+    pumpFor(200);
+    const auto shape = [&] {
+        std::vector<XRectangle> rects;
+        EXPECT_TRUE(shapeRectangles(xidOf(native), rects));
+        std::string text;
+        for (const XRectangle& r : rects)
+            text += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                    std::to_string(r.height) + ";";
+        return text;
+    };
+    ASSERT_EQ(shape(), "0,0 100x100;");
+    frame->setShapeImage(squaresImage(false).get());
+    EXPECT_TRUE(pumpUntil([&] { return shape() == "0,0 40x40;60,60 40x40;"; })) << shape();
+    frame->setShapeImage(squaresImage(true).get());
+    EXPECT_TRUE(pumpUntil([&] { return shape() == "0,0 100x100;"; })) << shape();
+}
+
 TEST(RegionCreatorTest, TwoSquaresMakeARegionAFullMaskNone) {
     for (bool full : {false, true}) {
         P<CRGBAImage> image = squaresImage(full);

@@ -100,6 +100,9 @@ TEST(SystemTick, IntervalRuleAndTheSystemsTimer) {
 
 TEST(SystemTick, RunsWorkersMessagesActionsAndIdleCallbacksInOrder) {
     P<CSystem> system = create<CSystem>();
+    // The test ticks by hand: the system's own 100-ms timer would add a tick of its own, or a timer message that
+    // counts as handled, whenever the machine is slow enough.
+    system->setWorkerTickEnabled(false);
     std::vector<std::string> order;
     P<CRecordingWorker> worker = create<CRecordingWorker>([&] { order.push_back("worker"); });
     system->addWorker(worker.get());
@@ -119,9 +122,17 @@ TEST(SystemTick, RunsWorkersMessagesActionsAndIdleCallbacksInOrder) {
     system->work();
     EXPECT_EQ(order, (std::vector<std::string>{"worker", "message", "action 1", "action 2", "idle"}));
 
-    // Nothing handled: the idle callbacks stay quiet.
-    order.clear();
-    system->work();
+    // Nothing handled: the idle callbacks stay quiet. The toolkit's own sources (its idle wake-up, the
+    // display) can become ready at any moment and count as handled, so the first quiet tick is taken.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        while (system->processPendingMessage()) {
+        }
+        order.clear();
+        system->work();
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front(), "worker");
+        if (order.size() == 1) break;
+    }
     EXPECT_EQ(order, (std::vector<std::string>{"worker"}));
     system->removeWorker(worker.get());
     window->removeMessageListener(listener.get());
@@ -129,6 +140,7 @@ TEST(SystemTick, RunsWorkersMessagesActionsAndIdleCallbacksInOrder) {
 
 TEST(SystemTick, ExceptionsOfActionsWorkersAndCallbacksStayInside) {
     P<CSystem> system = create<CSystem>();
+    system->setWorkerTickEnabled(false);  // ticked by hand, as above
     std::vector<std::string> order;
     P<CRecordingWorker> worker = create<CRecordingWorker>([] { throw CError(String(u"worker fails")); });
     system->addWorker(worker.get());

@@ -352,6 +352,18 @@ void CTwain_MSW::scanWorker() {
             status = 1;
             break;
         }
+        // A frame known to be too large is refused before the device starts: backends cancel their reader
+        // thread asynchronously, and one cancelled while it sets up (inside the allocator) keeps the
+        // allocator's lock for ever, hanging the whole program.
+        if (m_api->getParameters(m_device, &p) == SANE_STATUS_GOOD) {
+            SScanFrame estimate;
+            estimate.bytesPerLine = p.bytes_per_line;
+            estimate.lines = p.lines;
+            if (scanFrameBytes(estimate) > kMaxScanBytes - total) {
+                status = 3;
+                break;
+            }
+        }
         const SANE_Status started = m_api->start(m_device);
         if (started != SANE_STATUS_GOOD) {
             status = started == SANE_STATUS_CANCELLED ? 1 : 2;
@@ -374,6 +386,9 @@ void CTwain_MSW::scanWorker() {
             break;
         }
         if (expected > kMaxScanBytes - total) {
+            // Larger than its estimate: the reader is let past its set-up (the first data) before the cancel.
+            SANE_Int n = 0;
+            m_api->read(m_device, buffer.data(), SANE_Int(buffer.size()), &n);
             status = 3;
             break;
         }

@@ -112,6 +112,9 @@ void CCoreFrameWindow::applyShape(bool force) {
     }
     if (shaped) {
         frame->SetShape(region);
+        // GDK sends a toplevel's shape to its X window only while it repaints the window, and a shape that
+        // only takes area away repaints nothing: on a frame already shown it would not arrive.
+        frame->Refresh();
         return;
     }
     // wx forgets a shape once it has applied it, so its own clearing does nothing: clear it on the
@@ -121,6 +124,7 @@ void CCoreFrameWindow::applyShape(bool force) {
         if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_shape_combine_region(window, nullptr, 0, 0);
     }
     if (GdkWindow* drawing = frame->GTKGetDrawingWindow()) gdk_window_shape_combine_region(drawing, nullptr, 0, 0);
+    frame->Refresh();
 }
 
 void CCoreFrameWindow::setOpacity(double opacity) {

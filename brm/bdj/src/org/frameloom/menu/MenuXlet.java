@@ -36,6 +36,7 @@ import org.dvb.event.UserEvent;
 import org.dvb.event.UserEventListener;
 import org.dvb.event.UserEventRepository;
 import org.dvb.ui.DVBAlphaComposite;
+import org.dvb.ui.DVBBufferedImage;
 import org.dvb.ui.DVBGraphics;
 import org.dvb.ui.UnsupportedDrawingOperationException;
 import org.havi.ui.HScene;
@@ -268,10 +269,16 @@ public class MenuXlet implements Xlet, UserEventListener {
     }
 
     // Images are loaded here, on the Xlet's thread: the player's toolkit refuses them on the paint
-    // thread, and its shared image fetchers now and then fail a first attempt.
+    // thread, and its shared image fetchers now and then fail a picture. PNGs are read by the menu
+    // itself into an image that draws at once; other pictures go through the toolkit.
     private void load(String name) {
         if (name == null || name.length() == 0 || images.get(name) != null) return;
         File file = new File(root, "BDMV/JAR/res/img/" + name);
+        Image own = readPng(file);
+        if (own != null) {
+            images.put(name, own);
+            return;
+        }
         for (int attempt = 0; attempt < 5; ++attempt) {
             Image image = Toolkit.getDefaultToolkit().createImage(file.getPath());
             MediaTracker tracker = new MediaTracker(view);
@@ -287,6 +294,28 @@ public class MenuXlet implements Xlet, UserEventListener {
             }
         }
         System.err.println("menu: image " + name + " could not be loaded");
+    }
+
+    static Image readPng(File file) {
+        PngReader png = null;
+        try {
+            InputStream in = new FileInputStream(file);
+            try {
+                png = PngReader.read(in);
+            } finally {
+                in.close();
+            }
+        } catch (IOException e) {
+            return null;
+        } catch (RuntimeException e) {
+            return null;
+        } catch (OutOfMemoryError e) {
+            return null;
+        }
+        if (png == null) return null;
+        DVBBufferedImage image = new DVBBufferedImage(png.width, png.height);
+        image.setRGB(0, 0, png.width, png.height, png.argb, 0, png.width);
+        return image;
     }
 
     /** Draws each button's normal image at its rectangle, the focused one in its hover image. */
