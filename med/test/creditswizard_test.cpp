@@ -90,6 +90,7 @@ protected:
     static void SetUpTestSuite() {
         if (g_app) return;
         med::test::failOnWxAssertions();
+        med::test::failOnWxLogErrors();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -205,8 +206,7 @@ TEST_F(CreditsWizardTest, ChoiceButtonsStayExclusiveAndATimeStampLeavesThePositi
     EXPECT_EQ(stored->getDirection(), 0);
 }
 
-// Waits without end inside the modal loop once it reaches the background page: not yet found why.
-TEST_F(CreditsWizardTest, DISABLED_NewEndCreditsShowTheMoviesEndCreditsAndFinishStoresThem) {
+TEST_F(CreditsWizardTest, NewEndCreditsShowTheMoviesEndCreditsAndFinishStoresThem) {
     auto start = fadingCredits(1, 0);
     auto end = fadingCredits(3, 1);
     auto result = med::createCreditsWizardResult();
@@ -236,8 +236,7 @@ TEST_F(CreditsWizardTest, DISABLED_NewEndCreditsShowTheMoviesEndCreditsAndFinish
     EXPECT_EQ(end->getDocument(0).get() == result->getDocument(0).get(), false) << "the new credits own copies";
 }
 
-// Waits without end as the test above.
-TEST_F(CreditsWizardTest, DISABLED_APositionWithoutCreditsGivesTheDefaultsOfThatPosition) {
+TEST_F(CreditsWizardTest, APositionWithoutCreditsGivesTheDefaultsOfThatPosition) {
     auto result = med::createCreditsWizardResult();
     med::test::WhileModal steps(m_wizard, [&] {
         toggle(m_wizard->getPositionPage()->getStartButton());
@@ -269,6 +268,15 @@ TEST_F(CreditsWizardTest, EditingFadingCreditsStartsOnTheirEditorAndCancelKeepsT
 }
 
 TEST_F(CreditsWizardTest, EditModeOkStoresAndAnUnknownTypeShowsNothing) {
+    // First, while the wizard was never shown: after a run, a late map event of the closed window may
+    // still mark it shown.
+    auto odd = fadingCredits(1, 0);
+    odd->setType(5);
+    const std::string before = xmlOf(*odd);
+    EXPECT_FALSE(m_wizard->runWizard(nullptr, nullptr, odd.get(), true));
+    EXPECT_FALSE(m_wizard->IsShown());
+    EXPECT_EQ(xmlOf(*odd), before);
+
     auto item = fadingCredits(2, 1);
     med::test::WhileModal steps(m_wizard, [&] {
         m_wizard->getFadingPage()->addNewPage();
@@ -277,17 +285,9 @@ TEST_F(CreditsWizardTest, EditModeOkStoresAndAnUnknownTypeShowsNothing) {
     ASSERT_TRUE(m_wizard->runWizard(nullptr, item, item.get(), true));
     EXPECT_EQ(item->getDocumentCount(), 3);
     EXPECT_EQ(item->getColor(), wxColour(10, 20, 30)) << "the background the item had";
-
-    auto odd = fadingCredits(1, 0);
-    odd->setType(5);
-    const std::string before = xmlOf(*odd);
-    EXPECT_FALSE(m_wizard->runWizard(nullptr, nullptr, odd.get(), true));
-    EXPECT_FALSE(m_wizard->IsShown());
-    EXPECT_EQ(xmlOf(*odd), before);
 }
 
-// Waits without end as the test above.
-TEST_F(CreditsWizardTest, DISABLED_APictureBackgroundWithoutAFileKeepsThePageBothWays) {
+TEST_F(CreditsWizardTest, APictureBackgroundWithoutAFileKeepsThePageBothWays) {
     auto result = med::createCreditsWizardResult();
     med::test::WhileModal steps(m_wizard, [&] {
         next();

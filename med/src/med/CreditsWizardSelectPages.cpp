@@ -1,5 +1,7 @@
 #include "med/CreditsWizardSelectPages.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
 #include <wx/radiobut.h>
@@ -204,12 +206,15 @@ wxWizardPage* CCreditsWizard::CSelectBackgroundPage::GetNext() const {
 }
 
 int CCreditsWizard::CSelectBackgroundPage::getBackgroundType() const {
+    // Until the loop hands out the queued load events, the buttons still show the previous choice.
+    if (m_queuedKinds > 0) return m_loadedKind;
     for (int i = 0; i < 3; ++i)
         if (m_kinds[i]->GetValue()) return i;
     return 3;
 }
 
 int CCreditsWizard::CSelectBackgroundPage::getScrollDirection() const {
+    if (m_queuedDirections > 0) return m_loadedDirection;
     return m_directions[1]->GetValue() && !m_directions[0]->GetValue() ? 1 : 0;
 }
 
@@ -270,14 +275,20 @@ void CCreditsWizard::CSelectBackgroundPage::loadFromResult(CCreditsWizardResult*
             break;
         default: queueRadio(m_kinds[3]); break;
     }
-    queueRadio(m_directions[result->getDirection() == 1 ? 1 : 0]);
+    m_loadedKind = std::clamp(result->getBackground(), 0, 3);
+    ++m_queuedKinds;
+    m_loadedDirection = result->getDirection() == 1 ? 1 : 0;
+    ++m_queuedDirections;
+    queueRadio(m_directions[m_loadedDirection]);
 }
 
 void CCreditsWizard::CSelectBackgroundPage::onBackgroundRadio(wxCommandEvent& event) {
+    if (m_queuedKinds > 0) --m_queuedKinds;
     for (wxRadioButton* button : m_kinds) button->SetValue(button == event.GetEventObject());
 }
 
 void CCreditsWizard::CSelectBackgroundPage::onScrollRadio(wxCommandEvent& event) {
+    if (m_queuedDirections > 0) --m_queuedDirections;
     for (wxRadioButton* button : m_directions) button->SetValue(button == event.GetEventObject());
 }
 

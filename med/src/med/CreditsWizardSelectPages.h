@@ -94,6 +94,10 @@ private:
     wxTextCtrl* m_imageField = nullptr;
     wxCheckBox* m_fade = nullptr;
     MessagePresenter m_message;
+    // A store that comes before the loop has handed out a load's queued radio events writes the loaded
+    // choice, not the one the buttons still show.
+    int m_loadedKind = 3, m_loadedDirection = 0;
+    int m_queuedKinds = 0, m_queuedDirections = 0;
 };
 
 }  // namespace med
