@@ -21,6 +21,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med_test_support.h"
+#include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -81,6 +82,7 @@ protected:
         wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
             g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).utf8_string());
         });
+        med::test::failOnWxLogErrors();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
