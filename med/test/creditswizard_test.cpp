@@ -1,6 +1,7 @@
 // The credits wizard: its first three pages carry their choices through a credits result, the wizard
 // pre-fills the following pages from the movie's credits at the chosen position, edits start on the
-// type's editor page, Cancel leaves the item alone and an unusable picture keeps the background page.
+// type's editor page, Cancel leaves the item alone, an unusable picture keeps the background page, and
+// that page previews sample credits on the chosen background.
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
