@@ -179,6 +179,17 @@ TEST_F(CreditsWizardTest, TheFirstThreePagesStoreWhatTheyLoaded) {
     }
 }
 
+// Finish and every page change store and load the pages in this order.
+TEST_F(CreditsWizardTest, PagesStoreInTheOrderPositionTypeBackgroundScrollingFading) {
+    std::vector<wxWindow*> expected = {m_wizard->getPositionPage(), m_wizard->getTypePage(),
+                                       m_wizard->getBackgroundPage()};
+    if (m_wizard->getScrollingPage()) expected.push_back(m_wizard->getScrollingPage());
+    expected.push_back(m_wizard->getFadingPage());
+    std::vector<wxWindow*> order;
+    for (auto* page : m_wizard->getCreditsPages()) order.push_back(dynamic_cast<wxWindow*>(page));
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(CreditsWizardTest, ChoiceButtonsStayExclusiveAndATimeStampLeavesThePosition) {
     auto& type = *m_wizard->getTypePage();
     toggle(type.getFadingButton());
