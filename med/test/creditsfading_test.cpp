@@ -8,16 +8,20 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 #include <wx/sstream.h>
 
 #include "graphics/ImageElement.h"
+#include "graphics/components/ElementOperations.h"
 #include "med/CreditsWizardEditFadingPage.h"
 #include "med/CreditsWizardEditModulesList.h"
 #include "med/CreditsWizardEditPagesList.h"
 #include "med/EditorPainter.h"
 #include "med/DivadAvidavApp.h"
+#include "med/Helpers.h"
 #include "med_test_support.h"
+#include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 
@@ -78,6 +82,7 @@ protected:
         wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
             g_asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).utf8_string());
         });
+        med::test::failOnWxLogErrors();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -354,6 +359,65 @@ TEST_F(FadingPageTest, ThePageShowsInItsWizardWithItsListsPainted) {
     EXPECT_EQ(m_page->getPagesList()->GetItemText(2), "Page 3");
     EXPECT_EQ(m_page->getTemplatesList()->GetItemCount(), m_page->getTemplatesList()->getModuleCount());
     EXPECT_EQ(m_page->getEditor()->getDocument().get(), pages().getPage(0).get());
+}
+
+// Fills each new element as its dialog would.
+class CFillingListener : public graphics::components::IEditorListener {
+public:
+    vesk::P<graphics::components::COperation> onEditElement(graphics::CGraphicElement* element,
+                                                             bool& handled) override {
+        handled = true;
+        kinds.push_back(element->getType());
+        return vesk::create<graphics::components::COperationSetModified>(nullptr, "", true);
+    }
+    std::vector<int> kinds;
+};
+
+// The three new-element buttons stand on the canvas in a band the page leaves free; a real click on each
+// adds its kind of element to the shown page at the editor's default place and selects it.
+TEST_F(FadingPageTest, TheCanvasButtonsAddATextAnImageAndAShapeToTheShownPage) {
+    auto item = fadingResult(1);
+    m_page->loadFromResult(item.get());
+    m_wizard->Show();
+    ASSERT_TRUE(m_wizard->showPage(m_page, true));
+    m_wizard->GetSizer()->Fit(m_wizard);
+    graphics::components::CEditor* editor = m_page->getEditor();
+    ASSERT_TRUE(vesk::test::pumpEvents(
+        [&] {
+            m_wizard->Update();
+            return editor->IsShownOnScreen() && editor->GetClientSize().x > 300;
+        },
+        30000, true));
+    CFillingListener filler;
+    editor->setListener(&filler);
+    graphics::components::CGraphicScreenControls* controls = m_page->getScreenControls();
+    ASSERT_EQ(controls->getCount(), 3);
+    const auto page = m_page->getCurrentPage();
+    const size_t before = page->getCount();
+    EXPECT_GE(editor->documentToScreen(graphics::CPointD(-10, 0)).x, med::scaleForDpi(100) - 1)
+        << "the view area starts right of the buttons' band";
+
+    wxUIActionSimulator simulator;
+    const int kinds[] = {graphics::GT_TEXT, graphics::GT_IMAGE, graphics::GT_SHAPE};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* button = controls->getScreenControl(i).get();
+        const graphics::CPointD at = editor->getScreenControlPosition(button);
+        EXPECT_LT(at.x + button->getSize().x, med::scaleForDpi(100)) << "inside the band";
+        const wxPoint target = editor->ClientToScreen(wxPoint(int(at.x) + 10, int(at.y) + 10));
+        simulator.MouseMove(target);
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition() == target; }, 10000, true));
+        simulator.MouseClick();
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return page->getCount() > before + i; }, 30000, true));
+        const auto added = page->getElement(int(page->getCount()) - 1);
+        EXPECT_EQ(added->getType(), kinds[i]);
+        EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<graphics::CGraphicElement>>{added}));
+        const graphics::CPointD centre = added->getCenter();
+        EXPECT_TRUE(centre.x > 0 && centre.x < 100 && centre.y > 0 && centre.y < 100 / (16.0 / 9.0))
+            << "on the page";
+    }
+    EXPECT_EQ(filler.kinds, (std::vector<int>{graphics::GT_TEXT, graphics::GT_IMAGE, graphics::GT_SHAPE}));
+    editor->setListener(nullptr);
 }
 
 }  // namespace

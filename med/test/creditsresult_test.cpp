@@ -293,6 +293,26 @@ TEST_F(CreditsResultTest, ACopySharesNoPage) {
     EXPECT_EQ(source->getDocument(0).get(), source->getDocument(0).get());
 }
 
+// A picture named by an "imageuri" that is no file URI shows no picture, and the element it writes keeps
+// that text: written empty, the project could not be read again.
+TEST_F(CreditsResultTest, AnImageUriThatNamesNoFileIsWrittenBackAsItWas) {
+    for (const char* uri : {"ifel//:/data/sky%20line.jpg", "http://example.com/a.jpg", "relative/a.jpg"}) {
+        SCOPED_TRACE(uri);
+        const std::string xml = std::string("<credits type=\"ct_scrolling\" background=\"bt_image\" "
+                                            "position=\"cp_end\" imageuri=\"") + uri + "\"><documents/></credits>";
+        auto r = read(xml);
+        EXPECT_TRUE(r->getImageUri().GetFullPath().empty());
+        const std::string again = written(*r);
+        EXPECT_NE(again.find(std::string("imageuri=\"") + uri + "\""), std::string::npos) << again;
+        auto second = read(again);
+        EXPECT_EQ(second->getBackground(), 0);
+        EXPECT_NE(written(*copyCreditsWizardResult(*second)).find(uri), std::string::npos) << "copies keep it";
+        // A picture chosen since replaces it.
+        second->setImageBackground(wxFileName("/data/new.jpg"));
+        EXPECT_EQ(written(*second).find(uri), std::string::npos);
+    }
+}
+
 TEST_F(CreditsResultTest, TheFuzzBodyRunsCleanOnTheGoldenFiles) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kGolden)) {

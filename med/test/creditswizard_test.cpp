@@ -1,15 +1,18 @@
 // The credits wizard: its first three pages carry their choices through a credits result, the wizard
 // pre-fills the following pages from the movie's credits at the chosen position, edits start on the
-// type's editor page, Cancel leaves the item alone and an unusable picture keeps the background page.
+// type's editor page, Cancel leaves the item alone, an unusable picture keeps the background page, and
+// that page previews sample credits on the chosen background.
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 #include <wx/sstream.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
 #include "graphics/ImageElement.h"
+#include "graphics/components/View.h"
 #include "med/CreditsWizardEditFadingPage.h"
 #include "med/CreditsWizardEditPagesList.h"
 #include "med/CreditsWizardSelectPages.h"
@@ -90,6 +93,7 @@ protected:
     static void SetUpTestSuite() {
         if (g_app) return;
         med::test::failOnWxAssertions();
+        med::test::failOnWxLogErrors();
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(vesk::create<med::test::CRecordingLog>());
@@ -175,6 +179,17 @@ TEST_F(CreditsWizardTest, TheFirstThreePagesStoreWhatTheyLoaded) {
     }
 }
 
+// Finish and every page change store and load the pages in this order.
+TEST_F(CreditsWizardTest, PagesStoreInTheOrderPositionTypeBackgroundScrollingFading) {
+    std::vector<wxWindow*> expected = {m_wizard->getPositionPage(), m_wizard->getTypePage(),
+                                       m_wizard->getBackgroundPage()};
+    if (m_wizard->getScrollingPage()) expected.push_back(m_wizard->getScrollingPage());
+    expected.push_back(m_wizard->getFadingPage());
+    std::vector<wxWindow*> order;
+    for (auto* page : m_wizard->getCreditsPages()) order.push_back(dynamic_cast<wxWindow*>(page));
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(CreditsWizardTest, ChoiceButtonsStayExclusiveAndATimeStampLeavesThePosition) {
     auto& type = *m_wizard->getTypePage();
     toggle(type.getFadingButton());
@@ -205,8 +220,7 @@ TEST_F(CreditsWizardTest, ChoiceButtonsStayExclusiveAndATimeStampLeavesThePositi
     EXPECT_EQ(stored->getDirection(), 0);
 }
 
-// Waits without end inside the modal loop once it reaches the background page: not yet found why.
-TEST_F(CreditsWizardTest, DISABLED_NewEndCreditsShowTheMoviesEndCreditsAndFinishStoresThem) {
+TEST_F(CreditsWizardTest, NewEndCreditsShowTheMoviesEndCreditsAndFinishStoresThem) {
     auto start = fadingCredits(1, 0);
     auto end = fadingCredits(3, 1);
     auto result = med::createCreditsWizardResult();
@@ -236,8 +250,7 @@ TEST_F(CreditsWizardTest, DISABLED_NewEndCreditsShowTheMoviesEndCreditsAndFinish
     EXPECT_EQ(end->getDocument(0).get() == result->getDocument(0).get(), false) << "the new credits own copies";
 }
 
-// Waits without end as the test above.
-TEST_F(CreditsWizardTest, DISABLED_APositionWithoutCreditsGivesTheDefaultsOfThatPosition) {
+TEST_F(CreditsWizardTest, APositionWithoutCreditsGivesTheDefaultsOfThatPosition) {
     auto result = med::createCreditsWizardResult();
     med::test::WhileModal steps(m_wizard, [&] {
         toggle(m_wizard->getPositionPage()->getStartButton());
@@ -269,6 +282,15 @@ TEST_F(CreditsWizardTest, EditingFadingCreditsStartsOnTheirEditorAndCancelKeepsT
 }
 
 TEST_F(CreditsWizardTest, EditModeOkStoresAndAnUnknownTypeShowsNothing) {
+    // First, while the wizard was never shown: after a run, a late map event of the closed window may
+    // still mark it shown.
+    auto odd = fadingCredits(1, 0);
+    odd->setType(5);
+    const std::string before = xmlOf(*odd);
+    EXPECT_FALSE(m_wizard->runWizard(nullptr, nullptr, odd.get(), true));
+    EXPECT_FALSE(m_wizard->IsShown());
+    EXPECT_EQ(xmlOf(*odd), before);
+
     auto item = fadingCredits(2, 1);
     med::test::WhileModal steps(m_wizard, [&] {
         m_wizard->getFadingPage()->addNewPage();
@@ -277,17 +299,9 @@ TEST_F(CreditsWizardTest, EditModeOkStoresAndAnUnknownTypeShowsNothing) {
     ASSERT_TRUE(m_wizard->runWizard(nullptr, item, item.get(), true));
     EXPECT_EQ(item->getDocumentCount(), 3);
     EXPECT_EQ(item->getColor(), wxColour(10, 20, 30)) << "the background the item had";
-
-    auto odd = fadingCredits(1, 0);
-    odd->setType(5);
-    const std::string before = xmlOf(*odd);
-    EXPECT_FALSE(m_wizard->runWizard(nullptr, nullptr, odd.get(), true));
-    EXPECT_FALSE(m_wizard->IsShown());
-    EXPECT_EQ(xmlOf(*odd), before);
 }
 
-// Waits without end as the test above.
-TEST_F(CreditsWizardTest, DISABLED_APictureBackgroundWithoutAFileKeepsThePageBothWays) {
+TEST_F(CreditsWizardTest, APictureBackgroundWithoutAFileKeepsThePageBothWays) {
     auto result = med::createCreditsWizardResult();
     med::test::WhileModal steps(m_wizard, [&] {
         next();
@@ -312,6 +326,87 @@ TEST_F(CreditsWizardTest, DISABLED_APictureBackgroundWithoutAFileKeepsThePageBot
         click(m_wizard->getCancelButton());
     });
     EXPECT_FALSE(m_wizard->runNew(nullptr, nullptr, result.get()));
+}
+
+// The preview's pixels once its fade is over.
+wxImage previewPixels(graphics::components::CView* view) {
+    view->stopTransition();
+    const wxSize size = view->GetClientSize();
+    wxBitmap target(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(target);
+        view->paint(dc);
+    }
+    return target.ConvertToImage();
+}
+
+bool near(const wxImage& image, int x, int y, const wxColour& colour) {
+    return std::abs(image.GetRed(x, y) - colour.Red()) < 8 && std::abs(image.GetGreen(x, y) - colour.Green()) < 8 &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) < 8;
+}
+
+int whitePixels(const wxImage& image, const wxRect& area) {
+    int count = 0;
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x)
+            if (image.GetRed(x, y) > 240 && image.GetGreen(x, y) > 240 && image.GetBlue(x, y) > 240) ++count;
+    return count;
+}
+
+// The background page's preview: the sample text in white on the chosen background, a picture read once
+// per path, and a picture that has gone since gives the bare canvas, never the dropped bitmap.
+TEST_F(CreditsWizardTest, TheBackgroundPreviewShowsTheSampleTextOnTheChosenBackground) {
+    graphics::components::CView* view = background().getPreviewView();
+    ASSERT_NE(view, nullptr);
+    view->SetSize(wxSize(320, 180));
+    const wxString picture = wxFileName(wxString(g_root.string()), "credits-background.png").GetFullPath();
+    {
+        wxImage green(64, 36);
+        green.SetRGB(wxRect(0, 0, 64, 36), 20, 180, 40);
+        ASSERT_TRUE(green.SaveFile(picture, wxBITMAP_TYPE_PNG));
+    }
+    // The sample lines stand at the top of their box, in the upper half.
+    const wxRect kText(60, 10, 200, 70);
+    auto show = [&](int kind, const wxString& file) {
+        auto result = med::createCreditsWizardResult();
+        if (kind == 0) result->setImageBackground(wxFileName(file));
+        if (kind == 1) result->setColourBackground(wxColour(200, 30, 40));
+        if (kind == 3) result->setTransparentBackground();
+        background().loadFromResult(result.get());
+        settle(kind, 0);
+        return previewPixels(view);
+    };
+
+    const wxImage colour = show(1, wxString());
+    // The page fills the view but for the view's own margin.
+    EXPECT_TRUE(near(colour, 20, 20, wxColour(200, 30, 40)));
+    EXPECT_TRUE(near(colour, 300, 160, wxColour(200, 30, 40)));
+    EXPECT_GT(whitePixels(colour, kText), 100) << "the sample lines";
+    EXPECT_EQ(whitePixels(colour, wxRect(0, 0, 320, 10)), 0);
+    EXPECT_EQ(whitePixels(colour, wxRect(0, 100, 320, 80)), 0);
+
+    const wxImage bare = show(3, wxString());
+    EXPECT_FALSE(near(bare, 20, 20, wxColour(200, 30, 40))) << "transparent credits show the canvas";
+    EXPECT_GT(whitePixels(bare, kText), 100);
+
+    const wxImage green = show(0, picture);
+    EXPECT_TRUE(near(green, 20, 20, wxColour(20, 180, 40)));
+    EXPECT_TRUE(near(green, 160, 120, wxColour(20, 180, 40)));
+    const wxBitmap once = background().getBackgroundBitmap(16.0 / 9.0);
+    EXPECT_TRUE(once.IsSameAs(background().getBackgroundBitmap(16.0 / 9.0))) << "read once per path";
+    // Another fade starts from what the preview showed.
+    show(1, wxString());
+    background().refreshPreview();
+    EXPECT_TRUE(view->isTransitionRunning() || view->isTransitionPending());
+
+    ASSERT_TRUE(wxRemoveFile(picture));
+    const wxImage gone = show(0, picture + ".old");
+    for (const wxPoint& at : {wxPoint(20, 20), wxPoint(160, 120), wxPoint(300, 160)})
+        EXPECT_TRUE(near(gone, at.x, at.y, wxColour(bare.GetRed(at.x, at.y), bare.GetGreen(at.x, at.y),
+                                                    bare.GetBlue(at.x, at.y))))
+            << at.x << "," << at.y;
+    EXPECT_FALSE(background().getBackgroundBitmap(16.0 / 9.0).IsOk());
+    EXPECT_GT(whitePixels(gone, kText), 100);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <wx/debug.h>
 #include <wx/dialog.h>
+#include <wx/log.h>
 #include <wx/timer.h>
 
 namespace med::test {
@@ -18,6 +19,17 @@ inline void failOnWxAssertions() {
         ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << function << ": " << condition << " "
                       << message;
     });
+}
+
+// wx log errors and warnings become test failures: under the GUI log they open a modal box at the next
+// idle time, which no test answers.
+inline void failOnWxLogErrors() {
+    struct CFailingLog : wxLog {
+        void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+            if (level <= wxLOG_Warning) ADD_FAILURE() << "wx log: " << text;
+        }
+    };
+    delete wxLog::SetActiveTarget(new CFailingLog);
 }
 
 // Runs the action once the dialog is in its modal loop; the action ends it.

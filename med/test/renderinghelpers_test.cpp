@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <cmath>
 #include <memory>
@@ -113,8 +116,33 @@ TEST(RenderingHelpers, BackgroundsAtTheWorkingWidth) {
     EXPECT_EQ(colour->ConvertToImage().GetGreen(1000, 600), 20);
     std::unique_ptr<wxBitmap> fourThree(renderBackgroundBitmap(1, 4.0 / 3.0, wxString(), *wxBLACK));
     EXPECT_EQ(fourThree->GetSize(), wxSize(2000, 1500));
-    EXPECT_FALSE(renderBackgroundBitmap(0, 16.0 / 9.0, "/no/such/picture.jpg", *wxBLACK));
     EXPECT_FALSE(renderBackgroundBitmap(7, 16.0 / 9.0, wxString(), *wxBLACK));
+}
+
+// A picture that cannot be read gives no background and logs no wx error: under the GUI log an error
+// opens a modal box at the next idle time (the credits wizard's pages render such pictures on every move).
+TEST(RenderingHelpers, AnUnreadablePictureGivesNoBackgroundAndNoErrorBox) {
+    struct CCountingLog : wxLog {
+        int errors = 0;
+        void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+            if (level <= wxLOG_Warning) ++errors;
+        }
+    };
+    const wxString broken = wxFileName::CreateTempFileName("med-broken");
+    {
+        wxFile file(broken, wxFile::write);
+        file.Write("not a picture at all", 20);
+    }
+    auto* counting = new CCountingLog;
+    wxLog* previous = wxLog::SetActiveTarget(counting);
+    const bool logging = wxLog::EnableLogging(true);
+    for (const wxString& path : {wxString(), wxString("/no/such/picture.jpg"), broken})
+        EXPECT_FALSE(std::unique_ptr<wxBitmap>(renderBackgroundBitmap(0, 16.0 / 9.0, path, *wxBLACK))) << path;
+    wxLog::EnableLogging(logging);
+    wxLog::SetActiveTarget(previous);
+    EXPECT_EQ(counting->errors, 0);
+    delete counting;
+    wxRemoveFile(broken);
 }
 
 // A picture with its own transparency (a PNG thumbnail) must not trip wx's alpha check; its corners round.

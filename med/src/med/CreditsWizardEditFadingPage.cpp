@@ -20,6 +20,7 @@
 #include "med/MessageBox.h"
 #include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
+#include "med/SkinnedButtons.h"
 
 namespace med {
 
@@ -71,6 +72,14 @@ CCreditsWizard::CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wi
     m_editor->addPainterLayer(1, m_painter);
     m_editor->getModifiedHub()->addCallback(this, &CEditFadingPage::onDocumentChanged);
     m_editor->enableWheelZoom(false);
+    // "New text", "New image" and "New shape" on the canvas, topmost; their clicks come to this page.
+    m_screenControls = vesk::create<graphics::components::CGraphicScreenControls>();
+    addNewElementButtons(this, m_screenControls.get());
+    m_editor->addEditDocumentLayer(99, m_screenControls, false);
+    // The buttons' band at the left stays free of the page.
+    graphics::components::ViewMargins insets;
+    insets.left = scaleForDpi(100);
+    m_editor->setMargins(insets);
     m_editor->SetMinSize(wxSize(750, 500));
     if (!editorPanel->GetSizer()) editorPanel->SetSizer(new wxBoxSizer(wxVERTICAL));
     editorPanel->GetSizer()->Add(m_editor, 1, wxEXPAND);

@@ -11,6 +11,7 @@
 #include "graphics/components/Editor.h"
 #include "graphics/components/EventForwarder.h"
 #include "graphics/components/EventHub.h"
+#include "graphics/components/GraphicControls.h"
 #include "med/CreditsWizard.h"
 #include "med/EditorPainter.h"
 #include "med/XrcHelpWizardPage.h"
@@ -55,6 +56,7 @@ public:
     void setQuestionPresenter(QuestionPresenter presenter) { m_question = std::move(presenter); }
 
     graphics::components::CEditor* getEditor() const { return m_editor; }
+    graphics::components::CGraphicScreenControls* getScreenControls() const { return m_screenControls.get(); }
     CCreditsWizardEditModulesList* getTemplatesList() const { return m_templates; }
     CCreditsWizardEditPagesList* getPagesList() const { return m_pages; }
     vesk::P<graphics::CGraphicDocument> getCurrentPage() const { return m_currentPage; }
@@ -77,6 +79,7 @@ private:
     graphics::components::CEventForwarder m_forwarder;
     vesk::P<CCreditsWizardResult> m_resultCopy;
     vesk::P<CEditorPainter> m_painter;
+    vesk::P<graphics::components::CGraphicScreenControls> m_screenControls;
     bool m_changedSinceTick = false;
     std::unique_ptr<wxBitmap> m_backgroundBitmap;
     wxTimer m_thumbnailTimer;

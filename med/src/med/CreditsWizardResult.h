@@ -65,6 +65,8 @@ private:
     int m_direction = 0;
     int m_background = 3;
     wxFileName m_imageFile;
+    // An "imageuri" that names no file, written back as it was read: the element must stay readable.
+    wxString m_unreadImageUri;
     wxColour m_colour = *wxBLACK;
     double m_duration = 30.0;
     bool m_bFadeInOut = true;

@@ -1,18 +1,26 @@
 #include "med/CreditsWizardSelectPages.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
 #include <wx/radiobut.h>
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "graphics/ImageElement.h"
+#include "graphics/TextElement.h"
+#include "graphics/components/FadeTransition.h"
+#include "graphics/components/View.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EditorButtons.h"
 #include "med/Error.h"
 #include "med/Helpers.h"
 #include "med/MessageBox.h"
 #include "med/MovieDiscHandler.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"
@@ -40,6 +48,10 @@ wxBitmap headerBitmap() {
 }
 
 int choiceSide() { return scaleForDpi(200); }
+
+vesk::P<graphics::components::CFastFadeTransitionController> fastFade() {
+    return vesk::create<graphics::components::CFastFadeTransitionController>(0, 255);
+}
 
 // The large choice buttons: a skinned frame per state and the choice's picture in the middle.
 CDivadAvidavBitmapToggleButton* decorateChoice(CXrcHelpWizardPage* page, wxWindow* panel, const char* name,
@@ -174,7 +186,19 @@ CCreditsWizard::CSelectBackgroundPage::CSelectBackgroundPage(common::dialog::wx:
     wxWindow* colour = findControl<wxWindow>(panel, "SelectColorButton");
     wxWindow* gradientColour = findControl<wxWindow>(panel, "SelectGradientColorButton");
     wxWindow* gradient = findControl<wxWindow>(panel, "SelectGradientButton");
-    findControl<wxWindow>(panel, "PreviewPanel");
+    wxWindow* previewPanel = findControl<wxWindow>(panel, "PreviewPanel");
+    vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>();
+    m_previewView = new graphics::components::CView(previewPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                    skin ? skin->getSkinProvider() : nullptr, 0);
+    if (skin) {
+        try {
+            m_previewView->setCanvasStyle(graphics::CColourFill(skin->getColour(10), skin->getColour(11), 1));
+        } catch (const std::out_of_range&) {
+        }
+    }
+    m_previewView->SetMinSize(scaleSizeForDpi(wxSize(320, 180)));
+    if (!previewPanel->GetSizer()) previewPanel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    previewPanel->GetSizer()->Add(m_previewView, 1, wxEXPAND);
 
     auto enableWhile = [](wxWindow* control, std::function<bool()> condition) {
         control->Bind(wxEVT_UPDATE_UI, [condition](wxUpdateUIEvent& event) { event.Enable(condition()); });
@@ -195,7 +219,10 @@ CCreditsWizard::CSelectBackgroundPage::CSelectBackgroundPage(common::dialog::wx:
     gradientColour->Bind(wxEVT_BUTTON, &CSelectBackgroundPage::onSelectColour, this);
     gradient->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {});
     for (wxRadioButton* button : m_directions) button->Show();
+    refreshPreview();
 }
+
+CCreditsWizard::CSelectBackgroundPage::~CSelectBackgroundPage() = default;
 
 wxWizardPage* CCreditsWizard::CSelectBackgroundPage::GetNext() const {
     if (!m_resultCopy) return nullptr;
@@ -204,12 +231,15 @@ wxWizardPage* CCreditsWizard::CSelectBackgroundPage::GetNext() const {
 }
 
 int CCreditsWizard::CSelectBackgroundPage::getBackgroundType() const {
+    // Until the loop hands out the queued load events, the buttons still show the previous choice.
+    if (m_queuedKinds > 0) return m_loadedKind;
     for (int i = 0; i < 3; ++i)
         if (m_kinds[i]->GetValue()) return i;
     return 3;
 }
 
 int CCreditsWizard::CSelectBackgroundPage::getScrollDirection() const {
+    if (m_queuedDirections > 0) return m_loadedDirection;
     return m_directions[1]->GetValue() && !m_directions[0]->GetValue() ? 1 : 0;
 }
 
@@ -270,14 +300,21 @@ void CCreditsWizard::CSelectBackgroundPage::loadFromResult(CCreditsWizardResult*
             break;
         default: queueRadio(m_kinds[3]); break;
     }
-    queueRadio(m_directions[result->getDirection() == 1 ? 1 : 0]);
+    m_loadedKind = std::clamp(result->getBackground(), 0, 3);
+    ++m_queuedKinds;
+    m_loadedDirection = result->getDirection() == 1 ? 1 : 0;
+    ++m_queuedDirections;
+    queueRadio(m_directions[m_loadedDirection]);
 }
 
 void CCreditsWizard::CSelectBackgroundPage::onBackgroundRadio(wxCommandEvent& event) {
+    if (m_queuedKinds > 0) --m_queuedKinds;
     for (wxRadioButton* button : m_kinds) button->SetValue(button == event.GetEventObject());
+    refreshPreview();
 }
 
 void CCreditsWizard::CSelectBackgroundPage::onScrollRadio(wxCommandEvent& event) {
+    if (m_queuedDirections > 0) --m_queuedDirections;
     for (wxRadioButton* button : m_directions) button->SetValue(button == event.GetEventObject());
 }
 
@@ -297,6 +334,7 @@ void CCreditsWizard::CSelectBackgroundPage::onBrowseImage(wxCommandEvent&) {
     if (!uri) return;
     m_pictureFile = wxFileName(toWx(vesk::pathFromURI(uri, false)));
     m_imageField->ChangeValue(m_pictureFile.GetFullPath());
+    refreshPreview();
 }
 
 void CCreditsWizard::CSelectBackgroundPage::onSelectColour(wxCommandEvent&) {
@@ -308,11 +346,79 @@ void CCreditsWizard::CSelectBackgroundPage::onSelectColour(wxCommandEvent&) {
     wxColourDialog dialog(this, &data);
     if (dialog.ShowModal() != wxID_OK) return;
     m_colour = dialog.GetColourData().GetColour();
+    refreshPreview();
     // wxGTK may keep fewer custom colours than 16: the application keeps all of them in any case.
     if (app)
         for (int i = 0; i < 16; ++i)
             if (dialog.GetColourData().GetCustomColour(i).IsOk())
                 app->setCustomColour(i, dialog.GetColourData().GetCustomColour(i));
+}
+
+wxBitmap CCreditsWizard::CSelectBackgroundPage::getBackgroundBitmap(double aspect) {
+    const int kind = getBackgroundType();
+    if (kind != 0) {
+        std::unique_ptr<wxBitmap> made(renderBackgroundBitmap(kind, aspect, m_cachedPath, m_colour));
+        return made ? *made : wxBitmap();
+    }
+    const wxString path = m_pictureFile.GetFullPath();
+    if (m_cachedBitmap && path == m_cachedPath) return *m_cachedBitmap;
+    // A picture that has gone since must not come back from the cache.
+    m_cachedBitmap.reset();
+    m_cachedPath.clear();
+    if (path.empty() || !wxFileName::FileExists(path)) return wxBitmap();
+    std::unique_ptr<wxBitmap> made(renderBackgroundBitmap(0, aspect, path, m_colour));
+    if (!made || !made->IsOk()) return wxBitmap();
+    m_cachedBitmap = std::move(made);
+    m_cachedPath = path;
+    return *m_cachedBitmap;
+}
+
+void CCreditsWizard::CSelectBackgroundPage::refreshPreview() {
+    if (!m_previewView) return;
+    wxSize size = m_previewView->GetClientSize();
+    if (size.x <= 0 || size.y <= 0) size = m_previewView->GetMinSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    const double height = 100.0 * size.y / size.x;
+    auto document = vesk::create<graphics::CGraphicDocument>();
+    document->setContentBox(graphics::CRectD(0, 0, 100, height));
+    const wxBitmap background = getBackgroundBitmap(double(size.x) / size.y);
+    if (background.IsOk()) {
+        auto image = vesk::create<graphics::CGraphicImage>(background, graphics::CRectD(0, 0, 100, height));
+        image->removeStyleFlags(0x10);
+        document->addElement(image);
+    }
+
+    wxRichTextBuffer buffer;
+    const size_t before = buffer.GetChildCount();
+    buffer.BeginAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    buffer.BeginTextColour(*wxWHITE);
+    buffer.BeginFont(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    buffer.AddParagraph(localizeWx("med.CCreditsWizard.CSelectBackgroundPage.example.line1", "Director"));
+    buffer.EndFont();
+    buffer.BeginFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    buffer.AddParagraph(localizeWx("med.CCreditsWizard.CSelectBackgroundPage.example.line2", "Comment"));
+    buffer.AddParagraph(localizeWx("med.CCreditsWizard.CSelectBackgroundPage.example.line3", "Other detail"));
+    buffer.AddParagraph(
+        localizeWx("med.CCreditsWizard.CSelectBackgroundPage.example.line4", "Movieduration or date"));
+    buffer.EndFont();
+    buffer.EndTextColour();
+    buffer.EndAlignment();
+    // A new buffer starts with an empty paragraph of its own.
+    if (before == 1 && buffer.GetChildCount() > 1) {
+        buffer.RemoveChild(buffer.GetChild(0), true);
+        buffer.Invalidate(wxRICHTEXT_ALL);
+    }
+    auto text = vesk::create<graphics::CGraphicText>();
+    text->createRichTextBuffer(&buffer);
+    text->setSize(100, 50);
+    text->setCenter(50, height / 2);
+    document->addElement(text);
+
+    // The old preview fades into the new one; the first has nothing to fade from.
+    if (m_previewView->getDocument()) m_previewView->beginTransition(fastFade());
+    m_previewView->setDocument(document);
+    m_previewView->runTransition();
+    m_previewView->setViewArea(graphics::CRectD(0, 0, 100, height));
 }
 
 }  // namespace med

@@ -11,6 +11,10 @@
 
 #include "med/CreditsWizard.h"
 
+namespace graphics::components {
+class CView;
+}
+
 class wxCheckBox;
 class wxRadioButton;
 class wxTextCtrl;
@@ -55,6 +59,7 @@ private:
 class CCreditsWizard::CSelectBackgroundPage : public CXrcHelpWizardPage, public CCreditsWizard::ICreditsWizardPage {
 public:
     explicit CSelectBackgroundPage(common::dialog::wx::CWizard* wizard);
+    ~CSelectBackgroundPage() override;
 
     wxWizardPage* GetNext() const override;
 
@@ -70,6 +75,13 @@ public:
     void onScrollRadio(wxCommandEvent& event);
     void onBrowseImage(wxCommandEvent& event);
     void onSelectColour(wxCommandEvent& event);
+
+    // The background of the current choice, 2000 pixels wide; not IsOk for none. A picture is read once
+    // per path and kept.
+    wxBitmap getBackgroundBitmap(double aspect);
+    // A sample credits page on the current background; the old preview fades into it.
+    void refreshPreview();
+    graphics::components::CView* getPreviewView() const { return m_previewView; }
 
     // Tests answer the error box themselves.
     using MessagePresenter = std::function<void(const wxString& message, const wxString& caption)>;
@@ -94,6 +106,13 @@ private:
     wxTextCtrl* m_imageField = nullptr;
     wxCheckBox* m_fade = nullptr;
     MessagePresenter m_message;
+    graphics::components::CView* m_previewView = nullptr;
+    wxString m_cachedPath;
+    std::unique_ptr<wxBitmap> m_cachedBitmap;
+    // A store that comes before the loop has handed out a load's queued radio events writes the loaded
+    // choice, not the one the buttons still show.
+    int m_loadedKind = 3, m_loadedDirection = 0;
+    int m_queuedKinds = 0, m_queuedDirections = 0;
 };
 
 }  // namespace med

@@ -6,8 +6,8 @@
 #include <map>
 
 #include <wx/dcmemory.h>
-#include <wx/graphics.h>
 #include <wx/filename.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -67,12 +67,13 @@ wxBitmap* renderBackgroundBitmap(int kind, double aspect, const wxString& pictur
     if (!(aspect > 0)) return nullptr;
     const int height = std::max(1, int(kBackgroundWidth / aspect));
     if (kind == 0) {
-        // No picture chosen yet, or one that cannot be read: no background, and no error box of the toolkit.
+        // A missing or unreadable picture gives no background, not wx's error box.
         if (picturePath.empty() || !wxFileName::FileExists(picturePath)) return nullptr;
         wxImage picture;
-        // A missing picture gives no background, not wx's log box over the wizard.
-        wxLogNull quiet;
-        if (!picture.LoadFile(picturePath) || !picture.IsOk()) return nullptr;
+        {
+            wxLogNull quiet;
+            if (!picture.LoadFile(picturePath) || !picture.IsOk()) return nullptr;
+        }
         const double scale = double(kBackgroundWidth) / picture.GetWidth();
         picture.Rescale(kBackgroundWidth, std::max(1, int(picture.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
         wxImage out(kBackgroundWidth, height);
