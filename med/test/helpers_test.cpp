@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "med/Helpers.h"
+#include "med/SkinManager.h"
 #include "med_test_support.h"
 
 namespace {
@@ -136,6 +137,18 @@ TEST(Images, AccentAndAlpha) {
     ASSERT_TRUE(faded.HasAlpha());
     EXPECT_EQ(faded.GetAlpha(1, 1), 180);
     EXPECT_FALSE(grey.HasAlpha());
+}
+
+TEST(Images, AMadeSkinBitmapIsTheCallersAlone) {
+    wxBitmap picture(30, 20);
+    vesk::P<med::CSkinManagerBitmap> made = med::makeSkinManagerBitmap(picture, wxSize(15, 10), true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getRefCount(), 1);
+    EXPECT_EQ(made->getSize(), wxSize(15, 10));
+    EXPECT_EQ(made->getBitmap().GetSize(), wxSize(30, 20));
+    EXPECT_TRUE(made->ownsBitmap());
+    // A negative side takes the picture's own.
+    EXPECT_EQ(med::makeSkinManagerBitmap(picture, wxSize(-1, -1), false)->getSize(), wxSize(30, 20));
 }
 
 TEST(Tables, NamesTextsAndCategoryMaps) {

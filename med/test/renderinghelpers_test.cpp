@@ -17,6 +17,7 @@
 #include "med/KMFVideoManager.h"
 #include "med/KenBurnsParams.h"
 #include "med/ProjectParts.h"
+#include "med/MovieDetailEditorCutDisplayItem.h"
 #include "med/MovieDiscHandler.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxItems.h"
@@ -417,6 +418,16 @@ TEST(RenderingHelpers, TimelineStillsOfBlankSlidesClipsAndCredits) {
     }
     app->setAspectMode(1);
     EXPECT_FALSE(renderTimelineFrame(Items{}, 3, nullptr, false, false, false, *wxBLACK, true));
+    // A cut row of the movie detail editor adds no frame: the blank slide after it stays whole, unsplit.
+    {
+        Items cutFirst{vesk::create<CMovieDetailEditorCutDisplayItem>(nullptr, 0, 20), blankOf(wxColour(10, 200, 30))};
+        std::unique_ptr<wxBitmap> whole(renderTimelineFrame(cutFirst, 3, nullptr, false, false, false, *wxBLACK, true));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(colourAt(*whole, 1990, 10), wxColour(10, 200, 30));
+        EXPECT_EQ(colourAt(*whole, 10, 1110), wxColour(10, 200, 30));
+        EXPECT_FALSE(renderTimelineFrame(Items{vesk::create<CMovieDetailEditorCutDisplayItem>(nullptr, 0, 20)}, 3,
+                                         nullptr, false, false, false, *wxBLACK, true));
+    }
 
     // A blank slide and a clip: split along the diagonal, the clip right of it. The clip's frame is the one
     // at its in-point plus the time into the item, never later than 0.2 s before its end.

@@ -31,6 +31,7 @@
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxItems.h"
 #include "med/CreditsWizardResult.h"
+#include "med/MovieDetailEditorCutDisplayItem.h"
 #include "med/TimelineCasts.h"
 #include "med/TrackListBoxCreditsItem.h"
 #include "med/TrackListBoxPictureItem.h"
@@ -1125,32 +1126,35 @@ TEST_F(TrackListItems, CastsFindTheItemOnTheObjectItsDelegateOrItsCandidates) {
     auto picture = vesk::create<med::CTrackListBoxPictureItem>(list, nullptr, wxFileName("/p/a.jpg"), 0, 4, false);
     auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(list, nullptr, wxFileName("/c/a.mp4"), 0, 6, nullptr,
                                                               nullptr);
-    vesk::IBase* items[] = {blank.get(), credits.get(), picture.get(), clip.get()};
-    // Which of the four items each cast finds, in the order blank, credits, picture, clip; -1 none.
+    auto cut = vesk::create<med::CMovieDetailEditorCutDisplayItem>(nullptr, 2, 5);
+    vesk::IBase* items[] = {blank.get(), credits.get(), picture.get(), clip.get(), cut.get()};
+    // Which of the five items each cast finds, in the order blank, credits, picture, clip, cut; -1 none.
     auto found = [&](vesk::IBase* object, bool follow) {
         auto index = [&](vesk::IBase* hit) {
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 5; ++i)
                 if (items[i] == hit) return i;
             return hit ? 99 : -1;
         };
         return std::vector<int>{index(vesk::dynamicCast<med::CTrackListBoxBlankItem>(object, follow)),
                                 index(vesk::dynamicCast<med::CTrackListBoxCreditsItem>(object, follow)),
                                 index(vesk::dynamicCast<med::CTrackListBoxPictureItem>(object, follow)),
-                                index(vesk::dynamicCast<med::CTrackListBoxVideoClipItem>(object, follow))};
+                                index(vesk::dynamicCast<med::CTrackListBoxVideoClipItem>(object, follow)),
+                                index(vesk::dynamicCast<med::CMovieDetailEditorCutDisplayItem>(object, follow))};
     };
     using V = std::vector<int>;
-    for (int i = 0; i < 4; ++i) {
-        V alone(4, -1);
+    for (int i = 0; i < 5; ++i) {
+        V alone(5, -1);
         alone[i] = i;
         EXPECT_EQ(found(items[i], true), alone) << "each item is only its own class: " << i;
     }
-    EXPECT_EQ(found(nullptr, true), V(4, -1));
+    EXPECT_EQ(found(nullptr, true), V(5, -1));
 
     auto refusing = vesk::create<CItemFront>(false, picture.get(), std::vector<vesk::IBase*>{blank.get()});
     auto toPicture = vesk::create<CItemFront>(true, picture.get(), std::vector<vesk::IBase*>{blank.get()});
     auto listing = vesk::create<CItemFront>(true, nullptr,
                                             std::vector<vesk::IBase*>{clip.get(), toPicture.get(), credits.get()});
     auto twoClips = vesk::create<CItemFront>(true, nullptr, std::vector<vesk::IBase*>{clip.get(), clip.get()});
+    auto cutFirst = vesk::create<CItemFront>(true, nullptr, std::vector<vesk::IBase*>{cut.get(), blank.get()});
     struct Case {
         const char* label;
         vesk::IBase* object;
@@ -1158,12 +1162,13 @@ TEST_F(TrackListItems, CastsFindTheItemOnTheObjectItsDelegateOrItsCandidates) {
         V expected;
     };
     const Case cases[] = {
-        {"a refused cast gives nothing", refusing.get(), true, V(4, -1)},
-        {"the delegate answers alone", toPicture.get(), true, V{-1, -1, 2, -1}},
-        {"not followed, the candidates answer", toPicture.get(), false, V{0, -1, -1, -1}},
+        {"a refused cast gives nothing", refusing.get(), true, V(5, -1)},
+        {"the delegate answers alone", toPicture.get(), true, V{-1, -1, 2, -1, -1}},
+        {"not followed, the candidates answer", toPicture.get(), false, V{0, -1, -1, -1, -1}},
         // A candidate is cast without following its own delegate: the picture behind it stays hidden.
-        {"candidates in list order", listing.get(), true, V{0, 1, -1, 3}},
-        {"the first fitting candidate wins", twoClips.get(), true, V{-1, -1, -1, 3}},
+        {"candidates in list order", listing.get(), true, V{0, 1, -1, 3, -1}},
+        {"the first fitting candidate wins", twoClips.get(), true, V{-1, -1, -1, 3, -1}},
+        {"a cut row among the candidates", cutFirst.get(), true, V{0, -1, -1, -1, 4}},
     };
     for (const Case& c : cases) EXPECT_EQ(found(c.object, c.follow), c.expected) << c.label;
 }

@@ -81,10 +81,13 @@ TEST(KMFVideoManager, AnIdleSourceIsClosedAfterThirtyOneToFortyOneSeconds) {
         clock.onNap = [&](long now) {
             if (!touched && now >= start) manager->touchVideo(video.get()), touched = true;
         };
+        EXPECT_FALSE(manager->isCleanupThreadRunning());
         manager->startCleanupThread();
         manager->startCleanupThread();
+        EXPECT_TRUE(manager->isCleanupThreadRunning());
         video->waitForClose();
         manager->stopCleanupThread();
+        EXPECT_FALSE(manager->isCleanupThreadRunning());
         ASSERT_EQ(video->closes.size(), 1u);
         EXPECT_GE(video->closes[0] - start, 31) << start;
         EXPECT_LE(video->closes[0] - start, 41) << start;

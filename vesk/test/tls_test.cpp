@@ -288,13 +288,78 @@ TEST(ThreadManager, IdentifiesThreadsAndSleeps) {
 TEST(SimpleThreadLocalStorage, SlotsSeparateThreads) {
     P<ISimpleThreadLocalStorage> slot = getGlobal<ISimpleThreadLocalStorageFactory>()->create();
     int here = 0;
-    slot->set(&here);
+    EXPECT_TRUE(slot->set(&here));
     EXPECT_EQ(slot->get(), &here);
     std::thread([&] {
         EXPECT_EQ(slot->getValue(), nullptr);
         int there = 0;
-        slot->setValue(&there);
+        EXPECT_TRUE(slot->setValue(&there));
         EXPECT_EQ(slot->get(), &there);
     }).join();
     EXPECT_EQ(slot->get(), &here);
+}
+
+namespace {
+
+// One thread's slot that refuses to store while told to, as a platform out of memory does.
+class CRefusingSlot : public CObject, public virtual ISimpleThreadLocalStorage {
+public:
+    bool set(void* value) override {
+        if (refuse) return false;
+        stored = value;
+        return true;
+    }
+    void* get() override { return stored; }
+    void* stored = nullptr;
+    bool refuse = false;
+};
+
+class CRefusingSlotFactory : public CObject, public virtual ISimpleThreadLocalStorageFactory {
+public:
+    using ISimpleThreadLocalStorageFactory::create;
+    void create(P<ISimpleThreadLocalStorage>& out) override { out = slot; }
+    void createWithThreadExit(P<ISimpleThreadLocalStorage>& out, ThreadExitFunction) override { out = slot; }
+    P<CRefusingSlot> slot = vesk::create<CRefusingSlot>();
+};
+
+}  // namespace
+
+TEST(ThreadLocalSlotRefusal, AWriteTheSlotCannotHoldFailsAndLeavesNoRecord) {
+    CTracked::alive = 0;
+    P<CRefusingSlotFactory> slots = create<CRefusingSlotFactory>();
+    {
+        P<CThreadLocalStorageManager> manager = create<CThreadLocalStorageManager>(slots, getGlobal<IThreadManager>());
+        P<CThreadLocalStorage> tls = create<CThreadLocalStorage>(manager);
+        slots->slot->refuse = true;
+        EXPECT_THROW(tls->setValue(5), std::bad_alloc);
+        EXPECT_THROW(tls->setObject(P<IBase>(new CTracked()).get()), std::bad_alloc);
+        EXPECT_EQ(CTracked::alive.load(), 0) << "a refused object is not kept";
+        EXPECT_EQ(manager->getRecordCount(), 0);
+        EXPECT_EQ(tls->getValue(), 0);
+        slots->slot->refuse = false;
+        tls->setValue(6);
+        EXPECT_EQ(tls->getValue(), 6);
+        EXPECT_EQ(manager->getRecordCount(), 1);
+    }
+    EXPECT_EQ(slots->slot->getRefCount(), 1) << "the manager gave its slot back";
+}
+
+TEST(ThreadLocalSlotRefusal, ARecordTheSlotCannotLetGoIsEmptiedAndKept) {
+    CTracked::alive = 0;
+    P<CRefusingSlotFactory> slots = create<CRefusingSlotFactory>();
+    {
+        P<CThreadLocalStorageManager> manager = create<CThreadLocalStorageManager>(slots, getGlobal<IThreadManager>());
+        P<CThreadLocalStorage> tls = create<CThreadLocalStorage>(manager);
+        tls->setValue(7);
+        tls->setObject(P<IBase>(new CTracked()).get());
+        slots->slot->refuse = true;
+        manager->removeThreadRecord(CThreadLocalStorageManager::kCurrentThread);
+        EXPECT_EQ(manager->getRecordCount(), 0);
+        EXPECT_EQ(CTracked::alive.load(), 0) << "the record's objects are released";
+        // The slot still leads to the record: it reads empty, never freed memory.
+        EXPECT_NE(slots->slot->stored, nullptr);
+        EXPECT_EQ(tls->getValue(), 0);
+        EXPECT_EQ(tls->getObject(), nullptr);
+    }
+    EXPECT_EQ(CTracked::alive.load(), 0);
 }

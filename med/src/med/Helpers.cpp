@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "med/DivadAvidavApp.h"
+#include "med/SkinManager.h"
 #include "vesk/Localize.h"
 #include "vesk/System.h"
 #include "vesk/win32/SystemInformation.h"
@@ -70,6 +71,10 @@ int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris) {
     for (const auto& uri : uris)
         if (!isFileURI(uri.get())) ++count;
     return count;
+}
+
+vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns) {
+    return vesk::create<CSkinManagerBitmap>(bitmap, size, owns);
 }
 
 int scaleForDpi(int value, bool force) {

@@ -17,9 +17,12 @@
 #include "vesk/Object.h"
 #include "vesk/URI.h"
 
+class wxBitmap;
 class wxWindow;
 
 namespace med {
+
+class CSkinManagerBitmap;
 
 // ---- texts
 // Foundation text and wx text meet as UTF-8.
@@ -38,6 +41,9 @@ vesk::P<vesk::IURI> copyToLocalFile(const vesk::IURI* targetFolder, const vesk::
 // Existing "file" folders get a trailing "/".
 void normalizeDirectoryURIs(std::vector<vesk::P<vesk::IURI>>& uris);
 int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris);
+
+// ---- factories: the caller holds the only reference
+vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns);
 
 // ---- DPI: the screen's DPI over 96, read on every call
 int scaleForDpi(int value, bool force = false);

@@ -57,6 +57,7 @@ public:
     bool isTracked(IKMFVideo* video);
     void startCleanupThread();
     void stopCleanupThread();
+    bool isCleanupThreadRunning() const { return m_thread != nullptr; }
 
 private:
     class CCleanupThread : public wxThread {

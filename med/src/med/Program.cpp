@@ -22,6 +22,7 @@
 #include "crashhandler/CrashHandler.h"
 #include "kmf2/video/DeviceInfo.h"
 #include "vesk/System.h"
+#include "vesk/win32/FileObject.h"
 #include "vesk/win32/HardwareInfo.h"
 #include "med/DivadAvidavApp.h"
 #include "med/ErrorLogfileHandler.h"
@@ -283,8 +284,14 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
         internet->setListener(nullptr);
 
-        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists())
-            wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
+        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists()) {
+            // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
+            vesk::String reason;
+            if (!vesk::win32::trashPath(autosave.GetPath().utf8_string(), reason)) {
+                app.logError("the autosave folder could not be moved to the trash: " + toWx(reason));
+                wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
+            }
+        }
         app.saveSettings(CDivadAvidavApp::kSettingsKeyPath);
         internet->shutdown(0);
         return 0;

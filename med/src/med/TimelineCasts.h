@@ -5,6 +5,7 @@
 #include "vesk/Object.h"
 
 namespace med {
+class CMovieDetailEditorCutDisplayItem;
 class CTrackListBoxBlankItem;
 class CTrackListBoxCreditsItem;
 class CTrackListBoxPictureItem;
@@ -12,6 +13,7 @@ class CTrackListBoxVideoClipItem;
 }  // namespace med
 
 namespace vesk {
+extern template med::CMovieDetailEditorCutDisplayItem* dynamicCast<med::CMovieDetailEditorCutDisplayItem>(IBase*, bool);
 extern template med::CTrackListBoxBlankItem* dynamicCast<med::CTrackListBoxBlankItem>(IBase*, bool);
 extern template med::CTrackListBoxCreditsItem* dynamicCast<med::CTrackListBoxCreditsItem>(IBase*, bool);
 extern template med::CTrackListBoxPictureItem* dynamicCast<med::CTrackListBoxPictureItem>(IBase*, bool);

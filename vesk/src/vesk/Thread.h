@@ -118,10 +118,11 @@ P<IThread> createThread(const P<ICallback>& entry);
 // One platform thread-local slot: a pointer per thread, null where a thread stored none.
 class ISimpleThreadLocalStorage : public virtual IBase {
 public:
-    virtual void set(void* value) = 0;
+    // Whether the pointer was stored; the platform can refuse (no memory for the thread's table).
+    virtual bool set(void* value) = 0;
     virtual void* get() = 0;
 
-    void setValue(void* value) { set(value); }
+    bool setValue(void* value) { return set(value); }
     void* getValue() { return get(); }
 };
 

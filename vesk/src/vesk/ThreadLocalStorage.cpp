@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "vesk/Exception.h"
@@ -118,19 +119,28 @@ CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::recordForW
         fresh->threadId = m_threads->getCurrentThreadId();
         fresh->manager = this;
         ThreadRecord* stale = nullptr;
+        bool refused = false;
         {
             CMutexLock lock(m_mutex);
-            // A record with our identifier belongs to an ended thread whose id came round again.
-            for (ThreadRecord** link = &m_records; *link; link = &(*link)->next) {
-                if ((*link)->threadId == fresh->threadId) {
-                    stale = *link;
-                    *link = stale->next;
-                    break;
+            // A record the slot does not hold could never be read back: the write would be lost unseen.
+            if (!m_slot->set(fresh)) {
+                refused = true;
+            } else {
+                // A record with our identifier belongs to an ended thread whose id came round again.
+                for (ThreadRecord** link = &m_records; *link; link = &(*link)->next) {
+                    if ((*link)->threadId == fresh->threadId) {
+                        stale = *link;
+                        *link = stale->next;
+                        break;
+                    }
                 }
+                fresh->next = m_records;
+                m_records = fresh;
             }
-            fresh->next = m_records;
-            m_records = fresh;
-            m_slot->set(fresh);
+        }
+        if (refused) {
+            delete fresh;
+            throw std::bad_alloc();
         }
         if (stale) destroyRecord(stale);
         record = fresh;
@@ -186,9 +196,9 @@ void CThreadLocalStorageManager::removeThreadRecord(uint64_t threadId) {
             }
         }
         if (!found) return;
-        if (threadId == current) {
-            if (m_slot->get() == found) m_slot->set(nullptr);
-        } else {
+        // A slot that cannot be emptied still leads to the record: it is then kept like another thread's.
+        const bool unreachable = threadId == current && (m_slot->get() != found || m_slot->set(nullptr));
+        if (!unreachable) {
             // The thread may still reach the record through its slot: empty it, free it at its end.
             for (int i = 0; i < found->entryCount; ++i) {
                 if (found->entries[i].object) released.push_back(found->entries[i].object);

@@ -16,9 +16,7 @@ CSimpleThreadLocalStorage::~CSimpleThreadLocalStorage() {
     if (m_valid) pthread_key_delete(m_key);
 }
 
-void CSimpleThreadLocalStorage::set(void* value) {
-    if (m_valid) pthread_setspecific(m_key, value);
-}
+bool CSimpleThreadLocalStorage::set(void* value) { return m_valid && pthread_setspecific(m_key, value) == 0; }
 
 void* CSimpleThreadLocalStorage::get() { return m_valid ? pthread_getspecific(m_key) : nullptr; }
 

@@ -13,8 +13,7 @@ public:
     explicit CSimpleThreadLocalStorage(ISimpleThreadLocalStorageFactory::ThreadExitFunction onThreadExit = nullptr);
     ~CSimpleThreadLocalStorage() override;
 
-    // Failures of the platform calls are ignored.
-    void set(void* value) override;
+    bool set(void* value) override;
     void* get() override;
 
 private:
