@@ -149,4 +149,45 @@ TEST_F(NumberLabelTest, ANewSkinBringsItsOwnPlate) {
     }
 }
 
+// Kept texts look as DrawText draws them, for each font, colour and text asked for in any order, and the
+// DC keeps its own font and text colour; an opaque text background is still drawn.
+TEST_F(NumberLabelTest, KeptTextsMatchDrawnText) {
+    const wxFont ruler(wxFontInfo(10)), large(wxFontInfo(22).Italic()), mono(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE));
+    const struct {
+        const wxFont* font;
+        const char* text;
+        wxColour colour, background;
+    } cases[] = {
+        {&ruler, "00:05", *wxBLACK, *wxWHITE},     {&ruler, "00:10", *wxBLACK, *wxWHITE},
+        {&ruler, "00:05", *wxBLACK, *wxWHITE},     {&ruler, "00:05", wxColour(200, 30, 30), *wxWHITE},
+        {&large, "fjord", wxColour(20, 200, 20), wxColour(40, 40, 40)}, {&mono, "10:00", *wxWHITE, *wxBLACK},
+        {&ruler, "00:10", *wxBLACK, *wxWHITE},     {&large, "fjord", wxColour(20, 200, 20), *wxWHITE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.font->GetPointSize()) + " in " +
+                     c.colour.GetAsString().ToStdString());
+        const wxPoint at(30, 20);
+        const wxImage kept = paint(c.background, [&](wxDC& dc) {
+            dc.SetFont(wxFontInfo(30));
+            dc.SetTextForeground(*wxBLUE);
+            drawKeptText(dc, c.text, *c.font, c.colour, at);
+            EXPECT_EQ(dc.GetFont().GetPointSize(), 30);
+            EXPECT_EQ(dc.GetTextForeground(), *wxBLUE);
+        });
+        const wxImage drawn = paint(c.background, [&](wxDC& dc) {
+            dc.SetFont(*c.font);
+            dc.SetTextForeground(c.colour);
+            dc.DrawText(c.text, at);
+        });
+        EXPECT_LE(largestDifference(kept, drawn), 2);
+        EXPECT_GT(countColour(kept, c.colour, 60), 3);
+    }
+    const wxImage opaque = paint(*wxWHITE, [&](wxDC& dc) {
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.SetTextBackground(wxColour(255, 0, 255));
+        drawKeptText(dc, "00:05", ruler, *wxBLACK, wxPoint(30, 20));
+    });
+    EXPECT_GT(countColour(opaque, wxColour(255, 0, 255)), 20);
+}
+
 MED_TEST_MAIN("med_numberlabel_test")

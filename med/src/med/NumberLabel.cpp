@@ -1,6 +1,9 @@
 #include "med/NumberLabel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -10,6 +13,88 @@
 #include "med/SkinManager.h"
 
 namespace med {
+
+namespace {
+
+// A see-through picture of the plate's size (or the given size), for drawing on.
+wxBitmap clearPicture(const wxSize& size) {
+    wxImage clear(std::max(1, size.x), std::max(1, size.y));
+    clear.InitAlpha();
+    std::memset(clear.GetAlpha(), 0, size_t(clear.GetWidth()) * size_t(clear.GetHeight()));
+    return wxBitmap(clear, 32);
+}
+
+void drawText(wxMemoryDC& memory, const wxString& text, const wxFont& font, const wxColour& colour,
+              const wxPoint& point) {
+    memory.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (wxGraphicsContext* own = memory.GetGraphicsContext()) {
+        own->SetFont(font, colour);
+        own->DrawText(text, point.x, point.y);
+        return;
+    }
+    memory.SetFont(font);
+    memory.SetTextForeground(colour);
+    memory.DrawText(text, point);
+}
+
+constexpr int kMargin = 2;
+
+struct SKeptText {
+    wxBitmap picture;
+    wxGraphicsBitmap graphics;
+    const wxGraphicsRenderer* renderer = nullptr;
+};
+
+struct SKeptTexts {
+    wxFont font;
+    wxColour colour;
+    wxSize ppi;
+    std::map<wxString, SKeptText> texts;
+};
+
+}  // namespace
+
+void drawKeptText(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || text.empty() || text.Contains('\n')) {
+        const wxFont font0 = dc.GetFont();
+        const wxColour colour0 = dc.GetTextForeground();
+        dc.SetFont(font);
+        dc.SetTextForeground(colour);
+        dc.DrawText(text, point);
+        if (font0.IsOk()) dc.SetFont(font0);
+        dc.SetTextForeground(colour0);
+        return;
+    }
+    // A few fonts and colours at a time; each keeps its texts until it has too many.
+    static thread_local std::vector<SKeptTexts> kept;
+    const wxSize ppi = dc.GetPPI();
+    auto slot = std::find_if(kept.begin(), kept.end(), [&](const SKeptTexts& k) {
+        return k.font == font && k.colour == colour && k.ppi == ppi;
+    });
+    if (slot == kept.end()) {
+        if (kept.size() >= 4) kept.erase(kept.begin());
+        kept.push_back({font, colour, ppi, {}});
+        slot = kept.end() - 1;
+    }
+    if (slot->texts.size() >= 1024) slot->texts.clear();
+    SKeptText& entry = slot->texts[text];
+    if (!entry.picture.IsOk()) {
+        // A margin for glyphs whose ink overhangs their advance.
+        wxBitmap picture = clearPicture(numberLabelExtent(dc, text, font) + wxSize(2 * kMargin, 2 * kMargin));
+        {
+            wxMemoryDC memory(picture);
+            drawText(memory, text, font, colour, wxPoint(kMargin, kMargin));
+            memory.SelectObject(wxNullBitmap);
+        }
+        entry.picture = picture;
+    }
+    if (entry.renderer != gc->GetRenderer() || entry.graphics.IsNull()) {
+        entry.graphics = gc->CreateBitmap(entry.picture);
+        entry.renderer = gc->GetRenderer();
+    }
+    gc->DrawBitmap(entry.graphics, point.x - kMargin, point.y - kMargin, entry.picture.GetWidth(), entry.picture.GetHeight());
+}
 
 bool CNumberLabel::isCurrent(wxDC& dc, int number, const wxFont& font, const wxColour& colour) const {
     return m_picture.IsOk() && number == m_number && font == m_font && colour == m_colour && dc.GetPPI() == m_ppi &&
@@ -42,22 +127,11 @@ void CNumberLabel::draw(wxDC& dc, int number, const wxFont& font, const wxColour
             return;
         }
         const wxBitmap& bitmap = plate->getBitmap();
-        wxImage clear(bitmap.GetWidth(), bitmap.GetHeight());
-        clear.InitAlpha();
-        std::memset(clear.GetAlpha(), 0, size_t(clear.GetWidth()) * size_t(clear.GetHeight()));
-        wxBitmap picture(clear, 32);
+        wxBitmap picture = clearPicture(bitmap.GetSize());
         {
             wxMemoryDC memory(picture);
-            memory.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
             memory.DrawBitmap(bitmap, 0, 0, true);
-            if (wxGraphicsContext* own = memory.GetGraphicsContext()) {
-                own->SetFont(font, colour);
-                own->DrawText(m_text, m_pad, 0);
-            } else {
-                memory.SetFont(font);
-                memory.SetTextForeground(colour);
-                memory.DrawText(m_text, m_pad, 0);
-            }
+            drawText(memory, m_text, font, colour, wxPoint(m_pad, 0));
             memory.SelectObject(wxNullBitmap);
         }
         m_picture = picture;

@@ -1,5 +1,5 @@
-// A slide's number on the timeline, kept as one picture (the skin's counter plate with the text on it)
-// in the painting context's own form: a paint draws it at once instead of laying the text out again.
+// Short texts the timeline paints again and again (slide numbers, ruler times), kept as pictures in the
+// painting context's own form: a paint draws each at once instead of laying the text out again.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -14,6 +14,11 @@
 namespace med {
 
 class CSkinManager;
+
+// The text as dc.DrawText draws it in that font and colour with a transparent background, its picture
+// remembered per text, font, colour and resolution. DCs without a graphics context or with an opaque text
+// background draw it directly. Leaves the DC's font and colours alone.
+void drawKeptText(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, const wxPoint& point);
 
 class CNumberLabel {
 public:
