@@ -1,12 +1,18 @@
 // A project of 1,000 pictures, 999 transitions and 10 music items: loaded into the test time line and
 // saved again, beside a bare expat parse (no handlers) and wxXmlDocument::Load of the same text. The
-// counter "ratio" is the peer's time over ours (wxXmlDocument::Load for the load, for the save as well);
-// goals: load under 0.5 s and within 4x wxXmlDocument::Load (ratio at least 0.25), save under 0.5 s.
+// counter "ratio" is the peer's time over ours (wxXmlDocument::Load for the load, for the save as well),
+// "cpu_ratio" the same by the process's CPU time; goals: load under 0.5 s and within 4x
+// wxXmlDocument::Load (ratio at least 0.25), save under 0.5 s.
+// The load does what the main window does: the time line frozen around the reader, the settings applied
+// after it. Each round gets a fresh time line (not timed), and the peer runs in the same round, so that
+// both see the same load of a shared machine; run with --benchmark_repetitions=5 for medians.
 #include <benchmark/benchmark.h>
 
 #include <expat.h>
 #include <stdlib.h>
+#include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +24,6 @@
 #include <wx/xml/xml.h>
 
 #include "project_world.h"
-#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -58,10 +63,45 @@ void wxLoad() {
     if (!document.Load(stream, "UTF-8")) std::abort();
 }
 
+// Wall and process CPU seconds since the start.
+class CStopwatch {
+public:
+    CStopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(cpuNow()) {}
+    double wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(); }
+    double cpu() const { return cpuNow() - m_cpu; }
+
+private:
+    static double cpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
+};
+
+// The main window's load: frozen time line, the reader, thawed, the project's settings applied.
+void loadLikeTheWindow(med::test::LoadedProject& p) {
+    p.reader = med::createSettingsReader(p.slideshow, p.music, p.trackList.list, false, p.textEffect,
+                                         world().projectFile());
+    p.reader->setXmlBytes(projectText());
+    p.trackList.list->freeze();
+    const bool loaded = p.reader->load();
+    p.trackList.list->thaw();
+    if (!loaded) std::abort();
+    med::applyProjectSettings(*p.reader, *p.slideshow, *p.music);
+}
+
+// Closed frames go at idle time; without it every round's time line would stay.
+void dropClosedWindows() {
+    if (wxTheApp) wxTheApp->ProcessIdle();
+}
+
 void loadProject() {
     med::test::LoadedProject p;
-    if (!p.load(projectText(), world().projectFile()) || p.trackList.row.size() != 1999) std::abort();
-    benchmark::DoNotOptimize(p.trackList.row.data());
+    loadLikeTheWindow(p);
+    p.trackList.snapshot();
+    if (p.trackList.row.size() != 1999) std::abort();
 }
 
 std::unique_ptr<med::test::LoadedProject>& loaded() {
@@ -84,18 +124,56 @@ void BM_ExpatBareParse(benchmark::State& state) {
     state.counters["bytes"] = double(projectText().size());
 }
 
-void BM_WxXmlDocumentLoad(benchmark::State& state) { benchratio::runPeer(state, "load", wxLoad); }
+void BM_WxXmlDocumentLoad(benchmark::State& state) {
+    for (auto _ : state) wxLoad();
+}
 
-void BM_ProjectLoad(benchmark::State& state) { benchratio::runOurs(state, "load", loadProject, wxLoad); }
+// Ours and the peer by turns in each round; only ours is the round's time.
+template <class Prepare, class Ours>
+void runByTurns(benchmark::State& state, Prepare prepare, Ours ours) {
+    double wall = 0, cpu = 0, peerWall = 0, peerCpu = 0;
+    for (auto _ : state) {
+        auto prepared = prepare();
+        const CStopwatch watch;
+        ours(*prepared);
+        const double roundWall = watch.wall();
+        wall += roundWall;
+        cpu += watch.cpu();
+        const CStopwatch peerWatch;
+        wxLoad();
+        peerWall += peerWatch.wall();
+        peerCpu += peerWatch.cpu();
+        prepared.reset();
+        dropClosedWindows();
+        state.SetIterationTime(roundWall);
+    }
+    state.counters["ratio"] = wall > 0 ? peerWall / wall : 0;
+    state.counters["cpu_ratio"] = cpu > 0 ? peerCpu / cpu : 0;
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["peer_ms"] = 1000 * peerWall / double(state.iterations());
+}
 
-void BM_ProjectSave(benchmark::State& state) { benchratio::runOurs(state, "load", saveProject, wxLoad); }
+void BM_ProjectLoad(benchmark::State& state) {
+    runByTurns(
+        state, [] { return std::make_unique<med::test::LoadedProject>(); },
+        [](med::test::LoadedProject& p) {
+            loadLikeTheWindow(p);
+            benchmark::DoNotOptimize(p.trackList.list);
+        });
+}
+
+void BM_ProjectSave(benchmark::State& state) {
+    struct SNothing {};
+    runByTurns(
+        state, [] { return std::make_unique<SNothing>(); }, [](SNothing&) { saveProject(); });
+}
 
 }  // namespace
 
 BENCHMARK(BM_ExpatBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WxXmlDocumentLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // A home of its own for the application context's folders.
@@ -113,6 +191,12 @@ int main(int argc, char** argv) {
     if (!wxEntryStart(wxArgc, wxArgv)) return 1;
     wxTheApp->OnInit();
     wxLog::EnableLogging(false);
+    // The world (its sample clip comes from ffmpeg) and the text are made before any round is timed; one
+    // load as the tests do it checks the text.
+    projectText();
+    loadProject();
+    loaded();
+    dropClosedWindows();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     loaded().reset();

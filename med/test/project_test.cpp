@@ -885,3 +885,35 @@ TEST_F(ProjectTest, ReadSubtitleElementsNameTheirItemUntilItLetsThemGo) {
     ASSERT_EQ(t.list->getSubtitleRow()->getItemCount(), 0);
     for (const auto& element : survivors) EXPECT_FALSE(CTrackListBoxSubtitleItem::ownerOf(element.get()));
 }
+
+// A reference the project names again and again is still tested each time: a picture made after a
+// first load is found by the next load of the same reader, and one removed since is missing.
+TEST_F(ProjectTest, RepeatedReferencesAreTestedAtEveryLoad) {
+    const std::filesystem::path late = std::filesystem::path(world.media()) / "late.jpg";
+    std::error_code ec;
+    std::filesystem::remove(late, ec);
+    const std::string body =
+        world.place(project("<tracks><picture filename=\"file://@MEDIA@/late.jpg\"/><picture "
+                            "filename=\"file://@MEDIA@/beach.jpg\"/><picture filename=\"file://@MEDIA@/late.jpg\"/></tracks>"));
+    world.app->setAutoReplaceMissingPictures(true);
+    LoadedProject p;
+    ASSERT_TRUE(p.load(body, world.projectFile()));
+    const size_t before = p.trackList.row.size();
+    ASSERT_EQ(before, 3u);
+    EXPECT_EQ(p.trackList.row[0].kind, test::CProjectTrackList::kMissingPicture);
+    EXPECT_EQ(p.trackList.row[2].kind, test::CProjectTrackList::kMissingPicture);
+    std::ofstream(late) << "media";
+    ASSERT_TRUE(p.reader->load());
+    p.trackList.snapshot();
+    ASSERT_EQ(p.trackList.row.size(), 2 * before);
+    for (size_t i = before; i < p.trackList.row.size(); ++i)
+        EXPECT_EQ(p.trackList.row[i].kind, test::CProjectTrackList::kPicture) << i;
+    std::filesystem::remove(late, ec);
+    world.app->setAutoReplaceMissingPictures(false);
+    try {
+        p.reader->load();
+        ADD_FAILURE() << "loaded";
+    } catch (const med::CError& e) {
+        EXPECT_EQ(std::string(e.getString()), world.place("file://@MEDIA@/late.jpg"));
+    }
+}

@@ -35,18 +35,15 @@ void trace(const char16_t* text) { vesk::win32::debugOutput(text); }
 [[noreturn]] void projectXmlError(const char* text) { throw CError(CError::kProjectXml, text); }
 
 // The path of a "file" URI naming an existing file; false when the reference names none.
-bool existingFileOf(const wxString& reference, wxFileName* path) {
-    if (reference.empty()) return false;
+// The local path a file reference names; empty for other schemes and references that do not parse.
+wxString localPathOf(const wxString& reference) {
+    if (reference.empty()) return wxString();
     try {
         vesk::CURI uri(fromWx(reference));
-        if (!uri.isScheme(vesk::String(u"file"))) return false;
-        // One conversion to the path serves the existence test too.
-        const wxString file = toWx(vesk::getGlobal<vesk::ISystem>()->pathFromURI(&uri, 0));
-        if (file.empty() || !wxFileName::FileExists(file)) return false;
-        *path = wxFileName(file);
-        return true;
+        if (!uri.isScheme(vesk::String(u"file"))) return wxString();
+        return toWx(vesk::getGlobal<vesk::ISystem>()->pathFromURI(&uri, 0));
     } catch (const vesk::CException&) {
-        return false;
+        return wxString();
     }
 }
 
@@ -107,6 +104,7 @@ wxArrayString CSettingsReader::getListSetting(const wxString& key) const {
 
 bool CSettingsReader::load() {
     trace(u"## loadState #2\n");
+    m_converted.clear();
     wxXmlDocument document;
     progress(1);
 
@@ -271,7 +269,7 @@ bool CSettingsReader::readTracks(const wxXmlNode* node) {
 void CSettingsReader::readVideoNode(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
     wxFileName file;
-    if (!existingFileOf(reference, &file)) throw CError(CError::kFileNotFound, reference);
+    if (!existingFile(reference, &file)) throw CError(CError::kFileNotFound, reference);
     const double start = readDecimal(node, "starttime", -1);
     if (start < 0) projectXmlError("CSettingsReader::readVideoNode starttime value invalid\n");
     const double duration = readDecimal(node, "duration", -1);
@@ -306,7 +304,7 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
 void CSettingsReader::readPicture(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
     wxFileName file;
-    const bool missing = !existingFileOf(reference, &file);
+    const bool missing = !existingFile(reference, &file);
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (missing) {
         if (!app->getAutoReplaceMissingPictures()) throw CError(CError::kFileNotFound, reference);
@@ -373,9 +371,22 @@ void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
     if (item) item->setAutoResizable(autoresizable);
 }
 
+bool CSettingsReader::existingFile(const wxString& reference, wxFileName* path) {
+    auto found = m_converted.find(reference);
+    if (found == m_converted.end()) {
+        SConverted converted;
+        converted.path = localPathOf(reference);
+        if (!converted.path.empty()) converted.file = wxFileName(converted.path);
+        found = m_converted.emplace(reference, std::move(converted)).first;
+    }
+    if (found->second.path.empty() || !wxFileName::FileExists(found->second.path)) return false;
+    *path = found->second.file;
+    return true;
+}
+
 wxFileName CSettingsReader::requireMediaFile(const wxString& reference, bool) {
     wxFileName file;
-    if (!existingFileOf(reference, &file)) {
+    if (!existingFile(reference, &file)) {
         m_missingFile = reference;
         throw CError(CError::kFileNotFound, reference);
     }

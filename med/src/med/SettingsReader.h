@@ -71,6 +71,9 @@ private:
     void readSubtitle(const wxXmlNode* node, const vesk::P<CCreateRichTextBufferFactory>& factory);
     // The existing file a media reference names; raises the file-not-found error otherwise.
     wxFileName requireMediaFile(const wxString& reference, bool keepMissing);
+    // Whether the reference names an existing local file, and which. A project names the same few files
+    // many times over: each reference is converted once per load, its file tested every time.
+    bool existingFile(const wxString& reference, wxFileName* path);
 
     vesk::P<CSlideDuration> m_slideshow;
     vesk::P<CMusicManager> m_music;
@@ -87,6 +90,11 @@ private:
     bool m_picturesReplaced = false;
     std::map<wxString, wxString> m_settings;
     std::map<wxString, wxArrayString> m_listSettings;
+    struct SConverted {
+        wxString path;
+        wxFileName file;
+    };
+    std::map<wxString, SConverted> m_converted;
 };
 
 vesk::P<CSettingsReader> createSettingsReader(const vesk::P<CSlideDuration>& slideshow,

@@ -14,6 +14,8 @@
 #include "graphics/components/CustomWxScrollBar.h"
 #include "med/KMFVideoManager.h"
 #include "med/Helpers.h"
+#include "med/NumberLabel.h"
+#include "med/RenderingHelpers.h"
 #include "med/SkinManager.h"
 #include "med/TrackListBox.h"
 #include "med/TrackListBoxButtons.h"
@@ -36,12 +38,10 @@ wxString timeText(double time) {
 }  // namespace
 
 void CTrackListBox::drawTimeLabel(int x, int y, double time, bool centred, wxDC& dc) {
-    const wxFont saved = dc.GetFont();
-    dc.SetFont(m_skinManager->getFont(10));
+    const wxFont font = m_skinManager->getFont(10);
     const wxString text = timeText(time);
-    if (centred) x -= dc.GetTextExtent(text).GetWidth() / 2;
-    if (x >= 0) dc.DrawText(text, x, y);
-    dc.SetFont(saved);
+    if (centred) x -= numberLabelExtent(dc, text, font).GetWidth() / 2;
+    if (x >= 0) drawKeptText(dc, text, font, dc.GetTextForeground(), wxPoint(x, y));
 }
 
 wxBitmap* CTrackListBox::makeTimeLabelBitmap(double time) {

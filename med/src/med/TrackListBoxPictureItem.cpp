@@ -103,11 +103,8 @@ void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& co
     dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, false);
     if (getNumber() > 0) {
         const auto& skin = vesk::getGlobal<CSkinManager>();
-        const wxFont font = skin->getFont(12);
-        const wxString text = wxString::Format("%i", getNumber());
-        const wxSize extent = numberLabelExtent(dc, text, font);
-        drawNumberLabel(dc, text, font, skin->getColour(48),
-                        wxPoint(rect.x + rect.width - extent.x, rect.y + rect.height - extent.y));
+        m_numberLabel.draw(dc, getNumber(), skin->getFont(12), skin->getColour(48),
+                           wxPoint(rect.x + rect.width, rect.y + rect.height));
     }
     if (isMissing()) {
         dc.SetPen(*wxTRANSPARENT_PEN);

@@ -7,6 +7,7 @@
 #include <wx/event.h>
 
 #include "med/ExtraParams.h"
+#include "med/NumberLabel.h"
 #include "med/TrackListBoxItems.h"
 
 namespace med {
@@ -52,6 +53,7 @@ private:
     vesk::P<IExtraParams> m_kenBurns;
     vesk::P<IExtraParams> m_crop;
     CTrackListBox* m_trackList;
+    CNumberLabel m_numberLabel;
 };
 
 class CTrackListBoxPictureMissingItem : public CTrackListBoxPictureItem {

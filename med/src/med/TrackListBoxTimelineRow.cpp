@@ -1,6 +1,10 @@
 #include "med/TrackListBoxTimelineRow.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include <wx/graphics.h>
 
 #include "med/Helpers.h"
 #include "med/SkinManager.h"
@@ -41,10 +45,25 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const SRowDrawContext& context) {
     const double w = shown.x;
     const double v = shown.width;
     dc.SetTextForeground(colour);
-    auto tick = [&](int x, int n) { dc.DrawLine(x, base, x, rowTop + h - n); };
+    // The ticks go into one path where the DC draws through a graphics context: one stroke, not hundreds;
+    // the labels come after it, over their ticks as when each is drawn in turn.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    std::vector<std::pair<int, int>> labels;
+    wxGraphicsPath ticks;
+    if (gc) ticks = gc->CreatePath();
+    auto tick = [&](int x, int n) {
+        if (!gc) return dc.DrawLine(x, base, x, rowTop + h - n);
+        ticks.MoveToPoint(x, base);
+        ticks.AddLineToPoint(x, rowTop + h - n);
+    };
     for (int t = int(w - 10); t < int(w) + v + 10; ++t) {
         const int x = int(graphics::CMatrixD::transformPoint(context.matrix, graphics::CPointD{double(t), 0}).x);
-        auto label = [&] { m_trackList->drawTimeLabel(x, rowTop + 4, t, true, dc); };
+        auto label = [&] {
+            if (gc)
+                labels.emplace_back(x, t);
+            else
+                m_trackList->drawTimeLabel(x, rowTop + 4, t, true, dc);
+        };
         if (t % 600 == 0) {
             tick(x, 11);
             label();
@@ -68,6 +87,9 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const SRowDrawContext& context) {
             if (s >= 20) label();
         }
     }
+    if (!gc) return;
+    gc->StrokePath(ticks);
+    for (auto [x, t] : labels) m_trackList->drawTimeLabel(x, rowTop + 4, t, true, dc);
 }
 
 }  // namespace med
