@@ -14,6 +14,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/components/View.h"
 #include "med/CreditsWizardEditFadingPage.h"
+#include "med/CreditsWizardEditScrollingPage.h"
 #include "med/CreditsWizardEditPagesList.h"
 #include "med/CreditsWizardSelectPages.h"
 #include "med/DivadAvidavApp.h"
