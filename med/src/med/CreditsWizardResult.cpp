@@ -40,6 +40,7 @@ CCreditsWizardResult::CCreditsWizardResult(const CCreditsWizardResult& other)
       m_direction(other.m_direction),
       m_background(other.m_background),
       m_imageFile(other.m_imageFile),
+      m_unreadImageUri(other.m_unreadImageUri),
       m_colour(other.m_colour),
       m_duration(other.m_duration),
       m_bFadeInOut(other.m_bFadeInOut),
@@ -50,6 +51,7 @@ CCreditsWizardResult::CCreditsWizardResult(const CCreditsWizardResult& other)
 void CCreditsWizardResult::setImageBackground(const wxFileName& file) {
     m_background = 0;
     m_imageFile = file;
+    m_unreadImageUri.clear();
 }
 
 void CCreditsWizardResult::setColourBackground(const wxColour& colour) {
@@ -61,6 +63,7 @@ void CCreditsWizardResult::setGradientBackground(const wxColour& colour, const w
     m_background = 2;
     m_colour = colour;
     m_imageFile = file;
+    m_unreadImageUri.clear();
 }
 
 void CCreditsWizardResult::writeXml(wxXmlNode* element) const {
@@ -72,7 +75,10 @@ void CCreditsWizardResult::writeXml(wxXmlNode* element) const {
     setAttribute(element, "position", positions[m_position == 1 || m_position == 2 ? m_position : 0]);
     setAttribute(element, "duration", decimalText(m_duration));
     setAttribute(element, "fadeinout", booleanText(m_bFadeInOut));
-    if (m_background == 0) setAttribute(element, "imageuri", fileUriText(m_imageFile));
+    if (m_background == 0)
+        setAttribute(element, "imageuri",
+                     m_imageFile.GetFullPath().empty() && !m_unreadImageUri.empty() ? m_unreadImageUri
+                                                                                   : fileUriText(m_imageFile));
     if (m_background >= 0 && m_background <= 2) setAttribute(element, "color", htmlColourText(m_colour));
     wxXmlNode* documents = appendElement(element, "documents");
     for (const auto& document : m_documents) {
@@ -106,6 +112,8 @@ void CCreditsWizardResult::readXml(const wxXmlNode* element) {
         const wxString uri = attribute(element, "imageuri");
         if (uri.empty()) fail("CCreditsWizardResult: no imageuri was set for imagetype");
         m_imageFile = fileOfUriText(uri);
+        // Written back as an empty address, it would make the saved project unreadable.
+        m_unreadImageUri = m_imageFile.GetFullPath().empty() ? uri : wxString();
     }
     if (m_background <= 2) {
         // An unreadable colour would be written back as an empty one.

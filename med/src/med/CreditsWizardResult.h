@@ -65,6 +65,8 @@ private:
     int m_direction = 0;
     int m_background = 3;
     wxFileName m_imageFile;
+    // An image address read that names no local file, written back as read until a picture is chosen.
+    wxString m_unreadImageUri;
     wxColour m_colour = *wxBLACK;
     double m_duration = 30.0;
     bool m_bFadeInOut = true;
