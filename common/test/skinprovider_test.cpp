@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <stdexcept>
 
 #include "common/skin/SkinProvider.h"
@@ -151,6 +153,54 @@ TEST(SkinProvider, WxColourTakesRedFromTheLowByte) {
     EXPECT_EQ(c.Green(), 0x22);
     EXPECT_EQ(c.Blue(), 0x33);
     EXPECT_EQ(c.Alpha(), 255);
+}
+
+// A 32-pixel picture in four quarters: red, green, blue and clear. At any asked size the bitmap has that
+// size and each quarter's middle keeps its colour (a picture drawn at its own size and cut to the asked
+// one fails both).
+TEST(SkinProvider, ImagesComeAtTheAskedSize) {
+    ScratchFolder folder;
+    wxImage quarters(32, 32);
+    quarters.InitAlpha();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int quarter = (y >= 16) * 2 + (x >= 16);
+            quarters.SetRGB(x, y, quarter == 0 ? 255 : 0, quarter == 1 ? 255 : 0, quarter == 2 ? 255 : 0);
+            quarters.SetAlpha(x, y, quarter == 3 ? 0 : 255);
+        }
+    ASSERT_TRUE(quarters.SaveFile(wxString::FromUTF8(folder.path() + "/quarters.png"), wxBITMAP_TYPE_PNG));
+    folder.write("quarters.svg",
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
+                 "<rect x='0' y='0' width='16' height='16' fill='#ff0000'/>"
+                 "<rect x='16' y='0' width='16' height='16' fill='#00ff00'/>"
+                 "<rect x='0' y='16' width='16' height='16' fill='#0000ff'/></svg>");
+    struct Size {
+        const char* file;
+        int width, height;
+    };
+    const Size sizes[] = {{"quarters.png", 64, 64}, {"quarters.png", 16, 16}, {"quarters.png", 32, 32},
+                          {"quarters.png", 48, 20}, {"quarters.svg", 48, 48}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::string(size.file) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto uri = vesk::uriFromPath(vesk::String::fromStdString(folder.path() + "/" + size.file));
+        std::unique_ptr<wxBitmap> bitmap(loadImageAtSize(*uri, size.width, size.height));
+        ASSERT_TRUE(bitmap->IsOk());
+        ASSERT_EQ(bitmap->GetSize(), wxSize(size.width, size.height));
+        wxImage image = bitmap->ConvertToImage();
+        ASSERT_TRUE(image.HasAlpha());
+        const int left = size.width / 4, right = 3 * size.width / 4, top = size.height / 4,
+                  bottom = 3 * size.height / 4;
+        const struct {
+            int x, y, red, green, blue;
+        } opaque[] = {{left, top, 255, 0, 0}, {right, top, 0, 255, 0}, {left, bottom, 0, 0, 255}};
+        for (const auto& p : opaque) {
+            EXPECT_EQ(image.GetAlpha(p.x, p.y), 255) << p.x << "," << p.y;
+            EXPECT_NEAR(image.GetRed(p.x, p.y), p.red, 2) << p.x << "," << p.y;
+            EXPECT_NEAR(image.GetGreen(p.x, p.y), p.green, 2) << p.x << "," << p.y;
+            EXPECT_NEAR(image.GetBlue(p.x, p.y), p.blue, 2) << p.x << "," << p.y;
+        }
+        EXPECT_EQ(image.GetAlpha(right, bottom), 0);
+    }
 }
 
 class LoaderEnvironment : public ::testing::Environment {

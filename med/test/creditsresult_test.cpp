@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -293,24 +295,28 @@ TEST_F(CreditsResultTest, ACopySharesNoPage) {
     EXPECT_EQ(source->getDocument(0).get(), source->getDocument(0).get());
 }
 
-// A picture named by an "imageuri" that is no file URI shows no picture, and the element it writes keeps
-// that text: written empty, the project could not be read again.
-TEST_F(CreditsResultTest, AnImageUriThatNamesNoFileIsWrittenBackAsItWas) {
-    for (const char* uri : {"ifel//:/data/sky%20line.jpg", "http://example.com/a.jpg", "relative/a.jpg"}) {
+// An image address that names no local file is kept as read: written back empty, the saved project would
+// no longer open. Choosing a picture replaces it.
+TEST_F(CreditsResultTest, AnImageAddressNamingNoFileIsWrittenBackAsRead) {
+    for (const char* uri : {"f#le:///data/sky%20line.jpg", "http://host/a.jpg", "x", "%00"}) {
         SCOPED_TRACE(uri);
-        const std::string xml = std::string("<credits type=\"ct_scrolling\" background=\"bt_image\" "
-                                            "position=\"cp_end\" imageuri=\"") + uri + "\"><documents/></credits>";
+        const std::string xml = std::string("<credits type=\"ct_fading\" background=\"bt_image\" "
+                                            "direction=\"cd_topToBottom\" position=\"cp_end\" duration=\"4.000000\" "
+                                            "fadeinout=\"false\" imageuri=\"") +
+                                uri + "\" color=\"#000000\"><documents/></credits>";
         auto r = read(xml);
-        EXPECT_TRUE(r->getImageUri().GetFullPath().empty());
-        const std::string again = written(*r);
-        EXPECT_NE(again.find(std::string("imageuri=\"") + uri + "\""), std::string::npos) << again;
-        auto second = read(again);
-        EXPECT_EQ(second->getBackground(), 0);
-        EXPECT_NE(written(*copyCreditsWizardResult(*second)).find(uri), std::string::npos) << "copies keep it";
-        // A picture chosen since replaces it.
-        second->setImageBackground(wxFileName("/data/new.jpg"));
-        EXPECT_EQ(written(*second).find(uri), std::string::npos);
+        EXPECT_EQ(r->getImageUri().GetFullPath(), "");
+        EXPECT_EQ(written(*r), xml);
+        EXPECT_EQ(written(*read(written(*r))), xml);
+        EXPECT_EQ(written(*copyCreditsWizardResult(*r)), xml);
+        r->setImageBackground(wxFileName("/data/a.jpg"));
+        EXPECT_NE(written(*r).find("imageuri=\"file:///data/a.jpg\""), std::string::npos) << written(*r);
     }
+    // A file address is still read as its path and written anew.
+    auto r = read("<credits type=\"ct_fading\" background=\"bt_image\" position=\"cp_end\" "
+                  "imageuri=\"file:///data/sky%20line.jpg\"><documents/></credits>");
+    EXPECT_EQ(r->getImageUri().GetFullPath(), "/data/sky line.jpg");
+    EXPECT_NE(written(*r).find("imageuri=\"file:///data/sky%20line.jpg\""), std::string::npos) << written(*r);
 }
 
 TEST_F(CreditsResultTest, TheFuzzBodyRunsCleanOnTheGoldenFiles) {
@@ -322,6 +328,16 @@ TEST_F(CreditsResultTest, TheFuzzBodyRunsCleanOnTheGoldenFiles) {
         ++count;
     }
     EXPECT_GE(count, 4);
+    // And on what fuzzing found.
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MED_TEST_DATA "/../../fuzz/credits_seeds")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        med::fuzz::readCreditsOne(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 1);
 }
 
 }  // namespace

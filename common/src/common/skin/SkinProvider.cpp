@@ -248,26 +248,32 @@ wxBitmap* loadImageAtSize(const vesk::IURI& uri, int width, int height) {
     vesk::gui::CRGBAPixelFormat format(32, 8, 0, 8, 8, 8, 16, 8, 24);
     vesk::P<vesk::gui::IImageScan> scan = rgba->getScan(format);
 
-    wxImage image(width, height);
-    image.InitAlpha();
+    // Only the SVG loader draws at the asked size; every other picture comes at its own and is scaled.
     const vesk::gui::CImageSize size = rgba->getSize();
-    const int rows = std::min(height, int(size.height));
-    const int cols = std::min(width, int(size.width));
+    const int cols = int(size.width), rows = int(size.height);
+    if (cols <= 0 || rows <= 0) {
+        wxImage empty(width, height);
+        empty.InitAlpha();
+        std::memset(empty.GetAlpha(), 0, size_t(width) * height);
+        return new wxBitmap(empty, 32);
+    }
+    wxImage image(cols, rows);
+    image.InitAlpha();
     unsigned char* rgb = image.GetData();
     unsigned char* alpha = image.GetAlpha();
-    std::memset(alpha, 0, size_t(width) * height);
+    std::memset(alpha, 0, size_t(cols) * rows);
     for (int y = 0; y < rows && scan->nextRow(); ++y) {
         const uint8_t* row = scan->getRow(0);
         for (int x = 0; x < cols; ++x) {
             const uint8_t* p = row + 4 * x;
-            unsigned char* out = rgb + 3 * (size_t(y) * width + x);
+            unsigned char* out = rgb + 3 * (size_t(y) * cols + x);
             out[0] = p[0];
             out[1] = p[1];
             out[2] = p[2];
-            alpha[size_t(y) * width + x] = p[3];
+            alpha[size_t(y) * cols + x] = p[3];
         }
     }
-    vesk::getGlobal<wxutil::CDCHelper>()->scaleImage(image, wxSize(width, height));
+    if (cols != width || rows != height) vesk::getGlobal<wxutil::CDCHelper>()->scaleImage(image, wxSize(width, height));
     return new wxBitmap(image, 32);
 }
 
