@@ -36,6 +36,8 @@ CGraphicImage::CGraphicImage(const wxBitmap& bitmap, const CRectD& rect) : CGrap
 
 void CGraphicImage::dropVariants() {
     m_variants->clear();
+    m_drawnOf = wxNullBitmap;
+    m_drawn[0] = m_drawn[1] = wxNullGraphicsBitmap;
     dropPixelMask();
 }
 
@@ -161,13 +163,17 @@ void CGraphicImage::drawRotated(const CPaintContext& context, const wxBitmap& bi
     if (std::fabs(getRotation()) > 0.001) gc->Rotate(getRotation() * kDegToRad);
     gc->Scale(getFlag(1) ? -1 : 1, getFlag(0) ? -1 : 1);
     gc->Translate(-c.x, -c.y);
-    if (dc->isMaskMode()) {
-        // Bitmaps drawn straight into the context skip the DC's mask conversion: cover them here.
-        const wxImage cover = alphaAsGrey(bitmap.ConvertToImage());
-        gc->DrawBitmap(wxBitmap(cover, 32), target.x, target.y, target.width, target.height);
-    } else {
-        gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    // The context would convert the bitmap at every draw: the conversion is kept for the next paint.
+    // Bitmaps drawn straight into the context skip the DC's mask conversion: they are covered here.
+    if (!m_drawnOf.IsSameAs(bitmap)) {
+        m_drawnOf = bitmap;
+        m_drawn[0] = m_drawn[1] = wxNullGraphicsBitmap;
     }
+    const bool mask = dc->isMaskMode();
+    wxGraphicsBitmap& drawn = m_drawn[mask ? 1 : 0];
+    if (drawn.IsNull() || drawn.GetRenderer() != gc->GetRenderer())
+        drawn = mask ? gc->CreateBitmapFromImage(alphaAsGrey(bitmap.ConvertToImage())) : gc->CreateBitmap(bitmap);
+    gc->DrawBitmap(drawn, target.x, target.y, target.width, target.height);
     gc->SetTransform(saved);
 }
 

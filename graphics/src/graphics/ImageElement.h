@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/filename.h>
+#include <wx/graphics.h>
 
 #include <map>
 #include <memory>
@@ -66,6 +67,10 @@ private:
     CScaleMargins m_margins;
     bool m_noScale = false;
     vesk::P<TResourceBuffer<wxBitmap, bool>> m_variants;
+    // What drawRotated last drew, converted for the context once: the bitmap (kept, so a new one is
+    // never taken for it) and its pictures for the colour and the mask pass.
+    wxBitmap m_drawnOf;
+    wxGraphicsBitmap m_drawn[2];
 };
 
 }  // namespace graphics
