@@ -78,11 +78,17 @@ public:
             m_h = h;
         }
         cairo_surface_t* s = m_surfaces[slot];
-        cairo_surface_flush(s);
-        std::memset(cairo_image_surface_get_data(s), 0, size_t(cairo_image_surface_get_stride(s)) * size_t(h));
-        cairo_surface_mark_dirty(s);
+        if (!m_clean[slot]) {
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0, size_t(cairo_image_surface_get_stride(s)) * size_t(h));
+            cairo_surface_mark_dirty(s);
+        }
+        m_clean[slot] = false;
         return s;
     }
+
+    // The merge leaves both surfaces black again.
+    void setClean() { m_clean[0] = m_clean[1] = true; }
 
     // Big pictures are not kept: one render of a poster should not hold its memory for ever.
     void trim() {
@@ -97,10 +103,12 @@ private:
             if (s) cairo_surface_destroy(s);
             s = nullptr;
         }
+        m_clean[0] = m_clean[1] = false;
         m_w = m_h = 0;
     }
 
     cairo_surface_t* m_surfaces[2] = {nullptr, nullptr};
+    bool m_clean[2] = {false, false};
     int m_w = 0, m_h = 0;
 };
 
@@ -115,9 +123,10 @@ struct CContextSize : wxGraphicsContext {
 };
 
 // One row of the result: the colour pass's red, green and blue with the cover's red as alpha, in the
-// byte order of a pixbuf (unpremultiplied, as a bitmap made from an image holds them). Four pixels at a
-// time in SSE2 (every x86-64 has it), the rest one by one.
-void mergeRow(const uint32_t* colour, const uint32_t* cover, uint32_t* out, int w) {
+// byte order of a pixbuf (unpremultiplied, as a bitmap made from an image holds them). Both passes'
+// pixels are cleared as they are read, which saves clearing them before the next render. Four pixels at
+// a time in SSE2 (every x86-64 has it), the rest one by one.
+void mergeRow(uint32_t* colour, uint32_t* cover, uint32_t* out, int w) {
     int x = 0;
 #ifdef __SSE2__
     const __m128i red = _mm_set1_epi32(0xff), green = _mm_set1_epi32(0xff00), blue = _mm_set1_epi32(0xff0000),
@@ -125,6 +134,8 @@ void mergeRow(const uint32_t* colour, const uint32_t* cover, uint32_t* out, int 
     for (; x + 4 <= w; x += 4) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + x));
         const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + x), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + x), _mm_setzero_si128());
         const __m128i merged = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), red), _mm_and_si128(c, green)),
             _mm_or_si128(_mm_and_si128(_mm_slli_epi32(c, 16), blue), _mm_and_si128(_mm_slli_epi32(m, 8), alpha)));
@@ -132,8 +143,9 @@ void mergeRow(const uint32_t* colour, const uint32_t* cover, uint32_t* out, int 
     }
 #endif
     for (; x < w; ++x) {
-        const uint32_t p = colour[x];
-        out[x] = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16) | ((cover[x] << 8) & 0xff000000u);
+        const uint32_t p = colour[x], m = cover[x];
+        colour[x] = cover[x] = 0;
+        out[x] = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16) | ((m << 8) & 0xff000000u);
     }
 }
 
@@ -155,12 +167,14 @@ wxBitmap* renderThroughSurfaces(int w, int h, Paint&& paintAll) {
         cairo_surface_flush(passes[pass]);
     }
     unsigned char* to = gdk_pixbuf_get_pixels(pixbuf.get());
-    const unsigned char* colour = cairo_image_surface_get_data(passes[0]);
-    const unsigned char* cover = cairo_image_surface_get_data(passes[1]);
+    unsigned char* colour = cairo_image_surface_get_data(passes[0]);
+    unsigned char* cover = cairo_image_surface_get_data(passes[1]);
     const size_t toStride = gdk_pixbuf_get_rowstride(pixbuf.get()), stride = cairo_image_surface_get_stride(passes[0]);
     for (int y = 0; y < h; ++y)
-        mergeRow(reinterpret_cast<const uint32_t*>(colour + y * stride),
-                 reinterpret_cast<const uint32_t*>(cover + y * stride), reinterpret_cast<uint32_t*>(to + y * toStride), w);
+        mergeRow(reinterpret_cast<uint32_t*>(colour + y * stride), reinterpret_cast<uint32_t*>(cover + y * stride),
+                 reinterpret_cast<uint32_t*>(to + y * toStride), w);
+    for (cairo_surface_t* s : passes) cairo_surface_mark_dirty(s);
+    surfaces.setClean();
     surfaces.trim();
     // The bitmap takes the pixbuf over.
     return new wxBitmap(pixbuf.release(), 32);

@@ -61,6 +61,7 @@ private:
     void dropVariants();
     const wxBitmap& variant(const CPaintContext& context, int width, int height);
     void drawRotated(const CPaintContext& context, const wxBitmap& bitmap, const CRectD& centre, const CRectD& target);
+    bool drawScaled(wxGraphicsContext* gc, int pass, const wxGraphicsBitmap& drawn, const CRectD& target);
 
     std::unique_ptr<wxBitmap> m_bitmap;
     wxFileName m_fileName;
@@ -71,6 +72,13 @@ private:
     // never taken for it) and its pictures for the colour and the mask pass.
     wxBitmap m_drawnOf;
     wxGraphicsBitmap m_drawn[2];
+    // The pictures scaled to the device size they were last drawn at, when that lies on whole pixels.
+    struct CScaledPicture {
+        wxGraphicsBitmap bitmap;
+        wxSize size;
+        int quality = -1;
+    };
+    CScaledPicture m_scaled[2];
 };
 
 }  // namespace graphics
