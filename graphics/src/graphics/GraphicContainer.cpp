@@ -151,8 +151,20 @@ void mergeRow(uint32_t* colour, uint32_t* cover, uint32_t* out, int w) {
 
 template <class Paint>
 wxBitmap* renderThroughSurfaces(int w, int h, Paint&& paintAll) {
-    // Renders run on the GUI thread only, so one set serves them all.
-    static CRenderSurfaces surfaces;
+    // Renders run on the GUI thread only, so one set serves them all; a render started while one paints
+    // (an element drawing a picture of its own) gets a set of its own.
+    static CRenderSurfaces kept;
+    static bool keptInUse = false;
+    CRenderSurfaces own;
+    const bool nested = keptInUse;
+    CRenderSurfaces& surfaces = nested ? own : kept;
+    keptInUse = true;
+    struct Release {
+        bool nested;
+        ~Release() {
+            if (!nested) keptInUse = false;
+        }
+    } release{nested};
     cairo_surface_t* passes[2] = {surfaces.get(0, w, h), surfaces.get(1, w, h)};
     if (!passes[0] || !passes[1]) return nullptr;
     std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h),
