@@ -131,6 +131,7 @@ void mergeRow(uint32_t* colour, uint32_t* cover, uint32_t* out, int w) {
 #ifdef __SSE2__
     const __m128i red = _mm_set1_epi32(0xff), green = _mm_set1_epi32(0xff00), blue = _mm_set1_epi32(0xff0000),
                   alpha = _mm_set1_epi32(int(0xff000000u));
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 15) == 0;
     for (; x + 4 <= w; x += 4) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + x));
         const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
@@ -139,7 +140,9 @@ void mergeRow(uint32_t* colour, uint32_t* cover, uint32_t* out, int w) {
         const __m128i merged = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), red), _mm_and_si128(c, green)),
             _mm_or_si128(_mm_and_si128(_mm_slli_epi32(c, 16), blue), _mm_and_si128(_mm_slli_epi32(m, 8), alpha)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), merged);
+        // The result is not read again here: it goes past the caches.
+        if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), merged);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), merged);
     }
 #endif
     for (; x < w; ++x) {
@@ -185,6 +188,9 @@ wxBitmap* renderThroughSurfaces(int w, int h, Paint&& paintAll) {
     for (int y = 0; y < h; ++y)
         mergeRow(reinterpret_cast<uint32_t*>(colour + y * stride), reinterpret_cast<uint32_t*>(cover + y * stride),
                  reinterpret_cast<uint32_t*>(to + y * toStride), w);
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
     for (cairo_surface_t* s : passes) cairo_surface_mark_dirty(s);
     surfaces.setClean();
     surfaces.trim();
