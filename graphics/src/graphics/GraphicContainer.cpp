@@ -170,9 +170,17 @@ wxBitmap* renderThroughSurfaces(int w, int h, Paint&& paintAll) {
     } release{nested};
     cairo_surface_t* passes[2] = {surfaces.get(0, w, h), surfaces.get(1, w, h)};
     if (!passes[0] || !passes[1]) return nullptr;
-    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h),
-                                                                 &g_object_unref);
-    if (!pixbuf) return nullptr;
+    // The merge writes every byte of the result: it is not cleared first, as gdk_pixbuf_new would.
+    auto* pixels = static_cast<guchar*>(g_try_malloc(size_t(w) * 4 * size_t(h)));
+    if (!pixels) return nullptr;
+    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(
+        gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, TRUE, 8, w, h, w * 4,
+                                 [](guchar* data, gpointer) { g_free(data); }, nullptr),
+        &g_object_unref);
+    if (!pixbuf) {
+        g_free(pixels);
+        return nullptr;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         cairo_t* cr = cairo_create(passes[pass]);
         wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
