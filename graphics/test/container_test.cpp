@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/SimpleElements.h"
 #include "graphics/Xml.h"
 #include "vesk/Exception.h"
 #include "vesk/win32/MainThreadRunner.h"
@@ -195,4 +196,45 @@ TEST(GraphicContainer, OtherThreadsReadThroughTheGuiThread) {
     while (!done) vesk::win32::CSystem::pumpMessage();
     worker.join();
     EXPECT_EQ(back->getCount(), 1);
+}
+
+namespace {
+
+// Draws a picture of another document, rendered while the outer render paints.
+class CNestedRender : public CGraphicElement {
+public:
+    explicit CNestedRender(const vesk::P<CGraphicContainer>& inner) : m_inner(inner) {
+        setCenter(75, 30);
+        setSize(60, 40);
+    }
+    vesk::P<CGraphicElement> clone() const override { return vesk::create<CNestedRender>(m_inner); }
+    int getType() const override { return GT_RECTANGLE; }
+    void paint(const CPaintContext& context) override {
+        // The size of the outer render, so that the two could share pictures.
+        std::unique_ptr<wxBitmap> picture(
+            CGraphicContainer::renderDocumentToBitmap(122, 62, CRectD(0, 0, 120, 60), m_inner, nullptr, false, {1, 1}, 2));
+        context.dc->DrawBitmap(*picture, 0, 0, true);
+    }
+
+private:
+    vesk::P<CGraphicContainer> m_inner;
+};
+
+}  // namespace
+
+// A render inside a render (an element drawing a picture of its own) leaves the outer one whole.
+TEST(GraphicContainer, RenderDuringARenderKeepsTheOuterPicture) {
+    auto inner = vesk::create<CGraphicDocument>();
+    inner->addElement(vesk::create<CGraphicRectangle>(CRectD(50, 10, 40, 40), *wxGREEN_PEN, *wxGREEN_BRUSH));
+    auto outer = vesk::create<CGraphicDocument>();
+    outer->addElement(vesk::create<CGraphicRectangle>(CRectD(5, 10, 30, 30), *wxBLUE_PEN, *wxBLUE_BRUSH));
+    outer->addElement(vesk::create<CNestedRender>(inner));
+    for (int run = 0; run < 2; ++run) {
+        const wxImage image = graphics::test::renderWithAlpha(outer, 120, 60);
+        EXPECT_GT(image.GetBlue(20, 25), 200) << run;
+        EXPECT_EQ(image.GetAlpha(20, 25), 255) << run;
+        EXPECT_GT(image.GetGreen(70, 30), 200) << run;
+        EXPECT_EQ(image.GetAlpha(70, 30), 255) << run;
+        EXPECT_EQ(image.GetAlpha(110, 50), 0) << run;
+    }
 }

@@ -137,3 +137,42 @@ TEST(GraphicImage, XmlKeepsMarginsFlagsAndFileName) {
     auto copy = vesk::P<CGraphicElement>(fit->clone());
     EXPECT_TRUE(copy->getType() == GT_IMAGE && !copy->isEmpty());
 }
+
+namespace {
+
+int largestDifference(const wxImage& a, const wxImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            worst = std::max({worst, std::abs(a.GetRed(x, y) - b.GetRed(x, y)), std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)),
+                              std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)), std::abs(a.GetAlpha(x, y) - b.GetAlpha(x, y))});
+        }
+    return worst;
+}
+
+// The same picture moved by a hair off the whole pixels, which Cairo draws straight from the bitmap.
+wxImage renderMovedByAHair(const wxBitmap& bitmap, CRectD rect, int w, int h) {
+    auto doc = vesk::create<CGraphicDocument>();
+    rect.x += 1e-5;
+    doc->addElement(imageAt(bitmap, rect));
+    return render(doc, w, h);
+}
+
+}  // namespace
+
+// An enlarged picture on whole pixels is scaled once and then copied: it looks as drawn straight, again
+// at the next render, and follows a new size and a new bitmap.
+TEST(GraphicImage, PictureScaledOnceLooksAsDrawnStraight) {
+    auto doc = vesk::create<CGraphicDocument>();
+    auto image = imageAt(alphaRamp(), CRectD(2, 3, 100, 50));
+    doc->addElement(image);
+    const wxImage first = render(doc, 110, 70);
+    EXPECT_GT(lit(first), 3000);
+    EXPECT_LE(largestDifference(first, renderMovedByAHair(alphaRamp(), CRectD(2, 3, 100, 50), 110, 70)), 3);
+    EXPECT_EQ(largestDifference(first, render(doc, 110, 70)), 0);
+    image->setSize(80, 60);
+    image->setCenter(60, 35);
+    EXPECT_LE(largestDifference(render(doc, 110, 70), renderMovedByAHair(alphaRamp(), CRectD(20, 5, 80, 60), 110, 70)), 3);
+    image->setBitmap(framePicture());
+    EXPECT_LE(largestDifference(render(doc, 110, 70), renderMovedByAHair(framePicture(), CRectD(20, 5, 80, 60), 110, 70)), 3);
+}

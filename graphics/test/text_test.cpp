@@ -5,6 +5,7 @@
 #include "graphics/SkinManager.h"
 #include "graphics/TextElement.h"
 #include "graphics/EffectDC.h"
+#include "graphics/SimpleElements.h"
 #include "graphics/Xml.h"
 
 #include <functional>
@@ -62,6 +63,18 @@ TEST(GraphicText, RotatedMirroredRichTextMatchesItsGolden) {
     EXPECT_GT(countPixels(image, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }), 50);
     EXPECT_GT(countPixels(image, [](int r, int g, int b) { return b > 150 && r < 80; }), 20);
     graphics::test::expectMatchesGolden(image, "text_rotated_mirrored");
+}
+
+// A text clips while it draws; what comes after it is drawn too, in both passes.
+TEST(GraphicText, ElementsAfterAClippedTextStillDraw) {
+    auto doc = vesk::create<CGraphicDocument>();
+    doc->addElement(title(60, 25, 100, 40));
+    doc->addElement(vesk::create<CGraphicRectangle>(CRectD(10, 60, 40, 20), *wxGREEN_PEN, *wxGREEN_BRUSH));
+    const wxImage image = render(doc, 120, 90);
+    ASSERT_TRUE(image.HasAlpha());
+    EXPECT_GT(image.GetGreen(31, 71), 200);
+    EXPECT_LT(image.GetRed(31, 71), 40);
+    EXPECT_EQ(image.GetAlpha(31, 71), 255);
 }
 
 TEST(GraphicText, GreyWhenNotColouredAndAlphaFromTheMaskPass) {

@@ -1,9 +1,16 @@
 #include "graphics/GraphicContainer.h"
 
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <wx/graphics.h>
 #include <wx/thread.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <set>
 
@@ -48,6 +55,155 @@ wxBitmap* transparentBitmap(int w, int h) {
     image.InitAlpha();
     std::fill_n(image.GetAlpha(), size_t(image.GetWidth()) * size_t(image.GetHeight()), 0);
     return new wxBitmap(image, 32);
+}
+
+// The two passes of a render draw onto black scratch surfaces kept for the next render of that size;
+// the colour pass and the cover's red channel (the alpha) are merged once, straight into the pixels of
+// the bitmap returned. Null when Cairo cannot make surfaces of that size.
+class CRenderSurfaces {
+public:
+    ~CRenderSurfaces() { release(); }
+
+    cairo_surface_t* get(int slot, int w, int h) {
+        if (w != m_w || h != m_h) {
+            release();
+            for (auto& s : m_surfaces) {
+                s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+                if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+                    release();
+                    return nullptr;
+                }
+            }
+            m_w = w;
+            m_h = h;
+        }
+        cairo_surface_t* s = m_surfaces[slot];
+        if (!m_clean[slot]) {
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0, size_t(cairo_image_surface_get_stride(s)) * size_t(h));
+            cairo_surface_mark_dirty(s);
+        }
+        m_clean[slot] = false;
+        return s;
+    }
+
+    // The merge leaves both surfaces black again.
+    void setClean() { m_clean[0] = m_clean[1] = true; }
+
+    // Big pictures are not kept: one render of a poster should not hold its memory for ever.
+    void trim() {
+        if (int64_t(m_w) * m_h > kKeptPixels) release();
+    }
+
+private:
+    static constexpr int64_t kKeptPixels = int64_t(2048) * 2048;
+
+    void release() {
+        for (auto& s : m_surfaces) {
+            if (s) cairo_surface_destroy(s);
+            s = nullptr;
+        }
+        m_clean[0] = m_clean[1] = false;
+        m_w = m_h = 0;
+    }
+
+    cairo_surface_t* m_surfaces[2] = {nullptr, nullptr};
+    bool m_clean[2] = {false, false};
+    int m_w = 0, m_h = 0;
+};
+
+// A context made over a cairo_t has no size, and wx clips a DC to its size when a clipping region is
+// destroyed: after the first clipped text (rich text clips) nothing else would be drawn. The size is a
+// protected member of the base class, reached through a member pointer.
+struct CContextSize : wxGraphicsContext {
+    static void set(wxGraphicsContext* gc, double w, double h) {
+        gc->*(&CContextSize::m_width) = w;
+        gc->*(&CContextSize::m_height) = h;
+    }
+};
+
+// One row of the result: the colour pass's red, green and blue with the cover's red as alpha, in the
+// byte order of a pixbuf (unpremultiplied, as a bitmap made from an image holds them). Both passes'
+// pixels are cleared as they are read, which saves clearing them before the next render. Four pixels at
+// a time in SSE2 (every x86-64 has it), the rest one by one.
+void mergeRow(uint32_t* colour, uint32_t* cover, uint32_t* out, int w) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i red = _mm_set1_epi32(0xff), green = _mm_set1_epi32(0xff00), blue = _mm_set1_epi32(0xff0000),
+                  alpha = _mm_set1_epi32(int(0xff000000u));
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + x));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + x), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + x), _mm_setzero_si128());
+        const __m128i merged = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), red), _mm_and_si128(c, green)),
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi32(c, 16), blue), _mm_and_si128(_mm_slli_epi32(m, 8), alpha)));
+        // The result is not read again here: it goes past the caches.
+        if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), merged);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), merged);
+    }
+#endif
+    for (; x < w; ++x) {
+        const uint32_t p = colour[x], m = cover[x];
+        colour[x] = cover[x] = 0;
+        out[x] = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16) | ((m << 8) & 0xff000000u);
+    }
+}
+
+template <class Paint>
+wxBitmap* renderThroughSurfaces(int w, int h, Paint&& paintAll) {
+    // Renders run on the GUI thread only, so one set serves them all; a render started while one paints
+    // (an element drawing a picture of its own) gets a set of its own.
+    static CRenderSurfaces kept;
+    static bool keptInUse = false;
+    CRenderSurfaces own;
+    const bool nested = keptInUse;
+    CRenderSurfaces& surfaces = nested ? own : kept;
+    keptInUse = true;
+    struct Release {
+        bool nested;
+        ~Release() {
+            if (!nested) keptInUse = false;
+        }
+    } release{nested};
+    cairo_surface_t* passes[2] = {surfaces.get(0, w, h), surfaces.get(1, w, h)};
+    if (!passes[0] || !passes[1]) return nullptr;
+    // The merge writes every byte of the result: it is not cleared first, as gdk_pixbuf_new would.
+    auto* pixels = static_cast<guchar*>(g_try_malloc(size_t(w) * 4 * size_t(h)));
+    if (!pixels) return nullptr;
+    std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(
+        gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, TRUE, 8, w, h, w * 4,
+                                 [](guchar* data, gpointer) { g_free(data); }, nullptr),
+        &g_object_unref);
+    if (!pixbuf) {
+        g_free(pixels);
+        return nullptr;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_t* cr = cairo_create(passes[pass]);
+        wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+        CContextSize::set(gc, w, h);
+        paintAll(gc, pass == 1);
+        cairo_destroy(cr);
+        cairo_surface_flush(passes[pass]);
+    }
+    unsigned char* to = gdk_pixbuf_get_pixels(pixbuf.get());
+    unsigned char* colour = cairo_image_surface_get_data(passes[0]);
+    unsigned char* cover = cairo_image_surface_get_data(passes[1]);
+    const size_t toStride = gdk_pixbuf_get_rowstride(pixbuf.get()), stride = cairo_image_surface_get_stride(passes[0]);
+    for (int y = 0; y < h; ++y)
+        mergeRow(reinterpret_cast<uint32_t*>(colour + y * stride), reinterpret_cast<uint32_t*>(cover + y * stride),
+                 reinterpret_cast<uint32_t*>(to + y * toStride), w);
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+    for (cairo_surface_t* s : passes) cairo_surface_mark_dirty(s);
+    surfaces.setClean();
+    surfaces.trim();
+    // The bitmap takes the pixbuf over.
+    return new wxBitmap(pixbuf.release(), 32);
 }
 
 }  // namespace
@@ -388,10 +544,8 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
         stack.push(CMatrixD::scaling(k, k));
         stack.push(CMatrixD::translation(-source.x, -source.y));
 
-        // Both passes draw into images: the pixels are read once, without converting bitmaps to
-        // images and back.
-        auto paintAll = [&](wxImage& target, bool maskPass) {
-            CEffectDC dc(wxGraphicsContext::Create(target));
+        auto paintAll = [&](wxGraphicsContext* gc, bool maskPass) {
+            CEffectDC dc(gc);
             if (maskPass) dc.setMaskMode(true);
             CPaintContext context(&dc, nullptr);
             context.matrix = stack.current;
@@ -403,10 +557,12 @@ wxBitmap* CGraphicContainer::renderDocumentsToBitmap(double width, double height
                 else documents[i]->paint(context);
             }
         };
+        if (wxBitmap* fast = renderThroughSurfaces(w, h, paintAll)) return fast;
+        // Pictures too large for Cairo's surfaces go through images.
         wxImage image(w, h);
         wxImage cover(w, h);
-        paintAll(image, false);
-        paintAll(cover, true);
+        paintAll(wxGraphicsContext::Create(image), false);
+        paintAll(wxGraphicsContext::Create(cover), true);
         if (image.HasAlpha()) image.ClearAlpha();
         image.InitAlpha();
         unsigned char* alpha = image.GetAlpha();

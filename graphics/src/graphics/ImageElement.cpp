@@ -1,5 +1,7 @@
 #include "graphics/ImageElement.h"
 
+#include <cairo.h>
+
 #include "graphics/EffectDC.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
@@ -36,6 +38,9 @@ CGraphicImage::CGraphicImage(const wxBitmap& bitmap, const CRectD& rect) : CGrap
 
 void CGraphicImage::dropVariants() {
     m_variants->clear();
+    m_drawnOf = wxNullBitmap;
+    m_drawn[0] = m_drawn[1] = wxNullGraphicsBitmap;
+    m_scaled[0] = m_scaled[1] = CScaledPicture();
     dropPixelMask();
 }
 
@@ -161,14 +166,57 @@ void CGraphicImage::drawRotated(const CPaintContext& context, const wxBitmap& bi
     if (std::fabs(getRotation()) > 0.001) gc->Rotate(getRotation() * kDegToRad);
     gc->Scale(getFlag(1) ? -1 : 1, getFlag(0) ? -1 : 1);
     gc->Translate(-c.x, -c.y);
-    if (dc->isMaskMode()) {
-        // Bitmaps drawn straight into the context skip the DC's mask conversion: cover them here.
-        const wxImage cover = alphaAsGrey(bitmap.ConvertToImage());
-        gc->DrawBitmap(wxBitmap(cover, 32), target.x, target.y, target.width, target.height);
-    } else {
-        gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    // The context would convert the bitmap at every draw: the conversion is kept for the next paint.
+    // Bitmaps drawn straight into the context skip the DC's mask conversion: they are covered here.
+    if (!m_drawnOf.IsSameAs(bitmap)) {
+        m_drawnOf = bitmap;
+        m_drawn[0] = m_drawn[1] = wxNullGraphicsBitmap;
+        m_scaled[0] = m_scaled[1] = CScaledPicture();
     }
+    const int pass = dc->isMaskMode() ? 1 : 0;
+    wxGraphicsBitmap& drawn = m_drawn[pass];
+    if (drawn.IsNull() || drawn.GetRenderer() != gc->GetRenderer())
+        drawn = pass ? gc->CreateBitmapFromImage(alphaAsGrey(bitmap.ConvertToImage())) : gc->CreateBitmap(bitmap);
+    if (!drawScaled(gc, pass, drawn, target)) gc->DrawBitmap(drawn, target.x, target.y, target.width, target.height);
     gc->SetTransform(saved);
+}
+
+// A picture that lands unrotated on whole device pixels is scaled once and then only copied: Cairo
+// samples it the same way at that size, so the pixels do not change.
+bool CGraphicImage::drawScaled(wxGraphicsContext* gc, int pass, const wxGraphicsBitmap& drawn, const CRectD& target) {
+    wxDouble a, b, c, d, tx, ty;
+    gc->GetTransform().Get(&a, &b, &c, &d, &tx, &ty);
+    const double x = a * target.x + tx, y = d * target.y + ty, w = a * target.width, h = d * target.height;
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+    if (b != 0 || c != 0 || !(a > 0) || !(d > 0) || !whole(x) || !whole(y) || !whole(w) || !whole(h)) return false;
+    const wxSize size(int(std::lround(w)), int(std::lround(h)));
+    constexpr int64_t kMaxScaledPixels = int64_t(1) << 23;
+    if (size.x <= 0 || size.y <= 0 || int64_t(size.x) * size.y > kMaxScaledPixels) return false;
+    CScaledPicture& scaled = m_scaled[pass];
+    const int quality = gc->GetInterpolationQuality();
+    if (scaled.bitmap.IsNull() || scaled.size != size || scaled.quality != quality ||
+        scaled.bitmap.GetRenderer() != gc->GetRenderer()) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.x, size.y);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        cairo_t* cr = cairo_create(surface);
+        {
+            std::unique_ptr<wxGraphicsContext> scaler(gc->GetRenderer()->CreateContextFromNativeContext(cr));
+            scaler->SetInterpolationQuality(wxInterpolationQuality(quality));
+            scaler->DrawBitmap(drawn, 0, 0, size.x, size.y);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        // The bitmap takes the surface over.
+        scaled.bitmap = gc->GetRenderer()->CreateBitmapFromNativeBitmap(surface);
+        scaled.size = size;
+        scaled.quality = quality;
+    }
+    gc->SetTransform(gc->CreateMatrix());
+    gc->DrawBitmap(scaled.bitmap, std::round(x), std::round(y), size.x, size.y);
+    return true;
 }
 
 void CGraphicImage::paint(const CPaintContext& context) {

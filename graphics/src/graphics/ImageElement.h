@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/filename.h>
+#include <wx/graphics.h>
 
 #include <map>
 #include <memory>
@@ -60,12 +61,24 @@ private:
     void dropVariants();
     const wxBitmap& variant(const CPaintContext& context, int width, int height);
     void drawRotated(const CPaintContext& context, const wxBitmap& bitmap, const CRectD& centre, const CRectD& target);
+    bool drawScaled(wxGraphicsContext* gc, int pass, const wxGraphicsBitmap& drawn, const CRectD& target);
 
     std::unique_ptr<wxBitmap> m_bitmap;
     wxFileName m_fileName;
     CScaleMargins m_margins;
     bool m_noScale = false;
     vesk::P<TResourceBuffer<wxBitmap, bool>> m_variants;
+    // What drawRotated last drew, converted for the context once: the bitmap (kept, so a new one is
+    // never taken for it) and its pictures for the colour and the mask pass.
+    wxBitmap m_drawnOf;
+    wxGraphicsBitmap m_drawn[2];
+    // The pictures scaled to the device size they were last drawn at, when that lies on whole pixels.
+    struct CScaledPicture {
+        wxGraphicsBitmap bitmap;
+        wxSize size;
+        int quality = -1;
+    };
+    CScaledPicture m_scaled[2];
 };
 
 }  // namespace graphics

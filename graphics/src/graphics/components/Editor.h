@@ -286,8 +286,9 @@ private:
     void dropDragPictures();
 
     vesk::P<IKeyState> m_keyState;
-    // The cached page converted once for the target's graphics context.
+    // The cached page and the floating picture converted once for the target's graphics context.
     wxGraphicsBitmap m_dragBackgroundConverted;
+    wxGraphicsBitmap m_dragImageConverted;
 
     bool m_readOnly = false;
     bool m_inClick = false;

@@ -277,6 +277,7 @@ void CEditor::dropDragPictures() {
     m_dragDocument = nullptr;
     m_dragPictureValid = false;
     m_dragBackgroundConverted = wxGraphicsBitmap();
+    m_dragImageConverted = wxGraphicsBitmap();
 }
 
 void CEditor::paintCanvas(wxDC& dc, int width, int height) {
@@ -370,7 +371,17 @@ void CEditor::paintContent(CPaintContext& context) {
     if (!controller->paintsOverRulers()) controller->paint(context);
     if (m_dragImage && m_dragDocument) {
         const CRectD box = CMatrixD::transformRect(context.matrix, m_dragDocument->getBoundingBox());
-        context.dc->DrawBitmap(*m_dragImage, int(std::floor(box.x)), int(std::floor(box.y)), true);
+        const int x = int(std::floor(box.x)), y = int(std::floor(box.y));
+        // The DC would convert the picture at every step; a mask-mode DC changes it, so it converts.
+        const auto* effect = dynamic_cast<const IEffectDC*>(context.dc);
+        wxGraphicsContext* gc = context.dc->GetGraphicsContext();
+        if (gc && !(effect && effect->isMaskMode())) {
+            if (m_dragImageConverted.IsNull() || m_dragImageConverted.GetRenderer() != gc->GetRenderer())
+                m_dragImageConverted = gc->CreateBitmap(*m_dragImage);
+            gc->DrawBitmap(m_dragImageConverted, x, y, m_dragImage->GetWidth(), m_dragImage->GetHeight());
+        } else {
+            context.dc->DrawBitmap(*m_dragImage, x, y, true);
+        }
     } else if (m_dragDocument) {
         ViewLayer layer;
         layer.level = 0;

@@ -1,5 +1,7 @@
 #include "graphics/components/View.h"
 
+#include <cairo.h>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -590,18 +592,33 @@ void CView::onPaint(wxPaintEvent&) {
     paint(dc);
 }
 
+namespace {
+
+// The buffer's own surface painted onto the target's Cairo context, as Blit with wxCOPY would, but
+// without converting the whole frame to a new picture first. False when either has no Cairo side.
+bool copyToTarget(const wxBitmap& buffer, wxDC& target, int w, int h) {
+    wxGraphicsContext* gc = target.GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (!cr) return false;
+    cairo_t* source = buffer.CairoCreate();
+    if (!source) return false;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, cairo_get_target(source), 0, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_destroy(source);
+    return true;
+}
+
+}  // namespace
+
 void CView::paint(wxDC& target) {
     const wxSize size = GetClientSize();
     const int w = size.GetWidth(), h = size.GetHeight();
     if (w <= 0 || h <= 0) return;
-    // One buffer for every paint of a size: a drag repaints many times a second.
-    if (!m_paintBuffer || m_paintBuffer->GetWidth() != w || m_paintBuffer->GetHeight() != h)
-        m_paintBuffer = std::make_unique<wxBitmap>(w, h, 32);
-    wxBitmap& buffer = *m_paintBuffer;
-    int delay = 0;
-    {
-        wxMemoryDC memory(buffer);
-        CEffectDC dc(memory);
+    const auto paintFrame = [&](CEffectDC& dc) {
         CPaintContext context(&dc, nullptr);
         context.targetRect = CRectD(0, 0, w, h);
         context.updateRect = getDrawingRect(true);
@@ -637,11 +654,29 @@ void CView::paint(wxDC& target) {
             dc.SetBrush(wxBrush(face));
             dc.DrawRectangle(w - inset - vw, h - inset - hh, vw, hh);
         }
-        delay = context.counter;
-    }
-    {
-        wxMemoryDC source(buffer);
-        target.Blit(0, 0, w, h, &source, 0, 0, wxCOPY);
+        return context.counter;
+    };
+    int delay = 0;
+    // A memory DC takes the drawing straight: copying a buffer over would cost a full frame more at
+    // every step of a drag. A window gets it through a buffer (text drawn straight onto the window
+    // would be antialiased by the screen's settings, not as in every other picture of the page).
+    if (auto* memory = dynamic_cast<wxMemoryDC*>(&target)) {
+        CEffectDC dc(*memory);
+        delay = paintFrame(dc);
+    } else {
+        // One buffer for every paint of a size.
+        if (!m_paintBuffer || m_paintBuffer->GetWidth() != w || m_paintBuffer->GetHeight() != h)
+            m_paintBuffer = std::make_unique<wxBitmap>(w, h, 32);
+        wxBitmap& buffer = *m_paintBuffer;
+        {
+            wxMemoryDC memory(buffer);
+            CEffectDC dc(memory);
+            delay = paintFrame(dc);
+        }
+        if (!copyToTarget(buffer, target, w, h)) {
+            wxMemoryDC source(buffer);
+            target.Blit(0, 0, w, h, &source, 0, 0, wxCOPY);
+        }
     }
     if (delay > 0) {
         if (!m_animationTimer->IsRunning() || m_animationTimer->GetInterval() != delay) m_animationTimer->Start(delay);
