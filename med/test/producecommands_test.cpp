@@ -377,17 +377,17 @@ TEST_F(ProduceCommands, MissingPicturesAreMentionedOnlyWhileTheirPlaceholdersRem
         frame->getTrackList()->addPicture(wxFileName(picture), 2, -1, true);
         if (c.placeholder) frame->getTrackList()->addMissingPicture(wxFileName("/gone/lost.jpg"), 2, -1, true);
         s_app->setProjectHasMissingPictures(true);
-        s_app->setIgnoreMissingPictures(false);
+        s_app->setMissingPicturesIgnored(false);
         answers.run = true;
         answers.target = wxString::FromUTF8((g_root / "missing.mp4").string());
         SMessages messages;
         command(CSlideshowDivadAvidavFrame::kProduceId);
         ASSERT_EQ(messages.shown.size(), c.messages) << c.placeholder;
         if (c.messages) EXPECT_EQ(messages.shown[0].caption, "Missing images");
-        EXPECT_EQ(s_app->isIgnoreMissingPictures(), c.placeholder);
+        EXPECT_EQ(s_app->getMissingPicturesIgnored(), c.placeholder);
     }
     s_app->setProjectHasMissingPictures(false);
-    s_app->setIgnoreMissingPictures(false);
+    s_app->setMissingPicturesIgnored(false);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The user's settings through the registry store, in a program tree and a home of their own.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,46 @@ TEST_F(SettingsTest, FoldersWindowGeometryListsAndColours) {
     EXPECT_EQ(storedText("med.customcolor2"), "rgb(1, 2, 3)");
     // Only read: another tool's value stays as it was.
     EXPECT_EQ(storedText("med.lastdefaulteditorimagepath"), "/some/images");
+}
+
+// What the window and the dialogs set while the program runs is what the next start reads.
+TEST_F(SettingsTest, ValuesSetWhileRunningComeBackAtTheNextStart) {
+    m_app->setWindowMaximized(true);
+    m_app->setLastWindowSize(wxSize(900, 700));
+    m_app->setLastWindowPosition(wxPoint(30, 40));
+    m_app->setLastSashPosition(321);
+    m_app->setAutosaveInterval(12);
+    m_app->setSinglePictureDuration(4.5);
+    m_app->setGlobalElementDuration(20);
+    m_app->setDisplaySafeZone(true);
+    m_app->setTrackListBoxLineWrap(true);
+    m_app->setLastKenBurns(true);
+    m_app->setLastDiscTitle("Summer");
+    m_app->setLastSelectedFormat("mp4");
+    m_app->setLastRandomPlugins(wxArrayString(2, std::array<wxString, 2>{"x", "y"}.data()));
+    wxColourData colours;
+    for (int i = 0; i < 16; ++i) colours.SetCustomColour(i, wxColour(i * 10, 0, 255 - i));
+    m_app->setCustomColours(colours);
+    ASSERT_TRUE(m_app->saveSettings(kKey));
+
+    auto next = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(wxString::FromUTF8(m_program.c_str())));
+    next->loadSettings(kKey);
+    const auto& s = next->getSettings();
+    EXPECT_TRUE(next->getWindowMaximized());
+    EXPECT_EQ(s.lastWindowSize, wxSize(900, 700));
+    EXPECT_EQ(s.lastWindowPosition, wxPoint(30, 40));
+    EXPECT_EQ(s.lastSashPosition, 321);
+    EXPECT_EQ(s.autosaveInterval, 12);
+    EXPECT_DOUBLE_EQ(s.singlePictureDuration, 4.5);
+    EXPECT_DOUBLE_EQ(s.globalElementDuration, 20);
+    EXPECT_TRUE(s.displaySafeZone);
+    EXPECT_TRUE(s.trackListBoxLineWrap);
+    EXPECT_TRUE(s.lastKenBurns);
+    EXPECT_EQ(s.lastDiscTitle, "Summer");
+    EXPECT_EQ(s.lastSelectedFormat, "mp4");
+    ASSERT_EQ(s.lastRandomPlugins.size(), 2u);
+    EXPECT_EQ(s.lastRandomPlugins[1], "y");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(next->getCustomColour(i), wxColour(i * 10, 0, 255 - i)) << i;
 }
 
 TEST_F(SettingsTest, UnreadableFlagsTakeTheirFixedValuesAndTheStoredLanguageIsUsed) {

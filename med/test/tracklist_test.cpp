@@ -204,7 +204,7 @@ protected:
             return seconds;
         });
         app = vesk::getGlobal<med::CDivadAvidavApp>();
-        app->setIgnoreMissingPictures(false);
+        app->setMissingPicturesIgnored(false);
         app->getRandomGenerator()->seed(7);
         settings = vesk::create<med::CSlideDuration>();
         music = vesk::create<med::CMusicManager>();
@@ -917,12 +917,12 @@ TEST_F(TrackList, WriterSpansAndMissingPictures) {
     show->writeTracklist(&kept);
     ASSERT_EQ(kept.of("picture").size(), 2u);
     EXPECT_EQ(kept.of("picture")[0].file, named.GetFullName());
-    app->setIgnoreMissingPictures(true);
+    app->setMissingPicturesIgnored(true);
     CRecordingWriter ignoring;
     show->writeTracklist(&ignoring);
     ASSERT_EQ(ignoring.of("picture").size(), 1u);
     EXPECT_EQ(ignoring.of("picture")[0].file, "B.jpg");
-    app->setIgnoreMissingPictures(false);
+    app->setMissingPicturesIgnored(false);
 }
 
 // A picture without its own movement gets one of the settings' kind, computed for a 256-pixel frame of

@@ -333,9 +333,7 @@ void CAdjustSlideDurationDialog::onSelectColour(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     m_colour = dialog.GetColourData().GetColour();
     paintColourSwatch();
-    if (app)
-        for (int i = 0; i < 16 && i < int(app->getCustomColours().size()); ++i)
-            app->setCustomColour(i, dialog.GetColourData().GetCustomColour(i));
+    if (app) app->setCustomColours(dialog.GetColourData());
 }
 
 void CAdjustSlideDurationDialog::paintColourSwatch() {

@@ -54,8 +54,7 @@ void lendCustomColours(CDivadAvidavApp& app) {
 void takeBackCustomColours(CDivadAvidavApp& app) {
     const auto& skin = vesk::getGlobal<graphics::CSkinManager>();
     if (!skin) return;
-    const wxColourData data = skin->getColourData();
-    for (int i = 0; i < 16 && i < int(app.getCustomColours().size()); ++i) app.setCustomColour(i, data.GetCustomColour(i));
+    app.setCustomColours(skin->getColourData());
 }
 
 // A subtitle item chosen on the time line is chosen on the canvas too.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/colourdata.h>
 #include <wx/colour.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
@@ -177,8 +178,8 @@ public:
     bool getProjectHasMissingPictures() const { return m_projectMissesPictures; }
     void setProjectHasMissingPictures(bool missing) { m_projectMissesPictures = missing; }
     // The user's answer when saving or producing with missing pictures: leave them out.
-    bool isIgnoreMissingPictures() const { return m_ignoreMissingPictures; }
-    void setIgnoreMissingPictures(bool ignore) { m_ignoreMissingPictures = ignore; }
+    bool getMissingPicturesIgnored() const { return m_ignoreMissingPictures; }
+    void setMissingPicturesIgnored(bool ignore) { m_ignoreMissingPictures = ignore; }
     // The text attributes new subtitles start from.
     wxRichTextAttr getDefaultSubtitleFont() const { return m_defaultSubtitleFont; }
     void setDefaultSubtitleFont(const wxRichTextAttr& attributes) { m_defaultSubtitleFont = attributes; }
@@ -223,6 +224,44 @@ public:
     const wxFileName& getLastEditorImagePath() const { return m_lastGraphicImagesDir; }
     const wxColour& getCustomColour(int index) const { return m_customColours.at(size_t(index)); }
     void setCustomColour(int index, const wxColour& colour) { m_customColours.at(size_t(index)) = colour; }
+    // All 16 from a colour dialog's data.
+    void setCustomColours(const wxColourData& data) {
+        for (size_t i = 0; i < m_customColours.size() && i < 16; ++i) m_customColours[i] = data.GetCustomColour(int(i));
+    }
+    uint32_t getMainWindowHandle() const { return m_mainWindowHandle; }
+    void setMainWindowHandle(uint32_t handle) { m_mainWindowHandle = handle; }
+    bool getServicePageShown() const { return m_servicePageShown; }
+    void setServicePageShown(bool shown) { m_servicePageShown = shown; }
+
+    // ---- stored values, each kept as given until the settings are written
+    bool getWindowMaximized() const { return m_settings.windowMaximized; }
+    void setWindowMaximized(bool on) { m_settings.windowMaximized = on; }
+    void setGlobalPictureDuration(double seconds) { m_settings.globalPictureDuration = seconds; }
+    void setGlobalElementDuration(double seconds) { m_settings.globalElementDuration = seconds; }
+    void setGlobalFadeInOutDuration(double seconds) { m_settings.globalFadeInOutDuration = seconds; }
+    void setDisplaySafeZone(bool on) { m_settings.displaySafeZone = on; }
+    void setTrackListBoxLineWrap(bool on) { m_settings.trackListBoxLineWrap = on; }
+    void setApplicationFileDialog(bool on) { m_settings.applicationFileDialog = on; }
+    void setLastFadeInOut(bool on) { m_settings.lastFadeInOut = on; }
+    void setLastKenBurns(bool on) { m_settings.lastKenBurns = on; }
+    void setHighResPreview(bool on) { m_settings.highResPreview = on; }
+    void setLastAddMenuState(bool on) { m_settings.lastAddMenuState = on; }
+    void setHasThemeUpdate(bool on) { m_settings.hasThemeUpdateMedtheme = on; }
+    void setSinglePictureDuration(double seconds) { m_settings.singlePictureDuration = seconds; }
+    void setSingleTransitionDuration(double seconds) { m_settings.singleTransitionDuration = seconds; }
+    void setLastAverageUploadSpeed(double speed) { m_settings.lastAverageUploadSpeed = speed; }
+    void setLastSashPosition(int32_t position) { m_settings.lastSashPosition = position; }
+    void setLastQualitySliderPosition(int32_t position) { m_settings.lastQualitySliderPosition = position; }
+    void setAutosaveInterval(int32_t minutes) { m_settings.autosaveInterval = minutes; }
+    void setLastDriveIndex(int32_t index) { m_settings.lastDriveIndex = index; }
+    void setLastWindowSize(const wxSize& size) { m_settings.lastWindowSize = size; }
+    void setLastWindowPosition(const wxPoint& position) { m_settings.lastWindowPosition = position; }
+    void setLastDiscTitle(const wxString& title) { m_settings.lastDiscTitle = title; }
+    void setLastSelectedProfile(const wxString& profile) { m_settings.lastSelectedProfile = profile; }
+    void setLastSelectedFormat(const wxString& format) { m_settings.lastSelectedFormat = format; }
+    void setLastThemeCheckTimestamp(const wxString& stamp) { m_settings.lastCheckTimestampMedtheme = stamp; }
+    void setLastEncodedFileSaveDir(const wxFileName& folder) { m_settings.lastEncodedFileSaveDir = folder; }
+    void setLastRandomPlugins(const wxArrayString& plugins) { m_settings.lastRandomPlugins = plugins; }
 
     // ---- well-known files of the temporary and user folders
     wxFileName getTempFile(const wxString& name) const { return wxFileName(m_tempDir.GetPath(), name); }
@@ -291,6 +330,7 @@ private:
     vesk::P<vesk::IHelp> m_help;
     wxFileName m_helpFilePath;
     uint32_t m_mainWindowHandle = 0;
+    bool m_servicePageShown = false;
     bool m_autoReplaceMissingPictures = true;
     bool m_projectMissesPictures = false;
     bool m_ignoreMissingPictures = false;

@@ -104,8 +104,7 @@ void CEditEmptyItemDialog::onSelectColour(wxCommandEvent&) {
     if (runColourDialog(data)) {
         m_colour = data.GetColour();
         refreshPreview();
-        if (app)
-            for (int i = 0; i < 16; ++i) app->setCustomColour(i, data.GetCustomColour(i));
+        if (app) app->setCustomColours(data);
     }
     refreshPreview();
 }

@@ -402,6 +402,7 @@ void CNewProjectWizard::onExistingProject(wxCommandEvent&) {
 }
 
 void CNewProjectWizard::onService(wxCommandEvent&) {
+    if (auto app = application()) app->setServicePageShown(true);
     m_startPage->setNext(m_servicePage);
     m_resultKind = 1;
     showNextPage();

@@ -275,7 +275,7 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                                           "will be ignored."),
                                localizeWx("med.missingPicture.saveProject.caption", "Missing images"),
                                wxOK | wxICON_INFORMATION);
-            m_app->setIgnoreMissingPictures(true);
+            m_app->setMissingPicturesIgnored(true);
         }
         wxString videoText, audioText;
         writeProductionDescription(false, videoText, audioText);

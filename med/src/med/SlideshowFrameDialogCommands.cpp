@@ -66,9 +66,7 @@ public:
     ~CLentCustomColours() {
         vesk::P<graphics::CSkinManager> skins = vesk::getGlobal<graphics::CSkinManager>();
         if (!skins) return;
-        const wxColourData shared = skins->getColourData();
-        const int count = int(m_app.getCustomColours().size());
-        for (int i = 0; i < 16 && i < count; ++i) m_app.setCustomColour(i, shared.GetCustomColour(i));
+        m_app.setCustomColours(skins->getColourData());
     }
 
 private:

@@ -466,7 +466,7 @@ void CSlideshowTrackListBox::writeTracklist(ITracklistWriter* writer) {
                 colour = m_slideSettings->automaticColour() ? picture->getAverageColour()
                                                             : m_slideSettings->backgroundColour();
             if (auto* missing = dynamic_cast<CTrackListBoxPictureMissingItem*>(picture)) {
-                if (application && application->isIgnoreMissingPictures()) {
+                if (application && application->getMissingPicturesIgnored()) {
                     skipTransition = true;
                     continue;
                 }
