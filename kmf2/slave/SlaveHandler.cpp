@@ -242,6 +242,13 @@ void CSlaveHandler::checkForSlaveError(bool raise) {
     std::string report = m_deathReport;
     if (report.empty() && fileExists(m_crashLogFile.get())) {
         report = readText(m_crashLogFile.get());
+        // The crash handler writes its report in pieces: it is whole once the slave has ended.
+        if (!report.empty() && m_process) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+            while (!m_process->hasExited() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            report = readText(m_crashLogFile.get());
+        }
         if (!report.empty()) {
             removeFile(m_crashLogFile.get());
             logLines(splitLines(report), 0);

@@ -120,6 +120,29 @@ TEST(SlaveHandler, ACrashLogIsLoggedDeletedAndRaised) {
     EXPECT_FALSE(exists(crash));
 }
 
+// A crash report still being written by a slave that has not ended yet is read whole.
+TEST(SlaveHandler, AReportReadWhileTheSlaveStillWritesItIsReadWhole) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    ASSERT_TRUE(handler->getPluginClient());
+    vesk::P<vesk::IProcess> process = handler->getProcess();
+    const std::string crash = pathOf(handler->getCrashLogFile().get());
+    std::ofstream(crash) << "kmf2_slave: fatal signal ";
+    std::thread rest([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(crash, std::ios::app) << "11 (SIGSEGV)\n";
+        ::kill(pid_t(process->getProcessId()), SIGKILL);
+    });
+    try {
+        handler->checkForSlaveError(true);
+        ADD_FAILURE() << "no error";
+    } catch (const CKMFError& e) {
+        EXPECT_NE(e.getText().toStdString().find("kmf2_slave: fatal signal 11 (SIGSEGV)"), std::string::npos)
+            << e.getText().toStdString();
+    }
+    rest.join();
+}
+
 TEST(SlaveHandler, ASlaveThatNeverConnectsIsTheNullConnection) {
     vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
     // A name the slave refuses: it ends before it opens the pipe.
