@@ -1,6 +1,7 @@
 #include "graphics/components/View.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -831,15 +832,32 @@ std::vector<std::pair<int, wxString>> CView::parseCaption(const wxString& text, 
     return runs;
 }
 
+namespace {
+
+// The pointer in the window's client coordinates, with one round trip to the X server instead of the
+// three of ScreenToClient(wxGetMousePosition()): the caption asks at every paint of a drag.
+wxPoint pointerInClient(wxWindow& window) {
+    GdkWindow* drawing = window.GTKGetDrawingWindow();
+    GdkDisplay* display = drawing ? gdk_window_get_display(drawing) : nullptr;
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer || window.GetLayoutDirection() == wxLayout_RightToLeft)
+        return window.ScreenToClient(wxGetMousePosition());
+    int x = 0, y = 0;
+    gdk_window_get_device_position(drawing, pointer, &x, &y, nullptr);
+    return wxPoint(x, y);
+}
+
+}  // namespace
+
 void CView::paintCaption(CPaintContext& context) {
     wxDC& dc = *context.dc;
     CRectD c = getClientArea();
     if (barShown(m_verticalBar)) c.width -= m_verticalBar->GetSize().GetWidth();
     if (barShown(m_horizontalBar)) c.height -= m_horizontalBar->GetSize().GetHeight();
     wxRect band(int(c.x), int(c.y + c.height - 21), int(c.width + 1), 22);
-    const int top = ClientToScreen(wxPoint(0, band.y)).y;
-    const int pointerY = wxGetMousePosition().y;
-    if (pointerY > top - 10 && pointerY < top + 22 + 10) band.y = int(c.y);
+    const int pointerY = pointerInClient(*this).y;
+    if (pointerY > band.y - 10 && pointerY < band.y + 22 + 10) band.y = int(c.y);
     if (band.width <= 0) return;
     if (!m_captionBitmap || m_captionBitmap->GetSize() != band.GetSize()) {
         wxBitmap face(band.width, band.height, 24);
