@@ -1,7 +1,6 @@
 #include "graphics/components/View.h"
 
 #include <cairo.h>
-#include <gdk/gdk.h>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -831,24 +830,6 @@ std::vector<std::pair<int, wxString>> CView::parseCaption(const wxString& text, 
     if (!run.empty()) runs.emplace_back(weight, run);
     return runs;
 }
-
-namespace {
-
-// The pointer in the window's client coordinates, with one round trip to the X server instead of the
-// three of ScreenToClient(wxGetMousePosition()): the caption asks at every paint of a drag.
-wxPoint pointerInClient(wxWindow& window) {
-    GdkWindow* drawing = window.GTKGetDrawingWindow();
-    GdkDisplay* display = drawing ? gdk_window_get_display(drawing) : nullptr;
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer || window.GetLayoutDirection() == wxLayout_RightToLeft)
-        return window.ScreenToClient(wxGetMousePosition());
-    int x = 0, y = 0;
-    gdk_window_get_device_position(drawing, pointer, &x, &y, nullptr);
-    return wxPoint(x, y);
-}
-
-}  // namespace
 
 void CView::paintCaption(CPaintContext& context) {
     wxDC& dc = *context.dc;
