@@ -654,4 +654,53 @@ TEST(Handles, HandlesPaintWhiteOrHotRed) {
     EXPECT_TRUE(isRed(hot.GetRed(20, 20), hot.GetGreen(20, 20), hot.GetBlue(20, 20)));
 }
 
+// Each look at the window system's keys is a round trip to the X server: a step, a paint and a hint
+// look once each, and the next one sees keys pressed in between.
+class CCountedKeys : public CHeldKeys {
+public:
+    int getModifiers() override {
+        ++looks;
+        return CHeldKeys::getModifiers();
+    }
+    bool isKeyDown(int key) override {
+        ++asked;
+        return CHeldKeys::isKeyDown(key);
+    }
+    int looks = 0, asked = 0;
+};
+
+TEST(DragKeys, EachStepPaintAndHintLooksAtTheKeysOnce) {
+    for (const int kind : {0, 1, 2}) {
+        Page page;
+        auto keys = vesk::create<CCountedKeys>();
+        page.keys = keys;
+        vesk::P<CDragController> c;
+        if (kind == 0) c = page.start<CDragMoveController>(nullptr, graphics::test::infosFor(page.doc), 120, 110, kIdentity);
+        if (kind == 1)
+            c = page.start<CDragResizeController>(nullptr, graphics::test::infosFor(page.doc), 140, 110, kIdentity, 7);
+        if (kind == 2) c = page.start<CDragRotateController>(nullptr, graphics::test::infosFor(page.doc), 160, 110, kIdentity);
+        keys->held = {WXK_CONTROL, WXK_SHIFT, WXK_ALT};
+        for (auto* call : {+[](CDragController& d) { d.step(150, 120, kIdentity); },
+                           +[](CDragController& d) { paintController(d); },
+                           +[](CDragController& d) { d.getModifierHint(); }}) {
+            keys->looks = keys->asked = 0;
+            call(*c);
+            EXPECT_LE(keys->looks, 1) << kind;
+            EXPECT_EQ(keys->asked, keys->looks * 3) << kind;  // only through the one look
+        }
+        keys->held = {};
+        keys->looks = 0;
+        EXPECT_NE(c->getModifierHint(), "") << kind;  // the keys let go are seen
+        EXPECT_EQ(keys->looks, 1) << kind;
+    }
+}
+
+TEST(DragKeys, TheSystemsLookAgreesWithEachKeyAsked) {
+    const auto keys = getSystemKeyState();
+    const int modifiers = keys->getModifiers();
+    EXPECT_EQ((modifiers & wxMOD_ALT) != 0, keys->isKeyDown(WXK_ALT));
+    EXPECT_EQ((modifiers & wxMOD_CONTROL) != 0, keys->isKeyDown(WXK_CONTROL));
+    EXPECT_EQ((modifiers & wxMOD_SHIFT) != 0, keys->isKeyDown(WXK_SHIFT));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "graphics/Helpers.h"
 #include "graphics/SimpleElements.h"
 #include "graphics/SkinManager.h"
 #include "vesk/gui/SkinProvider.h"
@@ -589,6 +590,24 @@ TEST_F(View, TheCaptionBandMovesUpWhileThePointerIsNearIt) {
     ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition().y == bandTop - 5; }, 2000, true));
     EXPECT_TRUE(redAt(10));
     EXPECT_FALSE(redAt(410));
+}
+
+// The drag asks the pointer's place with one query; it must be what the two-step question gives,
+// borders and all.
+TEST_F(View, ThePointerInTheWindowIsWhereTheScreenPutsIt) {
+    auto* bordered = new CView(panel, wxID_ANY, wxPoint(20, 440), wxSize(200, 40), nullptr, wxBORDER_SIMPLE);
+    frame->Raise();
+    vesk::test::pumpEvents([] { return false; }, 100, true);
+    wxUIActionSimulator pointer;
+    for (wxWindow* window : {static_cast<wxWindow*>(view), static_cast<wxWindow*>(bordered)}) {
+        const wxPoint target = window->ClientToScreen(wxPoint(13, 17));
+        pointer.MouseMove(target);
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition() == target; }, 2000, true))
+            << "the pointer cannot be moved here";
+        EXPECT_EQ(pointerInClient(*window), window->ScreenToClient(wxGetMousePosition()));
+        EXPECT_EQ(pointerInClient(*window), wxPoint(13, 17));
+    }
+    bordered->Destroy();
 }
 
 TEST_F(View, RulersNameTheUsersUnit) {

@@ -2,10 +2,12 @@
 
 #include "graphics/GraphicBase.h"
 
+#include <gdk/gdk.h>
 #include <langinfo.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <clocale>
@@ -311,6 +313,19 @@ wxWindow* findTopLevelParent(wxWindow* window) {
 bool isShiftDown() { return wxGetKeyState(WXK_SHIFT); }
 bool isAltDown() { return wxGetKeyState(WXK_ALT); }
 bool isControlDown() { return wxGetKeyState(WXK_CONTROL); }
+
+// Asked at every paint and step of a drag.
+wxPoint pointerInClient(wxWindow& window) {
+    GdkWindow* drawing = window.GTKGetDrawingWindow();
+    GdkDisplay* display = drawing ? gdk_window_get_display(drawing) : nullptr;
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer || window.GetLayoutDirection() == wxLayout_RightToLeft)
+        return window.ScreenToClient(wxGetMousePosition());
+    int x = 0, y = 0;
+    gdk_window_get_device_position(drawing, pointer, &x, &y, nullptr);
+    return wxPoint(x, y);
+}
 
 wxSize scaleSizeForDpi(const wxSize& size) {
     const int64_t dpi = vesk::win32::logicalDpiOfDisplay(0);

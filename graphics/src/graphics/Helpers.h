@@ -56,6 +56,8 @@ inline bool isNearZero(double value, double tolerance) { return tolerance > std:
 bool isShiftDown();
 bool isAltDown();
 bool isControlDown();
+// ScreenToClient(wxGetMousePosition()) in one query to the X server instead of three.
+wxPoint pointerInClient(wxWindow& window);
 wxSize scaleSizeForDpi(const wxSize& size);
 double angleOfLine(const CPointD& p1, const CPointD& p2);
 bool isRightAngle(double degrees);

@@ -1,5 +1,6 @@
 #include "graphics/components/Drag.h"
 
+#include <gdk/gdk.h>
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
@@ -22,6 +23,18 @@ constexpr double kSame = 0.0001;
 class CSystemKeyState : public vesk::CObject, public virtual IKeyState {
 public:
     bool isKeyDown(int key) override { return wxGetKeyState(wxKeyCode(key)); }
+    // wxGetKeyState makes two round trips per key; the pointer's state holds all modifiers at once.
+    int getModifiers() override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return IKeyState::getModifiers();
+        GdkModifierType mask = GdkModifierType(0);
+        gdk_device_get_state(pointer, gdk_screen_get_root_window(gdk_display_get_default_screen(display)), nullptr,
+                             &mask);
+        return ((mask & GDK_MOD1_MASK) ? wxMOD_ALT : 0) | ((mask & GDK_CONTROL_MASK) ? wxMOD_CONTROL : 0) |
+               ((mask & GDK_SHIFT_MASK) ? wxMOD_SHIFT : 0);
+    }
 };
 
 }  // namespace

@@ -18,9 +18,14 @@ class IKeyState : public virtual vesk::IBase {
 public:
     // WXK_ALT, WXK_CONTROL or WXK_SHIFT.
     virtual bool isKeyDown(int key) = 0;
+    // wxMOD_ALT, wxMOD_CONTROL and wxMOD_SHIFT of the keys down, in one look.
+    virtual int getModifiers() {
+        return (isKeyDown(WXK_ALT) ? wxMOD_ALT : 0) | (isKeyDown(WXK_CONTROL) ? wxMOD_CONTROL : 0) |
+               (isKeyDown(WXK_SHIFT) ? wxMOD_SHIFT : 0);
+    }
 };
 
-// Asks the window system (wxGetKeyState).
+// Asks the window system (wxGetKeyState; the modifiers in one pointer query).
 vesk::P<IKeyState> getSystemKeyState();
 
 // Candidate kinds: X kinds are vertical lines at point.x, Y kinds horizontal lines at point.y.
@@ -177,9 +182,25 @@ public:
     void setKeyState(const vesk::P<IKeyState>& keys) { m_keys = keys ? keys : getSystemKeyState(); }
 
 protected:
-    bool altDown() { return m_keys->isKeyDown(WXK_ALT); }
-    bool controlDown() { return m_keys->isKeyDown(WXK_CONTROL); }
-    bool shiftDown() { return m_keys->isKeyDown(WXK_SHIFT); }
+    // Holds one look at the modifiers while a step, paint or hint runs: each look at the window
+    // system is a round trip to the X server, and a step asks several times.
+    class CKeySnapshot {
+    public:
+        explicit CKeySnapshot(CDragController& owner) : m_owner(owner), m_outer(owner.m_keysNow) {
+            if (m_outer < 0) owner.m_keysNow = owner.m_keys->getModifiers();
+        }
+        ~CKeySnapshot() { m_owner.m_keysNow = m_outer; }
+        CKeySnapshot(const CKeySnapshot&) = delete;
+        CKeySnapshot& operator=(const CKeySnapshot&) = delete;
+
+    private:
+        CDragController& m_owner;
+        int m_outer;
+    };
+    int modifiers() { return m_keysNow >= 0 ? m_keysNow : m_keys->getModifiers(); }
+    bool altDown() { return (modifiers() & wxMOD_ALT) != 0; }
+    bool controlDown() { return (modifiers() & wxMOD_CONTROL) != 0; }
+    bool shiftDown() { return (modifiers() & wxMOD_SHIFT) != 0; }
     static CPointD toDocument(const CMatrixD& view, int x, int y);
     // A red frame of width 3 around each result's element that is not the background.
     static void paintResultElements(const CPaintContext& context, const DragResults& results);
@@ -193,6 +214,7 @@ protected:
     bool m_modifiersEnabled = true;
     int m_snapshotMode = 1;
     vesk::P<IKeyState> m_keys;
+    int m_keysNow = -1;  // the snapshot's modifiers, -1 outside one
 };
 
 // "%ALTKEY%", "%CONTROLKEY%" and "%SHIFTKEY%" become the skin's key pictures.

@@ -63,6 +63,7 @@ void CDragMoveController::revert() {
 }
 
 bool CDragMoveController::step(int x, int y, const CMatrixD& view) {
+    const CKeySnapshot keys(*this);
     beginUpdate(m_dragInfos);
     CPointD p = toDocument(view, x, y);
     CRectD moved = m_startRect;
@@ -110,6 +111,7 @@ vesk::P<COperation> CDragMoveController::createOperation() {
 }
 
 void CDragMoveController::paint(const CPaintContext& context) {
+    const CKeySnapshot keys(*this);
     wxDC* dc = context.dc;
     if (!dc) return;
     for (const auto& r : m_results) r->paint(context);
@@ -133,6 +135,7 @@ void CDragMoveController::paint(const CPaintContext& context) {
 }
 
 wxString CDragMoveController::getModifierHint() {
+    const CKeySnapshot keys(*this);
     wxString text;
     const bool alt = altDown(), control = controlDown();
     if (!alt && !control) {
@@ -224,6 +227,7 @@ static int resizeMask(int kind) {
 }
 
 bool CDragResizeController::step(int x, int y, const CMatrixD& view) {
+    const CKeySnapshot keys(*this);
     beginUpdate(m_dragInfos);
     const double W = m_startRect.width, H = m_startRect.height;
     CPointD p = toDocument(view, x, y);
@@ -347,6 +351,7 @@ void CDragResizeController::paint(const CPaintContext& context) {
 }
 
 wxString CDragResizeController::getModifierHint() {
+    const CKeySnapshot keys(*this);
     if (!m_modifiersEnabled) return wxString();
     wxString text;
     if (!altDown() && m_dragInfos->hasCandidateOfType(resizeMask(m_kind)))
@@ -383,6 +388,7 @@ void CDragRotateController::revert() {
 }
 
 bool CDragRotateController::step(int x, int y, const CMatrixD& view) {
+    const CKeySnapshot keys(*this);
     const CPointD p = toDocument(view, x, y);
     const CPointD C = m_dragInfos->getBoundingRect().getCenter();
     const CPointD v = CPointD::minus(p, C);
@@ -489,6 +495,7 @@ void CDragRotateController::paint(const CPaintContext& context) {
 }
 
 wxString CDragRotateController::getModifierHint() {
+    const CKeySnapshot keys(*this);
     if (altDown() || controlDown() || shiftDown()) return wxString();
     return replaceKeyPlaceholders(
         localizeWx("graphics.CDragRotateController.SnapTo15Degrees", "%ALTKEY% Snap to 15 degree") + " " +

@@ -34,7 +34,7 @@ void CEditor::bindPointerEvents() {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { endDrag(true); });
     Bind(wxEVT_KEY_UP, [](wxKeyEvent&) {});
     Bind(wxEVT_CHAR, [](wxKeyEvent&) {});
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { autoScrollStep(ScreenToClient(wxGetMousePosition())); },
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { autoScrollStep(pointerInClient(*this)); },
          kAutoScrollTimer);
 }
 
@@ -210,7 +210,7 @@ void CEditor::onKeyDown(wxKeyEvent& event) {
 void CEditor::updateDragFeedback() {
     if (!m_dragController) return;
     const vesk::P<CDragController> controller = m_dragController;
-    const wxPoint p = ScreenToClient(wxGetMousePosition());
+    const wxPoint p = pointerInClient(*this);
     if (p != controller->getLastPointer() && controller->step(p.x, p.y, getTransform())) {
         updateHandlePositions();
         wxClientDC dc(this);

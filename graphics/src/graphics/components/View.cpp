@@ -837,9 +837,8 @@ void CView::paintCaption(CPaintContext& context) {
     if (barShown(m_verticalBar)) c.width -= m_verticalBar->GetSize().GetWidth();
     if (barShown(m_horizontalBar)) c.height -= m_horizontalBar->GetSize().GetHeight();
     wxRect band(int(c.x), int(c.y + c.height - 21), int(c.width + 1), 22);
-    const int top = ClientToScreen(wxPoint(0, band.y)).y;
-    const int pointerY = wxGetMousePosition().y;
-    if (pointerY > top - 10 && pointerY < top + 22 + 10) band.y = int(c.y);
+    const int pointerY = pointerInClient(*this).y;
+    if (pointerY > band.y - 10 && pointerY < band.y + 22 + 10) band.y = int(c.y);
     if (band.width <= 0) return;
     if (!m_captionBitmap || m_captionBitmap->GetSize() != band.GetSize()) {
         wxBitmap face(band.width, band.height, 24);
