@@ -159,6 +159,57 @@ TEST_F(KMFVideo, OurDecoderRebuildsTheGraphForEveryRequestAndCloseReopens) {
     EXPECT_EQ(redAt(*again), red);
 }
 
+// A range right after the last one goes on decoding instead of seeking; its frames must be those a
+// fresh source gives for the same range, whichever way the requests run.
+TEST_F(KMFVideo, ARangeAfterTheLastGoesOnWithTheSameFramesAFreshSourceGives) {
+    struct SStopAt : med::IKMFVideo::IBitmapRangeListener {
+        int left;
+        explicit SStopAt(int n) : left(n) {}
+        bool onFrame(const med::CVideoBitmapEntry&, bool& stop) override {
+            stop = --left <= 0;
+            return true;
+        }
+    };
+    auto frames = [](const std::vector<med::CVideoBitmapEntry>* list) {
+        std::vector<std::pair<double, std::vector<unsigned char>>> out;
+        if (list)
+            for (const auto& e : *list) {
+                const unsigned char* d = e.image.GetData();
+                out.emplace_back(e.time, std::vector<unsigned char>(d, d + e.image.GetWidth() * e.image.GetHeight() * 3));
+            }
+        return out;
+    };
+    struct SCase {
+        double from, to;
+        int stopAfter;  // 0: no listener
+        bool newGraph;  // whether the request may build a graph of its own
+    };
+    // Both clips last six seconds at least.
+    const std::vector<SCase> cases = {{0.5, 1.5, 0, true},  {1.5, 2.5, 0, false}, {2.5, 3.5, 0, false},
+                                      {3.5, 4.0, 5, false},  {4.0, 4.5, 0, true},  {4.5, 5.5, 0, false},
+                                      {2.0, 3.0, 0, true},   {3.0, 3.0, 0, true}};
+    for (const char* name : {"clip.mp4", "clip.mpg"}) {
+        SCOPED_TRACE(name);
+        const wxFileName file(wxString::FromUTF8((s_dir / name).string()));
+        auto video = vesk::create<med::CKMFVideo>(&manager, file, 3, ffmpegInfo(), display(720, 16.0 / 9));
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(c.from);
+            SStopAt a(c.stopAfter), b(c.stopAfter);
+            const int built = video->graphsBuilt();
+            const auto got = frames(video->getBitmapRange(c.from, c.to, c.stopAfter ? &a : nullptr));
+            if (!c.newGraph) EXPECT_EQ(video->graphsBuilt(), built);
+            auto fresh = vesk::create<med::CKMFVideo>(&manager, file, 3, ffmpegInfo(), display(720, 16.0 / 9));
+            const auto want = frames(fresh->getBitmapRange(c.from, c.to, c.stopAfter ? &b : nullptr));
+            ASSERT_FALSE(want.empty());
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_DOUBLE_EQ(got[k].first, want[k].first) << k;
+                EXPECT_TRUE(got[k].second == want[k].second) << k;
+            }
+        }
+    }
+}
+
 TEST_F(KMFVideo, FailuresRaiseAndLeaveTheSourceClosed) {
     // No decoder named: the graph cannot be wired.
     auto unnamed = vesk::create<med::CKMFVideo>(

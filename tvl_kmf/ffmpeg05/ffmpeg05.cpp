@@ -38,6 +38,9 @@ struct Filter {
     KMFTable* held = nullptr;
     int64_t nextSlot = 0;            // index of the next 1/25-s output slot
     bool slotKnown = false;
+    // kept from frame to frame: a clip's pictures all have one size and format
+    SwsContext* sws = nullptr;
+    std::vector<uint8_t> buf;
 };
 
 constexpr int64_t kRate = 25;
@@ -52,7 +55,7 @@ KMFTable* pictureLike(KMFContext* ctx, const KMFTable* src)
 }
 
 // Converts src into format/size; null when the packet is not a usable picture.
-KMFTable* scalePicture(KMFContext* ctx, const KMFTable* src, AVPixelFormat toFmt, int toW, int toH)
+KMFTable* scalePicture(KMFContext* ctx, Filter* node, KMFTable* src, AVPixelFormat toFmt, int toW, int toH)
 {
     const void* data = nullptr;
     size_t size = 0;
@@ -69,18 +72,26 @@ KMFTable* scalePicture(KMFContext* ctx, const KMFTable* src, AVPixelFormat toFmt
     int sl[4];
     uint8_t* dp[4];
     int dl[4];
+    const bool same = fromFmt == toFmt && toW == w && toH == h;
+    if (same && kmf_tableGetInt(src, "linedelta", 0) == av_image_get_linesize(fromFmt, int(w), 0) &&
+        (toFmt != AV_PIX_FMT_BGRA || std::strcmp(kmf_tableGetString(src, "format", ""), "rgb.interleaved") == 0)) {
+        // Nothing to change: the packet itself goes on.
+        kmf_retain(src);
+        return src;
+    }
     av_image_fill_arrays(sp, sl, static_cast<const uint8_t*>(data), fromFmt, int(w), int(h), 1);
     const int outSize = av_image_get_buffer_size(toFmt, toW, toH, 1);
     if (outSize <= 0) return nullptr;
-    std::vector<uint8_t> buf(static_cast<size_t>(outSize));
+    std::vector<uint8_t>& buf = node->buf;
+    buf.resize(static_cast<size_t>(outSize));
     av_image_fill_arrays(dp, dl, buf.data(), toFmt, toW, toH, 1);
-    if (fromFmt == toFmt && toW == w && toH == h) {
+    if (same) {
         std::memcpy(buf.data(), data, buf.size());
     } else {
-        SwsContext* sws = sws_getContext(int(w), int(h), fromFmt, toW, toH, toFmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!sws) return nullptr;
-        sws_scale(sws, sp, sl, 0, int(h), dp, dl);
-        sws_freeContext(sws);
+        node->sws = sws_getCachedContext(node->sws, int(w), int(h), fromFmt, toW, toH, toFmt, SWS_BICUBIC, nullptr, nullptr,
+                                      nullptr);
+        if (!node->sws) return nullptr;
+        sws_scale(node->sws, sp, sl, 0, int(h), dp, dl);
     }
     KMFTable* t = pictureLike(ctx, src);
     if (!t) return nullptr;
@@ -117,16 +128,23 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
                 f->nextSlot = int64_t(std::ceil(kmf_tableGetDouble(f->held, "presentationtime", 0) * kRate - 1e-6));
                 f->slotKnown = true;
             }
-            bool any = false;
-            while (double(f->nextSlot) / kRate < end - 1e-9 || (last && !any)) {
+            int64_t slots = 0;
+            while (double(f->nextSlot + slots) / kRate < end - 1e-9 || (last && slots == 0)) ++slots;
+            // Copies for all slots but the last, which takes the held packet itself.
+            for (int64_t k = 0; k + 1 < slots; ++k) {
                 KMFValue* copy = nullptr;
                 if (!kmf_valueClone(kmf_asValue(f->held), &copy)) break;
                 kmf_tableSetDouble(kmf_asTable(copy), "presentationtime", double(f->nextSlot) / kRate);
                 f->pending.push_back(copy);
                 ++f->nextSlot;
-                any = true;
             }
-            kmf_release(f->held);
+            if (slots > 0) {
+                kmf_tableSetDouble(f->held, "presentationtime", double(f->nextSlot) / kRate);
+                f->pending.push_back(kmf_asValue(f->held));
+                ++f->nextSlot;
+            } else {
+                kmf_release(f->held);
+            }
             f->held = nullptr;
         };
         if (eos) {
@@ -154,8 +172,8 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
                        kmf_tableGetInt(d, "bitsperpixel", 0) == 32;
     const AVPixelFormat to = rgb32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NONE;
     KMFTable* made = f->kind == Kind::Resizer
-                         ? scalePicture(ctx, in, to, int(kmf_tableGetInt(d, "width", 0)), int(kmf_tableGetInt(d, "height", 0)))
-                         : scalePicture(ctx, in, to, 0, 0);
+                         ? scalePicture(ctx, f, in, to, int(kmf_tableGetInt(d, "width", 0)), int(kmf_tableGetInt(d, "height", 0)))
+                         : scalePicture(ctx, f, in, to, 0, 0);
     kmf_release(wanted);
     if (made) f->pending.push_back(kmf_asValue(made));
 }
@@ -223,6 +241,7 @@ void nodeDestroy(KMFNode* node)
     for (KMFValue* v : f->pending) kmf_release(v);
     kmf_release(f->held);
     kmf_release(f->out);
+    sws_freeContext(f->sws);
     delete f;
     kmf_nodeSetUserData(node, nullptr);
 }
@@ -312,6 +331,7 @@ struct Decoder {
     bool eosSent = false;
     KMFList* out = nullptr;
     KMFValue* pending = nullptr;
+    std::vector<uint8_t> buf;  // reused from picture to picture
 
     void closeFile()
     {
@@ -344,7 +364,8 @@ KMFTable* framePacket(KMFContext* ctx, Decoder* d)
     AVFrame* f = d->frame;
     const int size = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
     if (size <= 0) return nullptr;
-    std::vector<uint8_t> buf(static_cast<size_t>(size));
+    std::vector<uint8_t>& buf = d->buf;
+    buf.resize(static_cast<size_t>(size));
     if (av_image_copy_to_buffer(buf.data(), size, f->data, f->linesize, AVPixelFormat(f->format), f->width,
                                 f->height, 1) < 0)
         return nullptr;

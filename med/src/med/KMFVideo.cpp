@@ -154,6 +154,7 @@ void CKMFVideo::openLocked() {
 }
 
 void CKMFVideo::closeLocked() {
+    dropOverflow();
     if (m_graph) kmf_release(m_graph);
     if (m_context) kmf_destroy(m_context);
     m_graph = nullptr;
@@ -279,6 +280,7 @@ void CKMFVideo::prime() {
 }
 
 void CKMFVideo::seekLocked(double time) {
+    dropOverflow();
     m_endOfStream = false;
     // Our decoder cannot go back within its stream, others only far enough ahead: a fresh graph.
     if (m_decoderIsFfmpeg || (m_lastFrameTime > 0 && m_lastFrameTime > time - 1)) {
@@ -305,47 +307,79 @@ void CKMFVideo::receive(KMFPortConnector* connector) {
     SRef<KMFNode> node(port ? kmf_portGetNode(port) : nullptr);
     while (KMFValue* value = kmf_listRemoveFirst(queue)) {
         SRef<KMFValue> packetRef(value);
-        const KMFTable* packet = kmf_asTable(value);
-        if (!packet) continue;
-        if (kmf_tableGetInt(packet, "endofstream", 0)) {
-            m_current = endOfStreamImage();
-            m_endOfStream = true;
-            continue;
-        }
-        const void* data = nullptr;
-        size_t size = 0;
-        if (!kmf_tableGetData(packet, "data", &data, &size, 0)) continue;
-        const double t = kmf_tableGetDouble(packet, "presentationtime", -1);
-        if (m_firstTime < 0) m_firstTime = t;
-        const double r = t - m_firstTime;
-        m_lastFrameTime = r;
-        if (m_priming || (m_targetTime >= 0 && m_targetTime > r)) continue;
-        if (m_collecting && r > m_rangeEnd) {
-            m_stop = true;
-            continue;
-        }
-        SKMFFramePacket frame;
-        frame.data = static_cast<const uint8_t*>(data);
-        frame.size = size;
-        frame.width = kmf_tableGetInt(packet, "width", 0);
-        frame.height = kmf_tableGetInt(packet, "height", 0);
-        frame.lineDelta = kmf_tableGetInt(packet, "linedelta", 0);
-        frame.pixelAspect = kmf_tableGetDouble(packet, "pixelaspectratio", 1);
-        std::optional<wxImage> image = kmfFrameImage(frame, displayWidth(), displayAspect());
-        if (!image) continue;
-        if (!m_collecting) {
-            m_current = std::move(*image);
-            continue;
-        }
-        CVideoBitmapEntry entry{r, std::move(*image)};
-        bool keep = true, stop = false;
-        if (m_listener) keep = m_listener->onFrame(entry, stop);
-        if (keep) {
-            if (!m_frames) m_frames.emplace();
-            m_frames->push_back(std::move(entry));
-        }
-        if (stop) m_stop = true;
+        take(value);
     }
+}
+
+void CKMFVideo::take(KMFValue* value) {
+    const KMFTable* packet = kmf_asTable(value);
+    if (!packet) return;
+    if (kmf_tableGetInt(packet, "endofstream", 0)) {
+        m_current = endOfStreamImage();
+        m_endOfStream = true;
+        m_resumable = false;
+        return;
+    }
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!kmf_tableGetData(packet, "data", &data, &size, 0)) return;
+    const double t = kmf_tableGetDouble(packet, "presentationtime", -1);
+    if (m_firstTime < 0) m_firstTime = t;
+    const double r = t - m_firstTime;
+    m_lastFrameTime = r;
+    if (m_collecting && !m_priming && r > m_rangeEnd) {
+        m_stop = true;
+        if (m_resumable) {
+            if (m_overflow.empty()) m_overflowTime = r;
+            kmf_retain(value);
+            m_overflow.push_back(value);
+        }
+        return;
+    }
+    if (m_collecting && !m_priming && m_resumable) {
+        if (m_tail) {
+            m_beforeTail = kmf_tableGetDouble(kmf_asTable(m_tail), "presentationtime", -1) - m_firstTime;
+            kmf_release(m_tail);
+        }
+        kmf_retain(value);
+        m_tail = value;
+    }
+    if (m_priming || (m_targetTime >= 0 && m_targetTime > r)) return;
+    SKMFFramePacket frame;
+    frame.data = static_cast<const uint8_t*>(data);
+    frame.size = size;
+    frame.width = kmf_tableGetInt(packet, "width", 0);
+    frame.height = kmf_tableGetInt(packet, "height", 0);
+    frame.lineDelta = kmf_tableGetInt(packet, "linedelta", 0);
+    frame.pixelAspect = kmf_tableGetDouble(packet, "pixelaspectratio", 1);
+    std::optional<wxImage> image = kmfFrameImage(frame, displayWidth(), displayAspect());
+    if (!image) return;
+    if (!m_collecting) {
+        m_current = std::move(*image);
+        return;
+    }
+    CVideoBitmapEntry entry{r, std::move(*image)};
+    bool keep = true, stop = false;
+    if (m_listener) keep = m_listener->onFrame(entry, stop);
+    if (keep) {
+        if (!m_frames) m_frames.emplace();
+        m_frames->push_back(std::move(entry));
+    }
+    if (stop) {
+        // The listener ended the range early: what follows was not read in order.
+        m_stop = true;
+        m_resumable = false;
+    }
+}
+
+void CKMFVideo::dropOverflow() {
+    for (KMFValue* value : m_overflow) kmf_release(value);
+    m_overflow.clear();
+    m_overflowTime = -1;
+    if (m_tail) kmf_release(m_tail);
+    m_tail = nullptr;
+    m_beforeTail = -1;
+    m_resumable = false;
 }
 
 const wxImage* CKMFVideo::getBitmap(double time) {
@@ -385,18 +419,42 @@ const std::vector<CVideoBitmapEntry>* CKMFVideo::getBitmapRange(double from, dou
     openLocked();
     clearFrameList();
     setAllFinished(false);
+    // A range that starts after all but the last frame the previous one consumed, and no later than the
+    // first it read too far, goes on from there: the frames are the same a seek would give.
+    const bool resume = m_opened && m_resumable && !m_overflow.empty() && from > m_beforeTail &&
+                        from <= m_overflowTime && from <= to;
+    std::vector<KMFValue*> replay;
+    if (resume) {
+        if (m_tail) replay.push_back(m_tail);
+        replay.insert(replay.end(), m_overflow.begin(), m_overflow.end());
+        m_tail = nullptr;
+        m_overflow.clear();
+    }
+    dropOverflow();
     m_rangeEnd = to;
     m_collecting = true;
     m_listener = listener;
     m_stop = false;
-    seekLocked(from);
-    while (!kmf_graphGetFinishedForNow(m_graph)) {
+    if (resume) {
+        m_targetTime = from;
+    } else {
+        seekLocked(from);
+    }
+    m_resumable = true;
+    for (KMFValue* value : replay) {
+        // Past this range's end they wait again for the next one.
+        if (!m_stop || m_resumable) take(value);
+        kmf_release(value);
+    }
+    if (m_stop) setAllFinished(true);
+    while (!m_stop && !kmf_graphGetFinishedForNow(m_graph)) {
         runRound();
         if (m_endOfStream || m_stop) {
             setAllFinished(true);
             break;
         }
     }
+    if (!m_stop) dropOverflow();
     m_collecting = false;
     m_listener = nullptr;
     return m_frames && !m_frames->empty() ? &*m_frames : nullptr;

@@ -17,6 +17,7 @@ struct KMFContext;
 struct KMFGraph;
 struct KMFPortConnector;
 struct KMFPort;
+struct KMFValue;
 
 namespace med {
 
@@ -76,6 +77,8 @@ private:
     void setAllFinished(bool finished);
     void prime();
     void receive(KMFPortConnector* connector);
+    void take(KMFValue* value);
+    void dropOverflow();
     wxImage endOfStreamImage() const;
 
     CKMFVideoManager* m_manager;
@@ -98,6 +101,14 @@ private:
     bool m_decoderIsFfmpeg = false;
     int m_graphsBuilt = 0;
     bool m_roundFailureLogged = false;
+    // Frames read past a range's end, kept so that a range starting right after it goes on decoding
+    // instead of seeking again (a fresh graph and a second decode from the key frame before it).
+    // The last frame the range consumed goes with them: the search's windows share their boundary frame.
+    std::vector<KMFValue*> m_overflow;
+    double m_overflowTime = -1;
+    KMFValue* m_tail = nullptr;
+    double m_beforeTail = -1;  // the time of the frame consumed before the tail
+    bool m_resumable = false;
     std::recursive_mutex m_lock;
 };
 
