@@ -102,12 +102,20 @@ class ProgramTest(unittest.TestCase):
         # The new-project wizard opens over the window at start: Escape closes it, and the project stays empty.
         # Under load the program can be slow to take the key, and the wizard's X window may not be the one first
         # seen: each round presses Escape in every window of the wizard shown now, until none is left.
+        # A wizard window can be out of sight for a moment (mapped again by its modal run), so it counts as gone
+        # only when no round in two seconds sees it.
         self.window_named(process, self.wizard_title(), timeout)
         deadline = time.time() + timeout
+        unseen = 0
         while time.time() < deadline:
             wizards = [w for w, name in self.names_of(process).items() if name == self.wizard_title()]
             if not wizards:
-                break
+                unseen += 1
+                if unseen >= 4:
+                    break
+                time.sleep(0.5)
+                continue
+            unseen = 0
             for wizard in wizards:
                 xdotool("windowfocus", "--sync", wizard)
                 xdotool("key", "--window", wizard, "Escape")
