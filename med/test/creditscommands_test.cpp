@@ -36,6 +36,7 @@
 #include "med/TrackListBoxCreditsItem.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
+#include "credits_test_support.h"
 #include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -43,6 +44,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using med::test::xmlOf;
+using med::test::click;
+using med::test::toggle;
 
 fs::path g_root;
 
@@ -53,19 +58,6 @@ bool waitFor(const std::function<bool()>& done) {
             return done();
         },
         30000, true);
-}
-
-void click(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void toggle(wxWindow* button) {
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
 }
 
 vesk::P<graphics::CGraphicDocument> colourPage(const wxColour& colour) {
@@ -85,16 +77,6 @@ vesk::P<med::CCreditsWizardResult> fadingCredits(int pages, int position, double
     result->setFadeInOut(false);
     for (int i = 0; i < pages; ++i) result->addDocument(colourPage(i % 2 ? *wxRED : *wxGREEN));
     return result;
-}
-
-std::string xmlOf(const med::CCreditsWizardResult& result) {
-    wxXmlDocument document;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
-    document.SetRoot(root);
-    result.writeXml(root);
-    wxStringOutputStream out;
-    document.Save(out);
-    return out.GetString().utf8_string();
 }
 
 struct Box {

@@ -21,6 +21,7 @@
 #include "med/DivadAvidavApp.h"
 #include "med/Helpers.h"
 #include "med_test_support.h"
+#include "credits_test_support.h"
 #include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using FadingPage = med::CCreditsWizard::CEditFadingPage;
 
 namespace {
+
+using med::test::xmlOf;
 
 fs::path g_root;
 vesk::P<med::CDivadAvidavApp> g_app;
@@ -63,16 +66,6 @@ vesk::P<med::CCreditsWizardResult> fadingResult(int pages, int position = 1, dou
     const wxColour colours[] = {*wxRED, *wxGREEN, *wxBLUE, *wxCYAN};
     for (int i = 0; i < pages; ++i) result->addDocument(colourPage(colours[i % 4]));
     return result;
-}
-
-std::string xmlOf(const med::CCreditsWizardResult& result) {
-    wxXmlDocument document;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
-    document.SetRoot(root);
-    result.writeXml(root);
-    wxStringOutputStream out;
-    document.Save(out);
-    return out.GetString().utf8_string();
 }
 
 class FadingPageTest : public ::testing::Test {

@@ -27,6 +27,7 @@
 #include "med/EditorButtons.h"
 #include "med/SkinManager.h"
 #include "med_test_support.h"
+#include "credits_test_support.h"
 #include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
@@ -36,6 +37,10 @@ using ScrollingPage = med::CCreditsWizard::CEditScrollingPage;
 using graphics::CRectD;
 
 namespace {
+
+using med::test::xmlOf;
+using med::test::click;
+using med::test::toggle;
 
 fs::path g_root;
 vesk::P<med::CDivadAvidavApp> g_app;
@@ -86,29 +91,6 @@ vesk::P<med::CCreditsWizardResult> scrollingCredits(int elements, double duratio
     for (int i = 0; i < elements; ++i) page->addElement(box(10 + 20 * i, 10));
     if (elements > 0) result->addDocument(page);
     return result;
-}
-
-std::string xmlOf(const med::CCreditsWizardResult& result) {
-    wxXmlDocument document;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
-    document.SetRoot(root);
-    result.writeXml(root);
-    wxStringOutputStream out;
-    document.Save(out);
-    return out.GetString().utf8_string();
-}
-
-void click(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void toggle(wxWindow* button) {
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
 }
 
 void sendMenu(wxWindow* target, int id) {

@@ -20,11 +20,16 @@
 #include "med/DivadAvidavApp.h"
 #include "med/EditorButtons.h"
 #include "med_test_support.h"
+#include "credits_test_support.h"
 #include "modal_test_support.h"
 #include "../../vesk/test/private_display.h"
 #include "../../vesk/test/pump_support.h"
 
 namespace {
+
+using med::test::xmlOf;
+using med::test::click;
+using med::test::toggle;
 
 using Wizard = med::CCreditsWizard;
 std::filesystem::path g_root;
@@ -64,29 +69,6 @@ vesk::P<med::CCreditsWizardResult> fadingCredits(int pages, int position) {
     const wxColour colours[] = {*wxRED, *wxGREEN, *wxBLUE};
     for (int i = 0; i < pages; ++i) result->addDocument(colourPage(colours[i % 3]));
     return result;
-}
-
-std::string xmlOf(const med::CCreditsWizardResult& result) {
-    wxXmlDocument document;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
-    document.SetRoot(root);
-    result.writeXml(root);
-    wxStringOutputStream out;
-    document.Save(out);
-    return out.GetString().utf8_string();
-}
-
-void click(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void toggle(wxWindow* button) {
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
 }
 
 class CreditsWizardTest : public ::testing::Test {
