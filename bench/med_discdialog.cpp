@@ -16,10 +16,10 @@
 #include "SimpleMenu.h"
 #include "authed/data/Project.h"
 #include "brm/filesystem/dvd/DiscCreator.h"
-#include "med/DiscContentProducers.h"
-#include "med/DivadAvidavApp.h"
-#include "med/Helpers.h"
-#include "med/MoviediscEncodeStatusDialog.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Helpers.h"
+#include "med/production/DiscContentProducers.h"
+#include "med/production/MoviediscEncodeStatusDialog.h"
 #include "vesk/System.h"
 
 namespace fs = std::filesystem;

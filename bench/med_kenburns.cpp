@@ -8,7 +8,7 @@
 #include <wx/init.h>
 
 #include "graphics/EffectDC.h"
-#include "med/KenBurnsDialog.h"
+#include "med/effects/KenBurnsDialog.h"
 
 namespace {
 

@@ -16,9 +16,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "med/KenBurnsParams.h"
-#include "med/RenderingHelpers.h"
-#include "med/SkinManager.h"
+#include "med/app/SkinManager.h"
+#include "med/effects/KenBurnsParams.h"
+#include "med/effects/RenderingHelpers.h"
 
 namespace {
 

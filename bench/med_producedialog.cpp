@@ -18,10 +18,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "med/DivadAvidavApp.h"
-#include "med/EncodeStatusDialog.h"
-#include "med/Helpers.h"
-#include "med/MoviediscEncodeProcess.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Helpers.h"
+#include "med/production/EncodeStatusDialog.h"
+#include "med/production/MoviediscEncodeProcess.h"
 #include "mge/GraphBuilder.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/URI.h"

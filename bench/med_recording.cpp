@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "med/AudioRecorder.h"
+#include "med/editor/AudioRecorder.h"
 #include "vesk/Pathes.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "med/TrackListBoxPictureItem.h"
-#include "med/TrackListBoxVideoItemResolver.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
+#include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk_bench_ratio.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "med/KMFVideoManager.h"
-#include "med/SkinManager.h"
-#include "med/SlideshowTrackListBox.h"
+#include "med/app/SkinManager.h"
+#include "med/editor/KMFVideoManager.h"
+#include "med/timeline/SlideshowTrackListBox.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 #include "vesk_bench_ratio.h"

@@ -16,11 +16,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/dialog/wx/Wizard.h"
-#include "med/DivadAvidavApp.h"
-#include "med/NewProjectWizardItem.h"
-#include "med/NewProjectWizardPreviewPage.h"
-#include "med/NewProjectWizardResult.h"
-#include "med/SkinManager.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/SkinManager.h"
+#include "med/wizards/NewProjectWizardItem.h"
+#include "med/wizards/NewProjectWizardPreviewPage.h"
+#include "med/wizards/NewProjectWizardResult.h"
 #include "vesk_bench_ratio.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "med/NewProjectWizardItem.h"
-#include "med/NewProjectWizardItemResolver.h"
+#include "med/wizards/NewProjectWizardItem.h"
+#include "med/wizards/NewProjectWizardItemResolver.h"
 #include "vesk_bench_ratio.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "graphics/TextElement.h"
 #include "graphics/Xml.h"
 #include "graphics/ZipResources.h"
-#include "med/Helpers.h"
+#include "med/app/Helpers.h"
 #include "vesk/Exception.h"
 
 namespace authed::tools {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "med/KMFVideo.h"
+#include "med/editor/KMFVideo.h"
 #include "quillmere/MovieDisc.h"
 
 namespace med::fuzz {

@@ -9,8 +9,8 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/CreditsWizardResult.h"
-#include "med/Error.h"
+#include "med/app/Error.h"
+#include "med/wizards/CreditsWizardResult.h"
 #include "vesk/Exception.h"
 
 namespace med::fuzz {

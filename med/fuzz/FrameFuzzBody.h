@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "med/KMFVideoFrames.h"
+#include "med/editor/KMFVideoFrames.h"
 
 namespace med::fuzz {
 

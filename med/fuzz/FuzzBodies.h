@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "med/Error.h"
+#include "med/app/Error.h"
 #include "project_world.h"
 #include "vesk/Exception.h"
 

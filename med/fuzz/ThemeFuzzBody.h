@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "med/Theme.h"
+#include "med/effects/Theme.h"
 #include "vesk/Exception.h"
 
 namespace med::fuzz {

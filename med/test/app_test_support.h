@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "med/DivadAvidavApp.h"
+#include "med/app/DivadAvidavApp.h"
 #include "med_test_support.h"
 
 namespace med::test {

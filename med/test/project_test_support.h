@@ -14,19 +14,19 @@
 #include <algorithm>
 #include <memory>
 
-#include "med/DivadAvidavApp.h"
-#include "med/Helpers.h"
-#include "med/SettingsReader.h"
-#include "med/TracklistWriter.h"
-#include "med/XmlWriter.h"
-#include "med/SlideshowTrackListBox.h"
-#include "med/StatusFrame.h"
-#include "med/TrackListBoxCreditsItem.h"
-#include "med/TrackListBoxMusicItem.h"
-#include "med/TrackListBoxPictureItem.h"
-#include "med/TrackListBoxSubtitleItem.h"
-#include "med/TrackListBoxVideoClipItem.h"
-#include "med/TrackListBoxVideoTransitionItem.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Helpers.h"
+#include "med/app/SettingsReader.h"
+#include "med/timeline/TracklistWriter.h"
+#include "med/app/XmlWriter.h"
+#include "med/timeline/SlideshowTrackListBox.h"
+#include "med/editor/StatusFrame.h"
+#include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxMusicItem.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
+#include "med/timeline/TrackListBoxSubtitleItem.h"
+#include "med/timeline/TrackListBoxVideoClipItem.h"
+#include "med/timeline/TrackListBoxVideoTransitionItem.h"
 
 namespace med::test {
 

@@ -9,9 +9,9 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
-#include "med/TrackListBox.h"
-#include "med/CreditsWizardResult.h"
-#include "med/TrackListBoxItems.h"
+#include "med/timeline/TrackListBox.h"
+#include "med/wizards/CreditsWizardResult.h"
+#include "med/timeline/TrackListBoxItems.h"
 
 namespace med::test {
 

@@ -13,7 +13,7 @@
 
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
-#include "med/ThemeThumbnails.h"
+#include "med/effects/ThemeThumbnails.h"
 
 namespace {
 

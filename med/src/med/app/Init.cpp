@@ -1,0 +1,68 @@
+// Start-up of the editor after the log is open: translations, collections and the dialog layouts.
+#include <wx/xrc/xmlres.h>
+
+#include <mutex>
+
+#include "common/components/wx/XmlHandlers.h"
+#include "graphics/AnimationImage.h"
+#include "graphics/SkinButton.h"
+#include "authed/data/Elements.h"
+#include "moviedisc/wx/preview/PreviewApp.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/editor/EditorXmlHandlers.h"
+#include "med/app/Helpers.h"
+#include "med/editor/TextCtrlDouble.h"
+#include "med/app/MessageBox.h"
+#include "tvl_lang_manager/LanguageManager.h"
+
+namespace med {
+
+void CDivadAvidavApp::loadTranslations() {
+    vesk::P<vesk::IURI> folder = vesk::uriFromPath(fromWx(m_langDir.GetFullPath()));
+    auto& languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
+    for (const char* pack : {"DivadAvidav", "RevavAravir", "RozuvOzazavizaz", "graphics", "vesk", "wxwidgets", "common"})
+        languages->addPack(folder.get(), vesk::String(pack));
+    tvl_lang::CLanguageID id(fromWx(m_settings.language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
+    languages->setLanguage(id);
+}
+
+bool CDivadAvidavApp::loadXrc() {
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->InitAllHandlers();
+    common::components::wx::addBitmapControlXmlHandler();
+    addEditorControlsXmlHandler();
+    registerTextCtrlDouble();
+    wxFileName layout(m_skinDir.GetPath(), "med.xrc");
+    if (!layout.FileExists() || !resources->Load(layout.GetFullPath())) {
+        showMessageBox("Error loading XRC file", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CDivadAvidavApp::onInit() {
+    // Documents name animations and skin buttons by kind; the kinds come from their factories.
+    static std::once_flag factories;
+    std::call_once(factories, [] {
+        graphics::registerElementFactory(vesk::create<graphics::animation::CGraphicElementAnimationFactory>());
+        graphics::registerElementFactory(vesk::create<authed::data::CGraphicElementFactory>());
+        graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
+    });
+    loadTranslations();
+    m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
+    m_programThemeManager->load();
+    if (m_userThemeManager) m_userThemeManager->load();
+    m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
+    // The preview's texts in the language of the start; a later switch keeps them.
+    std::map<wxString, wxString> previewTexts;
+    const char* const texts[][2] = {{"moviedisc.wx.preview.skip", "Skip to %time%"},
+                                    {"moviedisc.wx.preview.volume", "Volume: %volume%%"},
+                                    {"moviedisc.wx.preview.buffering", "Buffering..."},
+                                    {"moviedisc.wx.preview.menu.InfileEncodeProcessLabel", "Creating preview for: %ID%"}};
+    for (const auto& text : texts) previewTexts[text[0]] = localizeWx(text[0], text[1]);
+    vesk::getGlobal<moviedisc::wx::preview::CApp>()->addTexts(previewTexts);
+    m_musicEffectManager->load();
+    return loadXrc();
+}
+
+}  // namespace med

@@ -1,0 +1,341 @@
+#include "med/app/Program.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/cmdline.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/panel.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "common/dialog/wx/SplashFrame.h"
+#include "crashhandler/CrashHandler.h"
+#include "kmf2/video/DeviceInfo.h"
+#include "vesk/System.h"
+#include "vesk/win32/FileObject.h"
+#include "vesk/win32/HardwareInfo.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/ErrorLogfileHandler.h"
+#include "med/app/Helpers.h"
+#include "med/app/MessageBox.h"
+#include "med/app/SkinDownloadUpdateChecker.h"
+#include "med/app/SkinManager.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "vesk/GlobalObjFactory.h"
+#include "vesk/Mutex.h"
+#include "vesk/media/Audio.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/SvgLoader.h"
+#include "vesk/win32/Trace.h"
+#include "wxutil/AppTraits.h"
+
+namespace med {
+
+namespace {
+
+const char* const kProductName = "Tervalon Frameloom 2017";
+const char* const kMutexName = "{F76F1479-56F8-4668-8C0C-4D5EFEDD37C1}";
+
+void trace(const char* text) {
+    std::u16string wide(text, text + std::strlen(text));
+    vesk::win32::debugOutput(wide.c_str());
+}
+
+}  // namespace
+
+// ---- wx application
+
+bool CWxApp::OnInit() {
+    wxAppConsole::OnInit();
+    return true;
+}
+
+wxAppTraits* CWxApp::CreateTraits() { return new wxutil::CAppTraits(); }
+
+bool CWxApp::OnExceptionInMainLoop() { return handleExceptionInMainLoop(); }
+
+bool handleExceptionInMainLoop() {
+    EscapedError error = describeCurrentException();
+    // Marked as at the end of a run; an error without a text leaves the log as it is while the run goes on.
+    if (error.present || error.unknown) settleCrashLog(vesk::getGlobal<CDivadAvidavApp>()->getCrashLogFile(), error, true);
+    return true;
+}
+
+// ---- single instance
+
+bool checkSingleInstance() {
+    static vesk::P<vesk::IMutex> mutex;
+    static bool owned = false;
+    if (!mutex) mutex = vesk::createGlobalMutex(vesk::String(kMutexName));
+    // A dead owner's flock ends with its process, so an abandoned mutex is simply free again.
+    if (!owned) owned = mutex->tryLock(0);
+    return !owned;
+}
+
+wxString findFileToOpen(const std::vector<wxString>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].Lower() != "-open") continue;
+        return i + 1 < args.size() ? args[i + 1] : wxString();
+    }
+    return wxString();
+}
+
+vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name) {
+    return vesk::P<wxutil::ILogManager>(vesk::create<wxutil::CLogManager>(logFile, version, name));
+}
+
+// ---- errors that escape
+
+EscapedError describeCurrentException() {
+    namespace H = ErrorLogfileHandler;
+    EscapedError out;
+    auto take = [&out](const vesk::String& text) {
+        out.text = toWx(text);
+        out.present = !out.text.empty();
+    };
+    try {
+        throw;
+    } catch (const CMovieDiscError& e) {
+        take(H::messageForMovieDiscError(&e));
+        H::logMovieDiscError(e);
+    } catch (moviedisc::IError& e) {
+        take(H::messageForMovieDiscIError(&e));
+        H::logMovieDiscIError(e);
+    } catch (const IError& e) {
+        take(H::messageForMedError(&e));
+        H::logMedError(e);
+    } catch (const mge::IError& e) {
+        take(H::messageForMgeError(&e));
+        H::logMgeError(e);
+    } catch (const brm::filesystem::CEncodeError& e) {
+        take(vesk::String(""));
+        H::logBrmEncodeError(e);
+    } catch (const brm::filesystem::CError& e) {
+        take(vesk::String(""));
+        H::logBrmError(e);
+    } catch (const vesk::CException& e) {
+        take(H::messageForVeskError(&e));
+        H::logVeskError(e);
+    } catch (const std::exception& e) {
+        take(H::messageForStdException(&e));
+        H::logStdException(e);
+    } catch (...) {
+        out.unknown = true;
+        try {
+            vesk::getGlobal<CDivadAvidavApp>()->logError("unknown exception");
+        } catch (...) {
+            // No application object, no log.
+        }
+    }
+    return out;
+}
+
+void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox) {
+    std::string path = crashLog.GetFullPath().utf8_string();
+    if (error.present || error.unknown) {
+        int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, "\r\n", 2);
+            ::close(fd);
+        }
+        if (error.present && showBox)
+            showMessageBox(error.text,
+                           localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
+                           wxOK | wxICON_ERROR, nullptr);
+        return;
+    }
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+// ---- start-up and shut-down
+
+namespace {
+
+std::vector<std::function<void(CDivadAvidavApp&)>>& startupHooks() {
+    static std::vector<std::function<void(CDivadAvidavApp&)>> hooks;
+    return hooks;
+}
+
+std::vector<std::function<void()>>& shutdownHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+// 1050 pixels at 96 DPI, scaled to the first display's DPI, but never wider than that display.
+int minimumFrameWidth() {
+    int width = 1050;
+    vesk::P<vesk::IArray> displays = vesk::getGlobal<vesk::ISystem>()->getDisplayInformation();
+    auto* display = displays && displays->getCount() > 0 ? vesk::dynamicCast<vesk::IDisplayInformation>(displays->get(0)) : nullptr;
+    if (vesk::P<vesk::IDisplaySetting> setting = display ? display->getCurrentSetting() : nullptr) {
+        if (const int dpi = setting->getLogPixels(); dpi > 0) width = 1050 * dpi / 96;
+        int32_t w = 0, h = 0;
+        setting->getSize(w, h);
+        if (w > 0 && w < width) width = w;
+    }
+    return width;
+}
+
+// What the graphics adapters can do, into the log line by line.
+void surveyGraphicsAdapters(CDivadAvidavApp& app) {
+    vesk::P<kmf2::video::IDeviceInfo> devices = vesk::getGlobal<kmf2::video::IDeviceInfo>();
+    if (!devices) return;
+    devices->survey();
+    if (!devices->isDeviceFound()) return;
+    wxStringTokenizer lines(toWx(devices->getGraphicInfo()), "\n");
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken();
+        if (!line.IsEmpty()) app.log(line);
+    }
+}
+
+}  // namespace
+
+int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
+    vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
+    try {
+        trace("initializing logmanager\n");
+        wxFileName logFile = app.getTempFile("med.log");
+        if (logFile.FileExists()) wxRenameFile(logFile.GetFullPath(), backupFileName(logFile).GetFullPath(), true);
+        app.setLogManager(createLogManager(logFile.GetFullPath(), "1.0.0.7 (1166)", "med.log"));
+
+        trace("pApp->onInit()\n");
+        if (!app.onInit()) return 0;
+        for (const auto& hook : startupHooks()) hook(app);
+
+        trace("loading settings from registry\n");
+        app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
+        app.selectRecordingDevice();
+
+        if (!vesk::getGlobal<vesk::media::ISystem>()->getDefaultAudioOutDevice(true)) {
+            showMessageBox(localizeWx("StartWXApp.NoaudioDevice.message",
+                                      "No audio device was found. Shutting down program."),
+                           localizeWx("StartWXApp.NoaudioDevice.title", "No audio device found"), wxOK | wxCENTRE,
+                           nullptr);
+            return -1;
+        }
+
+        trace("create frame\n");
+        auto* frame = new CSlideshowEditorFrame(nullptr);
+        wxWeakRef<CSlideshowEditorFrame> alive(frame);
+        frame->SetMinSize(wxSize(minimumFrameWidth(), 720));
+
+        trace("create splash\n");
+        // Held on screen for at least two seconds while start-up goes on; gone once the window shows.
+        std::unique_ptr<common::dialog::wx::CSplashFrame, void (*)(common::dialog::wx::CSplashFrame*)> splash(
+            nullptr, [](common::dialog::wx::CSplashFrame* f) { f->Destroy(); });
+        {
+            vesk::P<CSkinManagerBitmap> picture = vesk::getGlobal<CSkinManager>()->loadBitmap("splash.png");
+            splash.reset(new common::dialog::wx::CSplashFrame(picture->getBitmap(), nullptr));
+            splash->run(false, 0);
+        }
+        if (!frame->hasPreview()) {
+            app.log("Cancel startup - Frame is not ready!");
+            frame->Destroy();
+            return 0;
+        }
+        trace("loading encodingprofiles\n");
+        app.loadEncodingProfiles();
+        trace("starting the video manager\n");
+        app.getVideoManager()->startCleanupThread();
+
+        trace("initializing tvlinetmanager\n");
+        app.initInternetManager(0);
+        vesk::P<tvl_manager2::CTvlInetManager::IListener> bridge(
+            vesk::create<CSlideshowDivadAvidavFrameTvlInetListenerBridge>(frame));
+        app.getInternetManager()->setListener(bridge);
+        frame->rebuildMenuBar();
+        trace("show the mainframe\n");
+        frame->Show();
+        frame->restoreWindowGeometry();
+        splash.reset();
+        {
+            // Until the project starts, only the main window takes input.
+            wxWindowDisabler others(frame);
+            surveyGraphicsAdapters(app);
+            if (app.getCrashLogFile().FileExists()) {
+                app.offerErrorReport();
+                // A declined report stays offered on the new-project wizard's service page.
+                app.setPendingProblemReport(app.getErrorReportDeclined());
+            }
+            setupThemeBrowser();
+        }
+        // Once the product parameters exist, so that the check has something to send.
+        CSkinDownloadUpdateChecker updateCheck;
+        startSkinDownloadUpdateCheck(updateCheck);
+
+        if (frame->startProject(true, false, fileToOpen, false))
+            wxTheApp->OnRun();
+        // Quit leaves the loop without closing the window; its end stores the geometry.
+        if (alive) alive->Destroy();
+        wxTheApp->ProcessIdle();
+        for (const auto& hook : shutdownHooks()) hook();
+        app.getVideoManager()->stopCleanupThread();
+
+        vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
+        internet->setListener(nullptr);
+
+        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists()) {
+            // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
+            vesk::String reason;
+            if (!vesk::win32::trashPath(autosave.GetPath().utf8_string(), reason)) {
+                app.logError("the autosave folder could not be moved to the trash: " + toWx(reason));
+                wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
+            }
+        }
+        app.saveSettings(CDivadAvidavApp::kSettingsKeyPath);
+        internet->shutdown(0);
+        return 0;
+    } catch (...) {
+        trace("throw in StartWxApp\n");
+        throw;
+    }
+}
+
+int runApplication(int argc, char** argv) {
+    if (checkSingleInstance()) return 0;
+
+    std::vector<wxString> args;
+    for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+
+    wxAppConsole::SetInstance(new CWxApp());
+    wxTheApp->SetAppName(kProductName);
+    wxTheApp->SetVendorName("Tervalon");
+    wxInitAllImageHandlers();
+    int wxArgc = 1;
+    wxEntryStart(wxArgc, argv);
+    wxTheApp->OnInit();
+
+    wxutil::setExecutableVersion({kProductName, "1.0.0", "1.0.0.7"});
+    trace("initializing global app object\n");
+    int exitCode = 0;
+    EscapedError error;
+    wxFileName crashLog;
+    try {
+        vesk::P<CDivadAvidavApp> app = vesk::getGlobal<CDivadAvidavApp>();
+        crashLog = app->getCrashLogFile();
+        crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
+        trace("starting application\n");
+        exitCode = StartWxApp(*app, findFileToOpen(args));
+    } catch (...) {
+        error = describeCurrentException();
+    }
+    // Without the application object (a program folder missing) there is no crash log, but the box shows.
+    settleCrashLog(crashLog, error, true);
+    wxEntryCleanup();
+    return exitCode;
+}
+
+void addStartupHook(std::function<void(CDivadAvidavApp&)> hook) { startupHooks().push_back(std::move(hook)); }
+void addShutdownHook(std::function<void()> hook) { shutdownHooks().push_back(std::move(hook)); }
+
+}  // namespace med

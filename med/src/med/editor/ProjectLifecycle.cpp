@@ -1,0 +1,588 @@
+// Opening, saving, autosaving, starting and closing the main window's project.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/app/Helpers.h"
+#include "med/app/XmlWriter.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "vesk/win32/FileObject.h"
+#include "vesk/win32/Trace.h"
+
+namespace med {
+
+namespace {
+
+void trace(const char* text) {
+    std::u16string wide(text, text + strlen(text));
+    vesk::win32::debugOutput(wide.c_str());
+}
+
+FileDialogHook& fileDialogHook() {
+    static FileDialogHook hook;
+    return hook;
+}
+
+wxString chooseFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& name,
+                    bool save) {
+    if (fileDialogHook()) return fileDialogHook()(parent, title, wildcard, name, save);
+    wxFileDialog dialog(parent, title, wxString(), name, wildcard,
+                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString systemReason(int error) { return wxString::FromUTF8(strerror(error)); }
+
+// Moves the file or folder to the trash; false with the reason.
+bool toTrash(const wxString& path, wxString& reason) {
+    vesk::String message;
+    if (vesk::win32::trashPath(path.utf8_string(), message)) return true;
+    reason = toWx(message);
+    return false;
+}
+
+bool copyFile(const wxString& from, const wxString& to, wxString& reason) {
+    std::ifstream in(from.utf8_string(), std::ios::binary);
+    if (!in) {
+        reason = systemReason(errno);
+        return false;
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return writeFileAtomically(wxFileName(to), bytes.str(), reason);
+}
+
+}  // namespace
+
+void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
+
+bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason) {
+    const std::string target = file.GetFullPath().utf8_string();
+    std::string temporary = file.GetPath().utf8_string() + "/." + file.GetFullName().utf8_string() + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        reason = systemReason(error);
+        return false;
+    };
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
+        done += size_t(n);
+    }
+    // Project files are the user's documents: readable as a file the user made would be.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        reason = systemReason(error);
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        reason = systemReason(error);
+        return false;
+    }
+    if (int dir = ::open(file.GetPath().utf8_string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool isPathInside(const wxFileName& folder, const wxFileName& base) {
+    wxFileName a = wxFileName::DirName(folder.GetFullPath()), b = wxFileName::DirName(base.GetFullPath());
+    a.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    b.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    const wxArrayString inner = a.GetDirs(), outer = b.GetDirs();
+    if (a.GetVolume() != b.GetVolume() || inner.size() < outer.size()) return false;
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (inner[i] != outer[i]) return false;
+    return true;
+}
+
+CSlideshowDivadAvidavFrame::AutosavePause::AutosavePause(CSlideshowDivadAvidavFrame& frame)
+    : m_frame(frame), m_wasRunning(frame.m_autosaveTimer && frame.m_autosaveTimer->IsRunning()) {
+    if (m_wasRunning) m_frame.m_autosaveTimer->Stop();
+    m_frame.m_projectBusy = true;
+}
+
+CSlideshowDivadAvidavFrame::AutosavePause::~AutosavePause() {
+    m_frame.m_projectBusy = false;
+    if (m_wasRunning) m_frame.startAutosaveTimer();
+}
+
+void CSlideshowDivadAvidavFrameTvlInetListenerBridge::closeApplication() {
+    wxWeakRef<CSlideshowDivadAvidavFrame> frame(m_frame);
+    // The library may call from a thread of its own; the window belongs to the GUI thread.
+    wxTheApp->CallAfter([frame] {
+        if (frame) frame->closeForShutdown();
+    });
+}
+
+void CSlideshowDivadAvidavFrame::waitFor(CStateResultSignal& result) { waitForResult(result); }
+
+// ---- loading
+
+CSlideshowDivadAvidavFrame::CLoadStateThread::CLoadStateThread(const vesk::P<CStateResultSignal>& result,
+                                                               const vesk::P<ISettingsReader>& reader)
+    : wxThread(wxTHREAD_DETACHED), m_reader(reader), m_result(result) {
+    m_result->setResultText(wxString());
+}
+
+CSlideshowDivadAvidavFrame::CLoadStateThread::~CLoadStateThread() = default;
+
+wxThread::ExitCode CSlideshowDivadAvidavFrame::CLoadStateThread::Entry() {
+    trace("## loadState #1\n");
+    const wxString unreadable = localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror",
+                                           "could not read the project xml");
+    try {
+        if (!m_reader->load()) m_result->setResultText(unreadable);
+    } catch (const CError& e) {
+        const wxString what = wxString::FromUTF8(e.getString() ? e.getString() : "");
+        if (e.getCode() == CError::kFileNotFound) {
+            m_result->setResultText(localizeWx("med.openfiles.error.fileNotFound",
+                                         "The project file could not be opened. The following file could not be "
+                                         "found.\n\n") +
+                              what);
+        } else {
+            m_result->setResultText(unreadable);
+            vesk::getGlobal<CDivadAvidavApp>()->log(wxString::Format("could not read the project xml\n %s", what));
+        }
+        m_result->setError(e);
+    } catch (const std::exception& e) {
+        m_result->setResultText(unreadable);
+        vesk::getGlobal<CDivadAvidavApp>()->log(
+            wxString::Format("could not read the project xml\n %s", wxString::FromUTF8(e.what())));
+        m_result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
+    } catch (...) {
+        m_result->setResultText(unreadable);
+        m_result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
+    }
+    vesk::P<CStateResultSignal> result = m_result;
+    m_reader = nullptr;
+    m_result = nullptr;
+    result->setDone();
+    trace("## loadState #11\n");
+    return 0;
+}
+
+wxString CSlideshowDivadAvidavFrame::readProjectText(const wxFileName& file) {
+    std::ifstream in(file.GetFullPath().utf8_string(), std::ios::binary);
+    if (!in) return wxString();
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return wxString::FromUTF8(bytes.str());
+}
+
+wxString CSlideshowDivadAvidavFrame::getProjectFileWildcard() {
+    const wxString type = getProjectTypeName(), extension = getProjectExtension();
+    return wxString::Format("%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
+                            localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
+}
+
+wxArrayString CSlideshowDivadAvidavFrame::getProjectFilePatterns() {
+    wxArrayString patterns;
+    patterns.Add("*" + getProjectExtension());
+    return patterns;
+}
+
+void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool showProgress, bool isAutosave) {
+    trace("+++ loadProject-START +++\n");
+    wxString text = readProjectText(file);
+    text.Replace("curtainsfilter/filter_curtains.filter", "curtains/transition_curtains.m3danim");
+    m_textEffect->reset();
+    trace("+++ loadState-START +++\n");
+    loadProject(text, showProgress, m_textEffect, file);
+    trace("+++ loadState-END +++\n");
+    if (m_trackList && m_trackList->hasContent()) {
+        m_trackList->setHintText(wxString());
+        if (!isAutosave) m_projectFile = file;
+    } else if (!isAutosave) {
+        // An empty result is a new project: a later save must ask, not write over another file.
+        m_projectFile.Clear();
+    }
+    updateCaption();
+    refreshRecordingLists();
+    trace("+++ loadProject-END +++\n");
+}
+
+void CSlideshowDivadAvidavFrame::showLoadProjectDialog() {
+    if (m_preview) m_preview->stop();
+    const wxString path = chooseFile(this, localizeWx("med.CSlideshowDivadAvidavFrame.loadprojecttitle", "Load project"),
+                                     getProjectFileWildcard(), wxString(), false);
+    if (!path.empty()) openProjectFile(wxFileName(path), true, false);
+    updateCaption();
+}
+
+void CSlideshowDivadAvidavFrame::onDroppedFiles(const wxArrayString& names) {
+    if (names.size() == 1 && wxFileName(names[0]).GetExt().Lower() == "flmprj") {
+        openProjectFile(wxFileName(names[0]), true, false);
+        return;
+    }
+    addDroppedFiles(names);
+}
+
+// ---- saving
+
+CSlideshowDivadAvidavFrame::CSaveStateThread::CSaveStateThread(const vesk::P<CStateResultSignal>& result,
+                                                               CStatusFrame* progress,
+                                                               const vesk::P<ITracklistWriter>& projectWriter,
+                                                               const vesk::P<ITracklistWriter>& previewWriter,
+                                                               CTrackListBox* trackList,
+                                                               const vesk::P<CMusicManager>& music)
+    : wxThread(wxTHREAD_DETACHED), m_result(result), m_progress(progress), m_projectWriter(projectWriter),
+      m_previewWriter(previewWriter), m_trackList(trackList), m_music(music) {}
+
+CSlideshowDivadAvidavFrame::CSaveStateThread::~CSaveStateThread() {
+    m_result = nullptr;
+    m_music = nullptr;
+    m_previewWriter = nullptr;
+    m_projectWriter = nullptr;
+}
+
+wxThread::ExitCode CSlideshowDivadAvidavFrame::CSaveStateThread::Entry() {
+    auto step = [this](int n) {
+        if (m_progress) m_progress->setProgress(n, 7);
+    };
+    try {
+        step(1);
+        auto* project = vesk::dynamicCast<CXmlWriter>(m_projectWriter);
+        if (!project) throw CError(CError::kInternal, "the project writer is no CXmlWriter");
+        step(2);
+        step(3);
+        step(4);
+        step(5);
+        step(6);
+        m_result->setResultText(writeProjectItems(*m_trackList, *project, m_previewWriter.get()));
+        step(7);
+    } catch (const CError& e) {
+        m_result->setError(e);
+    } catch (...) {
+        m_result->setError(CError(CError::kForeignError, "unknown exception while saving projectxml"));
+    }
+    vesk::P<CStateResultSignal> result = m_result;
+    m_result = nullptr;
+    result->setDone();
+    return 0;
+}
+
+void CSlideshowDivadAvidavFrame::saveCurrentProject() {
+    if (!m_projectFile.GetFullPath().empty() && m_projectFile.FileExists()) saveProject(m_projectFile, true);
+    else showSaveProjectDialog();
+}
+
+void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
+    const wxString type = getProjectTypeName(), extension = getProjectExtension();
+    const wxString wildcard = wxString::Format("*%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
+                                               localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
+    wxString path = chooseFile(this, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"),
+                               wildcard, localizeWx("med.CSlideshowDivadAvidavFrame.defaultfilename", "MyProject"), true);
+    if (path.empty()) return;
+    wxFileName file(path);
+    if (file.GetExt().empty()) file.SetExt(extension.Mid(1));
+    saveProject(file, false);
+}
+
+bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file) {
+    const wxFileName folder = recordingsFolderOf(file);
+    auto recordings = m_app->getRecordingManager();
+    // A fresh folder beside the old one, filled and then swapped in, so sources inside the old folder
+    // are still there while they are copied.
+    const wxFileName named(folder.GetPath());
+    const wxFileName fresh = wxFileName::DirName(named.GetPath() + "/." + named.GetFullName() + ".new");
+    // Failures are told in one message of ours, not in wx's log windows.
+    wxLogNull quiet;
+    auto failure = [&](const wxString& text) {
+        if (fresh.DirExists()) wxFileName::Rmdir(fresh.GetPath(), wxPATH_RMDIR_RECURSIVE);
+        showProgramMessage(this, text, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+        return false;
+    };
+    if (folder.DirExists() && !wxFileName(folder.GetPath(), kRecordingsMarker).FileExists()) {
+        wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfolderforeign",
+                                   "The folder %FOLDER% already exists and was not made by this program, so the "
+                                   "recordings cannot be stored there. Please save the project under another name.");
+        text.Replace("%FOLDER%", folder.GetPath());
+        return failure(text);
+    }
+    if (fresh.DirExists()) wxFileName::Rmdir(fresh.GetPath(), wxPATH_RMDIR_RECURSIVE);
+    if (!wxFileName::Mkdir(fresh.GetPath(), 0777, wxPATH_MKDIR_FULL)) {
+        wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfolderfailed",
+                                   "The folder %FOLDER% could not be made.");
+        text.Replace("%FOLDER%", folder.GetPath());
+        return failure(text);
+    }
+    std::ofstream(wxFileName(fresh.GetPath(), kRecordingsMarker).GetFullPath().utf8_string()) << "frameloom\n";
+    for (int i = 0; i < recordings->getCount(); ++i) {
+        const wxFileName source = recordings->getRecording(i)->getFileName();
+        const wxFileName copy(fresh.GetPath(), source.GetFullName());
+        if (copy.FileExists()) continue;
+        wxString reason;
+        if (!copyFile(source.GetFullPath(), copy.GetFullPath(), reason)) {
+            wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingcopyfailed",
+                                       "The recording %FILE% could not be copied into %FOLDER%:\n%REASON%");
+            text.Replace("%FILE%", source.GetFullPath());
+            text.Replace("%FOLDER%", folder.GetPath());
+            text.Replace("%REASON%", reason);
+            return failure(text);
+        }
+    }
+    if (folder.DirExists()) {
+        wxString reason;
+        if (!toTrash(folder.GetPath(), reason)) {
+            wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfoldertrash",
+                                       "The old folder %FOLDER% could not be moved to the trash:\n%REASON%");
+            text.Replace("%FOLDER%", folder.GetPath());
+            text.Replace("%REASON%", reason);
+            return failure(text);
+        }
+    }
+    if (::rename(fresh.GetPath().utf8_string().c_str(), folder.GetPath().utf8_string().c_str()) != 0) {
+        wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfolderfailed",
+                                   "The folder %FOLDER% could not be made.");
+        text.Replace("%FOLDER%", folder.GetPath());
+        return failure(text);
+    }
+    return true;
+}
+
+bool CSlideshowDivadAvidavFrame::storeProjectRecordings(const wxFileName& file, bool) {
+    if (!storeAutosaveRecordings(file)) return false;
+    refreshRecordingLists();
+    return true;
+}
+
+bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurrentFile) {
+    if (m_preview && m_preview->isPlaying()) m_preview->stop();
+    const wxFileName target(file.GetFullPath());
+    const wxFileName folder = recordingsFolderOf(target);
+    if (m_app->getRecordingManager()->getCount() > 0) {
+        if (!storeProjectRecordings(target, toCurrentFile)) return false;
+        if (m_trackList) m_trackList->relocateRecordings(target);
+    } else if (!toCurrentFile && folder.DirExists() && wxFileName(folder.GetPath(), kRecordingsMarker).FileExists()) {
+        // Only a folder this program made goes, and to the trash; a stranger's folder stays untouched.
+        wxString reason;
+        toTrash(folder.GetPath(), reason);
+    }
+    if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->countMissingPictures() > 0) {
+        const int answer = showProgramMessage(
+            this,
+            localizeWx("med.missingPicture.saveProject.message",
+                       "You can save the original path of the missing images or the missing images (dummy) are "
+                       "ignored.\n\nShould the original paths be saved?"),
+            localizeWx("med.missingPicture.saveProject.caption", "Missing images"), wxYES_NO | wxICON_QUESTION);
+        m_app->setAutoReplaceMissingPictures(answer != wxID_YES);
+    }
+    const wxString xml = buildProjectXml(true, m_textEffect);
+    wxString reason;
+    if (!writeFileAtomically(target, CXmlWriter::toFileBytes(xml), reason)) {
+        wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.saveerror",
+                                   "The project could not be saved to %FILE%:\n%REASON%");
+        text.Replace("%FILE%", target.GetFullPath());
+        text.Replace("%REASON%", reason);
+        showProgramMessage(this, text, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    m_projectFile = target;
+    m_modified = false;
+    updateCaption();
+    return true;
+}
+
+// ---- autosave
+
+void CSlideshowDivadAvidavFrame::doAutosave() {
+    if (!m_modifiedSinceAutosave || m_projectBusy) return;
+    m_modifiedSinceAutosave = false;
+    Disable();
+    try {
+        m_app->log("doing autosave\n");
+        const wxFileName autosave = m_app->getAutosaveFile();
+        bool ok = true;
+        if (m_app->getRecordingManager()->getCount() > 0) ok = storeAutosaveRecordings(autosave);
+        if (ok) {
+            const wxString xml = buildProjectXml(false, m_textEffect);
+            wxString reason;
+            if (!writeFileAtomically(autosave, CXmlWriter::toFileBytes(xml), reason)) {
+                m_app->logError("autosave to " + autosave.GetFullPath() + " failed: " + reason);
+                ok = false;
+            }
+        } else {
+            m_app->logError("autosave: the recordings could not be stored beside " + autosave.GetFullPath());
+        }
+        // The next tick tries again.
+        if (!ok) m_modifiedSinceAutosave = true;
+    } catch (const CError& e) {
+        m_app->logError(wxString("autosave failed: ") + wxString::FromUTF8(e.getString() ? e.getString() : ""));
+        m_modifiedSinceAutosave = true;
+    } catch (const std::exception& e) {
+        m_app->logError(wxString("autosave failed: ") + wxString::FromUTF8(e.what()));
+        m_modifiedSinceAutosave = true;
+    } catch (...) {
+        m_app->logError("autosave failed");
+        m_modifiedSinceAutosave = true;
+    }
+    Enable();
+}
+
+void CSlideshowDivadAvidavFrame::writeAutosaveNow() {
+    if (!m_modified && !m_modifiedSinceAutosave) return;
+    m_modifiedSinceAutosave = true;
+    doAutosave();
+}
+
+void CSlideshowDivadAvidavFrame::startAutosaveTimer() {
+    if (!wxThread::IsMain() || !m_autosaveTimer) return;
+    const int minutes = m_app->getSettings().autosaveInterval;
+    if (minutes >= 1) m_autosaveTimer->Start(minutes * 60000, wxTIMER_CONTINUOUS);
+    else m_autosaveTimer->Stop();
+}
+
+void CSlideshowDivadAvidavFrame::stopAutosaveTimer() {
+    if (m_autosaveTimer) m_autosaveTimer->Stop();
+}
+
+// ---- start and close
+
+bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced) {
+    refreshThemeLists(m_themeCategory);
+    const wxArrayString patterns = getProjectFilePatterns();
+    const wxString wildcard = getProjectFileWildcard();
+    if (atStart) {
+        const wxFileName autosave = m_app->getAutosaveFile();
+        wxDateTime modified;
+        if (autosave.FileExists() && autosave.GetTimes(nullptr, &modified, nullptr)) {
+            const wxTimeSpan age = wxDateTime::Now() - modified;
+            if (age.GetHours() < 6) {
+                const int answer = showProgramMessage(
+                    this,
+                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
+                               "An autosavefile was found.\nDo you want to load this file?"),
+                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
+                    wxYES_NO | wxICON_QUESTION | wxCENTRE);
+                if (answer == wxID_YES) {
+                    openProjectFile(autosave, false, true);
+                    startAutosaveTimer();
+                    return true;
+                }
+                // Only an explicit No gives the work up, and then to the trash.
+                if (answer == wxID_NO) {
+                    wxString reason;
+                    if (!toTrash(autosave.GetFullPath(), reason))
+                        m_app->logError("the autosave file could not be moved to the trash: " + reason);
+                }
+            }
+        }
+    }
+    int code = 1;
+    if (!openPath.empty() && wxFileName::FileExists(openPath) && openPath.EndsWith(getProjectExtension())) {
+        m_startFile = openPath;
+        wxCommandEvent event(wxEVT_NULL, kOpenStartFileId);
+        wxPostEvent(this, event);
+    } else {
+        auto result = vesk::create<CNewProjectWizardResult>();
+        CNewProjectWizard* wizard = createNewProjectWizard(patterns, wildcard, result);
+        int aspect = 1;
+        wxString chosen;
+        if (wizard) {
+            try {
+                wizard->createPages();
+                code = wizard->runWizard(atStart, wizardFlag, forced);
+            } catch (const CError& e) {
+                // A damaged layout file costs the wizard, not the program: the project starts empty.
+                m_app->logError("the new-project wizard could not be shown: " +
+                                wxString::FromUTF8(e.getString() ? e.getString() : CError::kindName(e.getCode())));
+                code = 0;
+            }
+            aspect = wizard->getAspectRatio();
+            chosen = wizard->getProjectFile();
+            wizard->Destroy();
+        } else {
+            code = 0;
+        }
+        if (code == 2) {
+            openProjectFile(wxFileName(chosen), !atStart, false);
+        } else if (code == 1) {
+            m_app->setAspectMode(aspect);
+            if (!result->getPictureItems().empty() && result->getProjectFile().FileExists()) {
+                clearProject();
+                openProjectFile(result->getProjectFile(), !atStart, false);
+                const wxFileName folder = wxFileName::DirName(result->getProjectFile().GetPath(wxPATH_GET_VOLUME));
+                if (isPathInside(folder, m_app->getTempDir()) && folder.DirExists())
+                    wxFileName::Rmdir(folder.GetPath(), wxPATH_RMDIR_RECURSIVE);
+            } else {
+                resetProject();
+            }
+        }
+        if (result->isThemeDownloaded()) {
+            refreshThemeLists(m_themeCategory);
+            if (m_panelNotebook) m_panelNotebook->Layout();
+            Refresh(true);
+        }
+    }
+    if (wxThread::IsMain()) startAutosaveTimer();
+    updateCaption();
+    return atStart || code != 0;
+}
+
+bool CSlideshowDivadAvidavFrame::confirmClose() {
+    return showProgramMessage(this,
+                              localizeWx("med.CSlideshowDivadAvidavFrame.closemodified.message",
+                                         "All unsaved modifications will be lost once the application is closed. "
+                                         "Proceed?"),
+                              localizeWx("med.CSlideshowDivadAvidavFrame.closemodified.title", "Close window?"),
+                              wxYES_NO | wxICON_QUESTION) != wxID_NO;
+}
+
+void CSlideshowDivadAvidavFrame::onClose(wxCloseEvent& event) {
+    if (m_preview && m_preview->isPlaying()) m_preview->stop();
+    if (m_cancelled) {
+        const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
+        if (unsaved && event.CanVeto() && !confirmClose()) {
+            event.Veto();
+            return;
+        }
+        if (m_trackList) m_trackList->getResolver()->clear();
+        event.Skip();
+        return;
+    }
+    Disable();
+    if (m_trackList && m_trackList->getResolver()->getPendingCount() > 0) {
+        // Thumbnail jobs come with the track list; there are none to wait for until then.
+        m_trackList->getResolver()->clear();
+    }
+    event.Skip();
+}
+
+void CSlideshowDivadAvidavFrame::onExit(wxCommandEvent&) {
+    const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
+    if (unsaved && !confirmClose()) return;
+    Hide();
+    if (wxTheApp) wxTheApp->ExitMainLoop();
+}
+
+}  // namespace med

@@ -1,0 +1,251 @@
+#include "med/editor/ProjectXml.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "med/app/Helpers.h"
+#include "vesk/Exception.h"
+#include "vesk/Localize.h"
+#include "vesk/NumberConversion.h"
+#include "vesk/URI.h"
+#include "vesk/win32/MainThreadRunner.h"
+
+namespace med::projectxml {
+
+wxString decimalText(double value) {
+    // Not a number has no "%f" form a reader takes back.
+    if (!std::isfinite(value)) value = 0;
+    return toWx(vesk::formatDouble("%f", value));
+}
+
+wxString integerText(int value) { return wxString::Format("%d", value); }
+
+wxString htmlColourText(const wxColour& colour) {
+    return colour.IsOk() ? colour.GetAsString(wxC2S_HTML_SYNTAX) : wxString();
+}
+
+wxString cssColourText(const wxColour& colour) {
+    return colour.IsOk() ? colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX) : wxString();
+}
+
+wxColour colourFromText(const wxString& text) {
+    if (text.empty()) return wxColour();
+    // Names come from the toolkit's colour database, which lives on the GUI thread.
+    return vesk::getGlobal<vesk::win32::CMainThreadRunner>()->run([&text] {
+        wxColour colour;
+        if (!colour.Set(text)) return wxColour();
+        return colour;
+    });
+}
+
+wxString fileUriText(const wxFileName& file) {
+    return toWx(vesk::uriFromPath(fromWx(file.GetFullPath()))->toString());
+}
+
+wxFileName fileOfUriText(const wxString& uriText) { return wxFileName(uriTextToPath(uriText)); }
+
+void setAttribute(wxXmlNode* node, const wxString& name, const wxString& value) {
+    node->DeleteAttribute(name);
+    node->AddAttribute(name, value);
+}
+
+wxXmlNode* appendElement(wxXmlNode* parent, const wxString& name) {
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    parent->AddChild(element);
+    return element;
+}
+
+wxXmlNode* firstChildElement(const wxXmlNode* parent, const wxString& name) {
+    for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
+    return nullptr;
+}
+
+namespace {
+
+[[noreturn]] void notANumber() {
+    throw vesk::CParseError(
+        vesk::localize(vesk::String(u"vesk.CDouble.parseError"), vesk::String(u"Error parsing floating point value.")));
+}
+
+}  // namespace
+
+// The foundation's decimal grammar, [sign] digits [. digits] [(e|E|d|D) [sign] digits], over the whole
+// text; read in the "C" locale.
+double parseDecimal(const wxString& text) {
+    std::string number;
+    auto put = [&](char c) { number.push_back(c); };
+    auto it = text.begin();
+    const auto end = text.end();
+    auto isDigit = [&] { return it != end && *it >= '0' && *it <= '9'; };
+    if (it != end && (*it == '-' || *it == '+')) put(char(*it++));
+    int mantissaDigits = 0;
+    while (isDigit()) put(char(*it++)), ++mantissaDigits;
+    if (it != end && *it == '.') {
+        put('.');
+        ++it;
+        while (isDigit()) put(char(*it++)), ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) notANumber();
+    if (it != end && (*it == 'e' || *it == 'E' || *it == 'd' || *it == 'D')) {
+        ++it;
+        char exponent[16];
+        size_t e = 0;
+        exponent[e++] = 'e';
+        if (it != end && (*it == '-' || *it == '+')) exponent[e++] = char(*it++);
+        bool exponentDigits = false;
+        while (isDigit()) {
+            if (e + 1 < sizeof exponent) exponent[e++] = char(*it);
+            else exponent[e - 1] = '9';
+            ++it;
+            exponentDigits = true;
+        }
+        // The letter and its sign count even without digits; they add nothing to the value then.
+        if (exponentDigits)
+            for (size_t i = 0; i < e; ++i) put(exponent[i]);
+    }
+    if (it != end) notANumber();
+    const double value = strtod_l(number.c_str(), nullptr, vesk::cLocale());
+    if (!std::isfinite(value)) notANumber();
+    return value;
+}
+
+double readDecimal(const wxXmlNode* node, const wxString& name, double defaultValue) {
+    wxString text;
+    if (!node->GetAttribute(name, &text)) return defaultValue;
+    return parseDecimal(text);
+}
+
+int parseInteger(const wxString& text) {
+    auto it = text.begin();
+    const auto end = text.end();
+    while (it != end && (*it == ' ' || *it == '\t' || *it == '\n' || *it == '\r')) ++it;
+    bool negative = false;
+    if (it != end && (*it == '-' || *it == '+')) negative = *it++ == '-';
+    long long value = 0;
+    for (; it != end && *it >= '0' && *it <= '9'; ++it) {
+        if (value <= LLONG_MAX / 10 - 10) value = value * 10 + (*it - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+int readInteger(const wxXmlNode* node, const wxString& name, int defaultValue) {
+    wxString text;
+    if (!node->GetAttribute(name, &text)) return defaultValue;
+    return parseInteger(text);
+}
+
+bool readBoolean(const wxXmlNode* node, const wxString& name, bool defaultValue) {
+    wxString text;
+    if (!node->GetAttribute(name, &text)) return defaultValue;
+    return text.Lower() == "true";
+}
+
+wxString readText(const wxXmlNode* node, const wxString& name, const wxString& defaultValue) {
+    return node->GetAttribute(name, defaultValue);
+}
+
+namespace {
+
+bool isXmlChar(wxUniChar c) {
+    const uint32_t v = c.GetValue();
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+void cleanText(wxString& text) {
+    bool clean = true;
+    for (wxUniChar c : text)
+        if (!isXmlChar(c)) {
+            clean = false;
+            break;
+        }
+    if (clean) return;
+    wxString kept;
+    kept.reserve(text.length());
+    for (wxUniChar c : text)
+        if (isXmlChar(c)) kept += c;
+    text = kept;
+}
+
+}  // namespace
+
+void dropUnwritableCharacters(wxXmlNode* node) {
+    // Iterative, so a deep tree cannot exhaust the stack.
+    wxXmlNode* current = node;
+    while (current) {
+        if (current->GetType() == wxXML_ELEMENT_NODE) {
+            for (wxXmlAttribute* a = current->GetAttributes(); a; a = a->GetNext()) {
+                wxString value = a->GetValue();
+                const size_t before = value.length();
+                cleanText(value);
+                if (value.length() != before) a->SetValue(value);
+            }
+        } else {
+            wxString content = current->GetContent();
+            const size_t before = content.length();
+            cleanText(content);
+            if (content.length() != before) current->SetContent(content);
+        }
+        if (current->GetChildren()) {
+            current = current->GetChildren();
+            continue;
+        }
+        while (current && current != node && !current->GetNext()) current = current->GetParent();
+        if (!current || current == node) break;
+        current = current->GetNext();
+    }
+}
+
+namespace {
+
+struct DepthState {
+    XML_Parser parser;
+    int depth = 0;
+    int maxDepth;
+    bool tooDeep = false;
+};
+
+void XMLCALL onStart(void* data, const XML_Char*, const XML_Char**) {
+    auto* state = static_cast<DepthState*>(data);
+    if (++state->depth > state->maxDepth) {
+        state->tooDeep = true;
+        XML_StopParser(state->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onEnd(void* data, const XML_Char*) { --static_cast<DepthState*>(data)->depth; }
+
+}  // namespace
+
+bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    DepthState state{parser, 0, maxDepth};
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    bool ok = true;
+    // Expat takes the length as an int: feed large texts in pieces.
+    constexpr size_t kPiece = size_t(1) << 30;
+    size_t offset = 0;
+    do {
+        const size_t piece = std::min(kPiece, size - offset);
+        const bool last = offset + piece == size;
+        if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
+            ok = false;
+            break;
+        }
+        offset += piece;
+    } while (offset < size);
+    XML_ParserFree(parser);
+    return ok && !state.tooDeep;
+}
+
+}  // namespace med::projectxml

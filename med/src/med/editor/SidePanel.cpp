@@ -1,0 +1,650 @@
+// The main window's side panel: the theme pages, the music effects and the recordings with their
+// category choice, and what the window does when the user works with them.
+#include <wx/choice.h>
+#include <wx/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "common/components/wx/BitmapButton.h"
+#include "graphics/SkinManager.h"
+#include "graphics/TextElement.h"
+#include "graphics/TextReplacer.h"
+#include "graphics/components/ElementOperations.h"
+#include "med/app/Helpers.h"
+#include "med/app/SkinManager.h"
+#include "med/dialogs/EditTitleDialog.h"
+#include "med/dialogs/RecordSettingsDialog.h"
+#include "med/editor/EditorButtons.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/effects/ThemeDownload.h"
+#include "med/effects/ThemeThumbnails.h"
+#include "vesk/System.h"
+#include "vesk/media/Audio.h"
+
+namespace med {
+
+using moviedisc::wx::preview::CwxControlEvent;
+
+namespace {
+
+constexpr int kThemePages = 3;
+constexpr int kMusicEffectPage = 3;
+constexpr int kRecordingPage = 4;
+constexpr int kUserThemesCategory = 1;
+constexpr int kThemeCategories = 10;
+constexpr int kMusicEffectCategories = 9;
+
+wxColour paletteColour(int index) {
+    const auto& skins = vesk::getGlobal<CSkinManager>();
+    try {
+        return skins ? skins->getColour(index) : wxColour();
+    } catch (const std::exception&) {
+        return wxColour();
+    }
+}
+
+void skinPage(wxWindow* window) {
+    if (const auto& skins = vesk::getGlobal<CSkinManager>()) skins->skinWindow(window);
+}
+
+wxPanel* makePage(wxNotebook* notebook) {
+    auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    page->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return page;
+}
+
+template <class List>
+void colourList(List* list) {
+    list->SetForegroundColour(paletteColour(19));
+    list->SetBackgroundColour(paletteColour(20));
+}
+
+wxWindow* makePanelButton(wxPanel* page, int id, const wxString& label) {
+    auto* button = new CDivadAvidavButton();
+    button->setButtonStyle(17);
+    button->Create(page, id, label);
+    page->GetSizer()->Add(button, 0, wxALL | wxALIGN_RIGHT, scaleForDpi(5));
+    return button;
+}
+
+// The list's theme at a row; the "No Theme" row has none.
+vesk::P<theme::CTheme> themeOfRow(CThemeList* list, long row) {
+    if (!list || row < 0) return nullptr;
+    return list->getTheme(int(list->hasNoThemeRow() ? row - 1 : row));
+}
+
+// Only themes whose file lies in the user's own themes folder are the user's: nothing else is deleted.
+bool isUserTheme(const vesk::P<theme::CTheme>& theme) {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    if (!theme || !app || !theme->getFile().IsOk()) return false;
+    return isPathInside(wxFileName::DirName(theme->getFile().GetPath()), app->getUserThemesDir());
+}
+
+bool deleteThemeFile(const vesk::P<theme::CTheme>& theme) {
+    const auto& system = vesk::getGlobal<vesk::ISystem>();
+    const auto uri = system->uriFromPath(fromWx(theme->getFile().GetFullPath()));
+    if (!uri || !system->fileExists(uri.get())) return false;
+    return system->deleteFile(uri.get());
+}
+
+void reloadUserThemes() {
+    if (const auto& app = vesk::getGlobal<CDivadAvidavApp>())
+        if (const auto& users = app->getUserThemeManager()) users->load();
+}
+
+// The first character's look becomes the look of the whole text.
+void unifyTextStyle(graphics::CGraphicElement& element) {
+    auto* text = dynamic_cast<graphics::CGraphicText*>(&element);
+    if (!text || !text->getRichTextBuffer()) return;
+    wxRichTextBuffer* buffer = text->getRichTextBuffer();
+    const long end = buffer->GetOwnRange().GetEnd();
+    if (end <= 0) return;
+    wxRichTextAttr first;
+    if (!buffer->GetStyle(0, first)) return;
+    buffer->SetStyle(wxRichTextRange(0, end), first, wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+    // One run again, so that placeholders split by the old looks are found whole.
+    wxRichTextDrawingContext context(buffer);
+    buffer->Defragment(context);
+    text->markDirty();
+}
+
+graphics::CGraphicElementTextReplacer& placeholderTexts() {
+    static vesk::P<graphics::CGraphicElementTextReplacer> replacer = [] {
+        auto r = vesk::create<graphics::CGraphicElementTextReplacer>();
+        const wxString title = localizeWx("med.theme.inserttitle", "Click here to edit title");
+        const wxString subtitle = localizeWx("med.theme.insertsubtitle", "Click here to edit subtitle");
+        r->add("$$INSERTTITLE$$", title);
+        r->add("Click here to edit title", title);
+        r->add("$$INSERTSUBTITLE$$", subtitle);
+        r->add("Click here to edit subtitle", subtitle);
+        return r;
+    }();
+    return *replacer;
+}
+
+}  // namespace
+
+// The recorder's ticks reach the window on the GUI thread.
+class CSlideshowDivadAvidavFrame::CRecorderListener : public CAudioRecorder::IListener {
+public:
+    explicit CRecorderListener(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
+    void onElapsedTime(double) override { m_frame.onRecorderTick(); }
+    void onLevels(double, double) override {}
+
+private:
+    CSlideshowDivadAvidavFrame& m_frame;
+};
+
+// ---- building
+
+void CSlideshowDivadAvidavFrame::buildSidePanel() {
+    wxWindow* panel = findNamed("ThemePanel");
+    if (!panel) return;
+    wxSizer* sizer = panel->GetSizer();
+    if (!sizer) panel->SetSizer(sizer = new wxBoxSizer(wxVERTICAL));
+    const int border = scaleForDpi(5);
+
+    m_categoryLabel =
+        new wxStaticText(panel, wxID_ANY, localizeWx("med.CSlideshowDivadAvidavFrame.CategorySelectionLabel", "Themes"));
+    sizer->Add(m_categoryLabel, 0, wxALL | wxALIGN_RIGHT, border);
+    wxArrayString categories;
+    for (int i = 0; i < kThemeCategories; ++i) categories.Add(themeCategoryText(i));
+    m_categoryChoice = new wxChoice(panel, kCategoryChoiceId, wxDefaultPosition, wxDefaultSize, categories);
+    sizer->Add(m_categoryChoice, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
+    m_categoryChoice->SetSelection(0);
+    m_panelNotebook = new wxNotebook(panel, kPanelNotebookId, wxDefaultPosition, wxDefaultSize, 0);
+    sizer->Add(m_panelNotebook, 1, wxEXPAND | wxBOTTOM, 0);
+    m_panelNotebook->SetBackgroundColour(paletteColour(13));
+
+    for (int w = 0; w < kThemePages && w < theme::getCategoryCount(); ++w) {
+        wxPanel* page = makePage(m_panelNotebook);
+        auto* list = new CThemeList(page, kThemeListId);
+        list->setThemes(m_themeCategory, w);
+        colourList(list);
+        page->GetSizer()->Add(list, 1, wxEXPAND);
+        m_themeLists.push_back(list);
+        wxWindow* remove = makePanelButton(
+            page, kDeleteThemeFirstId + w, localizeWx("med.CSlideshowDivadAvidavFrame.DeleteThemeButton", "Delete theme"));
+        remove->Hide();
+        m_deleteThemeButtons.push_back(remove);
+        skinPage(page);
+        m_panelNotebook->AddPage(page, theme::getCategoryDisplayName(w), false);
+        list->Bind(wxEVT_RIGHT_UP, [this, list](wxMouseEvent& event) {
+            const long row = list->hitTest(event.GetPosition());
+            if (row >= 0) list->setSelection(row);
+            onThemeListRightClick(list, event.GetPosition());
+        });
+    }
+
+    wxPanel* effects = makePage(m_panelNotebook);
+    auto* effectList =
+        new CMusicEffectList(effects, kMusicEffectListId, m_app ? m_app->getMusicEffectManager() : nullptr);
+    effectList->fill(m_musicEffectCategory);
+    colourList(effectList);
+    effects->GetSizer()->Add(effectList, 1, wxEXPAND);
+    m_musicEffectLists.push_back(effectList);
+    skinPage(effects);
+    m_panelNotebook->AddPage(effects, localizeWx("med.CSlideshowDivadAvidavFrame.MusicEffect", "Music effect"), false);
+
+    panel->SetMinSize(wxSize(scaleForDpi(415), -1));
+    m_categoryChoice->SetSelection(0);
+
+    if (m_app && m_app->getDownloadedThemesDir().IsOk() && !m_app->getDownloadedThemesDir().GetFullPath().empty()) {
+        auto* link = new wxHyperlinkCtrl(panel, kDownloadThemesId,
+                                         localizeWx("CMovieDiscPreviewDlg.MoreThemes", "Download More Themes..."),
+                                         wxString(), wxDefaultPosition, wxDefaultSize, 0x200009);
+        sizer->Add(link, 0, wxLEFT | wxBOTTOM, border);
+    }
+    skinPage(panel);
+    m_categoryLabel->SetForegroundColour(paletteColour(50));
+    if (const auto& skins = vesk::getGlobal<CSkinManager>()) {
+        try {
+            if (wxFont font = skins->getSkinFont(3); font.IsOk()) m_categoryLabel->SetFont(font);
+        } catch (const std::exception&) {
+            // A skin without that font keeps the label's own.
+        }
+    }
+
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        if (event.GetEventObject() == m_panelNotebook) onPanelPageChanged(event.GetSelection(), event.GetOldSelection());
+        event.Skip();
+    }, kPanelNotebookId);
+    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { onCategoryChanged(); }, kCategoryChoiceId);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
+        onThemeActivated(dynamic_cast<CThemeList*>(event.GetEventObject()));
+    }, kThemeListId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onDeleteThemeMenu(); }, kDeleteThemeMenuId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { onDeleteThemeButton(event.GetId()); }, kDeleteThemeFirstId,
+         kDeleteThemeFirstId + 9);
+    Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { onDownloadMoreThemes(); }, kDownloadThemesId);
+    // The on-canvas button sends a command of its identifier.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onSaveViewAsTheme(); }, kSaveThemeId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSaveViewAsTheme(); }, kSaveThemeId);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { onMusicEffectActivated(); }, kMusicEffectListId);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { onRecordingActivated(); }, kRecordingListId);
+    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { onRecordingSelected(true); }, kRecordingListId);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { onRecordingSelected(false); }, kRecordingListId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDeleteRecording(); }, kDeleteRecordingId);
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
+        event.Skip();
+        onRecordButton();
+    }, XRCID("RecordButton"));
+}
+
+void CSlideshowDivadAvidavFrame::addRecordingPage() {
+    if (!m_panelNotebook) return;
+    wxPanel* page = makePage(m_panelNotebook);
+    auto* list = new CRecordingList(page, kRecordingListId, m_app->getRecordingManager());
+    list->refresh();
+    colourList(list);
+    page->GetSizer()->Add(list, 1, wxEXPAND);
+    m_recordingLists.push_back(list);
+    m_deleteRecordingButton = makePanelButton(
+        page, kDeleteRecordingId, localizeWx("med.CSlideshowDivadAvidavFrame.DeleteRecordingButton", "Delete recording"));
+    skinPage(page);
+    m_panelNotebook->AddPage(page, localizeWx("med.CSlideshowDivadAvidavFrame.Recording", "Recording"), false);
+    if (wxWindow* panel = findNamed("ThemePanel")) panel->SetMinSize(wxSize(scaleForDpi(415), -1));
+}
+
+// ---- pages and categories
+
+void CSlideshowDivadAvidavFrame::onPanelPageChanged(int newPage, int oldPage) {
+    if (newPage < 0 || oldPage < 0 || !m_categoryChoice) return;
+    m_categoryChoice->Freeze();
+    int d = m_categoryChoice->GetSelection();
+    if (d < 0) d = 0;
+    if (oldPage >= kThemePages) d = themeCategoryFromMusicCategory(d);
+    auto relabel = [this](const wxString& text) {
+        m_categoryLabel->SetLabel(text);
+        if (m_categoryLabel->GetParent()) m_categoryLabel->GetParent()->Layout();
+    };
+    if (newPage == kRecordingPage) {
+        m_categoryChoice->SetSelection(musicCategoryFromThemeCategory(d));
+        m_categoryChoice->Disable();
+        relabel(localizeWx("med.CSlideshowDivadAvidavFrame.RecordingCategoryLabel", "Recording category"));
+        if (m_deleteRecordingButton) m_deleteRecordingButton->Disable();
+    } else if (newPage == kMusicEffectPage) {
+        m_categoryChoice->Enable();
+        m_categoryChoice->Clear();
+        for (int i = 0; i < kMusicEffectCategories; ++i) m_categoryChoice->Append(musicEffectCategoryText(i));
+        m_categoryChoice->SetSelection(musicCategoryFromThemeCategory(d));
+        onCategoryChanged();
+        relabel(localizeWx("med.CSlideshowDivadAvidavFrame.MusicEffectCategoryLabel", "Music effect category"));
+    } else if (newPage < kThemePages) {
+        if (d == kUserThemesCategory && newPage != 0) d = 0;
+        m_categoryChoice->Enable();
+        m_categoryChoice->Clear();
+        for (int i = 0; i < kThemeCategories; ++i) m_categoryChoice->Append(themeCategoryText(i));
+        if (m_themeCategory == kUserThemesCategory && newPage == 0) {
+            m_categoryChoice->SetSelection(kUserThemesCategory);
+        } else {
+            m_categoryChoice->SetSelection(d);
+            onCategoryChanged();
+        }
+        relabel(localizeWx("med.CSlideshowDivadAvidavFrame.ThemeCategoryLabel", "Theme category"));
+    }
+    m_categoryChoice->Thaw();
+}
+
+void CSlideshowDivadAvidavFrame::onCategoryChanged() {
+    if (!m_categoryChoice || !m_panelNotebook) return;
+    const int selection = std::max(0, m_categoryChoice->GetSelection());
+    if (m_panelNotebook->GetSelection() == kMusicEffectPage) {
+        m_musicEffectCategory = selection;
+        for (auto* list : m_musicEffectLists) list->fill(m_musicEffectCategory);
+    } else {
+        m_themeCategory = selection;
+        refreshThemeLists(m_themeCategory);
+        if (m_themeCategory == kUserThemesCategory && m_panelNotebook->GetSelection() != 0)
+            m_panelNotebook->ChangeSelection(0);
+        for (wxWindow* button : m_deleteThemeButtons) {
+            button->Show(m_themeCategory == kUserThemesCategory);
+            if (wxWindow* parent = button->GetParent()) {
+                if (parent->GetSizer()) parent->GetSizer()->Layout();
+                parent->Layout();
+            }
+        }
+    }
+    m_panelNotebook->Layout();
+    Refresh();
+}
+
+void CSlideshowDivadAvidavFrame::refreshThemeLists(int category) {
+    for (size_t i = 0; i < m_themeLists.size(); ++i) m_themeLists[i]->setThemes(category, int(i));
+}
+
+void CSlideshowDivadAvidavFrame::refreshRecordingLists() {
+    for (auto* list : m_recordingLists) list->refresh();
+}
+
+// ---- themes
+
+void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
+    stopPreview();
+    if (!m_trackList || !m_trackList->hasContent()) {
+        wxString title, message;
+        getAddThemeRefusal(title, message);
+        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        return;
+    }
+    if (!list || !m_canvas) return;
+    const long row = list->getSelection();
+    if (row < 0) return;
+    const wxString tag = theme::getCategoryTag(list->getSlot());
+    const int aspect = m_app->getAspectMode();
+    const vesk::P<theme::CTheme> chosen = themeOfRow(list, row);
+    if (!chosen) return;
+    chosen->acquireDocuments();
+    wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    struct Release {
+        theme::CTheme& theme;
+        ~Release() {
+            theme.releaseDocuments();
+            wxEndBusyCursor();
+        }
+    } release{*chosen};
+
+    const wxString wanted = aspect == 1 ? "16:9" : aspect == 2 ? "4:3" : wxString();
+    vesk::P<theme::CThemeFormat> format;
+    for (int i = 0; i < chosen->getFormatCount(); ++i)
+        if (auto f = chosen->getFormat(i); f && !wanted.empty() && f->getAspectName() == wanted) format = f;
+    if (!format) return;
+    graphics::components::CEditor* editor = m_canvas->getEditor();
+    vesk::P<graphics::CGraphicContainer> canvasDocument = editor ? editor->getDocument() : nullptr;
+    if (!canvasDocument) return;
+
+    const vesk::P<graphics::CGraphicDocument> copy = format->getDocument()->clone();
+    for (int i = 0; i < copy->getCount(); ++i) unifyTextStyle(*copy->getElement(i));
+
+    auto stack = vesk::create<CThemeOperationStack>(localizeWx("med.CSlideshowDivadAvidavFrame.themeundo", "change theme"),
+                                                    chosen);
+    auto removal = vesk::create<graphics::components::COperationDeleteElement>(canvasDocument, wxString());
+    for (int i = 0; i < canvasDocument->getCount(); ++i) {
+        auto element = canvasDocument->getElement(i);
+        if (element->hasTag("med.theme") && (tag.empty() || element->hasTag(tag))) removal->addElement(element);
+    }
+    if (removal->getElementCount() > 0) stack->add(removal);
+    auto insertion = vesk::create<graphics::components::COperationNewElement>(canvasDocument, wxString());
+    for (int i = 0; i < copy->getCount(); ++i) {
+        auto element = copy->getElement(i);
+        if (!tag.empty() && !element->hasTag(tag)) continue;
+        placeholderTexts().replaceIn(*element);
+        element->addTag("med.theme");
+        insertion->addElement(element);
+    }
+    stack->add(insertion);
+
+    m_canvas->clearSelection();
+    editor->executeOperation(stack);
+    showSaveViewAsThemeButton();
+}
+
+void CSlideshowDivadAvidavFrame::onThemeListRightClick(CThemeList* list, const wxPoint& at) {
+    if (!list) return;
+    const vesk::P<theme::CTheme> chosen = themeOfRow(list, list->getSelection());
+    if (!isUserTheme(chosen)) return;
+    wxMenu menu;
+    auto* item = new wxMenuItem(&menu, kDeleteThemeMenuId, localizeWx("med.CSlideshowDivadAvidavFrame.DeleteTheme", "Delete Theme"));
+    if (const auto& graphicSkin = vesk::getGlobal<graphics::CSkinManager>()) {
+        const int side = scaleForDpi(16);
+        if (wxBitmap* bitmap = graphicSkin->getScaledBitmap("16x16_Remove (Delete).png", side, side, 0);
+            bitmap && bitmap->IsOk())
+            item->SetBitmap(*bitmap);
+    }
+    menu.Append(item);
+    m_contextItem = chosen;
+    list->PopupMenu(&menu, at);
+    m_contextItem = nullptr;
+}
+
+void CSlideshowDivadAvidavFrame::onDeleteThemeMenu() {
+    const vesk::P<theme::CTheme> chosen = m_contextItem;
+    m_contextItem = nullptr;
+    if (!isUserTheme(chosen)) return;
+    deleteThemeFile(chosen);
+    reloadUserThemes();
+    refreshThemeLists(m_themeCategory);
+}
+
+void CSlideshowDivadAvidavFrame::onDeleteThemeButton(int id) {
+    const int page = id - kDeleteThemeFirstId;
+    if (page < 0 || size_t(page) >= m_themeLists.size()) return;
+    CThemeList* list = m_themeLists[size_t(page)];
+    const vesk::P<theme::CTheme> chosen = themeOfRow(list, list->getSelection());
+    if (!chosen) return;
+    const int answer = showProgramMessage(
+        this,
+        localizeWx("med.CSlideshowDivadAvidavFrame.DeleteTheme.Message", "Do you really want to delete the selected theme?"),
+        localizeWx("med.CSlideshowDivadAvidavFrame.DeleteTheme.Caption", "Delete theme?"), wxYES_NO | wxICON_QUESTION);
+    if (answer != wxID_YES) return;
+    // The button shows only for the user's own themes; a theme of the program is never deleted.
+    if (!isUserTheme(chosen) || !deleteThemeFile(chosen)) return;
+    reloadUserThemes();
+    refreshThemeLists(kUserThemesCategory);
+}
+
+wxString CSlideshowDivadAvidavFrame::runThemeDownload() { return m_app ? downloadTheme(*m_app, this) : wxString(); }
+
+void CSlideshowDivadAvidavFrame::onDownloadMoreThemes() {
+    const wxString installed = runThemeDownload();
+    if (installed.empty()) return;
+    // The download answers the theme's path without its extension; the lists know themes by name.
+    const wxString name = wxFileName(installed).GetFullName().Lower();
+    for (size_t i = 0; i < m_themeLists.size(); ++i) {
+        m_themeLists[i]->addHighlightedName(name);
+        m_themeLists[i]->setThemes(m_themeCategory, int(i));
+    }
+}
+
+void CSlideshowDivadAvidavFrame::onSaveViewAsTheme() {
+    graphics::components::CEditor* editor = m_canvas ? m_canvas->getEditor() : nullptr;
+    const vesk::P<graphics::CGraphicContainer> shown = editor ? editor->getDocument() : nullptr;
+    if (!shown) return;
+    auto* dialog = new CEditTitleDialog(this, localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.title", "Edit name"),
+                                        localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.toplabel",
+                                                   "Please enter a name for your custom theme."));
+    wxString name;
+    if (dialog->runModal(name)) {
+        const vesk::P<graphics::CGraphicDocument> copy = shown->clone();
+        for (int i = copy->getCount() - 1; i >= 0; --i)
+            if (auto element = copy->getElement(i); element->hasTag("med.TrackListBox.AddTextEffect"))
+                copy->removeElement(element);
+        auto made = vesk::create<theme::CTheme>();
+        made->setFadeDuration(2.0);
+        made->setCategory(kUserThemesCategory);
+        auto format = made->getFormat(m_app->getAspectMode() == 1 ? 1 : 0);
+        format->resetDocument();
+        format->getDocument()->addElements(*copy);
+
+        const auto& system = vesk::getGlobal<vesk::ISystem>();
+        const wxString safe = toWx(system->makeValidFileName(fromWx(wxString::FromUTF8(name.utf8_string())), "_"));
+        const wxString folder = m_app->getUserThemesDir().GetPath();
+        wxFileName file(folder, wxString::Format("%s.medtheme", safe));
+        for (int counter = 1; file.FileExists(); ++counter)
+            file = wxFileName(folder, wxString::Format("%s (%d).medtheme", safe, counter));
+
+        wxBitmap background;
+        try {
+            background = vesk::getGlobal<CSkinManager>()->getBitmap("theme_thumb_background.png")->getBitmap();
+        } catch (const std::exception&) {
+            background = wxBitmap(150, 86, 32);
+        }
+        auto thumbnails = vesk::create<theme::CThumbnailCreator>(wxRect(10, 10, 130, 66), background);
+        thumbnails->createThemeThumbnails(*made);
+        if (!made->write(file)) {
+            wxString message = localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.writefailed",
+                                          "The theme could not be saved as %FILE%.");
+            message.Replace("%FILE%", file.GetFullPath());
+            showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+        } else {
+            reloadUserThemes();
+            refreshThemeLists(kUserThemesCategory);
+            if (m_categoryChoice) m_categoryChoice->SetSelection(kUserThemesCategory);
+        }
+        thumbnails = nullptr;
+    }
+    dialog->Destroy();
+    onCategoryChanged();
+}
+
+// ---- music effects and recordings
+
+void CSlideshowDivadAvidavFrame::onMusicEffectActivated() {
+    stopPreview();
+    if (!m_trackList || !m_trackList->hasContent()) {
+        wxString title, message;
+        getAddMusicEffectRefusal(title, message);
+        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        return;
+    }
+    if (m_musicEffectLists.empty()) return;
+    CMusicEffectList* list = m_musicEffectLists.front();
+    const long row = list->GetFirstSelected();
+    if (row < 0 || row >= list->getShownCount()) return;
+    wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    const vesk::P<CMusicEffect> effect = list->getItem(row);
+    const double start = m_canvas ? m_canvas->getPosition() : 0.0;
+    double length = effect->getDuration();
+    if (length <= 0) length = 10;
+    auto music = vesk::create<CMusicItem>(effect->getSoundFile(), 0.0, effect->getVolumeFactor());
+    auto item = m_trackList->addMusicEffect(music, start, length, effect->getTextId(), effect->getDisplayText());
+    const double total = m_trackList->getEndTime();
+    if (item && item->getTo() > total) item->setTo(total);
+    markModified();
+    if (m_canvas) m_canvas->Refresh();
+    Refresh();
+    wxEndBusyCursor();
+}
+
+void CSlideshowDivadAvidavFrame::onRecordingActivated() {
+    stopPreview();
+    if (!m_trackList || !m_trackList->hasContent()) {
+        wxString title, message;
+        getAddRecordingRefusal(title, message);
+        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        return;
+    }
+    if (m_recordingLists.empty()) return;
+    const long row = m_recordingLists.front()->GetFirstSelected();
+    const vesk::P<CMusicItem> recording = m_app->getRecordingManager()->getAt(int(row));
+    if (!recording) return;
+    wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    const double total = m_trackList->getEndTime();
+    double length = recording->getDuration();
+    if (length <= 0) length = 10;
+    length = std::min(length, total);
+    const double start = m_canvas ? m_canvas->getPosition() : 0.0;
+    auto item = m_trackList->addRecording(recording, start, length);
+    if (item && item->getTo() > total) {
+        item->setFrom(std::max(0.0, total - length));
+        item->setTo(total);
+    }
+    markModified();
+    if (m_canvas) m_canvas->Refresh();
+    Refresh();
+    wxEndBusyCursor();
+}
+
+void CSlideshowDivadAvidavFrame::onRecordingSelected(bool selected) {
+    if (m_deleteRecordingButton)
+        m_deleteRecordingButton->Enable(selected && m_panelNotebook && m_panelNotebook->GetSelection() == kRecordingPage);
+}
+
+void CSlideshowDivadAvidavFrame::onDeleteRecording() {
+    if (!m_recordingLists.empty()) {
+        const long row = m_recordingLists.front()->GetFirstSelected();
+        if (const vesk::P<CMusicItem> recording = m_app->getRecordingManager()->getAt(int(row))) {
+            const wxFileName file = recording->getFileName();
+            m_app->getRecordingManager()->removeRecording(recording);
+            refreshRecordingLists();
+            if (m_trackList) {
+                m_trackList->removeRecordingsOfFile(file);
+                m_trackList->Refresh();
+            }
+            markModified();
+        }
+    }
+    if (m_deleteRecordingButton) m_deleteRecordingButton->Disable();
+}
+
+void CSlideshowDivadAvidavFrame::onRecordButton() {
+    stopPreview();
+    auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton);
+    if (m_audioRecorder) {
+        stopRecording();
+        if (record) record->SetValue(false);
+        return;
+    }
+    vesk::P<vesk::IArray> inputs;
+    if (const auto& media = vesk::getGlobal<vesk::media::ISystem>()) inputs = media->getAudioInDevices();
+    if (!inputs || inputs->getCount() == 0) {
+        if (record) record->SetValue(false);
+        showProgramMessage(this, localizeWx("med.CRecordDialog.NoneDivice.message", "No audio device was found"),
+                           localizeWx("med.CRecordDialog.NoneDivice.caption", "Not found"), wxOK | wxICON_INFORMATION);
+        return;
+    }
+    auto* dialog = new CRecordSettingsDialog(this);
+    bool started = false;
+    if (dialog->ShowModal() == wxID_OK) {
+        m_recordingFile = dialog->getFileName();
+        if (!m_recorderListener) m_recorderListener = std::make_shared<CRecorderListener>(*this);
+        auto* recorder = new CAudioRecorder(m_recorderListener.get(), nullptr);
+        recorder->setDevice(dialog->getSelectedDevice());
+        m_audioRecorder = recorder;
+        if (recorder->hasDevice()) {
+            if (m_recordButton)
+                m_recordButton->SetToolTip(
+                    localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StopRecording", "Stop recording"));
+            if (auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_playPauseButton))
+                play->SetValue(true);
+            if (m_preview) {
+                if (!m_preview->isStopped() && !m_preview->isPaused()) m_preview->stop();
+                wxQueueEvent(m_preview, new CwxControlEvent(nullptr, CSlideshowDivadAvidavPreviewPanel::kPlayCode));
+            }
+            m_recording = true;
+            started = true;
+            SetFocus();
+        } else {
+            delete recorder;
+            m_audioRecorder = nullptr;
+        }
+    }
+    if (record && !started) record->SetValue(false);
+    dialog->Destroy();
+}
+
+void CSlideshowDivadAvidavFrame::onRecorderTick() {
+    m_recordBlink = !m_recordBlink;
+    if (auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton)) {
+        record->SetValue(m_recordBlink);
+        record->Refresh();
+    }
+}
+
+// ---- the slideshow window's refusals
+
+void CSlideshowEditorFrame::getAddThemeRefusal(wxString& title, wxString& message) {
+    title = localizeWx("med.CSlideshowEditorFrame.addtheme.noitems.title", "Adding not possible");
+    message = localizeWx("med.CSlideshowEditorFrame.addtheme.noitems",
+                         "Adding themes is only possible if at least one picture is added to the tracklist.");
+}
+
+void CSlideshowEditorFrame::getAddMusicEffectRefusal(wxString& title, wxString& message) {
+    title = localizeWx("med.CSlideshowEditorFrame.addmusiceffect.noitems.title", "Adding not possible");
+    message = localizeWx("med.CSlideshowEditorFrame.addmusiceffect.noitems",
+                         "Adding music effects is only possible if at least one picture is added to the tracklist.");
+}
+
+void CSlideshowEditorFrame::getAddRecordingRefusal(wxString& title, wxString& message) {
+    title = localizeWx("med.CSlideshowEditorFrame.addRecording.noitems.title", "Adding not possible");
+    message = localizeWx("med.CSlideshowEditorFrame.addRecording.noitems",
+                         "Adding recording is only possible if at least one item is added to the tracklist.");
+}
+
+}  // namespace med

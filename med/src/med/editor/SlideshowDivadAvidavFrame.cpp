@@ -1,0 +1,839 @@
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/editor/MoviePlayerCallbackEvent.h"
+
+#include <array>
+#include <cmath>
+
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
+#include <wx/iconbndl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/datetime.h>
+#include <wx/tglbtn.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+#include "common/components/wx/BitmapButton.h"
+#include "common/components/wx/TitleWindow.h"
+#include "common/skin/SkinnedMessageDialog.h"
+#include "med/app/Helpers.h"
+#include "med/app/Program.h"
+#include "med/app/SkinManager.h"
+#include "tvl_manager2/TvlInetManager.h"
+
+namespace med {
+// The produce commands (ProduceCommands.cpp).
+void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
+}  // namespace med
+
+namespace med {
+
+namespace {
+
+MessageBoxHook& messageHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+// Files dropped on the window reach the window's drop handling.
+class CFrameDropTarget : public wxFileDropTarget {
+public:
+    explicit CFrameDropTarget(CSlideshowDivadAvidavFrame* frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        m_frame->onDroppedFiles(names);
+        return true;
+    }
+
+private:
+    CSlideshowDivadAvidavFrame* m_frame;
+};
+
+struct ButtonSetup {
+    const char* name;
+    const char* tooltipKey;
+    const char* tooltip;
+    int width, height;
+    SMargins border;
+    const char* picture;
+};
+
+const ButtonSetup kButtons[] = {
+    {"MovieAddButton", "id:Add", "Add", 36, 32, {6, 8, 2, 8}, "36x32_buttonbar_add"},
+    {"EmptyItemButton", "id:Add blank item", "Add blank item", 32, 32, {2, 8, 2, 8}, "32x32_buttonbar_newsite"},
+    {"EditMovieButton", "id:Edit", "Edit", 32, 32, {2, 8, 2, 8}, "32x32_buttonbar_edit"},
+    {"CutAreasButton", "id:Cut areas", "Cut areas", 32, 32, {2, 8, 2, 8}, "imagebutton_editor_cut"},
+    {"SplitvideoButton", "id:Split video", "Split video", 32, 32, {2, 8, 2, 8}, "imagebutton_editor_split"},
+    {"MovieDeleteButton", "id:Delete", "Delete", 36, 32, {2, 8, 6, 8}, "36x32_buttonbar_delete"},
+    {"EffectButton", "id:Picture information", "Picture information", 36, 32, {6, 8, 2, 8}, "36x32_buttonbar_info"},
+    {"CreditsButton", "id:Credits", "Credits", 32, 32, {2, 8, 2, 8}, "32x32_buttonbar_credit"},
+    {"PropertiesButton", "id:Transition", "Transition", 32, 32, {2, 8, 2, 8}, "32x32_buttonbar_transition"},
+    {"MovieMusicButton", "id:Music", "Music", 36, 32, {2, 8, 6, 8}, "36x32_buttonbar_music"},
+};
+
+vesk::P<CSkinManager> skin() { return vesk::getGlobal<CSkinManager>(); }
+
+// A skin colour; the built-in palette knows every index the window asks for.
+wxColour colour(int index) {
+    try {
+        return skin()->getColour(index);
+    } catch (const std::out_of_range&) {
+        return wxNullColour;
+    }
+}
+
+template <class Button>
+void setStatePictures(Button* button, const wxString& base, const wxSize& size, const SMargins& border,
+                      const std::vector<std::pair<int, wxString>>& states) {
+    const wxColour background = colour(40);
+    for (const auto& [state, suffix] : states) {
+        auto bitmap = skin()->loadBitmap(base + suffix, false, false, size, border,
+                                         background.IsOk() ? &background : nullptr);
+        button->setStateBitmap(state, new wxBitmap(bitmap->getBitmap()), true);
+    }
+}
+
+template <class Button>
+void setColours(Button* button) {
+    button->setStateBackground(0, colour(40), colour(41), 2);
+}
+
+}  // namespace
+
+const char* const kRecordingsMarker = ".frameloom-recordings";
+
+void setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
+
+int showProgramMessage(wxWindow* parent, const wxString& message, const wxString& caption, long style) {
+    if (messageHook()) return messageHook()(parent, message, caption, style);
+    common::skin::CSkinnedMessageDialog box(skin() ? skin()->getSkinProvider().get() : nullptr, parent, message,
+                                            caption, style);
+    return box.ShowModal();
+}
+
+// ---- construction
+
+CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
+    m_textEffect = vesk::getGlobal<CDivadAvidavApp>()->getTextEffect();
+    // Made here so the load and save threads can reach the GUI thread through it.
+    (void)vesk::getGlobal<vesk::win32::CMainThreadRunner>();
+
+    wxXmlResource::Get()->LoadFrame(this, parent, "med.DivadAvidavFrameStandalone");
+    skin()->skinWindow(this);
+    if (wxIconBundle* icons = CSkinManager::createApplicationIcons()) {
+        SetIcons(*icons);
+        delete icons;
+    }
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(mainSizer);
+
+    m_titleWindow = new common::components::wx::CTitleWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    composeTitleBanner();
+    mainSizer->Add(m_titleWindow, 0, wxEXPAND, 0);
+
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x204);
+    m_toolBar->SetBackgroundColour(colour(14));
+    m_toolBar->SetToolBitmapSize(wxSize(16, 16));
+    mainSizer->Add(m_toolBar, 0, wxEXPAND);
+
+    m_projectFile.Clear();
+    auto* panel = wxXmlResource::Get()->LoadPanel(this, "med.NewDivadAvidavPanel");
+    if (!panel) throw CError(CError::kMissingResource, "med.NewDivadAvidavPanel");
+    skin()->skinWindow(panel);
+    mainSizer->Add(panel, 1, wxEXPAND, 0);
+
+    buildFooterButtons();
+
+    auto* footer = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x280000);
+    auto* footerSizer = new wxBoxSizer(wxVERTICAL);
+    footer->SetSizer(footerSizer);
+    auto* footerPanel = wxXmlResource::Get()->LoadPanel(footer, "med.DivadAvidavFooterPanel");
+    if (!footerPanel) throw CError(CError::kMissingResource, "med.DivadAvidavFooterPanel");
+    mainSizer->Add(footer, 0, wxEXPAND);
+    footerSizer->Add(footerPanel, 0, wxEXPAND | wxALL, 5);
+    skin()->skinWindow(footer);
+
+    if (wxWindow* effect = findNamed("EffectButton")) effect->Show();
+    m_audioRecorder = nullptr;
+
+    if (auto* status = statusBar()) {
+        const int widths[] = {scaleForDpi(350), scaleForDpi(170), scaleForDpi(170), scaleForDpi(170)};
+        status->SetFieldsCount(4, widths);
+    }
+    m_cancelled = true;
+    if (wxWindow* tracks = findNamed("TracklistPanel")) tracks->SetMinSize(wxSize(-1, scaleForDpi(200)));
+    m_app = vesk::getGlobal<CDivadAvidavApp>();
+
+    m_autosaveTimer = new wxTimer(this, kAutosaveTimerId);
+    m_statusTimerStarting = true;
+    m_statusTimer = new wxTimer(this, kStatusTimerId);
+    m_statusTimer->StartOnce(10000);
+
+    m_musicManager = vesk::create<CMusicManager>();
+    if (!m_app->getPluginManager()->load())
+        throw CError(CError::kMissingPlugin, "CPluginManager could not load some of the needed plugins");
+
+    SetDropTarget(new CFrameDropTarget(this));
+    SetFocus();
+    m_canvasHint.clear();
+
+    createPreview();
+
+    SetTitle(kProductName);
+    m_modified = m_modifiedSinceAutosave = false;
+
+    SetBackgroundColour(colour(13));
+    if (wxWindow* buttons = findNamed("EditorButtonPanel")) buttons->SetBackgroundColour(colour(18));
+    if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow)) {
+        splitter->SetMinimumPaneSize(scaleForDpi(150));
+        splitter->SetSashGravity(0.6);
+        splitter->SetBackgroundColour(colour(18));
+    }
+    // No recording of an earlier run is left.
+    wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
+    if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
+
+    buildSidePanel();
+    SetSize(scaleSizeForDpi(GetSize()));
+    Layout();
+    Centre(wxBOTH);
+
+    // ---- event routing
+    Bind(wxEVT_CLOSE_WINDOW, &CSlideshowDivadAvidavFrame::onClose, this);
+    Bind(wxEVT_SIZE, &CSlideshowDivadAvidavFrame::onSize, this);
+    Bind(wxEVT_MENU, &CSlideshowDivadAvidavFrame::onExit, this, kQuitId);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { doAutosave(); }, kAutosaveTimerId);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_statusTimerStarting) {
+            m_statusTimerStarting = false;
+            m_statusTimer->Start(500);
+        }
+        if (auto* status = statusBar()) {
+            const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
+            wxString text;
+            if (left > 0) {
+                text = localizeWx("med.CSlideshowDivadAvidavFrame.creatingpreviewstatus",
+                                  "Creating previews: %COUNT% items left");
+                text.Replace("%COUNT%", wxString::Format("%d", left));
+            }
+            status->SetStatusText(text, 0);
+        }
+    }, kStatusTimerId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { newProject(); }, kNewProjectId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { showLoadProjectDialog(); }, kLoadProjectId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { saveCurrentProject(); }, kSaveProjectId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { showSaveProjectDialog(); }, kSaveProjectAsId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onAbout(); }, kAboutId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onLanguage(); }, kLanguageId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app->showHelp("introduction"); }, kHelpContentsId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSendProblemReport(); }, kProblemReportId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (auto internet = m_app->getInternetManager())
+            internet->processMenuItem(event.GetId() - kInternetFirstId);
+    }, kInternetFirstId, kInternetLastId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(m_zoomSteps[size_t(--m_zoomIndex)]);
+    }, kZoomInId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_trackList && m_zoomIndex + 1 < int(m_zoomSteps.size()))
+            setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
+    }, kZoomOutId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // The cursor counts only on a time line that holds something; otherwise the files go at the end.
+        if (m_trackList)
+            addFilesAt(m_trackList->hasContent() && m_trackList->getMarker(1) >= 0 ? m_trackList->getMarker(1) : -1);
+    }, XRCID("MovieAddButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (m_preview) m_preview->stop();
+        if (!m_trackList) return;
+        const bool had = m_trackList->hasContent();
+        m_trackList->deleteSelection();
+        if (had) markModified();
+        updateStatusBar();
+        fitViewToTimeline(true);
+    }, XRCID("MovieDeleteButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { stepFrames(std::array{-1, 1, -15, 15}[size_t(event.GetId() - kFrameBackId)]); },
+         kFrameBackId, kFrames15ForwardId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { turnPicture(std::acos(0.0)); }, kRotateLeftId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { turnPicture(-std::acos(0.0)); }, kRotateRightId);
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
+        event.Skip();
+        onPlayPause();
+    }, XRCID("PlayPauseButton"));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
+         XRCID("DivadAvidavFooterPanel_EncodeButton"));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
+         kProduceId);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_trackList && m_trackList->hasContent()); },
+         kNewTextId, kNewShapeId);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        if (m_canvas) m_canvas->getEditor()->setReadOnly(!(m_trackList && m_trackList->hasContent()));
+        event.Skip();
+    }, XRCID("VideoPanel"));
+    bindProduceCommands(*this);
+}
+
+CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
+    // The player's thread calls this window back; it ends with the player, before the window goes.
+    delete m_preview;
+    m_preview = nullptr;
+    if (m_autosaveTimer) m_autosaveTimer->Stop();
+    delete m_audioRecorder;
+    m_audioRecorder = nullptr;
+    if (m_app) {
+        wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
+        if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
+        m_app->getRecordingManager()->clearList();
+        auto& settings = m_app->getSettings();
+        settings.windowMaximized = IsMaximized();
+        if (!IsMaximized() && !IsIconized()) {
+            settings.lastWindowPosition = GetPosition();
+            settings.lastWindowSize = GetSize();
+        }
+        if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))
+            settings.lastSashPosition = splitter->GetSashPosition();
+    }
+    delete m_statusTimer;
+    delete m_autosaveTimer;
+    m_statusTimer = m_autosaveTimer = nullptr;
+    // The canvas outlives this part of the window by a little: it must call nothing here.
+    if (m_canvas) m_canvas->detachTarget();
+    m_operationItems.clear();
+}
+
+wxWindow* CSlideshowDivadAvidavFrame::findNamed(const char* name) const {
+    return FindWindow(XRCID(name));
+}
+
+wxStatusBar* CSlideshowDivadAvidavFrame::statusBar() const {
+    return wxDynamicCast(FindWindow(XRCID("StatusBar")), wxStatusBar);
+}
+
+void CSlideshowDivadAvidavFrame::composeTitleBanner() {
+    const int height48 = scaleForDpi(48);
+    try {
+        auto tile = skin()->loadBitmap("title.png", false, false, wxSize(-1, height48), skin()->getMetric(2));
+        m_titleTile = tile->getBitmap();
+        wxBitmap title;
+        try {
+            auto vector = skin()->loadBitmap("title_vector.svg", false, false,
+                                             wxSize(scaleForDpi(280), scaleForDpi(48 - 8)));
+            title = wxBitmap(vector->getBitmap().GetWidth() + scaleForDpi(8), m_titleTile.GetHeight(), 32);
+            wxMemoryDC dc(title);
+            for (int x = 0; x < title.GetWidth() && m_titleTile.GetWidth() > 0; x += m_titleTile.GetWidth())
+                dc.DrawBitmap(m_titleTile, x, 0);
+            dc.DrawBitmap(vector->getBitmap(), scaleForDpi(4), scaleForDpi(4), true);
+        } catch (const CError&) {
+            auto fixed = skin()->getBitmap("title_fixed.png");
+            const double ratio = double(fixed->getBitmap().GetWidth()) / std::max(1, fixed->getBitmap().GetHeight());
+            title = skin()->loadBitmap("title_fixed.png", false, false,
+                                       wxSize(int(height48 * ratio) - 1, height48 - 1), skin()->getMetric(2))
+                        ->getBitmap();
+        }
+        m_titleBitmap = title;
+        m_titleWindow->setLeftBitmap(m_titleBitmap, true);
+        m_titleWindow->setBackgroundBitmap(m_titleTile, true, true);
+        m_titleWindow->SetMinSize(wxSize(-1, m_titleTile.GetHeight()));
+    } catch (const CError& e) {
+        m_app ? m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : "")) : void();
+    }
+}
+
+void CSlideshowDivadAvidavFrame::createPreview() {
+    wxWindow* videoPanel = findNamed("VideoPanel");
+    try {
+        (void)m_app->getMovieDiscHandler()->queryDisplayInfo();
+    } catch (...) {
+        // The display information only matters to the preview's aspect; the default stands.
+    }
+    m_app->getMovieDiscHandler()->setFocusWindow(this);
+    auto refuse = [this] {
+        m_app->log("Error: Missing graphics hardware acceleration!");
+        showProgramMessage(this,
+                           localizeWx("med.CSlideshowDivadAvidavFrame.invalidGraphicsCard.message",
+                                      "Your graphics card needs at least Pixel- and Vertex-Shader 2.0 support in "
+                                      "order to function properly. Please update your graphics drivers or upgrade "
+                                      "your graphics card to a newer version."),
+                           localizeWx("med.CSlideshowDivadAvidavFrame.invalidGraphicsCard.title",
+                                      "Graphics card not valid"),
+                           0x204);
+    };
+    if (!m_app->getHardwareSupport()) {
+        refuse();
+        return;
+    }
+    m_app->log("try to select hardware graphics adapter");
+    m_app->getMovieDiscHandler()->setGraphicsAdapter(0);
+    if (!m_app->getMovieDiscHandler()->checkGraphicsAdapter()) {
+        refuse();
+        return;
+    }
+    if (const wxString info = m_app->getMovieDiscHandler()->getGraphicsInfo(); !info.empty()) m_app->log(info, true);
+    m_preview = m_app->createPreviewPanel(videoPanel ? videoPanel : this, wxID_ANY, 0x46);
+    m_preview->setListener(this);
+    try {
+        m_preview->initialise(true);
+    } catch (const CError& e) {
+        m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+    }
+    m_preview->setAdaptiveFrameDrop(false);
+    try {
+        m_preview->setAspectRatio(m_app->getMovieDiscHandler()->queryDisplayInfo()->getAspectRatio());
+    } catch (...) {
+        m_preview->setAspectRatio(m_app->getAspectMode() == 2 ? 4.0 / 3.0 : 16.0 / 9.0);
+    }
+    m_preview->setControlsAlwaysVisible(false);
+    m_preview->Hide();
+    m_preview->setBorder(0);
+    if (videoPanel) {
+        if (!videoPanel->GetSizer()) videoPanel->SetSizer(new wxBoxSizer(wxVERTICAL));
+        videoPanel->GetSizer()->Add(m_preview, 1, wxEXPAND, 0);
+        videoPanel->Layout();
+    }
+}
+
+void CSlideshowDivadAvidavFrame::buildFooterButtons() {
+    for (const auto& setup : kButtons) {
+        auto* button = wxDynamicCast(findNamed(setup.name), common::components::wx::CBitmapButton);
+        if (!button) continue;
+        const wxSize size = scaleSizeForDpi(wxSize(setup.width, setup.height));
+        button->SetLabel(wxString());
+        button->SetToolTip(localizeWx(setup.tooltipKey, setup.tooltip));
+        button->SetMinSize(size);
+        button->SetMaxSize(size);
+        setStatePictures(button, setup.picture, size, setup.border,
+                         {{0, "_normal.png"}, {1, "_hover.png"}, {3, "_pressed.png"}, {4, "_disabled.png"}});
+        setColours(button);
+    }
+    m_playPauseButton = findNamed("PlayPauseButton");
+    if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
+        play->setStateLabel(0, localizeWx("med.CPlayStopToggleButton.Play", "Play"));
+        play->setStateLabel(5, localizeWx("med.CPlayStopToggleButton.Stop", "Stop"));
+        setColours(play);
+    }
+    m_recordButton = findNamed("RecordButton");
+    if (auto* record = wxDynamicCast(m_recordButton, common::components::wx::CBitmapToggleButton)) {
+        record->Freeze();
+        record->SetMinSize(scaleSizeForDpi(wxSize(35, 35)));
+        record->SetLabel(wxString());
+        record->SetToolTip(localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StartRecording", "Start recording"));
+        setColours(record);
+        record->SetMinSize(skin()->getBitmap("35x35_button_record_normal.png")->getBitmap().GetSize());
+        setStatePictures(record, "35x35_button_record_", wxSize(0, 0), SMargins(),
+                         {{0, "normal.png"}, {1, "hover.png"}, {3, "pressed.png"}, {4, "disabled.png"},
+                          {5, "blink_normal.png"}, {6, "blink_hover.png"}, {8, "blink_pressed.png"},
+                          {9, "blink_disabled.png"}});
+        record->Thaw();
+    }
+}
+
+// ---- menus
+
+void CSlideshowDivadAvidavFrame::appendInternetMenuItem(wxMenu* menu, int libraryId, const wxString& text,
+                                                        const wxString& picture) {
+    if (libraryId == 0) {
+        menu->AppendSeparator();
+        return;
+    }
+    auto* item = new wxMenuItem(menu, kInternetFirstId + libraryId, text, wxString());
+    wxImage image;
+    if (!picture.empty() && wxFileName::FileExists(picture) && image.LoadFile(picture, wxBITMAP_TYPE_ANY)) {
+        const int side = scaleForDpi(16);
+        item->SetBitmap(wxBitmap(image.Scale(side, side, wxIMAGE_QUALITY_HIGH)));
+    }
+    menu->Append(item);
+}
+
+void CSlideshowDivadAvidavFrame::buildMenuBar() {
+    auto picture = [](const char* name) {
+        try {
+            const int side = scaleForDpi(16);
+            return skin()->loadBitmap(name, false, false, wxSize(side, side))->getBitmap();
+        } catch (const CError&) {
+            return wxBitmap();
+        }
+    };
+    auto entry = [&](wxMenu* menu, int id, const wxString& text, const char* bitmap) {
+        auto* item = new wxMenuItem(menu, id, text);
+        if (wxBitmap b = picture(bitmap); b.IsOk()) item->SetBitmap(b);
+        return menu->Append(item);
+    };
+    const auto produce = getProduceMenuTexts();
+    auto* file = new wxMenu;
+    entry(file, kNewProjectId, localizeWx("med.menu.new", "New"), "16x16_create_slideshow.png");
+    file->AppendSeparator();
+    entry(file, kLoadProjectId, localizeWx("med.menu.loadproject", "Load project"), "16x16_Open.png");
+    entry(file, kSaveProjectId, localizeWx("med.menu.saveproject", "Save project"), "16x16_Save.png");
+    entry(file, kSaveProjectAsId, localizeWx("med.menu.saveprojectas", "Save project as..."), "16x16_Save As.png");
+    file->AppendSeparator();
+    auto found = produce.find("med.menu.produce");
+    m_produceMenuItem = entry(file, kProduceId, found == produce.end() ? wxString() : found->second, "16x16_Save.png");
+    file->AppendSeparator();
+    entry(file, kQuitId, localizeWx("med.menu.quit", "Quit"), "16x16_close.png");
+
+    auto* settings = new wxMenu;
+    entry(settings, kCommonSettingsId, localizeWx("med.menu.commonsettings", "Common"), "16x16_divadavidav_settings.png");
+    auto* view = new wxMenu;
+    auto* edit = new wxMenu;
+    auto* insert = new wxMenu;
+    auto* element = new wxMenu;
+    // The canvas's editor fills its own menus; their commands reach it through ProcessEvent.
+    if (m_canvas && m_canvas->getEditor()) {
+        m_canvas->getEditor()->appendViewMenuItems(view);
+        m_canvas->getEditor()->appendEditMenuItems(edit);
+        m_canvas->getEditor()->appendInsertMenuItems(insert);
+        m_canvas->getEditor()->appendArrangeMenuItems(element);
+    }
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, localizeWx("med.menu.file", "&File"));
+    bar->Append(edit, localizeWx("med.menu.edit", "&Edit"));
+    bar->Append(insert, localizeWx("med.menu.insert", "&Insert"));
+    bar->Append(element, localizeWx("med.menu.element", "&Element"));
+    bar->Append(view, localizeWx("med.menu.view", "&View"));
+    bar->Append(settings, localizeWx("med.menu.settings", "Settings"));
+    settings->AppendSeparator();
+    entry(settings, kLanguageId, localizeWx("med.menu.SelectLanguage", "Language"), "16x16_language_id_tool.png");
+
+    struct LibraryEntry {
+        int id;
+        wxString text, picture;
+    };
+    auto libraryMenu = [this](int menu) {
+        std::vector<LibraryEntry> entries;
+        auto internet = m_app->getInternetManager();
+        if (!internet) return entries;
+        const int count = internet->getMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+            entries.push_back({internet->getMenuItemId(menu, i), toWx(internet->getMenuItemText(menu, i)),
+                               toWx(internet->getMenuItemImagePng(menu, i))});
+        return entries;
+    };
+    if (auto entries = libraryMenu(0); !entries.empty()) {
+        settings->AppendSeparator();
+        for (const auto& e : entries) appendInternetMenuItem(settings, e.id, e.text, e.picture);
+    }
+    if (auto entries = libraryMenu(1); !entries.empty()) {
+        auto* internetMenu = new wxMenu;
+        for (const auto& e : entries) appendInternetMenuItem(internetMenu, e.id, e.text, e.picture);
+        bar->Append(internetMenu, localizeWx("med.menu.Internet", "&MyTervalon"));
+    }
+    auto* help = new wxMenu;
+    entry(help, kHelpContentsId, localizeWx("med.menu.HelpMenu", "Contents"), "16x16_help.png");
+    help->AppendSeparator();
+    if (auto entries = libraryMenu(2); !entries.empty()) {
+        for (const auto& e : entries) appendInternetMenuItem(help, e.id, e.text, e.picture);
+        help->AppendSeparator();
+    }
+    entry(help, kAboutId, localizeWx("med.menu.About", "About.."), "16x16_about.png");
+    bar->Append(help, localizeWx("med.menu.Help", "&?"));
+
+    wxMenuBar* old = GetMenuBar();
+    SetMenuBar(bar);
+    delete old;
+    skin()->skinMenuBar(this);
+}
+
+void CSlideshowDivadAvidavFrame::rebuildMenuBar() {
+    buildMenuBar();
+    const wxSize size = GetSize();
+    SetSize(size.x - 1, size.y - 1);
+}
+
+// ---- events
+
+bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
+    if (event.GetEventType() != wxEVT_UPDATE_UI) {
+        switch (event.GetId()) {
+            case kOpenStartFileId:
+                if (event.GetEventType() == wxEVT_COMMAND_MENU_SELECTED || event.GetEventType() == wxEVT_NULL ||
+                    event.IsCommandEvent()) {
+                    openProjectFile(wxFileName(m_startFile), true, false);
+                    return true;
+                }
+                break;
+            case kFailedPicturesId:
+                if (event.IsCommandEvent()) {
+                    reportFailedPictures();
+                    return true;
+                }
+                break;
+            case kShowCanvasPositionId:
+                if (event.IsCommandEvent() && m_canvas) showCanvasAt(m_canvas->getPosition(), false);
+                break;
+            case kNoGraphicsAdapterId:
+                if (event.IsCommandEvent()) onNoGraphicsAdapter();
+                break;
+            case kPlaybackReportId:
+                if (auto* report = CMoviePlayerCallbackEvent::from(event)) {
+                    onPlaybackReport(*report);
+                    return true;
+                }
+                break;
+            default: break;
+        }
+    }
+    // The open credits wizard gets the window's menu, key and update events first.
+    if (m_creditsWizard && m_eventForwarder.forward(event, m_creditsWizard)) return true;
+    if (m_canvas && m_canvas->getEditor() && m_eventForwarder.forward(event, m_canvas->getEditor())) return true;
+    return wxFrame::ProcessEvent(event);
+}
+
+void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {
+    if (!(seconds > 0)) return;
+    m_visibleSpan = seconds;
+    if (!m_trackList) return;
+    const int width = std::max(1, m_trackList->GetClientSize().GetWidth());
+    m_trackList->setZoom(width / seconds);
+}
+
+void CSlideshowDivadAvidavFrame::reportFailedPictures() {
+    if (!m_trackList) return;
+    const auto names = m_trackList->getResolver()->takeFailedFileNames();
+    if (names.empty()) return;
+    wxString joined;
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? "\n" : "") + names[i];
+    wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.erroropeningfiles",
+                               "The following images could not be opened and were deleted in the list.\n\n%FILENAMES%");
+    text.Replace("%FILENAMES%", joined);
+    showProgramMessage(this, text,
+                       localizeWx("med.CSlideshowDivadAvidavFrame.erroropeningfiles.title", "Error during filecheck"),
+                       0x804);
+}
+
+void CSlideshowDivadAvidavFrame::onNoGraphicsAdapter() {
+    // The run ends: the work goes to the autosave first, so the next start offers it.
+    writeAutosaveNow();
+    Hide();
+    const wxString text =
+        localizeWx("med.CSlideshowDivadAvidavFrame.nographicsadapter.message",
+                   "Your graphics adapter is not compatible with this program. You need at least a graphics "
+                   "adapter with pixelshader 2.0 support.") +
+        "\n" +
+        localizeWx("med.CSlideshowDivadAvidavFrame.nographicsadapter.hint",
+                   "Please consult your manual on how to upgrade your graphics driver to the latest version.");
+    if (auto* app = dynamic_cast<CWxApp*>(wxTheApp)) app->pendingErrorText = text;
+    if (wxTheApp) wxTheApp->ExitMainLoop();
+}
+
+void CSlideshowDivadAvidavFrame::onSize(wxSizeEvent&) {
+    if (wxWindow* panel = FindWindow("med.NewDivadAvidavPanel"); panel && panel->GetSizer())
+        if (wxWindow* bottom = findNamed("BottomAreaPanel")) panel->GetSizer()->SetItemMinSize(bottom, -1, 300);
+    Layout();
+}
+
+void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
+    const auto& settings = m_app->getSettings();
+    const wxSize size = settings.lastWindowSize;
+    const wxPoint saved = settings.lastWindowPosition;
+    if (size.x > 0 && size.y > 0) SetSize(size);
+    wxPoint position = saved;
+    if (saved.x <= 0 || saved.y <= 0) {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        m_app->log(wxString::Format("Sreecn resolution: Top:%d Bottom:%d Left:%d Right:%d", screen.GetTop(),
+                                    screen.GetBottom() + 1, screen.GetLeft(), screen.GetRight() + 1));
+        position = GetPosition();
+        m_app->log(wxString::Format("Window position: X:%d Y:%d", position.x, position.y));
+        if (position.x <= 0) position.x = 10;
+        if (position.y <= 0) position.y = 0;
+    }
+    Move(position);
+    if (settings.windowMaximized) Maximize();
+    int sash = settings.lastSashPosition;
+    if (sash <= 0) sash = GetSize().y / 2;
+    if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))
+        splitter->SetSashPosition(sash, true);
+}
+
+void CSlideshowDivadAvidavFrame::closeForShutdown() {
+    const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
+    if (unsaved && !confirmClose()) return;
+    Hide();
+    if (wxTheApp) wxTheApp->ExitMainLoop();
+}
+
+void CSlideshowDivadAvidavFrame::setAudioRecorder(CAudioRecorder* recorder, const wxFileName& target) {
+    delete m_audioRecorder;
+    m_audioRecorder = recorder;
+    m_recordingFile = target;
+}
+
+// ---- the status bar
+
+void CSlideshowDivadAvidavFrame::updateStatusBar() {
+    auto* status = statusBar();
+    if (!status || !m_trackList) return;
+    const int count = m_trackList->countPictures() + m_trackList->countVideoClips();
+    wxString text;
+    if (count > 0) {
+        text = localizeWx("med.CSlideshowDivadAvidavFrame.statuscount", "Itemcount: %COUNT%");
+        text.Replace("%COUNT%", wxString::Format("%d", count));
+    }
+    status->SetStatusText(text, 1);
+    updateStatusTimes();
+}
+
+void CSlideshowDivadAvidavFrame::updateStatusTimes() {
+    auto* status = statusBar();
+    if (!status || !m_trackList || !m_canvas) return;
+    auto format = [](double seconds) {
+        return wxTimeSpan::Milliseconds(wxLongLong(int64_t(seconds * 1000))).Format("%M:%S");
+    };
+    wxString position = localizeWx("med.CSlideshowDivadAvidavFrame.statusposition", "Position: %VIDEOPOSITION%");
+    position.Replace("%VIDEOPOSITION%", format(m_canvas->getPosition()));
+    status->SetStatusText(position, 2);
+    wxString duration = localizeWx("med.CSlideshowDivadAvidavFrame.statusduration", "Duration: %VIDEODURATION%");
+    duration.Replace("%VIDEODURATION%", format(m_trackList->getEndTime()));
+    status->SetStatusText(duration, 3);
+}
+
+void CSlideshowDivadAvidavFrame::fitViewToTimeline(bool trim) {
+    if (!m_trackList || !m_canvas) return;
+    const double duration = m_trackList->getEndTime();
+    if (m_trackList->hasContent() && duration != 0) {
+        const double t = std::min(m_canvas->getPosition(), duration);
+        showCanvasAt(t, true);
+        if (trim) {
+            m_trackList->trimSubtitles(duration);
+            m_trackList->trimMusic(duration);
+            m_trackList->updateLayout();
+        }
+        return;
+    }
+    m_trackList->trimSubtitles(0);
+    m_trackList->trimMusic(0);
+    m_trackList->updateLayout();
+    m_canvas->showFrame(nullptr);
+    m_canvas->preparePage(nullptr);
+    m_trackList->setMarker(0, -1);
+    m_trackList->setMarker(1, -1);
+    setEmptyTrackListHint();
+}
+
+void CSlideshowDivadAvidavFrame::markModified() {
+    m_modified = m_modifiedSinceAutosave = true;
+    updateCaption();
+    if (m_canvas) m_canvas->Refresh();
+}
+
+// ---- showing the project at a time
+
+void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
+    if (!m_trackList || !m_canvas) return;
+    // The canvas forgets its undo history below.
+    m_operationItems.clear();
+    const double duration = m_trackList->getEndTime();
+    double t = seconds < 0 ? 0 : seconds;
+    if (t > duration - 0.01) t = duration - 0.01;
+    auto items = m_trackList->getPictureRowItemsAt(t);
+    const auto credits = m_trackList->getCreditsItemsAt(t);
+    const wxBitmap* icon = nullptr;
+    if (auto transition = m_trackList->getTransitionAt(t)) {
+        const auto& effect = transition->getPlugin();
+        if (effect && effect->getIcon() && effect->getIcon()->IsOk()) icon = effect->getIcon();
+    }
+    if (icon) {
+        const wxImage indicator = icon->ConvertToImage();
+        m_canvas->setBackgroundImage(&indicator);
+    } else {
+        m_canvas->setBackgroundImage(nullptr);
+    }
+    items.insert(items.end(), credits.begin(), credits.end());
+    m_canvas->setItems(items);
+    m_canvas->setPosition(std::min(t, duration));
+    const auto subtitles = m_trackList->getSubtitlesAt(t);
+    if (!subtitles.empty()) {
+        auto overlay = vesk::create<graphics::CGraphicDocument>();
+        overlay->setContentBox(m_canvas->getThumbnailRect());
+        for (const auto& item : subtitles)
+            if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get()); subtitle && subtitle->getDocument())
+                for (int i = 0; i < subtitle->getDocument()->getCount(); ++i)
+                    overlay->addElement(subtitle->getDocument()->getElement(i));
+        m_canvas->showDocument(overlay);
+    } else {
+        m_canvas->showDocument(nullptr);
+    }
+    m_trackList->setMarker(1, t);
+    updateStatusTimes();
+}
+
+// ---- the About and language dialogs
+
+wxBitmap CSlideshowDivadAvidavFrame::composeDialogBanner(const wxString& picture, const wxSize& banner) {
+    wxBitmap result = skin()->getBitmap(picture)->getBitmap();
+    try {
+        auto vector = skin()->loadBitmap("title_vector.svg", false, false,
+                                         wxSize(scaleForDpi(270), scaleForDpi(44 - 8)));
+        const wxSize size = scaleSizeForDpi(banner);
+        auto tile = skin()->loadBitmap("title.png", false, false, size, skin()->getMetric(2))->getBitmap();
+        wxImage composed(size.x, size.y);
+        {
+            wxBitmap canvas(composed);
+            wxMemoryDC dc(canvas);
+            for (int x = 0; x < size.x && tile.GetWidth() > 0; x += tile.GetWidth()) dc.DrawBitmap(tile, x, 0);
+            dc.DrawBitmap(vector->getBitmap(), scaleForDpi(16), scaleForDpi(4), true);
+            dc.SelectObject(wxNullBitmap);
+            composed = canvas.ConvertToImage();
+        }
+        composed.InitAlpha();
+        for (int y = 0; y < composed.GetHeight(); ++y)
+            for (int x = 0; x < composed.GetWidth(); ++x) composed.SetAlpha(x, y, 255);
+        result = wxBitmap(composed);
+    } catch (const CError&) {
+        // Without the vector title the plain picture stands.
+    }
+    return result;
+}
+
+common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog() {
+    const wxBitmap picture = composeDialogBanner("aboutdialog.png", wxSize(520, 44));
+    wxString version = "1.0.0.7 (1166)";
+    if (auto internet = m_app->getInternetManager())
+        if (wxString display = toWx(internet->getProductDisplayVersion(fromWx(version))); !display.empty())
+            version = display;
+    auto* dialog = new common::dialog::wx::CAboutDialog(
+        this, &picture,
+        localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
+        kProductName, version);
+    dialog->SetSize(picture.GetWidth(), 630);
+    dialog->addFfmpegNotice(kProductName);
+    dialog->addText(localizeWx("med.CSlideshowDivadAvidavFrame.about.sounds",
+                               "Sound effects: freesound.org and its contributors."));
+    skin()->skinWindow(dialog);
+    dialog->Layout();
+    dialog->CentreOnParent();
+    return dialog;
+}
+
+common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageDialog() {
+    const wxBitmap picture = composeDialogBanner("SelectLanguageTitle.png", wxSize(850, 44));
+    // The banner is already at the screen's size.
+    auto* dialog = new common::dialog::wx::CLanguageDialog(this, &picture, false);
+    skin()->skinWindow(dialog);
+    dialog->SetSize(850, 600);
+    return dialog;
+}
+
+void CSlideshowDivadAvidavFrame::onAbout() {
+    auto* dialog = createAboutDialog();
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
+void CSlideshowDivadAvidavFrame::onLanguage() {
+    auto* dialog = createLanguageDialog();
+    tvl_lang::CLanguageID language;
+    vesk::P<common::dialog::wx::ILanguageDialogInternet> internet = m_app->getInternetManager();
+    // An empty choice is the language already in use.
+    if (dialog->run(internet, "divadavidav", language) && !language.toString().isEmpty())
+        m_app->setLanguage(toWx(language.toString()));
+    dialog->Destroy();
+}
+
+}  // namespace med

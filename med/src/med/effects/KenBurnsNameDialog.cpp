@@ -1,0 +1,85 @@
+#include "med/effects/KenBurnsNameDialog.h"
+
+#include <wx/button.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Error.h"
+#include "med/app/Helpers.h"
+#include "med/app/MessageBox.h"
+#include "med/app/SkinManager.h"
+#include "med/wizards/WizardHeaderPanel.h"
+
+namespace med {
+
+namespace {
+
+template <class Handler>
+void bindButton(wxWindow* dialog, const char* name, Handler handler) {
+    if (auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, dialog)))
+        button->Bind(wxEVT_BUTTON, handler);
+}
+
+}  // namespace
+
+void setDialogHeader(wxWindow* dialog, const wxString& title, const wxString& description, const wxString& picture) {
+    auto* header = dynamic_cast<CWizardHeaderPanel*>(wxWindow::FindWindowByName("HeaderPanel", dialog));
+    if (!header) return;
+    header->setTitle(title);
+    header->setDescription(description);
+    try {
+        if (const auto bitmap = vesk::getGlobal<CSkinManager>()->getBitmap(picture)) header->setBitmap(bitmap->getBitmap());
+    } catch (...) {
+        // A header without its picture still names the dialog.
+    }
+}
+
+CKenBurnsNameDialog::CKenBurnsNameDialog(wxWindow* parent) {
+    if (!wxXmlResource::Get()->LoadDialog(this, parent, "med.KenBurnsNameDialog"))
+        throw CError(CError::kMissingResource, "med.KenBurnsNameDialog");
+    try {
+        vesk::getGlobal<CSkinManager>()->skinWindow(this);
+    } catch (...) {
+    }
+    setDialogHeader(this, localizeWx("med.CKenBurnsNameDialog.firstlabel", "Edit template name"),
+                    localizeWx("med.CKenBurnsNameDialog.secondlabel",
+                               "In this window you can edit the name for your Ken Burns effect template."),
+                    "48x48_edit_title.png");
+    m_name = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("NameEdit", this));
+    if (!m_name) throw CError(CError::kMissingResource, "med.KenBurnsNameDialog NameEdit");
+    bindButton(this, "OkButton", [this](wxCommandEvent& e) { onOk(e); });
+    bindButton(this, "CancelButton", [this](wxCommandEvent& e) { onCancel(e); });
+    bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
+    Layout();
+    Fit();
+    SetSize(scaleSizeForDpi(GetSize()));
+}
+
+bool CKenBurnsNameDialog::editName(wxString& name) {
+    CentreOnParent(wxBOTH);
+    m_name->SetValue(name);
+    if (ShowModal() != wxID_OK) return false;
+    name = m_name->GetValue();
+    return true;
+}
+
+void CKenBurnsNameDialog::onOk(wxCommandEvent&) {
+    if (m_name->GetValue().empty()) {
+        showMessageBox(localizeWx("med.CKenBurnsNameDialog.missingname.message", "Please enter a name for the template."),
+                       localizeWx("med.CKenBurnsNameDialog.missingname.caption", "Missing templatename"),
+                       wxOK | wxCENTRE, this);
+        return;
+    }
+    EndModal(wxID_OK);
+}
+
+void CKenBurnsNameDialog::onCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void CKenBurnsNameDialog::onHelp(wxCommandEvent&) {
+    try {
+        if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->showHelp("med_CKenBurnsDialog");
+    } catch (...) {
+    }
+}
+
+}  // namespace med

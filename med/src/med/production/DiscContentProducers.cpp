@@ -1,0 +1,122 @@
+#include "med/production/DiscContentProducers.h"
+
+#include <wx/bitmap.h>
+
+#include "authed/data/MovieKinds.h"
+#include "authed/data/Producer.h"
+#include "authed/data/Project.h"
+#include "authed/data/Theme.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Error.h"
+#include "med/app/Helpers.h"
+
+namespace med {
+
+namespace dm = brm::discmenuxml;
+
+CMenuContentProducerBase::CMenuContentProducerBase(bool pal, bool bluray, bool bluray720, bool wide,
+                                                   const wxString& videoTracklist, const wxString& audioTracklist)
+    : m_pal(pal), m_bluray(bluray), m_bluray720(bluray720), m_wide(wide), m_videoTracklist(videoTracklist),
+      m_audioTracklist(audioTracklist) {}
+
+vesk::P<moviedisc::infilexml::CInfile> CMenuContentProducerBase::makeMovie(bool named) const {
+    auto movie = vesk::create<moviedisc::infilexml::CInfile>();
+    movie->parseVideoTracklist(fromWx(m_videoTracklist));
+    movie->parseAudioTracklist(fromWx(m_audioTracklist));
+    if (named) {
+        movie->getVideoTracklist()->setListId(vesk::String("slideshow-video"));
+        movie->getAudioTracklist()->setListId(vesk::String("slideshow-audio"));
+    }
+    return movie;
+}
+
+vesk::P<dm::CContent> CNoMenuContentProducer::produce() {
+    auto content = vesk::create<dm::CContent>();
+    vesk::P<dm::CDisplaySettings> display = content->getDisplaySettings();
+    display->setDisplayFormat(m_pal ? dm::kDisplayPal : dm::kDisplayNtsc);
+    display->setFormat(m_bluray ? dm::kFormatBluray : dm::kFormatDvd);
+    display->setAspect(m_wide ? dm::kAspect16To9 : dm::kAspect4To3);
+
+    auto infile = vesk::create<dm::CInfile>();
+    infile->setId(vesk::String("slideshow"));
+    infile->setType(dm::kInfileMovie);
+    infile->setSubtype(dm::kSubtypeSlideshow);
+    infile->setInfile(makeMovie(true));
+    if (m_bluray) {
+        const int width = m_bluray720 ? 1280 : 1920, height = m_bluray720 ? 720 : 1080;
+        infile->setVideoWidth(width);
+        infile->setVideoHeight(height);
+        display->setWidth(width);
+        display->setHeight(height);
+    }
+    content->getInfiles()->add(infile);
+    return content;
+}
+
+CMenuContentProducer::CMenuContentProducer(bool pal, bool bluray, bool bluray720, bool wide,
+                                           const wxString& videoTracklist, const wxString& audioTracklist,
+                                           const wxFileName& workFolder, const wxString& discTitle)
+    : CMenuContentProducerBase(pal, bluray, bluray720, wide, videoTracklist, audioTracklist),
+      m_workFolder(workFolder), m_discTitle(discTitle) {
+    loadTheme(vesk::getGlobal<CDivadAvidavApp>()->getSimpleMenuTheme());
+}
+
+CMenuContentProducer::CMenuContentProducer(bool pal, bool bluray, bool bluray720, bool wide,
+                                           const wxString& videoTracklist, const wxString& audioTracklist,
+                                           const wxFileName& workFolder, const wxString& discTitle,
+                                           const wxFileName& themeFile)
+    : CMenuContentProducerBase(pal, bluray, bluray720, wide, videoTracklist, audioTracklist),
+      m_workFolder(workFolder), m_discTitle(discTitle) {
+    loadTheme(themeFile);
+}
+
+CMenuContentProducer::~CMenuContentProducer() = default;
+
+void CMenuContentProducer::loadTheme(const wxFileName& themeFile) {
+    m_theme = vesk::create<authed::data::CTheme>();
+    if (!m_theme->load(themeFile, false))
+        throw CError(CError::kMissingResource, themeFile.GetFullPath());
+}
+
+vesk::P<dm::CContent> CMenuContentProducer::produce() {
+    namespace ad = authed::data;
+    // The disc project's numbers: aspect 0 16:9, 1 4:3; disc 0 DVD, 1 Blu-ray 720p, 2 Blu-ray 1080p;
+    // norm 0 PAL, 1 NTSC.
+    const int aspect = m_wide ? 0 : 1;
+    auto project = vesk::create<ad::CProject>();
+    project->setAspectRatio(aspect);
+    project->setDiscType(m_bluray ? (m_bluray720 ? 1 : 2) : 0);
+    project->setNorm(m_pal ? 0 : 1);
+
+    auto movie = vesk::create<ad::CSlideshow>();
+    vesk::P<moviedisc::infilexml::CInfile> description = makeMovie(false);
+    movie->writeInfileNode(description.get());
+    movie->setDuration(description->getVideoTracklist()->getDuration());
+    // The menu movie is rendered at high definition whatever the disc.
+    if (m_bluray720)
+        movie->setSize(1280, 720);
+    else
+        movie->setSize(1920, 1080);
+    wxBitmap blank(10, 10, 24);
+    movie->setThumbnail(blank);
+    movie->setLargeThumbnail(blank);
+    project->addMovie(movie);
+
+    auto page = vesk::create<ad::CPage>();
+    page->setUsage(1);
+    page->setMain(true);
+    page->getDocument()->setContentBox(graphics::CRectD(0, 0, 160, m_wide ? 90 : 120));
+    vesk::P<ad::CThemeFormat> format = m_theme->getFormat(aspect, 1);
+    if (!format) throw CError(CError::kMissingResource, m_theme->getFileName().GetFullPath());
+    int counter = 0;
+    page->buildFromTheme(m_theme.get(), format.get(), page->getDocument(), &counter, project->getMovies(), {},
+                         m_discTitle, -1);
+    project->addPage(page);
+    project->resolveMovieImages();
+
+    m_project = project;
+    auto producer = vesk::create<ad::CDiscMenuContentProducer>(project, m_workFolder);
+    return producer->produce();
+}
+
+}  // namespace med

@@ -1,0 +1,362 @@
+// The produce wizard's disc steps: the TV norm, the burner drive or the destination folder, the disc
+// title and menu, and the checks before a disc production starts.
+#include <sys/statvfs.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "authed/data/Project.h"
+#include "graphics/components/AnimationControl.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/production/EncodeFormatLists.h"
+#include "med/production/EncodeWizard.h"
+#include "med/app/Helpers.h"
+#include "med/app/MessageBox.h"
+#include "wxutil/Utils.h"
+#include "med/app/SkinManager.h"
+
+namespace med {
+
+namespace {
+
+vesk::P<CDivadAvidavApp> application() {
+    try {
+        return vesk::getGlobal<CDivadAvidavApp>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+vesk::P<CSkinManager> skin() {
+    try {
+        return vesk::getGlobal<CSkinManager>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+template <class T>
+T* find(wxWindow* window, const char* name) {
+    return window ? dynamic_cast<T*>(window->FindWindow(name)) : nullptr;
+}
+
+const char* const kNormButtons[] = {"NormButtonDefault", "NormButtonPal", "NormButtonNtsc"};
+const char* const kNormBitmaps[] = {"125x125_tv_format_standard.png", "125x125_tv_format_pal.png",
+                                    "125x125_tv_format_ntsc.png"};
+
+const char* statusAnimation(long status) {
+    switch (status) {
+        case 0: return "insert_disc.anm";
+        case 1: return "burnfailed.anm";
+        case 2: return "burndone.anm";
+        case 3: return "closing_session.anm";
+        default: return nullptr;
+    }
+}
+
+constexpr uint64_t kDvdTempSpace = uint64_t(10) << 30;
+constexpr uint64_t kBlurayTempSpace = uint64_t(30) << 30;
+
+}  // namespace
+
+IAnvilHandler* CNewEncodeWizard::anvil() const {
+    auto app = application();
+    return app ? app->getAnvilHandler().get() : nullptr;
+}
+
+void CNewEncodeWizard::createDiscPages() {
+    m_normPage = addPage("med.NewEncodeWizard.SelectNorm", 1, "med_CNewEncodeWizard_SelectNorm",
+                         text("moviediscselectnorm"), text("moviediscselectnorm.description"), "48x48_top_setup.png");
+    m_burnerPage = addPage("med.EncodeWizard.SelectBurner", 1, "med_CSlideshowEncodeWizard_SelectBurner",
+                           text("targetburner"), text("targetburner.description"), "48x48_top_produce.png");
+    m_folderPage = addPage("med.EncodeWizard.SelectFolder", 1, "med_CSlideshowEncodeWizard_SelectFolder",
+                           text("disctargetfolder"), text("disctargetfolder.description"), "48x48_top_save_as.png");
+    m_discTitlePage = addPage("med.EncodeWizard.SelectDiscTitle", 1, "med_CSlideshowEncodeWizard_DiscTitle",
+                              text("disctitle"), text("disctitle.description"), "48x48_top_setup.png");
+    for (size_t i = 0; i < std::size(kNormButtons); ++i)
+        if (auto* button = find<wxToggleButton>(m_normPage, kNormButtons[i])) {
+            if (auto look = skin()) {
+                try {
+                    if (auto entry = look->getBitmap(kNormBitmaps[i])) button->SetBitmap(entry->getBitmap());
+                } catch (const std::exception&) {
+                }
+            }
+            button->SetValue(i == 0);
+            button->Bind(wxEVT_TOGGLEBUTTON, &CNewEncodeWizard::onNormButton, this);
+        }
+    if (wxWindow* panel = m_burnerPage->FindWindow("DriveAnimationPanel")) {
+        m_driveAnimation = new graphics::components::CAnimationControl(panel, wxID_ANY, wxDefaultPosition,
+                                                                       wxSize(125, 125));
+        m_driveAnimation->setDisplaySize(wxSize(125, 125));
+        if (!panel->GetSizer()) panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+        panel->GetSizer()->Add(m_driveAnimation, 1, wxEXPAND);
+    }
+    if (auto* drives = find<wxComboBox>(m_burnerPage, "DriveCombo"))
+        drives->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { pollDrive(-1); });
+    if (auto* open = find<wxButton>(m_burnerPage, "OpenDriveButton"))
+        open->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            auto* drives = find<wxComboBox>(m_burnerPage, "DriveCombo");
+            if (IAnvilHandler* handler = anvil(); handler && drives) handler->openTray(drives->GetSelection());
+        });
+    if (auto* browse = find<wxButton>(m_folderPage, "SelectFolderButton"))
+        browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            auto* edit = find<wxTextCtrl>(m_folderPage, "FolderEdit");
+            if (!edit) return;
+            wxDirDialog dialog(this, text("disctargetfolder.description"), edit->GetValue());
+            if (dialog.ShowModal() == wxID_OK) edit->ChangeValue(dialog.GetPath());
+        });
+    if (auto* edit = find<wxTextCtrl>(m_folderPage, "FolderEdit")) edit->ChangeValue(getDefaultDiscFolder());
+    m_countryCode = [] { return authed::data::userCountryCode(); };
+    m_tempSpace = [](uint64_t& free) {
+        auto app = application();
+        if (!app) return false;
+        struct statvfs info {};
+        if (::statvfs(app->getTempDir().GetPath().utf8_string().c_str(), &info) != 0) return false;
+        free = uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
+        return true;
+    };
+    if (auto look = skin()) look->skinWindow(this);
+    for (auto* page : {m_normPage, m_burnerPage, m_folderPage, m_discTitlePage}) page->Layout();
+}
+
+void CNewEncodeWizard::onNormButton(wxCommandEvent& event) {
+    if (auto* button = dynamic_cast<wxWindow*>(event.GetEventObject())) pressNormButton(button->GetName());
+}
+
+void CNewEncodeWizard::pressNormButton(const wxString& name) {
+    for (const char* other : kNormButtons)
+        if (auto* button = find<wxToggleButton>(m_normPage, other)) button->SetValue(name == other);
+}
+
+bool CNewEncodeWizard::isPal() {
+    auto* pal = find<wxToggleButton>(m_normPage, "NormButtonPal");
+    auto* ntsc = find<wxToggleButton>(m_normPage, "NormButtonNtsc");
+    if (!pal || !ntsc) {
+        auto app = application();
+        return !app || app->getVideoNorm() != 2;
+    }
+    if (pal->GetValue()) return true;
+    if (ntsc->GetValue()) return false;
+    const int code = m_countryCode ? m_countryCode() : 0;
+    // Unknown counts as PAL, as does every code outside the NTSC list.
+    return code <= 0 || authed::data::normForCountryCode(code) == 0;
+}
+
+void CNewEncodeWizard::enterBurnerPage() {
+    IAnvilHandler* handler = anvil();
+    if (!handler) return;
+    handler->setListener(this);
+    m_listening = true;
+    if (auto* drives = find<wxComboBox>(m_burnerPage, "DriveCombo")) {
+        if (drives->IsListEmpty())
+            for (const wxString& name : handler->getDriveNames()) drives->Append(name);
+        const int count = int(drives->GetCount());
+        if (count > 0) {
+            auto app = application();
+            const int stored = app ? app->getSettings().lastDriveIndex : 0;
+            drives->SetSelection(stored < 0 || stored >= count ? 0 : stored);
+        }
+    }
+    pollDrive(-1);
+}
+
+void CNewEncodeWizard::driveChanged(int drive) { pollDrive(drive); }
+
+void CNewEncodeWizard::pollDrive(int drive) {
+    auto* drives = find<wxComboBox>(m_burnerPage, "DriveCombo");
+    IAnvilHandler* handler = anvil();
+    if (!m_driveAnimation || !drives || !handler) return;
+    const int selected = drives->GetSelection();
+    if (selected == m_lastDriveIndex && drive >= 0 && drive != selected) return;
+    int status = 0;
+    if (m_formatList && m_formatList->isDvd()) status = handler->getDvdStatus(selected);
+    if (m_formatList && m_formatList->isBluray()) status = handler->getBlurayStatus(selected);
+    if (status != m_lastDriveStatus || selected != m_lastDriveIndex) {
+        wxCommandEvent event(wxEVT_NULL, kDriveStatusEvent);
+        event.SetInt(selected);
+        event.SetExtraLong(status);
+        AddPendingEvent(event);
+        m_lastDriveStatus = status;
+        m_lastDriveIndex = selected;
+    }
+}
+
+bool CNewEncodeWizard::ProcessEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_NULL && event.GetId() == kDriveStatusEvent) {
+        auto& status = static_cast<wxCommandEvent&>(event);
+        const char* name = statusAnimation(status.GetExtraLong());
+        if (!name || status.GetInt() < 0 || !m_driveAnimation) return true;
+        if (m_driveAnimationName != name) {
+            vesk::P<graphics::animation::CAnimation> animation;
+            if (auto look = skin()) {
+                try {
+                    animation = look->getAnimation(name, 100);
+                } catch (const std::exception&) {
+                }
+            }
+            m_driveAnimation->stop();
+            m_driveAnimation->setAnimation(animation);
+            m_driveAnimation->play();
+            m_driveAnimationName = name;
+        }
+        fillSpeeds(status.GetInt());
+        return true;
+    }
+    return CDivadAvidavWizard::ProcessEvent(event);
+}
+
+void CNewEncodeWizard::fillSpeeds(int drive) {
+    auto* speeds = find<wxComboBox>(m_burnerPage, "SpeedCombo");
+    IAnvilHandler* handler = anvil();
+    if (!speeds || !handler) return;
+    speeds->Clear();
+    speeds->Append(localizeWx("med.CEncodeWizard.automaticspeed", "automatic"), new CSpeedComboClientData(-1));
+    speeds->SetSelection(0);
+    for (double speed : handler->getWriteSpeeds(drive))
+        speeds->Append(wxString::Format("%2.1fx", speed), new CSpeedComboClientData(speed));
+    int status = 0;
+    if (m_formatList && m_formatList->isDvd()) status = handler->getDvdStatus(drive);
+    if (m_formatList && m_formatList->isBluray()) status = handler->getBlurayStatus(drive);
+    speeds->Enable(speeds->GetCount() >= 2 && status == 2);
+}
+
+bool CNewEncodeWizard::discPresent() {
+    IAnvilHandler* handler = anvil();
+    const int drive = getDriveIndex();
+    const bool dvd = m_formatList && m_formatList->isDvd(), bluray = m_formatList && m_formatList->isBluray();
+    if (dvd && (!handler || handler->getDvdStatus(drive) != 2)) {
+        message("med.CEncodeWizard.InvalidDisc.Title", "Disc missing", "med.CEncodeWizard.InvalidDisc.Message",
+                "Please insert an empty CD/DVD disc.", wxOK | wxICON_ERROR);
+        return false;
+    }
+    if (bluray && (!handler || handler->getBlurayStatus(drive) != 2)) {
+        message("med.CEncodeWizard.InvalidDisc.Title", "Disc missing", "med.CEncodeWizard.InvalidBluray.Message",
+                "Please insert an empty Blu-ray disc.", wxOK | wxICON_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CNewEncodeWizard::checkBurnerPage() {
+    if (!discPresent()) return false;
+    if (auto app = application()) app->getSettings().lastDriveIndex = getDriveIndex();
+    m_dvd = m_formatList && m_formatList->isDvd();
+    m_bluray = m_formatList && m_formatList->isBluray();
+    m_folderOutput = false;
+    return true;
+}
+
+bool CNewEncodeWizard::checkFolderPage() {
+    auto* edit = find<wxTextCtrl>(m_folderPage, "FolderEdit");
+    if (!edit) return false;
+    wxFileName folder;
+    const bool unchanged = wxutil::sanitizeFilePath(edit->GetValue(), folder);
+    if (edit->GetValue().Trim().empty() || !unchanged || !folder.IsOk()) {
+        message("med.CEncodeWizard.InvalidFile.Title", "Filename invalid", "med.CEncodeWizard.InvalidFile.Message",
+                "The filename you have entered is invalid. Please set a valid filename.", wxOK | wxICON_ERROR);
+        if (!unchanged) edit->ChangeValue(folder.GetFullPath());
+        return false;
+    }
+    const wxString path = folder.GetFullPath();
+    if (!checkFolder(path)) return false;
+    // A trial file inside the folder: the disc's folders can be written there.
+    if (!canCreateFileBeside(wxFileName(path, "VIDEO_TS"))) {
+        message("med.CEncodeWizard.CantCreateFile.Title", "Error creating file", "med.CEncodeWizard.CantCreateFile.Message",
+                "The file \"%FILEPATH%\" cannot be created. Please make sure that the target file isn't locked by "
+                "another process.",
+                wxOK | wxICON_ERROR, "%FILEPATH%", path);
+        return false;
+    }
+    m_dvd = m_formatList && m_formatList->isDvd();
+    m_bluray = m_formatList && m_formatList->isBluray();
+    m_folderOutput = true;
+    return true;
+}
+
+bool CNewEncodeWizard::checkDiscTitlePage() {
+    // A folder target has no disc to look at, so only the temporary space is checked for it.
+    if (!m_folderOutput) {
+        if (!discPresent()) return false;
+        IAnvilHandler* handler = anvil();
+        const int drive = getDriveIndex();
+        const bool dvd = m_formatList && m_formatList->isDvd(), bluray = m_formatList && m_formatList->isBluray();
+        const char* discType = nullptr;
+        const char* minutes = nullptr;
+        if (dvd && handler && handler->hasDualLayerDvd(drive) && m_duration > 14400)
+            discType = "DVD-8", minutes = "240";
+        else if (dvd && handler && handler->hasSingleLayerDvd(drive) && !handler->hasDualLayerDvd(drive) &&
+                 m_duration > 7200)
+            discType = "DVD-5", minutes = "120";
+        else if (bluray && handler && handler->getBlurayStatus(drive) != 0 && m_duration > 14400)
+            discType = "Blu-ray", minutes = "240";
+        if (discType) {
+            wxString body = localizeWx("med.CEncodeWizard.NotEnoughSpaceOnDisc.message",
+                                       "Not enough space on the inserted disc available. For your disc type "
+                                       "(%DISCTYPE%) %DURATION% minutes are allowed.");
+            body.Replace("%DISCTYPE%", discType);
+            body.Replace("%DURATION%", minutes);
+            const wxString caption = localizeWx("med.CEncodeWizard.NotEnoughSpaceOnDisc.caption", "Not enough space on disc");
+            if (m_presenter)
+                m_presenter(caption, body, wxOK | wxICON_ERROR);
+            else
+                showMessageBox(body, caption, wxOK | wxICON_ERROR, this);
+            return false;
+        }
+    }
+    uint64_t free = 0;
+    const bool bluray = m_formatList && m_formatList->isBluray();
+    if (m_tempSpace && m_tempSpace(free) && free < (bluray ? kBlurayTempSpace : kDvdTempSpace)) {
+        message("med.CEncodeWizard.FreeSpace.Title", "Not enough disc space available for encoding",
+                "med.CEncodeWizard.FreeSpace.Message",
+                "Please make sure that the temp volume has at least 10GB (DVD) or (30GB Blu-ray) of free space left.",
+                wxOK | wxICON_ERROR);
+        return false;
+    }
+    return true;
+}
+
+void CNewEncodeWizard::enterDiscTitlePage() {
+    auto app = application();
+    if (auto* edit = find<wxTextCtrl>(m_discTitlePage, "DisclabelEdit")) {
+        const wxString stored = app ? app->getSettings().lastDiscTitle : wxString();
+        edit->ChangeValue(stored.empty() ? text("moviediscdefaultdisctitle") : stored);
+    }
+    if (auto* box = find<wxCheckBox>(m_discTitlePage, "AddMenuCheckbox"))
+        box->SetValue(app ? app->getSettings().lastAddMenuState : true);
+}
+
+wxFileName CNewEncodeWizard::getTargetFolder() {
+    auto* edit = find<wxTextCtrl>(m_folderPage, "FolderEdit");
+    if (!m_folderOutput || !edit) return wxFileName();
+    return wxFileName::DirName(edit->GetValue());
+}
+
+int CNewEncodeWizard::getDriveIndex() {
+    auto* drives = find<wxComboBox>(m_burnerPage, "DriveCombo");
+    return drives ? drives->GetSelection() : -1;
+}
+
+double CNewEncodeWizard::getWriteSpeed() {
+    auto* speeds = find<wxComboBox>(m_burnerPage, "SpeedCombo");
+    if (!speeds || speeds->GetSelection() < 0) return -1;
+    auto* data = dynamic_cast<CSpeedComboClientData*>(speeds->GetClientObject(unsigned(speeds->GetSelection())));
+    return data ? data->getSpeed() : -1;
+}
+
+bool CNewEncodeWizard::hasMenu() {
+    auto* box = find<wxCheckBox>(m_discTitlePage, "AddMenuCheckbox");
+    return box && box->GetValue();
+}
+
+wxString CNewEncodeWizard::getDiscLabel() {
+    auto* edit = find<wxTextCtrl>(m_discTitlePage, "DisclabelEdit");
+    return edit ? edit->GetValue() : wxString();
+}
+
+}  // namespace med

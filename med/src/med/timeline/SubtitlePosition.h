@@ -1,0 +1,39 @@
+// Keeps a subtitle in place relative to the timeline items under its start and end while those change:
+// recorded before the change, applied after it.
+#pragma once
+
+#include "med/timeline/TimelineItems.h"
+
+namespace med {
+
+class CSubtitlePosition : public vesk::CObject {
+public:
+    using ItemP = vesk::P<CDynamicRowListBoxRowItem>;
+
+    CSubtitlePosition(double limit, ItemP subtitle, ItemP startAnchor, ItemP endAnchor);
+    CSubtitlePosition(double limit, ItemP subtitle, ItemP startAnchor, ItemP endAnchor, double startOffset,
+                      double endOffset);
+
+    ItemP getSubtitle() const { return m_subtitle; }
+    ItemP getStartAnchor() const { return m_startAnchor; }
+    ItemP getEndAnchor() const { return m_endAnchor; }
+    double getStartRatio() const { return m_startRatio; }
+    double getEndRatio() const { return m_endRatio; }
+    void apply(bool keepLength);
+
+private:
+    ItemP m_subtitle;
+    ItemP m_startAnchor;
+    double m_startRatio = 0;
+    ItemP m_endAnchor;
+    double m_endRatio = 0;
+    double m_length = 0;
+    double m_startOffset = 0;
+    double m_endOffset = 0;
+    double m_limit = 0;
+};
+
+// Caption subtitles (special use 2) follow their picture's start.
+bool isCaptionSubtitle(CDynamicRowListBoxRowItem* item);
+
+}  // namespace med

@@ -1,0 +1,136 @@
+#include "med/timeline/TrackListBoxPictureItem.h"
+
+#include <tinyxml.h>
+
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Helpers.h"
+#include "med/effects/RenderingHelpers.h"
+#include "med/production/MovieDiscHandler.h"
+#include "med/app/SkinManager.h"
+#include "med/timeline/TrackListBox.h"
+#include "med/timeline/TrackListBoxVideoItemResolver.h"
+#include "vesk/Exception.h"
+
+namespace med {
+
+namespace {
+
+double displayAspectRatio() {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    if (!app || !app->getMovieDiscHandler()) return projectAspectRatio();
+    auto info = app->getMovieDiscHandler()->queryDisplayInfo();
+    return info ? info->getAspectRatio() : projectAspectRatio();
+}
+
+wxFileName placeholderFile() {
+    const auto& skin = vesk::getGlobal<CSkinManager>();
+    return skin ? skin->findSkinFile("PictureDummy.png") : wxFileName();
+}
+
+}  // namespace
+
+CPictureMissingEvent::CPictureMissingEvent(vesk::P<CTrackListBoxPictureItem> picture)
+    : wxCommandEvent(wxEVT_NULL, kPictureMissingId), m_picture(std::move(picture)) {}
+
+CTrackListBoxPictureItem::CTrackListBoxPictureItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+                                                   const wxFileName& file, double from, double to, bool inserted)
+    : CTrackListBoxVideoItem(trackList, row, file, from, to),
+      m_aspectRatio(displayAspectRatio()),
+      m_inserted(inserted),
+      m_thumbnailSize(scaleForDpi(256), scaleForDpi(256)),
+      m_trackList(trackList) {
+    setLabel(file.GetName());
+    setResizable(true);
+    setResizeEdges(2);
+}
+
+CTrackListBoxPictureItem::~CTrackListBoxPictureItem() {
+    if (getResolver()) getResolver()->remove(this);
+}
+
+void CTrackListBoxPictureItem::requestThumbnail() {
+    if (getResolver()) getResolver()->request(this, {0.0});
+}
+
+void CTrackListBoxPictureItem::setMissing() {
+    m_missing = true;
+    if (!m_trackList) return;
+    vesk::P<CTrackListBoxPictureItem> self;
+    self = this;
+    wxQueueEvent(m_trackList, new CPictureMissingEvent(std::move(self)));
+}
+
+bool CTrackListBoxPictureItem::canAssign(CDynamicRowListBoxRowItem* other) {
+    return dynamic_cast<CTrackListBoxPictureItem*>(other) != nullptr;
+}
+
+void CTrackListBoxPictureItem::assign(CDynamicRowListBoxRowItem* other) {
+    auto* picture = dynamic_cast<CTrackListBoxPictureItem*>(other);
+    if (!picture) return;
+    setAutoResizable(picture->isAutoResizable());
+    setTo(getFrom() + picture->getDuration());
+    clearCachedBitmap();
+}
+
+void CTrackListBoxPictureItem::writeXml(TiXmlElement& element) {
+    CTrackListBoxVideoItem::writeXml(element);
+    element.SetAttribute("type", "CTrackListBoxPictureItem");
+}
+
+void CTrackListBoxPictureItem::setThumbnails(CTrackListBoxItemResolverCommandEvent& event) {
+    if (!dynamic_cast<CTrackListBoxPictureMissingItem*>(this)) {
+        m_imageDate = event.getDate();
+        const wxString name = getFileName().GetName();
+        setLabel(m_imageDate.IsValid() ? name + "\n" + m_imageDate.Format() : name);
+    }
+    if (event.getCount() > 0) {
+        m_averageColour = averageColour(event.getImage(0));
+        m_thumbnailSize = event.getImage(0).GetSize();
+    }
+    CTrackListBoxVideoItem::setThumbnails(event);
+}
+
+void CTrackListBoxPictureItem::draw(wxDC& dc, const SRowDrawContext& context) {
+    drawGuarded([&] { drawUnguarded(dc, context); });
+}
+
+void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
+    const wxRect rect = integerRect(context);
+    if (!rectanglesTouch(rect, context.clipRect)) return;
+    if (getResolver()) getResolver()->prioritize(this);
+    if (!m_stripBitmap)
+        m_stripBitmap.reset(renderItemStrip(findThumbnail(0), std::max(1, rect.width), rect.height, getDuration()));
+    dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, false);
+    if (getNumber() > 0) {
+        const auto& skin = vesk::getGlobal<CSkinManager>();
+        m_numberLabel.draw(dc, getNumber(), skin->getFont(12), skin->getColour(48),
+                           wxPoint(rect.x + rect.width, rect.y + rect.height));
+    }
+    if (isMissing()) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.DrawRectangle(rect);
+    }
+}
+
+void CTrackListBoxPictureItem::drawSelection(wxDC& dc, const SRowDrawContext& context) {
+    bool selected = context.hoveredItem == this;
+    for (auto* item : context.selectedItems) selected = selected || item == this;
+    if (!selected) return;
+    wxRect rect = integerRect(context);
+    dc.SetPen(wxPen(vesk::getGlobal<CSkinManager>()->getColour(17), 2, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(rect, 5);
+    const double duration = getDuration();
+    if (duration >= 1.0 && duration < 1.5) rect.width = 20;
+    drawResizeHandles(dc, rect, 10, context);
+}
+
+CTrackListBoxPictureMissingItem::CTrackListBoxPictureMissingItem(CTrackListBox* trackList,
+                                                                 IDynamicRowListBoxRow* row, const wxFileName& file,
+                                                                 double from, double to, bool inserted)
+    : CTrackListBoxPictureItem(trackList, row, placeholderFile(), from, to, inserted), m_missingFile(file) {
+    setLabel(localizeWx("med.CTrackListBoxPictureMissingItem.Hint", "Image not found."));
+}
+
+}  // namespace med

@@ -1,0 +1,379 @@
+// The program's entry pieces in-process: the "-open" argument, the error families' log lines and
+// messages, the crash log after a run, the missing audio device, an error escaping an event handler,
+// and the crash report of a faulting program.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/timer.h>
+
+#include "../../../vesk/test/gtk_box_answerer.h"
+#include "brm/filesystem/DiscCreator.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/ErrorLogfileHandler.h"
+#include "med/app/Helpers.h"
+#include "med/app/Program.h"
+#include "med/production/EncodeStatusDialog.h"
+#include "med_test_support.h"
+#include "vesk/Exception.h"
+#include "vesk/media/Audio.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+namespace H = med::ErrorLogfileHandler;
+
+namespace {
+
+fs::path g_root;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+using CBoxAnswerer = vesk::test::CGtkBoxAnswerer;
+
+using med::test::CRecordingLog;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_log = vesk::create<CRecordingLog>();
+        vesk::getGlobal<med::CDivadAvidavApp>()->setLogManager(m_log);
+    }
+    void TearDown() override { vesk::getGlobal<med::CDivadAvidavApp>()->setLogManager(nullptr); }
+    vesk::P<CRecordingLog> m_log;
+};
+
+TEST(OpenArgument, FirstOpenInAnyCaseTakesTheNextArgument) {
+    struct Case {
+        std::vector<wxString> args;
+        wxString file;
+    };
+    const Case cases[] = {
+        {{"frameloom", "-open", "a.flmprj"}, "a.flmprj"},
+        {{"frameloom", "-OPEN", "a.flmprj"}, "a.flmprj"},
+        {{"frameloom", "-open"}, ""},
+        {{"frameloom", "-open", "a.flmprj", "-open", "b.flmprj"}, "a.flmprj"},
+        {{"frameloom", "x", "-open", "-open"}, "-open"},
+        {{"frameloom", "a.flmprj"}, ""},
+        {{"-open", "frameloom"}, "frameloom"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        wxString joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined.utf8_string());
+        EXPECT_EQ(med::findFileToOpen(c.args), c.file);
+    }
+}
+
+class CDiscError : public moviedisc::IError {
+public:
+    CDiscError(int32_t code, const char* text, const char* xml) : m_code(code), m_text(text), m_xml(xml) {}
+    virtual ~CDiscError() = default;
+    void release() override {}
+    void addRef() override {}
+    int32_t getCode() override { return m_code; }
+    const char* getString() override { return m_text; }
+    const char* getWhat() override { return "what"; }
+    int32_t getAdditionalCode() override { return 7; }
+    const char* getXML() override { return m_xml; }
+
+private:
+    int32_t m_code;
+    const char* m_text;
+    const char* m_xml;
+};
+
+class CNullWhat : public std::exception {
+public:
+    const char* what() const noexcept override { return nullptr; }
+};
+
+TEST_F(ProgramTest, MessagesOfTheErrorFamilies) {
+    med::CError missing(0, "file:///home/user/a%20b.jpg");
+    EXPECT_EQ(H::messageForMedError(&missing).toStdString(),
+              "Could not access the file \"/home/user/a b.jpg\". Maybe it has been deleted or is used by another "
+              "program.");
+    med::CError animation(5, "x");
+    EXPECT_TRUE(H::messageForMedError(&animation).toStdString().empty());
+    med::CError folder(19, "x");
+    EXPECT_NE(H::messageForMedError(&folder).toStdString().find("Could not create a new directory"), std::string::npos);
+    CDiscError tooMany(28, "", "");
+    EXPECT_EQ(H::messageForMovieDiscIError(&tooMany).toStdString(),
+              "Too many videos have been added. The playlist is restricted to 30 videos.");
+    CDiscError invalid(16, "C:bad", "");
+    EXPECT_EQ(H::messageForMovieDiscIError(&invalid).toStdString(), "Invalid path detected:\nC:bad");
+    EXPECT_TRUE(H::messageForMedError(nullptr).toStdString().empty());
+    EXPECT_TRUE(H::messageForMovieDiscError(nullptr).toStdString().empty());
+
+    const std::string d3d = "x Errormessage:D3DERR_NOTAVAILABLE y";
+    EXPECT_NE(H::messageFromText(vesk::String::fromStdString(d3d)).toStdString().find("graphics adapter"),
+              std::string::npos);
+    EXPECT_TRUE(H::messageFromText(vesk::String("errormessage:d3derr_notavailable")).toStdString().empty());
+    const std::string xml = "XML: <error><moviedisc:errorcode code=\"35\"/>FileNotFoundError=\"file:///tmp/gone.png\""
+                            "</error> tail";
+    EXPECT_EQ(H::messageFromText(vesk::String::fromStdString(xml)).toStdString(),
+              "Could not access the file \"/tmp/gone.png\". Maybe it has been deleted or is used by another program.");
+    std::string open = xml.substr(0, xml.find("</error>"));
+    EXPECT_TRUE(H::messageFromText(vesk::String::fromStdString(open)).toStdString().empty());
+    std::runtime_error d3dError(d3d);
+    EXPECT_FALSE(H::messageForStdException(&d3dError).toStdString().empty());
+}
+
+TEST_F(ProgramTest, LoggersWriteTheErrorLineThenTheFields) {
+    H::logStdException(CNullWhat());
+    ASSERT_EQ(m_log->entries.size(), 1u);
+    EXPECT_EQ(m_log->entries[0], "error med std::exception");
+    m_log->entries.clear();
+    med::CMovieDiscError plain(2, "text");
+    H::logMovieDiscError(plain);
+    EXPECT_EQ(m_log->entries.size(), 9u);
+    m_log->entries.clear();
+    CDiscError inner(28, "s", "<x/>");
+    med::CMovieDiscError withInner(2, "text", &inner);
+    H::logMovieDiscError(withInner);
+    ASSERT_EQ(m_log->entries.size(), 20u);
+    EXPECT_EQ(m_log->entries[9], "error med CMovieDiscError included moviedisc::IError");
+    EXPECT_EQ(m_log->entries[17], "info med 7");
+    m_log->entries.clear();
+    H::logVeskError(vesk::CError(vesk::String("broken"), vesk::String("kind")));
+    ASSERT_EQ(m_log->entries.size(), 5u);
+    EXPECT_EQ(m_log->entries[0], "error med vesk::CError");
+    EXPECT_EQ(m_log->entries[4], "info med broken");
+}
+
+// The disc builders' errors as the handlers meet them: thrown by value from below the editor.
+TEST_F(ProgramTest, DiscBuilderErrorsReachTheHandlersWithTheirTexts) {
+    struct SCase {
+        std::function<void()> raise;
+        std::string heading, text, more;
+    };
+    const SCase cases[] = {
+        {[] { throw brm::filesystem::CError(vesk::String("The disc is full"), vesk::String("DiscFull")); },
+         "error med brm::filesystem::CError", "The disc is full", ""},
+        {[] { throw brm::filesystem::CEncodeError(vesk::String("clip7")); }, "error med brm::filesystem::CEncodeError",
+         "encoding of infile \"clip7\" failed", "clip7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        m_log->entries.clear();
+        wxString shown;
+        try {
+            c.raise();
+        } catch (...) {
+            shown = med::describeCurrentEncodeError();
+        }
+        EXPECT_NE(shown.utf8_string().find(c.text), std::string::npos) << shown;
+        ASSERT_GE(m_log->entries.size(), 5u);
+        EXPECT_EQ(m_log->entries[0], c.heading);
+        EXPECT_EQ(m_log->entries[4], "info med " + c.text);
+        if (!c.more.empty()) EXPECT_EQ(m_log->entries.back(), "info med " + c.more);
+        // The last-chance handler logs the same and is not taken for an unknown error.
+        m_log->entries.clear();
+        med::EscapedError escaped;
+        try {
+            c.raise();
+        } catch (...) {
+            escaped = med::describeCurrentException();
+        }
+        EXPECT_FALSE(escaped.unknown);
+        ASSERT_GE(m_log->entries.size(), 5u);
+        EXPECT_EQ(m_log->entries[0], c.heading);
+        EXPECT_EQ(m_log->entries[4], "info med " + c.text);
+    }
+}
+
+TEST_F(ProgramTest, EscapedErrorsDecideTheCrashLog) {
+    fs::path crash = g_root / "med_crashlog.log";
+    wxFileName crashLog(crash.string());
+    auto escape = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return med::describeCurrentException();
+        }
+    };
+    // A normal end and an error without a user text delete the log.
+    std::ofstream(crash) << "report";
+    med::settleCrashLog(crashLog, med::EscapedError(), false);
+    EXPECT_FALSE(fs::exists(crash));
+    std::ofstream(crash) << "report";
+    med::settleCrashLog(crashLog, escape(med::CError(5, "no text")), false);
+    EXPECT_FALSE(fs::exists(crash));
+    // A user text or an error of no family marks it: it is there at the next start.
+    med::EscapedError known = escape(med::CError(19, "folder"));
+    EXPECT_TRUE(known.present);
+    med::settleCrashLog(crashLog, known, false);
+    EXPECT_EQ(readFile(crash), "\r\n");
+    med::EscapedError unknown = escape(42);
+    EXPECT_TRUE(unknown.unknown);
+    EXPECT_EQ(m_log->entries.back(), "error med unknown exception");
+    med::settleCrashLog(crashLog, unknown, false);
+    EXPECT_EQ(readFile(crash), "\r\n\r\n");
+    EXPECT_EQ(fs::status(crash).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(crash);
+}
+
+class CNoAudioSystem : public vesk::CObject, public virtual vesk::media::ISystem {
+public:
+    void reinitialize() override {}
+    vesk::P<vesk::IArray> getAudioInDevices() override { return nullptr; }
+    vesk::P<vesk::IArray> getAudioOutDevices() override { return nullptr; }
+    vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
+    vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override { return nullptr; }
+};
+
+TEST_F(ProgramTest, WithoutAnAudioDeviceTheRunEndsWithMinusOneAndWritesNoSettings) {
+    med::test::ScopedGlobal<vesk::media::ISystem> noAudio(vesk::create<CNoAudioSystem>());
+    fs::path program = g_root / "program";
+    for (const char* folder : {"skins/default", "animations", "profile", "filter", "lang", "themes", "skins/graphics",
+                               "skins/wxpreview"})
+        fs::create_directories(program / folder);
+    std::ofstream(program / "skins/default/med.xrc")
+        << "<?xml version=\"1.0\"?><resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.5.3.0\"/>";
+    auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(program.string()));
+    fs::path hive = g_root / "home/.config/Tervalon/HKEY_CURRENT_USER.xml";
+    fs::remove(hive);
+    CBoxAnswerer boxes;
+    EXPECT_EQ(med::StartWxApp(*app, ""), -1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "No audio device was found. Shutting down program.");
+    EXPECT_FALSE(fs::exists(hive));
+    // The run's log was opened, in the temporary folder.
+    EXPECT_TRUE(app->getTempFile("med.log").FileExists());
+    app->setLogManager(nullptr);
+}
+
+TEST_F(ProgramTest, AnErrorEscapingAnEventHandlerIsShownAndTheRunGoesOn) {
+    wxFileName crashLog = vesk::getGlobal<med::CDivadAvidavApp>()->getCrashLogFile();
+    fs::remove(crashLog.GetFullPath().utf8_string());
+    CBoxAnswerer boxes;
+    bool goesOn = false;
+    try {
+        throw med::CError(19, "folder");
+    } catch (...) {
+        goesOn = med::handleExceptionInMainLoop();
+    }
+    EXPECT_TRUE(goesOn);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Could not create a new directory"), std::string::npos);
+    EXPECT_TRUE(crashLog.FileExists());
+    EXPECT_EQ(m_log->entries.front(), "error med med::IError");
+    fs::remove(crashLog.GetFullPath().utf8_string());
+}
+
+TEST_F(ProgramTest, DecliningTheErrorReportKeepsTheCrashLogAndSendsNothing) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    wxFileName crashLog = app->getCrashLogFile();
+    std::ofstream(crashLog.GetFullPath().utf8_string()) << "report";
+    app->setErrorReportDeclined(false);
+    {
+        CBoxAnswerer no(GTK_RESPONSE_NO);
+        app->offerErrorReport();
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_EQ(no.texts[0], "An error occured. Do you want to send an error report to Tervalon?");
+    }
+    EXPECT_TRUE(app->getErrorReportDeclined());
+    EXPECT_TRUE(crashLog.FileExists());
+    EXPECT_EQ(m_log->entries.front(), "info med Hardware Support enabled = true");
+    // The normal end of this run removes it.
+    med::settleCrashLog(crashLog, med::EscapedError(), false);
+    EXPECT_FALSE(crashLog.FileExists());
+}
+
+std::vector<std::string> g_attached;
+int g_sends = 0;
+
+TEST_F(ProgramTest, AcceptingTheErrorReportSendsTheLogsInOrder) {
+    auto& app = vesk::getGlobal<med::CDivadAvidavApp>();
+    tvl_manager2::SLibrary lib;
+    lib.setProductFile = [](const char16_t*) -> int32_t { return 0; };
+    lib.reportAdd = [](const char16_t* path) {
+        std::string text;
+        for (; *path; ++path) text += char(*path);
+        g_attached.push_back(fs::path(text).filename().string());
+    };
+    lib.reportSend = [](uint32_t) -> int32_t { return ++g_sends, 0; };
+    app->setInternetManager(vesk::create<tvl_manager2::CTvlInetManager>(
+        0, vesk::String("p"), vesk::String("1166"), vesk::String("1.0.0"), false, vesk::String(""), vesk::String("k"),
+        vesk::String("en"), vesk::String("/x"), vesk::String("/y"), false, lib));
+    for (const char* name : {"med.log", "med.1.log", "med_crashlog.log"})
+        std::ofstream(app->getTempFile(name).GetFullPath().utf8_string()) << name;
+    fs::remove(app->getTempFile("moviedisc.log").GetFullPath().utf8_string());
+    {
+        CBoxAnswerer yes(GTK_RESPONSE_YES);
+        app->offerErrorReport();
+    }
+    EXPECT_EQ(g_attached, (std::vector<std::string>{"med.log", "med.1.log", "med_crashlog.log"}));
+    EXPECT_EQ(g_sends, 1);
+    // The report from the menu starts from an empty list and leads with the crash log.
+    g_attached.clear();
+    app->sendProblemReport();
+    EXPECT_EQ(g_attached, (std::vector<std::string>{"med_crashlog.log", "med.log", "med.1.log"}));
+    app->setInternetManager(nullptr);
+}
+
+struct Fault {
+    const char* how;
+    int signal;
+    const char* module;
+    std::vector<std::string> lines;
+};
+
+TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
+    const Fault faults[] = {
+        {"null-read", SIGSEGV, "med_crash_probe", {"Attempted to read/write at 0x00000000\n", "faultingRead"}},
+        {"write-16", SIGSEGV, "med_crash_probe", {"Attempted to write at 0x00000010\n", "faultingWrite"}},
+        {"divide", SIGFPE, "med_crash_probe", {"The thread tried to divide an integer value by an integer divisor of zero.",
+                            "faultingDivision"}},
+        {"abort", SIGABRT, "libc.so.6", {"Unknown exception code (00000006)."}},
+        {"floats", SIGSEGV, "med_crash_probe",
+         {"Floating Point State:\nControl:      0x", "Registers:\n  0: 3.141593e+00\n  1: 1.000000e+00\n  2: ",
+          "faultingWithFloats"}},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.how);
+        fs::path report = g_root / (std::string("crash-") + f.how + ".log");
+        std::ofstream(report) << "an older report that is replaced";
+        std::string reportText = report.string();
+        char* argv[] = {const_cast<char*>(MED_CRASH_PROBE), reportText.data(), const_cast<char*>(f.how), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, MED_CRASH_PROBE, nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), f.signal);
+        std::string text = readFile(report);
+        EXPECT_EQ(text.rfind("Tervalon Frameloom 2017 1.0.0\n\n\nFatal Exception at 0x", 0), 0u) << text;
+        EXPECT_NE(text.find(std::string("(") + f.module + ", base address: 0x"), std::string::npos) << text;
+        EXPECT_NE(text.find("Module Addresses:\n"), std::string::npos);
+        EXPECT_NE(text.find("Stack Dump:\n"), std::string::npos);
+        EXPECT_EQ(text.find("older report"), std::string::npos);
+        for (const std::string& line : f.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        struct stat info {};
+        ASSERT_EQ(::stat(report.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_program_test", g_root); }

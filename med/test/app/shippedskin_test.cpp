@@ -1,0 +1,159 @@
+// The skin folder the build ships: every name of its manifest loads as the program loads it, at the
+// size its prefix gives; tinted pictures are grey; frame animations are packages of frames.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/iconbndl.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "med/app/SkinManager.h"
+#include "med_test_support.h"
+#include "vesk/gui/ImageManager.h"
+#include "vesk/gui/PngLoader.h"
+#include "vesk/gui/SvgLoader.h"
+
+namespace {
+
+std::filesystem::path g_root;
+
+const wxString kFolder = MED_BIN_DIR "/skins/default";
+
+std::vector<std::string> manifest() {
+    std::vector<std::string> names;
+    std::ifstream in(MED_SKIN_MANIFEST);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string name;
+        if (words >> name) names.push_back(name);
+    }
+    return names;
+}
+
+class ShippedSkin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        med::CSkinManager::resetSkinFileIndex();
+        skin = vesk::create<med::CSkinManager>(wxFileName::DirName(kFolder), wxFileName());
+    }
+    void TearDown() override { med::CSkinManager::resetSkinFileIndex(); }
+    vesk::P<med::CSkinManager> skin;
+};
+
+// The frames of a package and whether it carries "animation.xml".
+int framesOf(const wxString& file, bool& described) {
+    described = false;
+    wxFFileInputStream in(file);
+    wxZipInputStream zip(in);
+    int frames = 0;
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
+        if (entry->GetName() == "animation.xml") {
+            described = true;
+            continue;
+        }
+        wxImage frame;
+        wxLogNull quiet;
+        if (frame.LoadFile(zip, wxBITMAP_TYPE_PNG) && frame.IsOk()) ++frames;
+    }
+    return frames;
+}
+
+TEST_F(ShippedSkin, EveryNameOfTheManifestLoads) {
+    const auto names = manifest();
+    ASSERT_GT(names.size(), 270u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    const std::regex prefix("^(\\d+)x(\\d+).*\\.[a-zA-Z]{3}$");
+    int animations = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const wxString wxName = wxString::FromUTF8(name.c_str());
+        ASSERT_TRUE(wxFileName(kFolder, wxName).FileExists());
+        const wxString extension = wxName.AfterLast('.');
+        if (extension == "anm") {
+            ++animations;
+            bool described = false;
+            EXPECT_GE(framesOf(kFolder + "/" + wxName, described), 2);
+            EXPECT_TRUE(described);
+            // Through the skin manager: one animation per name, the first request's delay; only the
+            // disc prompt loops.
+            auto animation = skin->getAnimation(wxName, 125);
+            ASSERT_TRUE(animation);
+            EXPECT_GE(animation->getFrameCount(), 2);
+            EXPECT_EQ(animation->isLoop(), name == "insert_disc.anm");
+            EXPECT_EQ(skin->getAnimation(wxName, 1000).get(), animation.get());
+            continue;
+        }
+        if (extension == "ico" || extension == "svg") continue;  // below
+        auto bitmap = skin->loadBitmap(wxName);
+        ASSERT_TRUE(bitmap);
+        ASSERT_TRUE(bitmap->getBitmap().IsOk());
+        std::smatch match;
+        if (std::regex_match(name, match, prefix)) {
+            const wxSize logical(std::stoi(match[1]), std::stoi(match[2]));
+            EXPECT_EQ(bitmap->getSize(), logical);
+            EXPECT_EQ(bitmap->getBitmap().GetSize(), logical);
+        }
+    }
+    EXPECT_EQ(animations, 10);
+    EXPECT_FALSE(skin->getAnimation("no such.anm", 100));
+    EXPECT_TRUE(med::makeAnimation(100)->isEmpty());
+}
+
+TEST_F(ShippedSkin, TintedPicturesAreGrey) {
+    for (const char* name : {"subtitle.png", "gradient.png"}) {
+        SCOPED_TRACE(name);
+        wxImage image = skin->loadBitmap(name)->getBitmap().ConvertToImage();
+        bool grey = true, shaded = false;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                grey = grey && image.GetRed(x, y) == image.GetGreen(x, y) && image.GetRed(x, y) == image.GetBlue(x, y);
+                shaded = shaded || image.GetRed(x, y) != image.GetRed(0, 0);
+            }
+        EXPECT_TRUE(grey);
+        EXPECT_TRUE(shaded);
+        // Tinting keeps the shape: the red channel carries it.
+        auto tinted = skin->getTintedBitmapWithAlpha(name, wxColour(0, 0, 255));
+        EXPECT_EQ(tinted->getSize(), image.GetSize());
+    }
+}
+
+TEST_F(ShippedSkin, IconsAndTheVectorTitle) {
+    std::unique_ptr<wxIconBundle> icons(med::CSkinManager::createApplicationIcons(wxFileName::DirName(kFolder)));
+    ASSERT_TRUE(icons);
+    EXPECT_EQ(icons->GetIconCount(), 2u);
+
+    auto& images = vesk::getGlobal<vesk::gui::IImageManager>();
+    images->addLoader(vesk::create<vesk::gui::format::mng::CMNGLoader>());
+    images->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
+    med::test::ScopedDpi dpi(192);
+    auto title = skin->getScaledImage("title_vector.svg", wxSize(400, 80));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->ownsBitmap());
+    EXPECT_EQ(title->getBitmap().GetSize(), wxSize(400, 80));
+    EXPECT_EQ(title->getSize(), wxSize(200, 40));
+    // Drawn, not blank: the title's frame colour at the left, its sun in the middle of the circle.
+    wxImage pixels = title->getBitmap().ConvertToImage();
+    EXPECT_GT(pixels.GetAlpha(200, 40), 200);
+    EXPECT_GT(pixels.GetRed(44, 40), 200);
+    // A raster picture renders at the size asked as well.
+    auto button = skin->getScaledImage("48x48_top_produce.png", wxSize(96, 96));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->getBitmap().GetSize(), wxSize(96, 96));
+    EXPECT_EQ(button->getSize(), wxSize(48, 48));
+    EXPECT_FALSE(skin->getScaledImage("no_such_picture.svg", wxSize(10, 10)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return med::test::runInPrivateHome(argc, argv, "med_shippedskin_test", g_root); }

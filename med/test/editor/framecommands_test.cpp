@@ -1,0 +1,398 @@
+// What the track list's selection allows in the real window (frame steps, Edit, Delete), and the
+// click on the empty track list that asks for files at the end of the time line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/xrc/xmlres.h>
+
+#include "med/dialogs/AdjustSlideDurationDialog.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/PluginItem.h"
+#include "med/dialogs/SelectMusicDialog.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/TimelineItems.h"
+#include "med/timeline/TrackListBoxItems.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
+#include "app_test_support.h"
+#include "med_test_support.h"
+#include "modal_test_support.h"
+#include "med/timeline/TrackListBoxVideoTransitionItem.h"
+#include "../../../vesk/test/pump_support.h"
+
+namespace fs = std::filesystem;
+using med::CSlideshowDivadAvidavFrame;
+
+namespace {
+
+fs::path g_root;
+
+// Writes down where the window was asked to add files instead of opening the file dialog.
+class CRecordingFrame : public med::CSlideshowEditorFrame {
+public:
+    using CSlideshowEditorFrame::CSlideshowEditorFrame;
+    void addFilesAt(double time) override { asked.push_back(time); }
+    std::vector<double> asked;
+};
+
+class FrameCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_app = med::test::startProgramApplication();
+        ASSERT_TRUE(s_app);
+    }
+    void SetUp() override {
+        frame = new CRecordingFrame(nullptr);
+        frame->SetSize(1200, 800);
+        frame->Show();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+        frame->getAutosaveTimer()->Stop();
+        list = frame->getTrackList();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+    // Whether the named control of the window is enabled once the window has updated its controls.
+    bool enabled(const char* name) {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxWindow* control = wxWindow::FindWindowById(XRCID(name), frame);
+        EXPECT_TRUE(control) << name;
+        return control && control->IsEnabled();
+    }
+
+    static inline vesk::P<med::CDivadAvidavApp> s_app;
+    CRecordingFrame* frame = nullptr;
+    med::CTrackListBox* list = nullptr;
+};
+
+TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
+    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
+    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
+    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, false);
+    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
+    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
+    ASSERT_TRUE(transition && blank && music);
+    using Items = std::vector<med::CDynamicRowListBox::ItemP>;
+    const struct {
+        const char* name;
+        Items selection;
+        bool edit, remove;
+    } cases[] = {
+        {"nothing", {}, false, false},
+        {"one picture", {first}, true, true},
+        {"two pictures", {first, second}, false, true},
+        {"a transition", {transition}, true, false},
+        {"a picture and a transition", {transition, first}, false, true},
+        {"a blank item", {blank}, true, true},
+        {"a music item", {music}, false, true},
+    };
+    for (const auto& c : cases) {
+        list->setSelection(c.selection);
+        EXPECT_EQ(CSlideshowDivadAvidavFrame::canEditSelection(c.selection), c.edit) << c.name;
+        EXPECT_EQ(CSlideshowDivadAvidavFrame::canDeleteSelection(c.selection), c.remove) << c.name;
+        EXPECT_FALSE(CSlideshowDivadAvidavFrame::canStepFrames(c.selection)) << c.name;
+        EXPECT_EQ(enabled("EditMovieButton"), c.edit) << c.name;
+        EXPECT_EQ(enabled("MovieDeleteButton"), c.remove) << c.name;
+    }
+}
+
+TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(list->GetClientSize().x / 2, list->GetClientSize().y / 2));
+    press.SetEventObject(list);
+    list->ProcessWindowEvent(press);
+    EXPECT_EQ(frame->asked, (std::vector<double>{-1}));
+    // With items the click selects instead.
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
+    list->ProcessWindowEvent(press);
+    EXPECT_EQ(frame->asked.size(), 1u);
+}
+
+TEST_F(FrameCommands, TheAddButtonAddsAtTheCursorOfAFilledTimeline) {
+    auto click = [&] {
+        wxCommandEvent event(wxEVT_BUTTON, XRCID("MovieAddButton"));
+        frame->ProcessWindowEvent(event);
+    };
+    list->setMarker(1, 12);
+    click();
+    list->addPicture(wxFileName("/media/a.jpg"), 20, -1, true);
+    click();
+    list->setMarker(1, -1);
+    click();
+    EXPECT_EQ(frame->asked, (std::vector<double>{-1, 12, -1}));
+}
+
+TEST_F(FrameCommands, TheTransitionMenuChangesTheTransitionAtTheCursor) {
+    auto plugins = s_app->getPluginManager();
+    ASSERT_GE(plugins->getTransitionCount(), 1);
+    list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto transition = list->addTransition(plugins->getSpecialItem(2), 2);
+    list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
+    auto choose = [&](int index) {
+        wxCommandEvent event(wxEVT_MENU, CSlideshowDivadAvidavFrame::kTransitionMenuFirstId + index);
+        frame->ProcessWindowEvent(event);
+    };
+    // Outside the catalogue, or with the cursor on no transition: nothing changes.
+    list->setMarker(1, transition->getFrom() + 1);
+    choose(plugins->getTransitionCount());
+    list->setMarker(1, 1);
+    choose(plugins->getTransitionCount() - 1);
+    EXPECT_EQ(transition->getPlugin().get(), plugins->getSpecialItem(2).get());
+    EXPECT_FALSE(transition->isManual());
+    EXPECT_FALSE(frame->isModified());
+    list->setMarker(1, transition->getFrom() + 1);
+    choose(plugins->getTransitionCount() - 1);
+    EXPECT_EQ(transition->getPlugin().get(), plugins->getTransition(plugins->getTransitionCount() - 1).get());
+    EXPECT_TRUE(transition->isManual());
+    EXPECT_TRUE(frame->isModified());
+}
+
+TEST_F(FrameCommands, KeysOfTheWindow) {
+    const auto picture = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    const auto kept = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
+    auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.SetEventObject(frame);
+        frame->onCharHook(event);
+        return event.GetSkipped();
+    };
+    // Delete removes the selection and marks the project.
+    list->setSelection({picture});
+    EXPECT_FALSE(press(WXK_DELETE));
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_TRUE(frame->isModified());
+    // An arrow turns the picture on the canvas.
+    frame->showCanvasAt(kept->getFrom() + 1, true);
+    ASSERT_EQ(frame->getCanvas()->getItems().size(), 1u);
+    auto* shown = dynamic_cast<med::CTrackListBoxPictureItem*>(frame->getCanvas()->getItems().front().get());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(press(WXK_LEFT));
+    EXPECT_NEAR(shown->getRotation(), std::acos(0.0), 1e-9);
+    // Up has no use in the slideshow window, and a letter the track list leaves goes on.
+    EXPECT_TRUE(press(WXK_UP));
+    EXPECT_TRUE(press('q'));
+}
+
+// Clicks a check box of a dialog as the user would.
+void tick(wxWindow* dialog, const char* name, bool on) {
+    auto* box = med::test::named<wxCheckBox>(dialog, name);
+    ASSERT_NE(box, nullptr) << name;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(on);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers the music dialog as the user would: inside its modal loop the rows change as the test says,
+// then OK (with yes to the question about changes) or Cancel.
+class CMusicDialogHook : public wxModalDialogHook {
+public:
+    CMusicDialogHook() { Register(); }
+    ~CMusicDialogHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* music = dynamic_cast<med::CSlideshowSelectMusicDialog*>(dialog);
+        if (!music) return wxID_OK;
+        pictures = music->getSlideCount();
+        music->setMessagePresenter([this](const wxString&, const wxString& caption, long) {
+            questions.push_back(caption);
+            return int(wxID_YES);
+        });
+        music->setPreviewOps({[] { return true; }, [] {}, [] {}, [](const vesk::P<vesk::IURI>&, const wxString&, double) {}});
+        m_script = std::make_unique<med::test::WhileModal>(music, [this, music] {
+            if (edit) edit(*music);
+            med::test::press(music, answer == wxID_OK ? "OKButton" : "CancelButton");
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    std::function<void(med::CSlideshowSelectMusicDialog&)> edit;
+    int answer = wxID_OK;
+    int pictures = -1;
+    std::vector<wxString> questions;
+
+private:
+    std::unique_ptr<med::test::WhileModal> m_script;
+};
+
+// Adds a song through the dialog's adding worker; its length is the number in its name.
+void addSong(med::CSlideshowSelectMusicDialog& dialog, const std::string& name) {
+    const fs::path path = g_root / name;
+    std::ofstream(path) << "x";
+    vesk::P<vesk::IArray> uris = vesk::createArray(1);
+    uris->add(vesk::uriFromPath(vesk::String::fromStdString(path.string())).get());
+    dialog.addMusicFiles(uris);
+}
+
+TEST_F(FrameCommands, TheMusicCommandDerivesTheDurationsFromTheMusic) {
+    med::CMusicItem::setDurationSource([](const wxFileName& file) {
+        double seconds = 0;
+        file.GetName().ToCDouble(&seconds);
+        return seconds;
+    });
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    const auto& settings = slideshow->getSlideDuration();
+    settings->setTransitionProportion(0.5);
+    // Real pictures: the dialog's modal loop lets the window drop pictures it cannot find.
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const wxString path = wxString::FromUTF8((g_root / name).string());
+        wxImage(32, 24).SaveFile(path, wxBITMAP_TYPE_JPEG);
+        list->addPicture(wxFileName(path), 3, -1, true);
+    }
+    CMusicDialogHook hook;
+
+    // Cancelled: nothing changes.
+    settings->setAutoLength(true);
+    hook.answer = wxID_CANCEL;
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        addSong(dialog, "20.mp3");
+        tick(&dialog, "CheckBoxAutoLength", true);
+    };
+    EXPECT_FALSE(slideshow->onMusicButton());
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 0);
+    frame->getMusicManager()->clear();
+
+    // 20 s of music over two pictures at proportion 0.5: pictures of 5 s, transitions of 10 s.
+    hook.answer = wxID_OK;
+    EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 1);
+    EXPECT_EQ(hook.pictures, 2);
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_NEAR(settings->pictureDuration(), 5, 1e-9);
+    EXPECT_NEAR(settings->transitionDuration(), 10, 1e-9);
+    EXPECT_TRUE(settings->autoLength());
+    const auto first = list->getPictureRow()->getItem(0);
+    EXPECT_NEAR(first->getTo() - first->getFrom(), 5, 1e-6);
+    EXPECT_EQ(list->getMusicRow()->getItemCount(), 1);
+
+    // All music removed: automatic length goes off.
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        wxListCtrl* rows = dialog.getTrackList();
+        for (long i = 0; i < rows->GetItemCount(); ++i) rows->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        med::test::press(&dialog, "RemoveMusicButton");
+    };
+    hook.questions.clear();
+    EXPECT_TRUE(slideshow->onMusicButton());
+    EXPECT_EQ(hook.questions, (std::vector<wxString>{"Changes detected"}));
+    EXPECT_EQ(frame->getMusicManager()->getCount(), 0);
+    EXPECT_FALSE(settings->autoLength());
+    EXPECT_EQ(list->getMusicRow()->getItemCount(), 0);
+    med::CMusicItem::setDurationSource(nullptr);
+}
+
+// Answers the duration dialog as the user would, through its controls.
+class CDurationDialogHook : public wxModalDialogHook {
+public:
+    CDurationDialogHook() { Register(); }
+    ~CDurationDialogHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* durations = dynamic_cast<med::CAdjustSlideDurationDialog*>(dialog);
+        if (!durations) return wxID_OK;
+        musicTotals.push_back(durations->getMusicLength());
+        parented.push_back(durations->GetParent() != nullptr);
+        if (auto* notebook = med::test::named<wxNotebook>(durations, "m_notebook1")) pages.push_back(notebook->GetSelection());
+        if (edit) edit(*durations);
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+    std::function<void(med::CAdjustSlideDurationDialog&)> edit;
+    int answer = wxID_OK;
+    std::vector<double> musicTotals;
+    std::vector<bool> parented;
+    std::vector<int> pages;
+};
+
+// Moves the picture slider to the given tenths of a second as the user would.
+void slidePictures(wxWindow* dialog, int tenths) {
+    auto* slider = med::test::named<wxSlider>(dialog, "PictureLengthSlider");
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(tenths);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetEventObject(slider);
+    event.SetInt(tenths);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    const auto& settings = slideshow->getSlideDuration();
+    auto plugins = s_app->getPluginManager();
+    // A transition the dialog lists, so that OK keeps it.
+    vesk::P<med::CPluginItem> listed;
+    for (int i = 0; i < plugins->getTransitionCount() && !listed; ++i)
+        if (plugins->getTransition(i)->getUseOnly() == 0 || plugins->getTransition(i)->getUseOnly() == 2)
+            listed = plugins->getTransition(i);
+    ASSERT_TRUE(listed);
+    settings->setSelectedTransition(listed);
+    settings->setPictureDuration(4);
+    settings->setTransitionDuration(1);
+    list->addPicture(wxFileName("/media/a.jpg"), 4, -1, false);
+    list->addPicture(wxFileName("/media/b.jpg"), 4, -1, false);
+    frame->reapplyDurations();
+    auto transitions = [&] {
+        int n = 0;
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i)
+            n += dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(list->getPictureRow()->getItem(i).get()) != nullptr;
+        return n;
+    };
+    auto firstLength = [&] {
+        const auto item = list->getPictureRow()->getItem(0);
+        return item->getTo() - item->getFrom();
+    };
+    ASSERT_EQ(transitions(), 1);
+    CDurationDialogHook hook;
+
+    hook.answer = wxID_CANCEL;
+    hook.edit = [](med::CAdjustSlideDurationDialog& dialog) { slidePictures(&dialog, 20); };
+    EXPECT_FALSE(slideshow->adjustDurations(false));
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_NEAR(settings->pictureDuration(), 4, 1e-9);
+    settings->setPictureDuration(4);
+
+    // Pictures of 2 s; the music total goes to the dialog, and the chosen transition stays.
+    hook.answer = wxID_OK;
+    EXPECT_TRUE(slideshow->adjustDurations(false));
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_NEAR(firstLength(), 2, 1e-6);
+    EXPECT_EQ(settings->selectedTransition().get(), listed.get());
+    EXPECT_EQ(transitions(), 1);
+
+    // The transitions' dialog gets no music total; without music automatic length goes off. Without a
+    // default transition the old ones go and the layout puts random ones between the slides.
+    settings->setAutoLength(true);
+    const auto old = list->getTransitionAt(2.5);
+    ASSERT_TRUE(old);
+    hook.edit = [](med::CAdjustSlideDurationDialog& dialog) { tick(&dialog, "RandomTransitionCheckbox", true); };
+    EXPECT_TRUE(slideshow->adjustDurations(true));
+    EXPECT_FALSE(settings->selectedTransition());
+    EXPECT_FALSE(settings->autoLength());
+    EXPECT_EQ(transitions(), 1);
+    EXPECT_NE(list->getTransitionAt(2.5).get(), old.get());
+    EXPECT_NEAR(firstLength(), 2, 1e-6);
+    EXPECT_EQ(hook.musicTotals, (std::vector<double>{0, 0, -1}));
+    // Only the transitions' dialog lies over the window; both open on the durations page.
+    EXPECT_EQ(hook.parented, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(hook.pages, (std::vector<int>{1, 1, 1}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med_framecommands_test", g_root);
+}

@@ -1,0 +1,1630 @@
+// The main editor window built from the program's own layout and skin, headless: its controls, menus,
+// caption and geometry, and the project's life cycle (save, load, autosave, start, close).
+#include <gtest/gtest.h>
+
+#include "graphics/GraphicElement.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/listctrl.h>
+#include <wx/button.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+#include <wx/statbmp.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include "common/components/wx/BitmapButton.h"
+#include <wx/xrc/xmlres.h>
+
+#include "graphics/TextElement.h"
+#include "audio_test_support.h"
+#include "vesk/Pathes.h"
+#include "med/app/DivadAvidavApp.h"
+#include "med/app/Helpers.h"
+#include "med/app/SkinManager.h"
+#include "med/editor/MoviePlayerCallbackEvent.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/TrackListBoxMusicItem.h"
+#include "med_test_support.h"
+#include "tvl_lang_manager/LanguageManager.h"
+#include "../../../vesk/test/gtk_box_answerer.h"
+#include "../../../vesk/test/private_display.h"
+#include "../../../vesk/test/pump_support.h"
+#include "../../../common/test/dialog_test_support.h"
+
+namespace fs = std::filesystem;
+using med::CSlideshowDivadAvidavFrame;
+using med::CSlideshowEditorFrame;
+
+namespace {
+
+fs::path g_root;
+// The display of this test program alone, so keys typed here reach no other test's window.
+std::string g_display;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+wxString wx(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+
+const std::string kProject = readAll(fs::path(MED_TEST_DATA) / "projects" / "background-auto.flmprj");
+
+// The recordings on the time line's music row.
+struct SRecording {
+    wxFileName file;
+    double start = 0, duration = 0;
+};
+std::vector<SRecording> recordingsOf(med::CTrackListBox& list) {
+    std::vector<SRecording> out;
+    for (int i = 0; i < list.getMusicRow()->getItemCount(); ++i)
+        if (auto* item = dynamic_cast<med::CTrackListBoxRecordingItem*>(list.getMusicRow()->getItem(i).get()))
+            out.push_back({item->getFile(), item->getFrom(), item->getDuration()});
+    return out;
+}
+
+wxString firstFileName(med::CTrackListBox& list) {
+    if (list.getPictureRow()->getItemCount() == 0) return wxString();
+    auto* video = dynamic_cast<med::CTrackListBoxVideoItem*>(list.getPictureRow()->getItem(0).get());
+    return video ? video->getFileName().GetFullName() : wxString();
+}
+
+// A real clip of the length, which the time line measures.
+bool makeClip(const fs::path& file, int seconds) {
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=" +
+                                std::to_string(seconds) + " -c:v mpeg4 \"" + file.string() + "\"";
+    return std::system(command.c_str()) == 0;
+}
+
+// Every message box the window shows, answered from a queue (OK when it runs dry).
+struct Messages {
+    struct Shown {
+        wxString message, caption;
+        long style;
+    };
+    std::vector<Shown> shown;
+    std::deque<int> answers;
+    Messages() {
+        med::setMessageBoxHook([this](wxWindow*, const wxString& m, const wxString& c, long s) {
+            shown.push_back({m, c, s});
+            if (answers.empty()) return int(wxID_OK);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~Messages() { med::setMessageBoxHook(nullptr); }
+    bool any(const wxString& part) const {
+        for (const auto& s : shown)
+            if (s.message.Contains(part) || s.caption.Contains(part)) return true;
+        return false;
+    }
+};
+
+// The real wizard window without its pages: the tests answer in place of the user.
+struct ScriptlessWizard : med::CNewProjectWizardSlideshow {
+    ScriptlessWizard() : CNewProjectWizardSlideshow(nullptr, wxArrayString(), wxString(), nullptr) {}
+    void createPages() override {}
+};
+
+// A wizard that reports it ran and makes nothing.
+struct WizardProbe {
+    int runs = 0;
+    int code = 0;
+    WizardProbe() {
+        CSlideshowEditorFrame::setWizardFactory([this](const vesk::P<med::CNewProjectWizardResult>&) {
+            struct Wizard : ScriptlessWizard {
+                WizardProbe* probe;
+                explicit Wizard(WizardProbe* p) : probe(p) {}
+                int runWizard(bool, bool, bool) override { return ++probe->runs, probe->code; }
+            };
+            return new Wizard(this);
+        });
+    }
+    ~WizardProbe() { CSlideshowEditorFrame::setWizardFactory(nullptr); }
+};
+
+void pump() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+        vesk::getGlobal<med::CDivadAvidavApp>() = s_app;
+        s_app->setLogManager(s_log);
+        // The texts compared are the English ones, whatever the user's locale.
+        s_app->getSettings().language = "en-us";
+        wxXmlResource::Get()->Unload(wx(fs::path(MED_BIN_DIR) / "skins/default/med.xrc"));
+        ASSERT_TRUE(s_app->onInit());
+    }
+
+    void SetUp() override {
+        m_dir = g_root / ("case-" + std::to_string(++s_count));
+        fs::create_directories(m_dir);
+        s_app->getSettings().autosaveInterval = 5;
+        s_app->getRecordingManager()->clearList();
+        fs::remove(s_app->getAutosaveFile().GetFullPath().utf8_string());
+        s_log->entries.clear();
+    }
+    void TearDown() override {
+        if (m_frame) {
+            m_frame->Destroy();
+            pump();
+        }
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    CSlideshowEditorFrame* make() {
+        m_frame = new CSlideshowEditorFrame(nullptr);
+        return m_frame;
+    }
+    // A frame shown with the menus built, as start-up leaves it.
+    CSlideshowEditorFrame* shown() {
+        make();
+        m_frame->rebuildMenuBar();
+        m_frame->Show();
+        m_frame->updateCaption();
+        pump();
+        return m_frame;
+    }
+    fs::path media(const char* name, const std::string& content = "media") {
+        writeAll(m_dir / name, content);
+        return m_dir / name;
+    }
+    // A picture on the time line and the first edit.
+    void addPicture(double duration = 5) {
+        m_frame->getTrackList()->addPicture(wxFileName(wx(media("beach.jpg"))), duration, -1, true);
+        m_frame->markModified();
+    }
+    vesk::P<med::CMusicItem> recording(const char* name) {
+        return vesk::create<med::CMusicItem>(wxFileName(wx(media(name, std::string("take ") + name))), 0.0, 1.0);
+    }
+
+    static inline vesk::P<med::CDivadAvidavApp> s_app;
+    static inline vesk::P<med::test::CRecordingLog> s_log = vesk::create<med::test::CRecordingLog>();
+    static inline int s_count = 0;
+    fs::path m_dir;
+    CSlideshowEditorFrame* m_frame = nullptr;
+};
+
+// ---- the window
+
+TEST_F(MainFrameTest, StartUpRegistersTheAnimationAndSkinButtonKinds) {
+    EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("animation-image"));
+    EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("skin-button"));
+}
+
+TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {
+    med::test::ScopedDpi dpi(96);
+    Messages messages;
+    auto* frame = shown();
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
+    EXPECT_TRUE(frame->hasPreview());
+    EXPECT_TRUE(messages.shown.empty());
+    for (const char* name :
+         {"TracklistPanel", "VideoPanel", "ThemePanel", "EditorButtonPanel", "MainSplitter", "BottomAreaPanel",
+          "MovieAddButton", "EmptyItemButton", "EditMovieButton", "CutAreasButton", "SplitvideoButton",
+          "MovieDeleteButton", "EffectButton", "CreditsButton", "PropertiesButton", "MovieMusicButton",
+          "ChangePictureDurationButton", "PlayPauseButton", "RecordButton", "DivadAvidavFooterPanel_EncodeButton",
+          "DivadAvidavFooterPanel_HelpButton", "StatusBar"})
+        EXPECT_NE(frame->FindWindow(XRCID(name)), nullptr) << name;
+    EXPECT_NE(frame->FindWindow("med.NewDivadAvidavPanel"), nullptr);
+    EXPECT_NE(frame->FindWindow("med.DivadAvidavFooterPanel"), nullptr);
+    // Slideshows offer no video cutting.
+    EXPECT_FALSE(frame->FindWindow(XRCID("CutAreasButton"))->IsShown());
+    EXPECT_FALSE(frame->FindWindow(XRCID("SplitvideoButton"))->IsShown());
+
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->GetFieldsCount(), 4);
+    const int widths[] = {350, 170, 170, 170};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(status->GetStatusWidth(i), widths[i]) << i;
+
+    const std::pair<const char*, const char*> tips[] = {
+        {"MovieAddButton", "Add"},          {"EmptyItemButton", "Add blank item"}, {"EditMovieButton", "Edit"},
+        {"MovieDeleteButton", "Delete"},    {"EffectButton", "Picture information"}, {"CreditsButton", "Credits"},
+        {"PropertiesButton", "Transition"}, {"MovieMusicButton", "Music"},         {"RecordButton", "Start recording"}};
+    for (const auto& [name, tip] : tips) {
+        wxWindow* button = frame->FindWindow(XRCID(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->GetToolTipText(), tip) << name;
+        EXPECT_TRUE(button->GetLabel().empty()) << name;
+    }
+    EXPECT_EQ(frame->FindWindow(XRCID("MovieAddButton"))->GetMinSize(), wxSize(36, 32));
+    EXPECT_EQ(frame->FindWindow(XRCID("EmptyItemButton"))->GetMaxSize(), wxSize(32, 32));
+    EXPECT_EQ(frame->FindWindow(XRCID("DivadAvidavFooterPanel_EncodeButton"))->GetLabel(), "&Produce slideshow");
+
+    // The zoom steps and the track list's span at the fifth of them.
+    ASSERT_EQ(frame->getZoomSteps().size(), 15u);
+    EXPECT_NEAR(frame->getZoomSteps()[4], 17.4667, 1e-4);
+    EXPECT_NEAR(frame->getVisibleSpan(), 17.4667, 1e-4);
+    EXPECT_EQ(frame->getPreview()->getOptions(), 0x46);
+}
+
+struct MenuRow {
+    wxString label;
+    std::vector<int> ids;  // wxID_SEPARATOR for separators
+};
+
+std::vector<MenuRow> menusOf(wxFrame* frame) {
+    std::vector<MenuRow> rows;
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        MenuRow row{bar->GetMenuLabel(i), {}};
+        for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) row.ids.push_back(item->GetId());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(MainFrameTest, MenusWithoutLibraryEntriesHoldTheirFixedIdentifiers) {
+    Messages messages;
+    auto* frame = shown();
+    const auto menus = menusOf(frame);
+    const int sep = wxID_SEPARATOR;
+    const std::vector<MenuRow> expected = {
+        {"&File", {6248, sep, 6249, 6250, 6251, sep, 6254, sep, 5006}},
+        // The canvas editor's own entries (undo and redo first; the canvas's feature bits choose the rest).
+        {"&Edit", {5201, 5202, sep, 5210, 5211, 5212, 5214, sep, 5209, sep, 5200}},
+        {"&Insert", {5217, 5219, 5250, 5218, 5221}},
+        {"&Element", {5203, sep, 5204, sep, 5215, 5216, sep, 5222, 5249, 5223, 5224}},
+        {"&View", {6101, 6099, 6100, 5253}},
+        {"Settings", {6562, sep, 6556}},
+        {"&?", {6240, sep, 6558}},
+    };
+    ASSERT_EQ(menus.size(), expected.size());
+    for (size_t i = 0; i < menus.size(); ++i) {
+        EXPECT_EQ(menus[i].label, expected[i].label);
+        EXPECT_EQ(menus[i].ids, expected[i].ids) << expected[i].label;
+    }
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_EQ(bar->FindMenu("&MyTervalon"), wxNOT_FOUND);
+    EXPECT_EQ(bar->FindItem(6254), frame->getProduceMenuItem());
+    EXPECT_EQ(frame->getProduceMenuItem()->GetItemLabel(), "Create slideshow");
+    EXPECT_EQ(bar->FindItem(6251)->GetItemLabel(), "Save project as...");
+    EXPECT_EQ(bar->FindItem(6558)->GetItemLabel(), "About..");
+    EXPECT_TRUE(bar->FindItem(6251)->GetBitmap().IsOk());
+    // Rebuilding replaces the bar and the stored produce entry with it.
+    wxMenuItem* before = frame->getProduceMenuItem();
+    frame->rebuildMenuBar();
+    EXPECT_NE(frame->getProduceMenuItem(), before);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(6254), frame->getProduceMenuItem());
+}
+
+TEST_F(MainFrameTest, LibraryEntriesOfTheProductFileGoInAt6354PlusTheirId) {
+    Messages messages;
+    s_app->initInternetManager(0);
+    auto* frame = shown();
+    const auto menus = menusOf(frame);
+    const int sep = wxID_SEPARATOR;
+    ASSERT_EQ(menus.size(), 8u);
+    EXPECT_EQ(menus[5].label, "Settings");
+    EXPECT_EQ(menus[5].ids, (std::vector<int>{6562, sep, 6556, sep, 6354 + 8, sep, 6354 + 17}));
+    EXPECT_EQ(menus[6].label, "&MyTervalon");
+    EXPECT_EQ(menus[6].ids, (std::vector<int>{6354 + 6, 6354 + 7, 6354 + 5}));
+    EXPECT_EQ(menus[7].label, "&?");
+    EXPECT_EQ(menus[7].ids, (std::vector<int>{6240, sep, 6363, 6365, 6375, 6376, sep, 6558}));
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(6360)->GetItemLabel(), "Homepage");
+    s_app->getInternetManager()->shutdown(0);
+    s_app->setInternetManager(nullptr);
+}
+
+TEST_F(MainFrameTest, TheCaptionHasItsFourFormsAndTheFirstEditAddsTheStar) {
+    Messages messages;
+    auto* frame = shown();
+    const wxString base = "Tervalon Frameloom 2017 - ZezovivuzUvuver project";
+    EXPECT_EQ(frame->GetTitle(), base);
+    addPicture();
+    EXPECT_EQ(frame->GetTitle(), base + "*");
+    const fs::path file = m_dir / "Summer.flmprj";
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(file)), false));
+    EXPECT_EQ(frame->GetTitle(), base + " (" + wx(file) + ")");
+    frame->markModified();
+    EXPECT_EQ(frame->GetTitle(), base + " (" + wx(file) + ")*");
+}
+
+TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
+    Messages messages;
+    struct Case {
+        wxSize size;
+        wxPoint position;
+        int sash;
+        bool keepsPlace;
+    } cases[] = {
+        {{900, 700}, {120, 80}, 250, false},
+        {{900, 700}, {0, 80}, 0, true},
+        {{900, 700}, {120, -5}, 0, true},
+        {{0, 700}, {120, 80}, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto* frame = shown();
+        frame->Move(-40, -30);
+        const wxSize before = frame->GetSize();
+        auto& settings = s_app->getSettings();
+        settings.lastWindowSize = c.size;
+        settings.lastWindowPosition = c.position;
+        settings.lastSashPosition = c.sash;
+        settings.windowMaximized = false;
+        frame->restoreWindowGeometry();
+        pump();
+        const wxSize size = c.size.x > 0 ? c.size : before;
+        EXPECT_EQ(frame->GetSize(), size);
+        if (c.keepsPlace) EXPECT_EQ(frame->GetPosition(), wxPoint(10, 0));
+        else EXPECT_EQ(frame->GetPosition(), c.position);
+        auto* splitter = wxDynamicCast(frame->FindWindow(XRCID("MainSplitter")), wxSplitterWindow);
+        ASSERT_NE(splitter, nullptr);
+        if (c.sash > 0) EXPECT_EQ(splitter->GetSashPosition(), c.sash);
+        else EXPECT_NEAR(splitter->GetSashPosition(), frame->GetSize().y / 2, 2);
+        // The end of the window stores what the next start restores.
+        frame->SetSize(wxSize(880, 660));
+        frame->Move(wxPoint(60, 40));
+        pump();
+        frame->Destroy();
+        pump();
+        m_frame = nullptr;
+        EXPECT_EQ(settings.lastWindowSize, wxSize(880, 660));
+        EXPECT_EQ(settings.lastWindowPosition, wxPoint(60, 40));
+        EXPECT_GT(settings.lastSashPosition, 0);
+    }
+}
+
+// ---- saving
+
+TEST_F(MainFrameTest, SaveAsMakesTheRecordingsFolderAndTheCaptionLosesTheStar) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    frame->addRecording(recording("narration.wav"));
+    const fs::path file = m_dir / "Summer.flmprj";
+    med::setFileDialogHook([&](wxWindow*, const wxString& title, const wxString& wildcard, const wxString& name,
+                               bool save) {
+        EXPECT_TRUE(save);
+        EXPECT_EQ(title, "Save project");
+        EXPECT_EQ(name, "MyProject");
+        EXPECT_EQ(wildcard, "*ZezovivuzUvuver project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
+        return wx(m_dir / "Summer");
+    });
+    // "Save project" on a project never saved asks for a name.
+    wxCommandEvent save(wxEVT_MENU, CSlideshowDivadAvidavFrame::kSaveProjectId);
+    frame->GetEventHandler()->ProcessEvent(save);
+    med::setFileDialogHook(nullptr);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(readAll(m_dir / "Summer" / "narration.wav"), "take narration.wav");
+    EXPECT_TRUE(fs::exists(m_dir / "Summer" / med::kRecordingsMarker));
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->GetTitle().EndsWith("*"));
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
+    // The recording item names its copy.
+    ASSERT_EQ(recordingsOf(*frame->getTrackList()).size(), 1u);
+    EXPECT_EQ(recordingsOf(*frame->getTrackList())[0].file.GetFullPath(), wx(m_dir / "Summer" / "narration.wav"));
+    EXPECT_NE(readAll(file).find("filename=\"narration.wav\""), std::string::npos);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Saving again to the same file replaces the folder the program made, from the copies inside it.
+    frame->markModified();
+    wxCommandEvent again(wxEVT_MENU, CSlideshowDivadAvidavFrame::kSaveProjectId);
+    frame->GetEventHandler()->ProcessEvent(again);
+    EXPECT_EQ(readAll(m_dir / "Summer" / "narration.wav"), "take narration.wav");
+    EXPECT_FALSE(frame->isModified());
+}
+
+TEST_F(MainFrameTest, SaveAsFromTheKeyboardWritesTheProjectAndItsRecordings) {
+    if (g_display.empty() || vesk::test::runOnDisplay(g_display, "command -v xdotool").empty())
+        GTEST_SKIP() << "no display of our own or no xdotool";
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    frame->addRecording(recording("narration.wav"));
+    wxString asked;
+    med::setFileDialogHook([&](wxWindow*, const wxString& title, const wxString&, const wxString&, bool) {
+        asked = title;
+        return wx(m_dir / "Summer.flmprj");
+    });
+    frame->Raise();
+    frame->SetFocus();
+    vesk::test::pumpEvents([] { return false; }, 300, true);
+    // F10 opens the File menu; the fourth entry is "Save project as...".
+    vesk::test::runOnDisplay(g_display, "xdotool key F10");
+    vesk::test::pumpEvents([] { return false; }, 300, true);
+    vesk::test::runOnDisplay(g_display, "xdotool key Down Down Down Down Return");
+    const bool saved = vesk::test::pumpEvents([&] { return fs::exists(m_dir / "Summer.flmprj"); }, 10000, true);
+    med::setFileDialogHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(asked, "Save project");
+    EXPECT_EQ(readAll(m_dir / "Summer" / "narration.wav"), "take narration.wav");
+    EXPECT_FALSE(frame->GetTitle().EndsWith("*"));
+}
+
+TEST_F(MainFrameTest, AFailedWriteKeepsTheStarTheOldFileAndTheProjectFile) {
+    auto* frame = shown();
+    addPicture();
+    const fs::path old = m_dir / "old.flmprj";
+    {
+        Messages quiet;
+        ASSERT_TRUE(frame->saveProject(wxFileName(wx(old)), false));
+    }
+    const std::string oldText = readAll(old);
+    const fs::path locked = m_dir / "locked";
+    fs::create_directories(locked);
+    writeAll(locked / "Show.flmprj", "the old show");
+    ::chmod(locked.c_str(), 0555);
+    writeAll(m_dir / "plain", "a file, not a folder");
+    struct Case {
+        fs::path target;
+        int reason;
+        bool rootMayWrite;
+    } cases[] = {
+        {locked / "Show.flmprj", EACCES, true},
+        {m_dir / "plain" / "Show.flmprj", ENOTDIR, false},
+    };
+    for (const auto& c : cases) {
+        if (c.rootMayWrite && ::access(locked.c_str(), W_OK) == 0) continue;  // root writes anyway
+        Messages messages;
+        frame->markModified();
+        EXPECT_FALSE(frame->saveProject(wxFileName(wx(c.target)), false)) << c.target;
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].message.Contains(wx(c.target))) << messages.shown[0].message;
+        EXPECT_TRUE(messages.shown[0].message.Contains(wxString::FromUTF8(strerror(c.reason))))
+            << messages.shown[0].message;
+        EXPECT_TRUE(frame->isModified());
+        EXPECT_TRUE(frame->GetTitle().EndsWith("*"));
+        EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(old));
+        EXPECT_EQ(readAll(old), oldText);
+        EXPECT_TRUE(frame->IsEnabled());
+    }
+    EXPECT_EQ(readAll(locked / "Show.flmprj"), "the old show");
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(MainFrameTest, AFolderTheProgramDidNotMakeIsNeverDeleted) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->addRecording(recording("narration.wav"));
+    fs::create_directories(m_dir / "Photos");
+    writeAll(m_dir / "Photos" / "holiday.jpg", "the user's photo");
+    EXPECT_FALSE(frame->saveProject(wxFileName(wx(m_dir / "Photos.flmprj")), false));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].message.Contains(wx(m_dir / "Photos")));
+    EXPECT_EQ(readAll(m_dir / "Photos" / "holiday.jpg"), "the user's photo");
+    EXPECT_FALSE(fs::exists(m_dir / "Photos.flmprj"));
+    EXPECT_TRUE(frame->isModified());
+
+    // Without recordings the save goes on and the folder stays as it is.
+    s_app->getRecordingManager()->clearList();
+    messages.shown.clear();
+    EXPECT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Photos.flmprj")), false));
+    EXPECT_EQ(readAll(m_dir / "Photos" / "holiday.jpg"), "the user's photo");
+}
+
+TEST_F(MainFrameTest, ARecordingThatCannotBeCopiedFailsTheSave) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    auto take = recording("lost.wav");
+    fs::remove(m_dir / "lost.wav");
+    frame->addRecording(take);
+    EXPECT_FALSE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].message.Contains("lost.wav"));
+    EXPECT_FALSE(fs::exists(m_dir / "Show.flmprj"));
+    EXPECT_FALSE(fs::exists(m_dir / "Show"));
+    EXPECT_TRUE(frame->isModified());
+}
+
+TEST(AtomicWriteTest, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
+    const fs::path dir = g_root / "atomic";
+    fs::create_directories(dir);
+    const fs::path file = dir / "Show.flmprj";
+    const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+    wxString reason;
+    ASSERT_TRUE(med::writeFileAtomically(wxFileName(wx(file)), a, reason));
+    for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            wxString why;
+            (void)!::write(ready[1], "x", 1);
+            for (int i = 0;; ++i) med::writeFileAtomically(wxFileName(wx(file)), i % 2 ? a : b, why);
+        }
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        // Let the child get into its writes: the kill lands at some point of one.
+        for (int spin = 0; spin < 2000 * (round + 1); ++spin) (void)fs::exists(file);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]), ::close(ready[1]);
+        const std::string now = readAll(file);
+        EXPECT_TRUE(now == a || now == b) << "a torn file of " << now.size() << " bytes";
+    }
+    fs::remove_all(dir);
+}
+
+TEST(PathInsideTest, ComponentsNotTextDecide) {
+    struct Case {
+        const char* folder;
+        const char* base;
+        bool inside;
+    } cases[] = {
+        {"/run/user/tvl_tmp/x", "/run/user/tvl_tmp", true},
+        {"/run/user/tvl_tmp", "/run/user/tvl_tmp", true},
+        {"/run/user/tvl_tmp2/x", "/run/user/tvl_tmp", false},
+        {"/run/user/tvl_tmp/../elsewhere", "/run/user/tvl_tmp", false},
+        {"/run/user", "/run/user/tvl_tmp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(med::isPathInside(wxFileName::DirName(c.folder), wxFileName::DirName(c.base)), c.inside)
+            << c.folder;
+}
+
+// ---- loading
+
+TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
+    Messages messages;
+    auto* frame = shown();
+    const fs::path file = m_dir / "demo.flmprj";
+    writeAll(file, kProject);
+    frame->openProjectFile(wxFileName(wx(file)), true, false);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_FALSE(frame->getTrackList()->isFrozen());
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
+}
+
+TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
+    Messages messages;
+    auto* frame = shown();
+    writeAll(m_dir / "picked.flmprj", kProject);
+    wxString wildcard;
+    med::setFileDialogHook([&](wxWindow*, const wxString& title, const wxString& w, const wxString&, bool save) {
+        EXPECT_FALSE(save);
+        EXPECT_EQ(title, "Load project");
+        wildcard = w;
+        return wx(m_dir / "picked.flmprj");
+    });
+    wxCommandEvent load(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLoadProjectId);
+    frame->GetEventHandler()->ProcessEvent(load);
+    med::setFileDialogHook(nullptr);
+    EXPECT_EQ(wildcard, "ZezovivuzUvuver project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "picked.flmprj"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
+    std::string missingMusic = kProject;
+    missingMusic.replace(missingMusic.find("<musicitems/>"), 13,
+                         "<musicitems><music filename=\"file:///nowhere/song.mp3\" fromPosition=\"0.000000\" "
+                         "duration=\"10.000000\" index=\"1\" volumeFactor=\"1.000000\"/></musicitems>");
+    std::string version4 = kProject, nanDuration = kProject;
+    version4.replace(version4.find("version=\"3\""), 11, "version=\"4\"");
+    const size_t value = nanDuration.find("duration=\"") + 10;
+    nanDuration.replace(value, nanDuration.find('"', value) - value, "nan");
+    const struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"not xml", "this is no project", "could not read the project xml"},
+        {"version 4", version4, "could not read the project xml"},
+        {"nan", nanDuration, "could not read the project xml"},
+        {"missing music", missingMusic, "The following file could not be found."},
+    };
+    auto* frame = shown();
+    for (const auto& c : cases) {
+        Messages messages;
+        // A project is open when the bad one comes.
+        writeAll(m_dir / "good.flmprj", kProject);
+        frame->openProjectFile(wxFileName(wx(m_dir / "good.flmprj")), false, false);
+        ASSERT_TRUE(frame->getTrackList()->hasContent()) << c.name;
+        writeAll(m_dir / "bad.flmprj", c.text);
+        frame->openProjectFile(wxFileName(wx(m_dir / "bad.flmprj")), true, false);
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(messages.shown[0].message.Contains(c.message)) << c.name << ": " << messages.shown[0].message;
+        EXPECT_EQ(messages.shown[0].caption, "Error") << c.name;
+        EXPECT_TRUE(frame->IsEnabled()) << c.name;
+        EXPECT_FALSE(frame->getTrackList()->isFrozen()) << c.name;
+        EXPECT_FALSE(frame->getTrackList()->hasContent()) << c.name;
+        EXPECT_EQ(frame->getMusicManager()->getCount(), 0) << c.name;
+        // A later save must not write over the good file.
+        EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty()) << c.name;
+    }
+}
+
+// ---- autosave
+
+TEST_F(MainFrameTest, AnEditReachesTheAutosaveAtTheNextTickAndAQuietTickWritesNothing) {
+    Messages messages;
+    s_app->getSettings().autosaveInterval = 1;
+    auto* frame = shown();
+    frame->startAutosaveTimer();
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+    EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), 60000);
+    addPicture();
+    wxTimerEvent tick(*frame->getAutosaveTimer());
+    frame->GetEventHandler()->ProcessEvent(tick);
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    ASSERT_TRUE(fs::exists(autosave));
+    EXPECT_NE(readAll(autosave).find("beach.jpg"), std::string::npos);
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_FALSE(frame->isModifiedSinceAutosave());
+    EXPECT_TRUE(frame->IsEnabled());
+    // Nothing changed since: the next tick neither writes nor logs.
+    fs::remove(autosave);
+    s_log->entries.clear();
+    frame->GetEventHandler()->ProcessEvent(tick);
+    EXPECT_FALSE(fs::exists(autosave));
+    EXPECT_TRUE(s_log->entries.empty());
+
+    s_app->getSettings().autosaveInterval = 0;
+    frame->startAutosaveTimer();
+    EXPECT_FALSE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(MainFrameTest, AFailedAutosaveIsLoggedAsAnErrorAndTheWindowStaysEnabled) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    // A folder where the file should be: no write replaces it, whoever runs the test.
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    fs::create_directories(autosave / "inside");
+    frame->doAutosave();
+    fs::remove_all(autosave);
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(messages.shown.empty());
+    bool logged = false;
+    for (const auto& e : s_log->entries) logged |= e.StartsWith("error ") && e.Contains("autosave");
+    EXPECT_TRUE(logged);
+    // The next tick tries again.
+    EXPECT_TRUE(frame->isModifiedSinceAutosave());
+}
+
+// ---- start and close
+
+void ageFile(const fs::path& file, int minutes) {
+    const auto when = fs::file_time_type::clock::now() - std::chrono::minutes(minutes);
+    fs::last_write_time(file, when);
+}
+
+TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    const wxString question = "An autosavefile was found.\nDo you want to load this file?";
+    {
+        // Written by a run that was killed.
+        Messages messages;
+        auto* frame = shown();
+        addPicture();
+        frame->doAutosave();
+        ASSERT_TRUE(fs::exists(autosave));
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    {
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_YES};
+        ageFile(autosave, 5 * 60 + 59);
+        auto* frame = shown();
+        writeAll(m_dir / "other.flmprj", kProject);
+        EXPECT_TRUE(frame->startProject(true, false, wx(m_dir / "other.flmprj"), false));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message, question);
+        EXPECT_EQ(messages.shown[0].caption, "Found an autosave file");
+        pump();
+        EXPECT_TRUE(frame->getTrackList()->hasContent());
+        EXPECT_NE(firstFileName(*frame->getTrackList()), "");
+        // The autosave is no project file: a later save asks for a name; "-open" was not followed.
+        EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty());
+        EXPECT_EQ(wizard.runs, 0);
+        EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    {
+        // Six hours old: not offered, and it stays.
+        WizardProbe wizard;
+        Messages messages;
+        ageFile(autosave, 6 * 60);
+        auto* frame = shown();
+        frame->startProject(true, false, wxString(), false);
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(fs::exists(autosave));
+        EXPECT_EQ(wizard.runs, 1);
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    {
+        // A box closed without an answer keeps the file; only No gives it up.
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_CANCEL};
+        ageFile(autosave, 10);
+        shown()->startProject(true, false, wxString(), false);
+        EXPECT_TRUE(fs::exists(autosave));
+        messages.answers = {wxID_NO};
+        m_frame->startProject(true, false, wxString(), false);
+        EXPECT_FALSE(fs::exists(autosave));
+        EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files" / "autosave.tmp"));
+        EXPECT_EQ(wizard.runs, 2);
+    }
+}
+
+TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTheWizard) {
+    Messages messages;
+    WizardProbe wizard;
+    auto* frame = shown();
+    const fs::path file = m_dir / "demo.flmprj";
+    writeAll(file, kProject);
+    EXPECT_TRUE(frame->startProject(true, false, wx(file), false));
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
+    pump();
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(file));
+    EXPECT_EQ(wizard.runs, 0);
+    for (const fs::path& other : {m_dir / "missing.flmprj", m_dir / "DEMO.FLMPRJ"}) {
+        if (other.filename() == "DEMO.FLMPRJ") writeAll(other, kProject);
+        frame->startProject(true, false, wx(other), false);
+        pump();
+    }
+    EXPECT_EQ(wizard.runs, 2);
+}
+
+// A wizard that answers with a code and fills the result as a finished wizard would.
+struct ScriptedWizard : ScriptlessWizard {
+    int code;
+    wxString openPath;
+    ScriptedWizard(int c, wxString path) : code(c), openPath(std::move(path)) {}
+    int runWizard(bool, bool, bool) override { return code; }
+    int getAspectRatio() const override { return 2; }
+    wxString getProjectFile() const override { return openPath; }
+};
+
+TEST_F(MainFrameTest, TheWizardsProjectOpensAndItsTemporaryFolderGoes) {
+    Messages messages;
+    const fs::path made = fs::path(s_app->getTempDir().GetPath().utf8_string()) / "wizard-project";
+    fs::create_directories(made);
+    writeAll(made / "new.flmprj", kProject);
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>& result) {
+        result->setPictureItems({vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wx(media("beach.jpg"))),
+                                                                          false)});
+        result->setProjectFile(wxFileName(wx(made / "new.flmprj")));
+        return new ScriptedWizard(1, wxString());
+    });
+    auto* frame = shown();
+    EXPECT_TRUE(frame->startProject(false, false, wxString(), true));
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
+    EXPECT_FALSE(fs::exists(made));
+    s_app->setAspectMode(1);
+
+    // Without pictures the project is reset and the user asked to add some.
+    CSlideshowEditorFrame::setWizardFactory(
+        [&](const vesk::P<med::CNewProjectWizardResult>&) { return new ScriptedWizard(1, wxString()); });
+    messages.answers = {wxID_NO};
+    frame->startProject(false, false, wxString(), true);
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
+    EXPECT_TRUE(messages.any("Add files"));
+    // The wizard's aspect choice holds for the new project.
+    EXPECT_EQ(s_app->getAspectMode(), 2);
+    s_app->setAspectMode(1);
+
+    // Code 2 opens the project chosen on the open page.
+    writeAll(m_dir / "chosen.flmprj", kProject);
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
+        return new ScriptedWizard(2, wx(m_dir / "chosen.flmprj"));
+    });
+    frame->startProject(false, false, wxString(), true);
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "chosen.flmprj"));
+    CSlideshowEditorFrame::setWizardFactory(nullptr);
+}
+
+TEST_F(MainFrameTest, TheAutosaveKeepsItsRecordingsBesideIt) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    frame->addRecording(recording("narration.wav"));
+    frame->doAutosave();
+    const wxFileName autosave = s_app->getAutosaveFile();
+    const fs::path folder = fs::path(autosave.GetPath().utf8_string()) / "autosave";
+    EXPECT_EQ(readAll(folder / "narration.wav"), "take narration.wav");
+    EXPECT_TRUE(fs::exists(autosave.GetFullPath().utf8_string()));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFrameTest, SavingWithAMissingPictureAsksWhetherToKeepItsPath) {
+    auto* frame = shown();
+    frame->getTrackList()->addMissingPicture(wxFileName(wx(m_dir / "gone.jpg")), 5, -1, true);
+    frame->markModified();
+    for (int answer : {int(wxID_YES), int(wxID_NO)}) {
+        Messages messages;
+        messages.answers = {answer};
+        s_app->setProjectHasMissingPictures(true);
+        ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].caption, "Missing images");
+        EXPECT_EQ(s_app->getAutoReplaceMissingPictures(), answer != wxID_YES);
+    }
+    // Without a missing project earlier in the run nothing is asked.
+    Messages messages;
+    s_app->setProjectHasMissingPictures(false);
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), true));
+    EXPECT_TRUE(messages.shown.empty());
+    s_app->setAutoReplaceMissingPictures(true);
+}
+
+TEST_F(MainFrameTest, ClosingAModifiedProjectAsksAndNoKeepsTheWindow) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    messages.answers = {wxID_NO};
+    EXPECT_FALSE(frame->Close());
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Close window?");
+    EXPECT_TRUE(frame->IsShown());
+    // Quit asks the same question.
+    messages.answers = {wxID_NO};
+    wxCommandEvent quit(wxEVT_MENU, CSlideshowDivadAvidavFrame::kQuitId);
+    frame->GetEventHandler()->ProcessEvent(quit);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(frame->IsShown());
+    // So does the internet library's close request.
+    messages.answers = {wxID_NO};
+    frame->closeForShutdown();
+    EXPECT_EQ(messages.shown.size(), 3u);
+    EXPECT_TRUE(frame->IsShown());
+    messages.answers = {wxID_YES};
+    EXPECT_TRUE(frame->Close());
+    m_frame = nullptr;
+    pump();
+}
+
+TEST_F(MainFrameTest, QuitWithoutChangesEndsWithoutAQuestion) {
+    Messages messages;
+    auto* frame = shown();
+    wxCommandEvent quit(wxEVT_MENU, CSlideshowDivadAvidavFrame::kQuitId);
+    frame->GetEventHandler()->ProcessEvent(quit);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(MainFrameTest, NoUsableGraphicsAdapterWritesTheAutosaveFirst) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    wxCommandEvent event(wxEVT_NULL, CSlideshowDivadAvidavFrame::kNoGraphicsAdapterId);
+    frame->ProcessEvent(event);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+}
+
+TEST_F(MainFrameTest, WithoutGraphicsSupportTheWindowIsBuiltButHasNoPreview) {
+    Messages messages;
+    s_app->setHardwareSupport(false);
+    auto* frame = make();
+    s_app->setHardwareSupport(true);
+    EXPECT_FALSE(frame->hasPreview());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Graphics card not valid");
+    EXPECT_EQ(messages.shown[0].style, 0x204);
+    EXPECT_NE(frame->getTrackList(), nullptr);
+    EXPECT_NE(frame->getCanvas(), nullptr);
+}
+
+TEST_F(MainFrameTest, FailedPicturesAreListedOnceAndAnEmptyListShowsNothing) {
+    Messages messages;
+    auto* frame = shown();
+    wxCommandEvent report(wxEVT_NULL, CSlideshowDivadAvidavFrame::kFailedPicturesId);
+    frame->ProcessEvent(report);
+    EXPECT_TRUE(messages.shown.empty());
+    frame->getTrackList()->getResolver()->addFailedFileName("a.jpg");
+    frame->getTrackList()->getResolver()->addFailedFileName("b.jpg");
+    frame->ProcessEvent(report);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message,
+              "The following images could not be opened and were deleted in the list.\n\na.jpg\nb.jpg");
+    EXPECT_EQ(messages.shown[0].caption, "Error during filecheck");
+    frame->ProcessEvent(report);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {
+    Messages messages;
+    auto* frame = shown();
+    writeAll(m_dir / "SHOW.FLMPRJ", kProject);
+    frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "SHOW.FLMPRJ")));
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "SHOW.FLMPRJ"));
+    auto* again = shown();
+    wxArrayString both;
+    both.Add(wx(m_dir / "SHOW.FLMPRJ"));
+    both.Add(wx(media("beach.jpg")));
+    again->onDroppedFiles(both);
+    EXPECT_FALSE(again->getTrackList()->hasContent());
+    again->Destroy();
+}
+
+TEST_F(MainFrameTest, TheLibrarysCloseRequestAsksLikeQuitOnTheGuiThread) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    auto bridge = vesk::create<med::CSlideshowDivadAvidavFrameTvlInetListenerBridge>(frame);
+    messages.answers = {wxID_YES};
+    std::thread([&] { bridge->closeApplication(); }).join();
+    EXPECT_TRUE(messages.shown.empty());
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Close window?");
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(MainFrameTest, ATimerTickDuringALoadWritesNoAutosave) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->startAutosaveTimer();
+    writeAll(m_dir / "demo.flmprj", kProject);
+    // The tick arrives while the load waits for its thread.
+    wxTimerEvent tick(*frame->getAutosaveTimer());
+    frame->GetEventHandler()->QueueEvent(tick.Clone());
+    frame->openProjectFile(wxFileName(wx(m_dir / "demo.flmprj")), false, false);
+    EXPECT_FALSE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(MainFrameTest, AboutShowsThePlainPictureWithoutTheVectorTitleAndTheVersion) {
+    Messages messages;
+    auto* frame = shown();
+    auto* about = frame->createAboutDialog();
+    EXPECT_EQ(about->GetSize(), wxSize(520, 630));
+    EXPECT_EQ(about->m_titleText->GetLabel(), "Tervalon Frameloom 2017, v1.0.0.7 (1166)");
+    EXPECT_FALSE(about->m_subtitleText->GetLabel().empty());
+    EXPECT_TRUE(about->m_headerBitmap->IsShown());
+    EXPECT_EQ(about->m_headerBitmap->GetBitmap().GetSize(), wxSize(520, 44));
+    // The maker's and wx's links come first, then the FFmpeg notice and the sound credit.
+    std::vector<wxString> texts;
+    for (wxWindow* child : about->m_textWindow->GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText)) texts.push_back(text->GetLabel());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const wxString& t) { return t.Contains("FFmpeg"); }),
+              texts.end());
+    EXPECT_TRUE(texts.back().Contains("freesound.org")) << texts.back();
+    EXPECT_EQ(about->GetParent(), frame);
+    about->Destroy();
+}
+
+
+common::dialog::wx::CLanguageDialog* modalLanguageDialog() {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* modal = wxDynamicCast(top, common::dialog::wx::CLanguageDialog);
+            modal && modal->IsModal() && modal->IsShownOnScreen())
+            return modal;
+    return nullptr;
+}
+
+long languageRow(common::dialog::wx::CLanguageDialog* dialog, const wxString& code) {
+    auto languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
+    for (long row = 0; row < dialog->m_languageList->GetItemCount(); ++row) {
+        auto file = languages->getPackFile(vesk::String("divadavidav"), int32_t(dialog->m_languageList->GetItemData(row)));
+        if (file && med::toWx(file->language.toString()) == code) return row;
+    }
+    return -1;
+}
+
+void pressDialogButton(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(MainFrameTest, TheLanguageDialogListsThePacksCancelKeepsAndOkSwitches) {
+    Messages messages;
+    auto* frame = shown();
+    auto* dialog = frame->createLanguageDialog();
+    EXPECT_EQ(dialog->GetSize(), wxSize(850, 600));
+    EXPECT_EQ(dialog->GetParent(), frame);
+    EXPECT_EQ(dialog->m_headerBitmap->GetBitmap().GetSize(), wxSize(850, 44));
+    dialog->fillList("divadavidav");
+    EXPECT_NE(languageRow(dialog, "en-US"), -1);
+    EXPECT_NE(languageRow(dialog, "de-DE"), -1);
+    dialog->Destroy();
+
+    struct Case {
+        const char* what;
+        const char* choose;  // the row chosen before the button, or none
+        bool ok;
+        const char* language;  // the settings' language afterwards
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"cancel on another language", "de-DE", false, "en-us", 0},
+        {"OK on the current language", nullptr, true, "en-us", 0},
+        {"OK on another language", "de-DE", true, "de-DE", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_app->setLanguage("en-us");
+        vesk::test::CGtkBoxAnswerer boxes;
+        bool pressed = false;
+        common::test::CScript script(
+            {[&] {
+                 auto* modal = modalLanguageDialog();
+                 if (!modal) return false;
+                 if (c.choose) {
+                     const long row = languageRow(modal, c.choose);
+                     if (row == -1) return false;
+                     modal->m_languageList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                 }
+                 pressDialogButton(c.ok ? modal->m_okButton : modal->m_cancelButton);
+                 pressed = true;
+                 return true;
+             }},
+            [] {
+                if (auto* modal = modalLanguageDialog()) modal->EndModal(wxID_CANCEL);
+            });
+        wxCommandEvent language(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLanguageId);
+        frame->GetEventHandler()->ProcessEvent(language);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(s_app->getSettings().language.utf8_string(), c.language);
+        EXPECT_EQ(boxes.texts.size(), c.boxes);
+        EXPECT_EQ(modalLanguageDialog(), nullptr);
+    }
+    s_app->setLanguage("en-us");
+}
+
+// The internet library as the problem report meets it: what was attached and sent, and the support answer.
+struct SReportLibrary {
+    std::vector<std::string> calls;
+    int32_t support = 8;
+};
+SReportLibrary g_report;
+
+vesk::P<tvl_manager2::CTvlInetManager> reportManager() {
+    tvl_manager2::SLibrary lib;
+    lib.reportClear = [] { g_report.calls.push_back("clear"); };
+    lib.reportAdd = [](const char16_t* file) {
+        std::string name;
+        for (; file && *file; ++file) name += char(*file);
+        g_report.calls.push_back("add " + name.substr(name.find_last_of('/') + 1));
+    };
+    lib.reportSend = [](uint32_t) -> int32_t {
+        g_report.calls.push_back("send");
+        return 0;
+    };
+    lib.canContactSupport = [](uint32_t) { return g_report.support; };
+    return vesk::create<tvl_manager2::CTvlInetManager>(
+        0, vesk::String("Tervalon Frameloom 2017"), vesk::String("1166"), vesk::String("1.0.0"), false,
+        vesk::String(""), vesk::String("Software\\Tervalon\\Tervalon Frameloom 2017"), vesk::String("en-us"),
+        vesk::String(MED_BIN_DIR), vesk::String(MED_BIN_DIR), false, lib);
+}
+
+TEST_F(MainFrameTest, TheProblemReportCommandSendsOnlyWhenTheSupportCanBeReached) {
+    Messages messages;
+    auto* frame = shown();
+    const vesk::P<tvl_manager2::CTvlInetManager> saved = s_app->getInternetManager();
+    s_app->setInternetManager(reportManager());
+    const wxFileName crashLog = s_app->getCrashLogFile();
+    writeAll(crashLog.GetFullPath().utf8_string(), "\n");
+    const bool hardware = s_app->getHardwareSupport();
+    s_app->setHardwareSupport(false);
+    struct Case {
+        int32_t support;
+        std::vector<std::string> calls;
+        bool shownAfter;
+        bool logged;
+    };
+    const Case cases[] = {
+        {8, {"add med_crashlog.log", "send"}, true, true},
+        {0, {}, true, false},
+        {1, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.support);
+        frame->Show();
+        g_report = SReportLibrary();
+        g_report.support = c.support;
+        s_log->entries.clear();
+        wxCommandEvent report(wxEVT_MENU, CSlideshowDivadAvidavFrame::kProblemReportId);
+        frame->GetEventHandler()->ProcessEvent(report);
+        // The logs of this run lie elsewhere in the test; only the crash log is certain.
+        std::vector<std::string> calls;
+        for (const std::string& call : g_report.calls)
+            if (call.rfind("add med", 0) != 0 || call == "add med_crashlog.log") calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(frame->IsShown(), c.shownAfter);
+        bool logged = false;
+        for (const wxString& entry : s_log->entries) logged |= entry.Contains("Hardware Support enabled = false");
+        EXPECT_EQ(logged, c.logged);
+    }
+    // The wizard's road empties the list first.
+    g_report = SReportLibrary();
+    s_app->sendProblemReport();
+    ASSERT_FALSE(g_report.calls.empty());
+    EXPECT_EQ(g_report.calls.front(), "clear");
+    EXPECT_EQ(g_report.calls.back(), "send");
+    s_app->setHardwareSupport(hardware);
+    s_app->setInternetManager(saved);
+    wxRemoveFile(crashLog.GetFullPath());
+}
+
+TEST_F(MainFrameTest, ThePreviewOfTheWindowNeverDrawsPlayOrStopOnThePicture) {
+    Messages messages;
+    auto* preview = shown()->getPreview();
+    ASSERT_TRUE(preview && preview->hasControls());
+    using moviedisc::wx::preview::CwxControlEvent;
+    auto drawn = [&] { return preview->getPlayButton()->isVisible() || preview->getStopButton()->isVisible(); };
+    EXPECT_FALSE(drawn());
+    EXPECT_TRUE(preview->getTimeControl()->isVisible());
+    EXPECT_TRUE(preview->getVolumeControl()->isVisible());
+    EXPECT_TRUE(preview->getBackground()->isVisible());
+    ASSERT_EQ(preview->getSeparatorLines().size(), 2u);
+    EXPECT_TRUE(preview->getSeparatorLines()[0]->isVisible() && preview->getSeparatorLines()[1]->isVisible());
+    for (int code : {1, 2, 1, 4}) {
+        CwxControlEvent event(nullptr, code, 0);
+        EXPECT_TRUE(preview->ProcessEvent(event));
+        EXPECT_FALSE(drawn()) << code;
+    }
+    CwxControlEvent volume(nullptr, 5, 50);
+    EXPECT_TRUE(preview->ProcessEvent(volume));
+    EXPECT_NEAR(preview->getVolume(), 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(preview->getVolumeControl()->getValue(), 50);
+    // Other windows choose other bits: play at start and after pause, stop while playing.
+    auto* other = s_app->createPreviewPanel(m_frame, wxID_ANY, 8 | 16 | 32);
+    other->initialise(true);
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    EXPECT_FALSE(other->getTimeControl()->isVisible());
+    EXPECT_FALSE(other->getBackground()->isVisible());
+    other->pause();
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    other->play();  // resumes from the pause
+    ASSERT_TRUE(other->isPlaying());
+    EXPECT_FALSE(other->getPlayButton()->isVisible());
+    EXPECT_TRUE(other->getStopButton()->isVisible());
+    other->stop();
+    EXPECT_TRUE(other->isStopped());
+    EXPECT_TRUE(other->getPlayButton()->isVisible());
+    EXPECT_FALSE(other->getStopButton()->isVisible());
+    other->Destroy();
+}
+
+// ---- reset, new project, showing a time
+
+TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->addRecording(recording("narration.wav"));
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+    frame->markModified();
+    int adds = 0;
+    // Counted and kept here: the window's own handler would open the file dialog.
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++adds; }, XRCID("MovieAddButton"));
+    messages.shown.clear();
+    messages.answers = {wxID_YES};
+    frame->resetProject();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Add files");
+    EXPECT_EQ(messages.shown[0].message,
+              "Currently there are no pictures in the tracklist. Would you like to add a file now?");
+    EXPECT_EQ(adds, 0);  // the command runs from the event loop
+    pump();
+    EXPECT_EQ(adds, 1);
+    EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty());
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
+    EXPECT_EQ(s_app->getRecordingManager()->getCount(), 0);
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->isModifiedSinceAutosave());
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
+    EXPECT_EQ(frame->getTrackList()->getHintText(), "Please add pictures");
+    EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
+}
+
+TEST_F(MainFrameTest, AWizardWhosePagesCannotBeMadeLeavesTheProjectEmpty) {
+    struct Broken : ScriptlessWizard {
+        void createPages() override { throw med::CError(med::CError::kMissingResource, "no panel med.NewProjectWizard.1"); }
+        int runWizard(bool, bool, bool) override { return ADD_FAILURE() << "ran without pages", 1; }
+    };
+    CSlideshowEditorFrame::setWizardFactory([](const vesk::P<med::CNewProjectWizardResult>&) { return new Broken(); });
+    auto* frame = shown();
+    EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+    EXPECT_FALSE(frame->getTrackList()->hasContent());
+    CSlideshowEditorFrame::setWizardFactory(nullptr);
+}
+
+TEST_F(MainFrameTest, NewProjectRunsTheWizardEvenWhenTheStartSkipsIt) {
+    Messages messages;
+    WizardProbe wizard;
+    bool forcedSeen = false;
+    CSlideshowEditorFrame::setWizardFactory([&](const vesk::P<med::CNewProjectWizardResult>&) {
+        struct Wizard : ScriptlessWizard {
+            bool* forced;
+            explicit Wizard(bool* f) : forced(f) {}
+            int runWizard(bool atStart, bool, bool isForced) override {
+                *forced = isForced && !atStart;
+                return 0;
+            }
+        };
+        return new Wizard(&forcedSeen);
+    });
+    auto* frame = shown();
+    frame->getSlideDuration()->setTitle("old title");
+    wxCommandEvent create(wxEVT_MENU, CSlideshowDivadAvidavFrame::kNewProjectId);
+    frame->GetEventHandler()->ProcessEvent(create);
+    EXPECT_TRUE(forcedSeen);
+    EXPECT_NE(frame->getSlideDuration()->title(), "old title");
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(MainFrameTest, TimesOutsideTheTimelineAreBroughtInsideAndSubtitlesJoinOneOverlay) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    auto* canvas = frame->getCanvas();
+    // With nothing on the time line the canvas stands at 0 with no overlay.
+    frame->showCanvasAt(12, true);
+    EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
+    EXPECT_FALSE(canvas->hasElements());
+    addPicture(10);
+    frame->showCanvasAt(50, true);
+    EXPECT_NEAR(canvas->getPosition(), 9.99, 1e-9);
+    EXPECT_NEAR(tracks->getMarker(1), 9.99, 1e-9);
+    frame->showCanvasAt(-3, true);
+    EXPECT_DOUBLE_EQ(canvas->getPosition(), 0.0);
+    // Two subtitles over the time: one overlay, the first item's elements first.
+    std::vector<vesk::P<graphics::CGraphicElement>> first, second;
+    for (auto* list : {&first, &second})
+        for (int i = 0; i < 2; ++i) list->push_back(vesk::create<graphics::CGraphicText>());
+    tracks->addSubtitleElements(first, 1, 4, false);
+    tracks->addSubtitleElements(second, 2, 4, false);
+    tracks->addSubtitleElements({vesk::create<graphics::CGraphicText>()}, 8, 1, false);
+    frame->showCanvasAt(3, true);
+    const auto overlay = canvas->getEditor()->getDocument();
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->getCount(), 4);
+    EXPECT_EQ(overlay->getElement(0), first[0]);
+    EXPECT_EQ(overlay->getElement(2), second[0]);
+    EXPECT_EQ(canvas->getItems().size(), 1u);
+    EXPECT_TRUE(canvas->arePictureToolsVisible());
+}
+
+TEST_F(MainFrameTest, DeletingTheLastItemsClearsTheViewAndShowsTheHint) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    addPicture(10);
+    tracks->addSubtitleElements({}, 2, 4, false);
+    frame->showCanvasAt(3, true);
+    tracks->setHintText(wxString());
+    tracks->setSelection({tracks->getPictureRow()->getItem(0)});
+    wxCommandEvent remove(wxEVT_BUTTON, XRCID("MovieDeleteButton"));
+    frame->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_FALSE(tracks->hasContent());
+    EXPECT_EQ(tracks->getSubtitleRow()->getItemCount(), 0);
+    EXPECT_DOUBLE_EQ(tracks->getMarker(0), -1);
+    EXPECT_DOUBLE_EQ(tracks->getMarker(1), -1);
+    EXPECT_EQ(tracks->getHintText(), "Please add pictures");
+    EXPECT_TRUE(frame->isModified());
+    // A removed item counts as unsaved even after a save cleared the flag.
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    EXPECT_EQ(status->GetStatusText(1), "");
+    EXPECT_TRUE(tracks->wasItemRemoved());
+}
+
+// ---- editing routines
+
+TEST_F(MainFrameTest, FourQuarterTurnsComeBackToZero) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture();
+    frame->showCanvasAt(1, true);
+    auto* picture = dynamic_cast<med::CTrackListBoxPictureItem*>(frame->getTrackList()->getPictureRow()->getItem(0).get());
+    const double pi = std::acos(-1.0);
+    const double expected[] = {pi / 2, pi, -pi / 2, 0};
+    for (double e : expected) {
+        frame->turnPicture(pi / 2);
+        EXPECT_NEAR(picture->getRotation(), e, 1e-9);
+    }
+    // The arrow keys turn it the two ways.
+    EXPECT_TRUE(frame->handleArrowKey(WXK_LEFT));
+    EXPECT_NEAR(picture->getRotation(), pi / 2, 1e-9);
+    EXPECT_TRUE(frame->handleArrowKey(WXK_RIGHT));
+    EXPECT_NEAR(picture->getRotation(), 0, 1e-9);
+    EXPECT_FALSE(frame->handleArrowKey(WXK_UP));
+    // The default movement was given once.
+    EXPECT_TRUE(picture->getKenBurnsParams());
+    EXPECT_TRUE(frame->getCanvas()->arePictureToolsVisible());
+}
+
+TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    if (!makeClip(m_dir / "clip.mp4", 30) || !makeClip(m_dir / "clip2.mp4", 60)) GTEST_SKIP() << "ffmpeg made no clip";
+    ASSERT_TRUE(tracks->addVideoClip(wxFileName(wx(m_dir / "clip.mp4")), 0, 30, 0));
+    frame->showCanvasAt(0.2, true);
+    frame->stepFrames(-15);
+    EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
+    frame->stepFrames(15);
+    EXPECT_NEAR(frame->getCanvas()->getPosition(), 0.6, 1e-9);
+
+    // An 8 s recording near the end of 30 s ends there.
+    frame->showCanvasAt(27, true);
+    auto take = vesk::create<med::CMusicItem>(wxFileName(wx(media("take.wav"))), 0.0, 1.0);
+    med::CMusicItem::setDurationSource([](const wxFileName&) { return 8.0; });
+    take = vesk::create<med::CMusicItem>(wxFileName(wx(media("take.wav"))), 0.0, 1.0);
+    med::CMusicItem::setDurationSource(nullptr);
+    frame->addRecording(take);
+    ASSERT_EQ(recordingsOf(*tracks).size(), 1u);
+    EXPECT_DOUBLE_EQ(recordingsOf(*tracks)[0].start, 22.0);
+    EXPECT_DOUBLE_EQ(recordingsOf(*tracks)[0].start + recordingsOf(*tracks)[0].duration, 30.0);
+    EXPECT_TRUE(frame->isModified());
+
+    // 75.5 s reads as minutes and seconds.
+    ASSERT_TRUE(tracks->addVideoClip(wxFileName(wx(m_dir / "clip2.mp4")), 0, 60, 0));
+    frame->showCanvasAt(75.5, true);
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    EXPECT_EQ(status->GetStatusText(2), "Position: 01:15");
+    EXPECT_EQ(status->GetStatusText(3), "Duration: 01:30");
+    frame->updateStatusBar();
+    EXPECT_EQ(status->GetStatusText(1), "Itemcount: 2");
+}
+
+TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {
+    Messages messages;
+    auto* frame = shown();
+    const fs::path target = m_dir / "no-such-folder" / "take.mp3";
+    auto device = vesk::create<med::test::CToneDevice>(44100, 2, 2);
+    device->m_seconds = 0.2;
+    auto* recorder = new med::CAudioRecorder(nullptr, nullptr);
+    recorder->setDevice(device);
+    ASSERT_TRUE(recorder->start(true));
+    while (!device->delivered) std::this_thread::yield();
+    const fs::path temporary = vesk::pathOfURI(recorder->getRecordingFile().get(), false).toStdString();
+    frame->setAudioRecorder(recorder, wxFileName(wx(target.string())));
+    EXPECT_TRUE(frame->stopRecording());
+    // The take stays where the message says, also after the recorder went.
+    EXPECT_TRUE(fs::exists(temporary));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].message.Contains(wx(temporary)));
+    EXPECT_EQ(frame->getAudioRecorder(), nullptr);
+    EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
+    EXPECT_FALSE(frame->stopRecording());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vesk::test::CPrivateDisplay display;
+    if (display.start()) {
+        g_display = display.name();
+        ::setenv("DISPLAY", g_display.c_str(), 1);
+    }
+    wxInitAllImageHandlers();
+    return med::test::runInPrivateHome(argc, argv, "med-mainframe", g_root);
+}
+
+// ---- the preview player and its reports
+
+namespace {
+
+// A report as the playback thread queues it.
+void reportFromThread(wxEvtHandler* window, bool playing, bool paused, double time) {
+    std::thread([=] { wxQueueEvent(window, med::CMoviePlayerCallbackEvent(playing, paused, time).Clone()); }).join();
+}
+
+}  // namespace
+
+TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    auto* preview = frame->getPreview();
+    auto* canvas = frame->getCanvas();
+    auto* list = frame->getTrackList();
+    ASSERT_TRUE(preview && canvas && list);
+    ASSERT_FALSE(preview->IsShown());
+    const struct {
+        bool playing, paused;
+        double time;
+        bool previewShown;
+        double marker;
+    } steps[] = {
+        {true, false, 3, true, 3},     // playing: the player view and the marker at the time
+        {false, true, 4, true, 4},     // paused alone stays active
+        {true, false, -1, true, 4},    // a negative time changes only the views
+        {false, false, 9, false, -1},  // stopped: the still view, no marker
+        {true, false, 5, true, -1},    // the first active report after a stop is ignored
+        {true, false, 6, true, 6},
+    };
+    for (const auto& step : steps) {
+        reportFromThread(frame, step.playing, step.paused, step.time);
+        pump();
+        EXPECT_EQ(preview->IsShown(), step.previewShown) << step.time;
+        EXPECT_EQ(canvas->IsShown(), !step.previewShown) << step.time;
+        EXPECT_DOUBLE_EQ(list->getMarker(0), step.marker) << step.time;
+    }
+    // An update-UI event with the same id is not a report.
+    wxUpdateUIEvent update(CSlideshowDivadAvidavFrame::kPlaybackReportId);
+    frame->ProcessEvent(update);
+    EXPECT_TRUE(preview->IsShown());
+    // The player's own callback, from its thread, goes the same way.
+    std::thread([&] { frame->onPosition(preview, 7.5, 30); }).join();
+    pump();
+    EXPECT_DOUBLE_EQ(list->getMarker(0), 7.5);
+}
+
+TEST_F(MainFrameTest, StoppingThePlayerReleasesThePlayButtonAndEndsTheRecording) {
+    Messages messages;
+    auto* frame = shown();
+    addPicture(30);
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_NE(play, nullptr);
+    reportFromThread(frame, true, false, 1);
+    pump();
+    play->SetValue(true);
+    auto* recorder = new med::CAudioRecorder(nullptr, nullptr);
+    frame->setAudioRecorder(recorder, wxFileName(wx(m_dir / "take.mp3")));
+    reportFromThread(frame, false, false, 2);
+    pump();
+    EXPECT_FALSE(play->GetValue());
+    EXPECT_EQ(frame->getAudioRecorder(), nullptr) << "stopping the player stops the recording";
+    EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
+}
+
+TEST_F(MainFrameTest, ThePlayerAsksForItsMovieAndAnEmptyTimelineGivesNone) {
+    Messages messages;
+    auto* frame = shown();
+    auto* preview = frame->getPreview();
+    frame->getAutosaveTimer()->Stop();
+    EXPECT_FALSE(frame->startPreviewPlayback(preview));
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning()) << "the autosave timer runs again";
+
+    // A real picture: the window writes the preview's descriptions and the player opens them.
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 200, 40, 40);
+    const fs::path picture = m_dir / "red.png";
+    ASSERT_TRUE(image.SaveFile(wx(picture), wxBITMAP_TYPE_PNG));
+    frame->getTrackList()->addPicture(wxFileName(wx(picture)), 4, -1, true);
+    EXPECT_TRUE(frame->startPreviewPlayback(preview));
+    EXPECT_TRUE(frame->IsEnabled()) << "the window is never left disabled";
+    EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
+    EXPECT_GT(preview->getDuration(), 3.9) << "the player holds the four-second show";
+    preview->stop();
+    EXPECT_TRUE(preview->isStopped());
+}
+
+TEST_F(MainFrameTest, ThePlayButtonAsksThePlayerAndDisablesRecording) {
+    Messages messages;
+    auto* frame = shown();
+    auto* preview = frame->getPreview();
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_NE(play, nullptr);
+    // No items: the player asks, the window has nothing to give, and the player stays stopped.
+    play->SetValue(true);
+    frame->onPlayPause();
+    pump();
+    EXPECT_FALSE(frame->getRecordButton()->IsEnabled());
+    EXPECT_TRUE(preview->isStopped());
+    play->SetValue(false);
+    frame->onPlayPause();
+    pump();
+    EXPECT_TRUE(frame->getRecordButton()->IsEnabled());
+    EXPECT_TRUE(preview->isStopped());
+}
+
+TEST_F(MainFrameTest, PreviewControlsMoveToTheBottomBarAtTheFirstSize) {
+    Messages messages;
+    auto* frame = shown();
+    auto* panel = s_app->createPreviewPanel(frame, wxID_ANY, 70);
+    EXPECT_EQ(panel->currentAlpha(), 255) << "a new panel shows its controls always";
+    EXPECT_EQ(frame->getPreview()->currentAlpha(), -1) << "the window's only under the pointer";
+    panel->initialise(true);
+    double at[2];
+    panel->getTimeControl()->getPosition(at);
+    EXPECT_DOUBLE_EQ(at[0], 0.7);
+    EXPECT_DOUBLE_EQ(at[1], 0.99);
+
+    panel->setBorder(4);
+    wxSizeEvent size(wxSize(408, 308));
+    panel->onSize(size);
+    const int W = 400, H = 300;
+    const int B = panel->getBackground()->getSize().GetHeight();
+    ASSERT_GT(B, 0);
+    EXPECT_EQ(panel->getBackground()->getSize().GetWidth(), W);
+    const auto y = [&](moviedisc::wx::preview::IControl& c) { return H - B + (B - c.getSize().GetHeight()) / 2; };
+    const struct {
+        moviedisc::wx::preview::IControl* control;
+        double x, y;
+    } rows[] = {
+        {panel->getTimeControl().get(), 0.15, double(y(*panel->getTimeControl()))},
+        {panel->getPlayButton().get(), 0.5, double(y(*panel->getPlayButton()))},
+        {panel->getStopButton().get(), 0.5, double(y(*panel->getStopButton()))},
+        {panel->getVolumeControl().get(), 0.9, double(y(*panel->getVolumeControl()) + 2)},
+    };
+    for (const auto& row : rows) {
+        row.control->getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], row.x);
+        EXPECT_DOUBLE_EQ(at[1], row.y);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        auto& line = *panel->getSeparatorLines()[i];
+        line.getPosition(at);
+        EXPECT_DOUBLE_EQ(at[0], i == 0 ? 0.4 : 0.6);
+        EXPECT_DOUBLE_EQ(at[1], double(H - line.getSize().GetHeight()));
+    }
+    // A stopped player shows 0 of 0.
+    panel->stop();
+    panel->getTimeControl()->setTime(12);
+    panel->notifyPosition();
+    EXPECT_DOUBLE_EQ(panel->getTimeControl()->getTime(), 0);
+    EXPECT_DOUBLE_EQ(panel->getShownDuration(), 0);
+    panel->Destroy();
+}
+
+TEST_F(MainFrameTest, PlayShowsThePlayingPreviewAndReleaseBringsTheCanvasBack) {
+    Messages messages;
+    auto* frame = shown();
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 40, 200, 40);
+    const fs::path picture = m_dir / "green.png";
+    ASSERT_TRUE(image.SaveFile(wx(picture), wxBITMAP_TYPE_PNG));
+    frame->getTrackList()->addPicture(wxFileName(wx(picture)), 20, -1, true);
+    auto* preview = frame->getPreview();
+    auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(frame->FindWindow(XRCID("PlayPauseButton")));
+    ASSERT_TRUE(play && preview);
+
+    // Button, play request, the movie from the window, the playback thread's reports: the player view.
+    play->SetValue(true);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->IsShown(); }, 20000, true))
+        << "a report of the playing player arrives";
+    EXPECT_FALSE(frame->getCanvas()->IsShown());
+    EXPECT_TRUE(preview->isPlaying());
+    EXPECT_TRUE(frame->IsEnabled());
+
+    play->SetValue(false);
+    frame->onPlayPause();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return preview->isStopped(); }, 20000, true));
+    // The stopped player's next report switches back.
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return !preview->IsShown(); }, 20000, true));
+    EXPECT_TRUE(frame->getCanvas()->IsShown());
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getMarker(0), -1);
+}
