@@ -428,15 +428,7 @@ TEST_F(SidePanel, TheDeleteButtonAsksAndDeletesOnlyTheUsersThemesOnYes) {
 }
 
 TEST_F(SidePanel, TheContextMenusEntryDeletesTheUsersThemeWithoutAsking) {
-    class CContextFrame : public med::CSlideshowEditorFrame {
-    public:
-        using CSlideshowEditorFrame::CSlideshowEditorFrame;
-        void setContextItem(const vesk::P<med::theme::CTheme>& theme) { m_contextItem = theme; }
-    };
-    frame->Destroy();
-    auto* context = new CContextFrame(nullptr);
-    frame = context;
-    context->Show();
+    auto* context = frame;
     const wxFileName file = writeUserTheme("mine");
     auto* themes = context->getThemeLists()[0];
     ASSERT_GE(rowOf(themes, "mine"), 0);
@@ -446,11 +438,11 @@ TEST_F(SidePanel, TheContextMenusEntryDeletesTheUsersThemeWithoutAsking) {
         if (theme->getName() == "mine") continue;
         themes->setSelection(rowOf(themes, theme->getName()));
         context->onThemeListRightClick(themes, wxPoint(1, 1));
-        context->setContextItem(theme);
+        context->getSidePanel().setContextItem(theme);
         context->onDeleteThemeMenu();
         EXPECT_TRUE(theme->getFile().FileExists()) << theme->getFile().GetFullPath();
     }
-    context->setContextItem(themes->getTheme(int(rowOf(themes, "mine"))));
+    context->getSidePanel().setContextItem(themes->getTheme(int(rowOf(themes, "mine"))));
     context->onDeleteThemeMenu();
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(file.FileExists());

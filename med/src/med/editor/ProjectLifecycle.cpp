@@ -469,7 +469,7 @@ void CSlideshowDivadAvidavFrame::stopAutosaveTimer() {
 // ---- start and close
 
 bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced) {
-    refreshThemeLists(m_themeCategory);
+    refreshThemeLists(getThemeCategory());
     const wxArrayString patterns = getProjectFilePatterns();
     const wxString wildcard = getProjectFileWildcard();
     if (atStart) {
@@ -539,8 +539,8 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             }
         }
         if (result->isThemeDownloaded()) {
-            refreshThemeLists(m_themeCategory);
-            if (m_panelNotebook) m_panelNotebook->Layout();
+            refreshThemeLists(getThemeCategory());
+            m_sidePanel->layout();
             Refresh(true);
         }
     }

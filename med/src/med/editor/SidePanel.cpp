@@ -1,5 +1,5 @@
 // The main window's side panel: the theme pages, the music effects and the recordings with their
-// category choice, and what the window does when the user works with them.
+// category choice, and what happens when the user works with them.
 #include <wx/choice.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -7,7 +7,6 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/tglbtn.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -16,20 +15,24 @@
 #include "graphics/TextElement.h"
 #include "graphics/TextReplacer.h"
 #include "graphics/components/ElementOperations.h"
+#include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
 #include "med/app/SkinManager.h"
 #include "med/dialogs/EditTitleDialog.h"
-#include "med/dialogs/RecordSettingsDialog.h"
 #include "med/editor/EditorButtons.h"
-#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/editor/ProgramMessage.h"
+#include "med/editor/RecordingList.h"
+#include "med/editor/SidePanel.h"
+#include "med/editor/VideoEditorPanelEditor.h"
+#include "med/timeline/TrackListBox.h"
+#include "med/effects/MusicEffects.h"
 #include "med/effects/ThemeDownload.h"
+#include "med/effects/ThemeList.h"
+#include "med/effects/ThemeManager.h"
 #include "med/effects/ThemeThumbnails.h"
 #include "vesk/System.h"
-#include "vesk/media/Audio.h"
 
 namespace med {
-
-using moviedisc::wx::preview::CwxControlEvent;
 
 namespace {
 
@@ -130,22 +133,13 @@ graphics::CGraphicElementTextReplacer& placeholderTexts() {
 
 }  // namespace
 
-// The recorder's ticks reach the window on the GUI thread.
-class CSlideshowDivadAvidavFrame::CRecorderListener : public CAudioRecorder::IListener {
-public:
-    explicit CRecorderListener(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
-    void onElapsedTime(double) override { m_frame.onRecorderTick(); }
-    void onLevels(double, double) override {}
-
-private:
-    CSlideshowDivadAvidavFrame& m_frame;
-};
-
 // ---- building
 
-void CSlideshowDivadAvidavFrame::buildSidePanel() {
-    wxWindow* panel = findNamed("ThemePanel");
+CSidePanel::CSidePanel(ISidePanelHost& host, const vesk::P<CDivadAvidavApp>& app) : m_host(host), m_app(app) {}
+
+void CSidePanel::build(wxWindow* panel) {
     if (!panel) return;
+    m_panel = panel;
     wxSizer* sizer = panel->GetSizer();
     if (!sizer) panel->SetSizer(sizer = new wxBoxSizer(wxVERTICAL));
     const int border = scaleForDpi(5);
@@ -211,33 +205,9 @@ void CSlideshowDivadAvidavFrame::buildSidePanel() {
         }
     }
 
-    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        if (event.GetEventObject() == m_panelNotebook) onPanelPageChanged(event.GetSelection(), event.GetOldSelection());
-        event.Skip();
-    }, kPanelNotebookId);
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { onCategoryChanged(); }, kCategoryChoiceId);
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
-        onThemeActivated(dynamic_cast<CThemeList*>(event.GetEventObject()));
-    }, kThemeListId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onDeleteThemeMenu(); }, kDeleteThemeMenuId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { onDeleteThemeButton(event.GetId()); }, kDeleteThemeFirstId,
-         kDeleteThemeFirstId + 9);
-    Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { onDownloadMoreThemes(); }, kDownloadThemesId);
-    // The on-canvas button sends a command of its identifier.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onSaveViewAsTheme(); }, kSaveThemeId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSaveViewAsTheme(); }, kSaveThemeId);
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { onMusicEffectActivated(); }, kMusicEffectListId);
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { onRecordingActivated(); }, kRecordingListId);
-    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { onRecordingSelected(true); }, kRecordingListId);
-    Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { onRecordingSelected(false); }, kRecordingListId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDeleteRecording(); }, kDeleteRecordingId);
-    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
-        event.Skip();
-        onRecordButton();
-    }, XRCID("RecordButton"));
 }
 
-void CSlideshowDivadAvidavFrame::addRecordingPage() {
+void CSidePanel::addRecordingPage() {
     if (!m_panelNotebook) return;
     wxPanel* page = makePage(m_panelNotebook);
     auto* list = new CRecordingList(page, kRecordingListId, m_app->getRecordingManager());
@@ -249,12 +219,12 @@ void CSlideshowDivadAvidavFrame::addRecordingPage() {
         page, kDeleteRecordingId, localizeWx("med.CSlideshowDivadAvidavFrame.DeleteRecordingButton", "Delete recording"));
     skinPage(page);
     m_panelNotebook->AddPage(page, localizeWx("med.CSlideshowDivadAvidavFrame.Recording", "Recording"), false);
-    if (wxWindow* panel = findNamed("ThemePanel")) panel->SetMinSize(wxSize(scaleForDpi(415), -1));
+    if (m_panel) m_panel->SetMinSize(wxSize(scaleForDpi(415), -1));
 }
 
 // ---- pages and categories
 
-void CSlideshowDivadAvidavFrame::onPanelPageChanged(int newPage, int oldPage) {
+void CSidePanel::onPanelPageChanged(int newPage, int oldPage) {
     if (newPage < 0 || oldPage < 0 || !m_categoryChoice) return;
     m_categoryChoice->Freeze();
     int d = m_categoryChoice->GetSelection();
@@ -292,7 +262,7 @@ void CSlideshowDivadAvidavFrame::onPanelPageChanged(int newPage, int oldPage) {
     m_categoryChoice->Thaw();
 }
 
-void CSlideshowDivadAvidavFrame::onCategoryChanged() {
+void CSidePanel::onCategoryChanged() {
     if (!m_categoryChoice || !m_panelNotebook) return;
     const int selection = std::max(0, m_categoryChoice->GetSelection());
     if (m_panelNotebook->GetSelection() == kMusicEffectPage) {
@@ -312,28 +282,34 @@ void CSlideshowDivadAvidavFrame::onCategoryChanged() {
         }
     }
     m_panelNotebook->Layout();
-    Refresh();
+    m_host.sidePanelOwner()->Refresh();
 }
 
-void CSlideshowDivadAvidavFrame::refreshThemeLists(int category) {
+void CSidePanel::refreshThemeLists(int category) {
     for (size_t i = 0; i < m_themeLists.size(); ++i) m_themeLists[i]->setThemes(category, int(i));
 }
 
-void CSlideshowDivadAvidavFrame::refreshRecordingLists() {
+void CSidePanel::layout() {
+    if (m_panelNotebook) m_panelNotebook->Layout();
+}
+
+void CSidePanel::refreshRecordingLists() {
     for (auto* list : m_recordingLists) list->refresh();
 }
 
 // ---- themes
 
-void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
-    stopPreview();
-    if (!m_trackList || !m_trackList->hasContent()) {
+void CSidePanel::onThemeActivated(CThemeList* list) {
+    CTrackListBox* const timeline = m_host.sidePanelTimeline();
+    CVideoEditorPanelEditor* const canvas = m_host.sidePanelCanvas();
+    m_host.stopPreview();
+    if (!timeline || !timeline->hasContent()) {
         wxString title, message;
-        getAddThemeRefusal(title, message);
-        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        m_host.getAddThemeRefusal(title, message);
+        showProgramMessage(m_host.sidePanelOwner(), message, title, wxOK | wxICON_INFORMATION);
         return;
     }
-    if (!list || !m_canvas) return;
+    if (!list || !canvas) return;
     const long row = list->getSelection();
     if (row < 0) return;
     const wxString tag = theme::getCategoryTag(list->getSlot());
@@ -355,7 +331,7 @@ void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
     for (int i = 0; i < chosen->getFormatCount(); ++i)
         if (auto f = chosen->getFormat(i); f && !wanted.empty() && f->getAspectName() == wanted) format = f;
     if (!format) return;
-    graphics::components::CEditor* editor = m_canvas->getEditor();
+    graphics::components::CEditor* editor = canvas->getEditor();
     vesk::P<graphics::CGraphicContainer> canvasDocument = editor ? editor->getDocument() : nullptr;
     if (!canvasDocument) return;
 
@@ -380,12 +356,12 @@ void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
     }
     stack->add(insertion);
 
-    m_canvas->clearSelection();
+    canvas->clearSelection();
     editor->executeOperation(stack);
-    showSaveViewAsThemeButton();
+    m_host.showSaveViewAsThemeButton();
 }
 
-void CSlideshowDivadAvidavFrame::onThemeListRightClick(CThemeList* list, const wxPoint& at) {
+void CSidePanel::onThemeListRightClick(CThemeList* list, const wxPoint& at) {
     if (!list) return;
     const vesk::P<theme::CTheme> chosen = themeOfRow(list, list->getSelection());
     if (!isUserTheme(chosen)) return;
@@ -403,7 +379,7 @@ void CSlideshowDivadAvidavFrame::onThemeListRightClick(CThemeList* list, const w
     m_contextItem = nullptr;
 }
 
-void CSlideshowDivadAvidavFrame::onDeleteThemeMenu() {
+void CSidePanel::onDeleteThemeMenu() {
     const vesk::P<theme::CTheme> chosen = m_contextItem;
     m_contextItem = nullptr;
     if (!isUserTheme(chosen)) return;
@@ -412,14 +388,14 @@ void CSlideshowDivadAvidavFrame::onDeleteThemeMenu() {
     refreshThemeLists(m_themeCategory);
 }
 
-void CSlideshowDivadAvidavFrame::onDeleteThemeButton(int id) {
+void CSidePanel::onDeleteThemeButton(int id) {
     const int page = id - kDeleteThemeFirstId;
     if (page < 0 || size_t(page) >= m_themeLists.size()) return;
     CThemeList* list = m_themeLists[size_t(page)];
     const vesk::P<theme::CTheme> chosen = themeOfRow(list, list->getSelection());
     if (!chosen) return;
     const int answer = showProgramMessage(
-        this,
+        m_host.sidePanelOwner(),
         localizeWx("med.CSlideshowDivadAvidavFrame.DeleteTheme.Message", "Do you really want to delete the selected theme?"),
         localizeWx("med.CSlideshowDivadAvidavFrame.DeleteTheme.Caption", "Delete theme?"), wxYES_NO | wxICON_QUESTION);
     if (answer != wxID_YES) return;
@@ -429,10 +405,8 @@ void CSlideshowDivadAvidavFrame::onDeleteThemeButton(int id) {
     refreshThemeLists(kUserThemesCategory);
 }
 
-wxString CSlideshowDivadAvidavFrame::runThemeDownload() { return m_app ? downloadTheme(*m_app, this) : wxString(); }
-
-void CSlideshowDivadAvidavFrame::onDownloadMoreThemes() {
-    const wxString installed = runThemeDownload();
+void CSidePanel::onDownloadMoreThemes() {
+    const wxString installed = m_host.runThemeDownload();
     if (installed.empty()) return;
     // The download answers the theme's path without its extension; the lists know themes by name.
     const wxString name = wxFileName(installed).GetFullName().Lower();
@@ -442,11 +416,12 @@ void CSlideshowDivadAvidavFrame::onDownloadMoreThemes() {
     }
 }
 
-void CSlideshowDivadAvidavFrame::onSaveViewAsTheme() {
-    graphics::components::CEditor* editor = m_canvas ? m_canvas->getEditor() : nullptr;
+void CSidePanel::onSaveViewAsTheme() {
+    CVideoEditorPanelEditor* const canvas = m_host.sidePanelCanvas();
+    graphics::components::CEditor* editor = canvas ? canvas->getEditor() : nullptr;
     const vesk::P<graphics::CGraphicContainer> shown = editor ? editor->getDocument() : nullptr;
     if (!shown) return;
-    auto* dialog = new CEditTitleDialog(this, localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.title", "Edit name"),
+    auto* dialog = new CEditTitleDialog(m_host.sidePanelOwner(), localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.title", "Edit name"),
                                         localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.toplabel",
                                                    "Please enter a name for your custom theme."));
     wxString name;
@@ -481,7 +456,7 @@ void CSlideshowDivadAvidavFrame::onSaveViewAsTheme() {
             wxString message = localizeWx("med.CSlideshowDivadAvidavFrame.usercontent.writefailed",
                                           "The theme could not be saved as %FILE%.");
             message.Replace("%FILE%", file.GetFullPath());
-            showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+            showProgramMessage(m_host.sidePanelOwner(), message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
         } else {
             reloadUserThemes();
             refreshThemeLists(kUserThemesCategory);
@@ -495,12 +470,14 @@ void CSlideshowDivadAvidavFrame::onSaveViewAsTheme() {
 
 // ---- music effects and recordings
 
-void CSlideshowDivadAvidavFrame::onMusicEffectActivated() {
-    stopPreview();
-    if (!m_trackList || !m_trackList->hasContent()) {
+void CSidePanel::onMusicEffectActivated() {
+    CTrackListBox* const timeline = m_host.sidePanelTimeline();
+    CVideoEditorPanelEditor* const canvas = m_host.sidePanelCanvas();
+    m_host.stopPreview();
+    if (!timeline || !timeline->hasContent()) {
         wxString title, message;
-        getAddMusicEffectRefusal(title, message);
-        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        m_host.getAddMusicEffectRefusal(title, message);
+        showProgramMessage(m_host.sidePanelOwner(), message, title, wxOK | wxICON_INFORMATION);
         return;
     }
     if (m_musicEffectLists.empty()) return;
@@ -509,25 +486,27 @@ void CSlideshowDivadAvidavFrame::onMusicEffectActivated() {
     if (row < 0 || row >= list->getShownCount()) return;
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
     const vesk::P<CMusicEffect> effect = list->getItem(row);
-    const double start = m_canvas ? m_canvas->getPosition() : 0.0;
+    const double start = canvas ? canvas->getPosition() : 0.0;
     double length = effect->getDuration();
     if (length <= 0) length = 10;
     auto music = vesk::create<CMusicItem>(effect->getSoundFile(), 0.0, effect->getVolumeFactor());
-    auto item = m_trackList->addMusicEffect(music, start, length, effect->getTextId(), effect->getDisplayText());
-    const double total = m_trackList->getEndTime();
+    auto item = timeline->addMusicEffect(music, start, length, effect->getTextId(), effect->getDisplayText());
+    const double total = timeline->getEndTime();
     if (item && item->getTo() > total) item->setTo(total);
-    markModified();
-    if (m_canvas) m_canvas->Refresh();
-    Refresh();
+    m_host.markModified();
+    if (canvas) canvas->Refresh();
+    m_host.sidePanelOwner()->Refresh();
     wxEndBusyCursor();
 }
 
-void CSlideshowDivadAvidavFrame::onRecordingActivated() {
-    stopPreview();
-    if (!m_trackList || !m_trackList->hasContent()) {
+void CSidePanel::onRecordingActivated() {
+    CTrackListBox* const timeline = m_host.sidePanelTimeline();
+    CVideoEditorPanelEditor* const canvas = m_host.sidePanelCanvas();
+    m_host.stopPreview();
+    if (!timeline || !timeline->hasContent()) {
         wxString title, message;
-        getAddRecordingRefusal(title, message);
-        showProgramMessage(this, message, title, wxOK | wxICON_INFORMATION);
+        m_host.getAddRecordingRefusal(title, message);
+        showProgramMessage(m_host.sidePanelOwner(), message, title, wxOK | wxICON_INFORMATION);
         return;
     }
     if (m_recordingLists.empty()) return;
@@ -535,116 +514,43 @@ void CSlideshowDivadAvidavFrame::onRecordingActivated() {
     const vesk::P<CMusicItem> recording = m_app->getRecordingManager()->getAt(int(row));
     if (!recording) return;
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
-    const double total = m_trackList->getEndTime();
+    const double total = timeline->getEndTime();
     double length = recording->getDuration();
     if (length <= 0) length = 10;
     length = std::min(length, total);
-    const double start = m_canvas ? m_canvas->getPosition() : 0.0;
-    auto item = m_trackList->addRecording(recording, start, length);
+    const double start = canvas ? canvas->getPosition() : 0.0;
+    auto item = timeline->addRecording(recording, start, length);
     if (item && item->getTo() > total) {
         item->setFrom(std::max(0.0, total - length));
         item->setTo(total);
     }
-    markModified();
-    if (m_canvas) m_canvas->Refresh();
-    Refresh();
+    m_host.markModified();
+    if (canvas) canvas->Refresh();
+    m_host.sidePanelOwner()->Refresh();
     wxEndBusyCursor();
 }
 
-void CSlideshowDivadAvidavFrame::onRecordingSelected(bool selected) {
+void CSidePanel::onRecordingSelected(bool selected) {
     if (m_deleteRecordingButton)
         m_deleteRecordingButton->Enable(selected && m_panelNotebook && m_panelNotebook->GetSelection() == kRecordingPage);
 }
 
-void CSlideshowDivadAvidavFrame::onDeleteRecording() {
+void CSidePanel::onDeleteRecording() {
+    CTrackListBox* const timeline = m_host.sidePanelTimeline();
     if (!m_recordingLists.empty()) {
         const long row = m_recordingLists.front()->GetFirstSelected();
         if (const vesk::P<CMusicItem> recording = m_app->getRecordingManager()->getAt(int(row))) {
             const wxFileName file = recording->getFileName();
             m_app->getRecordingManager()->removeRecording(recording);
             refreshRecordingLists();
-            if (m_trackList) {
-                m_trackList->removeRecordingsOfFile(file);
-                m_trackList->Refresh();
+            if (timeline) {
+                timeline->removeRecordingsOfFile(file);
+                timeline->Refresh();
             }
-            markModified();
+            m_host.markModified();
         }
     }
     if (m_deleteRecordingButton) m_deleteRecordingButton->Disable();
-}
-
-void CSlideshowDivadAvidavFrame::onRecordButton() {
-    stopPreview();
-    auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton);
-    if (m_audioRecorder) {
-        stopRecording();
-        if (record) record->SetValue(false);
-        return;
-    }
-    vesk::P<vesk::IArray> inputs;
-    if (const auto& media = vesk::getGlobal<vesk::media::ISystem>()) inputs = media->getAudioInDevices();
-    if (!inputs || inputs->getCount() == 0) {
-        if (record) record->SetValue(false);
-        showProgramMessage(this, localizeWx("med.CRecordDialog.NoneDivice.message", "No audio device was found"),
-                           localizeWx("med.CRecordDialog.NoneDivice.caption", "Not found"), wxOK | wxICON_INFORMATION);
-        return;
-    }
-    auto* dialog = new CRecordSettingsDialog(this);
-    bool started = false;
-    if (dialog->ShowModal() == wxID_OK) {
-        m_recordingFile = dialog->getFileName();
-        if (!m_recorderListener) m_recorderListener = std::make_shared<CRecorderListener>(*this);
-        auto* recorder = new CAudioRecorder(m_recorderListener.get(), nullptr);
-        recorder->setDevice(dialog->getSelectedDevice());
-        m_audioRecorder = recorder;
-        if (recorder->hasDevice()) {
-            if (m_recordButton)
-                m_recordButton->SetToolTip(
-                    localizeWx("med.CSlideshowDivadAvidavFrame.ButtonTooltips.StopRecording", "Stop recording"));
-            if (auto* play = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_playPauseButton))
-                play->SetValue(true);
-            if (m_preview) {
-                if (!m_preview->isStopped() && !m_preview->isPaused()) m_preview->stop();
-                wxQueueEvent(m_preview, new CwxControlEvent(nullptr, CSlideshowDivadAvidavPreviewPanel::kPlayCode));
-            }
-            m_recording = true;
-            started = true;
-            SetFocus();
-        } else {
-            delete recorder;
-            m_audioRecorder = nullptr;
-        }
-    }
-    if (record && !started) record->SetValue(false);
-    dialog->Destroy();
-}
-
-void CSlideshowDivadAvidavFrame::onRecorderTick() {
-    m_recordBlink = !m_recordBlink;
-    if (auto* record = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_recordButton)) {
-        record->SetValue(m_recordBlink);
-        record->Refresh();
-    }
-}
-
-// ---- the slideshow window's refusals
-
-void CSlideshowEditorFrame::getAddThemeRefusal(wxString& title, wxString& message) {
-    title = localizeWx("med.CSlideshowEditorFrame.addtheme.noitems.title", "Adding not possible");
-    message = localizeWx("med.CSlideshowEditorFrame.addtheme.noitems",
-                         "Adding themes is only possible if at least one picture is added to the tracklist.");
-}
-
-void CSlideshowEditorFrame::getAddMusicEffectRefusal(wxString& title, wxString& message) {
-    title = localizeWx("med.CSlideshowEditorFrame.addmusiceffect.noitems.title", "Adding not possible");
-    message = localizeWx("med.CSlideshowEditorFrame.addmusiceffect.noitems",
-                         "Adding music effects is only possible if at least one picture is added to the tracklist.");
-}
-
-void CSlideshowEditorFrame::getAddRecordingRefusal(wxString& title, wxString& message) {
-    title = localizeWx("med.CSlideshowEditorFrame.addRecording.noitems.title", "Adding not possible");
-    message = localizeWx("med.CSlideshowEditorFrame.addRecording.noitems",
-                         "Adding recording is only possible if at least one item is added to the tracklist.");
 }
 
 }  // namespace med

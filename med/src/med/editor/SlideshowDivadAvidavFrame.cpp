@@ -169,6 +169,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     m_cancelled = true;
     if (wxWindow* tracks = findNamed("TracklistPanel")) tracks->SetMinSize(wxSize(-1, scaleForDpi(200)));
     m_app = vesk::getGlobal<CDivadAvidavApp>();
+    m_sidePanel = std::make_unique<CSidePanel>(*this, m_app);
 
     m_autosaveTimer = new wxTimer(this, kAutosaveTimerId);
     m_statusTimerStarting = true;

@@ -17,6 +17,8 @@
 #include "med/wizards/CreditsWizard.h"
 #include "med/effects/MusicEffects.h"
 #include "med/editor/RecordingList.h"
+#include "med/editor/ProgramMessage.h"
+#include "med/editor/SidePanel.h"
 #include "med/effects/ThemeList.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/wizards/NewProjectWizardSlideshow.h"
@@ -62,11 +64,6 @@ namespace theme {
 class CTheme;
 }
 
-// The program's message box; tests put their own answers in its place.
-using MessageBoxHook = std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
-                                         long style)>;
-void setMessageBoxHook(MessageBoxHook hook);
-int showProgramMessage(wxWindow* parent, const wxString& message, const wxString& caption, long style);
 // The file chosen in the open or save dialog; empty when cancelled.
 using FileDialogHook = std::function<wxString(wxWindow* parent, const wxString& title, const wxString& wildcard,
                                               const wxString& defaultName, bool save)>;
@@ -75,8 +72,6 @@ void setFileDialogHook(FileDialogHook hook);
 // Writes the bytes beside the file, flushes them to disk and renames them over it, so the old or the new
 // file is whole at any moment. False with the system's reason when any step failed; the old file stays.
 bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason);
-// True when the folder lies inside (or is) the base folder, compared by path components.
-bool isPathInside(const wxFileName& folder, const wxFileName& base);
 // The marker the program leaves in a recordings folder it made.
 extern const char* const kRecordingsMarker;
 
@@ -90,7 +85,8 @@ class CMoviePlayerCallbackEvent;
 class CSlideshowDivadAvidavFrame : public graphics::components::CModalFrame,
                                    public moviedisc::wx::preview::IWXMoviePlayerListener,
                                    public IVideoEditorPanelEditorListenerBridge,
-                                   public ICreditsWizardImagePreviewListener {
+                                   public ICreditsWizardImagePreviewListener,
+                                   public ISidePanelHost {
 public:
     // Identifiers of the window's commands, timers and events.
     enum : int {
@@ -100,16 +96,18 @@ public:
         kNewTextId = 6205, kNewImageId = 6206, kNewShapeId = 6207,
         kFrameBackId = 6208, kFrameForwardId = 6209, kFrames15BackId = 6210, kFrames15ForwardId = 6211,
         kPreviousCutId = 6212, kNextCutId = 6213, kRotateLeftId = 6214, kRotateRightId = 6215,
-        kPanelNotebookId = 6216, kThemeListId = 6217, kMusicEffectListId = 6218, kRecordingListId = 6219,
-        kDeleteRecordingId = 6220, kChooseTransitionButtonId = 6221, kKenBurnsId = 6222, kCategoryChoiceId = 6223,
-        kSaveThemeId = 6224, kPicturePropertiesId = 6225, kDeleteThemeMenuId = 6226, kDeleteThemeFirstId = 6227,
+        kPanelNotebookId = CSidePanel::kPanelNotebookId, kThemeListId = CSidePanel::kThemeListId,
+        kMusicEffectListId = CSidePanel::kMusicEffectListId, kRecordingListId = CSidePanel::kRecordingListId,
+        kDeleteRecordingId = CSidePanel::kDeleteRecordingId, kChooseTransitionButtonId = 6221, kKenBurnsId = 6222,
+        kCategoryChoiceId = CSidePanel::kCategoryChoiceId, kSaveThemeId = 6224, kPicturePropertiesId = 6225,
+        kDeleteThemeMenuId = CSidePanel::kDeleteThemeMenuId, kDeleteThemeFirstId = CSidePanel::kDeleteThemeFirstId,
         kNoGraphicsAdapterId = 6239, kHelpContentsId = 6240,
         kNewProjectId = 6248, kLoadProjectId = 6249, kSaveProjectId = 6250, kSaveProjectAsId = 6251,
         kProduceId = 6254, kProduceFileId = 6255, kProducePortalId = 6256, kProduceDiscId = 6257,
         kProduceDeviceId = 6258,
         kInternetFirstId = 6354, kInternetLastId = 6454, kTransitionMenuFirstId = 6455, kTransitionMenuLastId = 6554,
         kChooseTransitionMenuId = 6555, kLanguageId = 6556, kProblemReportId = 6557, kAboutId = 6558,
-        kCommonSettingsId = 6562, kDownloadThemesId = 6563, kFailedPicturesId = 6569, kCanvasCommandId = 6570,
+        kCommonSettingsId = 6562, kDownloadThemesId = CSidePanel::kDownloadThemesId, kFailedPicturesId = 6569, kCanvasCommandId = 6570,
         kShowCanvasPositionId = 6571, kZoomInId = 6572, kZoomOutId = 6573, kOpenStartFileId = 6576,
         kPlaybackReportId = 6577,
     };
@@ -132,7 +130,7 @@ public:
     virtual void showCanvasAt(double seconds, bool reload);
     virtual void getCapabilities(bool& video, bool& pictures, bool& audio) = 0;
     virtual bool handleArrowKey(int keyCode) = 0;
-    virtual void showSaveViewAsThemeButton() {}
+    void showSaveViewAsThemeButton() override {}
     virtual vesk::P<ITracklistWriter> createPreviewWriter() = 0;
     virtual CNewProjectWizard* createNewProjectWizard(const wxArrayString& patterns, const wxString& wildcard,
                                                       const vesk::P<CNewProjectWizardResult>& result) = 0;
@@ -221,7 +219,7 @@ public:
     void updateStatusTimes();
     void fitViewToTimeline(bool trim);
     // Every edit: both modified flags and the caption.
-    void markModified();
+    void markModified() override;
 
     // ---- state the other parts and the tests read
     bool isModified() const { return m_modified; }
@@ -279,7 +277,7 @@ public:
     void onPlaybackReport(const CMoviePlayerCallbackEvent& report);
     void onPlayPause();
     // Stops the preview when it is not stopped.
-    void stopPreview();
+    void stopPreview() override;
 
     // The About and language dialogs as the Help and Settings menus show them.
     common::dialog::wx::CAboutDialog* createAboutDialog();
@@ -291,39 +289,39 @@ public:
     // The file the load thread reads into a worker-free text.
     static wxString readProjectText(const wxFileName& file);
 
-    // ---- the side panel (SidePanel.cpp)
-    // What the theme, music-effect and recording commands say when the time line holds nothing.
-    virtual void getAddThemeRefusal(wxString& title, wxString& message) = 0;
-    virtual void getAddMusicEffectRefusal(wxString& title, wxString& message) = 0;
-    virtual void getAddRecordingRefusal(wxString& title, wxString& message) = 0;
-    void onPanelPageChanged(int newPage, int oldPage);
-    void onCategoryChanged();
-    void onThemeActivated(CThemeList* list);
-    void onThemeListRightClick(CThemeList* list, const wxPoint& at);
-    void onDeleteThemeMenu();
-    void onDeleteThemeButton(int id);
-    void onDownloadMoreThemes();
-    void onSaveViewAsTheme();
-    void onMusicEffectActivated();
-    void onRecordingActivated();
-    void onRecordingSelected(bool selected);
-    void onDeleteRecording();
+    // ---- the side panel (SidePanel.cpp; the window's side in FramePanelCommands.cpp)
+    CSidePanel& getSidePanel() { return *m_sidePanel; }
+    void onPanelPageChanged(int newPage, int oldPage) { m_sidePanel->onPanelPageChanged(newPage, oldPage); }
+    void onCategoryChanged() { m_sidePanel->onCategoryChanged(); }
+    void onThemeActivated(CThemeList* list) { m_sidePanel->onThemeActivated(list); }
+    void onThemeListRightClick(CThemeList* list, const wxPoint& at) { m_sidePanel->onThemeListRightClick(list, at); }
+    void onDeleteThemeMenu() { m_sidePanel->onDeleteThemeMenu(); }
+    void onDeleteThemeButton(int id) { m_sidePanel->onDeleteThemeButton(id); }
+    void onDownloadMoreThemes() { m_sidePanel->onDownloadMoreThemes(); }
+    void onSaveViewAsTheme() { m_sidePanel->onSaveViewAsTheme(); }
+    void onMusicEffectActivated() { m_sidePanel->onMusicEffectActivated(); }
+    void onRecordingActivated() { m_sidePanel->onRecordingActivated(); }
+    void onRecordingSelected(bool selected) { m_sidePanel->onRecordingSelected(selected); }
+    void onDeleteRecording() { m_sidePanel->onDeleteRecording(); }
+    void refreshThemeLists(int category) { m_sidePanel->refreshThemeLists(category); }
+    void refreshRecordingLists() { m_sidePanel->refreshRecordingLists(); }
+    const std::vector<CThemeList*>& getThemeLists() const { return m_sidePanel->getThemeLists(); }
+    const std::vector<wxWindow*>& getDeleteThemeButtons() const { return m_sidePanel->getDeleteThemeButtons(); }
+    const std::vector<CMusicEffectList*>& getMusicEffectLists() const { return m_sidePanel->getMusicEffectLists(); }
+    const std::vector<CRecordingList*>& getRecordingLists() const { return m_sidePanel->getRecordingLists(); }
+    wxNotebook* getPanelNotebook() const { return m_sidePanel->getPanelNotebook(); }
+    wxChoice* getCategoryChoice() const { return m_sidePanel->getCategoryChoice(); }
+    wxStaticText* getCategoryLabel() const { return m_sidePanel->getCategoryLabel(); }
+    wxWindow* getDeleteRecordingButton() const { return m_sidePanel->getDeleteRecordingButton(); }
+    int getThemeCategory() const { return m_sidePanel->getThemeCategory(); }
+    int getMusicEffectCategory() const { return m_sidePanel->getMusicEffectCategory(); }
     void onRecordButton();
     void onRecorderTick();
-    void refreshThemeLists(int category);
-    void refreshRecordingLists();
-    const std::vector<CThemeList*>& getThemeLists() const { return m_themeLists; }
-    const std::vector<wxWindow*>& getDeleteThemeButtons() const { return m_deleteThemeButtons; }
-    const std::vector<CMusicEffectList*>& getMusicEffectLists() const { return m_musicEffectLists; }
-    const std::vector<CRecordingList*>& getRecordingLists() const { return m_recordingLists; }
-    wxNotebook* getPanelNotebook() const { return m_panelNotebook; }
-    wxChoice* getCategoryChoice() const { return m_categoryChoice; }
-    wxStaticText* getCategoryLabel() const { return m_categoryLabel; }
-    wxWindow* getDeleteRecordingButton() const { return m_deleteRecordingButton; }
-    int getThemeCategory() const { return m_themeCategory; }
-    int getMusicEffectCategory() const { return m_musicEffectCategory; }
-    // The theme page's download (tests answer it); the installed theme's name or empty.
-    virtual wxString runThemeDownload();
+    // What the side panel asks of the window.
+    wxWindow* sidePanelOwner() override { return this; }
+    CTrackListBox* sidePanelTimeline() override { return m_trackList; }
+    CVideoEditorPanelEditor* sidePanelCanvas() override { return m_canvas; }
+    wxString runThemeDownload() override;
     // ---- commands that open an editing dialog (SlideshowFrameDialogCommands.cpp)
     // The picture dialog for the item; true when confirmed (the time line is then laid out again).
     bool editPictureProperties(CTrackListBoxPictureItem* item);
@@ -428,10 +426,6 @@ protected:
         m_operationItems;
     double m_visibleSpan = 0;
     wxMenuItem* m_produceMenuItem = nullptr;
-    int32_t m_themeCategory = 0;
-    int32_t m_musicEffectCategory = 0;
-    wxChoice* m_categoryChoice = nullptr;
-    wxStaticText* m_categoryLabel = nullptr;
     bool m_modified = false;
     bool m_modifiedSinceAutosave = false;
     bool m_busy = false;
@@ -446,8 +440,6 @@ protected:
     vesk::P<CDivadAvidavApp> m_app;
     vesk::P<CTextEffect> m_textEffect;
     wxTimer* m_autosaveTimer = nullptr;
-    wxNotebook* m_panelNotebook = nullptr;
-    wxWindow* m_deleteRecordingButton = nullptr;
     wxString m_startFile;
     bool m_filesDropped = false;
     bool m_statusTimerStarting = false;
@@ -461,11 +453,7 @@ protected:
     wxBitmap m_titleBitmap, m_titleTile;
     // A load or save is under way: a timer tick meanwhile must not write the half-built project.
     bool m_projectBusy = false;
-    std::vector<CThemeList*> m_themeLists;
-    std::vector<wxWindow*> m_deleteThemeButtons;
-    std::vector<CMusicEffectList*> m_musicEffectLists;
-    std::vector<CRecordingList*> m_recordingLists;
-    vesk::P<theme::CTheme> m_contextItem;
+    std::unique_ptr<CSidePanel> m_sidePanel;
     bool m_recordBlink = false;
     // Relays the recorder's ticks to the window.
     class CRecorderListener;

@@ -48,7 +48,7 @@ void CSlideshowDivadAvidavFrame::clearProject() {
         // Asked only so the engine reads the current display system again.
     }
     if (m_canvas) m_canvas->showFrame(nullptr);
-    refreshThemeLists(m_themeCategory);
+    refreshThemeLists(getThemeCategory());
     if (m_trackList) {
         m_trackList->clearAll();
         m_trackList->deleteSelection();
