@@ -1,3 +1,8 @@
+// The editor program (med): app/ holds the application, editor/ the main window and projects,
+// timeline/ the time line, effects/ Ken Burns moves, transitions and themes, production/ the
+// produce wizard and its outputs, wizards/ the new-project and credits wizards, dialogs/ the rest.
+// This header is the application context every part asks for its folders, settings and managers.
+//
 // The application context: the program's and the user's folders, the settings defaults, the managers,
 // the interface language, the help file, the log and the theme downloads.
 #pragma once
