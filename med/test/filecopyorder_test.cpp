@@ -247,6 +247,15 @@ protected:
         dialog->applyOrder();
         return names(dialog->getFiles());
     }
+    // The user picks an order in the dialog's radio box.
+    void pickOrder(int entry) {
+        auto* order = dialog->getSortOrder();
+        order->SetSelection(entry);
+        wxCommandEvent pick(wxEVT_RADIOBOX, order->GetId());
+        pick.SetEventObject(order);
+        pick.SetInt(entry);
+        order->GetEventHandler()->ProcessEvent(pick);
+    }
     med::CSelectFileOrderDialog* dialog = nullptr;
 };
 
@@ -381,12 +390,7 @@ TEST_F(FileOrder, TheListShowsWholeNamesWhileItHasRoom) {
             const int before = list->GetClientSize().x;
             dialog->SetSize(dialog->GetSize() + wxSize(200, 0));
             refitted = vesk::test::pumpEvents([&] { return list->GetClientSize().x > before && spans(); }, 2000, true);
-            auto* order = dialog->getSortOrder();
-            order->SetSelection(1);
-            wxCommandEvent pick(wxEVT_RADIOBOX, order->GetId());
-            pick.SetEventObject(order);
-            pick.SetInt(1);
-            order->GetEventHandler()->ProcessEvent(pick);
+            pickOrder(1);
             fittedAfterReorder = spans();
             press(dialog, "OkButton");
         },
@@ -407,12 +411,7 @@ TEST_F(FileOrder, OkReturnsTheShownOrderAndCancelLeavesTheList) {
             [&] {
                 const wxSize parent = frame->GetSize();
                 EXPECT_EQ(dialog->GetSize(), wxSize(int(parent.x * 0.8333333333333334), int(parent.y * 0.75)));
-                auto* order = dialog->getSortOrder();
-                order->SetSelection(1);
-                wxCommandEvent pick(wxEVT_RADIOBOX, order->GetId());
-                pick.SetEventObject(order);
-                pick.SetInt(1);
-                order->GetEventHandler()->ProcessEvent(pick);
+                pickOrder(1);
                 press(dialog, button);
             },
             [&] { return dialog->selectFileOrder(files); });
