@@ -28,6 +28,7 @@
 #include "vesk/XmlValueStore.h"
 #include "wxutil/Utils.h"
 #include "vesk/gui/ImageManager.h"
+#include "vesk/win32/FileSystem.h"
 #include "vesk/gui/JpegLoader.h"
 #include "vesk/gui/PngLoader.h"
 #include "wx_test_support.h"
@@ -538,6 +539,52 @@ TEST_F(FileDialog, ATypedFolderPathOpensThatFolder) {
                             },
                             clickOn(dialog->m_cancelButton)});
     EXPECT_TRUE(folderOpened);
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// The system's own file system opens on its Desktop root with nothing in the path bar, as the program's
+// dialog opens without a remembered folder.
+TEST_F(FileDialog, APathTypedIntoThePathBarAndEnterOpenThatFolder) {
+    interface = createFileFoldersCtrlDialog(nullptr, 0, nullptr);
+    dialog = dynamic_cast<CFileFoldersCtrlDialog*>(interface);
+    interface->setSize(wxSize(wxutil::scaleByDPI(800), wxutil::scaleByDPI(600)));
+    interface->setWildcard(kWildcard);
+    P<vesk::IFileSystem> system(new vesk::win32::CFileSystem());
+    interface->addFileSystem("Files", system.get(), vesk::getGlobal<vesk::IIconFactory>().get(), false, 0);
+    auto* panel = dialog->getNavigatorPanel();
+    auto* bar = panel->getNavigatorWindow();
+    int itemsAtStart = -1;
+    bool opened = false;
+    const int result = run({[&] {
+                                if (!dialog->IsShownOnScreen() || wxIsBusy()) return false;
+                                itemsAtStart = bar->getItemCount();
+                                return true;
+                            },
+                            // A click into the bar, as a user clicks there to type.
+                            [&] {
+                                wxUIActionSimulator sim;
+                                const wxSize size = bar->GetClientSize();
+                                sim.MouseMove(bar->ClientToScreen(wxPoint(size.x - 4, size.y / 2)));
+                                return true;
+                            },
+                            [&] {
+                                wxUIActionSimulator sim;
+                                sim.MouseClick();
+                                return true;
+                            },
+                            [&] { return panel->isEditing() && panel->getPathText()->HasFocus(); },
+                            [&] {
+                                panel->getPathText()->ChangeValue(wxString::FromUTF8(root + "/sub"));
+                                return true;
+                            },
+                            key(WXK_RETURN),
+                            [&] {
+                                opened = rowOf("inner.png") != -1 && !wxIsBusy() && !panel->isEditing();
+                                return opened;
+                            },
+                            clickOn(dialog->m_cancelButton)});
+    EXPECT_EQ(itemsAtStart, 0);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(result, wxID_CANCEL);
 }
 

@@ -365,6 +365,34 @@ TEST_F(FilesFoldersListCtrlUI, ColumnsShowSizeDateAndNothingForFolders) {
     EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_RIGHT);
 }
 
+TEST_F(FilesFoldersListCtrlUI, FilesShowAFileIconAndTheirType) {
+    makeFile("tune.mp3", 10);
+    makeFile("data.qqqz", 10);
+    makeFile("NOEXT", 10);
+    fs::create_directory(root + "/sub");
+    show();
+    ASSERT_EQ(list->GetItemCount(), 4);
+    auto image = [&](const std::string& name) {
+        wxListItem item;
+        item.SetId(rowOf(name));
+        item.SetMask(wxLIST_MASK_IMAGE);
+        list->GetItem(item);
+        return item.GetImage();
+    };
+    const int folderImage = image("sub");
+    for (const char* name : {"tune.mp3", "data.qqqz", "NOEXT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(image(name), 0);
+        EXPECT_NE(image(name), folderImage);
+        EXPECT_FALSE(cell(name, 2).empty());
+    }
+    // The system knows MP3; a type it does not know is named after the extension.
+    EXPECT_NE(cell("tune.mp3", 2), "MP3 file");
+    EXPECT_EQ(cell("data.qqqz", 2), "QQQZ file");
+    EXPECT_EQ(cell("NOEXT", 2), "File");
+    EXPECT_EQ(cell("sub", 2), "");
+}
+
 TEST_F(FilesFoldersListCtrlUI, HeaderClicksSortFoldersFirstDatesAndSizes) {
     makeFile("p10.jpg", 10, 1700000300);
     makeFile("p9.jpg", 30, 1700000100);

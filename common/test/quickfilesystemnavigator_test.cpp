@@ -385,11 +385,29 @@ TEST_F(Panel, TheBarFollowsTheTreeAndTheBoxTakesTypedPaths) {
     EXPECT_EQ(bar->getItemCount(), 0);
 }
 
-TEST_F(Panel, NoEditingForAShellItemWithoutPath) {
+TEST_F(Panel, AShellItemWithoutPathOpensAnEmptyBoxThatTakesAPath) {
     P<vesk::IArray> path = pathOf(fsys.get(), factory.get(), {{"Computer", "shellid:/0300010000"}});
-    panel->onPathChanged(path.get());
-    panel->onEditPath();
-    EXPECT_FALSE(panel->isEditing());
+    P<vesk::IArray> none = vesk::createArray(1);
+    const struct {
+        const char* name;
+        vesk::IArray* items;
+    } cases[] = {{"a shell item", path.get()}, {"an empty bar", none.get()}};
+    size_t paths = recorder.count("path:");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->onPathChanged(c.items);
+        panel->onEditPath();
+        ASSERT_TRUE(panel->isEditing());
+        EXPECT_EQ(panel->getPathText()->GetValue(), "");
+        panel->getPathText()->ChangeValue(wxString::FromUTF8(root + "/c"));
+        wxCommandEvent enter(wxEVT_TEXT_ENTER);
+        panel->onTextEnter(enter);
+        EXPECT_FALSE(panel->isEditing());
+        ASSERT_TRUE(settle(++paths));
+        EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "c");
+        tree->selectURI(folderURI(root + "/a").get());
+        ASSERT_TRUE(settle(++paths));
+    }
 }
 
 }  // namespace

@@ -83,12 +83,23 @@ SETTINGS = page(
         "wxHORIZONTAL",
         item(panel("MusicPanel", box("wxHORIZONTAL", music_list("MusicListBox"), music_buttons("ListBoxControlPanel"))), 1),
         item(panel("PreviewPanel", box("wxVERTICAL"), (177, 100)), 0))), 1),
-    item(child("wxSlider", "EnergyLevelSlider", "<value>50</value><min>0</min><max>100</max>")),
+    item(child("wxSlider", "EnergyLevelSlider", "<value>50</value><min>0</min><max>100</max>"), 0,
+         "wxLEFT|wxRIGHT|wxTOP|wxEXPAND"),
+    # The slider's three paces, under its left end, middle and right end.
+    item(box("wxHORIZONTAL", *[item(child("wxStaticText", n, "<label></label><style>%s|wxST_NO_AUTORESIZE</style>" % a), 1,
+                                    "wxLEFT|wxRIGHT|wxEXPAND", 5)
+                               for n, a in (("EnergyLabelLow", "wxALIGN_LEFT"),
+                                            ("EnergyLabelNormal", "wxALIGN_CENTRE"),
+                                            ("EnergyLabelHigh", "wxALIGN_RIGHT"))]),
+         0, "wxLEFT|wxRIGHT|wxEXPAND", 5),
+    # Each drop list after its label; their smallest width lets both share the row.
     item(panel("EffectPanel", box(
         "wxHORIZONTAL",
-        item(child("wxChoice", "TransitionChoice"), 1),
+        item(child("wxStaticText", "TransitionLabel", "<label></label>"), 0, "wxALL|wxALIGN_CENTER_VERTICAL"),
+        item(child("wxChoice", "TransitionChoice", "<size>120,-1</size>"), 1),
         item(child("wxButton", "SelectRandomTransitionButton", "<label>...</label>")),
-        item(child("wxChoice", "KenBurnsChoice"), 1),
+        item(child("wxStaticText", "KenBurnsLabel", "<label></label>"), 0, "wxALL|wxALIGN_CENTER_VERTICAL"),
+        item(child("wxChoice", "KenBurnsChoice", "<size>120,-1</size>"), 1),
         item(child("wxButton", "SelectRandomKenBurnsButton", "<label>...</label>")))), 0))
 
 SELECT_DIALOG = """

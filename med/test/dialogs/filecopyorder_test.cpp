@@ -247,6 +247,15 @@ protected:
         dialog->applyOrder();
         return names(dialog->getFiles());
     }
+    // The user picks an order in the dialog's radio box.
+    void pickOrder(int entry) {
+        auto* order = dialog->getSortOrder();
+        order->SetSelection(entry);
+        wxCommandEvent pick(wxEVT_RADIOBOX, order->GetId());
+        pick.SetEventObject(order);
+        pick.SetInt(entry);
+        order->GetEventHandler()->ProcessEvent(pick);
+    }
     med::CSelectFileOrderDialog* dialog = nullptr;
 };
 
@@ -362,6 +371,35 @@ TEST_F(FileOrder, RandomOrdersAreEvenlySpreadAndAnotherOrderStartsFromTheShownOn
     EXPECT_EQ(names(dialog->getFiles()), (std::vector<std::string>{"A.jpg", "B.jpg", "C.jpg"}));
 }
 
+TEST_F(FileOrder, TheListShowsWholeNamesWhileItHasRoom) {
+    frame->SetSize(960, 720);
+    const char* const longName = "a_rather_long_name_of_a_holiday_picture_2026.jpg";
+    wxArrayString files = paths("/p", {"b.jpg", longName, "c.jpg"});
+    auto* list = dialog->getPreviewList();
+    // What the one column must hold: the list's width, and never less than the longest name.
+    auto spans = [&] {
+        return list->GetColumnWidth(0) >= list->GetClientSize().x &&
+               list->GetColumnWidth(0) >= list->GetTextExtent(longName).x;
+    };
+    bool fitted = false, refitted = false, fittedAfterReorder = false;
+    whenModal(
+        dialog,
+        [&] {
+            fitted = vesk::test::pumpEvents(spans, 2000, true);
+            // Wider after the user drags the dialog's border.
+            const int before = list->GetClientSize().x;
+            dialog->SetSize(dialog->GetSize() + wxSize(200, 0));
+            refitted = vesk::test::pumpEvents([&] { return list->GetClientSize().x > before && spans(); }, 2000, true);
+            pickOrder(1);
+            fittedAfterReorder = spans();
+            press(dialog, "OkButton");
+        },
+        [&] { return dialog->selectFileOrder(files); });
+    EXPECT_TRUE(fitted) << list->GetColumnWidth(0) << " of " << list->GetClientSize().x;
+    EXPECT_TRUE(refitted) << list->GetColumnWidth(0) << " of " << list->GetClientSize().x;
+    EXPECT_TRUE(fittedAfterReorder);
+}
+
 TEST_F(FileOrder, OkReturnsTheShownOrderAndCancelLeavesTheList) {
     // Large enough that the dialog's share lies above its layout's smallest size.
     frame->SetSize(960, 720);
@@ -373,12 +411,7 @@ TEST_F(FileOrder, OkReturnsTheShownOrderAndCancelLeavesTheList) {
             [&] {
                 const wxSize parent = frame->GetSize();
                 EXPECT_EQ(dialog->GetSize(), wxSize(int(parent.x * 0.8333333333333334), int(parent.y * 0.75)));
-                auto* order = dialog->getSortOrder();
-                order->SetSelection(1);
-                wxCommandEvent pick(wxEVT_RADIOBOX, order->GetId());
-                pick.SetEventObject(order);
-                pick.SetInt(1);
-                order->GetEventHandler()->ProcessEvent(pick);
+                pickOrder(1);
                 press(dialog, button);
             },
             [&] { return dialog->selectFileOrder(files); });

@@ -243,6 +243,22 @@ TEST_F(AddMedia, DroppedFilesAreAddedAndAProjectAmongThemIsLeftOut) {
     EXPECT_EQ(pictureNames(), (std::vector<wxString>{"dropped.jpg"}));
 }
 
+TEST_F(AddMedia, ADroppedFolderIsSearchedForThePicturesInIt) {
+    COrderHook hook;
+    SMessages messages;
+    const fs::path folder = g_root / "holiday";
+    fs::create_directories(folder / "day2");
+    writePicture("holiday/beach.jpg");
+    writePicture("holiday/day2/hill.jpg");
+    std::ofstream((folder / "notes.txt").string()) << "not a picture";
+    wxArrayString dropped;
+    // As a file manager hands it over: the folder's path without a closing "/".
+    dropped.Add(wxString::FromUTF8(folder.string()));
+    frame->onDroppedFiles(dropped);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"beach.jpg", "hill.jpg"}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(AddMedia, DeviceAddressesAreCopiedLocallyAndAFailedCopyNamesWhatIsLeft) {
     COrderHook hook;
     struct SCopierReset {

@@ -16,8 +16,10 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/dialog/wx/AboutDialog.h"
 #include "med/dialogs/AdjustSlideDurationDialog.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/PluginItem.h"
@@ -200,6 +202,39 @@ void tick(wxWindow* dialog, const char* name, bool on) {
 
 // Answers the music dialog as the user would: inside its modal loop the rows change as the test says,
 // then OK (with yes to the question about changes) or Cancel.
+TEST_F(FrameCommands, TheAboutBoxWrapsItsTextsIntoItsScrolledArea) {
+    std::vector<std::string> tooWide;
+    int textsSeen = 0, ticksShown = 0;
+    bool found = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        common::dialog::wx::CAboutDialog* about = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* candidate = dynamic_cast<common::dialog::wx::CAboutDialog*>(top))
+                if (candidate->IsModal() && candidate->IsShownOnScreen()) about = candidate;
+        // A few rounds after it shows, as a user looks at it.
+        if (!about || ++ticksShown < 8) return;
+        poll.Stop();
+        found = true;
+        const int width = about->m_textWindow->GetClientSize().x;
+        for (wxWindow* child : about->m_textWindow->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+                ++textsSeen;
+                for (const wxString& line : wxSplit(text->GetLabel(), '\n'))
+                    if (text->GetTextExtent(line).x > width || text->GetRect().GetRight() >= width)
+                        tooWide.push_back(line.utf8_string());
+            }
+        about->EndModal(wxID_OK);
+    });
+    poll.Start(25);
+    wxCommandEvent command(wxEVT_MENU, CSlideshowDivadAvidavFrame::kAboutId);
+    frame->GetEventHandler()->ProcessEvent(command);
+    poll.Stop();
+    ASSERT_TRUE(found) << "the About box did not show";
+    EXPECT_GE(textsSeen, 3);
+    EXPECT_TRUE(tooWide.empty()) << tooWide.front();
+}
+
 class CMusicDialogHook : public wxModalDialogHook {
 public:
     CMusicDialogHook() { Register(); }

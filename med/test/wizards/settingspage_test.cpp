@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <filesystem>
@@ -111,6 +112,56 @@ protected:
     vesk::P<med::CNewProjectWizardResult> result;
     CCountingPage* page = nullptr;
 };
+
+// The rectangle of a window in the page's coordinates.
+wxRect onPage(wxWindow* window, wxWindow* page) {
+    wxRect rect = window->GetRect();
+    for (wxWindow* parent = window->GetParent(); parent && parent != page; parent = parent->GetParent())
+        rect.Offset(parent->GetPosition());
+    return rect;
+}
+
+TEST_F(SettingsPage, TheSliderAndTheDropListsHaveTheirLabels) {
+    page->SetSize(wxSize(640, 460));
+    page->Layout();
+    auto label = [&](const char* name) { return dynamic_cast<wxStaticText*>(page->FindWindow(name)); };
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {{"EnergyLabelLow", "Calm"},      {"EnergyLabelNormal", "Normal"}, {"EnergyLabelHigh", "Lively"},
+                 {"TransitionLabel", "Transition"}, {"KenBurnsLabel", "Ken Burns"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        wxStaticText* text = label(t.name);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetLabel(), t.text);
+        EXPECT_TRUE(text->IsShown());
+        // Wide enough for its text.
+        EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetLabel()).x);
+    }
+    // The paces lie under the slider, from its left end to its right end.
+    const wxRect slider = onPage(page->getEnergySlider(), page);
+    const wxRect low = onPage(label("EnergyLabelLow"), page), normal = onPage(label("EnergyLabelNormal"), page),
+                 high = onPage(label("EnergyLabelHigh"), page);
+    for (const wxRect& pace : {low, normal, high}) {
+        EXPECT_GE(pace.GetTop(), slider.GetBottom());
+        EXPECT_LT(pace.GetTop(), slider.GetBottom() + 20);
+        EXPECT_GE(pace.GetLeft(), slider.GetLeft() - 10);
+        EXPECT_LE(pace.GetRight(), slider.GetRight() + 10);
+    }
+    EXPECT_LT(low.GetRight(), normal.GetLeft() + 1);
+    EXPECT_LT(normal.GetRight(), high.GetLeft() + 1);
+    // Each drop list follows its label on one row, and both fit the page.
+    for (const auto& [name, list] : {std::pair{"TransitionLabel", static_cast<wxWindow*>(page->getTransitionChoice())},
+                                     std::pair{"KenBurnsLabel", static_cast<wxWindow*>(page->getKenBurnsChoice())}}) {
+        SCOPED_TRACE(name);
+        const wxRect text = onPage(label(name), page), box = onPage(list, page);
+        EXPECT_LE(text.GetRight(), box.GetLeft());
+        EXPECT_LT(box.GetLeft() - text.GetRight(), 20);
+        EXPECT_TRUE(text.GetTop() < box.GetBottom() && box.GetTop() < text.GetBottom());
+        EXPECT_LE(box.GetRight(), page->GetClientSize().x);
+    }
+}
 
 TEST_F(SettingsPage, ManyChangesStartOnePreview) {
     result->setSlideshowMode(3);

@@ -71,6 +71,10 @@ CSelectFileOrderDialog::CSelectFileOrderDialog(wxWindow* parent) {
     m_sortOrder = findControl<wxRadioBox>(this, "SortOrderRadioBox");
     m_sequence = findControl<wxRadioBox>(this, "SequenceRadioBox");
     m_list = findControl<wxListCtrl>(this, "SortPreviewList");
+    m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        fitPreviewColumn();
+    });
     for (wxRadioBox* box : {m_sortOrder, m_sequence})
         box->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { applyOrder(); });
     bindButton(this, "OkButton", [this](wxCommandEvent&) { EndModal(wxID_OK); });
@@ -173,7 +177,17 @@ void CSelectFileOrderDialog::refreshPreviewList() {
     m_list->ClearAll();
     m_list->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_RIGHT);
     for (size_t i = 0; i < m_files.size(); ++i) m_list->InsertItem(long(i), nameOf(m_files[i]));
+    fitPreviewColumn();
     m_list->Thaw();
+}
+
+void CSelectFileOrderDialog::fitPreviewColumn() {
+    // The one column spans the list, or the longest name when that is wider: wx's default width would
+    // shorten names with room to spare.
+    if (m_list->GetColumnCount() < 1) return;
+    m_list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int names = m_list->GetColumnWidth(0);
+    m_list->SetColumnWidth(0, std::max(names, m_list->GetClientSize().x));
 }
 
 }  // namespace med

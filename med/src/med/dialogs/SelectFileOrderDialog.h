@@ -36,6 +36,7 @@ public:
 
 private:
     void refreshPreviewList();
+    void fitPreviewColumn();
     void sortByPictureDate(bool descending);
 
     wxArrayString m_files;

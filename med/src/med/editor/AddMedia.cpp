@@ -1,5 +1,7 @@
 // Adding media to the window: the file dialog, the collection of chosen folders, local copies of camera
 // and device addresses, the order of the files, then the adding worker under a status window.
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -32,6 +34,29 @@ wxString localPath(vesk::IBase* entry) {
     auto* address = dynamic_cast<vesk::IURI*>(entry);
     if (!address) return wxString();
     return toWx(vesk::pathOfURI(address, false));
+}
+
+// The collector searches only addresses marked as folders: a folder offered without its "/" would be
+// taken for one file. Entries that are no addresses keep their places.
+vesk::P<vesk::IArray> collectOffered(wxWindow* parent, const vesk::P<vesk::IArray>& offered,
+                                     const wxArrayString& extensions) {
+    std::vector<vesk::P<vesk::IURI>> uris;
+    for (int32_t i = 0; offered && i < offered->getCount(); ++i)
+        if (auto* uri = dynamic_cast<vesk::IURI*>(offered->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
+    normalizeDirectoryURIs(uris);
+    vesk::P<vesk::IArray> marked = vesk::createArray(10);
+    size_t next = 0;
+    for (int32_t i = 0; offered && i < offered->getCount(); ++i) {
+        if (dynamic_cast<vesk::IURI*>(offered->get(i)))
+            marked->add(uris[next++].get());
+        else
+            marked->add(offered->get(i));
+    }
+    vesk::P<vesk::IArray> collected = vesk::createArray(10);
+    common::dialog::wx::CFileCollector collector(parent);
+    if (collector.getDialog()) collector.getDialog()->CentreOnParent();
+    collector.collect(marked, extensions, *collected);
+    return collected;
 }
 
 // The window's state while the worker runs, given back however adding ends.
@@ -120,12 +145,7 @@ void CSlideshowDivadAvidavFrame::addFilesAt(double time) {
                           "addFile");
     if (!chosen || chosen->getCount() < 1) return;
 
-    vesk::P<vesk::IArray> collected = vesk::createArray(10);
-    {
-        common::dialog::wx::CFileCollector collector(this);
-        if (collector.getDialog()) collector.getDialog()->CentreOnParent();
-        collector.collect(chosen, all, *collected);
-    }
+    vesk::P<vesk::IArray> collected = collectOffered(this, chosen, all);
     for (wxString& extension : lists[1]) extension.MakeLower();
     makeLocalCopies(collected);
     double pictureDuration = 0;
@@ -236,12 +256,7 @@ void CSlideshowDivadAvidavFrame::addDroppedFiles(const wxArrayString& names) {
         if (wxFileName(name).GetExt().Lower() == "flmprj") continue;
         if (vesk::P<vesk::IURI> address = vesk::pathToURI(fromWx(name))) dropped->add(address.get());
     }
-    vesk::P<vesk::IArray> collected = vesk::createArray(10);
-    {
-        common::dialog::wx::CFileCollector collector(this);
-        if (collector.getDialog()) collector.getDialog()->CentreOnParent();
-        collector.collect(dropped, all, *collected);
-    }
+    vesk::P<vesk::IArray> collected = collectOffered(this, dropped, all);
     makeLocalCopies(collected);
     const double pictureDuration = hasFileWithExtension(collected, pictureExtensions) ? getPictureDuration() : 0;
     double time = -1;

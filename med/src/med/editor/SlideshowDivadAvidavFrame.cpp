@@ -823,7 +823,7 @@ common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageD
 
 void CSlideshowDivadAvidavFrame::onAbout() {
     auto* dialog = createAboutDialog();
-    dialog->ShowModal();
+    dialog->runModal();
     dialog->Destroy();
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
@@ -91,6 +92,17 @@ Page::CSettingsPage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewProje
     previewPanel->GetSizer()->Add(m_pPreview, 1, wxEXPAND);
 
     m_pEnergySlider = findControl<wxSlider>(panel, "EnergyLevelSlider");
+    const struct {
+        const char* name;
+        wxString text;
+    } labels[] = {
+        {"EnergyLabelLow", localizeWx("med.CNewProjectWizard.CSettingsPage.EnergyLow", "Calm")},
+        {"EnergyLabelNormal", localizeWx("med.CNewProjectWizard.CSettingsPage.EnergyNormal", "Normal")},
+        {"EnergyLabelHigh", localizeWx("med.CNewProjectWizard.CSettingsPage.EnergyHigh", "Lively")},
+        {"TransitionLabel", localizeWx("id:Transition", "Transition")},
+        {"KenBurnsLabel", localizeWx("med.transitions.kenburns", "Ken Burns")},
+    };
+    for (const auto& label : labels) findControl<wxStaticText>(panel, label.name)->SetLabel(label.text);
     m_pTransitionChoice = findControl<wxChoice>(panel, "TransitionChoice");
     m_pKenBurnsChoice = findControl<wxChoice>(panel, "KenBurnsChoice");
     m_pRandomTransitionsButton = findControl<wxWindow>(panel, "SelectRandomTransitionButton");

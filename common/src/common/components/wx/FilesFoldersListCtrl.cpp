@@ -82,6 +82,20 @@ vesk::P<vesk::IURI> copyOf(const vesk::IURI* uri) {
     return uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>();
 }
 
+// A file of a type the system does not know is named after its extension, so the column never stays empty.
+vesk::String typeText(const vesk::String& name, const vesk::String& known, bool folder) {
+    if (folder || (!known.isNull() && !known.isEmpty())) return known;
+    const wxString shown = displayName(name);
+    const int dot = shown.Find('.', true);
+    const wxString extension = dot > 0 && size_t(dot) + 1 < shown.length() ? shown.Mid(size_t(dot) + 1) : wxString();
+    if (extension.empty())
+        return graphics::fromWx(graphics::localizeWx("common.components.wx.CFilesFoldersListCtrl.fileType", "File"));
+    wxString text = graphics::localizeWx("common.components.wx.CFilesFoldersListCtrl.extensionType",
+                                         "%EXTENSION% file");
+    text.Replace("%EXTENSION%", extension.Upper());
+    return graphics::fromWx(text);
+}
+
 }  // namespace
 
 CFilesFoldersListCtrl::CErrorInThread::CErrorInThread(const vesk::P<vesk::CException>& e, uint64_t g)
@@ -321,8 +335,9 @@ void CFilesFoldersListCtrl::addRow(const CFilesFoldersListCtrlThreadItem& item) 
         for (IFilesFoldersFilter* filter : m_filters)
             if (!filter->accept(object.get())) return;
     }
+    const vesk::String type = typeText(item.name, item.typeName, item.isFolder);
     vesk::P<CItemData> data = CItemData::create(item.name, item.uri.get(), item.modificationTime / 1000, item.size,
-                                                -1, item.isFolder, item.typeName);
+                                                -1, item.isFolder, type);
     int state = 0;
     if (item.uri && m_checkStates->get(item.uri->toString(), state)) data->setCheckState(state);
     data->setImageIndex(getImageIndex(item.closedIconURI.get(), 0, 0, item.uri.get()));
@@ -334,7 +349,7 @@ void CFilesFoldersListCtrl::addRow(const CFilesFoldersListCtrlThreadItem& item) 
         time->formatDateTime(text, time->utcToLocalMicroseconds(data->getModificationTime() * 1000));
         SetItem(row, 1, graphics::toWx(text));
     }
-    SetItem(row, 2, graphics::toWx(item.typeName));
+    SetItem(row, 2, graphics::toWx(type));
     if (!item.isFolder && item.size >= 0) SetItem(row, 3, graphics::toWx(graphics::formatByteSize(item.size, false)));
     SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(data.get()));
     setRowImage(row, *data);
@@ -995,7 +1010,7 @@ void CFilesFoldersListCtrl::finishEndLabelEdit(long row, bool cancelled, const w
             vesk::P<vesk::IURI> icon = object->getIconURI(false);
             renamed = CItemData::create(renamed->getName(), target.get(), renamed->getModificationTime(),
                                         renamed->getSize(), getImageIndex(icon.get(), 0, 0, target.get()), false,
-                                        object->getTypeDescription());
+                                        typeText(renamed->getName(), object->getTypeDescription(), false));
             renamed->setCheckState(data->getCheckState());
             SetItem(row, 2, graphics::toWx(renamed->getTypeName()));
         }

@@ -1,11 +1,34 @@
 #include "common/components/wx/FilesFoldersListCtrlThread.h"
 
+#include "vesk/FileType.h"
+#include "vesk/Icon.h"
+
 namespace common::components::wx {
 
 namespace {
 
 vesk::P<vesk::IURI> copyOf(const vesk::P<vesk::IURI>& uri) {
     return uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri.get())) : vesk::P<vesk::IURI>();
+}
+
+// A plain folder walk names no icon or type for files: the file-type manager knows both by extension
+// (and keeps them per extension, so a large folder asks the system once per type).
+void fillFileType(CFilesFoldersListCtrlThreadItem& item) {
+    if (item.isFolder || !item.uri || (item.closedIconURI && !item.typeName.isEmpty())) return;
+    vesk::P<vesk::IFileType> type;
+    if (const auto& types = vesk::getGlobal<vesk::IFileTypesManager>()) type = types->getFileTypeForURI(*item.uri);
+    if (type) {
+        if (!item.closedIconURI) {
+            item.closedIconURI = copyOf(type->getIconURI());
+            item.openIconURI = copyOf(item.closedIconURI);
+        }
+        if (item.typeName.isNull() || item.typeName.isEmpty()) item.typeName = type->getDescription();
+    }
+    if (!item.closedIconURI)
+        if (const auto& icons = vesk::getGlobal<vesk::IIconFactory>()) {
+            item.closedIconURI = icons->getStockIconURI(0);
+            item.openIconURI = copyOf(item.closedIconURI);
+        }
 }
 
 }  // namespace
@@ -63,6 +86,7 @@ bool CFilesFoldersListCtrlThread::walk(IFilesFoldersListCtrlThreadListener* list
         item->size = folder ? -1 : cursor->getSize();
         item->modificationTime = folder ? 0 : cursor->getModificationTime();
         item->typeName = cursor->getTypeDescription();
+        fillFileType(*item);
         if (isCancelled()) return false;
         listener->onFileFetched(item);
     }

@@ -53,13 +53,13 @@ void CQuickFileSystemNavigatorPanel::onPathChanged(vesk::IArray* path) { m_navig
 void CQuickFileSystemNavigatorPanel::onEditPath() {
     vesk::P<CQuickFileSystemNavigatorWindow::IMeasuredItem> last = m_navigatorWindow->getLastItem();
     vesk::P<vesk::IURI> uri = last ? last->getURI() : nullptr;
-    if (!uri) return;
-    const vesk::String path = vesk::pathFromURI(uri.get(), false);
-    // A shell item without a file-system path has no text to edit.
-    if (path.isNull() || path.isEmpty() || !uri->isScheme("file")) return;
+    // A shell item without a file-system path (the Desktop the dialog opens on) still takes a typed path:
+    // the box then opens empty.
+    vesk::String path;
+    if (uri && uri->isScheme("file")) path = vesk::pathFromURI(uri.get(), false);
     m_navigatorWindow->Hide();
     m_pathText->Show();
-    m_pathText->ChangeValue(wxString::FromUTF8(path.toStdString()));
+    m_pathText->ChangeValue(path.isNull() ? wxString() : wxString::FromUTF8(path.toStdString()));
     m_pathText->SelectAll();
     m_pathText->SetFocus();
     Layout();

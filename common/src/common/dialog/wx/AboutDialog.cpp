@@ -91,17 +91,29 @@ int CAboutDialog::runModal() {
     wrapTexts();
     Layout();
     CentreOnParent(wxBOTH);
+    // Under a window manager the dialog has its width only once it is mapped: wrap again then.
+    CallAfter([this] {
+        wrapTexts();
+        Layout();
+    });
     return ShowModal();
+}
+
+void CAboutDialog::wrapText(wxStaticText* text, int width) {
+    // Wrap() breaks the label itself: every wrapping starts again from the text as it was given.
+    const auto kept = m_givenTexts.try_emplace(text, text->GetLabel()).first;
+    text->SetLabel(kept->second);
+    text->Wrap(width);
 }
 
 void CAboutDialog::wrapTexts() {
     const int panelWidth = m_infoPanel->GetClientSize().x;
-    m_subtitleText->Wrap(panelWidth);
-    m_titleText->Wrap(panelWidth);
+    wrapText(m_subtitleText, panelWidth);
+    wrapText(m_titleText, panelWidth);
     m_infoPanel->Layout();
     const int textWidth = m_textWindow->GetClientSize().x - 25;
     for (wxWindow* child : m_textWindow->GetChildren())
-        if (auto* text = dynamic_cast<wxStaticText*>(child)) text->Wrap(textWidth);
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) wrapText(text, textWidth);
     m_textWindow->FitInside();
     m_textWindow->Layout();
     wxWindow* last = m_textWindow->GetChildren().empty() ? nullptr : m_textWindow->GetChildren().back();

@@ -1,6 +1,8 @@
 // The About box: banner, product line, a second line and a scrolling area of texts and links.
 #pragma once
 
+#include <map>
+
 #include "common/dialog/wx/DialogBases.h"
 
 namespace common::dialog::wx {
@@ -28,8 +30,10 @@ public:
 
 private:
     void updateVirtualSize(wxWindow* newest);
+    void wrapText(wxStaticText* text, int width);
 
     int m_contentHeight = 0;
+    std::map<wxStaticText*, wxString> m_givenTexts;
 };
 
 }  // namespace common::dialog::wx

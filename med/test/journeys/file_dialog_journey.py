@@ -1,0 +1,86 @@
+"""The program's own file dialog as a newcomer meets it: it opens on Desktop, where the path bar has
+nothing to show, yet takes a typed folder; a song in the list shows a file icon and its type; and a
+folder chosen in the main window is searched for its pictures instead of being refused as one file."""
+import os
+import time
+
+import journey
+import wizard
+
+MAIN = journey.TITLE
+PATH_BAR = (720, 17)        # beside the path bar's items, from the dialog's left
+NAME_COLUMN = (260, 79)     # the file list's Name column: left edge and first row's top
+ROW_HEIGHT = wizard.ROW_HEIGHT
+
+
+def list_rows(j, dialog, label, rows=3):
+    """The file list's first rows as a picture (name, date and type columns)."""
+    return j.crop(j.screenshot(label, dialog), NAME_COLUMN[0], NAME_COLUMN[1], 530, ROW_HEIGHT * rows, label=label)
+
+
+def run(j):
+    folder = os.path.join(j.material, "holiday")
+    os.makedirs(os.path.join(folder, "album"))
+    j.mp3(os.path.join(folder, "music.mp3"), seconds=20)
+    pictures = j.photos(3, folder=os.path.join(folder, "album"))
+    j.start()
+    main = j.window(MAIN, timeout=30)
+    w = wizard.Wizard(j, j.window(wizard.TITLE, timeout=30))
+    w.page("What would you like to do")
+    w.click(wizard.CANCEL)
+    j.gone(wizard.TITLE, timeout=10)
+
+    # A click on the empty time line asks for files: the dialog opens on Desktop, which has no path to
+    # show in the bar, and still takes a typed folder.
+    x, y, width, height = j.geometry(main)
+    before = j.names()
+    j.focus(main)
+    j.click(main, width // 2, height - 110)
+    dialog = j.new_window(before, timeout=10)
+    bar = j.crop(j.screenshot("opened", dialog), 40, 8, 600, 18, label="bar")
+    j.check(j.luma(bar)[1] < 8, "the dialog opens on Desktop with an empty path bar")
+    j.focus(dialog)
+    j.click(dialog, *PATH_BAR)
+    time.sleep(0.4 * journey.SCALE)
+    j.type(folder)
+    j.key("Return")
+
+    def listed():
+        text = j.ocr(list_rows(j, dialog, "rows"))
+        return "music.mp3" in text and "MP3" in text and text
+    text = j.wait("the typed folder listed: the folder album, then music.mp3 with its type MP3", listed, timeout=10)
+    j.check("album" in text, "the folder album is listed first (read: %r)" % text)
+    # The song's icon is no folder icon: the two rows' icons differ.
+    shot = j.screenshot("icons", dialog)
+    icon = lambda row: j.crop(shot, NAME_COLUMN[0] + 2, NAME_COLUMN[1] + ROW_HEIGHT * row + 2, 20, ROW_HEIGHT - 4,
+                              label="icon%d" % row)
+    folder_icon, song_icon = icon(0), icon(1)
+    j.check(j.luma(folder_icon)[1] > 10 and j.luma(song_icon)[1] > 10, "both rows show an icon")
+    similarity = j.ssim(folder_icon, song_icon)
+    j.check(similarity < 0.8, "the song shows a file icon, not the folder's (SSIM %.2f)" % similarity)
+
+    # The folder is chosen as it is: its pictures are added, the song beside it is not.
+    j.click(dialog, NAME_COLUMN[0] + 60, NAME_COLUMN[1] + ROW_HEIGHT // 2)
+    time.sleep(0.5 * journey.SCALE)
+    dx, dy, dwidth, dheight = j.geometry(dialog)
+    j.click(dialog, dwidth - wizard.OK_FROM_RIGHT, dheight - (575 - 500))
+    order = j.window("File order", timeout=15)
+    j.key("Return", window=order)
+    j.gone("File order", timeout=10)
+    main = j.window(MAIN + " - ", timeout=20)
+
+    def status():
+        x, y, width, height = j.geometry(main)
+        return "Itemcount: %d" % len(pictures) in j.ocr(
+            j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar"))
+    j.wait("the status bar to say Itemcount: %d" % len(pictures), status, timeout=20)
+
+    j.quit(main)
+    # The pictures are unsaved: the question is answered Yes, there is nothing to keep.
+    question = j.window("Close window?", timeout=10)
+    qx, qy, qwidth, qheight = j.geometry(question)
+    j.click(question, qwidth * 3 // 4, qheight - 18)
+    j.assert_equal(j.ended(), 0, "Quit ends the program with")
+
+
+journey.main(run)
