@@ -78,6 +78,13 @@ vesk::P<CMusicManager> manager(std::initializer_list<std::pair<const char*, doub
 
 wxString rowTitle(CSelectMusicDialog& dialog, long row) { return dialog.getTrackList()->GetItemText(row, 0); }
 
+// The rows' titles, first to last, as one text.
+wxString rowOrder(CSelectMusicDialog& dialog) {
+    wxString text;
+    for (long row = 0; row < dialog.getTrackList()->GetItemCount(); ++row) text += rowTitle(dialog, row);
+    return text;
+}
+
 void selectRows(CSelectMusicDialog& dialog, std::initializer_list<long> rows) {
     wxListCtrl* list = dialog.getTrackList();
     for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -368,11 +375,7 @@ TEST_F(MusicDialogTest, SelectedRowsMoveAsABlockAndStopAtTheEnds) {
     auto& dialog = make<CSlideshowSelectMusicDialog>();
     runSlideshow(dialog, manager({{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 3}, {"d.mp3", 4}}),
                  vesk::create<CSlideDuration>(), 5, [&] {
-        auto order = [&] {
-            wxString text;
-            for (long row = 0; row < dialog.getTrackList()->GetItemCount(); ++row) text += rowTitle(dialog, row);
-            return text;
-        };
+        auto order = [&] { return rowOrder(dialog); };
         selectRows(dialog, {1, 2});
         dialog.moveSelectedRows(-1);
         EXPECT_EQ(order(), "bcad");
@@ -397,11 +400,7 @@ TEST_F(MusicDialogTest, ShufflingPutsEachRowBeforeOneAlreadyPlaced) {
     std::set<wxString> orders;  // the moves seen
     runSlideshow(dialog, manager({{"A.mp3", 1}, {"B.mp3", 2}, {"C.mp3", 3}, {"D.mp3", 4}}),
                  vesk::create<CSlideDuration>(), 5, [&] {
-        auto order = [&] {
-            wxString text;
-            for (long row = 0; row < dialog.getTrackList()->GetItemCount(); ++row) text += rowTitle(dialog, row);
-            return text;
-        };
+        auto order = [&] { return rowOrder(dialog); };
         for (uint32_t seed = 1; seed <= 200; ++seed) {
             SCOPED_TRACE(seed);
             const wxString before = order();
