@@ -1,7 +1,8 @@
 // A 119-s PAL 16:9 show with the simple menu made into a DVD folder: through the disc production dialog
 // (its worker, its wait in 100-ms slices and its pictures), by the DVD creator alone on the same content,
-// and by ffmpeg's -target pal-dvd plus dvdauthor over frames of the same picture and tone. Each round
-// writes into a fresh folder; the content is produced before the round's timing starts.
+// and by ffmpeg's -target pal-dvd plus dvdauthor over the same frames: the picture zooming from the whole
+// to its middle half over the show, with the same tone. Each round writes into a fresh folder; the content
+// is produced before the round's timing starts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -136,9 +137,13 @@ void ffmpegAndDvdauthor(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path out = freshFolder("ffmpeg");
         const std::string movie = (out / "movie.mpg").string(), disc = (out / "DVD").string();
+        // Our show's movement: z from 0 to 0.275 is a view from the whole picture to half its width, about
+        // the middle, linear over the show's frames.
+        const std::string frames = std::to_string(kSeconds * 25 - 1);
+        const std::string zoom = "zoompan=z='1+in/" + frames + "':x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':d=1:s=1024x576:fps=25";
         const std::string encode = "ffmpeg -v error -nostdin -y -loop 1 -framerate 25 -i '" + picture + "' -i '" + tone +
-                                   "' -t " + std::to_string(kSeconds) + " -vf scale=720:576 -aspect 16:9 -target pal-dvd '" +
-                                   movie + "'";
+                                   "' -t " + std::to_string(kSeconds) + " -vf \"" + zoom +
+                                   ",scale=720:576\" -aspect 16:9 -target pal-dvd '" + movie + "'";
         const std::string author = "VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -t '" + movie +
                                    "' >/dev/null 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -T >/dev/null 2>&1";
         if (std::system(encode.c_str()) != 0 || std::system(author.c_str()) != 0)

@@ -615,6 +615,12 @@ public:
     bool waitFor(uint32_t event, uint32_t param) {
         return pump([&] { return m_seen.size() > m_mark && find(event, param); });
     }
+    // Reads on until the event has come that many times since the player opened.
+    bool waitForTimes(uint32_t event, uint32_t param, size_t times) {
+        return pump([&] {
+            return size_t(std::count(m_seen.begin(), m_seen.end(), std::make_pair(event, param))) >= times;
+        });
+    }
     // Until the menu has drawn a frame after the last mark.
     bool waitForFrame() {
         return pump([&] {
@@ -794,6 +800,8 @@ TEST_F(BlurayCreator, TheMenuApplicationPlaysTheDiscInLibbluray) {
     auto likeOne = [&](const std::vector<uint32_t>& f) { return psnr(f, focusedOne); };
     player.mark();
     EXPECT_GE(player.waitForPicture(likeOne, 35.0), 35.0);
+    // The moving background (playlist 2) starts again each time it ends, round after round.
+    EXPECT_TRUE(player.waitForTimes(BD_EVENT_PLAYLIST, 2, 4)) << "four rounds of the menu's background";
 
     // Enter plays the movie from its first chapter mark, then the menu returns.
     player.press(BD_VK_ENTER);

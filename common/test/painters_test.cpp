@@ -2,6 +2,8 @@
 // size, checked by its pixels; and the painters reading real windows' state.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -527,6 +529,39 @@ TEST(Painters, ReadTheWindowsState) {
     // Native widgets are left to GTK's paint; wx-drawn windows are painted by the skin.
     EXPECT_FALSE(paintsItself(button));
     EXPECT_TRUE(paintsItself(frame));
+    frame->Destroy();
+    wxYield();
+}
+
+// The progress bar's overlay tile is scaled once per bar height, whatever the width and the position; the
+// bar looks as the composition that scales the tile itself.
+TEST(Painters, ProgressOverlayTileScaledOncePerHeight) {
+    auto provider = defaultProvider();
+    auto override = std::make_shared<CBaseSkinMessageOverride>();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "progress", wxPoint(0, 0), wxSize(300, 200));
+    auto* gauge = new wxGauge(frame, wxID_ANY, 100, wxPoint(0, 0), wxSize(200, 20));
+    auto painter = std::dynamic_pointer_cast<CSkinnedProgressBarPainter>(override->getPainter(PainterProgressBar, provider.get()));
+    ASSERT_TRUE(painter);
+    ProgressLook look;
+    look.background = loadSkinBitmap(*provider, ProgressBar_Background);
+    look.done = loadSkinBitmap(*provider, ProgressBar_Done);
+    look.overlayTile = loadSkinBitmap(*provider, ProgressBar_ProgressOverlayRepeat).bitmap;
+    ASSERT_TRUE(look.overlayTile.IsOk());
+    const struct {
+        int width, height, value, scalings;
+    } cases[] = {{200, 20, 50, 1}, {200, 20, 80, 1}, {150, 20, 30, 1}, {150, 26, 30, 2}, {200, 26, 90, 2}, {200, 20, 90, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.value);
+        gauge->SetValue(c.value);
+        const wxSize size(c.width, c.height);
+        const wxImage shown = drawn(size, [&](wxDC& dc) { painter->paint(gauge, size, dc); });
+        EXPECT_EQ(painter->overlayScalings(), c.scalings);
+        const wxImage expected = drawn(size, [&](wxDC& dc) {
+            drawProgressBar(dc, look, 0, 100, c.value, true, painter->getWindowColour(gauge, FormBackground), size);
+        });
+        ASSERT_EQ(shown.GetSize(), expected.GetSize());
+        EXPECT_EQ(memcmp(shown.GetData(), expected.GetData(), size_t(c.width) * c.height * 3), 0);
+    }
     frame->Destroy();
     wxYield();
 }

@@ -78,22 +78,28 @@ protected:
 
 }  // namespace
 
-TEST_F(HTTPClientTest, PostPairsAreFormEncoded) {
+TEST_F(HTTPClientTest, PostPairsGoOutInOrderAndUnchanged) {
     struct {
         std::vector<std::pair<const char*, const char*>> pairs;
-        const char* arrives;
+        const char* body;
     } cases[] = {
-        {{{"a", "1"}, {"b", "2"}}, "a=1\nb=2\n"},
-        {{{"x&y", "1=2&3"}, {"sp", "a b+c"}}, "x&y=1=2&3\nsp=a b+c\n"},
-        {{{"t", "Thème"}}, "t=Thème\n"},
+        {{{"a", "1"}, {"b", "2"}}, "a=1&b=2"},
+        {{{"x&y", "1=2&3"}, {"sp", "a b+c"}}, "x&y=1=2&3&sp=a b+c"},
+        {{{"t", "Th\xC3\xA8me"}, {"e", "%41"}}, "t=Th\xC3\xA8me&e=%41"},
+        {{{"data", "%7B%22k%22%3A1%7D"}}, "data=%7B%22k%22%3A1%7D"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arrives);
-        auto request = vesk::create<http::CHTTPPostRequest>(uri(g_servers.good.url("/form")).get());
+        SCOPED_TRACE(c.body);
+        auto request = vesk::create<http::CHTTPPostRequest>(uri(g_servers.good.url("/echo")).get());
         for (const auto& [name, value] : c.pairs) request->addPostData(S(name), S(value));
         auto response = vesk::create<http::CHTTPResponse>();
         EXPECT_EQ(m_client->perform(*request, *response), 200);
-        EXPECT_EQ(response->getBodyText().toStdString(), c.arrives);
+        const std::string echoed = response->getBodyText().toStdString();
+        EXPECT_EQ(echoed.substr(0, 5), "POST\n");
+        // The echo ends with the body after the blank line of the headers.
+        const size_t at = echoed.find("\n\n");
+        ASSERT_NE(at, std::string::npos) << echoed;
+        EXPECT_EQ(echoed.substr(at + 2), c.body);
     }
     // Without pairs the request goes out as a GET.
     auto empty = vesk::create<http::CHTTPPostRequest>(uri(g_servers.good.url("/echo")).get());

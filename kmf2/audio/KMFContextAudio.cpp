@@ -1,6 +1,7 @@
 #include "kmf2/audio/KMFContextAudio.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace kmf2::audio {
@@ -35,9 +36,15 @@ vesk::String CKMFContextAudio::getPluginModule(int32_t index) {
 vesk::String CKMFContextAudio::stripURISuffix(const vesk::IURI* uri) {
     vesk::String extension = uri ? uri->getExtension() : vesk::String();
     if (extension.isNull()) extension = vesk::String::makeEmpty();
-    if (!m_suffix.isEmpty() && extension->endsWith(m_suffix.get()))
-        return extension.substring(0, extension.length() - m_suffix.length());
-    return extension;
+    if (m_suffix.isEmpty() || !uri) return extension;
+    // The suffix comes off the file name, so "a.mp4.part" is an ".mp4" file being written.
+    std::string name = uri->getFileName().isNull() ? std::string() : uri->getFileName().toStdString();
+    const std::string suffix = m_suffix.toStdString();
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return extension;
+    name.resize(name.size() - suffix.size());
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? vesk::String::makeEmpty() : vesk::String::fromStdString(name.substr(dot));
 }
 
 bool CKMFContextAudio::hasFlags(int32_t flags) {

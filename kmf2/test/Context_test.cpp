@@ -93,7 +93,10 @@ TEST(Context, FlagsAndSuffixes) {
     };
     for (const Case& c : {Case{"", "file:///m/clip.MP4", ".MP4"}, Case{"", "file:///m/noext", ""},
                           Case{"", "file:///m/a%20b.m%32ts", ".m2ts"}, Case{"_tmp", "file:///m/a.mp4_tmp", ".mp4"},
-                          Case{"_tmp", "file:///m/a.mp4", ".mp4"}, Case{".part", "file:///m/a.mp4.part", ""}}) {
+                          Case{"_tmp", "file:///m/a.mp4", ".mp4"}, Case{".part", "file:///m/a.mp4.part", ".mp4"},
+                          Case{".part", "file:///m/a%20b.m%32ts.part", ".m2ts"}, Case{".part", "file:///m/noext.part", ""},
+                          Case{".part", "file:///m/a.b/clip.part", ""}, Case{".part", "file:///m/.part", ""},
+                          Case{"_tmp", "file:///m/a.MP4_tmp", ".MP4"}}) {
         SCOPED_TRACE(c.uri);
         context->setURISuffix(vesk::String(c.suffix));
         EXPECT_EQ(context->stripURISuffix(uri(c.uri).get()).toStdString(), c.expected);

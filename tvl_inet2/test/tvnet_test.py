@@ -53,6 +53,14 @@ class LibraryTest(unittest.TestCase):
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="tvnet-test-")
         subprocess.run([sys.executable, PRODUCT_TOOL, cls.root], check=True)
+        # The desktop's handler of the tests: it notes each call's arguments.
+        handler = os.path.join(cls.root, "bin")
+        os.makedirs(handler)
+        cls.opened = os.path.join(cls.root, "opened.txt")
+        with open(os.path.join(handler, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf \'%%s %%s\\n\' "$#" "$1" >> "%s"\n' % cls.opened)
+        os.chmod(os.path.join(handler, "xdg-open"), 0o755)
+        os.environ["PATH"] = handler + os.pathsep + os.environ.get("PATH", "")
         cls.lib = Library(LIBRARY)
         cls.lib.Init(2)
         cls.servers = []
@@ -111,6 +119,46 @@ class LibraryTest(unittest.TestCase):
         self.lib.FreeString(ctypes.c_void_p(address))
         self.assertTrue(text.startswith("https://www.tervalon.example/link/support?product=1166&version=1.0.0"))
         self.assertIn("x=x-pos%3Dservice%20menu", text)
+
+    def handed_to_the_desktop(self, count):
+        """The lines the handler noted once there are that many; fails after five seconds."""
+        for _ in range(500):
+            if os.path.exists(self.opened):
+                with open(self.opened) as f:
+                    lines = f.read().splitlines()
+                if len(lines) >= count:
+                    return lines
+            time.sleep(0.01)
+        self.fail("the desktop's handler was not called %d times" % count)
+
+    def test_a_menu_entry_opens_its_link_with_the_desktops_handler(self):
+        self.assertEqual(self.lib.SetProductFile(wide(os.path.join(self.root, "product.xml"))), 0)
+        self.lib.SetProductID(wide("1166"))
+        self.lib.SetProductVersion(wide("1.0.0"))
+        self.lib.SetProductLang(wide("de-de"))
+        for entry, target in ((8, "support"), (22, "mytervalon")):
+            with self.subTest(entry=entry):
+                if os.path.exists(self.opened):
+                    os.remove(self.opened)
+                self.assertEqual(self.lib.ProcessMenuItem(0, entry), 0)
+                self.assertEqual(self.handed_to_the_desktop(1),
+                                 ["1 https://www.tervalon.example/link/%s?product=1166&version=1.0.0&lang=de-de&p=&x="
+                                  % target])
+        # An entry without a link, and a link that is no web address, open nothing but still answer OK; the web
+        # address after them is the only one handed on.
+        folder = tempfile.mkdtemp(prefix="tvnet-links-", dir=self.root)
+        with open(os.path.join(self.root, "product.xml")) as f:
+            product = f.read()
+        with open(os.path.join(folder, "product.xml"), "w") as f:
+            f.write(product.replace("https://www.tervalon.example/link/", "file:///usr/bin/"))
+        os.remove(self.opened)
+        self.assertEqual(self.lib.SetProductFile(wide(os.path.join(folder, "product.xml"))), 0)
+        self.assertEqual([self.lib.ProcessMenuItem(0, entry) for entry in (17, 8)], [0, 0])
+        self.assertEqual(self.lib.SetProductFile(wide(os.path.join(self.root, "product.xml"))), 0)
+        self.assertEqual(self.lib.ProcessMenuItem(0, 6), 0)
+        lines = self.handed_to_the_desktop(1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("1 https://www.tervalon.example/link/homepage?"), lines)
 
     def test_channels_and_messages_come_from_the_messages_file_beside_the_product_file(self):
         folder = tempfile.mkdtemp(prefix="tvnet-messages-", dir=self.root)

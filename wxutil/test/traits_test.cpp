@@ -1,6 +1,7 @@
 // The standard paths' language folder, the flat splitter sash and the swapped bitmap.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include <wx/dcmemory.h>
@@ -23,6 +24,25 @@ TEST(AppTraits, LocalizedFolderReplacesTheLastFolderOfTheDataFolder) {
     wxRendererNative* renderer = traits.CreateRenderer();
     EXPECT_NE(dynamic_cast<CwxRenderer*>(renderer), nullptr);
     delete renderer;
+}
+
+// wx takes the traits from the application object: the program's application gets these through its base.
+TEST(AppTraits, TheApplicationBaseInstallsTheProgramsTraits) {
+    class CProbe : public CAppBase {
+    public:
+        wxAppTraits* traits() { return CreateTraits(); }
+    };
+    wxAppConsole* const running = wxAppConsole::GetInstance();
+    {
+        CProbe probe;
+        std::unique_ptr<wxAppTraits> traits(probe.traits());
+        auto* ours = dynamic_cast<CAppTraits*>(traits.get());
+        ASSERT_NE(ours, nullptr);
+        const wxString dir = ours->GetStandardPaths().GetLocalizedResourcesDir("de-DE", wxStandardPaths::ResourceCat_None);
+        EXPECT_TRUE(dir.EndsWith("/lang/de-DE/")) << dir.utf8_string();
+    }
+    // A wx application object makes itself the instance while it lives.
+    wxAppConsole::SetInstance(running);
 }
 
 TEST(AppTraits, HorizontalSashIsAFlatBarInTheButtonFaceColour) {

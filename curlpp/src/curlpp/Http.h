@@ -271,6 +271,7 @@ private:
 class CHTTPPostRequest : public CHTTPBaseRequest {
 public:
     explicit CHTTPPostRequest(const vesk::IURI* address);
+    // The pair goes out as given, name=value joined by "&": the caller encodes what needs it.
     void addPostData(const vesk::String& name, const vesk::String& value) { m_pairs.emplace_back(name, value); }
     vesk::P<vesk::IURI> getUrl() override { return vesk::create<vesk::CURI>(m_url.get()); }
     void applyTo(IHTTPClient& client) override;

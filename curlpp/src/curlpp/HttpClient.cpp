@@ -60,23 +60,6 @@ void checkHeaderText(const std::string& text) {
         throw CURLException(int(CURLE_BAD_FUNCTION_ARGUMENT), "a header holds a line break or a zero character");
 }
 
-std::string formEncoded(const vesk::String& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text.toStdString()) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '*') {
-            out += char(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 size_t headerCallback(char* data, size_t size, size_t count, void* client) {
     return static_cast<http::CHTTPClient*>(client)->onHeaderLine(data, size * count);
 }
@@ -248,11 +231,11 @@ void CHTTPClient::buildRequest() {
     m_headerList = list;
     if (list) check(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list));
     if (!m_post.empty()) {
-        // Form-encoded, so a value holding "&" or "=" arrives as it was given.
+        // The pairs go out as they were given: callers whose values may hold "&", "=" or "+" encode them.
         std::string body;
         for (const auto& [name, value] : m_post) {
             if (!body.empty()) body += '&';
-            body += formEncoded(name) + "=" + formEncoded(value);
+            body += name.toStdString() + "=" + value.toStdString();
         }
         check(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())));
         check(curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str()));

@@ -146,10 +146,19 @@ TEST_F(UpdateCheck, PostsTheProductWithItsTimestamps) {
     EXPECT_EQ(settings().lastCheckTimestampMedtheme, "");
     EXPECT_FALSE(settings().hasThemeUpdateMedtheme);
 
-    fs::remove(g_good.posts);
-    settings().lastCheckTimestampMedtheme = "2023-01-02";
-    check(g_good, "false");
-    EXPECT_NE(formDecoded(readAll(g_good.posts)).find("\"timestamps\":{\"medtheme\":\"2023-01-02\"}"), std::string::npos);
+    // Stamps the service hands out arrive as they were, whatever their characters.
+    for (const char* stamp : {"2023-01-02", "2023-01-02T10:00:00+01:00", "a&b=c d%41"}) {
+        SCOPED_TRACE(stamp);
+        fs::remove(g_good.posts);
+        settings().lastCheckTimestampMedtheme = stamp;
+        check(g_good, "false");
+        std::istringstream sent(readAll(g_good.posts));
+        std::getline(sent, head);
+        std::getline(sent, body);
+        EXPECT_EQ(body.find('+'), std::string::npos) << "a space or plus is encoded, never left to be read as a space";
+        EXPECT_EQ(formDecoded(body), "data={\"language\":\"de-de\",\"name\":\"Frameloom\",\"timestamps\":{\"medtheme\":\"" +
+                                         std::string(stamp) + "\"}}&version=2");
+    }
 }
 
 TEST_F(UpdateCheck, ANewStampSetsTheStampAndTheFlag) {

@@ -4,6 +4,7 @@
 // window hands to the track list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/SlideshowTrackListBox.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxVideoTransitionItem.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 #include "credits_test_support.h"
@@ -287,6 +289,62 @@ TEST_F(CreditsCommands, AnEditedItemIsReplacedAndCancelKeepsIt) {
     // An item without credits is left to the caller.
     auto lone = vesk::create<med::CTrackListBoxSubtitleCreditsItem>(list, list->getCreditsRow().get(), 0, 1);
     EXPECT_FALSE(frame->editCreditsItem(lone.get()));
+}
+
+// Credits at a time stamp stand among the slides: an edit changes their pages, not their place or item.
+TEST_F(CreditsCommands, EditedCreditsAtATimeStampKeepTheirPlaceAmongTheSlides) {
+    pictureOf(4);
+    const auto first = list->getPictureRow()->getItem(0);
+    auto added = list->addCredits(fadingCredits(2, 2, 5), 5);
+    auto* credits = dynamic_cast<med::CTrackListBoxCreditsItem*>(added.get());
+    ASSERT_NE(credits, nullptr);
+    first->setFrom(0);
+    first->setTo(4);
+    credits->setFrom(4);
+    credits->setTo(9);
+    list->addPicture(wxFileName(wxString::FromUTF8((g_root / "a.jpg").string())), 4, -1, true);
+    frame->reapplyDurations();
+    auto order = [this] {
+        std::vector<std::pair<double, std::string>> items;
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i) {
+            auto item = list->getPictureRow()->getItem(i);
+            const char* kind = dynamic_cast<med::CTrackListBoxCreditsItem*>(item.get())            ? "C"
+                               : dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(item.get()) ? "T"
+                                                                                                  : "P";
+            items.push_back({item->getFrom(), kind});
+        }
+        std::sort(items.begin(), items.end());
+        std::string kinds;
+        for (const auto& [from, kind] : items) kinds += kind;
+        return kinds;
+    };
+    ASSERT_EQ(order(), "PTCTP");
+    const double from = credits->getFrom(), to = credits->getTo();
+    ASSERT_NEAR(to - from, 5, 1e-6);
+
+    int pages = 2;
+    for (bool twin : {false, true}) {
+        SCOPED_TRACE(twin ? "the twin on the credits row" : "the credits item");
+        list->setSelection({twin ? med::CDynamicRowListBox::ItemP(credits->getSubtitleTwin()) : added});
+        whileWizard([](med::CCreditsWizard& wizard) {
+            wizard.getFadingPage()->addNewPage();
+            click(wizard.getNextButton());
+        });
+        EXPECT_TRUE(frame->editSelectedItem());
+        ++pages;
+        const auto items = creditsItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0], credits) << "the item stays, with its twin";
+        EXPECT_EQ(credits->getSubtitleTwin()->getLinkedCredits(), credits);
+        EXPECT_EQ(list->getCreditsRow()->getItemCount(), 1);
+        EXPECT_EQ(credits->getCreditsResult()->getDocumentCount(), pages);
+        EXPECT_EQ(credits->getCreditsResult()->getPosition(), 2);
+        EXPECT_TRUE(credits->isDraggable());
+        EXPECT_NEAR(credits->getFrom(), from, 1e-6);
+        EXPECT_NEAR(credits->getTo(), to, 1e-6);
+        EXPECT_EQ(order(), "PTCTP");
+        EXPECT_TRUE(frame->isModified());
+    }
 }
 
 // The wizard's picture of the movie is the window's picture at that time.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/NumericTextCtrl.h"
@@ -27,6 +29,7 @@
 #include "med/effects/EffectDialog.h"
 #include "med/effects/KenBurnsDialog.h"
 #include "med/effects/KenBurnsParams.h"
+#include "med/production/MoviediscStatusFrame.h"
 #include "med/editor/ProjectParts.h"
 #include "med/dialogs/PicturePropertiesDialog.h"
 #include "med/app/PluginItem.h"
@@ -38,6 +41,7 @@
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxSubtitleItem.h"
+#include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
@@ -118,7 +122,7 @@ protected:
         list = frame->getTrackList();
     }
     void TearDown() override {
-        frame->Destroy();
+        if (frame) frame->Destroy();
         vesk::test::pumpEvents([] { return false; }, 20, true);
         wxSetDefaultAssertHandler();
     }
@@ -394,6 +398,82 @@ TEST_F(DialogCommands, TheTitleIsAskedWhileItIsTheDefault) {
     command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"title"}));
     EXPECT_FALSE(frame->IsShown());
+}
+
+// Watches, while the window closes, the status window it shows; presses its Abort when asked to.
+class CStatusWatch : public wxTimer {
+public:
+    explicit CStatusWatch(bool abort) : m_abort(abort) { Start(20); }
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* status = dynamic_cast<med::CMoviediscStatusFrame*>(window);
+            if (!status || !status->IsShown()) continue;
+            titles.insert(status->GetTitle().utf8_string());
+            lines.insert(status->getSecondStatusLabel()->GetLabel().utf8_string());
+            if (m_abort && status->getAbortButton()->IsEnabled()) {
+                wxCommandEvent press(wxEVT_BUTTON, status->getAbortButton()->GetId());
+                press.SetEventObject(status->getAbortButton());
+                status->getAbortButton()->ProcessWindowEvent(press);
+            }
+        }
+    }
+    std::set<std::string> titles, lines;
+
+private:
+    bool m_abort;
+};
+
+// After the library's OK the window goes only once the thumbnails still to come are made; Abort keeps it.
+TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
+    CDialogAnswers answers;
+    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
+    // The worker waits a little before its first picture, so that the close finds it pending.
+    resolver->setStartDelayMs(1500);
+    list->addPicture(picture("a.jpg"), 4, -1, true);
+    command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
+    ASSERT_FALSE(frame->IsShown());
+    ASSERT_GT(resolver->getPendingCount(), 0);
+    {
+        CStatusWatch watch(true);
+        EXPECT_FALSE(frame->Close()) << "Abort keeps the window";
+        EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_GT(resolver->getPendingCount(), 0) << "the thumbnails are still to come, not dropped";
+    }
+    CStatusWatch watch(false);
+    EXPECT_TRUE(frame->Close());
+    frame = nullptr;
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+    EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+    // The file being made is named; until the worker takes it, there is no name yet.
+    watch.lines.erase("");  // before the first round
+    ASSERT_FALSE(watch.lines.empty());
+    for (const std::string& line : watch.lines) EXPECT_EQ(line.rfind("Checking ", 0), 0u) << line;
+    EXPECT_TRUE(watch.lines.count("Checking ") || watch.lines.count("Checking a.jpg"));
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<med::CMoviediscStatusFrame*>(window))
+            EXPECT_TRUE(wxPendingDelete.Member(window)) << "the status goes";
+}
+
+TEST_F(DialogCommands, ClosingAfterTheLibrarysOkWithoutThumbnailsToComeShowsNoStatus) {
+    CDialogAnswers answers;
+    list->addPicture(picture("a.jpg"), 4, -1, true);
+    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return resolver->getPendingCount() == 0; }, 5000, true))
+        << "the thumbnail of a.jpg";
+    command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
+    // A status window made and destroyed would stay listed until the next idle time.
+    auto statusWindows = [] {
+        int n = 0;
+        for (wxWindow* window : wxTopLevelWindows) n += dynamic_cast<med::CMoviediscStatusFrame*>(window) != nullptr;
+        return n;
+    };
+    const int before = statusWindows();
+    CStatusWatch watch(false);
+    EXPECT_TRUE(frame->Close());
+    frame = nullptr;
+    EXPECT_EQ(statusWindows(), before);
+    EXPECT_TRUE(watch.titles.empty());
 }
 
 // The settings command restarts autosave with the interval it leaves; the transition commands open the

@@ -770,18 +770,27 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
         m_frame = nullptr;
     }
     {
-        // A box closed without an answer keeps the file; only No gives it up.
+        // Any answer but Yes gives the file up, to the trash: No, and a box closed without an answer.
         WizardProbe wizard;
         Messages messages;
-        messages.answers = {wxID_CANCEL};
-        ageFile(autosave, 10);
-        shown()->startProject(true, false, wxString(), false);
-        EXPECT_TRUE(fs::exists(autosave));
-        messages.answers = {wxID_NO};
-        m_frame->startProject(true, false, wxString(), false);
-        EXPECT_FALSE(fs::exists(autosave));
-        EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files" / "autosave.tmp"));
-        EXPECT_EQ(wizard.runs, 2);
+        const fs::path kept = m_dir / "autosave.kept";
+        fs::copy_file(autosave, kept, fs::copy_options::overwrite_existing);
+        const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+        const fs::path trashed = trash / "files" / "autosave.tmp";
+        auto* frame = shown();
+        int runs = 0;
+        for (const int answer : {wxID_NO, wxID_CANCEL}) {
+            SCOPED_TRACE(answer);
+            fs::copy_file(kept, autosave, fs::copy_options::overwrite_existing);
+            ageFile(autosave, 10);
+            fs::remove(trashed);
+            fs::remove(trash / "info" / "autosave.tmp.trashinfo");
+            messages.answers = {answer};
+            frame->startProject(true, false, wxString(), false);
+            EXPECT_FALSE(fs::exists(autosave));
+            EXPECT_TRUE(fs::exists(trashed));
+            EXPECT_EQ(wizard.runs, ++runs);
+        }
     }
 }
 

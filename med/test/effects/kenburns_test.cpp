@@ -12,8 +12,10 @@
 
 #include "med/app/Helpers.h"
 #include "med/effects/KenBurnsParams.h"
+#include "med/effects/RenderingHelpers.h"
 #include "med_test_support.h"
 #include "moviedisc/infilexml/Filters.h"
+#include "quillmere/KenBurns.h"
 #include "vesk/Exception.h"
 
 namespace {
@@ -152,23 +154,38 @@ TEST(KenBurnsRandomParams, SeventeenRowsOfExactValues) {
     EXPECT_EQ(rowOf(filterValues(*random)), 16);
 }
 
+// The one formula the engine, the stills and the editors share; the editor's rectangles are the same views.
 TEST(KenBurnsFrames, ValuesAndRectanglesConvertBothWays) {
+    namespace kb = quillmere::kenburns;
     struct SCase {
         double x, y, z, left, top, width, height;
     } cases[] = {{0, 0, 0, 0, 0, 1000, 500}, {0, 0, 0.275, 250, 125, 500, 250}, {0.2, 0, 0.275, 150, 125, 500, 250},
-                 {0, 0.1, 0.275, 250, 175, 500, 250}};
+                 {0, 0.1, 0.275, 250, 175, 500, 250}, {-0.5, -0.2, 0.11, 350, -50, 800, 400}};
     for (const auto& c : cases) {
-        const wxRect2DDouble frame = med::kenBurnsParamsToRect(1000, 500, c.x, c.y, c.z);
-        EXPECT_NEAR(frame.m_x, c.left, 1e-9);
-        EXPECT_NEAR(frame.m_y, c.top, 1e-9);
-        EXPECT_NEAR(frame.m_width, c.width, 1e-9);
-        EXPECT_NEAR(frame.m_height, c.height, 1e-9);
-        double x, y, z;
-        med::kenBurnsRectToParams(1000, 500, frame, x, y, z);
-        EXPECT_NEAR(x, c.x, 1e-12);
-        EXPECT_NEAR(y, c.y, 1e-12);
-        EXPECT_NEAR(z, c.z, 1e-12);
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+        const kb::View view = kb::viewOf(1000, 500, c.x, c.y, c.z);
+        EXPECT_NEAR(view.left, c.left, 1e-9);
+        EXPECT_NEAR(view.top, c.top, 1e-9);
+        EXPECT_NEAR(view.width, c.width, 1e-9);
+        EXPECT_NEAR(view.height, c.height, 1e-9);
+        const kb::Values values = kb::valuesOf(1000, 500, view);
+        EXPECT_NEAR(values.x, c.x, 1e-12);
+        EXPECT_NEAR(values.y, c.y, 1e-12);
+        EXPECT_NEAR(values.z, c.z, 1e-12);
+
+        const wxRect2DDouble rect = med::kenBurnsRectFromParams(1000, 500, c.x, c.y, c.z);
+        EXPECT_EQ(rect, wxRect2DDouble(view.left, view.top, view.width, view.height));
+        const med::KenBurnsTriple triple = med::kenBurnsParamsFromRect(1000, 500, rect);
+        EXPECT_EQ(triple.x, values.x);
+        EXPECT_EQ(triple.y, values.y);
+        EXPECT_EQ(triple.z, values.z);
     }
+    // An area without size has only the whole view.
+    const kb::Values none = kb::valuesOf(0, 500, kb::View{1, 2, 3, 4});
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    EXPECT_EQ(none.z, 0);
+    EXPECT_EQ(kb::viewOf(0, 500, 0, 0, 0).height, 0);
 }
 
 }  // namespace

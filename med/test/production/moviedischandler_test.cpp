@@ -2,7 +2,13 @@
 // the engine the program ships.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "med/production/MovieDiscHandler.h"
+#include "med/effects/MusicEffects.h"
+#include "med/editor/ProjectParts.h"
+#include "vesk/DynamicLibrary.h"
 #include "med_test_support.h"
 #include "project_world.h"
 #include "med/production/MovieDiscError.h"
@@ -89,6 +95,68 @@ TEST(MovieDiscHandler, DisplaySystemsOfTheEngine) {
     EXPECT_THROW(handler->queryDisplayInfo(), med::CMovieDiscError);
     // Until the engine probes media it answers none; the binding then has none either.
     EXPECT_FALSE(handler->readMediaInfoEx("file:///nonexistent.mp4", 64, 64, 0, 1, nullptr));
+}
+
+// An engine that answers every file with a song of 7.5 s whose audio decoder may or may not be licence
+// free, and keeps the flags it was asked with.
+struct SEngineAnswer {
+    bool audioFree = false;
+    int flags = -1;
+};
+SEngineAnswer g_engine;
+
+class CSongInfo : public moviedisc::IMediaInfo {
+public:
+    void release() override { delete this; }
+    void addRef() override {}
+    const uint8_t* getPreviewBitmap(int32_t*, int32_t*) override { return nullptr; }
+    const char* getXML() override { return m_xml.c_str(); }
+
+private:
+    std::string m_xml = std::string("<media-info><audio duration=\"7.5\"/><decodeinfo-audio licensefree=\"") +
+                        (g_engine.audioFree ? "1" : "0") + "\"/></media-info>";
+};
+
+moviedisc::IMediaInfo* songInfo(const moviedisc::MediaInfoRequest* request) {
+    g_engine.flags = request->flags;
+    return new CSongInfo;
+}
+
+class CSongEngine : public vesk::CObject, public virtual vesk::IDynamicLibrary {
+public:
+    void* getSymbol(const vesk::String& name) override {
+        return name == vesk::String("MovieDisc_readMediaInfoEx") ? reinterpret_cast<void*>(&songInfo) : nullptr;
+    }
+    bool isLoaded() override { return true; }
+};
+
+class CSongEngineLoader : public vesk::CObject, public virtual vesk::IDynamicLibraryLoader {
+public:
+    vesk::P<vesk::IDynamicLibrary> loadLibrary(const vesk::String&) override { return vesk::create<CSongEngine>(); }
+};
+
+// Background music and music effects are only taken with a licence-free audio decoder.
+TEST(MovieDiscHandler, MusicAndMusicEffectsAskForALicenceFreeAudioDecoder) {
+    auto& loader = vesk::getGlobal<vesk::IDynamicLibraryLoader>();
+    const vesk::P<vesk::IDynamicLibraryLoader> saved = loader;
+    loader = vesk::create<CSongEngineLoader>();
+    med::test::ProjectWorld world("med_moviedisc_licence");
+    loader = saved;
+    med::CMusicItem::setDurationSource(nullptr);
+    std::ofstream(world.root / "media" / "gull.xml") << "<musiceffect><file src=\"gull.wav\"/></musiceffect>";
+    for (const bool free : {true, false}) {
+        SCOPED_TRACE(free ? "licence-free decoder" : "decoder under licence");
+        g_engine = {free, -1};
+        auto song = vesk::create<med::CMusicItem>(world.mediaFile("song1.mp3"), 0.0, 1.0);
+        EXPECT_EQ(g_engine.flags, 2);
+        EXPECT_DOUBLE_EQ(song->getDuration(), free ? 7.5 : 0.0);
+
+        g_engine.flags = -1;
+        auto effect = vesk::create<med::CMusicEffect>(wxFileName::DirName(wxString::FromUTF8(world.media())));
+        ASSERT_TRUE(effect->load(world.mediaFile("gull.xml")));
+        EXPECT_DOUBLE_EQ(effect->getDuration(), free ? 7.5 : -1.0);
+        EXPECT_EQ(g_engine.flags, 2);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "MFilter.h"
 #include "Subtitles.h"
 #include "Picture.h"
+#include "quillmere/KenBurns.h"
 
 // oneTBB is not built for ThreadSanitizer, which then cannot see that parallel_for's workers start after
 // the frame's steps are made and end before they go: a TSan build is told so.
@@ -713,10 +714,11 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
         y = lerp("starty", "endy");
         z = lerp("startz", "endz");
     }
+    const quillmere::kenburns::View view = quillmere::kenburns::viewOf(fullW, fullH, x, y, z);
     // A zoom past the formula's range (z ≥ 0.55) would leave no view; the smallest view is 1 %.
-    const double viewW = std::max(fullW * 0.01, fullW - fullW * 2 * z / 1.1);
+    const double viewW = std::max(fullW * 0.01, view.width);
     const double viewH = viewW * fullH / fullW;
-    const double cx = fullW / 2 - x * fullW / 2, cy = fullH / 2 + y * fullH;
+    const double cx = view.left + view.width / 2, cy = view.top + view.height / 2;
     // Picture coordinates of output pixel centres, separable per axis.
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;
     auto warp = std::make_shared<Warp>();

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 #include <expat.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <codecvt>
@@ -14,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -217,6 +221,32 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+// The product file's link pattern with its fields filled in, each escaped for an address.
+std::string linkAddress(std::string pattern, const std::string& target, const std::string& productId,
+                        const std::string& version, const std::string& parameter, const std::string& language,
+                        const std::string& extra) {
+    replaceAll(pattern, "%TARGET%", escaped(target));
+    replaceAll(pattern, "%PRODUCT%", escaped(productId));
+    replaceAll(pattern, "%VERSION%", escaped(version));
+    replaceAll(pattern, "%PARAM%", escaped(parameter));
+    replaceAll(pattern, "%LANG%", escaped(language));
+    replaceAll(pattern, "%EXTRA%", escaped(extra));
+    return pattern;
+}
+
+// The desktop's default handler shows the page. Only web addresses go, and as one argument without a shell,
+// so that nothing of a product file reaches a command line or opens a local program.
+void openInBrowser(const std::string& address) {
+    if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0) return;
+    char program[] = "xdg-open";
+    std::string argument = address;
+    char* arguments[] = {program, argument.data(), nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0) return;
+    // The handler may run as long as the browser; its end is collected aside.
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+}
+
 // The report's files in one zip in memory, each under its own base name.
 bool zipFiles(const std::vector<std::string>& files, std::string& out) {
     zip_error_t error;
@@ -345,8 +375,17 @@ char16_t* tvnet_GetMenuItemsTextByMenuID(int32_t id) {
 
 int32_t tvnet_ProcessMenuItem(uint32_t, int32_t id) {
     State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return itemById(s, id) ? TVNET_OK : TVNET_FAILED;
+    std::string address;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        const Item* item = itemById(s, id);
+        if (!item) return TVNET_FAILED;
+        if (item->link.empty()) return TVNET_OK;
+        address = linkAddress(s.linkPattern, item->link, s.productId, s.version, "", s.language, "");
+    }
+    // An entry whose page cannot be shown still answers OK: a failure would close the program.
+    openInBrowser(address);
+    return TVNET_OK;
 }
 
 int32_t tvnet_ChannelsGetCount(void) {
@@ -412,17 +451,13 @@ int32_t tvnet_LanguageSupportIsEnabled(void) { return 0; }
 char* tvnet_MakeLinkTargetURL(const char16_t* target, const char16_t* productId, const char16_t* version,
                               const char16_t* parameter, const char16_t* language, const char16_t* extra) {
     State& s = state();
-    std::string address;
+    std::string pattern;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        address = s.linkPattern;
+        pattern = s.linkPattern;
     }
-    replaceAll(address, "%TARGET%", escaped(narrow(target)));
-    replaceAll(address, "%PRODUCT%", escaped(narrow(productId)));
-    replaceAll(address, "%VERSION%", escaped(narrow(version)));
-    replaceAll(address, "%PARAM%", escaped(narrow(parameter)));
-    replaceAll(address, "%LANG%", escaped(narrow(language)));
-    replaceAll(address, "%EXTRA%", escaped(narrow(extra)));
+    const std::string address = linkAddress(pattern, narrow(target), narrow(productId), narrow(version),
+                                            narrow(parameter), narrow(language), narrow(extra));
     return strdup(address.c_str());
 }
 

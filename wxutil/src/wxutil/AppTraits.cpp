@@ -34,4 +34,6 @@ void CwxRenderer::DrawSplitterSash(wxWindow*, wxDC& dc, const wxSize& size, wxCo
 
 wxRendererNative* CAppTraits::CreateRenderer() { return new CwxRenderer(); }
 
+wxAppTraits* CAppBase::CreateTraits() { return new CAppTraits(); }
+
 }  // namespace wxutil

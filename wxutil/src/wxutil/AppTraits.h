@@ -1,7 +1,8 @@
-// The application traits the wx application installs: the program's standard paths (localised
+// The application traits the wx application installs through its base CAppBase: the program's standard paths (localised
 // resources in its "lang" folder) and a renderer that paints splitter sashes as flat bars.
 #pragma once
 
+#include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/renderer.h>
 #include <wx/stdpaths.h>
@@ -37,6 +38,12 @@ public:
 
 private:
     CStandardPaths m_paths;
+};
+
+// The base of the program's wx application: wx asks it for the traits above.
+class CAppBase : public wxApp {
+protected:
+    wxAppTraits* CreateTraits() override;
 };
 
 // The localised folder of a data folder, apart from wx so that it can be checked on any path.

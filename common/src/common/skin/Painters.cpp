@@ -327,7 +327,13 @@ void drawUpDown(wxDC& dc, const UpDownLook& look, const UpDownState& state, int 
 
 // ---- progress bars and track bars
 
-wxBitmap composeProgressBar(const ProgressLook& look, int minimum, int maximum, int position, const wxSize& size) {
+wxBitmap scaleOverlayTile(const ProgressLook& look, int height) {
+    if (!look.overlayTile.IsOk() || look.overlayTile.GetHeight() <= 0 || height <= 0) return wxBitmap();
+    return wxBitmap(look.overlayTile.ConvertToImage().Scale(look.overlayTile.GetWidth(), height), 32);
+}
+
+wxBitmap composeProgressBar(const ProgressLook& look, int minimum, int maximum, int position, const wxSize& size,
+                            const wxBitmap* scaledTile) {
     wxImage composite = transparentImage(size.x, size.y);
     {
         ImageCanvas canvas(composite);
@@ -343,7 +349,9 @@ wxBitmap composeProgressBar(const ProgressLook& look, int minimum, int maximum, 
     }
     std::vector<unsigned char> alpha(bar.GetAlpha(), bar.GetAlpha() + size_t(bw) * size.y);
     if (look.overlayTile.IsOk() && look.overlayTile.GetHeight() > 0) {
-        const wxBitmap tile(look.overlayTile.ConvertToImage().Scale(look.overlayTile.GetWidth(), size.y), 32);
+        const wxBitmap tile = scaledTile && scaledTile->IsOk() && scaledTile->GetHeight() == size.y
+                                  ? *scaledTile
+                                  : scaleOverlayTile(look, size.y);
         ImageCanvas canvas(bar);
         canvas.painter().tile(graphics::CRectD(0, 0, bw, size.y), tile);
     }
@@ -711,7 +719,12 @@ void CSkinnedProgressBarPainter::paint(wxWindow* window, const wxSize& size, wxD
     if (auto* gauge = wxDynamicCast(window, wxGauge)) high = gauge->GetRange(), position = gauge->GetValue();
     // Recomposed only when the size, range or position changed.
     if (!m_composite.IsOk() || m_composite.GetSize() != size || low != m_low || high != m_high || position != m_position) {
-        m_composite = composeProgressBar(m_look, low, high, position, size);
+        // The scaled tile serves every width and position of one height.
+        if (m_look.overlayTile.IsOk() && (!m_scaledOverlayTile.IsOk() || m_scaledOverlayTile.GetHeight() != size.y)) {
+            m_scaledOverlayTile = scaleOverlayTile(m_look, size.y);
+            ++m_overlayScalings;
+        }
+        m_composite = composeProgressBar(m_look, low, high, position, size, &m_scaledOverlayTile);
         m_low = low, m_high = high, m_position = position;
         ++m_compositions;
     }

@@ -116,8 +116,12 @@ struct ProgressLook {
     SkinBitmap background, done;
     wxBitmap overlayTile;
 };
-// The bar with its done part and the overlay shown only where the done part is opaque; 32-bit.
-wxBitmap composeProgressBar(const ProgressLook& look, int minimum, int maximum, int position, const wxSize& size);
+// The bar with its done part and the overlay shown only where the done part is opaque; 32-bit. The overlay
+// tile is scaled to the bar's height unless scaledTile already has that height.
+wxBitmap composeProgressBar(const ProgressLook& look, int minimum, int maximum, int position, const wxSize& size,
+                            const wxBitmap* scaledTile = nullptr);
+// The overlay tile at the bar's height.
+wxBitmap scaleOverlayTile(const ProgressLook& look, int height);
 void drawProgressBar(wxDC& dc, const ProgressLook& look, int minimum, int maximum, int position, bool enabled,
                      const wxColour& background, const wxSize& size);
 
@@ -267,9 +271,13 @@ public:
     explicit CSkinnedProgressBarPainter(vesk::gui::IBaseSkinProvider* provider);
     void paint(wxWindow* window, const wxSize& size, wxDC& dc) override;
     int compositions() const { return m_compositions; }
+    // How often the overlay tile was scaled: once per bar height.
+    int overlayScalings() const { return m_overlayScalings; }
 
 private:
     ProgressLook m_look;
+    wxBitmap m_scaledOverlayTile;
+    int m_overlayScalings = 0;
     wxBitmap m_composite;
     int m_low = 0, m_high = 0, m_position = 0;
     int m_compositions = 0;

@@ -281,18 +281,4 @@ wxString musicEffectCategoryText(int category) {
 int themeCategoryFromMusicCategory(int category) { return category >= 1 && category <= 8 ? category + 1 : 0; }
 int musicCategoryFromThemeCategory(int category) { return category >= 2 && category <= 9 ? category - 1 : 0; }
 
-wxRect2DDouble kenBurnsParamsToRect(double width, double height, double x, double y, double z) {
-    const double w = width - width * 2 * z / 1.1;
-    const double h = w * height / width;
-    const double cx = width / 2 - x * width / 2, cy = height / 2 + y * height;
-    return wxRect2DDouble(cx - w / 2, cy - h / 2, w, h);
-}
-
-void kenBurnsRectToParams(double width, double height, const wxRect2DDouble& frame, double& x, double& y,
-                          double& z) {
-    x = -2 * (frame.m_x + frame.m_width / 2 - width / 2) / width;
-    y = (frame.m_y + frame.m_height / 2 - height / 2) / height;
-    z = (width - frame.m_width) / width * 0.5 * 1.1;
-}
-
 }  // namespace med

@@ -90,11 +90,6 @@ wxString kenBurnsKindName(int kind);
 wxString kenBurnsKindText(int kind);
 int musicEffectCategoryFromName(const wxString& name);
 
-// ---- Ken Burns frames in picture pixels (W × H); x moves the centre left by x·W/2, y down by y·H,
-// z shrinks the width by W·2z/1.1.
-wxRect2DDouble kenBurnsParamsToRect(double width, double height, double x, double y, double z);
-void kenBurnsRectToParams(double width, double height, const wxRect2DDouble& frame, double& x, double& y,
-                          double& z);
 wxString musicEffectCategoryText(int category);
 wxString themeCategoryText(int category);
 int themeCategoryFromMusicCategory(int category);

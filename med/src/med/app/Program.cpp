@@ -60,8 +60,6 @@ bool CWxApp::OnInit() {
     return true;
 }
 
-wxAppTraits* CWxApp::CreateTraits() { return new wxutil::CAppTraits(); }
-
 bool CWxApp::OnExceptionInMainLoop() { return handleExceptionInMainLoop(); }
 
 bool handleExceptionInMainLoop() {

@@ -10,16 +10,17 @@
 #include <wx/string.h>
 
 #include "vesk/Object.h"
+#include "wxutil/AppTraits.h"
 #include "wxutil/LogManager.h"
 
 namespace med {
 
 class CDivadAvidavApp;
 
-class CWxApp : public wxApp {
+// Its traits come from the base.
+class CWxApp : public wxutil::CAppBase {
 public:
     bool OnInit() override;
-    wxAppTraits* CreateTraits() override;
     // An error escaping an event handler is logged and shown; the run goes on.
     bool OnExceptionInMainLoop() override;
     // The explanation the error-report question shows when the window ended the run.

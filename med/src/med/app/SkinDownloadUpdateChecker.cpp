@@ -8,6 +8,7 @@
 #include "vesk/Exception.h"
 #include "vesk/Json.h"
 #include "vesk/URI.h"
+#include "vesk/UUID.h"
 
 namespace med {
 
@@ -40,7 +41,8 @@ wxString CSkinDownloadUpdateChecker::check(vesk::CVariantMap& parameters,
     auto stamps = vesk::create<vesk::CVariantMap>();
     for (const auto& [key, value] : timestamps) stamps->putString(fromWx(key), fromWx(value));
     parameters.put(vesk::String("timestamps"), stamps.get());
-    request->addPostData(vesk::String("data"), vesk::CJsonPrinter::printToString(&parameters, false));
+    // The client sends pairs as given; the JSON text holds "&", "=" and "+" that must arrive as they are.
+    request->addPostData(vesk::String("data"), vesk::urlEncode(vesk::CJsonPrinter::printToString(&parameters, false)));
     request->addPostData(vesk::String("version"), vesk::String("2"));
     auto response = vesk::create<curlpp::http::CHTTPResponse>();
     if (client->perform(*request, *response) != 200) return wxString();

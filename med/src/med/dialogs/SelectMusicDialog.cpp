@@ -517,14 +517,15 @@ void CSelectMusicDialog::moveSelectedRows(int count) {
 }
 
 void CSelectMusicDialog::shuffleRows() {
-    std::vector<vesk::P<CMusicItem>> order = m_rows;
     const auto application = app();
     vesk::P<vesk::CMersenneTwisterRandomNumberGenerator> random =
         application ? application->getRandomGenerator() : nullptr;
-    // Fisher-Yates: every order is equally likely.
-    for (size_t i = order.size(); i > 1; --i) {
+    // Each row goes before one of the rows already placed, so the first row always ends last.
+    std::vector<vesk::P<CMusicItem>> order;
+    for (const auto& row : m_rows) {
         const uint32_t r = random ? random->nextUInt32() : uint32_t(std::rand());
-        std::swap(order[i - 1], order[r % i]);
+        const size_t at = order.empty() ? 0 : r % order.size();
+        order.insert(order.begin() + long(at), row);
     }
     clearTrackList();
     for (const auto& item : order) insertTrackRow(long(m_rows.size()), item, false);

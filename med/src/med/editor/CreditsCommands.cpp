@@ -114,7 +114,8 @@ bool CSlideshowDivadAvidavFrame::editCreditsItem(CDynamicRowListBoxRowItem* item
         const vesk::P<CTrackListBoxCreditsItem> found = findCreditsItem(position);
         return found && found->getCreditsResult() ? found->getCreditsResult() : createCreditsWizardResult();
     };
-    // Credits at a time stamp have no place the edit could go back to.
+    // The place page is not shown while editing: the credits stay where they are.
+    const int place = copy->getPosition();
     vesk::P<CCreditsWizardResult> startCredits, endCredits;
     if (copy->getPosition() == kBeginning) {
         startCredits = copy;
@@ -126,11 +127,18 @@ bool CSlideshowDivadAvidavFrame::editCreditsItem(CDynamicRowListBoxRowItem* item
     SWizard owner{new CCreditsWizard(this, this)};
     if (wizardHook()) wizardHook()(*owner.wizard);
     if (!owner.wizard->runWizard(startCredits, endCredits, copy.get(), true)) return true;
-    if (copy->getPosition() != kBeginning && copy->getPosition() != kEnd) return true;
+    copy->setPosition(place);
     const double before = m_trackList->getEndTime();
-    for (const auto& old : m_trackList->getCreditsItemsByPosition(copy->getPosition()))
-        m_trackList->removeItem(old.get());
-    m_trackList->addCredits(copy, copy->getDuration());
+    if (place == kBeginning || place == kEnd) {
+        for (const auto& old : m_trackList->getCreditsItemsByPosition(place)) m_trackList->removeItem(old.get());
+        m_trackList->addCredits(copy, copy->getDuration());
+    } else {
+        // Credits at a time stamp keep their item, its time and its twin among the slides.
+        auto* credits = dynamic_cast<CTrackListBoxCreditsItem*>(item);
+        if (auto* twin = dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item)) credits = twin->getLinkedCredits();
+        if (!credits) return true;
+        credits->setCreditsResult(copy);
+    }
     relayoutItems();
     finishEdit(before);
     return true;

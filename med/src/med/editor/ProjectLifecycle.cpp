@@ -17,9 +17,13 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "graphics/Helpers.h"
 #include "med/app/Helpers.h"
-#include "med/app/XmlWriter.h"
+#include "med/production/MoviediscStatusFrame.h"
+#include "med/timeline/TrackListBox.h"
+#include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/app/XmlWriter.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/Trace.h"
 
@@ -489,12 +493,11 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
                     startAutosaveTimer();
                     return true;
                 }
-                // Only an explicit No gives the work up, and then to the trash.
-                if (answer == wxID_NO) {
-                    wxString reason;
-                    if (!toTrash(autosave.GetFullPath(), reason))
-                        m_app->logError("the autosave file could not be moved to the trash: " + reason);
-                }
+                // Any other answer gives the autosave up, so the next start does not offer it again; it goes
+                // to the trash rather than away for good.
+                wxString reason;
+                if (!toTrash(autosave.GetFullPath(), reason))
+                    m_app->logError("the autosave file could not be moved to the trash: " + reason);
             }
         }
     }
@@ -570,12 +573,45 @@ void CSlideshowDivadAvidavFrame::onClose(wxCloseEvent& event) {
         event.Skip();
         return;
     }
-    Disable();
-    if (m_trackList && m_trackList->getResolver()->getPendingCount() > 0) {
-        // Thumbnail jobs come with the track list; there are none to wait for until then.
-        m_trackList->getResolver()->clear();
+    if (!waitForThumbnails() && event.CanVeto()) {
+        event.Veto();
+        return;
     }
     event.Skip();
+}
+
+bool CSlideshowDivadAvidavFrame::waitForThumbnails() {
+    const vesk::P<CTrackListBoxVideoItemResolver> resolver = m_trackList ? m_trackList->getResolver() : nullptr;
+    if (resolver) resolver->startThread();
+    Disable();
+    if (!resolver || resolver->getPendingCount() <= 0) return true;
+    const int total = resolver->getPendingCount();
+    auto* status = new CMoviediscStatusFrame(this, "fileopenanimation.anm");
+    status->Show();
+    status->setTitleText(
+        localizeWx("med.CSlideshowDivadAvidavFrame.ImageProcessingFinish.text1", "Finishing task"));
+    const wxString checking =
+        localizeWx("med.CSlideshowDivadAvidavFrame.ImageProcessingFinish.checkstatus", "Checking %FILENAME%");
+    for (int pending = total; pending > 0; pending = resolver->getPendingCount()) {
+        wxString line = checking;
+        line.Replace("%FILENAME%", resolver->getCurrentFileName());
+        status->setSecondStatusText(line);
+        status->setProgress(total - pending, total);
+        for (int round = 0; round < 5; ++round) {
+            wxMilliSleep(10);
+            if (wxTheApp) wxTheApp->ProcessPendingEvents();
+            wxutil::dispatchPendingEvents();
+            if (status->isAborted()) {
+                // The user stays with the window and the project.
+                status->Destroy();
+                Enable();
+                return false;
+            }
+            if (resolver->getPendingCount() <= 0) break;
+        }
+    }
+    status->Destroy();
+    return true;
 }
 
 void CSlideshowDivadAvidavFrame::onExit(wxCommandEvent&) {

@@ -82,7 +82,7 @@ double engineDuration(const wxFileName& file) {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (!app || !app->getMovieDiscHandler()) return 0;
     const wxString uri = wxutil::pathToURI(file.GetFullPath());
-    return musicDurationOf(app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 0, nullptr));
+    return musicDurationOf(app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 2, nullptr));
 }
 
 

@@ -168,6 +168,9 @@ public:
     void stopAutosaveTimer();
     bool startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced);
     bool confirmClose();
+    // After the library's OK: the pending thumbnails are finished under a status window first; false
+    // when its Abort was pressed (the window is usable again).
+    bool waitForThumbnails();
     void restoreWindowGeometry();
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);

@@ -346,13 +346,13 @@ CRectD CKenBurnsDialog::rectOf(const vesk::P<CInitDocumentResult>& frame) const 
 }
 
 void CKenBurnsDialog::storeFrames(CKenBurnsParams& params) const {
-    double values[2][3] = {};
+    KenBurnsTriple values[2];
     const CRectD rects[2] = {getStartRect(), getEndRect()};
     for (int i = 0; i < 2; ++i)
-        kenBurnsRectToParams(m_width, m_height, wxRect2DDouble(rects[i].x, rects[i].y, rects[i].width, rects[i].height),
-                             values[i][0], values[i][1], values[i][2]);
-    params.setStart(values[0][0], values[0][1], values[0][2]);
-    params.setEnd(values[1][0], values[1][1], values[1][2]);
+        values[i] = kenBurnsParamsFromRect(m_width, m_height,
+                                           wxRect2DDouble(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+    params.setStart(values[0].x, values[0].y, values[0].z);
+    params.setEnd(values[1].x, values[1].y, values[1].z);
 }
 
 void CKenBurnsDialog::refreshEditor() {

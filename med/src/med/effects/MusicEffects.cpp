@@ -26,7 +26,7 @@ double engineDuration(const wxFileName& file) {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (!app || !app->getMovieDiscHandler()) return -1;
     const wxString uri = wxutil::pathToURI(file.GetFullPath());
-    auto info = app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 0, nullptr);
+    auto info = app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 2, nullptr);
     return info ? info->getDuration() : -1;
 }
 

@@ -19,6 +19,7 @@
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "graphics/PhotoLoading.h"
 #include "med/app/SkinManager.h"
+#include "quillmere/KenBurns.h"
 
 namespace med {
 
@@ -462,20 +463,15 @@ wxBitmap* splitDiagonally(const wxBitmap& first, const wxBitmap& second) {
 }
 
 KenBurnsTriple kenBurnsParamsFromRect(double W, double H, const wxRect2DDouble& rect) {
+    const auto values = quillmere::kenburns::valuesOf(W, H, {rect.m_x, rect.m_y, rect.m_width, rect.m_height});
     KenBurnsTriple t;
-    if (!(W > 0) || !(H > 0)) return t;
-    const double cx = rect.m_x + rect.m_width / 2, cy = rect.m_y + rect.m_height / 2;
-    t.z = (W - rect.m_width) / W * 0.5 * 1.1;
-    t.x = -2 * (cx - W / 2) / W;
-    t.y = (cy - H / 2) / H;
+    t.x = values.x, t.y = values.y, t.z = values.z;
     return t;
 }
 
 wxRect2DDouble kenBurnsRectFromParams(double W, double H, double x, double y, double z) {
-    const double w = W - W * 2 * z / 1.1;
-    const double h = W > 0 ? H * w / W : 0;
-    const double cx = W / 2 - W * x / 2, cy = H / 2 + H * y;
-    return wxRect2DDouble(cx - w / 2, cy - h / 2, w, h);
+    const auto view = quillmere::kenburns::viewOf(W, H, x, y, z);
+    return wxRect2DDouble(view.left, view.top, view.width, view.height);
 }
 
 wxRect2DDouble kenBurnsFrameOnCanvas(double W, double H, double x, double y, double z) {

@@ -148,9 +148,20 @@ CTrackListBoxCreditsItem::CTrackListBoxCreditsItem(CTrackListBox* trackList, IDy
     // Below every other item, so that a click on what lies over the credits reaches that item.
     setLayer(-100);
     setAutoResizable(false);
+    applyCreditsKind();
+    setResizeEdges(2);
+}
+
+void CTrackListBoxCreditsItem::applyCreditsKind() {
     setDraggable(m_creditsResult && m_creditsResult->getPosition() == kTimeStamp);
     setResizable(!isTransparent());
-    setResizeEdges(2);
+}
+
+void CTrackListBoxCreditsItem::setCreditsResult(vesk::P<CCreditsWizardResult> creditsResult) {
+    m_creditsResult = std::move(creditsResult);
+    applyCreditsKind();
+    m_backgroundBitmap.reset();
+    clearCachedBitmap();
 }
 
 CTrackListBoxCreditsItem::~CTrackListBoxCreditsItem() {

@@ -55,6 +55,8 @@ public:
     ~CTrackListBoxCreditsItem() override;
 
     vesk::P<CCreditsWizardResult> getCreditsResult() const { return m_creditsResult; }
+    // An edit of the credits in place: the item keeps its time and its twin and draws the new pages.
+    void setCreditsResult(vesk::P<CCreditsWizardResult> creditsResult);
     vesk::P<CTrackListBoxSubtitleCreditsItem> getSubtitleTwin() const { return m_subtitleTwin; }
     void setRemoving() { m_removing = true; }
     bool isRemoving() const { return m_removing; }
@@ -73,6 +75,8 @@ public:
 
 private:
     bool isTransparent() const;
+    // What the user may do with the item follows from the credits' place and background.
+    void applyCreditsKind();
     void drawUnguarded(wxDC& dc, const SRowDrawContext& context);
 
     vesk::P<CCreditsWizardResult> m_creditsResult;

@@ -19,7 +19,6 @@ import javax.media.ControllerListener;
 import javax.media.EndOfMediaEvent;
 import javax.media.Manager;
 import javax.media.Player;
-import javax.media.Time;
 import javax.tv.service.SIManager;
 import javax.tv.service.selection.ServiceContextFactory;
 import javax.tv.xlet.Xlet;
@@ -205,14 +204,26 @@ public class MenuXlet implements Xlet, UserEventListener {
         stopBackground();
         if (clipNumber(clip) < 0) return;
         backgroundClip = clip;
+        startPlayer(clip, null);
+    }
+
+    // libbluray reports the end of media once per player: each round of the loop gets a new player,
+    // which takes the place of the one that ended.
+    private void startPlayer(final String clip, final Player ended) {
         new Thread("menu background") {
             public void run() {
+                if (ended != null) {
+                    try {
+                        ended.close();
+                    } catch (Exception e) {
+                    }
+                }
                 try {
                     BDLocator locator = new BDLocator("bd://PLAYLIST:" + clip);
                     final Player player = Manager.createPlayer(new MediaLocator(locator));
                     player.addControllerListener(new ControllerListener() {
                         public void controllerUpdate(ControllerEvent event) {
-                            if (event instanceof EndOfMediaEvent) restart(player);
+                            if (event instanceof EndOfMediaEvent) restart(player, clip);
                         }
                     });
                     synchronized (MenuXlet.this) {
@@ -230,19 +241,11 @@ public class MenuXlet implements Xlet, UserEventListener {
         }.start();
     }
 
-    private void restart(final Player player) {
-        new Thread("menu background loop") {
-            public void run() {
-                synchronized (MenuXlet.this) {
-                    if (player != background) return;
-                }
-                try {
-                    player.setMediaTime(new Time(0));
-                    player.start();
-                } catch (Exception e) {
-                }
-            }
-        }.start();
+    private void restart(Player player, String clip) {
+        synchronized (this) {
+            if (player != background || !clip.equals(backgroundClip)) return;
+        }
+        startPlayer(clip, player);
     }
 
     private void stopBackground() {
