@@ -417,12 +417,12 @@ std::string validUtf8(const std::string& text) {
 }
 
 // Lays the paragraphs out in a box of width × height layout pixels at the origin of the current
-// matrix, clipped to the box; draws them unless only measuring. The height they take.
+// matrix; draws them unless only measuring. A line that starts inside the box is drawn whole with its
+// ink (the editor's boxes are often shorter than their line), lines starting below it are left out.
+// The height they take.
 double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height,
                       bool draw = true) {
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     double y = 0;
     const double tenth = kLayoutPixelsPerMm / 10;
@@ -479,8 +479,16 @@ double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, dou
             pango_layout_set_text(layout, " ", 1);
             pango_layout_get_pixel_size(layout, &pw, &ph);
         } else if (draw) {
-            cairo_move_to(cr, left, y);
-            pango_cairo_show_layout(cr, layout);
+            PangoLayoutIter* line = pango_layout_get_iter(layout);
+            do {
+                PangoRectangle logical{};
+                pango_layout_iter_get_line_extents(line, nullptr, &logical);
+                if (y + double(logical.y) / PANGO_SCALE >= height) break;
+                cairo_move_to(cr, left + double(logical.x) / PANGO_SCALE,
+                              y + double(pango_layout_iter_get_baseline(line)) / PANGO_SCALE);
+                pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(line));
+            } while (pango_layout_iter_next_line(line));
+            pango_layout_iter_free(line);
         }
         y += ph + p.style.spaceAfter * tenth;
         if (y > height) break;
@@ -810,8 +818,12 @@ void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
     const double px = std::trunc((w - tw) * layer.horzAlign + x), py = std::trunc((h - th) * layer.vertAlign + y);
+    // Clipped at the sides of the box; above and below the letters keep their ink.
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const double top = std::min(y, py + ink.y), bottom = std::max(y + h, py + ink.y + ink.height);
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
+    cairo_rectangle(cr, x, top, w, bottom - top);
     cairo_clip(cr);
     auto show = [&](double at, double to, const Rgba& ink) {
         cairo_move_to(cr, at, to);
