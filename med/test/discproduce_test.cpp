@@ -30,6 +30,7 @@
 #include "med/DiscContentProducers.h"
 #include "med/DivadAvidavApp.h"
 #include "med/EncodeFormatLists.h"
+#include "med/Error.h"
 #include "med/EncodeWizard.h"
 #include "med/MoviediscEncodeStatusDialog.h"
 #include "disc_test_support.h"
@@ -278,9 +279,16 @@ TEST_F(DiscTest, ProducersWithMenuByTable) {
 }
 
 TEST_F(DiscTest, TheMenuProducerWithoutItsThemeIsAClearError) {
-    EXPECT_ANY_THROW(vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
-                                                             wxFileName::DirName(wxString::FromUTF8(m_folder.string())),
-                                                             "x", wxFileName("/nowhere/simplemenu.authedtheme")));
+    try {
+        vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
+                                                wxFileName::DirName(wxString::FromUTF8(m_folder.string())), "x",
+                                                wxFileName("/nowhere/simplemenu.authedtheme"));
+        ADD_FAILURE() << "made a menu without its theme";
+    } catch (const med::CError& error) {
+        EXPECT_EQ(error.getCode(), med::CError::kMissingResource);
+        EXPECT_STREQ(error.getString(),
+                     "The disc menu theme \"/nowhere/simplemenu.authedtheme\" is missing or cannot be read.");
+    }
 }
 
 // ---- the wizard's disc pages
@@ -340,6 +348,7 @@ TEST_F(DiscTest, DiscCapacityByTable) {
 }
 
 TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
     const struct {
         const char* format;
         int status;
@@ -350,13 +359,15 @@ TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
     } rows[] = {
         {"DVD", 0, false, uint64_t(100) << 30, true, "Disc missing: Please insert an empty CD/DVD disc."},
         {"Blu-ray", 1, false, uint64_t(100) << 30, true, "Disc missing: Please insert an empty Blu-ray disc."},
-        {"DVD", 2, false, (uint64_t(10) << 30) - 1, true, "Not enough disc space available for encoding"},
-        {"DVD", 2, false, uint64_t(10) << 30, true, nullptr},
-        {"Blu-ray", 2, false, (uint64_t(30) << 30) - 1, true, "Not enough disc space available for encoding"},
+        // A minute of DVD takes about a third of a gigabyte at the highest rate, a minute of Blu-ray half of one.
+        {"DVD", 2, false, kGiB * 33 / 100, true, "Not enough disc space available for encoding: The production needs 0.34 GB"},
+        {"DVD", 2, false, kGiB * 35 / 100, true, nullptr},
+        {"Blu-ray", 2, false, kGiB * 52 / 100, true, "Not enough disc space available for encoding: The production needs 0.53 GB"},
+        {"Blu-ray", 2, false, kGiB * 53 / 100, true, nullptr},
         {"DVD", 2, false, 0, false, nullptr},
         // A folder target needs no disc; the temporary space still counts.
-        {"DVD", 0, true, uint64_t(10) << 30, true, nullptr},
-        {"Blu-ray", 0, true, (uint64_t(30) << 30) - 1, true, "Not enough disc space available for encoding"},
+        {"DVD", 0, true, kGiB * 35 / 100, true, nullptr},
+        {"Blu-ray", 0, true, kGiB / 10, true, "Not enough disc space available for encoding: The production needs 0.53 GB"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.format) + " status " + std::to_string(row.status) + (row.folder ? " folder" : ""));
@@ -383,6 +394,12 @@ TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
         if (row.refusal) {
             ASSERT_EQ(m_messages.size(), 1u);
             EXPECT_TRUE(m_messages[0].StartsWith(row.refusal)) << m_messages[0];
+            if (row.status == 2 || row.folder) {
+                // Where the space is missing, and how much is there.
+                EXPECT_NE(m_messages[0].Find("\"" + g_app->getTempDir().GetPath() + "\""), wxNOT_FOUND) << m_messages[0];
+                EXPECT_NE(m_messages[0].Find(wxString::FromCDouble(double(row.space) / kGiB, 2) + " GB are free"), wxNOT_FOUND)
+                    << m_messages[0];
+            }
         }
     }
 }
@@ -453,6 +470,8 @@ TEST_F(DiscTest, TheFolderPageChecksItsFolder) {
     ASSERT_TRUE(m_wizard->checkFolderPage());
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].StartsWith("Directory does not exist")) << m_messages[0];
+    EXPECT_NE(m_messages[0].Find(wxString::FromUTF8(fresh.string()) + "\" does not exist. Should it be created?"), wxNOT_FOUND)
+        << m_messages[0];
     EXPECT_TRUE(fs::is_directory(fresh));
     EXPECT_TRUE(fs::is_empty(fresh)) << "the trial file is gone";
     EXPECT_TRUE(m_wizard->isFolderOutput());
@@ -463,6 +482,7 @@ TEST_F(DiscTest, TheFolderPageChecksItsFolder) {
     EXPECT_FALSE(m_wizard->checkFolderPage());
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[1].StartsWith("Error creating directory")) << m_messages[1];
+    EXPECT_NE(m_messages[1].Find("\"/proc/disc\" cannot be created."), wxNOT_FOUND) << m_messages[1];
     edit->ChangeValue("/proc");
     m_messages.clear();
     EXPECT_FALSE(m_wizard->checkFolderPage());
@@ -663,17 +683,17 @@ TEST_F(DiscTest, RunsEndInTheirStagesAndLeaveNoTemporaryFolder) {
              l->onStatusChanged(vesk::String("x"), 0, 0);
              fs::create_directories(fs::path(path) / "VIDEO_TS");
          },
-         true, true, "burning successful", nullptr},
+         true, true, "The disc folder is ready", nullptr},
         {"no destination", [](brm::filesystem::IDiscCreatorListener*, const std::string&) {}, false, false,
-         "burning failed", nullptr},
+         "The disc folder could not be made", nullptr},
         {"creator error",
          [](brm::filesystem::IDiscCreatorListener*, const std::string&) {
              throw brm::filesystem::CError(vesk::String("dvdauthor: no space left"), vesk::String("Moviediscerror"));
          },
-         true, false, "burning failed", "dvdauthor: no space left"},
+         true, false, "The disc folder could not be made", "dvdauthor: no space left"},
         {"foreign exception",
          [](brm::filesystem::IDiscCreatorListener*, const std::string&) { throw std::runtime_error("boom"); }, true,
-         false, "burning failed", "unknown error in encoding thread"},
+         false, "The disc folder could not be made", "unknown error in encoding thread"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -819,7 +839,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     const bool result = m_dialog->run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content.get(), false);
     watcher.Stop();
     ASSERT_TRUE(result) << shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_EQ(bar(), 1000);
     EXPECT_TRUE(pictureSeen) << "the movie's pictures were shown in the monitor";
     EXPECT_FALSE(beyond95) << "the bar passed 95 percent before the final phase";
@@ -858,7 +878,7 @@ TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     });
     const bool result = m_dialog->run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content.get(), true);
     ASSERT_TRUE(result) << shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_TRUE(fs::exists(destination / "BDMV" / "index.bdmv"));
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
@@ -922,7 +942,7 @@ TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     fs::create_directories(destination);
     const SDialogRun run = runInto(dialog(), destination, content.get(), true);
     ASSERT_TRUE(run.result) << run.shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     // Only the two trees: no staging folder stays behind.
     std::vector<std::string> entries;
@@ -980,7 +1000,7 @@ TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     fs::create_directories(destination);
     const SDialogRun run = runInto(dialog(), destination, content.get(), true);
     ASSERT_TRUE(run.result) << run.shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     EXPECT_TRUE(fs::exists(destination / "BDMV" / "JAR" / "res" / "menu.xml"));
 

@@ -74,8 +74,12 @@ CMenuContentProducer::~CMenuContentProducer() = default;
 
 void CMenuContentProducer::loadTheme(const wxFileName& themeFile) {
     m_theme = vesk::create<authed::data::CTheme>();
-    if (!m_theme->load(themeFile, false))
-        throw CError(CError::kMissingResource, themeFile.GetFullPath());
+    if (!m_theme->load(themeFile, false)) {
+        wxString text = localizeWx("med.CMenuContentProducer.ThemeMissing",
+                                   "The disc menu theme \"%FILE%\" is missing or cannot be read.");
+        text.Replace("%FILE%", themeFile.GetFullPath());
+        throw CError(CError::kMissingResource, text);
+    }
 }
 
 vesk::P<dm::CContent> CMenuContentProducer::produce() {

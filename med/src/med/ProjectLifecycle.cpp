@@ -531,6 +531,8 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             if (!result->getPictureItems().empty() && result->getProjectFile().FileExists()) {
                 clearProject();
                 openProjectFile(result->getProjectFile(), !atStart, false);
+                // The theme chosen in the wizard lies over the slideshow as the side panel lays it.
+                if (result->getTheme() && m_trackList && m_trackList->hasContent()) applyTheme(result->getTheme(), wxString());
                 const wxFileName folder = wxFileName::DirName(result->getProjectFile().GetPath(wxPATH_GET_VOLUME));
                 if (isPathInside(folder, m_app->getTempDir()) && folder.DirExists())
                     wxFileName::Rmdir(folder.GetPath(), wxPATH_RMDIR_RECURSIVE);

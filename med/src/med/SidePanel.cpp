@@ -336,10 +336,12 @@ void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
     if (!list || !m_canvas) return;
     const long row = list->getSelection();
     if (row < 0) return;
-    const wxString tag = theme::getCategoryTag(list->getSlot());
+    applyTheme(themeOfRow(list, row), theme::getCategoryTag(list->getSlot()));
+}
+
+bool CSlideshowDivadAvidavFrame::applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString& tag) {
+    if (!chosen || !m_canvas) return false;
     const int aspect = m_app->getAspectMode();
-    const vesk::P<theme::CTheme> chosen = themeOfRow(list, row);
-    if (!chosen) return;
     chosen->acquireDocuments();
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
     struct Release {
@@ -354,10 +356,10 @@ void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
     vesk::P<theme::CThemeFormat> format;
     for (int i = 0; i < chosen->getFormatCount(); ++i)
         if (auto f = chosen->getFormat(i); f && !wanted.empty() && f->getAspectName() == wanted) format = f;
-    if (!format) return;
+    if (!format) return false;
     graphics::components::CEditor* editor = m_canvas->getEditor();
     vesk::P<graphics::CGraphicContainer> canvasDocument = editor ? editor->getDocument() : nullptr;
-    if (!canvasDocument) return;
+    if (!canvasDocument) return false;
 
     const vesk::P<graphics::CGraphicDocument> copy = format->getDocument()->clone();
     for (int i = 0; i < copy->getCount(); ++i) unifyTextStyle(*copy->getElement(i));
@@ -383,6 +385,7 @@ void CSlideshowDivadAvidavFrame::onThemeActivated(CThemeList* list) {
     m_canvas->clearSelection();
     editor->executeOperation(stack);
     showSaveViewAsThemeButton();
+    return true;
 }
 
 void CSlideshowDivadAvidavFrame::onThemeListRightClick(CThemeList* list, const wxPoint& at) {
