@@ -33,6 +33,7 @@
 #include "med/Error.h"
 #include "med/EncodeWizard.h"
 #include "med/MoviediscEncodeStatusDialog.h"
+#include "med/TracklistSlideshowXmlWriter.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
 #include "../../vesk/test/private_display.h"
@@ -978,6 +979,116 @@ TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
 }
 
 // The simple menu on a 720p disc: the menu runs as a BD-J title, its application signed by the disc's root.
+// The installed default menu theme over a show the editor's writer describes, on DVD and Blu-ray: the
+// menu's buttons wear the theme's art, the movie button shows the show's first picture, the title is
+// light on the page.
+TEST_F(DiscTest, DiscsWithTheDefaultMenuShowTheThemesButtonsWithTheirCaptions) {
+    std::string missing;
+    if (!haveTools({"dvdauthor", "lsdvd", "ffmpeg", "bd_info"}, missing)) GTEST_SKIP() << missing << " missing";
+    ASSERT_TRUE(g_app->getSimpleMenuTheme().FileExists()) << "the build installs the menu theme";
+    const fs::path picture = m_folder / "wiese.png";
+    wxImage green(1024, 576);
+    green.SetRGB(wxRect(0, 0, 1024, 576), 40, 200, 80);
+    ASSERT_TRUE(green.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
+    const std::string tone = (m_folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=6' -ac 2 '" + tone + "'").c_str()), 0);
+    auto write = [&](bool pictures) {
+        auto writer = vesk::create<med::CTracklistSlideshowXmlWriter>(false, *wxBLACK, false, true);
+        writer->addPicture(wxFileName(wxString::FromUTF8(picture.string())), 6, 0, 6, 0, *wxWHITE, false, false, true,
+                           nullptr, nullptr);
+        writer->addMusicItem(wxFileName(wxString::FromUTF8(tone)), 0, 6, true, 1.0);
+        if (pictures)
+            writer->clearAudioTracks(true);
+        else
+            writer->clearVideoTracks(true);
+        return writer->getInfileXml();
+    };
+    const bool bdj = fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
+    for (const bool bluray : {false, true}) {
+        SCOPED_TRACE(bluray ? "Blu-ray" : "DVD");
+        if (bluray && !bdj) continue;
+        const fs::path work = m_folder / (bluray ? "bdwork" : "dvdwork");
+        fs::create_directories(work);
+        auto producer = vesk::create<med::CMenuContentProducer>(true, bluray, bluray, true, write(true), write(false),
+                                                                wxFileName::DirName(wxString::FromUTF8(work.string())),
+                                                                "Holiday");
+        vesk::P<dm::CContent> content = producer->produce();
+        const fs::path destination = m_folder / (bluray ? "HolidayBD" : "HolidayDVD");
+        fs::create_directories(destination);
+        if (m_dialog) m_dialog->Destroy();
+        const SDialogRun run = runInto(dialog(), destination, content.get(), bluray);
+        ASSERT_TRUE(run.result) << run.shown;
+
+        // The menu's pictures: on DVD its menu stream; on Blu-ray the page's background clip (the clip
+        // with the lightest title) and the menu application's button pictures.
+        const char* chosen = std::getenv("MED_FRAMES_DIR");
+        const fs::path folder = chosen ? fs::path(chosen) : fs::path(MED_BIN_DIR).parent_path() / "med" / "discmenu";
+        fs::create_directories(folder);
+        int grey = 0, art = 0, thumbnail = 0, title = 0;
+        auto count = [&](const wxImage& image, bool page) {
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                    if (std::abs(r - 200) < 8 && std::abs(g - 200) < 8 && std::abs(b - 200) < 8) ++grey;
+                    if (b > r + 50 && b > g + 30 && b > 90) ++art;
+                    if (g > r + 100 && g > b + 80) ++thumbnail;
+                    if (page && y < image.GetHeight() / 4 && r > 200 && g > 200 && b > 200) ++title;
+                }
+        };
+        auto firstFrame = [&](const fs::path& movie, const std::string& name) {
+            const std::string rgb = commandOutput("ffmpeg -v error -nostdin -i '" + movie.string() +
+                                                  "' -frames:v 1 -vf scale=720:576 -f rawvideo -pix_fmt rgb24 -");
+            wxImage image;
+            if (rgb.size() != 720 * 576 * 3) return image;
+            image.Create(720, 576);
+            std::copy(rgb.begin(), rgb.end(), image.GetData());
+            image.SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+            return image;
+        };
+        if (bluray) {
+            const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
+            EXPECT_TRUE(std::regex_search(info, std::regex(R"(Top menu supported\s*: yes)"))) << info;
+            EXPECT_TRUE(std::regex_search(info, std::regex(R"(BD-J titles\s*: 1)"))) << info;
+            const fs::path images = destination / "BDMV" / "JAR" / "res" / "img";
+            ASSERT_TRUE(fs::is_directory(images));
+            int pictures = 0;
+            for (const auto& entry : fs::directory_iterator(images)) {
+                wxImage button;
+                ASSERT_TRUE(button.LoadFile(wxString::FromUTF8(entry.path().string()))) << entry.path();
+                // The hover pictures the application lays over the page when a button is chosen.
+                count(button, false);
+                button.SaveFile(wxString::FromUTF8((folder / ("bdbutton" + entry.path().stem().string() + ".png")).string()),
+                                wxBITMAP_TYPE_PNG);
+                ++pictures;
+            }
+            EXPECT_GE(pictures, 2) << "button pictures in JAR/res/img";
+            int lightest = 0;
+            for (const auto& entry : fs::directory_iterator(destination / "BDMV" / "STREAM")) {
+                const int before = title;
+                const wxImage page = firstFrame(entry.path(), "bdmenu" + entry.path().stem().string() + ".png");
+                if (!page.IsOk()) continue;
+                count(page, true);
+                lightest = std::max(lightest, title - before);
+                title = before;
+            }
+            title = lightest;
+        } else {
+            const std::string listing = commandOutput("lsdvd '" + destination.string() + "' 2>/dev/null");
+            EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+            fs::path source;
+            for (const char* vob : {"VIDEO_TS.VOB", "VTS_01_0.VOB"})
+                if (source.empty() && fs::exists(destination / "VIDEO_TS" / vob)) source = destination / "VIDEO_TS" / vob;
+            const wxImage menu = firstFrame(source, "dvdmenu.png");
+            ASSERT_TRUE(menu.IsOk()) << "a menu picture in " << source;
+            count(menu, true);
+        }
+        EXPECT_LT(grey, 500) << "the grey stand-in of buttons without their skin";
+        EXPECT_GT(art, 2000) << "the buttons' faces of the theme";
+        EXPECT_GT(thumbnail, 5000) << "the show's first picture in the movie button";
+        EXPECT_GT(title, 100) << "the light title";
+    }
+}
+
 TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
