@@ -1,6 +1,7 @@
 #include "SimpleMenu.h"
 
 #include <wx/mstream.h>
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/sstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
@@ -110,6 +111,13 @@ vesk::P<graphics::CGraphicElement> button(const vesk::P<CSkin>& skin, const wxSt
 vesk::P<graphics::CGraphicElement> text(const wxString& id, int index, double x, double y, double w, double h) {
     auto element = vesk::create<graphics::CGraphicText>();
     element->setText("*", id == "$title");
+    // Light and centred: the page behind the texts is dark.
+    wxRichTextBuffer* buffer = element->getRichTextBuffer();
+    wxRichTextAttr look;
+    look.SetTextColour(wxColour(240, 240, 250));
+    look.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    buffer->SetStyle(wxRichTextRange(0, buffer->GetOwnRange().GetEnd()), look);
+    element->markDirty();
     element->setContentId(id);
     element->setContentIndex(index);
     element->setSize(w, h);

@@ -42,11 +42,12 @@ TRANSITIONS = {
 
 FILTERS = {
     "fade": (100, "Fade in and out", [("fadein", 'values="0,1" default="1"')]),
-    "merge": (101, "Merge", []),
-    "blackframe": (102, "Black frame", []),
+    # The render writers name a subtitle by 101 and lay 102 over every subtitle and see-through credits.
+    "subtitle": (101, "Subtitle", []),
+    "merge": (102, "Merge", []),
     "authoring": (103, "Authoring", []),
     "credits": (104, "Credits", []),
-    "subtitle": (105, "Subtitle", []),
+    "blackframe": (105, "Black frame", []),
     "blank": (106, "Blank slide", []),
 }
 

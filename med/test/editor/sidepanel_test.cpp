@@ -344,6 +344,33 @@ TEST_F(SidePanel, AThemeWithoutTheProjectsFormatChangesNothing) {
     EXPECT_FALSE(wxIsBusy());
 }
 
+TEST_F(SidePanel, TheShippedClassicThemeLiesOverTheSlideshowAsItsSubtitle) {
+    vesk::P<med::theme::CTheme> classic;
+    const auto& shipped = s_app->getProgramThemeManager();
+    ASSERT_TRUE(shipped);
+    for (int i = 0; i < shipped->getThemeCount(); ++i)
+        if (shipped->getTheme(i)->getName() == "Classic") classic = shipped->getTheme(i);
+    ASSERT_TRUE(classic) << "the program's Classic theme";
+    fillTimeline(10);
+    ASSERT_TRUE(frame->applyTheme(classic, wxString()));
+    ASSERT_EQ(list->getSubtitleRow()->getItemCount(), 1);
+    auto subtitle = list->getSubtitleRow()->getSubtitle(0);
+    EXPECT_EQ(subtitle->getSpecialUse(), 1) << "a theme's subtitle";
+    EXPECT_EQ(subtitle->getElementCount(), 4) << "band, title, subtitle and logo";
+    EXPECT_TRUE(frame->isModified());
+    // The movie draws it: the render description holds the subtitle with its document.
+    wxString video, audio;
+    frame->writeProductionDescription(false, video, audio);
+    EXPECT_NE(video.Find("subtitlefilter/filter_subtitle.filter"), wxNOT_FOUND) << video;
+    EXPECT_NE(video.Find("plugindata"), wxNOT_FOUND);
+    // And the project keeps it.
+    const fs::path file = fs::path(s_app->getUserThemesDir().GetPath().utf8_string()).parent_path() / "themed.flmprj";
+    ASSERT_TRUE(frame->saveProject(wxFileName(wxString::FromUTF8(file.string())), false));
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("specialuse=\"1\""), std::string::npos);
+}
+
 TEST_F(SidePanel, SavingTheViewTwiceNumbersTheSecondFileAndDropsCaptions) {
     auto document = vesk::create<graphics::CGraphicDocument>();
     document->addElement(element({}));

@@ -30,8 +30,10 @@
 #include "med/production/DiscContentProducers.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
+#include "med/app/Error.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
+#include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
 #include "../../../vesk/test/private_display.h"
@@ -278,9 +280,16 @@ TEST_F(DiscTest, ProducersWithMenuByTable) {
 }
 
 TEST_F(DiscTest, TheMenuProducerWithoutItsThemeIsAClearError) {
-    EXPECT_ANY_THROW(vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
-                                                             wxFileName::DirName(wxString::FromUTF8(m_folder.string())),
-                                                             "x", wxFileName("/nowhere/simplemenu.authedtheme")));
+    try {
+        vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
+                                                wxFileName::DirName(wxString::FromUTF8(m_folder.string())), "x",
+                                                wxFileName("/nowhere/simplemenu.authedtheme"));
+        ADD_FAILURE() << "made a menu without its theme";
+    } catch (const med::CError& error) {
+        EXPECT_EQ(error.getCode(), med::CError::kMissingResource);
+        EXPECT_STREQ(error.getString(),
+                     "The disc menu theme \"/nowhere/simplemenu.authedtheme\" is missing or cannot be read.");
+    }
 }
 
 // ---- the wizard's disc pages
@@ -340,6 +349,7 @@ TEST_F(DiscTest, DiscCapacityByTable) {
 }
 
 TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
     const struct {
         const char* format;
         int status;
@@ -350,13 +360,15 @@ TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
     } rows[] = {
         {"DVD", 0, false, uint64_t(100) << 30, true, "Disc missing: Please insert an empty CD/DVD disc."},
         {"Blu-ray", 1, false, uint64_t(100) << 30, true, "Disc missing: Please insert an empty Blu-ray disc."},
-        {"DVD", 2, false, (uint64_t(10) << 30) - 1, true, "Not enough disc space available for encoding"},
-        {"DVD", 2, false, uint64_t(10) << 30, true, nullptr},
-        {"Blu-ray", 2, false, (uint64_t(30) << 30) - 1, true, "Not enough disc space available for encoding"},
+        // A minute of DVD takes about a third of a gigabyte at the highest rate, a minute of Blu-ray half of one.
+        {"DVD", 2, false, kGiB * 33 / 100, true, "Not enough disc space available for encoding: The production needs 0.34 GB"},
+        {"DVD", 2, false, kGiB * 35 / 100, true, nullptr},
+        {"Blu-ray", 2, false, kGiB * 52 / 100, true, "Not enough disc space available for encoding: The production needs 0.53 GB"},
+        {"Blu-ray", 2, false, kGiB * 53 / 100, true, nullptr},
         {"DVD", 2, false, 0, false, nullptr},
         // A folder target needs no disc; the temporary space still counts.
-        {"DVD", 0, true, uint64_t(10) << 30, true, nullptr},
-        {"Blu-ray", 0, true, (uint64_t(30) << 30) - 1, true, "Not enough disc space available for encoding"},
+        {"DVD", 0, true, kGiB * 35 / 100, true, nullptr},
+        {"Blu-ray", 0, true, kGiB / 10, true, "Not enough disc space available for encoding: The production needs 0.53 GB"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.format) + " status " + std::to_string(row.status) + (row.folder ? " folder" : ""));
@@ -383,6 +395,12 @@ TEST_F(DiscTest, MissingDiscAndTemporarySpaceByTable) {
         if (row.refusal) {
             ASSERT_EQ(m_messages.size(), 1u);
             EXPECT_TRUE(m_messages[0].StartsWith(row.refusal)) << m_messages[0];
+            if (row.status == 2 || row.folder) {
+                // Where the space is missing, and how much is there.
+                EXPECT_NE(m_messages[0].Find("\"" + g_app->getTempDir().GetPath() + "\""), wxNOT_FOUND) << m_messages[0];
+                EXPECT_NE(m_messages[0].Find(wxString::FromCDouble(double(row.space) / kGiB, 2) + " GB are free"), wxNOT_FOUND)
+                    << m_messages[0];
+            }
         }
     }
 }
@@ -453,6 +471,8 @@ TEST_F(DiscTest, TheFolderPageChecksItsFolder) {
     ASSERT_TRUE(m_wizard->checkFolderPage());
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].StartsWith("Directory does not exist")) << m_messages[0];
+    EXPECT_NE(m_messages[0].Find(wxString::FromUTF8(fresh.string()) + "\" does not exist. Should it be created?"), wxNOT_FOUND)
+        << m_messages[0];
     EXPECT_TRUE(fs::is_directory(fresh));
     EXPECT_TRUE(fs::is_empty(fresh)) << "the trial file is gone";
     EXPECT_TRUE(m_wizard->isFolderOutput());
@@ -463,6 +483,7 @@ TEST_F(DiscTest, TheFolderPageChecksItsFolder) {
     EXPECT_FALSE(m_wizard->checkFolderPage());
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[1].StartsWith("Error creating directory")) << m_messages[1];
+    EXPECT_NE(m_messages[1].Find("\"/proc/disc\" cannot be created."), wxNOT_FOUND) << m_messages[1];
     edit->ChangeValue("/proc");
     m_messages.clear();
     EXPECT_FALSE(m_wizard->checkFolderPage());
@@ -663,17 +684,17 @@ TEST_F(DiscTest, RunsEndInTheirStagesAndLeaveNoTemporaryFolder) {
              l->onStatusChanged(vesk::String("x"), 0, 0);
              fs::create_directories(fs::path(path) / "VIDEO_TS");
          },
-         true, true, "burning successful", nullptr},
+         true, true, "The disc folder is ready", nullptr},
         {"no destination", [](brm::filesystem::IDiscCreatorListener*, const std::string&) {}, false, false,
-         "burning failed", nullptr},
+         "The disc folder could not be made", nullptr},
         {"creator error",
          [](brm::filesystem::IDiscCreatorListener*, const std::string&) {
              throw brm::filesystem::CError(vesk::String("dvdauthor: no space left"), vesk::String("Moviediscerror"));
          },
-         true, false, "burning failed", "dvdauthor: no space left"},
+         true, false, "The disc folder could not be made", "dvdauthor: no space left"},
         {"foreign exception",
          [](brm::filesystem::IDiscCreatorListener*, const std::string&) { throw std::runtime_error("boom"); }, true,
-         false, "burning failed", "unknown error in encoding thread"},
+         false, "The disc folder could not be made", "unknown error in encoding thread"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -819,7 +840,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     const bool result = m_dialog->run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content.get(), false);
     watcher.Stop();
     ASSERT_TRUE(result) << shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_EQ(bar(), 1000);
     EXPECT_TRUE(pictureSeen) << "the movie's pictures were shown in the monitor";
     EXPECT_FALSE(beyond95) << "the bar passed 95 percent before the final phase";
@@ -858,7 +879,7 @@ TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     });
     const bool result = m_dialog->run(wxFileName::DirName(wxString::FromUTF8(destination.string())), content.get(), true);
     ASSERT_TRUE(result) << shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_TRUE(fs::exists(destination / "BDMV" / "index.bdmv"));
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
@@ -922,7 +943,7 @@ TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     fs::create_directories(destination);
     const SDialogRun run = runInto(dialog(), destination, content.get(), true);
     ASSERT_TRUE(run.result) << run.shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     // Only the two trees: no staging folder stays behind.
     std::vector<std::string> entries;
@@ -958,6 +979,116 @@ TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
 }
 
 // The simple menu on a 720p disc: the menu runs as a BD-J title, its application signed by the disc's root.
+// The installed default menu theme over a show the editor's writer describes, on DVD and Blu-ray: the
+// menu's buttons wear the theme's art, the movie button shows the show's first picture, the title is
+// light on the page.
+TEST_F(DiscTest, DiscsWithTheDefaultMenuShowTheThemesButtonsWithTheirCaptions) {
+    std::string missing;
+    if (!haveTools({"dvdauthor", "lsdvd", "ffmpeg", "bd_info"}, missing)) GTEST_SKIP() << missing << " missing";
+    ASSERT_TRUE(g_app->getSimpleMenuTheme().FileExists()) << "the build installs the menu theme";
+    const fs::path picture = m_folder / "wiese.png";
+    wxImage green(1024, 576);
+    green.SetRGB(wxRect(0, 0, 1024, 576), 40, 200, 80);
+    ASSERT_TRUE(green.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
+    const std::string tone = (m_folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=6' -ac 2 '" + tone + "'").c_str()), 0);
+    auto write = [&](bool pictures) {
+        auto writer = vesk::create<med::CTracklistSlideshowXmlWriter>(false, *wxBLACK, false, true);
+        writer->addPicture(wxFileName(wxString::FromUTF8(picture.string())), 6, 0, 6, 0, *wxWHITE, false, false, true,
+                           nullptr, nullptr);
+        writer->addMusicItem(wxFileName(wxString::FromUTF8(tone)), 0, 6, true, 1.0);
+        if (pictures)
+            writer->clearAudioTracks(true);
+        else
+            writer->clearVideoTracks(true);
+        return writer->getInfileXml();
+    };
+    const bool bdj = fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
+    for (const bool bluray : {false, true}) {
+        SCOPED_TRACE(bluray ? "Blu-ray" : "DVD");
+        if (bluray && !bdj) continue;
+        const fs::path work = m_folder / (bluray ? "bdwork" : "dvdwork");
+        fs::create_directories(work);
+        auto producer = vesk::create<med::CMenuContentProducer>(true, bluray, bluray, true, write(true), write(false),
+                                                                wxFileName::DirName(wxString::FromUTF8(work.string())),
+                                                                "Holiday");
+        vesk::P<dm::CContent> content = producer->produce();
+        const fs::path destination = m_folder / (bluray ? "HolidayBD" : "HolidayDVD");
+        fs::create_directories(destination);
+        if (m_dialog) m_dialog->Destroy();
+        const SDialogRun run = runInto(dialog(), destination, content.get(), bluray);
+        ASSERT_TRUE(run.result) << run.shown;
+
+        // The menu's pictures: on DVD its menu stream; on Blu-ray the page's background clip (the clip
+        // with the lightest title) and the menu application's button pictures.
+        const char* chosen = std::getenv("MED_FRAMES_DIR");
+        const fs::path folder = chosen ? fs::path(chosen) : fs::path(MED_BIN_DIR).parent_path() / "med" / "discmenu";
+        fs::create_directories(folder);
+        int grey = 0, art = 0, thumbnail = 0, title = 0;
+        auto count = [&](const wxImage& image, bool page) {
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                    if (std::abs(r - 200) < 8 && std::abs(g - 200) < 8 && std::abs(b - 200) < 8) ++grey;
+                    if (b > r + 50 && b > g + 30 && b > 90) ++art;
+                    if (g > r + 100 && g > b + 80) ++thumbnail;
+                    if (page && y < image.GetHeight() / 4 && r > 200 && g > 200 && b > 200) ++title;
+                }
+        };
+        auto firstFrame = [&](const fs::path& movie, const std::string& name) {
+            const std::string rgb = commandOutput("ffmpeg -v error -nostdin -i '" + movie.string() +
+                                                  "' -frames:v 1 -vf scale=720:576 -f rawvideo -pix_fmt rgb24 -");
+            wxImage image;
+            if (rgb.size() != 720 * 576 * 3) return image;
+            image.Create(720, 576);
+            std::copy(rgb.begin(), rgb.end(), image.GetData());
+            image.SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+            return image;
+        };
+        if (bluray) {
+            const std::string info = commandOutput("bd_info '" + destination.string() + "' 2>&1");
+            EXPECT_TRUE(std::regex_search(info, std::regex(R"(Top menu supported\s*: yes)"))) << info;
+            EXPECT_TRUE(std::regex_search(info, std::regex(R"(BD-J titles\s*: 1)"))) << info;
+            const fs::path images = destination / "BDMV" / "JAR" / "res" / "img";
+            ASSERT_TRUE(fs::is_directory(images));
+            int pictures = 0;
+            for (const auto& entry : fs::directory_iterator(images)) {
+                wxImage button;
+                ASSERT_TRUE(button.LoadFile(wxString::FromUTF8(entry.path().string()))) << entry.path();
+                // The hover pictures the application lays over the page when a button is chosen.
+                count(button, false);
+                button.SaveFile(wxString::FromUTF8((folder / ("bdbutton" + entry.path().stem().string() + ".png")).string()),
+                                wxBITMAP_TYPE_PNG);
+                ++pictures;
+            }
+            EXPECT_GE(pictures, 2) << "button pictures in JAR/res/img";
+            int lightest = 0;
+            for (const auto& entry : fs::directory_iterator(destination / "BDMV" / "STREAM")) {
+                const int before = title;
+                const wxImage page = firstFrame(entry.path(), "bdmenu" + entry.path().stem().string() + ".png");
+                if (!page.IsOk()) continue;
+                count(page, true);
+                lightest = std::max(lightest, title - before);
+                title = before;
+            }
+            title = lightest;
+        } else {
+            const std::string listing = commandOutput("lsdvd '" + destination.string() + "' 2>/dev/null");
+            EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+            fs::path source;
+            for (const char* vob : {"VIDEO_TS.VOB", "VTS_01_0.VOB"})
+                if (source.empty() && fs::exists(destination / "VIDEO_TS" / vob)) source = destination / "VIDEO_TS" / vob;
+            const wxImage menu = firstFrame(source, "dvdmenu.png");
+            ASSERT_TRUE(menu.IsOk()) << "a menu picture in " << source;
+            count(menu, true);
+        }
+        EXPECT_LT(grey, 500) << "the grey stand-in of buttons without their skin";
+        EXPECT_GT(art, 2000) << "the buttons' faces of the theme";
+        EXPECT_GT(thumbnail, 5000) << "the show's first picture in the movie button";
+        EXPECT_GT(title, 100) << "the light title";
+    }
+}
+
 TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
@@ -980,7 +1111,7 @@ TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     fs::create_directories(destination);
     const SDialogRun run = runInto(dialog(), destination, content.get(), true);
     ASSERT_TRUE(run.result) << run.shown;
-    EXPECT_EQ(label("MessageLabel"), "burning successful");
+    EXPECT_EQ(label("MessageLabel"), "The disc folder is ready");
     EXPECT_FALSE(fs::exists(m_dialog->getLastTempFolder().GetPath().utf8_string()));
     EXPECT_TRUE(fs::exists(destination / "BDMV" / "JAR" / "res" / "menu.xml"));
 

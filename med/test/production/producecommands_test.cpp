@@ -21,6 +21,7 @@
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/production/EncodeWizard.h"
+#include "med/app/Error.h"
 #include "med/app/MediaFormats.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
@@ -62,7 +63,7 @@ public:
 
 // Answers as the test sets it; counts what the window asked.
 struct SWizardAnswers {
-    bool run = false, dvd = false, throwOnPages = false, folder = false;
+    bool run = false, dvd = false, throwOnPages = false, medError = false, folder = false;
     wxString target, targetFolder;
     std::vector<int> kinds;
     int destroyed = 0;
@@ -72,6 +73,8 @@ class CFakeWizard : public med::IEncodeWizard {
 public:
     explicit CFakeWizard(SWizardAnswers& answers) : m_answers(answers) {}
     void createPages() override {
+        if (m_answers.throwOnPages && m_answers.medError)
+            throw med::CError(med::CError::kMissingResource, "The disc menu theme \"/x/simplemenu.authedtheme\" is missing");
         if (m_answers.throwOnPages) throw std::runtime_error("pages could not be built");
     }
     bool runWizard() override { return m_answers.run; }
@@ -224,16 +227,30 @@ TEST_F(ProduceCommands, AutosaveStaysOffWithoutAnInterval) {
 }
 
 TEST_F(ProduceCommands, AnErrorOffersTheProblemReportAndAutosaveRunsAgain) {
-    answers.throwOnPages = true;
-    SMessages messages;
-    messages.answers.push_back(wxID_NO);
-    command(CSlideshowDivadAvidavFrame::kProduceFileId);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].message, "An error occured. Send a Problem Report to Tervalon?");
-    EXPECT_EQ(messages.shown[0].caption, "An error occured");
-    EXPECT_EQ(messages.shown[0].style, wxYES_NO | wxICON_ERROR);
-    EXPECT_EQ(answers.destroyed, 1);
-    expectTimerRunning();
+    // The reason is logged and stands before the question.
+    const struct {
+        bool medError;
+        const char* reason;
+    } rows[] = {{false, "pages could not be built"},
+                {true, "The disc menu theme \"/x/simplemenu.authedtheme\" is missing"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        answers.throwOnPages = true;
+        answers.medError = row.medError;
+        answers.destroyed = 0;
+        s_log->entries.clear();
+        SMessages messages;
+        messages.answers.push_back(wxID_NO);
+        command(CSlideshowDivadAvidavFrame::kProduceFileId);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message,
+                  wxString::FromUTF8(row.reason) + "\n\nAn error occured. Send a Problem Report to Tervalon?");
+        EXPECT_EQ(messages.shown[0].caption, "An error occured");
+        EXPECT_EQ(messages.shown[0].style, wxYES_NO | wxICON_ERROR);
+        EXPECT_TRUE(logged(wxString::FromUTF8(row.reason)));
+        EXPECT_EQ(answers.destroyed, 1);
+        expectTimerRunning();
+    }
 }
 
 TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {

@@ -142,12 +142,12 @@ TEST_F(RenderWriterTest, SubtitleTracksFadesAndTheClosingSilence) {
         const wxString text = writer->getInfileXml();
         Parsed parsed(text);
         std::vector<std::string> expected = {"-100000 0+30 filter:transition_picture",
-                                             "10000000 10+5 filter:filter_merge"};
+                                             "10000000 10+5 filter:filter_subtitle"};
         if (fade > 0) {
             expected.push_back("10000001 10+1 filter:filter_fade fadein=true alphafade=true");
             expected.push_back("10000001 14+1 filter:filter_fade fadein=false alphafade=true");
         }
-        expected.push_back("10000002 10+5 filter:filter_blackframe");
+        expected.push_back("10000002 10+5 filter:filter_merge");
         EXPECT_EQ(videoTracks(parsed), expected) << fade;
         // The closing silence: from the audio's end less 1 s to the end, holding 0.1 s.
         EXPECT_EQ(audioTracks(parsed),
@@ -348,7 +348,7 @@ TEST_F(RenderWriterTest, CreditsFadesAndTheirOverlay) {
         {1, 1, 20, false,
          {"9999999 20+10 filter:filter_credits", "10000000 29+1 filter:filter_fade fadein=false alphafade=false",
           "10000000 20+1 filter:filter_fade fadein=true alphafade=false"}},
-        {3, 1, 20, false, {"9999999 20+10 filter:filter_credits", "10000000 20+10 filter:filter_blackframe"}},
+        {3, 1, 20, false, {"9999999 20+10 filter:filter_credits", "10000000 20+10 filter:filter_merge"}},
         // At a time stamp the credits fade not themselves.
         {1, 2, 20, false, {"9999999 20+10 filter:filter_credits"}},
         // The editor's writer fades out before them, unless there is no second before them.

@@ -119,6 +119,8 @@ struct DocElement {
     // Image
     std::shared_ptr<const Picture> picture;
     double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    // A movie image: -1 none; the picture on black fitted inside (0), to the height (1), or filling and cut (2)
+    int movieScale = -1;
     // Text
     std::vector<Paragraph> paragraphs;
     // Line
@@ -128,7 +130,7 @@ struct DocElement {
     TextStyle labelStyle;
     // Skin button: its looks, and the picture its layers may show
     std::shared_ptr<const Skin> skin;
-    // Mirror
+    // Mirror: what it reflects; action button: the element its custom layers show
     std::shared_ptr<GraphicDocument> nested;
     // Table: row heights, column widths (0 for a hidden column), cells row by row
     struct Cell {
@@ -417,12 +419,12 @@ std::string validUtf8(const std::string& text) {
 }
 
 // Lays the paragraphs out in a box of width × height layout pixels at the origin of the current
-// matrix, clipped to the box; draws them unless only measuring. The height they take.
+// matrix; draws them unless only measuring. A line that starts inside the box is drawn whole with its
+// ink (the editor's boxes are often shorter than their line), lines starting below it are left out.
+// The height they take.
 double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height,
                       bool draw = true) {
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     double y = 0;
     const double tenth = kLayoutPixelsPerMm / 10;
@@ -479,8 +481,16 @@ double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, dou
             pango_layout_set_text(layout, " ", 1);
             pango_layout_get_pixel_size(layout, &pw, &ph);
         } else if (draw) {
-            cairo_move_to(cr, left, y);
-            pango_cairo_show_layout(cr, layout);
+            PangoLayoutIter* line = pango_layout_get_iter(layout);
+            do {
+                PangoRectangle logical{};
+                pango_layout_iter_get_line_extents(line, nullptr, &logical);
+                if (y + double(logical.y) / PANGO_SCALE >= height) break;
+                cairo_move_to(cr, left + double(logical.x) / PANGO_SCALE,
+                              y + double(pango_layout_iter_get_baseline(line)) / PANGO_SCALE);
+                pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(line));
+            } while (pango_layout_iter_next_line(line));
+            pango_layout_iter_free(line);
         }
         y += ph + p.style.spaceAfter * tenth;
         if (y > height) break;
@@ -543,7 +553,17 @@ void paintImage(cairo_t* cr, const DocElement& e, const Device& d) {
     turnAbout(cr, e, d.cx, d.cy);
     const double W = picture->width, H = picture->height;
     const double l = e.marginLeft, t = e.marginTop, r = e.marginRight, b = e.marginBottom;
-    if (l <= 0 && t <= 0 && r <= 0 && b <= 0) {
+    if (e.movieScale >= 0) {
+        cairo_save(cr);
+        cairo_rectangle(cr, d.x, d.y, d.w, d.h);
+        cairo_clip_preserve(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+        const double f = e.movieScale == 2 ? std::max(d.w / W, d.h / H) : e.movieScale == 1 ? d.h / H : std::min(d.w / W, d.h / H);
+        const double w = W * f, h = H * f;
+        drawPictureRect(cr, surface, 0, 0, W, H, d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h);
+        cairo_restore(cr);
+    } else if (l <= 0 && t <= 0 && r <= 0 && b <= 0) {
         drawPictureRect(cr, surface, 0, 0, W, H, d.x, d.y, d.w, d.h);
     } else {
         // Nine slices: the corners keep their size, the edges and the middle stretch.
@@ -810,8 +830,12 @@ void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
     const double px = std::trunc((w - tw) * layer.horzAlign + x), py = std::trunc((h - th) * layer.vertAlign + y);
+    // Clipped at the sides of the box; above and below the letters keep their ink.
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const double top = std::min(y, py + ink.y), bottom = std::max(y + h, py + ink.y + ink.height);
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
+    cairo_rectangle(cr, x, top, w, bottom - top);
     cairo_clip(cr);
     auto show = [&](double at, double to, const Rgba& ink) {
         cairo_move_to(cr, at, to);
@@ -854,6 +878,14 @@ bool paintSkinButton(cairo_t* cr, const DocElement& e, const Device& d, double s
     for (const SkinLayer& layer : state->layers) {
         const Picture* picture = layer.picture ? layer.picture.get() : e.picture.get();
         if (layer.kind == 1 && picture) paintSkinPicture(cr, layer, *picture, 0, 0, std::trunc(W), std::trunc(H));
+        // A custom layer shows the action button's element in its content rectangle.
+        if (layer.kind == 4 && e.nested) {
+            const auto [x, y, w, h] = contentOf(layer, 0, 0, std::trunc(W), std::trunc(H));
+            for (const auto& inner : e.nested->getElements()) {
+                if (!inner->visible || inner->kind != DocElement::Kind::Image || w <= 0 || h <= 0) continue;
+                paintImage(cr, *inner, Device{x, y, w, h, x + w / 2, y + h / 2});
+            }
+        }
     }
     cairo_restore(cr);
     const double bw = std::trunc(std::fabs(e.w) * kLayoutPixelsPerMm), bh = std::trunc(std::fabs(e.h) * kLayoutPixelsPerMm);
@@ -1022,6 +1054,24 @@ struct DocumentReader {
     }
     int depth = 0;
     const ResourceArchive* archive = nullptr;
+    std::map<std::string, std::shared_ptr<const Picture>> thumbnails;  // by the movie's "unique"
+
+    // A movie is written once per document; later images name it by its number.
+    std::shared_ptr<const Picture> movieThumbnail(const TiXmlElement* movie) {
+        const std::string unique = text(movie, "unique");
+        if (!unique.empty() && thumbnails.count(unique)) return thumbnails[unique];
+        std::shared_ptr<const Picture> picture;
+        std::vector<uint8_t> bytes;
+        for (const char* key : {"attachment-thumbnail-large", "attachment-thumbnail"}) {
+            if (picture || !embeddedBytes(movie, key, bytes, archive)) continue;
+            try {
+                picture = std::make_shared<const Picture>(decodePictureBytes(bytes.data(), bytes.size()));
+            } catch (const std::exception&) {
+            }
+        }
+        if (!unique.empty() && picture) thumbnails[unique] = picture;
+        return picture;
+    }
 
     void read(const TiXmlElement* root, GraphicDocument& doc) {
         if (++depth > 16) return;
@@ -1116,11 +1166,19 @@ struct DocumentReader {
         } else if (name == "state-button") {
             el->kind = DocElement::Kind::StateButton;
             el->label = e->Attribute("label") ? text(e, "label") : "StateButton";
-            // A skinned button is a state button of its own type with its skin inside.
-            if (strcasecmp(text(e, "type").c_str(), "skin-button") == 0) {
+            // A skinned button is a state button of its own type with its skin inside; a disc menu's
+            // action button is one too, with the element its custom layers show (a movie's picture).
+            const std::string type = text(e, "type");
+            const bool action = strcasecmp(type.c_str(), "authed-state-button-action") == 0;
+            if (action || strcasecmp(type.c_str(), "skin-button") == 0) {
                 el->kind = DocElement::Kind::SkinButton;
+                if (!e->Attribute("label")) el->label.clear();
                 if (const TiXmlElement* skin = child(e, "skin")) el->skin = readSkin(skin);
                 el->picture = readImage(e, archive);
+                if (const TiXmlElement* inner = child(e, "element"); action && inner) {
+                    el->nested = std::make_shared<GraphicDocument>();
+                    read(inner, *el->nested);
+                }
             }
         } else if (name == "table" || name == "table-content") {
             el->kind = DocElement::Kind::Table;
@@ -1148,6 +1206,12 @@ struct DocumentReader {
                     const std::string align = text(c, "vertical-align");
                     cell.align = strcasecmp(align.c_str(), "center") == 0 ? 1 : strcasecmp(align.c_str(), "bottom") == 0 ? 2 : 0;
                 }
+        } else if (name == "animation" && child(e, "movie")) {
+            // A disc menu's movie image: the movie's thumbnail on black by its scale mode.
+            el->kind = DocElement::Kind::Image;
+            el->picture = movieThumbnail(child(e, "movie"));
+            const std::string mode = text(e, "scale-mode");
+            el->movieScale = mode == "scale-fitting" ? 2 : mode == "scale-height" ? 1 : 0;
         } else if (name == "mirror") {
             el->kind = DocElement::Kind::Mirror;
             if (const TiXmlElement* d = child(e, "graphic-document")) {

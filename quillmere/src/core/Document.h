@@ -47,6 +47,7 @@ public:
     DocRect getContentBox() const;
     bool hasContentBox() const { return m_hasContentBox; }
     size_t getElementCount() const { return m_elements.size(); }
+    const std::vector<std::shared_ptr<DocElement>>& getElements() const { return m_elements; }
 
     // Draws every visible element: document point p lands at (p.x·sx + ox, p.y·sy + oy). Skin buttons show
     // the state of that name ("normal" when empty).

@@ -534,6 +534,13 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             if (!result->getPictureItems().empty() && result->getProjectFile().FileExists()) {
                 clearProject();
                 openProjectFile(result->getProjectFile(), !atStart, false);
+                // The theme chosen in the wizard lies over the slideshow as the side panel lays it; it is
+                // part of the project the wizard made, not a change of the user's.
+                if (result->getTheme() && m_trackList && m_trackList->hasContent() &&
+                    applyTheme(result->getTheme(), wxString())) {
+                    m_modified = m_modifiedSinceAutosave = false;
+                    updateCaption();
+                }
                 const wxFileName folder = wxFileName::DirName(result->getProjectFile().GetPath(wxPATH_GET_VOLUME));
                 if (isPathInside(folder, m_app->getTempDir()) && folder.DirExists())
                     wxFileName::Rmdir(folder.GetPath(), wxPATH_RMDIR_RECURSIVE);

@@ -312,10 +312,13 @@ void CSidePanel::onThemeActivated(CThemeList* list) {
     if (!list || !canvas) return;
     const long row = list->getSelection();
     if (row < 0) return;
-    const wxString tag = theme::getCategoryTag(list->getSlot());
+    applyTheme(themeOfRow(list, row), theme::getCategoryTag(list->getSlot()));
+}
+
+bool CSidePanel::applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString& tag) {
+    CVideoEditorPanelEditor* const canvas = m_host.sidePanelCanvas();
+    if (!chosen || !canvas) return false;
     const int aspect = m_app->getAspectMode();
-    const vesk::P<theme::CTheme> chosen = themeOfRow(list, row);
-    if (!chosen) return;
     chosen->acquireDocuments();
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
     struct Release {
@@ -330,10 +333,10 @@ void CSidePanel::onThemeActivated(CThemeList* list) {
     vesk::P<theme::CThemeFormat> format;
     for (int i = 0; i < chosen->getFormatCount(); ++i)
         if (auto f = chosen->getFormat(i); f && !wanted.empty() && f->getAspectName() == wanted) format = f;
-    if (!format) return;
+    if (!format) return false;
     graphics::components::CEditor* editor = canvas->getEditor();
     vesk::P<graphics::CGraphicContainer> canvasDocument = editor ? editor->getDocument() : nullptr;
-    if (!canvasDocument) return;
+    if (!canvasDocument) return false;
 
     const vesk::P<graphics::CGraphicDocument> copy = format->getDocument()->clone();
     for (int i = 0; i < copy->getCount(); ++i) unifyTextStyle(*copy->getElement(i));
@@ -359,6 +362,7 @@ void CSidePanel::onThemeActivated(CThemeList* list) {
     canvas->clearSelection();
     editor->executeOperation(stack);
     m_host.showSaveViewAsThemeButton();
+    return true;
 }
 
 void CSidePanel::onThemeListRightClick(CThemeList* list, const wxPoint& at) {

@@ -65,6 +65,9 @@ public:
     void onPanelPageChanged(int newPage, int oldPage);
     void onCategoryChanged();
     void onThemeActivated(CThemeList* list);
+    // Lays the theme's elements of the tag (all for an empty tag) in the project's format over the
+    // slideshow as one undo step, in place of the theme elements there. False when it has no such format.
+    bool applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString& tag);
     void onThemeListRightClick(CThemeList* list, const wxPoint& at);
     void onDeleteThemeMenu();
     void onDeleteThemeButton(int id);

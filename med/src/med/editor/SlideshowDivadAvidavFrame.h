@@ -297,6 +297,9 @@ public:
     void onPanelPageChanged(int newPage, int oldPage) { m_sidePanel->onPanelPageChanged(newPage, oldPage); }
     void onCategoryChanged() { m_sidePanel->onCategoryChanged(); }
     void onThemeActivated(CThemeList* list) { m_sidePanel->onThemeActivated(list); }
+    bool applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString& tag) {
+        return m_sidePanel->applyTheme(chosen, tag);
+    }
     void onThemeListRightClick(CThemeList* list, const wxPoint& at) { m_sidePanel->onThemeListRightClick(list, at); }
     void onDeleteThemeMenu() { m_sidePanel->onDeleteThemeMenu(); }
     void onDeleteThemeButton(int id) { m_sidePanel->onDeleteThemeButton(id); }

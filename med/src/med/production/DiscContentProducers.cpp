@@ -1,6 +1,9 @@
 #include "med/production/DiscContentProducers.h"
 
 #include <wx/bitmap.h>
+#include <wx/filesys.h>
+#include <wx/image.h>
+#include <wx/log.h>
 
 #include "authed/data/MovieKinds.h"
 #include "authed/data/Producer.h"
@@ -9,10 +12,42 @@
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Error.h"
 #include "med/app/Helpers.h"
+#include "moviedisc/infilexml/Filters.h"
 
 namespace med {
 
 namespace dm = brm::discmenuxml;
+
+namespace {
+
+namespace mi = moviedisc::infilexml;
+
+// The show's first picture at the size, for the movie's button; black when no picture can be read.
+wxBitmap firstPicture(const mi::CInfile& show, int width, int height) {
+    wxString first;
+    double earliest = 0;
+    if (vesk::P<mi::CVideoTracklist> video = show.getVideoTracklist())
+        for (int32_t i = 0; i < video->getTrackCount(); ++i) {
+            const vesk::P<mi::CTrack> track = video->getTrack(i);
+            auto* filter = dynamic_cast<mi::CFilter*>(track->getItem().get());
+            if (!filter || (!first.empty() && track->getStart() >= earliest)) continue;
+            for (const auto& parameter : filter->getParameters())
+                if (auto* uri = dynamic_cast<mi::CUri*>(parameter.get()); uri && toWx(uri->getName()) == "first") {
+                    first = toWx(uri->getValue());
+                    earliest = track->getStart();
+                }
+        }
+    wxImage image;
+    if (!first.empty()) {
+        wxLogNull quiet;
+        const wxFileName file = wxFileSystem::URLToFileName(first);
+        if (file.FileExists()) image.LoadFile(file.GetFullPath());
+    }
+    if (!image.IsOk()) return wxBitmap(wxImage(width, height), 24);
+    return wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_HIGH), 24);
+}
+
+}  // namespace
 
 CMenuContentProducerBase::CMenuContentProducerBase(bool pal, bool bluray, bool bluray720, bool wide,
                                                    const wxString& videoTracklist, const wxString& audioTracklist)
@@ -74,8 +109,12 @@ CMenuContentProducer::~CMenuContentProducer() = default;
 
 void CMenuContentProducer::loadTheme(const wxFileName& themeFile) {
     m_theme = vesk::create<authed::data::CTheme>();
-    if (!m_theme->load(themeFile, false))
-        throw CError(CError::kMissingResource, themeFile.GetFullPath());
+    if (!m_theme->load(themeFile, false)) {
+        wxString text = localizeWx("med.CMenuContentProducer.ThemeMissing",
+                                   "The disc menu theme \"%FILE%\" is missing or cannot be read.");
+        text.Replace("%FILE%", themeFile.GetFullPath());
+        throw CError(CError::kMissingResource, text);
+    }
 }
 
 vesk::P<dm::CContent> CMenuContentProducer::produce() {
@@ -97,9 +136,8 @@ vesk::P<dm::CContent> CMenuContentProducer::produce() {
         movie->setSize(1280, 720);
     else
         movie->setSize(1920, 1080);
-    wxBitmap blank(10, 10, 24);
-    movie->setThumbnail(blank);
-    movie->setLargeThumbnail(blank);
+    movie->setThumbnail(firstPicture(*description, 160, 90));
+    movie->setLargeThumbnail(firstPicture(*description, 480, 270));
     project->addMovie(movie);
 
     auto page = vesk::create<ad::CPage>();

@@ -431,13 +431,13 @@ bool CNewEncodeWizard::checkTargetFile() {
 bool CNewEncodeWizard::checkFolder(const wxString& folder) {
     if (!wxFileName::DirExists(folder)) {
         if (message("med.CEncodeWizard.DirNotExist.Title", "Directory does not exist",
-                    "med.CEncodeWizard.DirNotExist.Message", "The directory \"%DIRECTORY%\"does not exist. Should it be created?",
+                    "med.CEncodeWizard.DirNotExist.Message", "The directory \"%DIRECTORY%\" does not exist. Should it be created?",
                     wxYES_NO | wxICON_QUESTION, "%DIRECTORY%", folder) != wxID_YES)
             return false;
         wxLogNull quiet;
         if (!wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) {
             message("med.CEncodeWizard.CantCreateDir.Title", "Error creating directory",
-                    "med.CEncodeWizard.CantCreateDir.Message", "The directory \"%DIRECTORY%\"cannot be created.",
+                    "med.CEncodeWizard.CantCreateDir.Message", "The directory \"%DIRECTORY%\" cannot be created.",
                     wxOK | wxICON_ERROR, "%DIRECTORY%", folder);
             return false;
         }

@@ -2,6 +2,8 @@
 // title and menu, and the checks before a disc production starts.
 #include <sys/statvfs.h>
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -12,6 +14,7 @@
 #include <wx/tglbtn.h>
 
 #include "authed/data/Project.h"
+#include "brm/filesystem/bluray/BitrateCalculator.h"
 #include "graphics/components/AnimationControl.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
@@ -60,8 +63,25 @@ const char* statusAnimation(long status) {
     }
 }
 
-constexpr uint64_t kDvdTempSpace = uint64_t(10) << 30;
-constexpr uint64_t kBlurayTempSpace = uint64_t(30) << 30;
+// The DVD program stream's mux rate, bytes per second: no title of the disc is written faster.
+constexpr double kDvdBytesPerSecond = 10080000.0 / 8;
+constexpr uint64_t kTempReserve = uint64_t(256) << 20;
+
+// The work folder holds the encoded streams at the encoder's highest rate, with a quarter to spare
+// for the authoring copies, and room for menus and logs.
+uint64_t neededTempSpace(double seconds, bool bluray) {
+    const double length = std::max(seconds, 0.0);
+    double bytes = length * kDvdBytesPerSecond;
+    if (bluray) {
+        const int32_t width = 1920;
+        auto estimate = brm::filesystem::bluray::CBitrateCalculator::create(uint64_t(1) << 62, false, width, 1080, 1,
+                                                                            &width, nullptr, &length);
+        bytes = double(estimate->getNeededSpace());
+    }
+    return uint64_t(bytes * 1.25) + kTempReserve;
+}
+
+wxString gigabytes(uint64_t bytes) { return wxString::FromCDouble(double(bytes) / double(uint64_t(1) << 30), 2) + " GB"; }
 
 }  // namespace
 
@@ -311,11 +331,20 @@ bool CNewEncodeWizard::checkDiscTitlePage() {
     }
     uint64_t free = 0;
     const bool bluray = m_formatList && m_formatList->isBluray();
-    if (m_tempSpace && m_tempSpace(free) && free < (bluray ? kBlurayTempSpace : kDvdTempSpace)) {
-        message("med.CEncodeWizard.FreeSpace.Title", "Not enough disc space available for encoding",
-                "med.CEncodeWizard.FreeSpace.Message",
-                "Please make sure that the temp volume has at least 10GB (DVD) or (30GB Blu-ray) of free space left.",
-                wxOK | wxICON_ERROR);
+    const uint64_t needed = neededTempSpace(m_duration, bluray);
+    if (m_tempSpace && m_tempSpace(free) && free < needed) {
+        auto app = application();
+        wxString body = localizeWx("med.CEncodeWizard.FreeSpace.Needed",
+                                   "The production needs %NEEDED% of free space in the temporary folder "
+                                   "\"%FOLDER%\", but only %FREE% are free there.");
+        body.Replace("%NEEDED%", gigabytes(needed));
+        body.Replace("%FREE%", gigabytes(free));
+        body.Replace("%FOLDER%", app ? app->getTempDir().GetPath() : wxString());
+        const wxString caption = localizeWx("med.CEncodeWizard.FreeSpace.Title", "Not enough disc space available for encoding");
+        if (m_presenter)
+            m_presenter(caption, body, wxOK | wxICON_ERROR);
+        else
+            showMessageBox(body, caption, wxOK | wxICON_ERROR, this);
         return false;
     }
     return true;

@@ -69,9 +69,9 @@ const SStage kStages[] = {
     {CMoviediscEncodeStatusDialog::kPreparing, "at_preparing", "preparing.anm", true,
      "med.CMoviediscEncodeStatusDialog.preparing", "preparing"},
     {CMoviediscEncodeStatusDialog::kBurnSuccessful, "at_burnsuccessful", "burndone.anm", false,
-     "med.CMoviediscEncodeStatusDialog.burnsuccess", "burning successful"},
+     "med.CMoviediscEncodeStatusDialog.foldersuccess", "The disc folder is ready"},
     {CMoviediscEncodeStatusDialog::kBurnFailed, "at_burnfailed", "burnfailed.anm", false,
-     "med.CMoviediscEncodeStatusDialog.burnfailed", "burning failed"},
+     "med.CMoviediscEncodeStatusDialog.folderfailed", "The disc folder could not be made"},
     {CMoviediscEncodeStatusDialog::kMuxing, "at_muxxing", "mux.anm", true, "med.CMoviediscEncodeStatusDialog.preparing",
      "preparing"},
 };

@@ -10,6 +10,7 @@
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
+#include "med/app/ErrorLogfileHandler.h"
 #include "med/app/Helpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
@@ -109,9 +110,25 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
     try {
         produce(kind);
     } catch (...) {
-        const int answer = showProgramMessage(
-            nullptr, localizeWx("med.Error.SendErrorReport", "An error occured. Send a Problem Report to Tervalon?"),
-            localizeWx("med.erroroccured.title", "An error occured"), wxYES_NO | wxICON_ERROR);
+        // The reason goes into the log and before the question, so that the user sees what failed.
+        wxString reason;
+        try {
+            throw;
+        } catch (const IError& error) {
+            ErrorLogfileHandler::logMedError(error);
+            if (error.getString()) reason = wxString::FromUTF8(error.getString());
+        } catch (const vesk::CException& error) {
+            ErrorLogfileHandler::logVeskError(error);
+            reason = toWx(error.getText());
+        } catch (const std::exception& error) {
+            ErrorLogfileHandler::logStdException(error);
+            reason = wxString::FromUTF8(error.what());
+        } catch (...) {
+        }
+        wxString question = localizeWx("med.Error.SendErrorReport", "An error occured. Send a Problem Report to Tervalon?");
+        if (!reason.empty()) question = reason + "\n\n" + question;
+        const int answer = showProgramMessage(nullptr, question, localizeWx("med.erroroccured.title", "An error occured"),
+                                              wxYES_NO | wxICON_ERROR);
         if (answer == wxID_YES) m_app->sendProblemReport();
     }
 }
