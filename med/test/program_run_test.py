@@ -310,7 +310,7 @@ class ProgramTest(unittest.TestCase):
         return self.env["LC_ALL"].startswith("de")
 
     def project_caption(self):
-        return TITLE + (" - ZezovivuzUvuver-Projekt" if self.german() else " - ZezovivuzUvuver project")
+        return TITLE + (" - Frameloom-Projekt" if self.german() else " - Frameloom project")
 
     def test_open_opens_the_named_project_once_the_loop_runs(self):
         demo = os.path.join(self.home, "demo.flmprj")

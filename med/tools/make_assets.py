@@ -205,7 +205,7 @@ PRODUCT = """<?xml version="1.0" encoding="UTF-8"?>
     <item id="9" text="Check for updates" link="update"/>
     <item id="11" text="Updates" link="update"/>
     <item id="21" text="More downloads" link="moredownloads"/>
-    <item id="22" text="My Tervalon" link="mytervalon"/>
+    <item id="22" text="My Frameloom" link="mytervalon"/>
   </menu>
 </product>
 """

@@ -109,7 +109,7 @@ class LibraryTest(unittest.TestCase):
         self.assertEqual(self.lib.GetMenuItemsID(0, 2), 17)
         self.assertEqual(self.lib.GetMenuItemsID(0, 1), 0)
         self.assertEqual(self.lib.text(self.lib.GetMenuItemsText(0, 2)), "Send problem report")
-        self.assertEqual(self.lib.text(self.lib.GetMenuItemsTextByMenuID(22)), "My Tervalon")
+        self.assertEqual(self.lib.text(self.lib.GetMenuItemsTextByMenuID(22)), "My Frameloom")
         self.assertEqual(self.lib.text(self.lib.GetMenuItemsText(5, 0)), "")
         self.assertEqual(self.lib.ProcessMenuItem(0, 9), 0)
         self.assertEqual(self.lib.ProcessMenuItem(0, 99), 7)

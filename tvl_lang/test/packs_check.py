@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The shipped packs dump back to their source, and the pack build refuses a key of the code that is
-missing or has another default, and a key with two English defaults.
+missing or has another default, a key with two English defaults and a text that shows one of the
+code's made-up names; the help book's shown texts name the product the same way.
 
-usage: packs_check.py SOURCE_FOLDER BUILT_LANG_FOLDER
+usage: packs_check.py SOURCE_FOLDER BUILT_LANG_FOLDER HELP_FOLDER
 """
+import html
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,9 +59,28 @@ def build_fails(source, code_text, table_extra=""):
         return result.returncode != 0, result.stderr
 
 
+def help_texts(folder):
+    """(file, text) of what the help viewer shows: page texts, topic names and the book's title."""
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            text = f.read()
+        if name.endswith(".htm"):
+            yield name, html.unescape(re.sub(r"<[^>]*>", " ", text))
+        elif name.endswith((".hhc", ".hhk")):
+            yield from ((name, value) for value in re.findall(r'<param name="Name" value="([^"]*)"', text))
+        elif name.endswith(".hhp"):
+            yield from ((name, value) for value in re.findall(r"^Title=(.*)$", text, re.MULTILINE))
+
+
+def check_help(folder):
+    shown = [(name, found) for name, text in help_texts(folder) for found in langpack.code_names_in(text)]
+    assert not shown, "the help book shows made-up names: %s" % shown
+
+
 def main():
-    source, built = sys.argv[1], sys.argv[2]
+    source, built, help_folder = sys.argv[1], sys.argv[2], sys.argv[3]
     check_round_trip(source, built)
+    check_help(help_folder)
     ok, _ = build_fails(source, 'auto t = localize(String(u"med.CTrackListBox.hint.snapstartpoint"), '
                                 'String(u"Snap to the starttime of an item"));')
     assert not ok, "a known key with its default must build"
@@ -68,6 +90,9 @@ def main():
     assert failed and "has the default 'Snap elsewhere' here" in errors, errors
     failed, errors = build_fails(source, "", "med.CTrackListBox.hint.snapstartpoint\tOther\tAnders\n")
     assert failed and "two English defaults" in errors, errors
+    for text in ("DivadAvidav Help\tHilfe", "Help\tZezovivuzUvuver-Hilfe", "Open &MyTervalon\tÖffnen"):
+        failed, errors = build_fails(source, "", "med.CNoSuch.title\t%s\n" % text)
+        assert failed and "med.CNoSuch.title shows" in errors and "'Frameloom' belongs" in errors, (text, errors)
     print("packs_check: ok")
 
 

@@ -11,8 +11,9 @@ The readable source is a folder with
 usage:
   langpack.py build SOURCE_FOLDER OUTPUT_FOLDER [--code FOLDER...]
       writes <pack>-<tag>.tvllang for every pack and language; fails when a key has no text in a
-      language, appears twice, or when a key of the sources in the given code folders is missing
-      from the table or has another English default there
+      language, appears twice, when a text shows one of the code's made-up names instead of the
+      product's name, or when a key of the sources in the given code folders is missing from the
+      table or has another English default there
   langpack.py dump FILE.tvllang
       prints the header and the entries as key, reference text and text, one per line
 """
@@ -27,6 +28,15 @@ Row = collections.namedtuple("Row", "key english german")
 FILE_ID = b"URESFILE"
 VERSION = 1
 APPLICATION = "Frameloom"
+
+# The code's made-up names of the program, its parts and its project type: keys, files and classes
+# keep them, but a user only ever reads the product's name.
+CODE_NAMES = re.compile(r"divad\s*avidav|revav\s*aravir|rozuv\s*ozazavizaz|zezovivuz\s*uvuver|my\s*tervalon",
+                        re.IGNORECASE)
+
+
+def code_names_in(text):
+    return [match.group(0) for match in CODE_NAMES.finditer(text)]
 
 
 # ---- the readable source
@@ -247,6 +257,9 @@ def build(source, output, code_folders):
         if row.key in seen:
             errors.append("%s has two English defaults: %r and %r" % (row.key, seen[row.key], row.english))
         seen[row.key] = row.english
+        for text in (row.english, row.german):
+            for name in code_names_in(text):
+                errors.append("%s shows %r where the product's name %r belongs" % (row.key, name, APPLICATION))
     not_keys = read_names(os.path.join(source, "not-keys.txt"))
     for path, key, default in code_keys(code_folders, prefixes):
         if is_listed(key, not_keys):

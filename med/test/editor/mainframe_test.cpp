@@ -228,7 +228,7 @@ TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {
     med::test::ScopedDpi dpi(96);
     Messages messages;
     auto* frame = shown();
-    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - Frameloom project");
     EXPECT_TRUE(frame->hasPreview());
     EXPECT_TRUE(messages.shown.empty());
     for (const char* name :
@@ -308,7 +308,7 @@ TEST_F(MainFrameTest, MenusWithoutLibraryEntriesHoldTheirFixedIdentifiers) {
         EXPECT_EQ(menus[i].ids, expected[i].ids) << expected[i].label;
     }
     wxMenuBar* bar = frame->GetMenuBar();
-    EXPECT_EQ(bar->FindMenu("&MyTervalon"), wxNOT_FOUND);
+    EXPECT_EQ(bar->FindMenu("&My Frameloom"), wxNOT_FOUND);
     EXPECT_EQ(bar->FindItem(6254), frame->getProduceMenuItem());
     EXPECT_EQ(frame->getProduceMenuItem()->GetItemLabel(), "Create slideshow");
     EXPECT_EQ(bar->FindItem(6251)->GetItemLabel(), "Save project as...");
@@ -330,7 +330,7 @@ TEST_F(MainFrameTest, LibraryEntriesOfTheProductFileGoInAt6354PlusTheirId) {
     ASSERT_EQ(menus.size(), 8u);
     EXPECT_EQ(menus[5].label, "Settings");
     EXPECT_EQ(menus[5].ids, (std::vector<int>{6562, sep, 6556, sep, 6354 + 8, sep, 6354 + 17}));
-    EXPECT_EQ(menus[6].label, "&MyTervalon");
+    EXPECT_EQ(menus[6].label, "&My Frameloom");
     EXPECT_EQ(menus[6].ids, (std::vector<int>{6354 + 6, 6354 + 7, 6354 + 5}));
     EXPECT_EQ(menus[7].label, "&?");
     EXPECT_EQ(menus[7].ids, (std::vector<int>{6240, sep, 6363, 6365, 6375, 6376, sep, 6558}));
@@ -342,7 +342,7 @@ TEST_F(MainFrameTest, LibraryEntriesOfTheProductFileGoInAt6354PlusTheirId) {
 TEST_F(MainFrameTest, TheCaptionHasItsFourFormsAndTheFirstEditAddsTheStar) {
     Messages messages;
     auto* frame = shown();
-    const wxString base = "Tervalon Frameloom 2017 - ZezovivuzUvuver project";
+    const wxString base = "Tervalon Frameloom 2017 - Frameloom project";
     EXPECT_EQ(frame->GetTitle(), base);
     addPicture();
     EXPECT_EQ(frame->GetTitle(), base + "*");
@@ -411,7 +411,7 @@ TEST_F(MainFrameTest, SaveAsMakesTheRecordingsFolderAndTheCaptionLosesTheStar) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, "Save project");
         EXPECT_EQ(name, "MyProject");
-        EXPECT_EQ(wildcard, "*ZezovivuzUvuver project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
+        EXPECT_EQ(wildcard, "*Frameloom project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
         return wx(m_dir / "Summer");
     });
     // "Save project" on a project never saved asks for a name.
@@ -602,7 +602,7 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_FALSE(frame->isModified());
     EXPECT_TRUE(frame->IsEnabled());
     EXPECT_FALSE(frame->getTrackList()->isFrozen());
-    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - Frameloom project (" + wx(file) + ")");
 }
 
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
@@ -619,7 +619,7 @@ TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     wxCommandEvent load(wxEVT_MENU, CSlideshowDivadAvidavFrame::kLoadProjectId);
     frame->GetEventHandler()->ProcessEvent(load);
     med::setFileDialogHook(nullptr);
-    EXPECT_EQ(wildcard, "ZezovivuzUvuver project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
+    EXPECT_EQ(wildcard, "Frameloom project (*.flmprj)|*.flmprj|All files (*.*)|*.*");
     EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "picked.flmprj"));
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -1022,7 +1022,7 @@ TEST_F(MainFrameTest, AboutShowsThePlainPictureWithoutTheVectorTitleAndTheVersio
     auto* about = frame->createAboutDialog();
     EXPECT_EQ(about->GetSize(), wxSize(520, 630));
     EXPECT_EQ(about->m_titleText->GetLabel(), "Tervalon Frameloom 2017, v1.0.0.7 (1166)");
-    EXPECT_FALSE(about->m_subtitleText->GetLabel().empty());
+    EXPECT_EQ(about->m_subtitleText->GetLabel(), "Copyright Frameloom. All rights reserved.");
     EXPECT_TRUE(about->m_headerBitmap->IsShown());
     EXPECT_EQ(about->m_headerBitmap->GetBitmap().GetSize(), wxSize(520, 44));
     // The maker's and wx's links come first, then the FFmpeg notice and the sound credit.
@@ -1260,7 +1260,7 @@ TEST_F(MainFrameTest, ResetEmptiesTheProjectAndYesOpensTheAddCommand) {
     EXPECT_EQ(s_app->getRecordingManager()->getCount(), 0);
     EXPECT_FALSE(frame->isModified());
     EXPECT_FALSE(frame->isModifiedSinceAutosave());
-    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project");
+    EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - Frameloom project");
     EXPECT_EQ(frame->getTrackList()->getHintText(), "Please add pictures");
     EXPECT_DOUBLE_EQ(frame->getCanvas()->getPosition(), 0.0);
 }

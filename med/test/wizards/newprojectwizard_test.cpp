@@ -40,7 +40,7 @@ struct SFakeLibrary {
     bool updatesEnabled = true;
     std::vector<std::pair<int, std::string>> messages;  // (type, text)
     std::map<int, std::string> menuTexts{{11, "News"}, {17, "Send problem report"}, {21, "More downloads"},
-                                         {22, "My Tervalon"}};
+                                         {22, "My Frameloom"}};
     std::vector<int> processedMessages, processedMenuItems;
     std::vector<std::string> links;
     int reportsSent = 0;
@@ -470,7 +470,7 @@ TEST_F(NewProjectWizardTest, ElevenUpdateMessagesGiveWorkingButtonsTheTwelfthDoe
     expected.push_back(6300);
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(w.FindWindow(16283)->GetLabel(), "Update 0");
-    EXPECT_EQ(w.FindWindow(6305)->GetLabel(), "My Tervalon");
+    EXPECT_EQ(w.FindWindow(6305)->GetLabel(), "My Frameloom");
     EXPECT_EQ(w.FindWindow(6304)->GetLabel(), "More downloads");
     EXPECT_EQ(w.FindWindow(6300)->GetLabel(), "Send problem report");
 
@@ -527,7 +527,7 @@ TEST_F(NewProjectWizardTest, TheShippedLibraryFilesFillTheServicePage) {
     std::vector<std::pair<int, wxString>> buttons;
     for (wxWindow* child : content->GetChildren()) buttons.emplace_back(child->GetId(), child->GetLabel());
     EXPECT_EQ(buttons, (std::vector<std::pair<int, wxString>>{
-                           {6305, "My Tervalon"}, {6304, "More downloads"}, {6294, "Updates"}, {6300, "Send problem report"}}));
+                           {6305, "My Frameloom"}, {6304, "More downloads"}, {6294, "Updates"}, {6300, "Send problem report"}}));
     EXPECT_EQ(w.getUpdateButtons().at(0)->getBadgeCount(), 0);
 }
 

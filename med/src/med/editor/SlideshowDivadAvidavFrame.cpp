@@ -523,7 +523,7 @@ void CSlideshowDivadAvidavFrame::buildMenuBar() {
     if (auto entries = libraryMenu(1); !entries.empty()) {
         auto* internetMenu = new wxMenu;
         for (const auto& e : entries) appendInternetMenuItem(internetMenu, e.id, e.text, e.picture);
-        bar->Append(internetMenu, localizeWx("med.menu.Internet", "&MyTervalon"));
+        bar->Append(internetMenu, localizeWx("med.menu.Internet", "&My Frameloom"));
     }
     auto* help = new wxMenu;
     entry(help, kHelpContentsId, localizeWx("med.menu.HelpMenu", "Contents"), "16x16_help.png");
@@ -800,7 +800,7 @@ common::dialog::wx::CAboutDialog* CSlideshowDivadAvidavFrame::createAboutDialog(
             version = display;
     auto* dialog = new common::dialog::wx::CAboutDialog(
         this, &picture,
-        localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Tervalon. All rights reserved."),
+        localizeWx("med.CSlideshowDivadAvidavFrame.about.legal", "Copyright Frameloom. All rights reserved."),
         kProductName, version);
     dialog->SetSize(picture.GetWidth(), 630);
     dialog->addFfmpegNotice(kProductName);

@@ -232,7 +232,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
 CSlideshowEditorFrame::~CSlideshowEditorFrame() { m_slideDuration = nullptr; }
 
 wxString CSlideshowEditorFrame::getProjectTypeName() {
-    return localizeWx("med.CSlideshowEditorFrame.projectfile", "ZezovivuzUvuver project");
+    return localizeWx("med.CSlideshowEditorFrame.projectfile", "Frameloom project");
 }
 
 std::map<wxString, wxString> CSlideshowEditorFrame::getProduceMenuTexts() {

@@ -255,7 +255,7 @@ bool CNewProjectWizard::CPreviewPage::chooseTargetFile(wxFileName& file) {
     const auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (!app) return false;
     const wxString wildcard = wxString::Format(
-        "*%s (*%s)|*%s|%s (*.*)|*.*", localizeWx("med.CSlideshowEditorFrame.projectfile", "ZezovivuzUvuver project"),
+        "*%s (*%s)|*%s|%s (*.*)|*.*", localizeWx("med.CSlideshowEditorFrame.projectfile", "Frameloom project"),
         ".flmprj", ".flmprj", localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
     return app->showSaveFileDialog(nullptr, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"),
                                    localizeWx("med.CSlideshowDivadAvidavFrame.defaultfilename", "MyProject"),
