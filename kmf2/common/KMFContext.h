@@ -1,3 +1,6 @@
+// The media framework client (kmf2): plug-in modules and their handler, slave processes and their
+// remote calls, sources, formats, pictures and audio chunks. Every part of it is handed an IKMFContext.
+//
 #pragma once
 // The bundle of services and settings that every part of the media client receives.
 #include <cstdint>

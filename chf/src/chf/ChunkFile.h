@@ -1,3 +1,5 @@
+// The chunk container (chf) that language packs and other packed data are stored in.
+//
 // A container of nested, tagged chunks, read and edited in place through windows onto one root
 // stream. Every chunk header is 4 identifier bytes and an 8-byte little-endian data size.
 #pragma once

@@ -1,3 +1,7 @@
+// The graphic document model (graphics): documents of elements (text, image, shape, table, buttons),
+// their painting, resource stores, animations and the editor's dialogs. A document is a
+// CGraphicContainer.
+//
 // Graphic documents: an ordered list of elements that paints, searches, renders into transparent
 // bitmaps and reads and writes itself as XML through a resource store.
 #pragma once

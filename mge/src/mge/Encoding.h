@@ -1,3 +1,6 @@
+// The encoding area (mge): graph builders per output, the encoders chosen by codec, and the encoder
+// slave process.
+//
 // The encoding pipeline: a factory makes a graph builder per output, the builder an encoder, and the
 // encoder runs with a work listener that keeps the caller's interface alive and says when to stop.
 #pragma once

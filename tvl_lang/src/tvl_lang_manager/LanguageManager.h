@@ -1,3 +1,6 @@
+// The language area (tvl_lang): language packs built from lang/, loaded into the foundation's
+// localizer by the language manager; a text is looked up by its dotted key.
+//
 // Language packs fill the foundation's text localizer with the chosen language's texts; listeners
 // hear of each change.
 #pragma once

@@ -1,3 +1,7 @@
+// The foundation (vesk) that every other area builds on: counted objects held through P, the
+// interfaces' cast protocol, String, URIs, streams, value stores, logging, threads and the system and
+// GUI services. This header is its root: IBase, CObject, P and PC, castTo and dynamicCast.
+//
 // Reference-counted objects, owning pointers and the cast protocol of the foundation.
 #pragma once
 

@@ -1,3 +1,6 @@
+// The wx utilities (wxutil): the application base, localised wx strings, drawing and number helpers
+// that the wx areas share.
+//
 // Helpers the whole wx side shares: XML attributes with defaults, DPI scaling, number and duration
 // texts, wildcards, splitting, URIs, unpadded Base64, cleaned file paths and window icons.
 #pragma once

@@ -1,3 +1,6 @@
+// The disc projects (authed): a disc's menu pages, movies and settings, and the menu themes that
+// draw its pages.
+//
 // A disc project: its menu pages and movies, the disc kind, the TV norm, the aspect ratio and the data
 // volume; and the menu page, a graphic document with a name, a use and music.
 #pragma once

@@ -1,3 +1,6 @@
+// The disc builders (brm): the DVD builder over the disc engine and the Blu-ray builder with its
+// BDMV structures (brm/structs) and BD-J menu. A disc under construction is an IDisc.
+//
 // A disc as its builder assembles it, and the writer of its navigation files.
 #pragma once
 

@@ -1,3 +1,7 @@
+// The skinned controls (common): the skin engine paints wx controls from a skin folder through
+// painters; the custom controls and the program's own file dialog stand beside it. The skin
+// provider is what every painter reads.
+//
 // The skin folder: "skin.xml" and the images it names, read once into numbered look-ups of colours,
 // images, sizes and fonts.
 #pragma once

@@ -1,3 +1,6 @@
+// The movie descriptions (moviedisc): the infile XML that the editor writes and the disc engine
+// renders, the disc menu XML, the engine's binding, the preview player and the render jobs.
+//
 // The root of the infile movie description, its two track lists and their tracks.
 #pragma once
 
