@@ -157,5 +157,44 @@ TEST(Encode, M2tsMpeg2LpcmIsABlurayClip) {
     builder->removeTemporaryFolders();
 }
 
+// The produce route gives the audio bit rate in kbit/s (192), the recorder in bit/s: both are heard at that
+// rate, not at the codec's minimum.
+struct SAudioRateCase {
+    const char* format;
+    const char* output;
+    int32_t bitrate;
+};
+
+const SAudioRateCase kAudioRates[] = {
+    {"mpeg4.audio.aac", "kbit.mp4", 192},
+    {"mpeg4.audio.aac", "bit.mp4", 192000},
+    {"mux.avi", "kbit.avi", 192},
+    {"mux.mp2.raw", "kbit.mp2", 192},
+};
+
+TEST(Encode, AudioBitRateInKbitOrBitPerSecondIsTheFileRate) {
+    for (const SAudioRateCase& c : kAudioRates) {
+        STempFolder folder;
+        vesk::P<CGraphBuilderFactory> factory =
+            vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0x4E368").get(), vesk::create<CTestSources>());
+        vesk::P<IGraphBuilder> builder =
+            factory->createGraphBuilderForFormat(false, folder.uri(c.output), c.format, folder.uri(), false);
+        AudioEncoderInfo a = audioInfo("tone:48000:2:4");
+        a.bitrate = c.bitrate;
+        std::vector<VideoEncoderInfo> video;
+        if (std::string(c.format) != "mux.mp2.raw") video.push_back(videoInfo("slide:320:180:4"));
+        vesk::P<IEncoder> encoder = builder->createEncoder(video, {a}, nullptr);
+        ASSERT_TRUE(encoder) << c.output;
+        CWorkCounter work;
+        ASSERT_TRUE(encoder->encode(&work)) << c.output;
+        const std::string path = (folder.path / c.output).string();
+        const std::string rate = commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=bit_rate "
+                                               "-of csv=p=0 '" + path + "'");
+        ASSERT_FALSE(rate.empty()) << c.output;
+        EXPECT_NEAR(std::stod(rate), 192000.0, 20000.0) << c.output;
+        builder->removeTemporaryFolders();
+    }
+}
+
 }  // namespace
 }  // namespace mge::test
