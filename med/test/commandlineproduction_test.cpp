@@ -157,6 +157,34 @@ TEST_F(ProgramProduces, AVideoFileOfTheDescriptionWithItsSoundAtTheProfilesRate)
     EXPECT_NEAR(length, 3.0, 0.1);
 }
 
+TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
+    makeShow();
+    const std::string project = (folder / "show.flmprj").string();
+    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
+                              "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                           << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
+                              "<music filename=\"file://" << (folder / "m.mp3").string()
+                           << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
+                              "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                              "name=\"T\"/></divadavidav>";
+    const std::string movie = (folder / "project.mp4").string();
+    ASSERT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "' -profile med.profile.mp4.normal"), 0)
+        << output("cat '" + (folder / "out.txt").string() + "'");
+    const std::string probe = "ffprobe -v error -of csv=p=0 '" + movie + "' -select_streams ";
+    EXPECT_EQ(output(probe + "v:0 -show_entries stream=codec_name,width,height"), "h264,720,404\n");
+    EXPECT_EQ(output(probe + "a:0 -show_entries stream=codec_name"), "aac\n");
+}
+
+TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {
+    const std::string project = (folder / "broken.flmprj").string();
+    std::ofstream(project) << "<divadavidav";
+    const std::string movie = (folder / "project.mp4").string();
+    EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1);
+    EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find("frameloom: the project could not be read"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
     const std::string show = makeShow();
     const std::string movie = (folder / "movie.mp4").string();
