@@ -1,5 +1,6 @@
 // 200 JPEGs of 4000 x 3000 pixels through the timeline's thumbnail worker (the program's own picture
-// source with no preview cache, so every picture is decoded), beside vipsthumbnail ("--size 256", one
+// source with no preview cache; every round names the photos anew through hard links, so no cache of
+// the program's knows them and every round decodes them all), beside vipsthumbnail ("--size 256", one
 // process for all files). "ratio" is the peer's time over ours: at or above 0.8 the worker keeps up;
 // "photos_per_s" is ours. Needs a display, ffmpeg and vipsthumbnail: xvfb-run -a build/bin/bench_thumbnails
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 #include <wx/event.h>
 #include <wx/image.h>
 #include <wx/init.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -34,12 +37,30 @@ public:
     std::atomic<int> delivered{0};
 };
 
+// The photos under names no round used before; the last round's names go.
+std::vector<std::string> freshNames() {
+    static int round = 0;
+    static std::vector<std::string> previous;
+    for (const std::string& name : previous) ::unlink(name.c_str());
+    previous.clear();
+    ++round;
+    for (size_t i = 0; i < g_files.size(); ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/round%04d_%03zu.jpg", round, i);
+        const std::string path = g_folder + name;
+        if (::link(g_files[i].c_str(), path.c_str()) != 0) std::fprintf(stderr, "cannot link %s\n", path.c_str());
+        previous.push_back(path);
+    }
+    return previous;
+}
+
 void oursRound() {
+    const std::vector<std::string> files = freshNames();
     CDeliveries target;
     auto resolver = vesk::create<med::CTrackListBoxVideoItemResolver>(&target, med::makeApplicationThumbnailSource());
     resolver->setStartDelayMs(0);
     std::vector<vesk::P<med::CTrackListBoxPictureItem>> items;
-    for (const std::string& file : g_files)
+    for (const std::string& file : files)
         items.push_back(vesk::create<med::CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName(file), 0, 5, false));
     resolver->requestStop();
     for (auto& item : items) resolver->request(item.get(), {0.0});
@@ -55,7 +76,7 @@ void run(const std::string& command) {
 
 void vipsRound() {
     std::string command = "vipsthumbnail --size 256 -o '" + g_folder + "/vips_%s.jpg'";
-    for (const std::string& file : g_files) command += " '" + file + "'";
+    for (const std::string& file : freshNames()) command += " '" + file + "'";
     run(command);
 }
 

@@ -1,52 +1,74 @@
 // The ratio counter of the foundation's benchmarks: "ratio" is the peer's time per round over ours, so
-// above 1 means vesk is the faster one. Each peer row is registered before its vesk row and leaves its
-// time for it; a vesk row whose peer did not run times the peer itself right after its own rounds.
+// above 1 means vesk is the faster one. Both sides are the medians of their rounds; the peer's rounds of
+// every repetition are kept, so each repetition of ours meets the peer's median, not its last run. Each
+// peer row is registered before its vesk row; a vesk row whose peer did not run times the peer itself
+// right after its own rounds.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace benchratio {
 
-inline std::map<std::string, double>& peerTimes() {
-    static std::map<std::string, double> times;
-    return times;
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + long(middle), values.end());
+    const double upper = values[middle];
+    if (values.size() % 2) return upper;
+    return (*std::max_element(values.begin(), values.begin() + long(middle)) + upper) / 2;
+}
+
+// The seconds of every peer round so far, by the peer's key.
+inline std::map<std::string, std::vector<double>>& peerRounds() {
+    static std::map<std::string, std::vector<double>> rounds;
+    return rounds;
 }
 
 // The key of a row with an argument.
 inline std::string key(const char* name, int64_t argument) { return std::string(name) + "/" + std::to_string(argument); }
 
+// The seconds of each round.
 template <class F>
-double timeRounds(benchmark::State& state, F round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) round();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           double(state.iterations());
+std::vector<double> roundTimes(benchmark::State& state, F round) {
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        round();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return seconds;
 }
 
 template <class Peer>
 void runPeer(benchmark::State& state, const std::string& key, Peer peer) {
-    peerTimes()[key] = timeRounds(state, peer);
+    const std::vector<double> seconds = roundTimes(state, peer);
+    std::vector<double>& all = peerRounds()[key];
+    all.insert(all.end(), seconds.begin(), seconds.end());
 }
 
 template <class Ours, class Peer>
 void runOurs(benchmark::State& state, const std::string& key, Ours ours, Peer peer) {
-    const double oursTime = timeRounds(state, ours);
-    double peerTime;
-    const auto known = peerTimes().find(key);
-    if (known != peerTimes().end()) {
-        peerTime = known->second;
+    const double oursTime = median(roundTimes(state, ours));
+    std::vector<double> peerTimes;
+    const auto known = peerRounds().find(key);
+    if (known != peerRounds().end() && !known->second.empty()) {
+        peerTimes = known->second;
     } else {
-        const int64_t rounds = int64_t(state.iterations());
-        const auto start = std::chrono::steady_clock::now();
-        for (int64_t i = 0; i < rounds; ++i) peer();
-        peerTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(rounds);
+        for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            peer();
+            peerTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     }
-    state.counters["ratio"] = oursTime > 0 ? peerTime / oursTime : 0;
+    state.counters["ratio"] = oursTime > 0 ? median(peerTimes) / oursTime : 0;
 }
 
 }  // namespace benchratio

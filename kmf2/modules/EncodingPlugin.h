@@ -26,6 +26,13 @@ inline common::SFormatParams copiedRecord(const common::SFormatParams* params) {
     return record;
 }
 
+// The audio value of the settings in bit/s. The produce route gives the bit-rate calculator's kbit/s (192),
+// other callers bit/s (128000); no audio codec runs below 1000 bit/s, so a smaller value is kbit/s.
+inline int32_t audioBitsPerSecond(int32_t value, int32_t fallback) {
+    if (value <= 0) return fallback;
+    return value < 1000 ? value * 1000 : value;
+}
+
 // Signed 16-bit interleaved sound, 1 to 8 channels, 8 to 192 kHz.
 inline bool acceptableAudio(const common::SFormatParams& record) {
     return record.nSampleRate >= 8000 && record.nSampleRate <= 192000 && record.nChannels >= 1 && record.nChannels <= 8;

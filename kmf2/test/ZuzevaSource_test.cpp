@@ -25,8 +25,13 @@ TEST(Zuzeva, MpegAudioComesInTheRequestedLayoutFromTheMpegAudioModule) {
             handler->createAudioSource(test::clipURI(c.clip).get(), c.rate, c.channels, c.bytes, true);
         ASSERT_TRUE(source);
         EXPECT_EQ(source->getPluginName(), vesk::String("kmf2_zuzeva"));
-        const double duration = std::stod(test::commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
-                                                              test::clipPath(c.clip) + "'"));
+        // The length ffmpeg decodes: the encoder's delay and padding that the tag gives are not heard.
+        const std::string path = test::clipPath(c.clip);
+        const double fileRate = std::stod(test::commandOutput(
+            "ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 '" + path + "'"));
+        const double duration =
+            std::stod(test::commandOutput("ffmpeg -nostdin -v error -i '" + path + "' -ac 1 -f s16le - | wc -c")) / 2.0 /
+            fileRate;
         EXPECT_NEAR(source->getDuration(), duration, c.frame);
         const int frameBytes = c.channels * c.bytes;
         int64_t samples = 0;

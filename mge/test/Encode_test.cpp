@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ffmpeg05_meta/Ffmpeg05Metadata.h"
+#include "kmf2/common/ColourConversion.h"
 #include "test_support.h"
 
 namespace mge::test {
@@ -155,6 +156,77 @@ TEST(Encode, M2tsMpeg2LpcmIsABlurayClip) {
         EXPECT_GT(metadata.getKeyFrame(i).dstpacket, 0) << i;
     }
     builder->removeTemporaryFolders();
+}
+
+// The produce route gives the audio bit rate in kbit/s (192), the recorder in bit/s: both are heard at that
+// rate, not at the codec's minimum.
+struct SAudioRateCase {
+    const char* format;
+    const char* output;
+    int32_t bitrate;
+};
+
+const SAudioRateCase kAudioRates[] = {
+    {"mpeg4.audio.aac", "kbit.mp4", 192},
+    {"mpeg4.audio.aac", "bit.mp4", 192000},
+    {"mux.avi", "kbit.avi", 192},
+    {"mux.mp2.raw", "kbit.mp2", 192},
+};
+
+TEST(Encode, AudioBitRateInKbitOrBitPerSecondIsTheFileRate) {
+    for (const SAudioRateCase& c : kAudioRates) {
+        STempFolder folder;
+        vesk::P<CGraphBuilderFactory> factory =
+            vesk::create<CGraphBuilderFactory>(nullptr, maskEngine("0x4E368").get(), vesk::create<CTestSources>());
+        vesk::P<IGraphBuilder> builder =
+            factory->createGraphBuilderForFormat(false, folder.uri(c.output), c.format, folder.uri(), false);
+        AudioEncoderInfo a = audioInfo("tone:48000:2:4");
+        a.bitrate = c.bitrate;
+        std::vector<VideoEncoderInfo> video;
+        if (std::string(c.format) != "mux.mp2.raw") video.push_back(videoInfo("slide:320:180:4"));
+        vesk::P<IEncoder> encoder = builder->createEncoder(video, {a}, nullptr);
+        ASSERT_TRUE(encoder) << c.output;
+        CWorkCounter work;
+        ASSERT_TRUE(encoder->encode(&work)) << c.output;
+        const std::string path = (folder.path / c.output).string();
+        const std::string rate = commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=bit_rate "
+                                               "-of csv=p=0 '" + path + "'");
+        ASSERT_FALSE(rate.empty()) << c.output;
+        EXPECT_NEAR(std::stod(rate), 192000.0, 20000.0) << c.output;
+        builder->removeTemporaryFolders();
+    }
+}
+
+// The encoder converts rendered rows in bands on several threads; every byte is that of one conversion.
+TEST(Encoder, PicturesConvertedInBandsEqualTheWholeConversion) {
+    struct Size {
+        int32_t width, height, padding;  // padding: bytes after each rendered row
+    };
+    for (const Size& size : {Size{1920, 1080, 0}, Size{1281, 721, 0}, Size{640, 361, 64}, Size{66, 130, 0},
+                             Size{7, 5, 0}}) {
+        const int32_t w = size.width, h = size.height, stride = w * 4 + size.padding;
+        std::vector<uint8_t> rows(size_t(stride) * size_t(h)), packed(size_t(w) * 4 * size_t(h));
+        uint32_t x = 2026;
+        for (uint8_t& byte : rows) byte = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+        for (int32_t y = 0; y < h; ++y)
+            std::copy_n(rows.begin() + int64_t(y) * stride, size_t(w) * 4, packed.begin() + int64_t(y) * w * 4);
+        const size_t lumaSize = size_t(w) * size_t(h), planes = lumaSize * 3 / 2 + size_t(w) + 16;
+        for (const bool nv12 : {true, false}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (nv12 ? " NV12" : " YV12"));
+            std::vector<uint8_t> whole(planes, 0x55), banded(planes, 0x55);
+            const size_t quarter = size_t(w / 2) * size_t(h / 2);
+            uint8_t* luma = whole.data();
+            if (nv12)
+                ASSERT_TRUE(kmf2::common::rgbToNv12(w, h, packed.data(), luma, luma + lumaSize));
+            else
+                ASSERT_TRUE(kmf2::common::rgbToYuv420Planar(w, h, packed.data(), luma, luma + lumaSize + quarter,
+                                                            luma + lumaSize));
+            uint8_t* out = banded.data();
+            ASSERT_TRUE(convertToYuvInBands(w, h, rows.data(), stride, out, out + lumaSize,
+                                            nv12 ? nullptr : out + lumaSize + quarter, nv12, 4));
+            EXPECT_TRUE(whole == banded);
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ showing each for 5 s with linear pan-and-zoom and 1-s crossfades between them (1
 
 usage: make_bench_show.py FOLDER     writes FOLDER/photo_NN.jpg and FOLDER/show.xml
 Photos already there are kept. Also prints the matching ffmpeg zoompan + xfade command to stdout
-with --ffmpeg.
+with --ffmpeg. --count=N makes a show of N photos instead of 20.
 """
 import os
 import random
@@ -25,6 +25,10 @@ def slides():
 
 
 def main(argv):
+    global COUNT
+    for arg in argv[2:]:
+        if arg.startswith("--count="):
+            COUNT = max(2, int(arg[len("--count="):]))
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2

@@ -2,6 +2,7 @@
 
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -215,6 +216,7 @@ struct MPADecoder {
     bool lameResetNeeded = false;
     bool lameHolds = false;  // frames went to LAME since its last reset
     int framesToDiscard = 0;
+    int64_t streamSample = 0;  // index of the next frame's first sample in LAME's output
 };
 
 int MPADecoder::start()
@@ -301,6 +303,7 @@ int MPADecoder::nextFrame(bool skip)
                     --framesToDiscard;
                     frameStart = frameEnd;
                     frameEnd += samplesPerFrame(h) * 1000.0 / h.frequency;
+                    streamSample += samplesPerFrame(h);
                     available = taken = 0;
                 }
                 return ZUZEVA_OK;
@@ -325,13 +328,24 @@ int MPADecoder::nextFrame(bool skip)
         }
     }
     frameStart = frameEnd;
+    // The part of this frame inside the kept samples (the encoder's delay and padding are cut).
+    const int channels = stereo ? 2 : 1;
+    int keptFrom = 0;
+    int kept = count / channels;
     if (framesToDiscard > 0 && !skip) {
         // Right after a seek LAME answers empty frames while it lacks the bit
         // reservoir; the stream's time still passes, frame by frame.
         const MPAFrameHeader& h = finder.header();
         frameEnd += samplesPerFrame(h) * 1000.0 / h.frequency;
+        streamSample += samplesPerFrame(h);
     } else if (count > 0) {
-        frameEnd += (stereo ? count / 2 : count) * 1000.0 / rate;
+        const int64_t first = streamSample;
+        streamSample += kept;
+        const int64_t from = std::max(first, info.trimStart);
+        const int64_t to = info.trimEnd >= 0 ? std::min(streamSample, info.trimEnd) : streamSample;
+        keptFrom = static_cast<int>(std::clamp<int64_t>(from - first, 0, kept));
+        kept = static_cast<int>(std::max<int64_t>(0, to - from));
+        frameEnd += kept * 1000.0 / rate;
     }
     if (framesToDiscard > 0) {
         --framesToDiscard;
@@ -343,10 +357,12 @@ int MPADecoder::nextFrame(bool skip)
         formatChanged = true;
         bytesPerSampleFrame = current.bitsPerSample / 8 * current.channels();
     }
-    available = count * (sampleType == 0 ? 2 : 4);
+    const int valueBytes = sampleType == 0 ? 2 : 4;
+    available = kept * channels * valueBytes;
     taken = 0;
-    samples = sampleType == 0 ? reinterpret_cast<const unsigned char*>(pcmFrame.data())
-                              : reinterpret_cast<const unsigned char*>(floatFrame.data());
+    samples = (sampleType == 0 ? reinterpret_cast<const unsigned char*>(pcmFrame.data())
+                               : reinterpret_cast<const unsigned char*>(floatFrame.data())) +
+              static_cast<size_t>(keptFrom) * channels * valueBytes;
     return ZUZEVA_OK;
 }
 
@@ -521,7 +537,17 @@ int seekToTime(MPADecoder* d, int64_t ms)
     int r = d->start();
     if (r != ZUZEVA_OK) return r;
     if (ms < 0) ms = 0;
-    int64_t pos = d->info.seekPosition(static_cast<double>(ms));
+    // The time asked is on the trimmed timeline; the stream's bytes also hold the tag frame and the delay.
+    const MPAStreamInfo& info = d->info;
+    int64_t streamSample = 0;
+    double streamMs = 0;
+    if (ms != 0) {
+        streamSample = static_cast<int64_t>(std::llround(static_cast<double>(ms) * info.frequency / 1000.0)) +
+                       info.trimStart;
+        streamMs = static_cast<double>(ms);
+        if (info.frequency > 0) streamMs += static_cast<double>(info.trimStart) * 1000.0 / info.frequency;
+    }
+    int64_t pos = info.seekPosition(streamMs);
     if (pos < 0) return ZUZEVA_ERROR_UNSUPPORTED;
     if (!d->reader.seek(pos)) return ZUZEVA_ERROR_SEEK;
     d->finder.reset();
@@ -531,6 +557,7 @@ int seekToTime(MPADecoder* d, int64_t ms)
     d->framePending = false;
     d->available = d->taken = 0;
     d->framesToDiscard = ms != 0 ? 5 : 0;
+    d->streamSample = streamSample;
     d->frameStart = d->frameEnd = d->position = static_cast<double>(ms);
     // The frames to discard are decoded here, so the position read before the
     // next decodeAudio is already the time of the first sample it delivers.

@@ -435,8 +435,11 @@ bool parseXing(const unsigned char* frame, int length, const MPAFrameHeader& h, 
 {
     out = XingHeader();
     int offset = !h.lsf ? (h.stereo ? 36 : 21) : (h.stereo ? 21 : 13);
-    if (offset + 8 > length || std::memcmp(frame + offset, "Xing", 4) != 0) return false;
+    if (offset + 8 > length) return false;
+    const bool info = std::memcmp(frame + offset, "Info", 4) == 0;
+    if (!info && std::memcmp(frame + offset, "Xing", 4) != 0) return false;
     XingHeader x;
+    x.info = info;
     x.flags = static_cast<int>(be32(frame + offset + 4));
     int p = offset + 8;
     auto fits = [&](int size) { return p + size <= length; };
@@ -454,7 +457,21 @@ bool parseXing(const unsigned char* frame, int length, const MPAFrameHeader& h, 
         std::memcpy(x.toc, frame + p, 100);
         p += 100;
     }
-    if ((x.flags & 8) && fits(4)) x.quality = static_cast<int>(be32(frame + p));
+    if ((x.flags & 8) && fits(4)) {
+        x.quality = static_cast<int>(be32(frame + p));
+        p += 4;
+    }
+    // The extension: a 9-byte encoder name, then delay and padding as two 12-bit values at byte 21.
+    if (fits(24) && (std::memcmp(frame + p, "LAME", 4) == 0 || std::memcmp(frame + p, "Lavf", 4) == 0 ||
+                     std::memcmp(frame + p, "Lavc", 4) == 0)) {
+        const uint32_t v = (uint32_t{frame[p + 21]} << 16) | (uint32_t{frame[p + 22]} << 8) | frame[p + 23];
+        const int delay = static_cast<int>(v >> 12), padding = static_cast<int>(v & 0xFFF);
+        // Larger values are no encoder's: LAME's own decoder ignores them too.
+        if (delay <= 3000 && padding <= 3000) {
+            x.delay = delay;
+            x.padding = padding;
+        }
+    }
     x.present = true;
     out = x;
     return true;
@@ -468,6 +485,9 @@ bool MPAStreamInfo::scan(MPAFrameFinder& finder, IFileAccess& source)
     bitrate = -1;
     vbr = false;
     xing = XingHeader();
+    trimStart = 0;
+    trimEnd = -1;
+    streamDuration = -1;
     while (!finder.findFrame()) {
         if (finder.noSync() || !finder.fill(source)) return false;
     }
@@ -483,13 +503,21 @@ bool MPAStreamInfo::scan(MPAFrameFinder& finder, IFileAccess& source)
     if (first.exactLength > 0) {
         if (parseXing(finder.frame(), finder.frameLength(), first, xing)) {
             count = xing.frames;
-            vbr = true;
+            vbr = !xing.info;
             haveCount = true;
         } else if (dataLength >= 0) {
             count = static_cast<int64_t>(static_cast<double>(dataLength) / first.exactLength);
             haveCount = true;
         }
     }
+    // LAME's decoder gives out nothing for the tag frame and its output runs 529 samples behind the
+    // stream; the encoder's delay and padding are cut from that output, as LAME and ffmpeg do.
+    const bool trimmed = xing.present && xing.delay >= 0;
+    if (trimmed) {
+        trimStart = xing.delay + 529;
+        trimEnd = xing.frames * samplesPerFrame(first) - xing.padding + 529;
+    }
+    int64_t audioSamples = -1;
     if (haveCount && first.frequency != 0) {
         if (source.canSeek()) {
             int64_t samples = samplesPerFrame(first);
@@ -502,6 +530,7 @@ bool MPAStreamInfo::scan(MPAFrameFinder& finder, IFileAccess& source)
                 samples += samplesPerFrame(finder.header());
             }
             duration = samples * 1000 / first.frequency;
+            audioSamples = samples - samplesPerFrame(first);
             // Back to the first frame, not to byte 0: a tag or garbage before it
             // must not be taken for frames now that the full check is done.
             if (!source.seek(firstFramePosition)) return false;
@@ -512,10 +541,16 @@ bool MPAStreamInfo::scan(MPAFrameFinder& finder, IFileAccess& source)
         } else {
             // Without seeking the stream cannot be counted and read again.
             duration = count * samplesPerFrame(first) * 1000 / first.frequency;
+            audioSamples = count * samplesPerFrame(first);
+        }
+        streamDuration = duration;
+        if (trimmed) {
+            const int64_t kept = std::max<int64_t>(0, std::min(audioSamples, trimEnd) - trimStart);
+            duration = kept * 1000 / first.frequency;
         }
         if (vbr) {
             int64_t bytes = (xing.flags & 2) ? xing.bytes : dataLength;
-            bitrate = bytes >= 0 && duration > 0 ? bytes * 8000 / duration : -1;
+            bitrate = bytes >= 0 && streamDuration > 0 ? bytes * 8000 / streamDuration : -1;
         } else {
             bitrate = int64_t{first.bitrate} * 1000;
         }
@@ -539,8 +574,8 @@ void MPAStreamInfo::buildSeekTable()
 
 int64_t MPAStreamInfo::seekPosition(double ms) const
 {
-    if (duration > 0 && dataLength >= 0) {
-        double f = ms / static_cast<double>(duration);
+    if (streamDuration > 0 && dataLength >= 0) {
+        double f = ms / static_cast<double>(streamDuration);
         int64_t pos;
         if (vbr) {
             double p = std::clamp(100.0 * f, 0.0, 100.0);

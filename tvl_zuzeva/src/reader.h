@@ -159,14 +159,18 @@ private:
 
 struct XingHeader {
     bool present = false;
+    bool info = false;  // "Info": the tag of a constant bit rate stream
     int flags = 0;
     int64_t frames = -1;
     int64_t bytes = -1;
     unsigned char toc[100] = {};
     int quality = -1;
+    // Encoder delay and padding of a LAME, Lavf or Lavc extension, in samples; -1 without one.
+    int delay = -1;
+    int padding = -1;
 };
 
-// Reads a Xing header from a complete frame; every field is bounded by the frame.
+// Reads a Xing or Info header from a complete frame; every field is bounded by the frame.
 bool parseXing(const unsigned char* frame, int length, const MPAFrameHeader& header, XingHeader& out);
 
 class MPAStreamInfo {
@@ -184,6 +188,12 @@ public:
     bool vbr = false;
     XingHeader xing;
     float seekTable[101] = {};
+    // Decoded samples to keep, counted from the first sample LAME gives out: [trimStart, trimEnd). Without
+    // an encoder's delay and padding everything is kept.
+    int64_t trimStart = 0;
+    int64_t trimEnd = -1;
+    // Length of the whole stream in ms, the tag frame and the trimmed samples included; seeking maps it.
+    int64_t streamDuration = -1;
 
 private:
     void buildSeekTable();

@@ -83,6 +83,7 @@ struct MatrixCase {
     const char* extension;
     bool vbr;      // a Xing header is expected
     bool garbage;  // leading garbage is put before the stream
+    bool tagged;   // the tag gives the encoder's delay and padding
     // Seek positions of a VBR stream without a table of contents are a linear
     // estimate by bytes: allow two frames there.
     double seekFrames = 1.0;
@@ -165,7 +166,12 @@ TEST_P(Matrix, DecodesLikeLameWithDurationAndSeeksWithinAFrame)
     EXPECT_EQ(result, ZUZEVA_END);
 
     // LAME's decoding trims the coder delay at the start and the padding at the
-    // end; all it keeps must be ours, sample for sample.
+    // end, which the tag gives: then ours is LAME's, sample for sample. Without
+    // a tag all it keeps must be inside ours.
+    if (c.tagged) {
+        EXPECT_EQ(ours.size(), reference.size());
+        EXPECT_TRUE(ours == reference) << "not LAME's samples";
+    }
     long offset = findRun(ours, reference, std::min<size_t>(reference.size(), 4096), 0, 8000L * c.channels,
                           c.channels);
     ASSERT_GE(offset, 0) << "no bit-exact alignment";
@@ -194,31 +200,31 @@ TEST_P(Matrix, DecodesLikeLameWithDurationAndSeeksWithinAFrame)
 }
 
 const std::vector<MatrixCase> kCases = {
-    {"mpeg25_8k_mono_cbr", 8000, 1, {"lame", "-b", "16"}, "mp3", false, false},
-    {"mpeg25_11k_stereo_vbr", 11025, 2, {"lame", "-V", "4"}, "mp3", true, false},
-    {"mpeg25_12k_mono_vbr", 12000, 1, {"lame", "-V", "6"}, "mp3", true, false},
-    {"mpeg2_16k_mono_cbr", 16000, 1, {"lame", "-b", "32"}, "mp3", false, false},
-    {"mpeg2_22k_stereo_vbr", 22050, 2, {"lame", "-V", "2"}, "mp3", true, false},
-    {"mpeg2_24k_stereo_cbr", 24000, 2, {"lame", "-b", "64", "-m", "s"}, "mp3", false, false},
-    {"mpeg1_32k_joint_cbr", 32000, 2, {"lame", "-b", "96", "-m", "j"}, "mp3", false, false},
-    {"mpeg1_44k_stereo_vbr", 44100, 2, {"lame", "-V", "2"}, "mp3", true, false},
-    {"mpeg1_48k_mono_vbr", 48000, 1, {"lame", "-V", "0"}, "mp3", true, false},
-    {"mpeg1_44k_dual_crc_cbr", 44100, 2, {"lame", "-b", "128", "-m", "d", "-p"}, "mp3", false, false},
+    {"mpeg25_8k_mono_cbr", 8000, 1, {"lame", "-b", "16"}, "mp3", false, false, false},  // frames too small for a tag
+    {"mpeg25_11k_stereo_vbr", 11025, 2, {"lame", "-V", "4"}, "mp3", true, false, true},
+    {"mpeg25_12k_mono_vbr", 12000, 1, {"lame", "-V", "6"}, "mp3", true, false, true},
+    {"mpeg2_16k_mono_cbr", 16000, 1, {"lame", "-b", "32"}, "mp3", false, false, false},  // the same
+    {"mpeg2_22k_stereo_vbr", 22050, 2, {"lame", "-V", "2"}, "mp3", true, false, true},
+    {"mpeg2_24k_stereo_cbr", 24000, 2, {"lame", "-b", "64", "-m", "s"}, "mp3", false, false, true},
+    {"mpeg1_32k_joint_cbr", 32000, 2, {"lame", "-b", "96", "-m", "j"}, "mp3", false, false, true},
+    {"mpeg1_44k_stereo_vbr", 44100, 2, {"lame", "-V", "2"}, "mp3", true, false, true},
+    {"mpeg1_48k_mono_vbr", 48000, 1, {"lame", "-V", "0"}, "mp3", true, false, true},
+    {"mpeg1_44k_dual_crc_cbr", 44100, 2, {"lame", "-b", "128", "-m", "d", "-p"}, "mp3", false, false, true},
     {"id3v2_tag", 44100, 2,
      {"lame", "-b", "128", "--add-id3v2", "--tt", "Frameloom", "--ta", "Test", "--pad-id3v2-size", "3000"}, "mp3",
-     false, false},
-    {"leading_garbage_vbr", 44100, 2, {"lame", "-V", "4"}, "mp3", true, true},
-    {"layer2_48k_stereo", 48000, 2, {"ffmpeg", "-c:a", "mp2", "-b:a", "192k"}, "mp2", false, false},
-    {"layer2_22k_mono", 22050, 1, {"ffmpeg", "-c:a", "mp2", "-b:a", "64k"}, "mp2", false, false},
+     false, false, true},
+    {"leading_garbage_vbr", 44100, 2, {"lame", "-V", "4"}, "mp3", true, true, true},
+    {"layer2_48k_stereo", 48000, 2, {"ffmpeg", "-c:a", "mp2", "-b:a", "192k"}, "mp2", false, false, false},
+    {"layer2_22k_mono", 22050, 1, {"ffmpeg", "-c:a", "mp2", "-b:a", "64k"}, "mp2", false, false, false},
     {"ffmpeg_vbr_without_xing", 44100, 2, {"ffmpeg", "-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"}, "mp3",
-     false, false, 2.0},
-    {"shine_cbr", 44100, 2, {"ffmpeg", "-c:a", "libshine", "-b:a", "128k"}, "mp3", false, false},
+     false, false, false, 2.0},
+    {"shine_cbr", 44100, 2, {"ffmpeg", "-c:a", "libshine", "-b:a", "128k"}, "mp3", false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Matrix, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// One short file for the behaviour tests below.
+// Short files for the behaviour tests below; the stereo one has no LAME tag, so its frames come whole.
 class Behaviour : public ::testing::Test {
 protected:
     static TempDir* dir;
@@ -229,7 +235,7 @@ protected:
         stereo44 = dir->file("s44.mp3");
         mono22 = dir->file("m22.mp3");
         std::string a = dir->file("s44.wav"), b = dir->file("m22.wav");
-        if (makeWav(a, 44100, 2, 1.0)) run({"lame", "--quiet", "-b", "128", a, stereo44});
+        if (makeWav(a, 44100, 2, 1.0)) run({"lame", "--quiet", "-t", "-b", "128", a, stereo44});
         if (makeWav(b, 22050, 1, 1.0)) run({"lame", "--quiet", "-V", "5", b, mono22});
     }
     static void TearDownTestSuite()
@@ -319,8 +325,9 @@ TEST_F(Behaviour, SeekToZeroGivesTheStartAgainAndSeekingDiscardsFiveFrames)
 
 TEST_F(Behaviour, AnEmptyFirstFrameDoesNotSetTheFormat)
 {
-    // The Xing frame of a mono 22.05 kHz file decodes to nothing; the format comes
-    // from the first frame with samples, so sample frames are 2 bytes.
+    // The Xing frame of a mono 22.05 kHz file decodes to nothing and the encoder's
+    // delay is cut; the format comes from the first frame with samples, so sample
+    // frames are 2 bytes.
     Decoder dec;
     ASSERT_EQ(openFile(dec, mono22), ZUZEVA_OK);
     DecoderInfo info{};
@@ -331,10 +338,12 @@ TEST_F(Behaviour, AnEmptyFirstFrameDoesNotSetTheFormat)
     EXPECT_EQ(decodeAudio(dec.d, buf, 7, &n), ZUZEVA_OK);
     EXPECT_EQ(n, 6);
     EXPECT_EQ(decodeAudio(dec.d, buf, sizeof buf, &n), ZUZEVA_OK);
-    EXPECT_EQ(n, 576 * 2 - 6);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(n % 2, 0);
+    EXPECT_LE(n, 576 * 2 - 6);
     int64_t ms = 0;
     getPosition(dec.d, &ms);
-    EXPECT_EQ(ms, 26);  // 576 samples at 22050 Hz
+    EXPECT_EQ(ms, (6 + n) / 2 * 1000 / 22050);
 }
 
 // A source over memory whose reads can be made to fail.

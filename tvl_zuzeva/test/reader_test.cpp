@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace zuzeva;
@@ -218,6 +219,53 @@ TEST(StreamInfo, XingFieldsAreBoundedByTheFrame)
     EXPECT_TRUE(b.info.vbr);
     EXPECT_EQ(b.info.xing.frames, 10);
     EXPECT_EQ(b.info.xing.quality, 50);
+}
+
+TEST(StreamInfo, TagNamesAndTheEncodersDelayAndPadding)
+{
+    struct Case {
+        const char* tag;
+        const char* encoder;  // the extension's first bytes; empty: none
+        int delay, padding;
+        bool vbr;
+        int wantDelay, wantPadding;
+    } cases[] = {
+        {"Xing", "LAME3.100", 576, 1080, true, 576, 1080},
+        {"Info", "LAME3.100", 576, 1080, false, 576, 1080},
+        {"Info", "Lavc59.37", 0, 0, false, 0, 0},
+        {"Xing", "Lavf59.27", 1105, 300, true, 1105, 300},
+        {"Xing", "Xing 1.5 ", 576, 1080, true, -1, -1},  // another encoder's bytes mean nothing
+        {"Xing", "", 576, 1080, true, -1, -1},
+        {"Xing", "LAME3.100", 4000, 100, true, -1, -1},  // no encoder's delay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.encoder + " " + std::to_string(c.delay));
+        auto first = xingFrame(9, 10, 4587, 0);
+        std::memcpy(first.data() + 36, c.tag, 4);
+        const size_t ext = 36 + 120;
+        if (*c.encoder) {
+            std::memcpy(first.data() + ext, c.encoder, 9);
+            const uint32_t v = static_cast<uint32_t>(c.delay) << 12 | static_cast<uint32_t>(c.padding);
+            first[ext + 21] = static_cast<unsigned char>(v >> 16);
+            first[ext + 22] = static_cast<unsigned char>(v >> 8);
+            first[ext + 23] = static_cast<unsigned char>(v);
+        }
+        Memory m;
+        append(m.bytes, first);
+        append(m.bytes, frame(), 10);
+        Scanned s(m);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(s.info.vbr, c.vbr);
+        EXPECT_EQ(s.info.xing.delay, c.wantDelay);
+        EXPECT_EQ(s.info.xing.padding, c.wantPadding);
+        // The tag frame gives no sound; LAME's output runs 529 samples late.
+        // Without a delay all eleven frames count, as before.
+        const int64_t start = c.wantDelay >= 0 ? c.wantDelay + 529 : 0;
+        const int64_t kept =
+            c.wantDelay >= 0 ? std::min<int64_t>(10 * 1152, 10 * 1152 - c.wantPadding + 529) - start : 11 * 1152;
+        EXPECT_EQ(s.info.trimStart, start);
+        EXPECT_EQ(s.info.duration, kept * 1000 / 44100);
+    }
 }
 
 TEST(StreamInfo, ShortFilesGiveABitRateAndDurationCountsAllFrames)

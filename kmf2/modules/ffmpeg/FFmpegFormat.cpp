@@ -13,6 +13,7 @@ extern "C" {
 
 #include "ffmpeg05_meta/Ffmpeg05Metadata.h"
 #include "kmf2/common/KMFError.h"
+#include "kmf2/modules/EncodingPlugin.h"
 
 namespace kmf2::ffmpeg {
 
@@ -188,7 +189,7 @@ void CFFmpegEncoderFile::open() {
         m_codec->sample_rate = rate;
         av_channel_layout_default(&m_codec->ch_layout, channels);
         m_codec->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        m_codec->bit_rate = m_params.nAudioValue > 0 ? m_params.nAudioValue : 192000;
+        m_codec->bit_rate = modules::audioBitsPerSecond(m_params.nAudioValue, 192000);
         m_codec->time_base = AVRational{1, rate};
     }
     if (!row->stamped && std::string(row->rawMuxer) != "mp2" && std::string(row->rawMuxer) != "ac3" &&
@@ -409,7 +410,7 @@ CFFmpegAudioFormat::CFFmpegAudioFormat(const vesk::IURI* uri, const std::string&
 bool CFFmpegAudioFormat::isLicenceFree() { return m_extension == "mp2"; }
 
 int64_t CFFmpegAudioFormat::getEstimatedSizeBytes(double duration) {
-    return int64_t(std::max(0.0, duration) * std::max(0, m_params.nAudioValue) / 8.0);
+    return int64_t(std::max(0.0, duration) * modules::audioBitsPerSecond(m_params.nAudioValue, 0) / 8.0);
 }
 
 void CFFmpegAudioFormat::setAudioBitRate(int32_t nominal, int32_t, int32_t) {

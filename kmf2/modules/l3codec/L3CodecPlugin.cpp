@@ -31,7 +31,7 @@ public:
         lame_set_in_samplerate(m_lame, m_params.nSampleRate);
         lame_set_num_channels(m_lame, m_params.nChannels);
         lame_set_mode(m_lame, m_params.nChannels == 1 ? MONO : JOINT_STEREO);
-        lame_set_brate(m_lame, m_params.nAudioValue > 0 ? std::clamp(m_params.nAudioValue / 1000, 8, 320) : 192);
+        lame_set_brate(m_lame, std::clamp(modules::audioBitsPerSecond(m_params.nAudioValue, 192000) / 1000, 8, 320));
         lame_set_quality(m_lame, 5);
         lame_set_bWriteVbrTag(m_lame, 0);
         if (lame_init_params(m_lame) < 0) {
@@ -62,7 +62,7 @@ public:
 
     bool isLicenceFree() override { return true; }
     int64_t getEstimatedSizeBytes(double duration) override {
-        return int64_t(duration * (m_params.nAudioValue > 0 ? m_params.nAudioValue : 192000) / 8.0);
+        return int64_t(duration * modules::audioBitsPerSecond(m_params.nAudioValue, 192000) / 8.0);
     }
 
 protected:

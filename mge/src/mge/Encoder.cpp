@@ -84,7 +84,57 @@ void scaleFrame(const uint8_t* source, int32_t sourceStride, int32_t sourceWidth
     }
 }
 
+// Threads of one picture's conversion.
+constexpr int kConversionThreads = 4;
+
 }  // namespace
+
+bool convertToYuvInBands(int32_t width, int32_t height, const uint8_t* rgb, int32_t rgbStride, uint8_t* luma,
+                         uint8_t* chroma1, uint8_t* chroma2, bool nv12, int threads) {
+    if (width < 1 || height < 1 || rgbStride < width * 4) return false;
+    // The kernels read packed rows; a padded picture goes through one packed copy.
+    std::vector<uint8_t> packed;
+    if (rgbStride != width * 4) {
+        packed.resize(size_t(width) * 4 * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(packed.data() + size_t(y) * width * 4, rgb + int64_t(y) * rgbStride, size_t(width) * 4);
+        rgb = packed.data();
+    }
+    // Bands start on even rows, so every band's chroma rows are its own; small pictures take one band.
+    const int32_t pairs = (height + 1) / 2;
+    // The planar kernel fills an odd last column's chroma past its row, into the start of the next row,
+    // which that row then writes again: such a picture is converted in one piece.
+    const bool spills = !nv12 && width % 2 != 0;
+    const int bands = spills ? 1 : std::clamp(std::min(threads, int(pairs / 32)), 1, 8);
+    auto convert = [&](int32_t first, int32_t rows) {
+        const uint8_t* in = rgb + int64_t(first) * width * 4;
+        uint8_t* y = luma + int64_t(first) * width;
+        if (nv12) return kmf2::common::rgbToNv12(width, rows, in, y, chroma1 + int64_t(first / 2) * width);
+        const int64_t chromaRow = int64_t(first / 2) * (width / 2);
+        return kmf2::common::rgbToYuv420Planar(width, rows, in, y, chroma2 + chromaRow, chroma1 + chromaRow);
+    };
+    if (bands == 1) return convert(0, height);
+    std::vector<std::thread> workers;
+    std::vector<char> results(size_t(bands), 0);
+    const int32_t pairsPerBand = (pairs + bands - 1) / bands;
+    for (int b = 0; b + 1 < bands; ++b) {
+        const int32_t first = b * pairsPerBand * 2;
+        const int32_t rows = std::min(height, first + pairsPerBand * 2) - first;
+        if (rows > 0) workers.emplace_back([&, b, first, rows] { results[size_t(b)] = convert(first, rows); });
+        else results[size_t(b)] = 1;
+    }
+    // The last band goes on this thread. An odd last row's V chroma reaches into the U plane's start,
+    // which the first band writes: then it waits for the others, as one conversion writes it last.
+    const int32_t lastFirst = (bands - 1) * pairsPerBand * 2;
+    const bool spillsIntoU = !nv12 && height % 2 != 0;
+    if (spillsIntoU)
+        for (std::thread& worker : workers) worker.join();
+    if (lastFirst < height) results.back() = convert(lastFirst, height - lastFirst);
+    else results.back() = 1;
+    if (!spillsIntoU)
+        for (std::thread& worker : workers) worker.join();
+    return std::all_of(results.begin(), results.end(), [](char r) { return r != 0; });
+}
 
 CKmf2Encoder::CKmf2Encoder(SSetup setup) : m_setup(std::move(setup)) {}
 
@@ -243,42 +293,53 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
                         frameWidth, frameHeight, const_cast<uint8_t*>(pixels), stride);
                     listener->onImage(image.get());
                 }
-                vesk::P<vesk::IMemoryBlock> block = memory->getBlock(width * height * 4);
-                if (frameWidth != width || frameHeight != height) {
-                    scaleFrame(pixels, stride, frameWidth, frameHeight, block->getData(), width, height);
-                } else {
-                    for (int32_t y = 0; y < height; ++y)
-                        std::memcpy(block->getData() + int64_t(y) * width * 4, pixels + int64_t(y) * stride,
-                                    size_t(width) * 4);
-                }
-                const double timestamp = video->getTimestamp();
-                video->releaseFrame();
-                if (!video->hasMoreFrames()) videoDone = true;
-                if ((aborted = reportWork(work))) break;
-                vesk::P<kmf2::common::IKMFPicture> picture =
-                    vesk::create<kmf2::common::CRGBPicture>(memory.get(), timestamp, block.get(), width, height, false);
-                if ((aborted = reportWork(work))) break;
-                if (wantedType == kmf2::common::kPictureYV12 || wantedType == kmf2::common::kPictureNV12) {
-                    vesk::P<vesk::IMemoryBlock> yuv = memory->getBlock(width * height * 3 / 2);
-                    uint8_t* luma = yuv->getData();
-                    const int64_t quarter = int64_t(width / 2) * (height / 2);
-                    if (wantedType == kmf2::common::kPictureYV12) {
-                        // YV12 keeps Cr before Cb.
-                        kmf2::common::rgbToYuv420Planar(width, height, block->getData(), luma,
-                                                        luma + int64_t(width) * height + quarter,
-                                                        luma + int64_t(width) * height);
-                        picture = vesk::create<kmf2::common::CYV12Picture>(memory.get(), timestamp, yuv.get(), width,
-                                                                           height, false);
-                    } else {
-                        kmf2::common::rgbToNv12(width, height, block->getData(), luma, luma + int64_t(width) * height);
-                        picture = vesk::create<kmf2::common::CNV12Picture>(memory.get(), timestamp, yuv.get(), width,
-                                                                           height, false);
-                    }
-                    if ((aborted = reportWork(work))) break;
-                } else if (wantedType != kmf2::common::kPictureRGB) {
+                const bool yuv = wantedType == kmf2::common::kPictureYV12 || wantedType == kmf2::common::kPictureNV12;
+                if (!yuv && wantedType != kmf2::common::kPictureRGB) {
+                    video->releaseFrame();
                     throw CError(4, vesk::String::fromStdString("moviedisc cant convert rgb image to wanted format (" +
                                                                 std::to_string(wantedType) + ")"));
                 }
+                // A picture of the encoder's size is converted straight from the rendered rows; only a scaled
+                // one, or one the encoder takes as RGB, needs a picture of its own first.
+                const bool scaled = frameWidth != width || frameHeight != height;
+                vesk::P<vesk::IMemoryBlock> block;
+                if (scaled || !yuv) {
+                    block = memory->getBlock(width * height * 4);
+                    if (scaled) {
+                        scaleFrame(pixels, stride, frameWidth, frameHeight, block->getData(), width, height);
+                    } else {
+                        for (int32_t y = 0; y < height; ++y)
+                            std::memcpy(block->getData() + int64_t(y) * width * 4, pixels + int64_t(y) * stride,
+                                        size_t(width) * 4);
+                    }
+                }
+                vesk::P<kmf2::common::IKMFPicture> picture;
+                const double timestamp = video->getTimestamp();
+                if (yuv) {
+                    vesk::P<vesk::IMemoryBlock> planes = memory->getBlock(width * height * 3 / 2);
+                    uint8_t* luma = planes->getData();
+                    const int64_t quarter = int64_t(width / 2) * (height / 2);
+                    const bool nv12 = wantedType == kmf2::common::kPictureNV12;
+                    // YV12 keeps Cr before Cb.
+                    const uint8_t* rows = block ? block->getData() : pixels;
+                    const int32_t rowBytes = block ? width * 4 : stride;
+                    convertToYuvInBands(width, height, rows, rowBytes, luma, luma + int64_t(width) * height,
+                                        nv12 ? nullptr : luma + int64_t(width) * height + quarter, nv12,
+                                        kConversionThreads);
+                    if (nv12)
+                        picture = vesk::create<kmf2::common::CNV12Picture>(memory.get(), timestamp, planes.get(),
+                                                                           width, height, false);
+                    else
+                        picture = vesk::create<kmf2::common::CYV12Picture>(memory.get(), timestamp, planes.get(),
+                                                                           width, height, false);
+                }
+                video->releaseFrame();
+                if (!video->hasMoreFrames()) videoDone = true;
+                if ((aborted = reportWork(work))) break;
+                if (!yuv)
+                    picture = vesk::create<kmf2::common::CRGBPicture>(memory.get(), timestamp, block.get(), width,
+                                                                      height, false);
+                if ((aborted = reportWork(work))) break;
                 lastPictureTime = picture->getTimestamp();
                 videoFormat->writeFrame(picture);
                 if ((aborted = reportWork(work))) break;

@@ -121,6 +121,12 @@ bool probeFormats(kmf2::video::IKMFContextVideo* context, const kmf2::common::SF
                   bool hasVideo, bool hasAudio, const vesk::IURI* output, const std::string& videoExt,
                   const std::string& audioExt, const vesk::IURI* tempFolder);
 
+// 32-bit rows (rgbStride bytes apart) to NV12 (chroma1 the interleaved plane) or YV12 (chroma1 the V
+// plane, chroma2 the U plane), in bands of an even number of rows on up to that many threads: the same
+// bytes as one conversion of the whole picture. False when the kernel refuses the size.
+bool convertToYuvInBands(int32_t width, int32_t height, const uint8_t* rgb, int32_t rgbStride, uint8_t* luma,
+                         uint8_t* chroma1, uint8_t* chroma2, bool nv12, int threads);
+
 class CKmf2Encoder : public virtual IEncoder, public vesk::CObject {
 public:
     struct SSetup {

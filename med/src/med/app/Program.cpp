@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "vesk/System.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/HardwareInfo.h"
+#include "med/production/CommandLineProduction.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/ErrorLogfileHandler.h"
 #include "med/app/Helpers.h"
@@ -300,10 +302,15 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 }
 
 int runApplication(int argc, char** argv) {
-    if (checkSingleInstance()) return 0;
-
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+    // Producing from the command line opens no editor, so it runs beside one.
+    const SProduceRequest produce = parseProduceRequest(args);
+    if (produce.present && !produce.error.empty()) {
+        std::fprintf(stderr, "frameloom: %s\n%s\n", produce.error.utf8_str().data(), produceUsage().utf8_str().data());
+        return kProduceBadRequest;
+    }
+    if (!produce.present && checkSingleInstance()) return 0;
 
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);
@@ -323,7 +330,7 @@ int runApplication(int argc, char** argv) {
         crashLog = app->getCrashLogFile();
         crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
         trace("starting application\n");
-        exitCode = StartWxApp(*app, findFileToOpen(args));
+        exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, findFileToOpen(args));
     } catch (...) {
         error = describeCurrentException();
     }
@@ -334,6 +341,12 @@ int runApplication(int argc, char** argv) {
 }
 
 void addStartupHook(std::function<void(CDivadAvidavApp&)> hook) { startupHooks().push_back(std::move(hook)); }
+void runStartupHooks(CDivadAvidavApp& app) {
+    for (const auto& hook : startupHooks()) hook(app);
+}
+void runShutdownHooks() {
+    for (const auto& hook : shutdownHooks()) hook();
+}
 void addShutdownHook(std::function<void()> hook) { shutdownHooks().push_back(std::move(hook)); }
 
 }  // namespace med

@@ -40,6 +40,8 @@ int runApplication(int argc, char** argv);
 // run after onInit, end hooks once the main loop has ended. The program adds them before its start.
 void addStartupHook(std::function<void(CDivadAvidavApp&)> hook);
 void addShutdownHook(std::function<void()> hook);
+void runStartupHooks(CDivadAvidavApp& app);
+void runShutdownHooks();
 
 // The user's text of an escaped error, logged on the way; empty when the family has none.
 struct EscapedError {

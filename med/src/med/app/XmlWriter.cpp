@@ -53,6 +53,21 @@ void CXmlWriter::copyParameters(IExtraParams* params, wxXmlNode* parent) {
     }
 }
 
+void CXmlWriter::appendItem(wxXmlNode* list, wxXmlNode* child) {
+    wxXmlNode*& last = m_lastItems[list];
+    if (!last)
+        for (wxXmlNode* node = list->GetChildren(); node; node = node->GetNext()) last = node;
+    if (last) list->InsertChildAfter(child, last);
+    else list->AddChild(child);
+    last = child;
+}
+
+wxXmlNode* CXmlWriter::appendItem(wxXmlNode* list, const wxString& name) {
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    appendItem(list, element);
+    return element;
+}
+
 void CXmlWriter::addVideo(const wxFileName& file, const Cuts& cuts, double, double sourceStart, double duration,
                           double, bool, const vesk::P<IExtraParams>& clipParams) {
     auto* video = new wxXmlNode(wxXML_ELEMENT_NODE, "video");
@@ -69,7 +84,7 @@ void CXmlWriter::addVideo(const wxFileName& file, const Cuts& cuts, double, doub
         }
     }
     if (clipParams) copyParameters(clipParams.get(), video);
-    m_tracks->AddChild(video);
+    appendItem(m_tracks, video);
 }
 
 void CXmlWriter::addPicture(const wxFileName& file, double duration, double, double, double rotation, const wxColour&,
@@ -89,7 +104,7 @@ void CXmlWriter::addPicture(const wxFileName& file, double duration, double, dou
         copyParameters(kenBurnsParams.get(), picture);
     }
     if (cropParams) copyParameters(cropParams.get(), appendElement(picture, "crop"));
-    m_tracks->AddChild(picture);
+    appendItem(m_tracks, picture);
 }
 
 void CXmlWriter::addTransition(const vesk::P<CPluginItem>& transition, double, double duration, bool autoresizable,
@@ -102,7 +117,7 @@ void CXmlWriter::addTransition(const vesk::P<CPluginItem>& transition, double, d
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "autoresizable", booleanText(autoresizable));
     setAttribute(node, "manualtransition", booleanText(manualTransition));
-    m_tracks->AddChild(node);
+    appendItem(m_tracks, node);
 }
 
 void CXmlWriter::addMusic(const wxFileName& file, double fromPosition, double duration, double volumeFactor) {
@@ -112,12 +127,12 @@ void CXmlWriter::addMusic(const wxFileName& file, double fromPosition, double du
     setAttribute(music, "duration", decimalText(duration));
     setAttribute(music, "index", integerText(nextIndex()));
     setAttribute(music, "volumeFactor", decimalText(volumeFactor));
-    m_musicItems->AddChild(music);
+    appendItem(m_musicItems, music);
 }
 
 void CXmlWriter::addSubtitle(int specialUse, const vesk::P<graphics::CGraphicDocument>& document, double fromPosition,
                              double duration, double fadeDuration, int order) {
-    wxXmlNode* subtitle = appendElement(m_subtitles, "subtitle");
+    wxXmlNode* subtitle = appendItem(m_subtitles, "subtitle");
     setAttribute(subtitle, "fromposition", decimalText(fromPosition));
     if (duration < 0) {
         vesk::getGlobal<CDivadAvidavApp>()->log("Subtitle duration is back to normal(1.0s)\n");
@@ -138,7 +153,7 @@ void CXmlWriter::addCredits(const vesk::P<CCreditsWizardResult>& credits, double
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "noMusic", booleanText(noMusic));
     if (credits) credits->writeXml(node);
-    m_tracks->AddChild(node);
+    appendItem(m_tracks, node);
 }
 
 void CXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double duration, double, double,
@@ -149,7 +164,7 @@ void CXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double durati
     setAttribute(node, "color", htmlColourText(data ? data->getColour() : *wxBLACK));
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "autoresizable", booleanText(autoresizable));
-    m_tracks->AddChild(node);
+    appendItem(m_tracks, node);
 }
 
 void CXmlWriter::addMusicEffect(const wxFileName& file, double fromPosition, double duration, bool autoresizable,
@@ -161,7 +176,7 @@ void CXmlWriter::addMusicEffect(const wxFileName& file, double fromPosition, dou
     setAttribute(node, "textid", textId);
     setAttribute(node, "originaltext", defaultText);
     setAttribute(node, "autoresizable", booleanText(autoresizable));
-    m_musicItems->AddChild(node);
+    appendItem(m_musicItems, node);
 }
 
 void CXmlWriter::addRecording(const wxFileName& file, double fromPosition, double duration, bool autoresizable,
@@ -173,7 +188,7 @@ void CXmlWriter::addRecording(const wxFileName& file, double fromPosition, doubl
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "volumeFactor", decimalText(volumeFactor));
     setAttribute(node, "autoresizable", booleanText(autoresizable));
-    m_musicItems->AddChild(node);
+    appendItem(m_musicItems, node);
 }
 
 void CXmlWriter::addMusicItem(const wxFileName& file, double fromPosition, double duration, bool,
@@ -182,20 +197,20 @@ void CXmlWriter::addMusicItem(const wxFileName& file, double fromPosition, doubl
 }
 
 void CXmlWriter::writeSetting(const wxString& key, const wxString& value) {
-    wxXmlNode* setting = appendElement(m_settings, "setting");
+    wxXmlNode* setting = appendItem(m_settings, "setting");
     setting->AddAttribute("key", key);
     setting->AddAttribute("value", value);
 }
 
 void CXmlWriter::writeListSetting(const wxString& key, const wxArrayString& values) {
-    wxXmlNode* setting = appendElement(m_settings, "setting");
+    wxXmlNode* setting = appendItem(m_settings, "setting");
     setting->AddAttribute("key", key);
     setAttribute(setting, "count", integerText(int(values.size())));
     for (const wxString& value : values) appendElement(setting, "item")->AddAttribute("value", value);
 }
 
 void CXmlWriter::writeTextEffect(const CTextEffect& effect) {
-    wxXmlNode* setting = appendElement(m_effects, "setting");
+    wxXmlNode* setting = appendItem(m_effects, "setting");
     setAttribute(setting, "showTextEffect", booleanText(effect.isShown()));
     setAttribute(setting, "date", booleanText(effect.isDate()));
     setAttribute(setting, "filename", booleanText(effect.isFileName()));

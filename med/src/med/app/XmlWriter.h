@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include <wx/arrstr.h>
 #include <wx/xml/xml.h>
@@ -79,6 +80,9 @@ private:
     int nextIndex() { return m_index++; }
     // The parameter elements a parameter set writes, copied under the parent.
     void copyParameters(IExtraParams* params, wxXmlNode* parent);
+    // Appends after the last child written to that list: wx's own append walks the whole sibling list.
+    void appendItem(wxXmlNode* list, wxXmlNode* child);
+    wxXmlNode* appendItem(wxXmlNode* list, const wxString& name);
 
     wxXmlDocument m_document;
     wxXmlNode* m_tracks;
@@ -93,6 +97,7 @@ private:
     wxString m_title;
     int m_version;
     int m_index = 0;
+    std::unordered_map<wxXmlNode*, wxXmlNode*> m_lastItems;
 };
 
 // The GUI thread's part of building a project: the settings in their order, the caption effect, the

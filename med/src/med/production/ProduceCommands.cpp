@@ -10,7 +10,7 @@
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
-#include "med/app/ErrorLogfileHandler.h"
+#include "med/production/FileProduction.h"
 #include "med/app/Helpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
@@ -259,9 +259,6 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                    keywords = wizard.getPortalKeywords();
     const int64_t estimatedSize = wizard.getEstimatedSize();
     const vesk::P<vesk::IURI> output = vesk::uriFromPath(fromWx(outputPath));
-    const vesk::P<vesk::IURI> temp = vesk::uriFromPath(fromWx(m_app->getTempDir().GetPath()));
-    const std::string videoExtension = profile->getVideoCount() > 0 ? profile->getVideo(0)->getExtension() : "";
-    const std::string audioExtension = profile->getAudioCount() > 0 ? profile->getAudio(0)->getExtension() : "";
 
     auto* dialog = new CEncodeStatusDialog(this);
     struct SDialog {
@@ -274,16 +271,6 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
     bool produced = false;
     {
         SDisabled disabled(*this);
-        std::vector<wxString> lines;
-        vesk::P<mge::IGraphBuilderFactory> factory = mge::moviedisc_kmf2::createGraphBuilderFactory(nullptr, nullptr);
-        lines.push_back(wxString::FromUTF8(format->getText()));
-        lines.push_back(wxString::Format("   Extensions: Video=%s, Audio=%s", wxString::FromUTF8(videoExtension),
-                                         wxString::FromUTF8(audioExtension)));
-        const int width = bitrate->getVideoQuality() ? bitrate->getVideoQuality()->getWidth() : 0;
-        const bool twoPass = isTwoPassEncoding(width, quality);
-        vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
-            true, output, vesk::String::fromStdString(videoExtension), vesk::String::fromStdString(audioExtension),
-            temp, twoPass, format->getType() == kFormatM2ts);
         // The flag outlives the placeholders: the user may have replaced or removed them since.
         if (m_app->getProjectHasMissingPictures() && m_trackList && m_trackList->countMissingPictures() > 0) {
             showProgramMessage(this,
@@ -294,26 +281,27 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                                wxOK | wxICON_INFORMATION);
             m_app->setMissingPicturesIgnored(true);
         }
-        wxString videoText, audioText;
-        writeProductionDescription(false, videoText, audioText);
-        SEncoderTexts texts;
-        texts.video = videoText.utf8_string();
-        texts.audio = audioText.utf8_string();
-        texts.filterUri = wxutil::pathToURI(m_app->getFilterDir().GetPath()).utf8_string();
-        texts.animationsUri = wxutil::pathToURI(m_app->getAnimationsDir().GetPath()).utf8_string();
+        SVideoFileJob job;
+        job.profile = profile;
+        job.format = format;
+        job.bitrate = bitrate;
+        job.quality = quality;
+        job.outputPath = outputPath;
+        job.tempDir = m_app->getTempDir().GetPath();
+        writeProductionDescription(false, job.videoText, job.audioText);
+        job.filterDir = m_app->getFilterDir().GetPath();
+        job.animationsDir = m_app->getAnimationsDir().GetPath();
         vesk::P<ITracklistWriter> measure = createPreviewWriter();
         writeTimeline(measure.get());
-        const double total = measure->getDuration();
-        std::vector<mge::VideoEncoderInfo> video{makeVideoEncoderInfo(
-            *bitrate, format->getType(), texts,
-            vesk::P<moviedisc::kmfstatus::IProcessListener>(new CMoviediscEncodeProcess(dialog, twoPass, total)))};
-        std::vector<mge::AudioEncoderInfo> audio{makeAudioEncoderInfo(*bitrate, texts)};
-        for (const wxString& line : encoderProfileLines(video[0], audio[0])) lines.push_back(line);
-        m_app->logInfo("Selectedprofile");
-        for (const wxString& line : lines) m_app->logInfo(line);
-        vesk::P<mge::IEncoder> encoder = builder->createEncoder(video, audio, nullptr);
-        produced = dialog->run(builder.get(), encoder.get(), output, estimatedSize, twoPass, upload, title,
-                               description, keywords);
+        job.duration = measure->getDuration();
+        job.listener = [dialog, total = job.duration](bool twoPass) {
+            return vesk::P<moviedisc::kmfstatus::IProcessListener>(new CMoviediscEncodeProcess(dialog, twoPass, total));
+        };
+        job.log = [this](const wxString& line) { m_app->logInfo(line); };
+        produced = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass) {
+            return dialog->run(&builder, &encoder, output, estimatedSize, twoPass, upload, title, description,
+                               keywords);
+        });
         if (produced && upload) uploadedUrl = dialog->getUploadedVideoAddress();
     }
     if (!produced) return;

@@ -1,0 +1,130 @@
+// The whole job from the command line beside its peers, on the speed show with MP3 music under it:
+//  - FfmpegWholeJob: ffmpeg's zoompan + xfade graph into libx264 veryfast CRF 23 (3 B-frames) and AAC;
+//  - X264Floor: libx264 alone with the same settings on the show's raw frames, made beforehand;
+//  - FrameloomProduce: frameloom -produce OUT -description SHOW, the produce command's route.
+// Counters of our row, from the medians of the rounds: "vs_ffmpeg" is ffmpeg's time over ours (above 1:
+// we are faster), "vs_floor" our time over the floor's (the goal is 1.1 at most), "size_vs_ffmpeg" our
+// file's size over ffmpeg's.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "vesk_bench_ratio.h"
+
+namespace {
+
+const std::string kFolder = BENCH_FOLDER;
+std::string g_ffmpegJob, g_floorJob, g_ours;
+
+int envInt(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atoi(value) : fallback;
+}
+
+std::string envText(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+bool run(const std::string& command) {
+    if (std::system(command.c_str()) == 0) return true;
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return false;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The show, its music, the three commands and the raw frames of the floor; once.
+bool haveJobs() {
+    static const bool made = [] {
+        const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 4);
+        const double length = photos * 5.0 + (photos - 1) * 1.0;
+        std::error_code ignored;
+        std::filesystem::create_directories(kFolder, ignored);
+        if (!run("python3 '" + std::string(BENCH_SHOW_SCRIPT) + "' '" + kFolder + "' --count=" +
+                 std::to_string(photos) + " --ffmpeg > '" + kFolder + "/ffmpeg.sh'"))
+            return false;
+        const std::string music = kFolder + "/music.mp3";
+        if (!run("ffmpeg -v error -nostdin -y -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.3:d=" +
+                 std::to_string(length) + ":sample_rate=44100 -ac 2 -c:a libmp3lame -b:a 192k '" + music + "'"))
+            return false;
+        // The music under the whole show, as the editor writes a music item.
+        std::string show = readFile(kFolder + "/show.xml");
+        const size_t at = show.find("<audiotracklist");
+        if (at == std::string::npos) return false;
+        show = show.substr(0, at) + "<audiotracklist id=\"a\" duration=\"" + std::to_string(length) +
+               "\"><track duration=\"" + std::to_string(length) +
+               "\" start=\"0\" index=\"0\" enabled=\"1\"><audio duration=\"" + std::to_string(length) +
+               "\" starttime=\"0\" volumefactor=\"1\" fade-in=\"1\" fade-out=\"1\" src=\"file://" + music +
+               "\"/></track></audiotracklist></infile>";
+        std::ofstream(kFolder + "/show-music.xml") << show;
+        std::string graph = readFile(kFolder + "/ffmpeg.sh");
+        const size_t sink = graph.rfind("-f null -");
+        if (sink == std::string::npos) return false;
+        const std::string x264 = " -c:v libx264 -preset veryfast -crf 23 -bf 3 -pix_fmt yuv420p ";
+        const size_t filters = graph.find("-filter_complex");
+        if (filters == std::string::npos || filters > sink) return false;
+        g_ffmpegJob = graph.substr(0, filters) + "-i '" + music + "' " + graph.substr(filters, sink - filters) +
+                      "-map " + std::to_string(photos) + ":a" + x264 + "-c:a aac -b:a 192k -shortest -y '" + kFolder +
+                      "/ffmpeg.mp4'";
+        const std::string raw = kFolder + "/frames.yuv";
+        if (!std::filesystem::exists(raw) &&
+            !run(graph.substr(0, sink) + "-pix_fmt yuv420p -f rawvideo -y '" + raw + "'"))
+            return false;
+        g_floorJob = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + raw + "'" +
+                     x264 + "-f null -";
+        // A short home: the encoder slave's pipe lives under it, and socket paths are short.
+        char pattern[] = "/tmp/bench_produce_cli.XXXXXX";
+        if (!::mkdtemp(pattern)) return false;
+        const std::string home = pattern;
+        g_ours = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
+                 "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + std::string(FRAMELOOM_BIN) +
+                 "' -produce '" + kFolder + "/ours.mp4' -description '" + kFolder + "/show-music.xml' -quality " +
+                 envText("FRAMELOOM_BENCH_QUALITY", "0.75") + " > '" + kFolder + "/ours.log' 2>&1";
+        return true;
+    }();
+    return made;
+}
+
+void FfmpegWholeJob(benchmark::State& state) {
+    if (!haveJobs()) return state.SkipWithError("the show could not be made");
+    benchratio::runPeer(state, "ffmpeg", [] { run(g_ffmpegJob); });
+}
+
+void X264Floor(benchmark::State& state) {
+    if (!haveJobs()) return state.SkipWithError("the show could not be made");
+    benchratio::runPeer(state, "floor", [] { run(g_floorJob); });
+}
+
+void FrameloomProduce(benchmark::State& state) {
+    if (!haveJobs()) return state.SkipWithError("the show could not be made");
+    const std::vector<double> rounds = benchratio::roundTimes(state, [] { run(g_ours); });
+    const double ours = benchratio::median(rounds);
+    const auto& peers = benchratio::peerRounds();
+    if (peers.count("ffmpeg") && ours > 0) state.counters["vs_ffmpeg"] = benchratio::median(peers.at("ffmpeg")) / ours;
+    if (peers.count("floor")) state.counters["vs_floor"] = ours / benchratio::median(peers.at("floor"));
+    std::error_code failed;
+    const auto ourSize = std::filesystem::file_size(kFolder + "/ours.mp4", failed);
+    const auto theirSize = failed ? 0 : std::filesystem::file_size(kFolder + "/ffmpeg.mp4", failed);
+    if (!failed && theirSize > 0) state.counters["size_vs_ffmpeg"] = double(ourSize) / double(theirSize);
+}
+
+}  // namespace
+
+BENCHMARK(FfmpegWholeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(X264Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FrameloomProduce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,65 @@
+#include "med/production/FileProduction.h"
+
+#include <algorithm>
+
+#include "med/app/Error.h"
+#include "med/app/Helpers.h"
+#include "med/production/ProduceWorkflow.h"
+#include "wxutil/Utils.h"
+
+namespace med {
+
+vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, double duration, double quality,
+                                                    int videoNorm, int aspectMode) {
+    if (!profile) return nullptr;
+    int a = -1, b = -1;
+    frameRateOfNorm(videoNorm, a, b);
+    vesk::P<profile::IVideoAspect> video = videoLadderOf(profile, aspectMode);
+    vesk::P<profile::IAudio> audio = audioLadderOf(profile);
+    if (!video || !audio) return nullptr;
+    vesk::P<CBitrateCalculator> calculator = CBitrateCalculator::create(video, audio, duration, a, b);
+    const double q = std::clamp(quality, 0.0, 1.0);
+    const double target = calculator->minSize() + (calculator->maxSize() - calculator->minSize()) * q;
+    return calculator->computeResult(target, video, audio);
+}
+
+bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run) {
+    if (!job.profile || !job.format || !job.bitrate) throw CError(CError::kInternal, "the produce wizard gave no profile");
+    const vesk::P<vesk::IURI> output = vesk::uriFromPath(fromWx(job.outputPath));
+    const vesk::P<vesk::IURI> temp = vesk::uriFromPath(fromWx(job.tempDir));
+    const std::string videoExtension =
+        job.profile->getVideoCount() > 0 ? job.profile->getVideo(0)->getExtension() : "";
+    const std::string audioExtension =
+        job.profile->getAudioCount() > 0 ? job.profile->getAudio(0)->getExtension() : "";
+
+    std::vector<wxString> lines;
+    vesk::P<mge::IGraphBuilderFactory> factory = mge::moviedisc_kmf2::createGraphBuilderFactory(nullptr, nullptr);
+    lines.push_back(wxString::FromUTF8(job.format->getText()));
+    lines.push_back(wxString::Format("   Extensions: Video=%s, Audio=%s", wxString::FromUTF8(videoExtension),
+                                     wxString::FromUTF8(audioExtension)));
+    const int width = job.bitrate->getVideoQuality() ? job.bitrate->getVideoQuality()->getWidth() : 0;
+    const bool twoPass = isTwoPassEncoding(width, job.quality);
+    vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
+        true, output, vesk::String::fromStdString(videoExtension), vesk::String::fromStdString(audioExtension), temp,
+        twoPass, job.format->getType() == kFormatM2ts);
+
+    SEncoderTexts texts;
+    texts.video = job.videoText.utf8_string();
+    texts.audio = job.audioText.utf8_string();
+    texts.filterUri = wxutil::pathToURI(job.filterDir).utf8_string();
+    texts.animationsUri = wxutil::pathToURI(job.animationsDir).utf8_string();
+    std::vector<mge::VideoEncoderInfo> video{makeVideoEncoderInfo(
+        *job.bitrate, job.format->getType(), texts,
+        job.listener ? job.listener(twoPass) : vesk::P<moviedisc::kmfstatus::IProcessListener>())};
+    std::vector<mge::AudioEncoderInfo> audio{makeAudioEncoderInfo(*job.bitrate, texts)};
+    for (const wxString& line : encoderProfileLines(video[0], audio[0])) lines.push_back(line);
+    if (job.log) {
+        job.log("Selectedprofile");
+        for (const wxString& line : lines) job.log(line);
+    }
+    vesk::P<mge::IEncoder> encoder = builder->createEncoder(video, audio, nullptr);
+    if (!encoder) throw CError(CError::kInternal, "no encoder for the profile");
+    return run(*builder, *encoder, twoPass);
+}
+
+}  // namespace med

@@ -1,0 +1,44 @@
+// Producing a video file from render descriptions: the route the produce command and the command line
+// share, from the chosen profile and bit rates to the encoder that writes the file.
+#pragma once
+
+#include <functional>
+
+#include <wx/string.h>
+
+#include "med/production/BitrateCalculator.h"
+#include "med/app/MediaFormats.h"
+#include "mge/Encoding.h"
+#include "mge/GraphBuilder.h"
+
+namespace med {
+
+struct SVideoFileJob {
+    vesk::P<profile::IProfile> profile;
+    vesk::P<profile::IMediaFormat> format;
+    vesk::P<CBitrateCalculatorResult> bitrate;
+    double quality = 0.5;
+    wxString outputPath;
+    wxString tempDir;
+    // The render descriptions: the pictures without sound and the sound without pictures.
+    wxString videoText, audioText;
+    wxString filterDir, animationsDir;
+    // The movie's length in seconds.
+    double duration = 0;
+    // The progress listener of the pictures for the two-pass flag (may give null).
+    std::function<vesk::P<moviedisc::kmfstatus::IProcessListener>(bool twoPass)> listener;
+    std::function<void(const wxString&)> log;
+};
+
+// Runs the encoder made for the job; true when the file was made.
+using VideoFileRunner = std::function<bool(mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass)>;
+
+// Builds the encoder for the job and hands it to run. CError when the job lacks a profile.
+bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run);
+
+// The bit-rate result of a profile at a quality (0 to 1) for a movie of that length, as the produce
+// wizard's quality page computes it. Null when the profile has no usable ladder.
+vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, double duration, double quality,
+                                                    int videoNorm, int aspectMode);
+
+}  // namespace med
