@@ -50,7 +50,7 @@ import xml.etree.ElementTree as ET
 
 TITLE = "Tervalon Frameloom 2017"
 SCALE = float(os.environ.get("JOURNEY_TIME_SCALE", "1") or 1)
-SETTINGS_KEY = ("Software", "Tervalon", "Tervalon_x0020_Frameloom_x0020_2017")
+SETTINGS_KEY = ("Software", "Tervalon", "Tervalon__32__Frameloom__32__2017")  # blanks escaped as the store does
 XDG_FOLDERS = {"DESKTOP": "Desktop", "DOCUMENTS": "Documents", "DOWNLOAD": "Downloads", "MUSIC": "Music",
                "PICTURES": "Pictures", "VIDEOS": "Videos", "TEMPLATES": "Templates", "PUBLICSHARE": "Public"}
 
@@ -193,15 +193,35 @@ class Journey:
         except subprocess.TimeoutExpired:
             self.fail("the program to end")
 
-    def quit(self, window=None, answer=None):
-        """File > Quit by keyboard (F10 opens File; Up reaches its last entry)."""
+    # The File menu's entries, counted by Down from the menu opened with F10 (nothing chosen yet).
+    FILE_MENU = {"New": 1, "Load project": 2, "Save project": 3, "Save project as...": 4, "Quit": 6}
+
+    def file_menu(self, entry, window=None):
+        """An entry of the File menu, by keyboard."""
         window = window or self.window(TITLE)
         self.focus(window)
         self.key("F10")
-        time.sleep(0.4)
-        self.key("Up")
-        time.sleep(0.2)
+        time.sleep(0.4 * SCALE)
+        for _ in range(self.FILE_MENU[entry]):
+            self.key("Down")
+        time.sleep(0.2 * SCALE)
         self.key("Return")
+
+    def quit(self, window=None):
+        """File > Quit by keyboard."""
+        self.file_menu("Quit", window)
+
+    def gtk_file(self, title, path):
+        """The GTK file dialog titled title: the path typed (Ctrl+L opens the location in an open dialog)
+        and Return."""
+        dialog = self.window(title, timeout=10)
+        self.focus(dialog)
+        self.key("ctrl+l")
+        self.key("ctrl+a")
+        self.type(path)
+        time.sleep(0.3 * SCALE)
+        self.key("Return")
+        self.wait("the %r dialog to close" % title, lambda: dialog not in self.names(), timeout=10)
 
     # ---- X: windows, keys, clicks -------------------------------------------------------------------
     def x(self, *args, check=False):
@@ -482,7 +502,7 @@ class Journey:
         items, index = [], 0
         for n, photo in enumerate(photos):
             if n:
-                items.append('  <transition name="crossfade" duration="1.500000" index="%d" autoresizable="true" '
+                items.append('  <transition name="med.transitions.crossfade" duration="1.500000" index="%d" autoresizable="true" '
                              'manualtransition="true"/>' % index)
                 index += 1
             kenburns = ""
@@ -523,8 +543,15 @@ class Journey:
                 '  <setting key="autolengthenabled" value="false"/>\n'
                 '  <setting key="music.fadeInOut" value="true"/>\n  <setting key="music.crossfade" value="true"/>\n'
                 '  <setting key="globalfadeinout" value="true"/>\n  <setting key="kenburnseffect" value="false"/>\n'
-                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="crossfade"/>\n'
-                ' </settings>\n <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n</divadavidav>\n'
+                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="med.transitions.crossfade"/>\n'
+                ' </settings>\n <effects>\n  <setting showTextEffect="false" date="false" filename="false" '
+                'dimensions="false" textPosition="tp_bottomRight" textColour="black" font="Sans 12" fontFamily="74" '
+                'fontStyle="90" fontWeight="90" fontUnderlined="false" pointSize="12"/>\n </effects>\n'
+                ' <defaultSubtitleFont textColour="white" font="Liberation Sans" fontStyle="90" fontWeight="92" '
+                'fontUnderlined="false" fontSize="28"/>\n'
+                ' <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n'
+                ' <display-system norm="pal" aspect-ratio="16:9"/>\n <title default="" name="Summer Holiday"/>\n'
+                '</divadavidav>\n'
                 % ("\n".join(items), duration, musics, subtitles))
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
