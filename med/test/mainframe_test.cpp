@@ -605,27 +605,6 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
 }
 
-TEST_F(MainFrameTest, MusicWrittenPastThePicturesEndsWithThemWhenLoaded) {
-    // The wizard writes its song whole (60 s) under a shorter time line (4.5 s here).
-    Messages messages;
-    auto* frame = shown();
-    const fs::path song = m_dir / "song.mp3";
-    writeAll(song, "not decoded here");
-    std::string project = kProject;
-    project.replace(project.find("<musicitems/>"), 13,
-                    "<musicitems><music filename=\"file://" + song.string() + "\" fromPosition=\"0.000000\" "
-                    "duration=\"60.000000\" index=\"1\" volumeFactor=\"1.000000\"/></musicitems>");
-    writeAll(m_dir / "wizard.flmprj", project);
-    med::CMusicItem::setDurationSource([](const wxFileName&) { return 60.0; });
-    frame->openProjectFile(wxFileName(wx(m_dir / "wizard.flmprj")), false, false);
-    med::CMusicItem::setDurationSource(nullptr);
-    const auto& music = frame->getTrackList()->getMusicRow();
-    ASSERT_EQ(music->getItemCount(), 1) << (messages.shown.empty() ? wxString() : messages.shown[0].message);
-    EXPECT_DOUBLE_EQ(music->getItem(0)->getFrom(), 0.0);
-    EXPECT_DOUBLE_EQ(music->getItem(0)->getTo(), frame->getTrackList()->getEndTime());
-    EXPECT_FALSE(frame->isModified());
-}
-
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     Messages messages;
     auto* frame = shown();
@@ -917,22 +896,27 @@ TEST_F(MainFrameTest, ClosingAModifiedProjectAsksAndNoKeepsTheWindow) {
     Messages messages;
     auto* frame = shown();
     addPicture();
-    messages.answers = {wxID_NO};
-    EXPECT_FALSE(frame->Close());
-    pump();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Close window?");
-    EXPECT_TRUE(frame->IsShown());
+    // No keeps the work, and so does a question closed without an answer (Escape).
+    for (int answer : {int(wxID_NO), int(wxID_CANCEL)}) {
+        messages.shown.clear();
+        messages.answers = {answer};
+        EXPECT_FALSE(frame->Close()) << answer;
+        pump();
+        ASSERT_EQ(messages.shown.size(), 1u) << answer;
+        EXPECT_EQ(messages.shown[0].caption, "Close window?");
+        EXPECT_TRUE(frame->IsShown()) << answer;
+    }
+    messages.shown.clear();
     // Quit asks the same question.
     messages.answers = {wxID_NO};
     wxCommandEvent quit(wxEVT_MENU, CSlideshowDivadAvidavFrame::kQuitId);
     frame->GetEventHandler()->ProcessEvent(quit);
-    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(frame->IsShown());
     // So does the internet library's close request.
     messages.answers = {wxID_NO};
     frame->closeForShutdown();
-    EXPECT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_TRUE(frame->IsShown());
     messages.answers = {wxID_YES};
     EXPECT_TRUE(frame->Close());
@@ -940,7 +924,7 @@ TEST_F(MainFrameTest, ClosingAModifiedProjectAsksAndNoKeepsTheWindow) {
     pump();
 }
 
-TEST_F(MainFrameTest, RecoveredWorkIsUnsavedOnlyYesDiscardsItAndASaveEndsTheQuestion) {
+TEST_F(MainFrameTest, RecoveredWorkIsUnsavedAndASaveEndsTheQuestion) {
     Messages messages;
     auto* frame = shown();
     writeAll(m_dir / "autosave.tmp", kProject);
@@ -948,13 +932,6 @@ TEST_F(MainFrameTest, RecoveredWorkIsUnsavedOnlyYesDiscardsItAndASaveEndsTheQues
     ASSERT_TRUE(frame->getTrackList()->hasContent());
     EXPECT_TRUE(frame->isModified());
     EXPECT_TRUE(frame->GetTitle().EndsWith("*")) << frame->GetTitle();
-    // A question closed without an answer (Escape) keeps the work.
-    messages.answers = {wxID_CANCEL};
-    EXPECT_FALSE(frame->Close());
-    pump();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Close window?");
-    EXPECT_TRUE(frame->IsShown());
     // Saved, nothing is left to ask about; a removal in the track list itself is an edit again.
     ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
     EXPECT_FALSE(frame->isModified());

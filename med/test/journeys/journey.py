@@ -74,11 +74,11 @@ class Journey:
         self.program = program
         self.name = name
         self.home = tempfile.mkdtemp(prefix="journey-%s-" % name)
-        self.evidence = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
+        # Screenshots of this run, kept when it fails.
+        base = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
+        self.evidence = os.path.join(base, os.path.basename(self.home))
         os.makedirs(self.evidence, exist_ok=True)
-        for old in os.listdir(self.evidence):
-            if old.startswith(name + "-"):
-                os.remove(os.path.join(self.evidence, old))
+        self.passed = False
         self.processes = []
         self.process = None
         self.server = None
@@ -144,6 +144,8 @@ class Journey:
             print("home kept:", self.home)
         else:
             shutil.rmtree(self.home, ignore_errors=True)
+        if self.passed:
+            shutil.rmtree(self.evidence, ignore_errors=True)
 
     # ---- settings in the stored file ---------------------------------------------------------------
     def settings(self):
@@ -254,12 +256,19 @@ class Journey:
     def gone(self, part, timeout=None):
         self.wait("no window titled %r" % part, lambda: not any(part in n for n in self.names().values()), timeout)
 
-    def new_window(self, before, timeout=None, size=None):
-        """Waits for a visible window that was not among before (ids), e.g. a dialog without a title."""
-        found = []
+    def new_window(self, before, timeout=None, size=None, min_width=0):
+        """Waits for a visible window that was not among before (ids), e.g. a dialog without a title; size or
+        min_width tell it from a tooltip that comes and goes."""
+        found, earlier = [], set()
 
         def seen():
-            found[:] = [w for w in self.names() if w not in before and (not size or self.size(w) == size)]
+            # Seen in two rounds running: a window that flashes up and goes (a tooltip, a status frame
+            # closing) is not the one.
+            now = [w for w in self.names() if w not in before and (not size or self.size(w) == size)
+                   and self.size(w)[0] >= min_width]
+            found[:] = [w for w in now if w in earlier]
+            earlier.clear()
+            earlier.update(now)
             return found
         self.wait("a new window", seen, timeout)
         return found[-1]
@@ -574,6 +583,7 @@ def main(run):
     j = Journey(program, name)
     try:
         run(j)
+        j.passed = True
     except JourneyFailure as e:
         print("JOURNEY %s FAILED after %.0f s: %s" % (name, time.time() - j.started, e))
         sys.exit(1)

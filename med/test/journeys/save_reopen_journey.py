@@ -32,6 +32,15 @@ def same(j, first, second, what):
         j.check(a[part] == b[part], "%s: the %s differ\n%r\n%r" % (what, part, a[part], b[part]), shot=False)
 
 
+def save_as_and_quit(j, path, what):
+    """File > Save project as... to path (the caption then names it), then Quit, which ends with 0."""
+    j.file_menu("Save project as...")
+    j.gtk_file("Save project", path)
+    j.window(path)
+    j.quit()
+    j.assert_equal(j.ended(), 0, "Quit after %s ends with" % what)
+
+
 def run(j):
     photos = j.photos(12)
     song = j.mp3(seconds=60)
@@ -42,11 +51,7 @@ def run(j):
 
     j.start("-open", start)
     j.window(start, timeout=30)
-    j.file_menu("Save project as...")
-    j.gtk_file("Save project", first)
-    j.window(first)
-    j.quit()
-    j.assert_equal(j.ended(), 0, "Quit after saving ends with")
+    save_as_and_quit(j, first, "saving")
     saved = summary(j, first)
     j.assert_equal(len([i for i in saved["items"] if i[0] == "picture"]), 12, "pictures saved")
     j.assert_equal(saved["captions"], [("%.6f" % CAPTION[0], "%.6f" % CAPTION[1], "0.750000")], "the caption saved")
@@ -62,11 +67,7 @@ def run(j):
     j.file_menu("Load project")
     j.gtk_file("Load project", first)
     j.window(first, timeout=15)
-    j.file_menu("Save project as...")
-    j.gtk_file("Save project", second)
-    j.window(second)
-    j.quit()
-    j.assert_equal(j.ended(), 0, "Quit after the second save ends with")
+    save_as_and_quit(j, second, "the second save")
     same(j, first, second, "opened by the menu and saved again")
 
     # Opened with -open and saved over itself.
