@@ -35,6 +35,9 @@ Rules:
 - A journey that produces movies or discs sets ``PRODUCES = True`` at module level: those run one at a
   time (resource lock ``journey_production``).
 - Keep a journey under about 80 s.
+
+Running one by hand: ``python3 <name>_journey.py build/bin/frameloom``. JOURNEY_KEEP_HOME=1 keeps the
+private home; the screenshots of a failed run stay in $JOURNEY_EVIDENCE (default /tmp/journey-evidence).
 """
 import json
 import os
