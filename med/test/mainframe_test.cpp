@@ -605,6 +605,22 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
 }
 
+TEST_F(MainFrameTest, MissingImagesAreReplacedAndNamed) {
+    Messages messages;
+    auto* frame = shown();
+    std::string project = kProject;
+    const std::string gone = (m_dir / "gone.jpg").string();
+    project.replace(project.find("<tracks>") + 8, 0,
+                    "<picture filename=\"file://" + gone + "\" duration=\"4.500000\" index=\"0\" "
+                    "rotation=\"0.000000\" autoresizable=\"true\"/>");
+    writeAll(m_dir / "missing.flmprj", project);
+    s_app->setAutoReplaceMissingPictures(true);
+    frame->openProjectFile(wxFileName(wx(m_dir / "missing.flmprj")), false, false);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Missing images");
+    EXPECT_TRUE(messages.shown[0].message.EndsWith("\n\n" + wx(gone))) << messages.shown[0].message;
+}
+
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     Messages messages;
     auto* frame = shown();
