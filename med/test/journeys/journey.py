@@ -35,6 +35,9 @@ Rules:
 - A journey that produces movies or discs sets ``PRODUCES = True`` at module level: those run one at a
   time (resource lock ``journey_production``).
 - Keep a journey under about 80 s.
+
+Running one by hand: ``python3 <name>_journey.py build/bin/frameloom``. JOURNEY_KEEP_HOME=1 keeps the
+private home; the screenshots of a failed run stay in $JOURNEY_EVIDENCE (default /tmp/journey-evidence).
 """
 import json
 import os
@@ -50,7 +53,7 @@ import xml.etree.ElementTree as ET
 
 TITLE = "Tervalon Frameloom 2017"
 SCALE = float(os.environ.get("JOURNEY_TIME_SCALE", "1") or 1)
-SETTINGS_KEY = ("Software", "Tervalon", "Tervalon_x0020_Frameloom_x0020_2017")
+SETTINGS_KEY = ("Software", "Tervalon", "Tervalon__32__Frameloom__32__2017")  # blanks escaped as the store does
 XDG_FOLDERS = {"DESKTOP": "Desktop", "DOCUMENTS": "Documents", "DOWNLOAD": "Downloads", "MUSIC": "Music",
                "PICTURES": "Pictures", "VIDEOS": "Videos", "TEMPLATES": "Templates", "PUBLICSHARE": "Public"}
 
@@ -74,11 +77,11 @@ class Journey:
         self.program = program
         self.name = name
         self.home = tempfile.mkdtemp(prefix="journey-%s-" % name)
-        self.evidence = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
+        # Screenshots of this run, kept when it fails.
+        base = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
+        self.evidence = os.path.join(base, os.path.basename(self.home))
         os.makedirs(self.evidence, exist_ok=True)
-        for old in os.listdir(self.evidence):
-            if old.startswith(name + "-"):
-                os.remove(os.path.join(self.evidence, old))
+        self.passed = False
         self.processes = []
         self.process = None
         self.server = None
@@ -144,6 +147,8 @@ class Journey:
             print("home kept:", self.home)
         else:
             shutil.rmtree(self.home, ignore_errors=True)
+        if self.passed:
+            shutil.rmtree(self.evidence, ignore_errors=True)
 
     # ---- settings in the stored file ---------------------------------------------------------------
     def settings(self):
@@ -193,15 +198,35 @@ class Journey:
         except subprocess.TimeoutExpired:
             self.fail("the program to end")
 
-    def quit(self, window=None, answer=None):
-        """File > Quit by keyboard (F10 opens File; Up reaches its last entry)."""
+    # The File menu's entries, counted by Down from the menu opened with F10 (nothing chosen yet).
+    FILE_MENU = {"New": 1, "Load project": 2, "Save project": 3, "Save project as...": 4, "Quit": 6}
+
+    def file_menu(self, entry, window=None):
+        """An entry of the File menu, by keyboard."""
         window = window or self.window(TITLE)
         self.focus(window)
         self.key("F10")
-        time.sleep(0.4)
-        self.key("Up")
-        time.sleep(0.2)
+        time.sleep(0.4 * SCALE)
+        for _ in range(self.FILE_MENU[entry]):
+            self.key("Down")
+        time.sleep(0.2 * SCALE)
         self.key("Return")
+
+    def quit(self, window=None):
+        """File > Quit by keyboard."""
+        self.file_menu("Quit", window)
+
+    def gtk_file(self, title, path):
+        """The GTK file dialog titled title: the path typed (Ctrl+L opens the location in an open dialog)
+        and Return."""
+        dialog = self.window(title, timeout=10)
+        self.focus(dialog)
+        self.key("ctrl+l")
+        self.key("ctrl+a")
+        self.type(path)
+        time.sleep(0.3 * SCALE)
+        self.key("Return")
+        self.wait("the %r dialog to close" % title, lambda: dialog not in self.names(), timeout=10)
 
     # ---- X: windows, keys, clicks -------------------------------------------------------------------
     def x(self, *args, check=False):
@@ -234,12 +259,19 @@ class Journey:
     def gone(self, part, timeout=None):
         self.wait("no window titled %r" % part, lambda: not any(part in n for n in self.names().values()), timeout)
 
-    def new_window(self, before, timeout=None, size=None):
-        """Waits for a visible window that was not among before (ids), e.g. a dialog without a title."""
-        found = []
+    def new_window(self, before, timeout=None, size=None, min_width=0):
+        """Waits for a visible window that was not among before (ids), e.g. a dialog without a title; size or
+        min_width tell it from a tooltip that comes and goes."""
+        found, earlier = [], set()
 
         def seen():
-            found[:] = [w for w in self.names() if w not in before and (not size or self.size(w) == size)]
+            # Seen in two rounds running: a window that flashes up and goes (a tooltip, a status frame
+            # closing) is not the one.
+            now = [w for w in self.names() if w not in before and (not size or self.size(w) == size)
+                   and self.size(w)[0] >= min_width]
+            found[:] = [w for w in now if w in earlier]
+            earlier.clear()
+            earlier.update(now)
             return found
         self.wait("a new window", seen, timeout)
         return found[-1]
@@ -482,7 +514,7 @@ class Journey:
         items, index = [], 0
         for n, photo in enumerate(photos):
             if n:
-                items.append('  <transition name="crossfade" duration="1.500000" index="%d" autoresizable="true" '
+                items.append('  <transition name="med.transitions.crossfade" duration="1.500000" index="%d" autoresizable="true" '
                              'manualtransition="true"/>' % index)
                 index += 1
             kenburns = ""
@@ -523,8 +555,15 @@ class Journey:
                 '  <setting key="autolengthenabled" value="false"/>\n'
                 '  <setting key="music.fadeInOut" value="true"/>\n  <setting key="music.crossfade" value="true"/>\n'
                 '  <setting key="globalfadeinout" value="true"/>\n  <setting key="kenburnseffect" value="false"/>\n'
-                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="crossfade"/>\n'
-                ' </settings>\n <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n</divadavidav>\n'
+                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="med.transitions.crossfade"/>\n'
+                ' </settings>\n <effects>\n  <setting showTextEffect="false" date="false" filename="false" '
+                'dimensions="false" textPosition="tp_bottomRight" textColour="black" font="Sans 12" fontFamily="74" '
+                'fontStyle="90" fontWeight="90" fontUnderlined="false" pointSize="12"/>\n </effects>\n'
+                ' <defaultSubtitleFont textColour="white" font="Liberation Sans" fontStyle="90" fontWeight="92" '
+                'fontUnderlined="false" fontSize="28"/>\n'
+                ' <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n'
+                ' <display-system norm="pal" aspect-ratio="16:9"/>\n <title default="" name="Summer Holiday"/>\n'
+                '</divadavidav>\n'
                 % ("\n".join(items), duration, musics, subtitles))
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
@@ -547,6 +586,7 @@ def main(run):
     j = Journey(program, name)
     try:
         run(j)
+        j.passed = True
     except JourneyFailure as e:
         print("JOURNEY %s FAILED after %.0f s: %s" % (name, time.time() - j.started, e))
         sys.exit(1)

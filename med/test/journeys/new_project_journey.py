@@ -8,6 +8,8 @@ import journey
 import wizard
 
 MAIN = journey.TITLE
+ADD_BUTTON = (20, 202)  # the time line's Add, at the left of its button bar: x and from the bottom
+ALL_FILES = 3           # "All files (*.*)" below "All supported files", "Image files" and "Audio files"
 
 
 def run(j):
@@ -63,6 +65,16 @@ def run(j):
     timeline = j.crop(j.screenshot("timeline", main), 0, height - 120, width - 30, 45, label="row")
     j.check(j.luma(timeline)[1] > 30, "the time line shows the pictures' thumbnails")
 
+    # A clip picked under "All files" is of a kind the slideshow does not take: named at once, not lost.
+    before = j.names()
+    j.click(main, ADD_BUTTON[0], height - ADD_BUTTON[1])
+    wizard.choose_files(j, before, os.path.dirname(clip), row=0, file_type=ALL_FILES)
+    box = j.window("Error while opening", timeout=15)
+    j.check("clip.mp4" in j.ocr(j.screenshot("refused", box)), "the box names clip.mp4")
+    j.key("Return", window=box)
+    j.gone("Error while opening")
+    j.wait("the status bar still to say Itemcount: 12", status, timeout=15)
+
     # Space plays: the picture changes and the time line moves on under the cursor.
     j.click(main, width // 2, height - 150)
     j.key("space")
@@ -79,7 +91,9 @@ def run(j):
     j.check(moved < 0.98, "the time line's position moves on while playing (SSIM %.3f)" % moved)
     j.key("space")
 
+    # Every adding run marks the project changed, even one that added nothing: Quit asks, Yes ends.
     j.quit(main)
+    j.key("Return", window=j.window("Close window?", timeout=10))
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 
 

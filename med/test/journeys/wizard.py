@@ -75,13 +75,21 @@ class Wizard:
         self.j.wait("the transition box to show %r" % name, shown)
 
 
-def choose_files(j, before, folder, row=None):
+def choose_files(j, before, folder, row=None, file_type=None):
     """The program's own file dialog (a window without a title): the folder typed into "File name" and
     opened with Enter, then the file list's row (counted from 0, in the shown order) or, without one, every
-    file (Ctrl+A) taken with Ok. A typed file name is not taken: the list is used as a user does."""
-    dialog = j.new_window(before, timeout=10)
+    file (Ctrl+A) taken with Ok. A typed file name is not taken: the list is used as a user does.
+    file_type chooses the n-th entry of "Files of type" first (0 is the one shown)."""
+    dialog = j.new_window(before, timeout=10, min_width=600)
     x, y, width, height = j.geometry(dialog)
     j.focus(dialog)
+    if file_type:
+        j.click(dialog, FILE_NAME[0], height - 23)
+        j.key("alt+Down")
+        time.sleep(0.5 * journey.SCALE)
+        for _ in range(file_type):
+            j.key("Down")
+        j.key("Return")
     j.click(dialog, FILE_NAME[0], height - (575 - FILE_NAME[1]))
     j.key("ctrl+a")
     j.type(folder.rstrip("/") + "/")

@@ -244,8 +244,8 @@ TEST_F(ProduceCommands, AnErrorOffersTheProblemReportAndAutosaveRunsAgain) {
         command(CSlideshowDivadAvidavFrame::kProduceFileId);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].message,
-                  wxString::FromUTF8(row.reason) + "\n\nAn error occured. Send a Problem Report to Tervalon?");
-        EXPECT_EQ(messages.shown[0].caption, "An error occured");
+                  wxString::FromUTF8(row.reason) + "\n\nAn error occurred. Send a Problem Report to Tervalon?");
+        EXPECT_EQ(messages.shown[0].caption, "An error occurred");
         EXPECT_EQ(messages.shown[0].style, wxYES_NO | wxICON_ERROR);
         EXPECT_TRUE(logged(wxString::FromUTF8(row.reason)));
         EXPECT_EQ(answers.destroyed, 1);

@@ -121,6 +121,9 @@ protected:
         page->onShown(true);
     }
 
+    void expectPicturesAndOneBox(const std::vector<vesk::P<vesk::IURI>>& between, const std::string& caption,
+                                 const std::vector<std::string>& texts);
+
     common::dialog::wx::CWizard* wizard = nullptr;
     vesk::P<med::CNewProjectWizardResult> result;
     CTestPage* page = nullptr;
@@ -255,20 +258,38 @@ TEST_F(SelectElement, RecordingWithoutAnInputDeviceSaysSo) {
     EXPECT_FALSE(page->getCurrentItem()->getNarration());
 }
 
-TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
+// Files offered between two pictures: the pictures come, and one box with caption names what did not.
+void SelectElement::expectPicturesAndOneBox(const std::vector<vesk::P<vesk::IURI>>& between,
+                                            const std::string& caption, const std::vector<std::string>& texts) {
     CBoxHook boxes;
     page->onShown(true);
     auto uris = files(1);
-    uris.push_back(vesk::create<vesk::CURI>(vesk::String("nosuch://nowhere/lost.jpg")));
+    uris.insert(uris.end(), between.begin(), between.end());
     for (const auto& uri : files(1)) uris.push_back(uri);
     page->addFiles(uris);
     ASSERT_EQ(page->getElementList()->getCount(), 2);
     EXPECT_EQ(page->getElementList()->getItem(0)->getFile().GetFullName(), "p0.jpg");
     EXPECT_EQ(page->getElementList()->getItem(1)->getFile().GetFullName(), "p1.jpg");
     ASSERT_EQ(page->asked.size(), 1u);
-    EXPECT_EQ(page->asked[0].caption, "Error while opening");
-    EXPECT_NE(page->asked[0].message.find("Following files couldn't be opened."), std::string::npos);
-    EXPECT_NE(page->asked[0].message.find("lost.jpg"), std::string::npos) << page->asked[0].message;
+    EXPECT_EQ(page->asked[0].caption, caption);
+    for (const auto& text : texts)
+        EXPECT_NE(page->asked[0].message.find(text), std::string::npos) << page->asked[0].message;
+}
+
+TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
+    expectPicturesAndOneBox({vesk::create<vesk::CURI>(vesk::String("nosuch://nowhere/lost.jpg"))},
+                            "Error while opening", {"Following files couldn't be opened.", "lost.jpg"});
+}
+
+TEST_F(SelectElement, AClipOrSongIsRefusedAtOnceByNameAndThePicturesCome) {
+    std::vector<vesk::P<vesk::IURI>> others;
+    fs::create_directories(g_root / "pictures");
+    for (const char* name : {"holiday.mp4", "song.mp3"}) {
+        const fs::path file = g_root / "pictures" / name;
+        std::ofstream(file) << "not a picture";
+        others.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
+    }
+    expectPicturesAndOneBox(others, "Files not added", {"holiday.mp4\nsong.mp3"});
 }
 
 TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {

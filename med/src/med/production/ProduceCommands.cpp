@@ -125,9 +125,9 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
             reason = wxString::FromUTF8(error.what());
         } catch (...) {
         }
-        wxString question = localizeWx("med.Error.SendErrorReport", "An error occured. Send a Problem Report to Tervalon?");
+        wxString question = localizeWx("med.Error.SendErrorReport", "An error occurred. Send a Problem Report to Tervalon?");
         if (!reason.empty()) question = reason + "\n\n" + question;
-        const int answer = showProgramMessage(nullptr, question, localizeWx("med.erroroccured.title", "An error occured"),
+        const int answer = showProgramMessage(nullptr, question, localizeWx("med.erroroccured.title", "An error occurred"),
                                               wxYES_NO | wxICON_ERROR);
         if (answer == wxID_YES) m_app->sendProblemReport();
     }
