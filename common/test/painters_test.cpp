@@ -408,6 +408,101 @@ TEST(ListScrolling, TargetsAndStretchedColumns) {
     EXPECT_EQ(stretchedLastColumnWidth(80, 150, 100), 80);
 }
 
+// A scroll bar's arrow buttons show the skin's up-arrow glyph of the state, rendered at the button's inner
+// size once per size and turned to point along the bar.
+TEST(ListScrolling, ArrowsRenderedOncePerButtonSizeAndTurned) {
+    common::test::ScopedDpi dpi(96);
+    auto provider = defaultProvider();
+    CSkinnedListViewPainter painter(provider.get(), 0);
+    const wxColour button = skin(*provider, ScrollbarButtonBackground);
+    // The glyph's pixels by halves of the button; an arrow has less of them on the side it points to.
+    struct Ink {
+        int top = 0, bottom = 0, left = 0, right = 0;
+        long x = 0, y = 0, count = 0;
+    };
+    auto inkOf = [&](const wxImage& image) {
+        Ink ink;
+        const int w = image.GetWidth(), h = image.GetHeight();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (distance(at(image, x, y), button) < 60) continue;
+                ink.top += y < h / 2, ink.bottom += y >= (h + 1) / 2;
+                ink.left += x < w / 2, ink.right += x >= (w + 1) / 2;
+                ink.x += x, ink.y += y, ++ink.count;
+            }
+        return ink;
+    };
+    enum Way { Up, Down, Left, Right };
+    const struct {
+        int part;
+        bool vertical;
+        unsigned state;
+        Way way;
+        const char* colour;
+    } cases[] = {{ScrollStartArrow, true, 0, Up, "#C8C8C8"},
+                 {ScrollEndArrow, true, ScrollPressed, Down, "#A8CBFF"},
+                 {ScrollStartArrow, false, ScrollDisabled, Left, "#606060"},
+                 {ScrollEndArrow, false, ScrollPressed | ScrollDisabled, Right, "#A8CBFF"},
+                 {ScrollEndArrow, false, ScrollHot, Right, "#C8C8C8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << (c.vertical ? " vertical" : " horizontal") << " state " << c.state);
+        const wxImage image = drawn(wxSize(24, 24), [&](wxDC& dc) {
+            painter.drawScrollPart(dc, c.part, c.state, c.vertical, wxRect(0, 0, 24, 24));
+        });
+        const Ink ink = inkOf(image);
+        ASSERT_GT(ink.count, 20);
+        const int less = c.way == Up ? ink.top : c.way == Down ? ink.bottom : c.way == Left ? ink.left : ink.right;
+        const int more = c.way == Up ? ink.bottom : c.way == Down ? ink.top : c.way == Left ? ink.right : ink.left;
+        EXPECT_LT(less * 2, more);
+        EXPECT_LT(distance(at(image, int(ink.x / ink.count), int(ink.y / ink.count)), wxColour(c.colour)), 30);
+        EXPECT_EQ(at(image, 0, 0), button);
+    }
+    EXPECT_EQ(painter.arrowRenderings(), 1) << "one button size";
+    // A horizontal bar's button of 20 x 16: the glyph rendered at 16 x 12, turned to 12 x 16 and centred.
+    const wxImage wide = drawn(wxSize(20, 16), [&](wxDC& dc) { painter.drawArrow(wxRect(0, 0, 20, 16), 0, dc, 3); });
+    EXPECT_EQ(painter.arrowRenderings(), 2);
+    int first = 20, last = -1;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (distance(at(wide, x, y), *wxWHITE) > 60) first = std::min(first, x), last = std::max(last, x);
+    EXPECT_GE(first, 4);
+    EXPECT_LE(last, 15);
+    drawn(wxSize(20, 16), [&](wxDC& dc) { painter.drawArrow(wxRect(0, 0, 20, 16), ScrollPressed, dc, 1); });
+    EXPECT_EQ(painter.arrowRenderings(), 2);
+    drawn(wxSize(24, 24), [&](wxDC& dc) { painter.drawArrow(wxRect(0, 0, 24, 24), 0, dc, 0); });
+    EXPECT_EQ(painter.arrowRenderings(), 3) << "the size changed back";
+}
+
+// Setting a bar back to itself: a bar without a page is handed an empty range; a wx-drawn list keeps
+// its position, thumb and range.
+TEST(ListScrolling, SyncScrollBarsEmptiesABarWithoutPage) {
+    const struct {
+        int page, range, want;
+    } cases[] = {{0, 100, 0}, {0, 0, 0}, {1, 100, 100}, {10, 100, 100}, {10, 5, 5}};
+    for (const auto& c : cases) EXPECT_EQ(syncedScrollRange(c.page, c.range), c.want) << c.page << " " << c.range;
+
+    auto provider = defaultProvider();
+    CSkinnedListViewPainter painter(provider.get(), 0);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(300, 200));
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200), wxLC_REPORT);
+    list->AppendColumn("Name", wxLIST_FORMAT_LEFT, 100);
+    for (int i = 0; i < 60; ++i) list->InsertItem(i, wxString::Format("item %d", i));
+    frame->Show();
+    for (int i = 0; i < 200 && list->GetScrollRange(wxVERTICAL) == 0; ++i) wxYield(), wxMilliSleep(10);
+    ASSERT_GT(list->GetScrollRange(wxVERTICAL), 0) << "the list's vertical bar";
+    list->EnsureVisible(40);
+    wxYield();
+    const int position = list->GetScrollPos(wxVERTICAL), thumb = list->GetScrollThumb(wxVERTICAL),
+              range = list->GetScrollRange(wxVERTICAL);
+    EXPECT_GT(position, 0);
+    painter.syncScrollBars(list);
+    EXPECT_EQ(list->GetScrollPos(wxVERTICAL), position);
+    EXPECT_EQ(list->GetScrollThumb(wxVERTICAL), thumb);
+    EXPECT_EQ(list->GetScrollRange(wxVERTICAL), range);
+    frame->Destroy();
+    wxYield();
+}
+
 TEST(MenuDrawing, MeasureAndDraw) {
     auto provider = defaultProvider();
     CSkinnedMenuPainter painter(provider.get());
@@ -570,7 +665,8 @@ TEST(Painters, ProgressOverlayTileScaledOncePerHeight) {
 // than it first was.
 TEST(Painters, ListViewLastColumnIsStretched) {
     auto provider = defaultProvider();
-    CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+    auto override = std::make_shared<CBaseSkinMessageOverride>();
+    CBaseSkinTraverser traverser(override, provider.get());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(400, 200));
     auto* list = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200), wxLC_REPORT | wxBORDER_NONE);
     list->AppendColumn("Name", wxLIST_FORMAT_LEFT, 100);
@@ -589,8 +685,13 @@ TEST(Painters, ListViewLastColumnIsStretched) {
         EXPECT_EQ(got, edge()) << width;
     }
     EXPECT_EQ(resize(150, [] { return 80; }), 80) << "never below its first width";
+    auto painter = std::dynamic_pointer_cast<CSkinnedListViewPainter>(override->getPainter(PainterListView, provider.get()));
+    ASSERT_TRUE(painter);
+    ASSERT_EQ(painter->recordedColumnWidths().count(list), 1u);
+    EXPECT_EQ(painter->recordedColumnWidths().at(list), 80);
     frame->Destroy();
     wxYield();
+    EXPECT_EQ(painter->recordedColumnWidths().count(list), 0u) << "erased with its window";
 }
 
 }  // namespace

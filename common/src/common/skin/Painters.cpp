@@ -7,16 +7,19 @@
 #include <wx/gauge.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/tglbtn.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/skin/PainterLayout.h"
+#include "common/skin/SkinMessageOverride.h"
 #include "graphics/ImagePainter.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
@@ -763,6 +766,122 @@ wxSize CSkinnedMenuPainter::measure(wxDC& dc, const MenuItemState& item) {
 void CSkinnedMenuPainter::draw(wxDC& dc, const MenuItemState& item, const wxRect& rect) {
     dc.SetFont(getFont());
     drawMenuItem(dc, m_colours, item, rect);
+}
+
+// wx's header window has no class of its own; wx names it.
+bool isListViewHeader(const wxWindow* window) {
+    return window && wxDynamicCast(window->GetParent(), wxListCtrl) && window->GetName() == "wxlistctrlcolumntitles";
+}
+
+CSkinnedListViewPainter::CSkinnedListViewPainter(vesk::gui::IBaseSkinProvider* provider, int mode)
+    : CSkinnedPainterBase(provider), m_mode(mode),
+      m_recordedWidths(std::make_shared<std::map<const wxWindow*, int>>()),
+      m_self(std::make_shared<CSkinnedListViewPainter*>(this)) {
+    m_colours = {getSkinColour(ListViewHeaderBackground), getSkinColour(ListViewHeaderGripper),
+                 getSkinColour(FormForeground), getSkinColour(FormForegroundDisabled)};
+    m_look.thumbNormal = loadSkinBitmap(*provider, ScrollbarThumb);
+    m_look.thumbHot = loadSkinBitmap(*provider, ScrollbarThumbHover);
+    m_look.thumbDisabled = loadSkinBitmap(*provider, ScrollbarThumbDisabled);
+    m_look.buttonBackground = getSkinColour(ScrollbarButtonBackground);
+    m_look.background = getSkinColour(ScrollbarBackground);
+    m_look.corner = getSkinColour(FormBackground);
+    m_look.arrowNormal = imageUri(*provider, ScrollbarButton_Normal);
+    m_look.arrowPressed = imageUri(*provider, ScrollbarButton_Pressed);
+    m_look.arrowDisabled = imageUri(*provider, ScrollbarButton_Disabled);
+}
+
+CSkinnedListViewPainter::~CSkinnedListViewPainter() = default;
+
+long CSkinnedListViewPainter::handleMessage(wxWindow* window, wxEvent& event, bool& handled) {
+    if (isListViewHeader(window)) return CSkinnedPainterBase::handleMessage(window, event, handled);
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_SIZE || type == wxEVT_MOVE || (m_mode == 0 && type == wxEVT_LIST_COL_END_DRAG)) {
+        // After wx has laid the window out for its new size, place or column width.
+        wxWeakRef<wxWindow> weak(window);
+        window->CallAfter([self = std::weak_ptr<CSkinnedListViewPainter*>(m_self), weak] {
+            auto painter = self.lock();
+            if (!painter || !weak) return;
+            if ((*painter)->m_mode == 0) (*painter)->stretchLastColumn(weak.get());
+            (*painter)->syncScrollBars(weak.get());
+        });
+    }
+    return 0;
+}
+
+void CSkinnedListViewPainter::paint(wxWindow* window, const wxSize& size, wxDC& dc) {
+    auto* list = wxDynamicCast(window->GetParent(), wxListCtrl);
+    // Past the last column: the header's background without a gripper.
+    fillRect(dc, m_colours.background, wxRect(0, 0, size.x, size.y));
+    if (!list) return;
+    dc.SetFont(getFont());
+    // The header scrolls with the items.
+    int x = -list->CalcUnscrolledPosition(wxPoint(0, 0)).x;
+    for (int i = 0; i < list->GetColumnCount(); ++i) {
+        const int width = list->GetColumnWidth(i);
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(i, column);
+        drawHeaderItem(dc, m_colours, column.GetText(), list->IsEnabled(), wxRect(x, 0, width, size.y));
+        x += width;
+    }
+}
+
+void CSkinnedListViewPainter::stretchLastColumn(wxWindow* listView) {
+    auto* list = wxDynamicCast(listView, wxListCtrl);
+    if (!list || !list->InReportView()) return;
+    const int n = list->GetColumnCount();
+    if (n < 1) return;
+    int lastLeft = 0;
+    for (int i = 0; i + 1 < n; ++i) lastLeft += list->GetColumnWidth(i);
+    const int width = list->GetColumnWidth(n - 1);
+    auto recorded = m_recordedWidths->find(list);
+    if (recorded == m_recordedWidths->end()) {
+        recorded = m_recordedWidths->emplace(list, width).first;
+        // A later list at the same address is not taken for this one.
+        list->Bind(wxEVT_DESTROY, [widths = std::weak_ptr<std::map<const wxWindow*, int>>(m_recordedWidths),
+                                   list](wxWindowDestroyEvent& event) {
+            if (auto map = widths.lock(); map && event.GetEventObject() == list) map->erase(list);
+            event.Skip();
+        });
+    }
+    const int wanted = stretchedLastColumnWidth(recorded->second, list->GetClientSize().x, lastLeft);
+    if (wanted != width) list->SetColumnWidth(n - 1, wanted);
+}
+
+int syncedScrollRange(int page, int range) { return page == 0 ? 0 : range; }
+
+void CSkinnedListViewPainter::syncScrollBars(wxWindow* window) {
+    // Native widgets keep GTK's own bars.
+    if (!paintsItself(window)) return;
+    for (const auto& [orient, style] : {std::pair{wxVERTICAL, wxVSCROLL}, std::pair{wxHORIZONTAL, wxHSCROLL}}) {
+        if (!window->HasFlag(style)) continue;
+        const int page = window->GetScrollThumb(orient);
+        window->SetScrollbar(orient, window->GetScrollPos(orient), page,
+                             syncedScrollRange(page, window->GetScrollRange(orient)), true);
+    }
+}
+
+void CSkinnedListViewPainter::drawScrollPart(wxDC& dc, int part, unsigned state, bool vertical, const wxRect& rect) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    if (part != ScrollStartArrow && part != ScrollEndArrow) return common::skin::drawScrollPart(dc, m_look, part, state, vertical, rect);
+    fillRect(dc, m_look.buttonBackground, rect);
+    drawArrow(rect, state, dc, scrollArrowTurns(part, vertical));
+}
+
+void CSkinnedListViewPainter::drawArrow(const wxRect& rect, unsigned state, wxDC& dc, int quarterTurns) {
+    wxRect inner = rect;
+    inner.Deflate(wxutil::scaleByDPI(m_provider->getSize(ScrollbarButtonMargin)));
+    const wxSize size(std::max(inner.width, 1), std::max(inner.height, 1));
+    if (m_arrowRenderings == 0 || m_arrowSize != size) {
+        const vesk::IURI* uris[] = {m_look.arrowNormal.get(), m_look.arrowPressed.get(), m_look.arrowDisabled.get()};
+        for (int i = 0; i < 3; ++i) m_arrowGlyphs[i] = renderAt(uris[i], size.x, size.y);
+        m_arrowSize = size;
+        ++m_arrowRenderings;
+    }
+    const wxBitmap& glyph = (state & ScrollPressed) ? m_arrowGlyphs[1] : (state & ScrollDisabled) ? m_arrowGlyphs[2] : m_arrowGlyphs[0];
+    if (!glyph.IsOk()) return;
+    const wxBitmap shown = quarterTurns % 4 == 0 ? glyph : rotateQuarterTurns(glyph, quarterTurns);
+    drawWithAlpha(dc, shown, rect.x + (rect.width - shown.GetWidth()) / 2, rect.y + (rect.height - shown.GetHeight()) / 2);
 }
 
 }  // namespace common::skin

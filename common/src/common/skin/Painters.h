@@ -159,6 +159,8 @@ enum ScrollRequest { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, ThumbTr
 int scrollTarget(int request, int thumbPosition, int old, int minimum, int maximum, int page);
 // The last column reaches the header's right edge, never narrower than first recorded.
 int stretchedLastColumnWidth(int recordedWidth, int headerWidth, int lastLeft);
+// The range a bar is set back to: a bar without a page has nothing to scroll.
+int syncedScrollRange(int page, int range);
 
 struct MenuColours {
     wxColour background, foreground, selected, disabled, hover, separator;
@@ -299,6 +301,43 @@ public:
     using CSkinnedPainterBase::CSkinnedPainterBase;
     void paint(wxWindow*, const wxSize&, wxDC&) override {}
     long handleMessage(wxWindow*, wxEvent&, bool&) override { return 0; }
+};
+
+// wx's list view, tree and list box keep their own items in the traverser's colours. The skin draws the
+// list view's column header (wx paints it itself), keeps its last column reaching the header's right
+// edge, and draws scroll-bar parts. One painter per mode: 0 list view, 1 tree, 2 list box.
+class CSkinnedListViewPainter : public CSkinnedPainterBase {
+public:
+    CSkinnedListViewPainter(vesk::gui::IBaseSkinProvider* provider, int mode);
+    ~CSkinnedListViewPainter() override;
+    long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override;
+    // The header window of a list view.
+    void paint(wxWindow* window, const wxSize& size, wxDC& dc) override;
+    int getMode() const { return m_mode; }
+
+    void stretchLastColumn(wxWindow* listView);
+    // Each bar of a wx-drawn window with that bar's style set back to its position, thumb and range.
+    void syncScrollBars(wxWindow* window);
+    void drawScrollPart(wxDC& dc, int part, unsigned state, bool vertical, const wxRect& rect);
+    // The skin's up-arrow glyph for the state, turned clockwise and centred in rect.
+    void drawArrow(const wxRect& rect, unsigned state, wxDC& dc, int quarterTurns);
+
+    // The last column's width when each list was first stretched.
+    const std::map<const wxWindow*, int>& recordedColumnWidths() const { return *m_recordedWidths; }
+    // How often the arrow glyphs were rendered: once per button size.
+    int arrowRenderings() const { return m_arrowRenderings; }
+
+private:
+    int m_mode;
+    HeaderColours m_colours;
+    ScrollBarLook m_look;
+    wxBitmap m_arrowGlyphs[3];  // normal, pressed, disabled
+    wxSize m_arrowSize;
+    int m_arrowRenderings = 0;
+    // Shared with the destroy handlers of the lists, which may outlive the painter.
+    std::shared_ptr<std::map<const wxWindow*, int>> m_recordedWidths;
+    // Calls posted to a window run only while the painter lives.
+    std::shared_ptr<CSkinnedListViewPainter*> m_self;
 };
 
 // GTK draws menus; the painter measures and draws an item for program-drawn menus and tests.

@@ -1,8 +1,6 @@
 #include "common/skin/SkinMessageOverride.h"
 
-#include <wx/listctrl.h>
 #include <wx/statusbr.h>
-#include <wx/weakref.h>
 
 #include <algorithm>
 
@@ -52,76 +50,7 @@ public:
     }
 };
 
-// wx's header window has no class of its own; wx names it.
-bool isListHeader(const wxWindow* window) {
-    return window && wxDynamicCast(window->GetParent(), wxListCtrl) && window->GetName() == "wxlistctrlcolumntitles";
-}
-
-// GTK's list view keeps its native items; the skin draws its column header, which wx paints itself,
-// and keeps the last column reaching the header's right edge. Trees and list boxes take the style
-// sheet's colours and scroll bars.
-class CSkinnedListViewPainter : public CSkinnedPainterBase {
-public:
-    CSkinnedListViewPainter(vesk::gui::IBaseSkinProvider* provider, int mode) : CSkinnedPainterBase(provider), m_mode(mode) {
-        m_colours = {getSkinColour(ListViewHeaderBackground), getSkinColour(ListViewHeaderGripper),
-                     getSkinColour(FormForeground), getSkinColour(FormForegroundDisabled)};
-    }
-    long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override {
-        if (isListHeader(window)) return CSkinnedPainterBase::handleMessage(window, event, handled);
-        const wxEventType type = event.GetEventType();
-        if (m_mode == 0 && (type == wxEVT_SIZE || type == wxEVT_LIST_COL_END_DRAG)) {
-            // After wx has laid the list out for its new size or column width.
-            wxWeakRef<wxWindow> weak(window);
-            window->CallAfter([widths = m_recordedWidths, weak] {
-                if (auto* list = wxDynamicCast(weak.get(), wxListCtrl)) stretchLastColumn(*widths, list);
-            });
-        }
-        return 0;
-    }
-    void paint(wxWindow* window, const wxSize& size, wxDC& dc) override {
-        const HeaderColours& colours = m_colours;
-        auto* list = wxDynamicCast(window->GetParent(), wxListCtrl);
-        // Past the last column: the header's background without a gripper.
-        dc.SetPen(wxPen(colours.background, 1));
-        dc.SetBrush(wxBrush(colours.background));
-        dc.DrawRectangle(0, 0, size.x, size.y);
-        if (!list) return;
-        dc.SetFont(getFont());
-        // The header scrolls with the items.
-        int x = -list->CalcUnscrolledPosition(wxPoint(0, 0)).x;
-        for (int i = 0; i < list->GetColumnCount(); ++i) {
-            const int width = list->GetColumnWidth(i);
-            wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(i, column);
-            drawHeaderItem(dc, colours, column.GetText(), list->IsEnabled(), wxRect(x, 0, width, size.y));
-            x += width;
-        }
-    }
-    // The last column's width when first stretched, per list; an entry whose list is gone is stale.
-    using RecordedWidths = std::map<const wxWindow*, std::pair<wxWeakRef<wxWindow>, int>>;
-    static void stretchLastColumn(RecordedWidths& widths, wxListCtrl* list) {
-        if (!list->InReportView()) return;
-        const int n = list->GetColumnCount();
-        if (n < 1) return;
-        int lastLeft = 0;
-        for (int i = 0; i + 1 < n; ++i) lastLeft += list->GetColumnWidth(i);
-        const int width = list->GetColumnWidth(n - 1);
-        auto& entry = widths[list];
-        if (!entry.first) entry = {wxWeakRef<wxWindow>(list), width};
-        const int wanted = stretchedLastColumnWidth(entry.second, list->GetClientSize().x, lastLeft);
-        if (wanted != width) list->SetColumnWidth(n - 1, wanted);
-    }
-
-private:
-    int m_mode;
-    HeaderColours m_colours;
-    std::shared_ptr<RecordedWidths> m_recordedWidths = std::make_shared<RecordedWidths>();
-};
-
 }  // namespace
-
-bool isListViewHeader(const wxWindow* window) { return isListHeader(window); }
 
 std::shared_ptr<CSkinnedPainterBase> makePainter(int kind, vesk::gui::IBaseSkinProvider* provider) {
     switch (kind) {
