@@ -576,8 +576,10 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
     }
     // The open credits wizard gets the window's menu, key and update events first.
     if (m_creditsWizard && m_eventForwarder.forward(event, m_creditsWizard)) return true;
-    // Undo and redo are the time line's: the canvas's own history ends at every change of time.
-    if (event.GetId() == graphics::components::CEditor::kUndo || event.GetId() == graphics::components::CEditor::kRedo) {
+    // Undo and redo are the time line's once it keeps a history (a project was started or opened): the
+    // canvas's own history ends at every change of time.
+    if (m_undoIndex >= 0 &&
+        (event.GetId() == graphics::components::CEditor::kUndo || event.GetId() == graphics::components::CEditor::kRedo)) {
         const bool undo = event.GetId() == graphics::components::CEditor::kUndo;
         if (event.GetEventType() == wxEVT_UPDATE_UI) {
             static_cast<wxUpdateUIEvent&>(event).Enable(undo ? canUndoTimeline() : canRedoTimeline());
