@@ -190,13 +190,20 @@ TEST_F(FileAdding, MusicFillsTheTimelineAndWhatFindsNoRoomIsDropped) {
     EXPECT_TRUE(failed.empty());
 }
 
-TEST_F(FileAdding, MusicWithoutPicturesOrLengthIsLeftOut) {
+TEST_F(FileAdding, MusicWithoutPicturesOrLengthIsLeftOutAndWhatHasNoLengthIsNamed) {
     add({g_root.string() + "/40.mp3"}, 0);
     EXPECT_TRUE(musicSpans().empty());
+    EXPECT_TRUE(failed.empty());
     list->addPicture(wxFileName(picture("p.jpg")), 10, 0, true);
     add({g_root.string() + "/silence.mp3"}, 0);
     EXPECT_TRUE(musicSpans().empty());
-    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(failed, std::vector<wxString>{"silence.mp3"});
+}
+
+TEST_F(FileAdding, AFileOfAKindTheWindowDoesNotTakeIsNamed) {
+    add({picture("first.jpg"), g_root.string() + "/holiday.mp4", picture("second.jpg")}, 0);
+    EXPECT_EQ(pictureSpans().size(), 2u);
+    EXPECT_EQ(failed, std::vector<wxString>{"holiday.mp4"});
 }
 
 TEST_F(FileAdding, ShortMusicNeverStartsBeforeZeroNorEndsPastTheTimeline) {

@@ -605,6 +605,27 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - ZezovivuzUvuver project (" + wx(file) + ")");
 }
 
+TEST_F(MainFrameTest, MusicWrittenPastThePicturesEndsWithThemWhenLoaded) {
+    // The wizard writes its song whole (60 s) under a shorter time line (4.5 s here).
+    Messages messages;
+    auto* frame = shown();
+    const fs::path song = m_dir / "song.mp3";
+    writeAll(song, "not decoded here");
+    std::string project = kProject;
+    project.replace(project.find("<musicitems/>"), 13,
+                    "<musicitems><music filename=\"file://" + song.string() + "\" fromPosition=\"0.000000\" "
+                    "duration=\"60.000000\" index=\"1\" volumeFactor=\"1.000000\"/></musicitems>");
+    writeAll(m_dir / "wizard.flmprj", project);
+    med::CMusicItem::setDurationSource([](const wxFileName&) { return 60.0; });
+    frame->openProjectFile(wxFileName(wx(m_dir / "wizard.flmprj")), false, false);
+    med::CMusicItem::setDurationSource(nullptr);
+    const auto& music = frame->getTrackList()->getMusicRow();
+    ASSERT_EQ(music->getItemCount(), 1) << (messages.shown.empty() ? wxString() : messages.shown[0].message);
+    EXPECT_DOUBLE_EQ(music->getItem(0)->getFrom(), 0.0);
+    EXPECT_DOUBLE_EQ(music->getItem(0)->getTo(), frame->getTrackList()->getEndTime());
+    EXPECT_FALSE(frame->isModified());
+}
+
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     Messages messages;
     auto* frame = shown();
@@ -633,14 +654,18 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
     version4.replace(version4.find("version=\"3\""), 11, "version=\"4\"");
     const size_t value = nanDuration.find("duration=\"") + 10;
     nanDuration.replace(value, nanDuration.find('"', value) - value, "nan");
+    const std::string bad = (m_dir / "bad.flmprj").string();
     const struct Case {
         const char* name;
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"not xml", "this is no project", "could not read the project xml"},
-        {"version 4", version4, "could not read the project xml"},
-        {"nan", nanDuration, "could not read the project xml"},
+        {"not xml", "this is no project", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
+        {"cut short", kProject.substr(0, kProject.size() / 2), "\n\n" + bad + "\nThe file is not well-formed XML.\n"},
+        {"empty", "", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
+        {"other program", "<valuestore/>", bad + "\nThe file is not a project of this program."},
+        {"version 4", version4, bad + "\nThe project was saved by a newer version of the program."},
+        {"nan", nanDuration, "could not read the project xml\n\n" + bad},
         {"missing music", missingMusic, "The following file could not be found."},
     };
     auto* frame = shown();
@@ -653,7 +678,8 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
         writeAll(m_dir / "bad.flmprj", c.text);
         frame->openProjectFile(wxFileName(wx(m_dir / "bad.flmprj")), true, false);
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
-        EXPECT_TRUE(messages.shown[0].message.Contains(c.message)) << c.name << ": " << messages.shown[0].message;
+        EXPECT_TRUE(messages.shown[0].message.Contains(wxString::FromUTF8(c.message))) << c.name << ": "
+                                                                                    << messages.shown[0].message;
         EXPECT_EQ(messages.shown[0].caption, "Error") << c.name;
         EXPECT_TRUE(frame->IsEnabled()) << c.name;
         EXPECT_FALSE(frame->getTrackList()->isFrozen()) << c.name;
@@ -721,7 +747,7 @@ void ageFile(const fs::path& file, int minutes) {
 
 TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
-    const wxString question = "An autosavefile was found.\nDo you want to load this file?";
+    const wxString question = "An autosave file was found.\nDo you want to load this file?";
     {
         // Written by a run that was killed.
         Messages messages;
@@ -912,6 +938,35 @@ TEST_F(MainFrameTest, ClosingAModifiedProjectAsksAndNoKeepsTheWindow) {
     EXPECT_TRUE(frame->Close());
     m_frame = nullptr;
     pump();
+}
+
+TEST_F(MainFrameTest, RecoveredWorkIsUnsavedOnlyYesDiscardsItAndASaveEndsTheQuestion) {
+    Messages messages;
+    auto* frame = shown();
+    writeAll(m_dir / "autosave.tmp", kProject);
+    frame->openProjectFile(wxFileName(wx(m_dir / "autosave.tmp")), false, true);
+    ASSERT_TRUE(frame->getTrackList()->hasContent());
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_TRUE(frame->GetTitle().EndsWith("*")) << frame->GetTitle();
+    // A question closed without an answer (Escape) keeps the work.
+    messages.answers = {wxID_CANCEL};
+    EXPECT_FALSE(frame->Close());
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Close window?");
+    EXPECT_TRUE(frame->IsShown());
+    // Saved, nothing is left to ask about; a removal in the track list itself is an edit again.
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), false));
+    EXPECT_FALSE(frame->isModified());
+    frame->getTrackList()->selectAll();
+    frame->getTrackList()->deleteSelection();
+    EXPECT_TRUE(frame->isModified());
+    ASSERT_TRUE(frame->saveProject(wxFileName(wx(m_dir / "Show.flmprj")), true));
+    messages.shown.clear();
+    wxCommandEvent quit(wxEVT_MENU, CSlideshowDivadAvidavFrame::kQuitId);
+    frame->GetEventHandler()->ProcessEvent(quit);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].caption;
+    EXPECT_FALSE(frame->IsShown());
 }
 
 TEST_F(MainFrameTest, QuitWithoutChangesEndsWithoutAQuestion) {

@@ -67,7 +67,9 @@ protected:
                       {"nfs", "0:51", "nfs4", "server:/photos"},
                       {"smb", "0:52", "cifs", "//server/photos"},
                       {"card", "8:33", "vfat", "/dev/sdc1"},
-                      {"cd", "11:0", "iso9660", "/dev/sr0"}};
+                      {"cd", "11:0", "iso9660", "/dev/sr0"},
+                      {"ram", "0:60", "tmpfs", "tmpfs"},
+                      {"mapper", "254:0", "ext4", "/dev/mapper/root"}};
         int id = 21;
         for (const auto& m : mounts) {
             fs::create_directories(g_root / m.name);
@@ -108,6 +110,8 @@ TEST_F(MediaIdentifierTest, FixedDisksAreLocalEveryOtherMediumIsNot) {
         {file("smb"), 0, false},
         {file("card"), 0, false},  // removable media
         {file("cd"), 0, false},
+        {file("ram"), 1, true},     // a RAM disk stays put
+        {file("mapper"), 1, true},  // an encrypted or logical volume: no block device of its own in sysfs
         {address("http://example.com/photo.jpg"), 0, false},
         {address("mtp://phone/photo.jpg"), 0, false},
         {address("photo.jpg"), 0, false},  // no scheme: not a file-system address

@@ -89,7 +89,7 @@ TEST(BitrateCalculator, SizesAndFramesByTable) {
     EXPECT_EQ(calculator(0, 60, 2)->getFrameCount(), 1798);
     EXPECT_EQ(calculator(0, 60, 0)->getFrameCount(), 60);
     EXPECT_NEAR(calculator(0, 100)->maxSize(), 1280.0 * 720 * 0.2 * 2500 / 8388608, 1e-9);
-    EXPECT_EQ(med::fileSizeLabel(calculator(0, 100)->maxSize()), "Resulting filesize: 54.93 mb");
+    EXPECT_EQ(med::fileSizeLabel(calculator(0, 100)->maxSize()), "Resulting filesize: 54.93 MB");
     EXPECT_NEAR(calculator(1, 100)->maxSize(), 20.0, 1e-9);
     auto c = calculator(0, 100);
     EXPECT_NEAR(c->audioSize(profileAt(0)->getAudio(0)->getQuality(0).get()), 1.5625, 1e-12);

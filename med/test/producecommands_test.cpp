@@ -229,8 +229,8 @@ TEST_F(ProduceCommands, AnErrorOffersTheProblemReportAndAutosaveRunsAgain) {
     messages.answers.push_back(wxID_NO);
     command(CSlideshowDivadAvidavFrame::kProduceFileId);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].message, "An error occured. Send a Problem Report to Tervalon?");
-    EXPECT_EQ(messages.shown[0].caption, "An error occured");
+    EXPECT_EQ(messages.shown[0].message, "An error occurred. Send a Problem Report to Tervalon?");
+    EXPECT_EQ(messages.shown[0].caption, "An error occurred");
     EXPECT_EQ(messages.shown[0].style, wxYES_NO | wxICON_ERROR);
     EXPECT_EQ(answers.destroyed, 1);
     expectTimerRunning();

@@ -260,7 +260,7 @@ class ProgramTest(unittest.TestCase):
         deadline = time.time() + 20
         while time.time() < deadline:
             # The question speaks the user's language.
-            title = "Es ist ein Fehler aufgetreten" if self.env["LC_ALL"].startswith("de") else "An error occured"
+            title = "Es ist ein Fehler aufgetreten" if self.env["LC_ALL"].startswith("de") else "An error occurred"
             if xdotool("search", "--all", "--onlyvisible", "--pid", str(second.pid), "--name", title).stdout.split():
                 break
             time.sleep(0.2)
@@ -345,9 +345,9 @@ class ProgramTest(unittest.TestCase):
         while time.time() < deadline and caption in self.names_of(second).values():
             time.sleep(0.2)
         self.assertNotIn(caption, self.names_of(second).values())
-        # The autosave is no project file: the caption names none.
+        # The autosave is no project file: the caption names none, and marks the recovered work unsaved.
         self.window_named(second, self.project_caption())
-        self.assertIn(self.project_caption(), self.names_of(second).values())
+        self.assertIn(self.project_caption() + "*", self.names_of(second).values())
         self.assertTrue(os.path.exists(os.path.join(folders[0], "autosave.tmp")))
 
     def test_without_its_layout_the_program_says_so_and_ends_with_0(self):

@@ -289,7 +289,7 @@ TEST_F(ProgramTest, DecliningTheErrorReportKeepsTheCrashLogAndSendsNothing) {
         CBoxAnswerer no(GTK_RESPONSE_NO);
         app->offerErrorReport();
         ASSERT_EQ(no.texts.size(), 1u);
-        EXPECT_EQ(no.texts[0], "An error occured. Do you want to send an error report to Tervalon?");
+        EXPECT_EQ(no.texts[0], "An error occurred. Do you want to send an error report to Tervalon?");
     }
     EXPECT_TRUE(app->getErrorReportDeclined());
     EXPECT_TRUE(crashLog.FileExists());

@@ -271,6 +271,25 @@ TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
     EXPECT_NE(page->asked[0].message.find("lost.jpg"), std::string::npos) << page->asked[0].message;
 }
 
+TEST_F(SelectElement, AClipOrSongIsRefusedAtOnceByNameAndThePicturesCome) {
+    CBoxHook boxes;
+    page->onShown(true);
+    auto uris = files(1);
+    for (const char* name : {"holiday.mp4", "song.mp3"}) {
+        const fs::path file = g_root / "pictures" / name;
+        std::ofstream(file) << "not a picture";
+        uris.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
+    }
+    for (const auto& uri : files(1)) uris.push_back(uri);
+    page->addFiles(uris);
+    ASSERT_EQ(page->getElementList()->getCount(), 2);
+    EXPECT_EQ(page->getElementList()->getItem(0)->getFile().GetFullName(), "p0.jpg");
+    EXPECT_EQ(page->getElementList()->getItem(1)->getFile().GetFullName(), "p1.jpg");
+    ASSERT_EQ(page->asked.size(), 1u);
+    EXPECT_EQ(page->asked[0].caption, "Files not added");
+    EXPECT_NE(page->asked[0].message.find("holiday.mp4\nsong.mp3"), std::string::npos) << page->asked[0].message;
+}
+
 TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {
     enterWith(4);
     page->addFiles(files(2));

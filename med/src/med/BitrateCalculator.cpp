@@ -164,7 +164,7 @@ wxString uploadTimeText(double kilobytes, double kilobytesPerSecond) {
 
 wxString fileSizeLabel(double megabytes) {
     wxString text = localizeWx(vesk::String("med.CEncodeWizard.filesizelabel"),
-                               vesk::String("Resulting filesize: %SIZEMB% mb"));
+                               vesk::String("Resulting filesize: %SIZEMB% MB"));
     // Numbers never follow the user's locale.
     text.Replace("%SIZEMB%", wxString::FromCDouble(megabytes, 2));
     return text;

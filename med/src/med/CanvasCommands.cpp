@@ -66,7 +66,8 @@ public:
         item->addRef();
         m_frame.onItemSelected(CDynamicRowListBox::ItemP(item));
     }
-    void onItemRemoved(CDynamicRowListBox*, CDynamicRowListBoxRowItem*) override {}
+    // Delete pressed in the track list itself never reaches the frame's keys.
+    void onItemRemoved(CDynamicRowListBox*, CDynamicRowListBoxRowItem*) override { m_frame.markModified(); }
 
 private:
     CSlideshowDivadAvidavFrame& m_frame;

@@ -53,7 +53,7 @@ CCreditsWizard::CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wi
     wxWindow* panel = createContent(
         localizeWx("med.CCreditsWizard.EditFading.firsttitle", "Edit credits page"),
         localizeWx("med.CCreditsWizard.EditFading.seconddtitle",
-                   "Please edit your credits pages. These pages will faded from one to another during playback."),
+                   "Please edit your credits pages. These pages will fade from one to another during playback."),
         headerBitmap);
     m_background = vesk::create<graphics::CGraphicDocument>();
 

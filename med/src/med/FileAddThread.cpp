@@ -126,14 +126,21 @@ void CFileAddThread::addAll() {
                         firstPath = path;
                     ++handled;
                 } else {
-                    if (std::find(deferred.begin(), deferred.end(), i) == deferred.end() ||
-                        !hasExtensionIn(file, m_audioExtensions))
+                    if (std::find(deferred.begin(), deferred.end(), i) == deferred.end()) continue;
+                    // A kind the window does not take (a clip under "All files") is named, not dropped.
+                    if (!hasExtensionIn(file, m_audioExtensions)) {
+                        m_failed->push_back(name);
                         continue;
+                    }
                     if (handled < 1) firstAudio = true;
                     auto music = vesk::create<CMusicItem>(file, 0.0, 1.0);
                     aborted = onGui([this] { return m_status->isAborted(); });
                     if (aborted) break;
-                    if (!(music->getDuration() > 0)) continue;
+                    // A song without a length (an empty file) cannot be laid anywhere: named as failed.
+                    if (!(music->getDuration() > 0)) {
+                        m_failed->push_back(name);
+                        continue;
+                    }
                     const bool placed = onGui([&] {
                         if (m_trackList->countPictures() == 0) return false;
                         if (cursor <= 0) {

@@ -340,7 +340,23 @@ int CNewProjectWizard::runWizard(bool cancelDisabled, bool startAtAspectPage, bo
         first = m_startPage;
         m_resultKind = 0;
     }
-    return RunWizard(first) ? m_resultKind : 0;
+    // At start the main window reaches the window manager after the wizard and is put over it: for a
+    // moment the wizard comes back on top whenever its owner is made active.
+    wxWindow* owner = GetParent();
+    const auto shown = std::chrono::steady_clock::now();
+    auto raise = [this, shown](wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive() || std::chrono::steady_clock::now() - shown > std::chrono::seconds(2)) return;
+        CallAfter([this] {
+            if (!IsShown()) return;
+            Raise();
+            SetFocus();
+        });
+    };
+    if (owner) owner->Bind(wxEVT_ACTIVATE, raise);
+    const bool finished = RunWizard(first);
+    if (owner) owner->Unbind(wxEVT_ACTIVATE, raise);
+    return finished ? m_resultKind : 0;
 }
 
 int CNewProjectWizard::getAspectRatio() const {

@@ -371,22 +371,37 @@ void Page::onDropFiles(wxDropFilesEvent& event) {
     common::dialog::wx::CFileCollector collector(this);
     collector.collect(list, extensions, *collected);
     std::vector<vesk::P<vesk::IURI>> uris;
-    for (int32_t i = 0; i < collected->getCount(); ++i) {
-        auto* uri = vesk::dynamicCast<vesk::IURI>(collected->get(i));
-        if (!uri) continue;
-        // The list's extensions carry their dot.
-        const wxString extension = "." + wxFileName(toWx(vesk::pathOfURI(uri, false))).GetExt().Lower();
-        for (const auto& known : extensions)
-            if (extension == known.Lower()) {
-                uris.push_back(vesk::P<vesk::IURI>::share(uri));
-                break;
-            }
-    }
+    for (int32_t i = 0; i < collected->getCount(); ++i)
+        if (auto* uri = vesk::dynamicCast<vesk::IURI>(collected->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
     addFiles(uris);
     updateControls(-1);
 }
 
-void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& uris) {
+void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
+    // A slideshow takes pictures only: anything else is named now, not taken and lost at Finish.
+    wxArrayString extensions;
+    CMovieDiscHandler::getSupportedExtensions(2, extensions);
+    std::vector<vesk::P<vesk::IURI>> uris;
+    wxString refused;
+    for (const auto& uri : offered) {
+        // The address's own name: one of another scheme has no local path.
+        const wxFileName file(toWx(uri->getFileName()));
+        // The list's extensions carry their dot.
+        const wxString extension = "." + file.GetExt().Lower();
+        bool picture = false;
+        for (const auto& known : extensions) picture = picture || extension == known.Lower();
+        if (picture)
+            uris.push_back(uri);
+        else
+            refused += file.GetFullName() + "\n";
+    }
+    if (!refused.empty())
+        askUser(localizeWx("med.CNewProject.SelectElement.notPictures.message",
+                           "Only pictures can be added to the slideshow. These files were not added:\n\n") +
+                    refused,
+                localizeWx("med.CNewProject.SelectElement.notPictures.caption", "Files not added"),
+                wxOK | wxICON_INFORMATION);
+    if (uris.empty()) return;
     if (m_recommendedCount > 0 && int(uris.size()) > m_recommendedCount) {
         wxString text = localizeWx("med.CNewProject.SelectElement.recommendedPictureValue.message",
                                    "The number of selected images exceeds the recommended amount for this slideshow, "

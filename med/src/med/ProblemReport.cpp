@@ -40,7 +40,7 @@ void sendReport(CDivadAvidavApp& app, tvl_manager2::CTvlInetManager& manager) {
     attachIfPresent(manager, backupFileName(medLog));
     if (!manager.problemReportSend())
         showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
-                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
+                       localizeWx("med.erroroccured.title", "An error occurred"), wxOK | wxICON_ERROR, nullptr);
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ void CDivadAvidavApp::offerErrorReport() {
         if (auto* files = dynamic_cast<wxutil::CLogManager*>(m_logManager.get())) files->dumpProcessList();
     }
     const int answer = showMessageBox(
-        localizeWx("med.erroroccured", "An error occured. Do you want to send an error report to Tervalon?"),
-        localizeWx("med.erroroccured.title", "An error occured"), wxYES_NO | wxICON_ERROR, nullptr);
+        localizeWx("med.erroroccured", "An error occurred. Do you want to send an error report to Tervalon?"),
+        localizeWx("med.erroroccured.title", "An error occurred"), wxYES_NO | wxICON_ERROR, nullptr);
     if (answer != wxID_YES) {
         setErrorReportDeclined(true);
         return;
@@ -93,7 +93,7 @@ void CDivadAvidavApp::offerErrorReport() {
     attachIfPresent(*m_internetManager, getCrashLogFile());
     if (!m_internetManager->problemReportSend())
         showMessageBox(localizeWx("med.ProblemReport.failed.message", "The error report could not be sent."),
-                       localizeWx("med.erroroccured.title", "An error occured"), wxOK | wxICON_ERROR, nullptr);
+                       localizeWx("med.erroroccured.title", "An error occurred"), wxOK | wxICON_ERROR, nullptr);
 }
 
 }  // namespace med

@@ -110,8 +110,8 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
         produce(kind);
     } catch (...) {
         const int answer = showProgramMessage(
-            nullptr, localizeWx("med.Error.SendErrorReport", "An error occured. Send a Problem Report to Tervalon?"),
-            localizeWx("med.erroroccured.title", "An error occured"), wxYES_NO | wxICON_ERROR);
+            nullptr, localizeWx("med.Error.SendErrorReport", "An error occurred. Send a Problem Report to Tervalon?"),
+            localizeWx("med.erroroccured.title", "An error occurred"), wxYES_NO | wxICON_ERROR);
         if (answer == wxID_YES) m_app->sendProblemReport();
     }
 }

@@ -222,6 +222,8 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     if (m_trackList && m_trackList->hasContent()) {
         m_trackList->setHintText(wxString());
         if (!isAutosave) m_projectFile = file;
+        // Recovered work is saved nowhere yet: closing must ask.
+        if (isAutosave) markModified();
     } else if (!isAutosave) {
         // An empty result is a new project: a later save must ask, not write over another file.
         m_projectFile.Clear();
@@ -409,6 +411,7 @@ bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurr
     }
     m_projectFile = target;
     m_modified = false;
+    if (m_trackList) m_trackList->clearItemRemoved();
     updateCaption();
     return true;
 }
@@ -481,7 +484,7 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
                 const int answer = showProgramMessage(
                     this,
                     localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
-                               "An autosavefile was found.\nDo you want to load this file?"),
+                               "An autosave file was found.\nDo you want to load this file?"),
                     localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
                     wxYES_NO | wxICON_QUESTION | wxCENTRE);
                 if (answer == wxID_YES) {
@@ -555,7 +558,7 @@ bool CSlideshowDivadAvidavFrame::confirmClose() {
                                          "All unsaved modifications will be lost once the application is closed. "
                                          "Proceed?"),
                               localizeWx("med.CSlideshowDivadAvidavFrame.closemodified.title", "Close window?"),
-                              wxYES_NO | wxICON_QUESTION) != wxID_NO;
+                              wxYES_NO | wxICON_QUESTION) == wxID_YES;
 }
 
 void CSlideshowDivadAvidavFrame::onClose(wxCloseEvent& event) {

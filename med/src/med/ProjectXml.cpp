@@ -225,7 +225,7 @@ void XMLCALL onEnd(void* data, const XML_Char*) { --static_cast<DepthState*>(dat
 
 }  // namespace
 
-bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth) {
+bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::string* reason) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) return false;
     DepthState state{parser, 0, maxDepth};
@@ -240,11 +240,16 @@ bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth) {
         const bool last = offset + piece == size;
         if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
             ok = false;
+            if (reason && !state.tooDeep) {
+                const XML_LChar* said = XML_ErrorString(XML_GetErrorCode(parser));
+                *reason = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + (said ? said : "");
+            }
             break;
         }
         offset += piece;
     } while (offset < size);
     XML_ParserFree(parser);
+    if (state.tooDeep && reason) *reason = "elements nested deeper than " + std::to_string(maxDepth);
     return ok && !state.tooDeep;
 }
 

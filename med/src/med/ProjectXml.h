@@ -42,6 +42,7 @@ double parseDecimal(const wxString& text);
 // Drops from every attribute and text of the tree the characters XML 1.0 cannot hold.
 void dropUnwritableCharacters(wxXmlNode* node);
 // The tree's longest chain of nested elements is at most maxDepth and the text is well-formed.
-bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth);
+// reason, when given, receives the parser's words for a refusal.
+bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::string* reason = nullptr);
 
 }  // namespace med::projectxml

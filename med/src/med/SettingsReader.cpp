@@ -105,21 +105,46 @@ wxArrayString CSettingsReader::getListSetting(const wxString& key) const {
 bool CSettingsReader::load() {
     trace(u"## loadState #2\n");
     m_converted.clear();
+    m_failureReason.clear();
+    m_missingPictures.clear();
     wxXmlDocument document;
     progress(1);
 
+    const wxString malformed =
+        localizeWx(vesk::String(u"med.CSettingsReader.notwellformed"), vesk::String(u"The file is not well-formed XML."));
+    const wxString foreign = localizeWx(vesk::String(u"med.CSettingsReader.notaproject"),
+                                        vesk::String(u"The file is not a project of this program."));
     // Deep nesting would exhaust the stack of the tree's own code: refused before the tree is built.
-    if (!isWellFormedWithinDepth(m_text.data(), m_text.size(), kMaxNesting)) return false;
+    // The parser's own words go to the user with the refusal.
+    std::string said;
+    if (!isWellFormedWithinDepth(m_text.data(), m_text.size(), kMaxNesting, &said)) {
+        m_failureReason = malformed;
+        if (!said.empty()) m_failureReason += "\n" + wxString::FromUTF8(said);
+        return false;
+    }
     {
         wxLogNull quiet;
         wxMemoryInputStream stream(m_text.data(), m_text.size());
-        if (!document.Load(stream, "UTF-8")) return false;
+        if (!document.Load(stream, "UTF-8")) {
+            m_failureReason = malformed;
+            return false;
+        }
     }
     const wxXmlNode* root = document.GetRoot();
-    if (!root || root->GetName() != "divadavidav") return false;
+    if (!root || root->GetName() != "divadavidav") {
+        m_failureReason = foreign;
+        return false;
+    }
     m_version = readInteger(root, "version", 0);
-    if (m_version > 3) return false;
-    if (readText(root, "slideshow", "false").Lower() != (m_expectedSlideshow ? "true" : "false")) return false;
+    if (m_version > 3) {
+        m_failureReason = localizeWx(vesk::String(u"med.CSettingsReader.newerversion"),
+                                     vesk::String(u"The project was saved by a newer version of the program."));
+        return false;
+    }
+    if (readText(root, "slideshow", "false").Lower() != (m_expectedSlideshow ? "true" : "false")) {
+        m_failureReason = foreign;
+        return false;
+    }
 
     const wxXmlNode* title = firstChildElement(root, "title");
     const wxXmlNode* display = firstChildElement(root, "display-system");
@@ -309,6 +334,7 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
     if (missing) {
         if (!app->getAutoReplaceMissingPictures()) throw CError(CError::kFileNotFound, reference);
         app->log(wxString::Format("Not found following file: %s", reference));
+        m_missingPictures.push_back(pathOfReference(reference).GetFullPath());
         if (!m_picturesReplaced) {
             m_picturesReplaced = true;
             app->setProjectHasMissingPictures(true);

@@ -43,14 +43,18 @@ public:
 
     wxArrayString getListSetting(const wxString& key) const;
     int getVersion() const { return m_version; }
+    // Why the last load refused the text (empty when it was read or refused further in).
+    const wxString& getFailureReason() const { return m_failureReason; }
     wxString getDefaultTitle() const { return m_defaultTitle; }
     wxString getTitle() const { return m_title; }
     wxString getMissingFile() const { return m_missingFile; }
     bool getPicturesReplaced() const { return m_picturesReplaced; }
+    const std::vector<wxString>& getMissingPictures() const { return m_missingPictures; }
     void setStatusWindow(CStatusFrame* window) { m_status = window; }
     vesk::P<CSlideDuration> getSlideDuration() const { return m_slideshow; }
 
 private:
+    wxString m_failureReason;
     void progress(int step);
     bool readTitle(const wxXmlNode* node);
     bool readDisplaySystem(const wxXmlNode* node);
@@ -88,6 +92,7 @@ private:
     wxString m_missingFile;
     int m_version = 0;
     bool m_picturesReplaced = false;
+    std::vector<wxString> m_missingPictures;
     std::map<wxString, wxString> m_settings;
     std::map<wxString, wxArrayString> m_listSettings;
     struct SConverted {

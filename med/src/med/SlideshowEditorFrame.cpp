@@ -379,9 +379,15 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     // Every failure of the reader leaves an empty, usable editor and says so.
     if (result->hasError() || !result->getResultText().empty()) {
         m_trackList->getResolver()->clear();
+        const wxString unreadable =
+            localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml");
         wxString message = result->getResultText();
-        if (message.empty())
-            message = localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml");
+        if (message.empty()) message = unreadable;
+        // The user needs to know which file and why.
+        if (message == unreadable) {
+            if (file.IsOk() && !file.GetFullPath().empty()) message += "\n\n" + file.GetFullPath();
+            if (!reader->getFailureReason().empty()) message += "\n" + reader->getFailureReason();
+        }
         showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
         m_trackList->clearAll();
         m_musicManager->clear();
@@ -392,12 +398,15 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         if (!m_undoRestoring) resetTimelineUndo();
         return;
     }
-    if (reader->getPicturesReplaced())
-        showProgramMessage(this,
-                           localizeWx("med.openfiles.filesmissing.message",
-                                      "Some images were not found. The missing images were replaced by dummies."),
-                           localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
+    if (reader->getPicturesReplaced()) {
+        wxString text = localizeWx("med.openfiles.filesmissing.message",
+                                   "Some images were not found. The missing images were replaced by dummies.");
+        // Which ones, so that the user can look for them.
+        if (!reader->getMissingPictures().empty()) text += "\n";
+        for (const wxString& missing : reader->getMissingPictures()) text += "\n" + missing;
+        showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
+    }
     m_trackList->thaw();
     Enable();
     try {

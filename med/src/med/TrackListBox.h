@@ -112,6 +112,7 @@ public:
     vesk::P<CTrackListBoxVideoItemResolver> getResolver() const { return m_resolver; }
     bool hasContent() const { return m_hasContent; }
     bool wasItemRemoved() const { return m_itemRemoved; }
+    void clearItemRemoved() { m_itemRemoved = false; }
 
     // ---- setters
     void setMarker(int kind, double time);

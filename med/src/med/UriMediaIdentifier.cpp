@@ -52,7 +52,11 @@ int CUriMediaIdentifier::isWin32HardDiscDrive() {
     auto* volume = vesk::dynamicCast<vesk::win32::IWin32FileSystemVolume>(m_volume.get());
     if (!volume) return -1;
     try {
-        if (volume->getDriveType(*m_address) != vesk::win32::CVolumeManager::kFixed) return 0;
+        // Only a medium that can go away is external: RAM disks, mapped and overlaid disks and places the
+        // mount table does not list are local.
+        using Volumes = vesk::win32::CVolumeManager;
+        const int32_t type = volume->getDriveType(*m_address);
+        if (type == Volumes::kRemote || type == Volumes::kCdRom || type == Volumes::kRemovable) return 0;
         if (m_wmiDriveType == 0) m_wmiDriveType = m_wmi->getDriveType(vesk::pathOfURI(m_address.get(), false));
         if (m_wmiDriveType == 2 || m_wmiDriveType == 7) return 0;
         return 1;

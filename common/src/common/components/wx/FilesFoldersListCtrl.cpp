@@ -305,7 +305,7 @@ void CFilesFoldersListCtrl::onErrorEvent(wxEvent& raw) {
     if (event.generation != m_generation.load()) return;
     wxMessageDialog box(this,
                         graphics::localizeWx("common.components.wx.CFilesFoldersTreeCtrl.populateList.message",
-                                             "An error occured while accessing the content.\nPlease try again or "
+                                             "An error occurred while accessing the content.\nPlease try again or "
                                              "contact the support of your supplier."),
                         graphics::localizeWx("common.components.wx.CFilesFoldersTreeCtrl.populateList.caption",
                                              "Error accessing content"),

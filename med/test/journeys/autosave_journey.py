@@ -1,0 +1,72 @@
+"""Work is never lost to a killed program: the autosave holds the last edit, the next start offers it,
+the recovered project counts as unsaved, and Quit asks before anything is given up."""
+import os
+import time
+
+import journey
+
+MAIN = journey.TITLE
+
+
+def autosave_of(j):
+    for folder, _, files in os.walk(j.data):
+        if "autosave.tmp" in files:
+            return os.path.join(folder, "autosave.tmp")
+    return None
+
+
+def pictures_in(j, path):
+    try:
+        return len(list(j.project(path).iter("picture")))
+    except Exception:
+        return -1
+
+
+def status_says(j, window, text):
+    x, y, width, height = j.geometry(window)
+    bar = j.crop(j.screenshot("status", window), 250, height - 22, 500, 22, label="bar")
+    return text in j.ocr(bar)
+
+
+def run(j):
+    photos = j.photos(3)
+    project = j.write_project(os.path.join(j.home, "Documents", "three.flmprj"), photos)
+    # The shortest interval the settings offer: a minute.
+    j.set_settings(**{"med.autosaveinterval": "dword:1"})
+    j.start("-open", project)
+    main = j.window(project, timeout=30)
+    x, y, width, height = j.geometry(main)
+    # The first picture on the time line, then Delete.
+    j.click(main, 80, height - 95)
+    j.key("Delete")
+    j.wait("the caption to mark the project changed", lambda: j.names().get(main, "").endswith("*"))
+    # The program's own autosave, at its next minute.
+    j.wait("the autosave to hold the 2 pictures left",
+           lambda: autosave_of(j) and pictures_in(j, autosave_of(j)) == 2, timeout=75)
+    j.kill()
+
+    j.start()
+    question = j.window("Found an autosave file", timeout=30)
+    j.key("Return", window=question)
+    j.gone("Found an autosave file", timeout=10)
+    # Recovered work is saved nowhere yet: the caption marks it, without a file name.
+    main = j.window(MAIN + " - ", timeout=20)
+    j.wait("the recovered project marked unsaved",
+           lambda: j.names().get(main, "").endswith("project*") or j.names().get(main, "").endswith("Projekt*"))
+    j.wait("the status bar to say Itemcount: 2", lambda: status_says(j, main, "Itemcount: 2"), timeout=15)
+
+    # Quit asks; Escape closes the question and keeps the program and the autosave.
+    j.quit(main)
+    box = j.window("Close window?", timeout=10)
+    j.key("Escape", window=box)
+    j.gone("Close window?")
+    time.sleep(1)
+    j.check(j.process.poll() is None, "the program still runs after Escape")
+    j.check(autosave_of(j) is not None, "the autosave is still there after Escape", shot=False)
+    j.quit(main)
+    box = j.window("Close window?", timeout=10)
+    j.key("Return", window=box)
+    j.assert_equal(j.ended(), 0, "Yes ends the program with")
+
+
+journey.main(run)

@@ -1,0 +1,586 @@
+"""A scripted user of the real program.
+
+A journey is a file ``<name>_journey.py`` in this folder; the build registers each one as the test
+``med.journey.<name>`` (label ``journey``). It drives ``build/bin/frameloom`` the way a person does:
+through its windows, with key presses, typing and clicks, on an X display of its own with a window
+manager and a private home. Then it checks what the program showed and wrote with outside tools.
+
+How to write one::
+
+    import journey
+
+    def run(j):
+        photos = j.photos(12)                      # material is made by the journey itself
+        app = j.start()                            # the program, in the private home
+        wizard = j.window("New project")           # waits (bounded) for a window by title
+        j.key("Escape", window=wizard)
+        j.gone("New project")
+        main = j.window(journey.TITLE)
+        ...
+        j.check(j.luma(shot)[1] > 10, "the preview shows a picture, not a flat colour")
+        j.assert_equal(j.quit(), 0, "Quit ends the program with 0")
+
+    journey.main(run)
+
+Rules:
+- Every wait is bounded: ``j.wait(what, predicate)`` polls for 5 s (times ``JOURNEY_TIME_SCALE``, which
+  a loaded machine raises) and fails naming ``what``, with a screenshot, the names of the open windows,
+  the program's error output and its log. Never ``sleep`` for a result; sleep only to let a key land.
+- Windows are found by title (``window``), by stacking order (``stacking``, ``on_top``) or, for dialogs
+  without a title, as "the new window" (``new_window`` with the windows seen before).
+- Skinned windows expose no text to X: read messages and status texts from a screenshot with ``ocr``,
+  and judge pictures with ``luma`` (mean, spread) and ``ssim``.
+- Check the result a user would see (the file written, the picture shown, the sound heard), never only
+  that no error box came up.
+- A journey that produces movies or discs sets ``PRODUCES = True`` at module level: those run one at a
+  time (resource lock ``journey_production``).
+- Keep a journey under about 80 s.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import xml.etree.ElementTree as ET
+
+TITLE = "Tervalon Frameloom 2017"
+SCALE = float(os.environ.get("JOURNEY_TIME_SCALE", "1") or 1)
+SETTINGS_KEY = ("Software", "Tervalon", "Tervalon__32__Frameloom__32__2017")  # blanks escaped as the store does
+XDG_FOLDERS = {"DESKTOP": "Desktop", "DOCUMENTS": "Documents", "DOWNLOAD": "Downloads", "MUSIC": "Music",
+               "PICTURES": "Pictures", "VIDEOS": "Videos", "TEMPLATES": "Templates", "PUBLICSHARE": "Public"}
+
+
+class JourneyFailure(AssertionError):
+    pass
+
+
+def reads_as(read, expected):
+    """Whether text read by OCR begins with (or holds) expected, allowing a letter or two misread."""
+    import difflib
+    simple = lambda text: re.sub(r"[^a-z0-9:]", "", text.lower())
+    got, want = simple(read), simple(expected)
+    if want in got:
+        return True
+    return difflib.SequenceMatcher(None, want, got[:len(want)]).ratio() >= 0.8
+
+
+class Journey:
+    def __init__(self, program, name):
+        self.program = program
+        self.name = name
+        self.home = tempfile.mkdtemp(prefix="journey-%s-" % name)
+        self.evidence = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
+        os.makedirs(self.evidence, exist_ok=True)
+        for old in os.listdir(self.evidence):
+            if old.startswith(name + "-"):
+                os.remove(os.path.join(self.evidence, old))
+        self.processes = []
+        self.process = None
+        self.server = None
+        self.wm = None
+        self.shots = 0
+        self.started = time.time()
+        self._make_home()
+        self._start_display()
+
+    # ---- the place: display, window manager, home -------------------------------------------------
+    def _make_home(self):
+        h = self.home
+        for sub in ("config", "cache", "data", "run", "material"):
+            os.makedirs(os.path.join(h, sub), mode=0o700, exist_ok=True)
+        lines = []
+        for key, folder in XDG_FOLDERS.items():
+            os.makedirs(os.path.join(h, folder), exist_ok=True)
+            lines.append('XDG_%s_DIR="$HOME/%s"' % (key, folder))
+        with open(os.path.join(h, "config", "user-dirs.dirs"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        self.material = os.path.join(h, "material")
+        self.temp = os.path.join(h, "cache", "frameloom", "tmp", "tvl_tmp")
+        self.log = os.path.join(self.temp, "med.log")
+        self.hive = os.path.join(h, "config", "Tervalon", "HKEY_CURRENT_USER.xml")
+        self.data = os.path.join(h, "data", "Tervalon Frameloom 2017")
+        self.env = dict(os.environ, HOME=h, XDG_CONFIG_HOME=h + "/config", XDG_CACHE_HOME=h + "/cache",
+                        XDG_DATA_HOME=h + "/data", XDG_RUNTIME_DIR=h + "/run", GDK_BACKEND="x11",
+                        LC_ALL=os.environ.get("LC_ALL", "C.UTF-8"), NO_AT_BRIDGE="1")
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+    def _start_display(self):
+        # A display of its own: keys and clicks of other tests never reach this program.
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                        "-nolisten", "tcp"], pass_fds=(write,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise JourneyFailure("Xvfb gave no display")
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        # The window manager owns the root once it has set its supporting-check window.
+        self.wait("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root(
+            "_NET_SUPPORTING_WM_CHECK"), timeout=10)
+
+    def close(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        for p in (self.wm, self.server):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        if os.environ.get("JOURNEY_KEEP_HOME"):
+            print("home kept:", self.home)
+        else:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    # ---- settings in the stored file ---------------------------------------------------------------
+    def settings(self):
+        """The program's stored settings, name -> typed text ("dword:30", "sz:white")."""
+        if not os.path.exists(self.hive):
+            return {}
+        node = ET.parse(self.hive).getroot()
+        for name in SETTINGS_KEY:
+            node = next((c for c in node if c.tag.lower() == name.lower()), None)
+            if node is None:
+                return {}
+        return dict(node.attrib)
+
+    def set_settings(self, **values):
+        """Changes stored settings while the program is not running: set_settings(**{"med.autosaveinterval": "dword:1"})."""
+        os.makedirs(os.path.dirname(self.hive), mode=0o700, exist_ok=True)
+        if os.path.exists(self.hive):
+            tree = ET.parse(self.hive)
+        else:
+            tree = ET.ElementTree(ET.Element("valuestore"))
+        node = tree.getroot()
+        for name in SETTINGS_KEY:
+            child = next((c for c in node if c.tag.lower() == name.lower()), None)
+            node = child if child is not None else ET.SubElement(node, name)
+        for name, value in values.items():
+            node.set(name, value)
+        tree.write(self.hive, encoding="utf-8", xml_declaration=False)
+        os.chmod(self.hive, 0o600)
+
+    # ---- the program --------------------------------------------------------------------------------
+    def start(self, *args):
+        errors = open(os.path.join(self.home, "stderr-%d.txt" % len(self.processes)), "w")
+        self.process = subprocess.Popen([self.program, *args], env=self.env, cwd=self.home,
+                                        stdout=subprocess.DEVNULL, stderr=errors)
+        errors.close()
+        self.processes.append(self.process)
+        return self.process
+
+    def kill(self):
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+
+    def ended(self, timeout=10):
+        """Waits for the program to end and gives its exit code."""
+        try:
+            return self.process.wait(timeout=timeout * SCALE)
+        except subprocess.TimeoutExpired:
+            self.fail("the program to end")
+
+    # The File menu's entries, counted by Down from the menu opened with F10 (nothing chosen yet).
+    FILE_MENU = {"New": 1, "Load project": 2, "Save project": 3, "Save project as...": 4, "Quit": 6}
+
+    def file_menu(self, entry, window=None):
+        """An entry of the File menu, by keyboard."""
+        window = window or self.window(TITLE)
+        self.focus(window)
+        self.key("F10")
+        time.sleep(0.4 * SCALE)
+        for _ in range(self.FILE_MENU[entry]):
+            self.key("Down")
+        time.sleep(0.2 * SCALE)
+        self.key("Return")
+
+    def quit(self, window=None):
+        """File > Quit by keyboard."""
+        self.file_menu("Quit", window)
+
+    def gtk_file(self, title, path):
+        """The GTK file dialog titled title: the path typed (Ctrl+L opens the location in an open dialog)
+        and Return."""
+        dialog = self.window(title, timeout=10)
+        self.focus(dialog)
+        self.key("ctrl+l")
+        self.key("ctrl+a")
+        self.type(path)
+        time.sleep(0.3 * SCALE)
+        self.key("Return")
+        self.wait("the %r dialog to close" % title, lambda: dialog not in self.names(), timeout=10)
+
+    # ---- X: windows, keys, clicks -------------------------------------------------------------------
+    def x(self, *args, check=False):
+        r = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=20, env=self.env)
+        if check and r.returncode:
+            raise JourneyFailure("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout
+
+    def _xprop_root(self, name):
+        return subprocess.run(["xprop", "-root", name], capture_output=True, text=True, timeout=10,
+                              env=self.env).stdout
+
+    def names(self):
+        """The program's visible windows now: id -> title."""
+        if not self.process:
+            return {}
+        found = self.x("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "").split()
+        return {w: self.x("getwindowname", w).strip() for w in found}
+
+    def window(self, part, timeout=None, exact=False):
+        """Waits for a visible window of the program whose title holds part (or equals it) and gives its id."""
+        found = []
+
+        def seen():
+            found[:] = [w for w, n in self.names().items() if (n == part if exact else part in n)]
+            return found
+        self.wait("a window titled %r" % part, seen, timeout)
+        return found[0]
+
+    def gone(self, part, timeout=None):
+        self.wait("no window titled %r" % part, lambda: not any(part in n for n in self.names().values()), timeout)
+
+    def new_window(self, before, timeout=None, size=None):
+        """Waits for a visible window that was not among before (ids), e.g. a dialog without a title."""
+        found = []
+
+        def seen():
+            found[:] = [w for w in self.names() if w not in before and (not size or self.size(w) == size)]
+            return found
+        self.wait("a new window", seen, timeout)
+        return found[-1]
+
+    def stacking(self):
+        """Top-level client windows, bottom first, as the window manager stacks them."""
+        text = self._xprop_root("_NET_CLIENT_LIST_STACKING")
+        return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", text)]
+
+    def frame_of(self, window):
+        """The client window that the window manager stacks for an X window of the program."""
+        stacked = self.stacking()
+        w = int(window)
+        while w and w not in stacked:
+            r = subprocess.run(["xwininfo", "-children", "-id", str(w)], capture_output=True, text=True,
+                               timeout=10, env=self.env).stdout
+            m = re.search(r"Parent window id: (0x[0-9a-f]+)", r)
+            w = int(m.group(1), 16) if m else 0
+            if m and "(the root window)" in r.split("Parent window id:")[1].split("\n")[0]:
+                break
+        return w if w in stacked else int(window)
+
+    def on_top(self, upper, lower):
+        order = self.stacking()
+        a, b = self.frame_of(upper), self.frame_of(lower)
+        return a in order and b in order and order.index(a) > order.index(b)
+
+    def active(self):
+        return self.x("getactivewindow").strip()
+
+    def focus(self, window):
+        self.x("windowactivate", "--sync", window)
+        self.x("windowfocus", "--sync", window)
+
+    def key(self, *keys, window=None, delay=60):
+        """Key presses ("ctrl+s", "Return", "Escape") to the focused window (or to window, focused first)."""
+        if window:
+            self.focus(window)
+        for k in keys:
+            self.x("key", "--delay", delay, k)
+            time.sleep(0.05 * SCALE)
+
+    def type(self, text, delay=40):
+        self.x("type", "--delay", delay, text)
+
+    def click(self, window, x, y, button=1, double=False):
+        """A click at (x, y) inside window."""
+        self.x("mousemove", "--window", window, x, y, check=True)
+        time.sleep(0.1)
+        self.x("click", "--repeat", 2 if double else 1, button)
+
+    def geometry(self, window):
+        out = self.x("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", 0)), int(values.get("Y", 0)), int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+    def size(self, window):
+        return self.geometry(window)[2:]
+
+    # ---- waits and failures -------------------------------------------------------------------------
+    def wait(self, what, predicate, timeout=None):
+        """Polls predicate until it gives a true value (which is returned), at most timeout (5 s) times the
+        scale; fails naming what."""
+        deadline = time.time() + (timeout or 5) * SCALE
+        while True:
+            try:
+                value = predicate()
+            except (OSError, ET.ParseError, ValueError):
+                value = None
+            if value:
+                return value
+            if self.process and self.process.poll() is not None and self.process.returncode < 0:
+                self.fail("%s (the program died by signal %d)" % (what, -self.process.returncode))
+            if time.time() > deadline:
+                self.fail(what)
+            time.sleep(0.15)
+
+    def fail(self, what):
+        shot = None
+        try:
+            if self.server and self.server.poll() is None:
+                shot = self.screenshot("failure")
+        except Exception:
+            pass
+        raise JourneyFailure("waited in vain for %s\nscreenshot: %s\nwindows: %r\n%s" % (
+            what, shot, list(self.names().values()) if self.server and self.server.poll() is None else [],
+            self.report()))
+
+    def check(self, condition, what, shot=True):
+        if not condition:
+            self.fail_now(what, shot)
+
+    def assert_equal(self, actual, expected, what):
+        if actual != expected:
+            self.fail_now("%s: %r, expected %r" % (what, actual, expected))
+
+    def fail_now(self, what, shot=True):
+        picture = self.screenshot("failure") if shot and self.server and self.server.poll() is None else None
+        raise JourneyFailure("%s\nscreenshot: %s\nwindows: %r\n%s" % (what, picture, list(self.names().values()),
+                                                                    self.report()))
+
+    def report(self):
+        text = ""
+        for name in sorted(os.listdir(self.home)):
+            if name.startswith("stderr-"):
+                with open(os.path.join(self.home, name), errors="replace") as f:
+                    lines = [l for l in f if "ALSA" not in l and "Jack" not in l and "jack" not in l]
+                text += "--- %s\n%s" % (name, "".join(lines[-40:]))
+        if os.path.exists(self.log):
+            with open(self.log, errors="replace") as f:
+                text += "--- med.log\n" + "".join(f.readlines()[-40:])
+        return text
+
+    # ---- what the screen shows ----------------------------------------------------------------------
+    def screenshot(self, label, window=None):
+        self.shots += 1
+        path = os.path.join(self.evidence, "%s-%02d-%s.png" % (self.name, self.shots, label))
+        subprocess.run(["import", "-window", str(window) if window else "root", path], env=self.env,
+                       capture_output=True, timeout=30)
+        return path
+
+    def crop(self, picture, x, y, w, h, label="crop", scale=1):
+        path = picture[:-4] + "-%s.png" % label
+        args = ["convert", picture, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+        if scale != 1:
+            args += ["-resize", "%d%%" % (scale * 100)]
+        subprocess.run(args + [path], check=True, timeout=30)
+        return path
+
+    def ocr(self, picture, invert=False, threshold=None, line=False):
+        """The text tesseract reads in picture (grey, scaled up 3 times; optionally inverted for light on dark,
+        and cut at threshold percent of brightness to drop a patterned background; line: one line of text)."""
+        prepared = picture[:-4] + "-ocr.png"
+        args = ["convert", picture, "-colorspace", "Gray"]
+        if invert:
+            args.append("-negate")
+        if threshold:
+            args += ["-threshold", "%d%%" % threshold]
+        args += ["-resize", "300%"]
+        subprocess.run(args + [prepared], check=True, timeout=30)
+        r = subprocess.run(["tesseract", prepared, "-", "--psm", "7" if line else "6"], capture_output=True, text=True,
+                           timeout=60)
+        return r.stdout
+
+    def luma(self, picture):
+        """Mean and spread of the picture's brightness, 0..255."""
+        out = subprocess.run(["convert", picture, "-colorspace", "Gray", "-format", "%[fx:mean*255] %[fx:standard_deviation*255]",
+                              "info:"], capture_output=True, text=True, timeout=30, check=True).stdout.split()
+        return float(out[0]), float(out[1])
+
+    def ssim(self, a, b):
+        """SSIM of two pictures of one size (ffmpeg's ssim filter), 1 for equal."""
+        r = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-i", a, "-i", b, "-lavfi", "ssim", "-f", "null", "-"],
+                           capture_output=True, text=True, timeout=60)
+        m = re.search(r"All:([0-9.]+)", r.stderr)
+        if not m:
+            raise JourneyFailure("ffmpeg ssim gave nothing: " + r.stderr[-400:])
+        return float(m.group(1))
+
+    # ---- what the program wrote ---------------------------------------------------------------------
+    def ffprobe(self, path):
+        r = subprocess.run(["ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", path],
+                           capture_output=True, text=True, timeout=60)
+        if r.returncode:
+            self.fail_now("ffprobe cannot read %s: %s" % (path, r.stderr), shot=False)
+        return json.loads(r.stdout)
+
+    def volume(self, path):
+        """Mean and maximum volume in dB (ffmpeg's volumedetect)."""
+        r = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-i", path, "-af", "volumedetect", "-vn", "-f", "null",
+                            "-"], capture_output=True, text=True, timeout=120)
+        mean = re.search(r"mean_volume: (-?[0-9.inf]+) dB", r.stderr)
+        peak = re.search(r"max_volume: (-?[0-9.inf]+) dB", r.stderr)
+        return (float(mean.group(1)) if mean else float("-inf"), float(peak.group(1)) if peak else float("-inf"))
+
+    def frame(self, movie, seconds, label):
+        path = os.path.join(self.evidence, "%s-frame-%s.png" % (self.name, label))
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-ss", str(seconds), "-i", movie, "-frames:v", "1",
+                        path], check=True, timeout=60)
+        return path
+
+    def project(self, path):
+        """The saved project read back as XML."""
+        return ET.parse(path).getroot()
+
+    def log_text(self):
+        if not os.path.exists(self.log):
+            return ""
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    # ---- material -----------------------------------------------------------------------------------
+    def photos(self, count=12, folder=None):
+        """count photos of holiday size, each plainly different: photo 02 portrait, photo 05 carries EXIF
+        orientation 6 (stored lying, shown upright), photo 08 a PNG with alpha. Returns their paths."""
+        folder = folder or os.path.join(self.home, "Pictures", "holiday")
+        os.makedirs(folder, exist_ok=True)
+        paths = []
+        hues = ["red", "orange", "gold", "green", "teal", "blue", "navy", "purple", "magenta", "brown", "olive", "gray"]
+        for i in range(count):
+            size = "480x640" if i == 1 else "800x600"
+            name = os.path.join(folder, "photo%02d.%s" % (i + 1, "png" if i == 7 else "jpg"))
+            # Seeded plasma: structured like a photo, different in every picture, the same in every run.
+            args = ["convert", "-seed", str(i + 1), "-size", size, "plasma:%s-white" % hues[i % len(hues)],
+                    "-fill", "black", "-draw", "rectangle 40,40 %d,%d" % (120 + 25 * i, 200), "-pointsize", "96",
+                    "-draw", "text 60,400 'P%d'" % (i + 1)]
+            if i == 4:
+                # Stored lying on its side with orientation 6: turned right it shows upright (a tall picture).
+                args = ["convert", "-size", "600x800", "gradient:%s-white" % hues[i], "-fill", "black",
+                        "-draw", "rectangle 0,0 600,160", "-rotate", "-90"]
+            if i == 7:
+                args += ["-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel"]
+            subprocess.run(args + ["-quality", "90", name], check=True, timeout=60)
+            if i == 4:
+                subprocess.run(["exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", name], check=True,
+                               timeout=60)
+            paths.append(name)
+        return paths
+
+    def mp3(self, path=None, seconds=60):
+        path = path or os.path.join(self.home, "Music", "holiday.mp3")
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=%d" % seconds, "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame",
+                        "-b:a", "128k", path], check=True, timeout=120)
+        return path
+
+    def clip(self, path=None, seconds=10):
+        path = path or os.path.join(self.home, "Videos", "clip.mp4")
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=640x360:rate=25:duration=%d" % seconds, "-f", "lavfi", "-i",
+                        "sine=frequency=660:duration=%d" % seconds, "-c:v", "libx264", "-preset", "ultrafast",
+                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path], check=True, timeout=120)
+        return path
+
+    def write_project(self, path, photos, music=None, caption=None, duration=4.5):
+        """A project as the program saves it: the photos with crossfades and a Ken Burns move on the first,
+        the music under them, and caption (start, length, text) as a subtitle."""
+        import base64
+        from xml.sax.saxutils import quoteattr
+        items, index = [], 0
+        for n, photo in enumerate(photos):
+            if n:
+                items.append('  <transition name="med.transitions.crossfade" duration="1.500000" index="%d" autoresizable="true" '
+                             'manualtransition="true"/>' % index)
+                index += 1
+            kenburns = ""
+            if n == 0:
+                kenburns = ("\n   <kenburns>" + "".join('\n    <float name="%s" value="%.6f"/>' % kv for kv in (
+                    ("startx", 0.1), ("starty", 0.2), ("startz", 1.0), ("endx", 0.4), ("endy", 0.5), ("endz", 1.5)))
+                    + "\n   </kenburns>\n  ")
+            items.append('  <picture filename=%s duration="%.6f" index="%d" rotation="0.000000" autoresizable="true">%s'
+                         '</picture>' % (quoteattr("file://" + photo), duration, index, kenburns))
+            index += 1
+        musics = ""
+        if music:
+            musics = ('\n  <music filename=%s fromPosition="0.000000" duration="%.6f" index="%d" volumeFactor="1.000000"/>'
+                      % (quoteattr("file://" + music[0]), music[1], index))
+        subtitles = ""
+        if caption:
+            start, length, text = caption
+            rich = ('<?xml version="1.0" encoding="UTF-8"?>\n<richtext version="1.0.0.0" xmlns="http://www.wxwidgets.org">\n'
+                    '  <paragraphlayout textcolor="#FFFFFF" fontpointsize="28" fontstyle="90" fontweight="700" '
+                    'fontunderlined="0" fontface="Liberation Sans" leftindent="0" leftsubindent="0" rightindent="0" '
+                    'parspacingafter="0" parspacingbefore="0" linespacing="0" bulletstyle="0" bulletnumber="0" '
+                    'parstyle="Normal" tabs="">\n    <paragraph>\n      <text>%s</text>\n    </paragraph>\n'
+                    '  </paragraphlayout>\n</richtext>\n' % text)
+            data = base64.b64encode(rich.encode()).decode().rstrip("=")
+            subtitles = (
+                '\n  <subtitle fromposition="%.6f" duration="%.6f" fadeduration="0.750000" specialuse="0" order="0">\n'
+                '   <documentdata version="1">\n    <bounding-box x="160" y="400" width="400" height="80"/>\n'
+                '    <content-box x="0" y="0" width="720" height="576"/>\n'
+                '    <text unique="8756581770152358584" type="text" coloured="true" rotation="0" visible="true">\n'
+                '     <center x="360" y="440"/>\n     <size width="400" height="80"/>\n'
+                '     <defaultFont font="Liberation Sans" fontStyle="90" fontWeight="92" fontUnderlined="false" '
+                'fontSize="28" textColour="white"/>\n'
+                '     <attachment-richtextbuffer>\n      <![CDATA[%s]]>\n     </attachment-richtextbuffer>\n'
+                '    </text>\n   </documentdata>\n  </subtitle>' % (start, length, data))
+        text = ('<?xml version="1.0" encoding="utf-8"?>\n<divadavidav slideshow="true" version="3">\n <tracks>\n%s\n'
+                ' </tracks>\n <settings>\n  <setting key="pictureduration" value="%.6f"/>\n'
+                '  <setting key="transitionduration" value="1.500000"/>\n'
+                '  <setting key="autolengthenabled" value="false"/>\n'
+                '  <setting key="music.fadeInOut" value="true"/>\n  <setting key="music.crossfade" value="true"/>\n'
+                '  <setting key="globalfadeinout" value="true"/>\n  <setting key="kenburnseffect" value="false"/>\n'
+                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="med.transitions.crossfade"/>\n'
+                ' </settings>\n <effects>\n  <setting showTextEffect="false" date="false" filename="false" '
+                'dimensions="false" textPosition="tp_bottomRight" textColour="black" font="Sans 12" fontFamily="74" '
+                'fontStyle="90" fontWeight="90" fontUnderlined="false" pointSize="12"/>\n </effects>\n'
+                ' <defaultSubtitleFont textColour="white" font="Liberation Sans" fontStyle="90" fontWeight="92" '
+                'fontUnderlined="false" fontSize="28"/>\n'
+                ' <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n'
+                ' <display-system norm="pal" aspect-ratio="16:9"/>\n <title default="" name="Summer Holiday"/>\n'
+                '</divadavidav>\n'
+                % ("\n".join(items), duration, musics, subtitles))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def empty(self, path):
+        open(path, "wb").close()
+        return path
+
+
+def main(run):
+    """Runs a journey function with a Journey; the process ends 0 when it passes."""
+    program = sys.argv[1]
+    name = os.path.basename(sys.modules["__main__"].__file__).replace("_journey.py", "")
+    missing = [t for t in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "convert", "import", "ffmpeg", "ffprobe",
+                           "exiftool", "tesseract") if not shutil.which(t)]
+    if missing:
+        print("journey needs", ", ".join(missing))
+        sys.exit(1)
+    j = Journey(program, name)
+    try:
+        run(j)
+    except JourneyFailure as e:
+        print("JOURNEY %s FAILED after %.0f s: %s" % (name, time.time() - j.started, e))
+        sys.exit(1)
+    except Exception:
+        traceback.print_exc()
+        print(j.report())
+        sys.exit(1)
+    finally:
+        j.close()
+    print("journey %s passed in %.0f s" % (name, time.time() - j.started))

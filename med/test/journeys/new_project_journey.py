@@ -1,0 +1,86 @@
+"""A newcomer's first slideshow in the new-project wizard: the Classic theme, an MP3, crossfades and
+12 photos (one portrait, one stored lying with EXIF orientation 6, one PNG with alpha); then the time
+line holds them and the preview plays."""
+import os
+import time
+
+import journey
+import wizard
+
+MAIN = journey.TITLE
+
+
+def run(j):
+    photos = j.photos(12)
+    song = j.mp3(seconds=60)
+    clip = j.clip(seconds=10)
+    j.start()
+    main = j.window(MAIN, timeout=30)
+    w = wizard.Wizard(j, j.window(wizard.TITLE, timeout=30))
+    # The wizard opens over the main window and has the keys, also once the main window has come up.
+    time.sleep(2.5 * journey.SCALE)
+    j.wait("the wizard active and above the main window",
+           lambda: j.active() == w.window and j.on_top(w.window, main))
+    w.page("What would you like to do")
+    w.click(wizard.SIMPLE_PROJECT)
+    w.page("Select theme")
+    w.click(wizard.THEMES["Classic"])
+    w.next("Select slideshow mode")
+    w.next("Settings")
+
+    # The song through the program's own file dialog: it is listed with its length.
+    before = j.names()
+    w.click(wizard.ADD_MUSIC)
+    wizard.choose_files(j, before, os.path.dirname(song), row=0)
+    j.wait("the song listed with its length 01:00", lambda: "01:00" in j.ocr(
+        j.crop(w.shot("music"), *wizard.MUSIC_LIST, label="list")), timeout=15)
+    w.choose_transition("Crossfade")
+    w.next("Add files")
+
+    before = j.names()
+    w.click(wizard.ADD_PICTURES)
+    wizard.choose_files(j, before, os.path.dirname(photos[0]))
+
+    def thumbnails():
+        shot = w.shot("pictures")
+        cells = [j.crop(shot, x - 57, y - 43, 114, 86, label="cell%d" % n) for n, (x, y) in enumerate(wizard.PICTURE_CELLS)]
+        return all(j.luma(cell)[1] > 20 for cell in cells) and shot
+    shot = j.wait("six thumbnails with pictures in them", thumbnails, timeout=20)
+    # Photo 5 is stored lying; shown upright its black band is on top and it is taller than wide.
+    x, y = wizard.PICTURE_CELLS[4]
+    top, bottom = j.crop(shot, x - 20, y - 38, 40, 8, label="top"), j.crop(shot, x - 20, y + 25, 40, 8, label="bottom")
+    j.check(j.luma(top)[0] < 60 and j.luma(bottom)[0] > 120, "photo 5 is shown upright (its band on top)")
+    w.next("Preview")
+    w.finish()
+    j.gone(wizard.TITLE, timeout=20)
+    main = j.window(MAIN + " - ", timeout=20)
+
+    def status():
+        x, y, width, height = j.geometry(main)
+        return "Itemcount: 12" in j.ocr(j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar"))
+    j.wait("the status bar to say Itemcount: 12", status, timeout=15)
+    x, y, width, height = j.geometry(main)
+    timeline = j.crop(j.screenshot("timeline", main), 0, height - 120, width - 30, 45, label="row")
+    j.check(j.luma(timeline)[1] > 30, "the time line shows the pictures' thumbnails")
+
+    # Space plays: the picture changes and the time line moves on under the cursor.
+    j.click(main, width // 2, height - 150)
+    j.key("space")
+    time.sleep(1)
+    first = j.screenshot("playing", main)
+    # Five seconds on, another picture is shown (each lasts 3.5 s and a crossfade).
+    time.sleep(5)
+    later = j.screenshot("playing-later", main)
+    preview = (10, 95, 600, 360)
+    ruler = (0, height - 180, width - 30, 25)
+    similarity = j.ssim(j.crop(first, *preview, label="p"), j.crop(later, *preview, label="p"))
+    j.check(similarity < 0.9, "the preview's picture changes while playing (SSIM %.2f)" % similarity)
+    moved = j.ssim(j.crop(first, *ruler, label="r"), j.crop(later, *ruler, label="r"))
+    j.check(moved < 0.98, "the time line's position moves on while playing (SSIM %.3f)" % moved)
+    j.key("space")
+
+    j.quit(main)
+    j.assert_equal(j.ended(), 0, "Quit ends the program with")
+
+
+journey.main(run)

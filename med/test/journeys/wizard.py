@@ -1,0 +1,97 @@
+"""The new-project wizard and the program's own file dialog, as a user meets them.
+
+The wizard draws its pages itself (dark skinned tiles expose no text to X), so its controls are reached
+by their place in the 640 x 608 window, and every step checks that the page it expects is shown (its
+header, read by OCR on the light band, or its pixels)."""
+import time
+
+import journey
+
+TITLE = "New project"
+SIZE = (640, 608)
+NEXT = (577, 583)          # Next, and Finish on the last page
+BACK = (472, 583)
+CANCEL = (367, 583)
+SIMPLE_PROJECT = (215, 165)
+THEMES = {"No Theme": (74, 225), "Classic": (212, 225), "Corner logos": (352, 225), "Lower third": (491, 225)}
+ADD_MUSIC = (424, 84)
+TRANSITIONS = (115, 432)
+TRANSITION_BOX = (10, 412, 210, 40)
+# Entries of the transition list below "Random", in the order shown.
+TRANSITION_ORDER = ["Random", "Random from: Shape", "Random from: Fade", "Random from: 3D", "Random from: Slide",
+                    "Blinds", "Checkerboard", "Clock", "Credits", "Crossfade"]
+MUSIC_LIST = (15, 96, 385, 250)
+ADD_PICTURES = (593, 128)
+PICTURE_CELLS = [(80 + 144 * (n % 3), 155 + 115 * (n // 3)) for n in range(6)]
+HEADER = (62, 10, 360, 20)   # the page's title line
+FILE_NAME = (400, 504)      # the program's file dialog: "File name" and Ok, from its right edge
+OK_FROM_RIGHT = 48
+LIST_ROW = (300, 77)        # the file list's first row
+ROW_HEIGHT = 23
+
+
+class Wizard:
+    def __init__(self, j, window):
+        self.j = j
+        self.window = window
+        size = j.size(window)
+        j.check(tuple(size) == SIZE, "the wizard is %dx%d, the steps expect %dx%d" % (size + SIZE))
+
+    def click(self, place):
+        self.j.focus(self.window)
+        self.j.click(self.window, *place)
+
+    def shot(self, label):
+        return self.j.screenshot(label, self.window)
+
+    def header(self):
+        """The page's title and line under it, read from the header band."""
+        picture = self.j.crop(self.shot("page"), *HEADER, label="header")
+        # Black letters on patterned tiles: only the darkest pixels are text.
+        return " ".join(self.j.ocr(picture, threshold=25, line=True).split())
+
+    def page(self, words, timeout=15):
+        """Waits until the header names words (the page's title); reading takes a while on a loaded machine."""
+        return self.j.wait("the wizard page %r" % words, lambda: journey.reads_as(self.header(), words), timeout)
+
+    def next(self, words):
+        self.click(NEXT)
+        self.page(words)
+
+    def finish(self):
+        self.click(NEXT)
+
+    def choose_transition(self, name):
+        """Opens the transition list and walks down to name by keyboard; the box then shows it."""
+        self.click(TRANSITIONS)
+        time.sleep(0.8 * journey.SCALE)
+        for _ in range(TRANSITION_ORDER.index(name)):
+            self.j.key("Down")
+        self.j.key("Return")
+
+        def shown():
+            text = self.j.ocr(self.j.crop(self.shot("transition"), *TRANSITION_BOX, label="box"))
+            return name.lower() in text.lower()
+        self.j.wait("the transition box to show %r" % name, shown)
+
+
+def choose_files(j, before, folder, row=None):
+    """The program's own file dialog (a window without a title): the folder typed into "File name" and
+    opened with Enter, then the file list's row (counted from 0, in the shown order) or, without one, every
+    file (Ctrl+A) taken with Ok. A typed file name is not taken: the list is used as a user does."""
+    dialog = j.new_window(before, timeout=10)
+    x, y, width, height = j.geometry(dialog)
+    j.focus(dialog)
+    j.click(dialog, FILE_NAME[0], height - (575 - FILE_NAME[1]))
+    j.key("ctrl+a")
+    j.type(folder.rstrip("/") + "/")
+    j.key("Return")
+    time.sleep(1.0 * journey.SCALE)
+    if row is None:
+        j.click(dialog, LIST_ROW[0], LIST_ROW[1])
+        j.key("ctrl+a")
+    else:
+        j.click(dialog, LIST_ROW[0], LIST_ROW[1] + ROW_HEIGHT * row)
+    time.sleep(0.5 * journey.SCALE)
+    j.click(dialog, width - OK_FROM_RIGHT, height - (575 - 500))
+    j.wait("the file dialog to close", lambda: dialog not in j.names(), timeout=10)
