@@ -235,6 +235,9 @@ public:
     bool redoTimeline();
     // Reads the recorded state back (the project stays named as it is) and marks the project changed.
     void restoreTimelineState(int index);
+    // The project's text for the undo history, written at once on the GUI thread: no events are handled
+    // meanwhile, so nothing changes the time line while it is read.
+    virtual wxString writeUndoState() { return buildProjectXml(false, m_textEffect); }
 
     // ---- editing routines
     void turnPicture(double angle);
@@ -536,6 +539,7 @@ public:
     void loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
                      const wxFileName& file) override;
     wxString buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) override;
+    wxString writeUndoState() override;
     wxString getProjectTypeName() override;
     wxString getProjectExtension() override { return ".flmprj"; }
     std::map<wxString, wxString> getProduceMenuTexts() override;

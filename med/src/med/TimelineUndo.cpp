@@ -4,6 +4,7 @@
 
 #include "med/Error.h"
 #include "med/SlideshowDivadAvidavFrame.h"
+#include "med/XmlWriter.h"
 
 namespace med {
 
@@ -17,7 +18,7 @@ void CSlideshowDivadAvidavFrame::resetTimelineUndo() {
     m_undoIndex = -1;
     m_undoStepPending = false;
     try {
-        m_undoStates.push_back(buildProjectXml(false, m_textEffect));
+        m_undoStates.push_back(writeUndoState());
         m_undoIndex = 0;
     } catch (const CError& e) {
         m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
@@ -38,7 +39,7 @@ void CSlideshowDivadAvidavFrame::recordTimelineUndoStep() {
     if (m_undoRestoring || m_undoIndex < 0 || m_projectBusy) return;
     wxString text;
     try {
-        text = buildProjectXml(false, m_textEffect);
+        text = writeUndoState();
     } catch (const CError& e) {
         m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
         return;
@@ -94,13 +95,21 @@ void CSlideshowDivadAvidavFrame::restoreTimelineState(int index) {
     m_undoIndex = index;
     // What the reader made of the text is the state from now on, so that the next edit compares with it.
     try {
-        m_undoStates[size_t(index)] = buildProjectXml(false, m_textEffect);
+        m_undoStates[size_t(index)] = writeUndoState();
     } catch (const CError& e) {
         m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
     }
     markModified();
     if (m_trackList && m_trackList->hasContent()) showCanvasAt(std::min(position, m_trackList->getEndTime()), true);
     updateStatusBar();
+}
+
+wxString CSlideshowEditorFrame::writeUndoState() {
+    auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
+    writeProjectSettings(*writer, *m_slideDuration, *m_musicManager, *m_textEffect, getPictureDuration(),
+                         getTransitionDuration());
+    vesk::P<ITracklistWriter> preview = createPreviewWriter();
+    return writeProjectItems(*m_trackList, *writer, preview.get());
 }
 
 }  // namespace med
