@@ -96,7 +96,6 @@ def run(j):
         return state(j, path)
 
     # The caption, typed with the keys a person uses inside a text: none of them reaches the time line.
-    before = j.names()
     j.click(main, *NEW_TEXT)
     editor = j.window("Text Editor")
     j.focus(editor)
@@ -107,8 +106,7 @@ def run(j):
     j.key("End", "BackSpace")
     j.key("Left", "Left", "Left", "Delete")
     time.sleep(0.3)
-    j.key("Tab")
-    editor_shot = j.screenshot("caption-typed", editor)
+    j.screenshot("caption-typed", editor)
     width, height = j.size(editor)
     j.click(editor, width - 143, height - 23)
     j.gone("Text Editor")
@@ -149,8 +147,8 @@ def run(j):
     time.sleep(0.5)
     j.key("Down", "Return")
     helpwin = j.new_window(before, timeout=10)
-    j.screenshot("help", helpwin)
-    j.key("ctrl+w", window=helpwin)
+    j.wait("the help window showing the book's first page",
+           lambda: journey.reads_as(j.ocr(j.screenshot("help", helpwin)), "Welcome to Divad Avidav"), timeout=10)
 
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
