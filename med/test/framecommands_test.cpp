@@ -504,13 +504,24 @@ double musicLength(med::CTrackListBox* list) {
     return length;
 }
 
+// While it lives, a song lasts the number in its name and the program's message boxes are answered OK.
+struct SongsAndBoxes {
+    SongsAndBoxes() {
+        med::CMusicItem::setDurationSource([](const wxFileName& file) {
+            double seconds = 0;
+            file.GetName().ToCDouble(&seconds);
+            return seconds;
+        });
+        med::setMessageBoxHook([](wxWindow*, const wxString&, const wxString&, long) { return int(wxID_OK); });
+    }
+    ~SongsAndBoxes() {
+        med::setMessageBoxHook(nullptr);
+        med::CMusicItem::setDurationSource(nullptr);
+    }
+};
+
 TEST_F(FrameCommands, WithAdaptToMusicTheMusicFollowsDeletedAndAddedPictures) {
-    med::CMusicItem::setDurationSource([](const wxFileName& file) {
-        double seconds = 0;
-        file.GetName().ToCDouble(&seconds);
-        return seconds;
-    });
-    med::setMessageBoxHook([](wxWindow*, const wxString&, const wxString&, long) { return int(wxID_OK); });
+    SongsAndBoxes songs;
     auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
     const auto& settings = slideshow->getSlideDuration();
     settings->setTransitionProportion(0.5);
@@ -554,18 +565,11 @@ TEST_F(FrameCommands, WithAdaptToMusicTheMusicFollowsDeletedAndAddedPictures) {
     for (const char* name : {"f.jpg", "g.jpg", "h.jpg"}) addPictureFile(frame, writePicture(name));
     EXPECT_GT(list->getEndTime(), 17);
     EXPECT_NEAR(musicLength(list), 17, 1e-6);
-    med::setMessageBoxHook(nullptr);
-    med::CMusicItem::setDurationSource(nullptr);
 }
 
 TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     using graphics::components::CEditor;
-    med::CMusicItem::setDurationSource([](const wxFileName& file) {
-        double seconds = 0;
-        file.GetName().ToCDouble(&seconds);
-        return seconds;
-    });
-    med::setMessageBoxHook([](wxWindow*, const wxString&, const wxString&, long) { return int(wxID_OK); });
+    SongsAndBoxes songs;
     auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
     auto plugins = s_app->getPluginManager();
     ASSERT_GE(plugins->getTransitionCount(), 1);
@@ -632,8 +636,6 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     }
     EXPECT_FALSE(frame->canUndoTimeline());
     EXPECT_FALSE(frame->undoTimeline());
-    med::setMessageBoxHook(nullptr);
-    med::CMusicItem::setDurationSource(nullptr);
 }
 
 }  // namespace
