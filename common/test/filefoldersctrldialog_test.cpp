@@ -588,21 +588,25 @@ TEST_F(FileDialog, APathTypedIntoThePathBarAndEnterOpenThatFolder) {
     EXPECT_EQ(result, wxID_CANCEL);
 }
 
-// The typed name, bare or as a path, is what OK hands back, also in another folder than the one shown.
+// The typed name, bare or as a path, is what OK (or Enter in the name box) hands back, also in another
+// folder than the one shown.
 TEST_F(FileDialog, ATypedFileNameIsWhatOkHandsBack) {
     struct Case {
         const char* name;
         std::string typed;
         std::string expected;
+        bool enter;
     };
-    const std::vector<Case> cases = {{"bare name", "c.jpg", "/c.jpg"},
-                                     {"path in another folder", "/sub/inner.png", "/sub/inner.png"}};
+    const std::vector<Case> cases = {{"bare name", "c.jpg", "/c.jpg", false},
+                                     {"path in another folder", "/sub/inner.png", "/sub/inner.png", false},
+                                     {"bare name and Enter", "c.jpg", "/c.jpg", true},
+                                     {"path and Enter", "/sub/inner.png", "/sub/inner.png", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         delete interface;
         make(0);
         const std::string typed = c.typed[0] == '/' ? root + c.typed : c.typed;
-        const int result = run({listed("a.jpg"), typeName(typed), clickOn(dialog->m_okButton)});
+        const int result = run({listed("a.jpg"), typeName(typed), c.enter ? key(WXK_RETURN) : clickOn(dialog->m_okButton)});
         EXPECT_EQ(result, wxID_OK);
         EXPECT_EQ(texts(interface->getSelectedURIs().get()),
                   std::vector<std::string>{treetest::text(fileURI(root + c.expected).get())});

@@ -15,6 +15,9 @@
 #include "med_test_support.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/Array.h"
+#include "vesk/URI.h"
+#include "vesk/win32/Help.h"
+#include "../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
 
@@ -144,6 +147,21 @@ TEST_F(StartParts, ThemePromptsBecomeTheUsersLanguage) {
         EXPECT_EQ(text->getPlainText(), wxString::FromUTF8(row.shown)) << row.text;
     }
     g_app->setLanguage("en-US");
+}
+
+// Help > Contents reads the help book beside the program, also in a language that has no book of its own.
+TEST_F(StartParts, TheHelpBookBesideTheProgramOpensItsPages) {
+    g_app->setLanguage("de-DE");
+    const wxFileName book = g_app->getHelpFilePath();
+    g_app->setLanguage("en-US");
+    ASSERT_TRUE(book.FileExists()) << book.GetFullPath();
+    vesk::P<vesk::IHelp> help =
+        vesk::getGlobal<vesk::IHelpManager>()->getHelp(*vesk::uriFromPath(vesk::String::fromStdString(book.GetFullPath().utf8_string())));
+    auto* chm = dynamic_cast<vesk::win32::CChmHelp*>(help.get());
+    ASSERT_NE(chm, nullptr);
+    help->showTopic(vesk::String("introduction"));
+    vesk::test::pumpEvents([&] { return !chm->getOpenedPage().empty(); }, 3000, true);
+    EXPECT_EQ(chm->getOpenedPage(), "introduction.htm");
 }
 
 }  // namespace

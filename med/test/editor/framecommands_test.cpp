@@ -16,11 +16,13 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
-#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "common/dialog/wx/AboutDialog.h"
+#include "common/components/wx/BitmapButton.h"
+#include "graphics/components/Editor.h"
 #include "med/dialogs/AdjustSlideDurationDialog.h"
+#include "med/production/MovieDiscHandler.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/PluginItem.h"
 #include "med/dialogs/SelectMusicDialog.h"
@@ -187,6 +189,93 @@ TEST_F(FrameCommands, KeysOfTheWindow) {
     // Up has no use in the slideshow window, and a letter the track list leaves goes on.
     EXPECT_TRUE(press(WXK_UP));
     EXPECT_TRUE(press('q'));
+}
+
+// A key as the window's key hook gets it from the control that has the focus; true when passed on.
+bool pressIn(CSlideshowDivadAvidavFrame* frame, wxWindow* source, int key, int modifiers = wxMOD_NONE) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetControlDown(modifiers & wxMOD_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetEventObject(source);
+    frame->onCharHook(event);
+    return event.GetSkipped();
+}
+
+TEST_F(FrameCommands, KeysTypedInADialogOrATextFieldStayThere) {
+    const auto picture = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, true);
+    list->addPicture(wxFileName("/media/b.jpg"), 5, -1, true);
+    // The caption's editor is a window of its own that the main window owns; the main window has text
+    // fields of its own as well.
+    auto* editor = new wxFrame(frame, wxID_ANY, "Caption");
+    auto* caption = new wxTextCtrl(editor, wxID_ANY);
+    auto* field = new wxTextCtrl(frame, wxID_ANY);
+    auto* play = wxDynamicCast(wxWindow::FindWindowById(XRCID("PlayPauseButton"), frame),
+                               common::components::wx::CBitmapToggleButton);
+    ASSERT_TRUE(play);
+    list->setSelection({picture});
+    for (wxWindow* source : {static_cast<wxWindow*>(caption), static_cast<wxWindow*>(field)}) {
+        for (int key : {int(WXK_SPACE), int(WXK_DELETE), int(WXK_LEFT), int(WXK_RIGHT), int(WXK_HOME), int(WXK_END),
+                        int(WXK_BACK), int('a')})
+            EXPECT_TRUE(pressIn(frame, source, key)) << key;
+        EXPECT_TRUE(pressIn(frame, source, 'Z', wxMOD_CONTROL));
+        EXPECT_EQ(list->countPictures(), 2);
+        EXPECT_EQ(list->getSelection().size(), 1u);
+        EXPECT_FALSE(play->GetValue());
+        EXPECT_FALSE(frame->isModified());
+    }
+    editor->Destroy();
+    field->Destroy();
+    // Delete in the focused track list is the window's Delete: the picture goes and the project is marked.
+    wxKeyEvent remove(wxEVT_CHAR_HOOK);
+    remove.m_keyCode = WXK_DELETE;
+    remove.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_TRUE(frame->isModified());
+}
+
+TEST_F(FrameCommands, TheFileMenuHasTheUsualKeysAndCtrlQIsNoLongerFlip) {
+    using graphics::components::CEditor;
+    frame->rebuildMenuBar();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    const struct {
+        int id;
+        int flags, key;  // key 0: no key
+    } entries[] = {
+        {CSlideshowDivadAvidavFrame::kNewProjectId, wxACCEL_CTRL, 'N'},
+        {CSlideshowDivadAvidavFrame::kLoadProjectId, wxACCEL_CTRL, 'O'},
+        {CSlideshowDivadAvidavFrame::kSaveProjectId, wxACCEL_CTRL, 'S'},
+        {CSlideshowDivadAvidavFrame::kSaveProjectAsId, wxACCEL_CTRL | wxACCEL_SHIFT, 'S'},
+        {CSlideshowDivadAvidavFrame::kQuitId, wxACCEL_CTRL, 'Q'},
+        {CEditor::kUndo, wxACCEL_CTRL, 'Z'},
+        {CEditor::kRedo, wxACCEL_CTRL, 'Y'},
+        {CEditor::kMirrorX, 0, 0},
+    };
+    for (const auto& e : entries) {
+        wxMenuItem* item = bar->FindItem(e.id);
+        ASSERT_TRUE(item) << e.id;
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        EXPECT_EQ(accel ? accel->GetKeyCode() : 0, e.key) << item->GetItemLabel();
+        EXPECT_EQ(accel ? accel->GetFlags() : 0, e.flags) << item->GetItemLabel();
+    }
+    // The keys hold with the focus on the canvas, whose own Ctrl+Q would flip the selection.
+    std::vector<int> commands;
+    for (int id : {int(CSlideshowDivadAvidavFrame::kNewProjectId), int(CSlideshowDivadAvidavFrame::kLoadProjectId),
+                   int(CSlideshowDivadAvidavFrame::kSaveProjectId), int(CSlideshowDivadAvidavFrame::kSaveProjectAsId),
+                   int(CSlideshowDivadAvidavFrame::kQuitId)})
+        frame->Bind(wxEVT_MENU, [&commands](wxCommandEvent& event) { commands.push_back(event.GetId()); }, id);
+    wxWindow* canvas = frame->getCanvas()->getEditor();
+    EXPECT_FALSE(pressIn(frame, canvas, 'N', wxMOD_CONTROL));
+    EXPECT_FALSE(pressIn(frame, canvas, 'O', wxMOD_CONTROL));
+    EXPECT_FALSE(pressIn(frame, canvas, 'S', wxMOD_CONTROL));
+    EXPECT_FALSE(pressIn(frame, canvas, 'S', wxMOD_CONTROL | wxMOD_SHIFT));
+    EXPECT_FALSE(pressIn(frame, canvas, 'Q', wxMOD_CONTROL));
+    vesk::test::pumpEvents([&] { return commands.size() >= 5; }, 2000, true);
+    EXPECT_EQ(commands, (std::vector<int>{CSlideshowDivadAvidavFrame::kNewProjectId, CSlideshowDivadAvidavFrame::kLoadProjectId,
+                                          CSlideshowDivadAvidavFrame::kSaveProjectId, CSlideshowDivadAvidavFrame::kSaveProjectAsId,
+                                          CSlideshowDivadAvidavFrame::kQuitId}));
 }
 
 // Clicks a check box of a dialog as the user would.
@@ -423,6 +512,163 @@ TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
     // Only the transitions' dialog lies over the window; both open on the durations page.
     EXPECT_EQ(hook.parented, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(hook.pages, (std::vector<int>{1, 1, 1}));
+}
+
+// A real picture in the test's folder: projects read back look for their pictures.
+wxString writePicture(const std::string& name) {
+    const wxString path = wxString::FromUTF8((g_root / name).string());
+    wxImage(32, 24).SaveFile(path, wxBITMAP_TYPE_JPEG);
+    return path;
+}
+
+// Adds one picture file as the file dialog hands it over, at the end of the time line.
+void addPictureFile(CSlideshowDivadAvidavFrame* frame, const wxString& path) {
+    vesk::P<vesk::IArray> files = vesk::createArray(1);
+    files->add(vesk::uriFromPath(vesk::String::fromStdString(path.utf8_string())).get());
+    wxArrayString pictures, videos, audio;
+    med::CMovieDiscHandler::getSupportedExtensions(2, pictures);
+    med::CMovieDiscHandler::getSupportedExtensions(0, audio);
+    frame->addFiles(files, pictures, videos, audio, 5, -1);
+}
+
+double musicLength(med::CTrackListBox* list) {
+    double length = 0;
+    for (int i = 0; i < list->getMusicRow()->getItemCount(); ++i) length += list->getMusicRow()->getItem(i)->getDuration();
+    return length;
+}
+
+// While it lives, a song lasts the number in its name and the program's message boxes are answered OK.
+struct SongsAndBoxes {
+    SongsAndBoxes() {
+        med::CMusicItem::setDurationSource([](const wxFileName& file) {
+            double seconds = 0;
+            file.GetName().ToCDouble(&seconds);
+            return seconds;
+        });
+        med::setMessageBoxHook([](wxWindow*, const wxString&, const wxString&, long) { return int(wxID_OK); });
+    }
+    ~SongsAndBoxes() {
+        med::setMessageBoxHook(nullptr);
+        med::CMusicItem::setDurationSource(nullptr);
+    }
+};
+
+TEST_F(FrameCommands, WithAdaptToMusicTheMusicFollowsDeletedAndAddedPictures) {
+    SongsAndBoxes songs;
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    const auto& settings = slideshow->getSlideDuration();
+    settings->setTransitionProportion(0.5);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) list->addPicture(wxFileName(writePicture(name)), 3, -1, true);
+    auto deleteButton = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, XRCID("MovieDeleteButton"));
+        frame->ProcessWindowEvent(click);
+    };
+    CMusicDialogHook hook;
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        addSong(dialog, "17.mp3");
+        tick(&dialog, "CheckBoxAutoLength", true);
+    };
+    ASSERT_TRUE(slideshow->onMusicButton());
+    ASSERT_TRUE(settings->autoLength());
+    EXPECT_NEAR(list->getEndTime(), 17, 1e-6);
+    EXPECT_NEAR(musicLength(list), 17, 1e-6);
+
+    // Adapted to the music: two pictures fill the 17 s, and so do four.
+    list->setSelection({list->getPictureRow()->getItem(0)});
+    deleteButton();
+    EXPECT_EQ(list->countPictures(), 2);
+    EXPECT_NEAR(list->getEndTime(), 17, 1e-6);
+    EXPECT_NEAR(musicLength(list), 17, 1e-6);
+    addPictureFile(frame, writePicture("d.jpg"));
+    addPictureFile(frame, writePicture("e.jpg"));
+    EXPECT_EQ(list->countPictures(), 4);
+    EXPECT_NEAR(list->getEndTime(), 17, 1e-6);
+    EXPECT_NEAR(musicLength(list), 17, 1e-6);
+
+    // Without it the time line keeps its durations: the music is cut to it, and grows back with it.
+    settings->setAutoLength(false);
+    const double slide = list->getEndTime() / 4;
+    for (int i = 0; i < 2; ++i) {
+        list->setSelection({list->getPictureRow()->getItem(0)});
+        deleteButton();
+    }
+    EXPECT_EQ(list->countPictures(), 2);
+    EXPECT_NEAR(musicLength(list), list->getEndTime(), 1e-6);
+    EXPECT_LT(list->getEndTime(), 17 - slide / 2);
+    for (const char* name : {"f.jpg", "g.jpg", "h.jpg"}) addPictureFile(frame, writePicture(name));
+    EXPECT_GT(list->getEndTime(), 17);
+    EXPECT_NEAR(musicLength(list), 17, 1e-6);
+}
+
+TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
+    using graphics::components::CEditor;
+    SongsAndBoxes songs;
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    auto plugins = s_app->getPluginManager();
+    ASSERT_GE(plugins->getTransitionCount(), 1);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) list->addPicture(wxFileName(writePicture(name)), 4, -1, true);
+    frame->reapplyDurations();
+    frame->resetTimelineUndo();
+    EXPECT_FALSE(frame->canUndoTimeline());
+    auto project = [&] { return frame->buildProjectXml(false, s_app->getTextEffect()); };
+    auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    };
+    auto idle = [] { vesk::test::pumpEvents([] { return false; }, 50, true); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"add", [&] { addPictureFile(frame, writePicture("d.jpg")); }},
+        {"delete", [&] {
+             list->setSelection({list->getPictureRow()->getItem(0)});
+             frame->deleteTimelineSelection();
+         }},
+        {"transition", [&] {
+             const auto transition = list->getPictureRow()->getItem(1);
+             list->setMarker(1, (transition->getFrom() + transition->getTo()) / 2);
+             command(CSlideshowDivadAvidavFrame::kTransitionMenuFirstId + plugins->getTransitionCount() - 1);
+         }},
+        {"duration", [&] {
+             CDurationDialogHook durations;
+             durations.edit = [](med::CAdjustSlideDurationDialog& dialog) { slidePictures(&dialog, 70); };
+             ASSERT_TRUE(slideshow->adjustDurations(false));
+         }},
+        {"music", [&] {
+             CMusicDialogHook music;
+             music.edit = [](med::CSlideshowSelectMusicDialog& dialog) { addSong(dialog, "9.mp3"); };
+             ASSERT_TRUE(slideshow->onMusicButton());
+         }},
+    };
+    std::vector<wxString> states{project()};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.edit();
+        idle();
+        const wxString after = project();
+        ASSERT_NE(after, states.back());
+        // Edit > Undo brings the project before the edit back, marked as changed; Ctrl+Y the edit again.
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(frame->canUndoTimeline());
+        EXPECT_FALSE(frame->canRedoTimeline());
+        command(CEditor::kUndo);
+        EXPECT_EQ(project(), states.back());
+        EXPECT_TRUE(frame->isModified());
+        EXPECT_TRUE(frame->canRedoTimeline());
+        EXPECT_FALSE(pressIn(frame, frame->getCanvas()->getEditor(), 'Y', wxMOD_CONTROL));
+        vesk::test::pumpEvents([&] { return !frame->canRedoTimeline(); }, 3000, true);
+        EXPECT_EQ(project(), after);
+        states.push_back(after);
+    }
+    // All the way back with Ctrl+Z, and nothing further.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        EXPECT_FALSE(pressIn(frame, frame->getCanvas()->getEditor(), 'Z', wxMOD_CONTROL));
+        idle();
+        EXPECT_EQ(project(), states[i - 1]) << i;
+    }
+    EXPECT_FALSE(frame->canUndoTimeline());
+    EXPECT_FALSE(frame->undoTimeline());
 }
 
 }  // namespace

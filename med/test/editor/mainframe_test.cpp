@@ -311,7 +311,7 @@ TEST_F(MainFrameTest, MenusWithoutLibraryEntriesHoldTheirFixedIdentifiers) {
     EXPECT_EQ(bar->FindMenu("&My Frameloom"), wxNOT_FOUND);
     EXPECT_EQ(bar->FindItem(6254), frame->getProduceMenuItem());
     EXPECT_EQ(frame->getProduceMenuItem()->GetItemLabel(), "Create slideshow");
-    EXPECT_EQ(bar->FindItem(6251)->GetItemLabel(), "Save project as...");
+    EXPECT_EQ(bar->FindItem(6251)->GetItemLabelText(), "Save project as...");
     EXPECT_EQ(bar->FindItem(6558)->GetItemLabel(), "About..");
     EXPECT_TRUE(bar->FindItem(6251)->GetBitmap().IsOk());
     // Rebuilding replaces the bar and the stored produce entry with it.
@@ -1517,18 +1517,23 @@ TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
     auto* list = frame->getTrackList();
     ASSERT_TRUE(preview && canvas && list);
     ASSERT_FALSE(preview->IsShown());
+    canvas->setPosition(2);
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    ASSERT_TRUE(status);
+    // "Position" in the status bar follows the playing preview, and the canvas again once it stops.
     const struct {
         bool playing, paused;
         double time;
         bool previewShown;
         double marker;
+        const char* position;
     } steps[] = {
-        {true, false, 3, true, 3},     // playing: the player view and the marker at the time
-        {false, true, 4, true, 4},     // paused alone stays active
-        {true, false, -1, true, 4},    // a negative time changes only the views
-        {false, false, 9, false, -1},  // stopped: the still view, no marker
-        {true, false, 5, true, -1},    // the first active report after a stop is ignored
-        {true, false, 6, true, 6},
+        {true, false, 3, true, 3, "00:03"},     // playing: the player view and the marker at the time
+        {false, true, 4, true, 4, "00:04"},     // paused alone stays active
+        {true, false, -1, true, 4, "00:04"},    // a negative time changes only the views
+        {false, false, 9, false, -1, "00:02"},  // stopped: the still view, no marker
+        {true, false, 5, true, -1, "00:02"},    // the first active report after a stop is ignored
+        {true, false, 66, true, 66, "01:06"},
     };
     for (const auto& step : steps) {
         reportFromThread(frame, step.playing, step.paused, step.time);
@@ -1536,6 +1541,7 @@ TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
         EXPECT_EQ(preview->IsShown(), step.previewShown) << step.time;
         EXPECT_EQ(canvas->IsShown(), !step.previewShown) << step.time;
         EXPECT_DOUBLE_EQ(list->getMarker(0), step.marker) << step.time;
+        EXPECT_EQ(status->GetStatusText(2), wxString("Position: ") + step.position) << step.time;
     }
     // An update-UI event with the same id is not a report.
     wxUpdateUIEvent update(CSlideshowDivadAvidavFrame::kPlaybackReportId);
@@ -1545,6 +1551,7 @@ TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
     std::thread([&] { frame->onPosition(preview, 7.5, 30); }).join();
     pump();
     EXPECT_DOUBLE_EQ(list->getMarker(0), 7.5);
+    EXPECT_EQ(status->GetStatusText(2), "Position: 00:07");
 }
 
 TEST_F(MainFrameTest, StoppingThePlayerReleasesThePlayButtonAndEndsTheRecording) {

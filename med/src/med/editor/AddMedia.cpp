@@ -231,6 +231,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         state.frozen = false;
         m_trackList->thaw();
         markModified();
+        followMusicLength();
         fitViewToTimeline(true);
         warnExternalDriveFiles(state.status, files);
     }

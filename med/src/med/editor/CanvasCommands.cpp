@@ -252,6 +252,10 @@ bool CSlideshowDivadAvidavFrame::applyCanvasOperation(COperation* operation, boo
 
 void CSlideshowDivadAvidavFrame::onCanvasElementsReplaced(COperation* operation, bool undo, bool) {
     auto* convert = dynamic_cast<graphics::components::COperationConvertToTextCircle*>(operation);
+    // Every operation on the canvas changed an element of the project (a text, a move): a change the
+    // project keeps and the time line's undo records.
+    if (dynamic_cast<COperationElement*>(operation) || dynamic_cast<graphics::components::COperationStack*>(operation))
+        markModified();
     if (!convert || convert->getElementCount() == 0) return;
     auto item = CTrackListBoxSubtitleItem::ownerOf(convert->getElement(0).get());
     if (!item) {

@@ -2,9 +2,11 @@
 // track list, and the add button at the track list's cursor.
 #include <memory>
 
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/components/Editor.h"
 #include "graphics/components/EventForwarder.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
@@ -56,9 +58,60 @@ bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRo
     return false;
 }
 
+bool CSlideshowDivadAvidavFrame::takesWindowKeys(const wxKeyEvent& event) const {
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!source || source == this) return true;
+    // A dialog or editor the window owns hands its keys up here as well.
+    if (wxGetTopLevelParent(source) != this) return false;
+    return dynamic_cast<wxTextEntry*>(source) == nullptr;
+}
+
+void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
+    stopPreview();
+    if (!m_trackList) return;
+    auto itemCount = [this] {
+        int count = 0;
+        for (int row = 0; row < m_trackList->getRowCount(); ++row) count += m_trackList->getRow(row)->getItemCount();
+        return count;
+    };
+    const int before = itemCount();
+    m_trackList->deleteSelection();
+    if (itemCount() != before) {
+        markModified();
+        followMusicLength();
+    }
+    updateStatusBar();
+    fitViewToTimeline(true);
+}
+
 void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
     static graphics::components::CEventForwarder forwarder;
+    if (!takesWindowKeys(event)) {
+        event.Skip();
+        return;
+    }
     const int key = event.GetKeyCode();
+    // The File menu's keys and undo hold in every control of the window; the canvas would take Ctrl+Q,
+    // Ctrl+Z and Ctrl+Y for its own commands.
+    if (event.GetModifiers() == wxMOD_CONTROL || event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT)) {
+        const bool shift = event.ShiftDown();
+        int command = 0;
+        switch (key) {
+            case 'N': command = shift ? 0 : int(kNewProjectId); break;
+            case 'O': command = shift ? 0 : int(kLoadProjectId); break;
+            case 'S': command = shift ? kSaveProjectAsId : kSaveProjectId; break;
+            case 'Q': command = shift ? 0 : int(kQuitId); break;
+            case 'Z': command = shift ? 0 : int(graphics::components::CEditor::kUndo); break;
+            case 'Y': command = shift ? 0 : int(graphics::components::CEditor::kRedo); break;
+            default: break;
+        }
+        if (command) {
+            wxCommandEvent menu(wxEVT_MENU, command);
+            menu.SetEventObject(this);
+            wxPostEvent(this, menu);
+            return;
+        }
+    }
     // The forwarder passes no event without an id; the key comes back up here while the list works on it.
     if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());
     switch (key) {
@@ -95,13 +148,7 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
                 m_canvas->getEditor()->deleteSelection();
                 return;
             }
-            if (m_trackList) {
-                const bool selected = !m_trackList->getSelection().empty();
-                forwarder.forward(event, m_trackList, true);
-                if (selected) markModified();
-                updateStatusBar();
-                fitViewToTimeline(true);
-            }
+            deleteTimelineSelection();
             return;
         case WXK_LEFT:
         case WXK_UP:
@@ -117,6 +164,14 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
 
 void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
     frame.Bind(wxEVT_CHAR_HOOK, &CSlideshowDivadAvidavFrame::onCharHook, &frame);
+    // Delete in the focused track list goes the window's one way too.
+    if (CTrackListBox* list = frame.getTrackList())
+        list->Bind(wxEVT_CHAR_HOOK, [&frame](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers())
+                frame.deleteTimelineSelection();
+            else
+                event.Skip();
+        });
     auto selection = [&frame] {
         return frame.getTrackList() ? frame.getTrackList()->getSelection()
                                     : std::vector<CDynamicRowListBox::ItemP>();

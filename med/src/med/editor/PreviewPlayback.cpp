@@ -102,6 +102,7 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
             m_trackList->scrollToTime(report.getTime());
             m_trackList->setMarker(0, report.getTime());
         }
+        showStatusPosition(report.getTime());
         return;
     }
     if (m_preview && m_preview->IsShown()) {
@@ -112,6 +113,8 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
         stopRecording();
     }
     if (m_trackList) m_trackList->setMarker(0, -1);
+    // The still view's time again.
+    updateStatusTimes();
     m_busy = true;
 }
 

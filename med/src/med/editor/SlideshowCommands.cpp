@@ -59,6 +59,21 @@ bool CSlideshowEditorFrame::onMusicButton() {
     return true;
 }
 
+void CSlideshowEditorFrame::followMusicLength() {
+    if (!m_trackList || m_musicManager->getCount() == 0 || m_trackList->countPictures() == 0) return;
+    const vesk::P<CTrackListBoxCreditsItem> startCredits = findCreditsItem(0), endCredits = findCreditsItem(1);
+    const double reserved = reservedBy(startCredits, m_musicManager->getMusicAllowedOnStartCredits()) +
+                            reservedBy(endCredits, m_musicManager->getMusicAllowedOnEndCredits());
+    if (applyAutoLength(*m_slideDuration, *m_musicManager, m_trackList->countPictures(), reserved))
+        m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(),
+                              false, false, true);
+    // The songs are laid out again up to the time line's end: what an earlier cut took comes back.
+    m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+    m_trackList->trimSubtitles(m_trackList->getEndTime());
+    m_trackList->updateLayout();
+    updateStatusBar();
+}
+
 bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
     if (m_preview) m_preview->stop();
     if (!m_trackList) return false;

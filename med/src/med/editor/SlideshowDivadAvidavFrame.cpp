@@ -250,15 +250,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
         if (m_trackList)
             addFilesAt(m_trackList->hasContent() && m_trackList->getMarker(1) >= 0 ? m_trackList->getMarker(1) : -1);
     }, XRCID("MovieAddButton"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (m_preview) m_preview->stop();
-        if (!m_trackList) return;
-        const bool had = m_trackList->hasContent();
-        m_trackList->deleteSelection();
-        if (had) markModified();
-        updateStatusBar();
-        fitViewToTimeline(true);
-    }, XRCID("MovieDeleteButton"));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { deleteTimelineSelection(); }, XRCID("MovieDeleteButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { stepFrames(std::array{-1, 1, -15, 15}[size_t(event.GetId() - kFrameBackId)]); },
          kFrameBackId, kFrames15ForwardId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { turnPicture(std::acos(0.0)); }, kRotateLeftId);
@@ -467,16 +459,16 @@ void CSlideshowDivadAvidavFrame::buildMenuBar() {
     };
     const auto produce = getProduceMenuTexts();
     auto* file = new wxMenu;
-    entry(file, kNewProjectId, localizeWx("med.menu.new", "New"), "16x16_create_slideshow.png");
+    entry(file, kNewProjectId, localizeWx("med.menu.new", "New") + "\tCtrl+N", "16x16_create_slideshow.png");
     file->AppendSeparator();
-    entry(file, kLoadProjectId, localizeWx("med.menu.loadproject", "Load project"), "16x16_Open.png");
-    entry(file, kSaveProjectId, localizeWx("med.menu.saveproject", "Save project"), "16x16_Save.png");
-    entry(file, kSaveProjectAsId, localizeWx("med.menu.saveprojectas", "Save project as..."), "16x16_Save As.png");
+    entry(file, kLoadProjectId, localizeWx("med.menu.loadproject", "Load project") + "\tCtrl+O", "16x16_Open.png");
+    entry(file, kSaveProjectId, localizeWx("med.menu.saveproject", "Save project") + "\tCtrl+S", "16x16_Save.png");
+    entry(file, kSaveProjectAsId, localizeWx("med.menu.saveprojectas", "Save project as...") + "\tCtrl+Shift+S", "16x16_Save As.png");
     file->AppendSeparator();
     auto found = produce.find("med.menu.produce");
     m_produceMenuItem = entry(file, kProduceId, found == produce.end() ? wxString() : found->second, "16x16_Save.png");
     file->AppendSeparator();
-    entry(file, kQuitId, localizeWx("med.menu.quit", "Quit"), "16x16_close.png");
+    entry(file, kQuitId, localizeWx("med.menu.quit", "Quit") + "\tCtrl+Q", "16x16_close.png");
 
     auto* settings = new wxMenu;
     entry(settings, kCommonSettingsId, localizeWx("med.menu.commonsettings", "Common"), "16x16_divadavidav_settings.png");
@@ -490,6 +482,9 @@ void CSlideshowDivadAvidavFrame::buildMenuBar() {
         m_canvas->getEditor()->appendEditMenuItems(edit);
         m_canvas->getEditor()->appendInsertMenuItems(insert);
         m_canvas->getEditor()->appendArrangeMenuItems(element);
+        // Ctrl+Q quits here; Flip vertical keeps only its menu entry.
+        if (wxMenuItem* flip = element->FindItem(graphics::components::CEditor::kMirrorX))
+            flip->SetItemLabel(flip->GetItemLabel().BeforeFirst('\t'));
     }
 
     auto* bar = new wxMenuBar;
@@ -582,6 +577,20 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
     }
     // The open credits wizard gets the window's menu, key and update events first.
     if (m_creditsWizard && m_eventForwarder.forward(event, m_creditsWizard)) return true;
+    // Undo and redo are the time line's once it keeps a history (a project was started or opened): the
+    // canvas's own history ends at every change of time.
+    if (m_undoIndex >= 0 &&
+        (event.GetId() == graphics::components::CEditor::kUndo || event.GetId() == graphics::components::CEditor::kRedo)) {
+        const bool undo = event.GetId() == graphics::components::CEditor::kUndo;
+        if (event.GetEventType() == wxEVT_UPDATE_UI) {
+            static_cast<wxUpdateUIEvent&>(event).Enable(undo ? canUndoTimeline() : canRedoTimeline());
+            return true;
+        }
+        if (event.GetEventType() == wxEVT_MENU) {
+            undo ? undoTimeline() : redoTimeline();
+            return true;
+        }
+    }
     if (m_canvas && m_canvas->getEditor() && m_eventForwarder.forward(event, m_canvas->getEditor())) return true;
     return wxFrame::ProcessEvent(event);
 }
@@ -680,17 +689,26 @@ void CSlideshowDivadAvidavFrame::updateStatusBar() {
     updateStatusTimes();
 }
 
+namespace {
+wxString statusTime(double seconds) {
+    return wxTimeSpan::Milliseconds(wxLongLong(int64_t(seconds * 1000))).Format("%M:%S");
+}
+}  // namespace
+
+void CSlideshowDivadAvidavFrame::showStatusPosition(double seconds) {
+    auto* status = statusBar();
+    if (!status) return;
+    wxString position = localizeWx("med.CSlideshowDivadAvidavFrame.statusposition", "Position: %VIDEOPOSITION%");
+    position.Replace("%VIDEOPOSITION%", statusTime(seconds));
+    status->SetStatusText(position, 2);
+}
+
 void CSlideshowDivadAvidavFrame::updateStatusTimes() {
     auto* status = statusBar();
     if (!status || !m_trackList || !m_canvas) return;
-    auto format = [](double seconds) {
-        return wxTimeSpan::Milliseconds(wxLongLong(int64_t(seconds * 1000))).Format("%M:%S");
-    };
-    wxString position = localizeWx("med.CSlideshowDivadAvidavFrame.statusposition", "Position: %VIDEOPOSITION%");
-    position.Replace("%VIDEOPOSITION%", format(m_canvas->getPosition()));
-    status->SetStatusText(position, 2);
+    showStatusPosition(m_canvas->getPosition());
     wxString duration = localizeWx("med.CSlideshowDivadAvidavFrame.statusduration", "Duration: %VIDEODURATION%");
-    duration.Replace("%VIDEODURATION%", format(m_trackList->getEndTime()));
+    duration.Replace("%VIDEODURATION%", statusTime(m_trackList->getEndTime()));
     status->SetStatusText(duration, 3);
 }
 
@@ -719,6 +737,7 @@ void CSlideshowDivadAvidavFrame::fitViewToTimeline(bool trim) {
 
 void CSlideshowDivadAvidavFrame::markModified() {
     m_modified = m_modifiedSinceAutosave = true;
+    scheduleTimelineUndoStep();
     updateCaption();
     if (m_canvas) m_canvas->Refresh();
 }

@@ -212,6 +212,33 @@ public:
     // Space plays or stops, Delete removes the selected items, the arrows go to handleArrowKey, the rest
     // to the track list first.
     void onCharHook(wxKeyEvent& event);
+    // Keys typed in another window (a dialog the window owns) or in one of the window's text fields are
+    // that window's own: the window's keys leave them alone.
+    bool takesWindowKeys(const wxKeyEvent& event) const;
+    // The Delete button's and key's one way: the selected items go, the project is marked, the music
+    // follows and the step can be undone.
+    void deleteTimelineSelection();
+    // After pictures came or went: with automatic length the durations follow the music again, else the
+    // music cut before grows back to the time line's end.
+    virtual void followMusicLength() {}
+
+    // ---- the undo history of the time line (TimelineUndo.cpp)
+    // The project as it is now becomes the state undo goes back to (after a load, a new project).
+    void resetTimelineUndo();
+    // An edit happened: the project text after it is recorded once the edit's handler is over.
+    void scheduleTimelineUndoStep();
+    // Records the project text now when it differs from the last one recorded.
+    void recordTimelineUndoStep();
+    bool canUndoTimeline();
+    bool canRedoTimeline();
+    // False when there was nothing to undo or redo.
+    bool undoTimeline();
+    bool redoTimeline();
+    // Reads the recorded state back (the project stays named as it is) and marks the project changed.
+    void restoreTimelineState(int index);
+    // The project's text for the undo history, written at once on the GUI thread: no events are handled
+    // meanwhile, so nothing changes the time line while it is read.
+    virtual wxString writeUndoState() { return buildProjectXml(false, m_textEffect); }
 
     // ---- editing routines
     void turnPicture(double angle);
@@ -220,6 +247,8 @@ public:
     bool stopRecording();
     void updateStatusBar();
     void updateStatusTimes();
+    // "Position" in the status bar: the canvas's time, or the playing preview's.
+    void showStatusPosition(double seconds);
     void fitViewToTimeline(bool trim);
     // Every edit: both modified flags and the caption.
     void markModified() override;
@@ -467,6 +496,11 @@ protected:
     // Open only while editCredits runs it.
     CCreditsWizard* m_creditsWizard = nullptr;
     graphics::components::CEventForwarder m_eventForwarder;
+    // The project text of every recorded state; the current one is at m_undoIndex.
+    std::vector<wxString> m_undoStates;
+    int m_undoIndex = -1;
+    bool m_undoStepPending = false;
+    bool m_undoRestoring = false;
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.
@@ -499,6 +533,7 @@ public:
     void loadProject(const wxString& text, bool showProgress, const vesk::P<CTextEffect>& textEffect,
                      const wxFileName& file) override;
     wxString buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) override;
+    wxString writeUndoState() override;
     wxString getProjectTypeName() override;
     wxString getProjectExtension() override { return ".flmprj"; }
     std::map<wxString, wxString> getProduceMenuTexts() override;
@@ -534,6 +569,7 @@ public:
     CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_slideshowCanvas; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.
     bool onMusicButton();
+    void followMusicLength() override;
     // The duration dialog (for the transitions when asked): the time line laid out again on OK.
     bool adjustDurations(bool transitions);
     // The transition of the menu entry for the transition at the time cursor; false when either is missing.

@@ -65,6 +65,7 @@ void CSlideshowDivadAvidavFrame::clearProject() {
     m_modified = m_modifiedSinceAutosave = false;
     updateCaption();
     setEmptyTrackListHint();
+    resetTimelineUndo();
 }
 
 void CSlideshowDivadAvidavFrame::resetProject() {
@@ -343,8 +344,9 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     AutosavePause pause(*this);
     m_trackList->clearAll();
     m_musicManager->clear();
+    // An undo reads the same project again: the recordings made meanwhile stay.
     wxFileName recordings(m_app->getTempDir().GetPath(), "Recording");
-    if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
+    if (!m_undoRestoring && recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
     m_app->getRecordingManager()->clearList();
     m_canvas->showFrame(nullptr);
     m_canvas->showDocument(nullptr);
@@ -393,6 +395,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showCanvasAt(0, true);
         m_trackList->thaw();
         Enable();
+        if (!m_undoRestoring) resetTimelineUndo();
         return;
     }
     if (reader->getPicturesReplaced()) {
@@ -423,6 +426,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     updateStatusBar();
     m_modified = false;
     updateCaption();
+    if (!m_undoRestoring) resetTimelineUndo();
 }
 
 wxString CSlideshowEditorFrame::buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -676,6 +677,13 @@ void CFileFoldersCtrlDialog::onFileNameEnter(wxCommandEvent&) {
         m_typedFilter = CExtension::create(graphics::fromWx(text.Mid(1)));
         m_fileList->reload();
     } else if (vesk::P<vesk::IURI> location = typedLocation(text)) {
+        // The name of an existing file is accepted, as OK accepts it; a folder is opened.
+        if (!isFolder(location.get()) && !text.EndsWith("/") && location->isScheme("file") &&
+            wxFileName::FileExists(graphics::toWx(vesk::pathFromURI(location.get(), false)))) {
+            wxCommandEvent ok(wxEVT_BUTTON, m_okButton->GetId());
+            onOkClicked(ok);
+            return;
+        }
         selectURI(location.get());
     }
     m_fileNameText->SelectAll();

@@ -1,0 +1,115 @@
+// The time line's undo history: the project's text (settings and time line) after every edit, read back
+// under the project's own file name on undo and redo.
+#include <algorithm>
+
+#include "med/app/Error.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/app/XmlWriter.h"
+
+namespace med {
+
+namespace {
+// Every state is a whole project text; a long session keeps only the latest ones.
+constexpr size_t kUndoLimit = 50;
+}  // namespace
+
+void CSlideshowDivadAvidavFrame::resetTimelineUndo() {
+    m_undoStates.clear();
+    m_undoIndex = -1;
+    m_undoStepPending = false;
+    try {
+        m_undoStates.push_back(writeUndoState());
+        m_undoIndex = 0;
+    } catch (const CError& e) {
+        m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+    }
+}
+
+void CSlideshowDivadAvidavFrame::scheduleTimelineUndoStep() {
+    if (m_undoRestoring || m_undoStepPending || m_undoIndex < 0) return;
+    // An edit marks the project before it is complete (the layout follows): the text is taken after it.
+    m_undoStepPending = true;
+    CallAfter([this] {
+        if (m_undoStepPending) recordTimelineUndoStep();
+    });
+}
+
+void CSlideshowDivadAvidavFrame::recordTimelineUndoStep() {
+    m_undoStepPending = false;
+    if (m_undoRestoring || m_undoIndex < 0 || m_projectBusy) return;
+    wxString text;
+    try {
+        text = writeUndoState();
+    } catch (const CError& e) {
+        m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+        return;
+    }
+    if (m_undoStates[size_t(m_undoIndex)] == text) return;
+    m_undoStates.resize(size_t(m_undoIndex) + 1);
+    m_undoStates.push_back(text);
+    if (m_undoStates.size() > kUndoLimit) m_undoStates.erase(m_undoStates.begin());
+    m_undoIndex = int(m_undoStates.size()) - 1;
+}
+
+bool CSlideshowDivadAvidavFrame::canUndoTimeline() {
+    return m_undoIndex > 0 || (m_undoStepPending && m_undoIndex >= 0);
+}
+
+bool CSlideshowDivadAvidavFrame::canRedoTimeline() {
+    return !m_undoStepPending && m_undoIndex >= 0 && m_undoIndex + 1 < int(m_undoStates.size());
+}
+
+namespace {
+
+// Goes to the recorded state at index; the window's undo flags stay set while the project loads.
+class CUndoRestore {
+public:
+    explicit CUndoRestore(bool& restoring) : m_restoring(restoring) { m_restoring = true; }
+    ~CUndoRestore() { m_restoring = false; }
+
+private:
+    bool& m_restoring;
+};
+
+}  // namespace
+
+bool CSlideshowDivadAvidavFrame::undoTimeline() {
+    if (m_undoStepPending) recordTimelineUndoStep();
+    if (m_undoIndex <= 0) return false;
+    restoreTimelineState(m_undoIndex - 1);
+    return true;
+}
+
+bool CSlideshowDivadAvidavFrame::redoTimeline() {
+    if (m_undoStepPending) recordTimelineUndoStep();
+    if (!canRedoTimeline()) return false;
+    restoreTimelineState(m_undoIndex + 1);
+    return true;
+}
+
+void CSlideshowDivadAvidavFrame::restoreTimelineState(int index) {
+    stopPreview();
+    const double position = m_canvas ? m_canvas->getPosition() : 0.0;
+    CUndoRestore restoring(m_undoRestoring);
+    loadProject(m_undoStates[size_t(index)], false, m_textEffect, m_projectFile);
+    m_undoIndex = index;
+    // What the reader made of the text is the state from now on, so that the next edit compares with it.
+    try {
+        m_undoStates[size_t(index)] = writeUndoState();
+    } catch (const CError& e) {
+        m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+    }
+    markModified();
+    if (m_trackList && m_trackList->hasContent()) showCanvasAt(std::min(position, m_trackList->getEndTime()), true);
+    updateStatusBar();
+}
+
+wxString CSlideshowEditorFrame::writeUndoState() {
+    auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
+    writeProjectSettings(*writer, *m_slideDuration, *m_musicManager, *m_textEffect, getPictureDuration(),
+                         getTransitionDuration());
+    vesk::P<ITracklistWriter> preview = createPreviewWriter();
+    return writeProjectItems(*m_trackList, *writer, preview.get());
+}
+
+}  // namespace med
