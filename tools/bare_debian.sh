@@ -49,7 +49,7 @@ trap cleanup EXIT
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs
 bind /dev /dev --bind
-bind devpts /dev/pts -t devpts
+bind /dev/pts /dev/pts --bind
 bind tmpfs /dev/shm -t tmpfs  # as on a booted system; private, so no stale JACK database comes in
 if [ "${CCACHE:-0}" = 1 ]; then
   mkdir -p "$target.ccache"
