@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test under a virtual X display (the GUI tests need one).
-set -euo pipefail
+# Runs every test under a virtual X display (the GUI tests need one), then prints a summary (passed,
+# failed, skipped, the ten slowest). Arguments go to ctest: ./run-tests.sh -R '^common\.' runs one area.
+set -uo pipefail
 cd "$(dirname "$0")"
-[ -d build ] || { cmake -S . -B build -G Ninja && cmake --build build -j"$(nproc)"; }
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" "$@"
+if [ ! -d build ]; then
+  cmake -S . -B build -G Ninja && cmake --build build -j"$(nproc)" || exit 1
+fi
+report="$PWD/build/Testing/results.xml"
+mkdir -p build/Testing
+rm -f "$report"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" \
+  --output-junit "$report" "$@"
+status=$?
+[ -f "$report" ] && python3 tools/test_summary.py "$report"
+exit $status

@@ -572,8 +572,9 @@ TEST_F(FilesFoldersListCtrlUI, NewFolderProposesTheNextNumberAndMakesIt) {
 }
 
 TEST_F(FilesFoldersListCtrlUI, NewFolderNamesThatExistOrLeaveAreRefused) {
-    fs::create_directory(root + "/taken");
-    show();
+    // The listed folder stands in a private one, so "../x" would land where no other program writes.
+    fs::create_directories(root + "/in/taken");
+    show("in");
     showFrame();
     struct Case {
         std::string name;
@@ -600,7 +601,7 @@ TEST_F(FilesFoldersListCtrlUI, NewFolderNamesThatExistOrLeaveAreRefused) {
         list->EndEditLabel(true);
         vesk::test::pumpEvents([&] { return !list->isEditingLabel() && !wxIsBusy(); }, 3000, true);
     }
-    EXPECT_FALSE(fs::exists(fs::path(root).parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(root + "/x"));
     // An empty editor with Enter cancels.
     list->newFolder(wxString());
     ASSERT_NE(list->getEditControl(), nullptr);

@@ -56,7 +56,7 @@ struct TreeFixture : ::testing::Test {
     void TearDown() override {
         tree->removeListener(&listener);
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 0, true);
+        vesk::test::pumpUntilQuiet(true);
         fs::remove_all(root);
     }
     P<CRootedFileSystem> rooted(const std::vector<std::string>& roots) {
@@ -383,6 +383,16 @@ TEST_F(CheckMarks, TickingEveryEntryInTheListMakesTheFolderTicked) {
     EXPECT_EQ(checked(), std::vector<std::string>{"B/b1.jpg"});
 }
 
+// The file system lists in its own order (hash order on ext4); ticks come and go in any order.
+TEST_F(CheckMarks, TickedFilesComeInNameOrder) {
+    click(nodeOf(root + "/A"));
+    click(nodeOf(root + "/A/A1"));
+    tree->SelectItem(nodeOf(root + "/A"));
+    tree->onItemCheckChanged(0, fileURI(root + "/A/a1.jpg").get());
+    tree->onItemCheckChanged(1, fileURI(root + "/A/a1.jpg").get());
+    EXPECT_EQ(checked(), (std::vector<std::string>{"A/A2/", "A/a1.jpg", "A/a2.jpg"}));
+}
+
 TEST_F(CheckMarks, AFileMadeInATickedFolderShowsTickedWhenItIsSelectedAgain) {
     click(nodeOf(root + "/B"));
     makeTree(root, {"B/new.jpg"});
@@ -653,6 +663,9 @@ TEST_F(FilesFoldersTreeCtrl, LoopMountsRebuildTheTreeAndKeepTheSelection) {
         if (std::system("command -v unshare >/dev/null && command -v mkfs.ext2 >/dev/null && "
                         "test -e /dev/loop-control") != 0)
             GTEST_SKIP() << "needs unshare, mkfs.ext2 and loop devices";
+        // A chroot or a container may refuse new namespaces even to root.
+        if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "unshare refuses a private mount namespace here";
         const std::string command = "FFTREE_IN_NAMESPACE=1 unshare --mount --propagation private '" + self +
                                     "' --gtest_filter=FilesFoldersTreeCtrl.LoopMountsRebuildTheTreeAndKeepTheSelection"
                                     " >" + root + "/inner.log 2>&1";

@@ -82,7 +82,7 @@ struct Navigator : ::testing::Test {
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 0, true);
+        vesk::test::pumpUntilQuiet(true);
         fs::remove_all(root);
     }
     void show() {

@@ -174,9 +174,17 @@ TEST_F(BrowserDialogTest, ResizedThePageFillsThePanel) {
     int green = 0, total = 0;
     CWhileModal check(modal, [&] {
         dialog->SetSize(wxSize(900, 760));
-        vesk::test::pumpEvents([] { return false; }, 800, false);
-        panel = dialog->m_browserPanel->GetSize();
         auto* window = dynamic_cast<webbrowser::win32::CWebBrowserWindow*>(dialog->getBrowserWindow().get());
+        // Under load the window manager and the page take their time: waits until the view has the
+        // panel's new size, at most five seconds.
+        const wxSize before = dialog->m_browserPanel->GetSize();
+        vesk::test::pumpEvents([&] {
+            panel = dialog->m_browserPanel->GetSize();
+            view = window->getHandler()->getView()->GetSize();
+            return panel != before && view == panel;
+        }, 5000, false);
+        vesk::test::pumpUntilQuiet(false);
+        panel = dialog->m_browserPanel->GetSize();
         view = window->getHandler()->getView()->GetSize();
         const unsigned long id = GDK_WINDOW_XID(gtk_widget_get_window(dialog->GetHandle()));
         vesk::test::CScreenshot shot = vesk::test::takeScreenshot(id);

@@ -111,7 +111,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         vesk::getGlobal<CApp>() = saved;
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     }

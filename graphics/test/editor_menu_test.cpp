@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     wxPoint pixelOf(const CPointD& p) {
         const CPointD d = editor->documentToScreen(p);

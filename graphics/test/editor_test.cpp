@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         editor->setListener(nullptr);
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     std::vector<CGraphicHandleMoveResize*> handles() {
         std::vector<CGraphicHandleMoveResize*> list;

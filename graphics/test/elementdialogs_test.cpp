@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     CMoveResizeDialog* moveResize(wxDialog* d) { return static_cast<CMoveResizeDialog*>(d); }
 

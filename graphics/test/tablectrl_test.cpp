@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     wxPoint centreOf(int column, int row) {
         const wxRect r = grid->cellDeviceRect(grid->getCell(column, row));
@@ -212,7 +212,7 @@ protected:
     void TearDown() override {
         dialog->Destroy();
         owner->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void command(int id) {
         wxCommandEvent event(wxEVT_MENU, id);

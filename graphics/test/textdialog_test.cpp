@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     wxFrame* frame = nullptr;
 };

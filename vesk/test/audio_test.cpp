@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -410,6 +411,30 @@ TEST(MediaSystem, WithoutUsableDevicesTheNullDeviceStandsInWhenAllowed) {
         EXPECT_FALSE(fallback->getSupportedFormats()->isEmpty());
         EXPECT_EQ(strict.get(), fallback.get());
     }
+}
+
+// A process killed inside JACK's database start leaves it locked for every later one: starting the sound
+// system must not touch it. Checked with a private /dev/shm of a mount namespace (the test runs itself again).
+TEST(MediaSystem, StartingTheSoundSystemLeavesJacksDatabaseAlone) {
+    const std::string database = "/dev/shm/jack_db-" + std::to_string(::getuid());
+    if (std::getenv("VESK_AUDIO_PRIVATE_SHM")) {
+        ASSERT_FALSE(std::ifstream(database + "/metadata.db").good()) << "the private /dev/shm is not empty";
+        P<pa::CSystem> system = create<pa::CSystem>();
+        system->getAudioOutDevices();
+        system->getAudioInDevices();
+        EXPECT_FALSE(std::ifstream(database + "/metadata.db").good()) << database;
+        return;
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+    if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unshare refuses a private mount namespace here";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    const std::string command = "VESK_AUDIO_PRIVATE_SHM=1 unshare --mount --propagation private sh -c "
+                                "'mount -t tmpfs none /dev/shm && exec \"$0\" "
+                                "--gtest_filter=MediaSystem.StartingTheSoundSystemLeavesJacksDatabaseAlone' '" +
+                                std::string(self) + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 TEST(MediaSystem, ListsDevicesAsPortaudioReportsThem) {

@@ -24,4 +24,25 @@ inline bool pumpEvents(const std::function<bool()>& done, int milliseconds, bool
     }
 }
 
+// Runs the loop until it is quiet: no platform or pending wx event for 30 ms, at most two seconds (under
+// load a fixed handful of rounds may end before the events they wait for have come). True when quiet.
+inline bool pumpUntilQuiet(bool processIdle = true, int milliseconds = 2000) {
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    wxLongLong lastEvent = wxGetLocalTimeMillis();
+    while (true) {
+        bool handled = false;
+        while (vesk::win32::dispatchPendingPlatformEvent()) handled = true;
+        if (wxTheApp && wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            handled = true;
+        }
+        if (processIdle && wxTheApp) wxTheApp->ProcessIdle();
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (handled) lastEvent = now;
+        else if (now - lastEvent >= 30) return true;
+        if (now > end) return false;
+        wxMilliSleep(5);
+    }
+}
+
 }  // namespace vesk::test

@@ -191,5 +191,15 @@ TEST(Volumes, ARootThatTheMountTableDoesNotListIsStillAVolume) {
     P<IConstEnum> mounts = volume->getMountURIs();
     ASSERT_TRUE(mounts->hasMore());
     EXPECT_EQ(castTo<IURI>(const_cast<IBase*>(mounts->nextConst().get()))->toString().toStdString(), "file:///");
+    // No listed mount of the root's device either: its type comes from the file system itself.
+    std::string rootType;
+    for (const CVolumeManager::CMount& m : CVolumeManager::readMounts(false))
+        if (m.mountPoint == "/") rootType = m.fsType;
+    EXPECT_FALSE(rootType.empty());
+    win32::setMountInfoFile(std::string());
+    for (const CVolumeManager::CMount& m : CVolumeManager::readMounts(false))
+        if (m.mountPoint == "/") {
+            EXPECT_EQ(rootType, m.fsType.rfind("ext", 0) == 0 ? "ext4" : m.fsType);  // one magic for ext2 to ext4
+        }
     std::filesystem::remove_all(dir);
 }

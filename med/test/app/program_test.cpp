@@ -138,6 +138,19 @@ TEST_F(ProgramTest, MessagesOfTheErrorFamilies) {
     EXPECT_FALSE(H::messageForStdException(&d3dError).toStdString().empty());
 }
 
+TEST_F(ProgramTest, AFailedWxAssertionIsLoggedAndTheRunGoesOn) {
+    wxAssertHandler_t before = wxSetAssertHandler(nullptr);
+    wxSetAssertHandler(before);
+    med::logWxAssertions();
+    wxFAIL_MSG("the bitmap is not valid");
+    wxSetAssertHandler(before);
+    ASSERT_EQ(m_log->entries.size(), 1u);
+    const std::string entry = m_log->entries[0].utf8_string();
+    EXPECT_EQ(entry.rfind("error med wx assertion \"", 0), 0u) << entry;
+    EXPECT_NE(entry.find("program_test.cpp:"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(": the bitmap is not valid"), std::string::npos) << entry;
+}
+
 TEST_F(ProgramTest, LoggersWriteTheErrorLineThenTheFields) {
     H::logStdException(CNullWhat());
     ASSERT_EQ(m_log->entries.size(), 1u);

@@ -103,6 +103,28 @@ TEST_F(SkinFolder, SizePrefixesChooseFilesAndLogicalSizes) {
     EXPECT_EQ(skin->loadBitmap("square.png")->getSize(), wxSize(32, 32));
 }
 
+// The callers' fallbacks (the title's fixed picture for its vector one) run only on the error.
+TEST_F(SkinFolder, AFileNoLoaderReadsIsAMissingResource) {
+    std::ofstream(folder / "broken.png") << "no picture";
+    std::ofstream(folder / "broken.svg") << "<svg xmlns='http://www.w3.org/2000/svg'";
+    auto skin = manager();
+    for (const wxString name : {"broken.png", "broken.svg"}) expectMissing(*skin, name);
+}
+
+// Drawn by our own loader: GTK reads SVG only through librsvg's pixbuf loader, which may be missing.
+TEST_F(SkinFolder, SvgPicturesLoadAtTheirSize) {
+    std::ofstream(folder / "mark.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'>"
+                                          "<rect x='0' y='0' width='30' height='20' fill='#ff0000'/></svg>";
+    auto skin = manager();
+    auto mark = skin->loadBitmap("mark.svg");
+    ASSERT_TRUE(mark->getBitmap().IsOk());
+    EXPECT_EQ(mark->getBitmap().GetSize(), wxSize(30, 20));
+    const wxImage image = mark->getBitmap().ConvertToImage();
+    EXPECT_EQ(image.GetRed(15, 10), 255);
+    EXPECT_EQ(image.GetGreen(15, 10), 0);
+    EXPECT_EQ(skin->loadBitmap("mark.svg", false, false, wxSize(60, 40))->getBitmap().GetSize(), wxSize(60, 40));
+}
+
 TEST_F(SkinFolder, MirrorFlagsCacheApartAndSecondLoadsReadNoFile) {
     auto skin = manager();
     auto plain = skin->loadBitmap("halves.png");

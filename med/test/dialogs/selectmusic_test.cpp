@@ -110,7 +110,7 @@ protected:
     void SetUp() override { g_app->setMusicEnabled(true); }
     void TearDown() override {
         for (wxDialog* dialog : m_dialogs) dialog->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     template <class Dialog>
     Dialog& make() {

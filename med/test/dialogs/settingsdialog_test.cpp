@@ -107,7 +107,7 @@ protected:
     }
     void TearDown() override {
         if (m_dialog) m_dialog->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         g_app->getSettings() = m_saved;
         g_app->setInternetManager(nullptr);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "../../../vesk/test/pump_support.h"
 #include <wx/frame.h>
@@ -147,6 +148,18 @@ public:
     std::optional<double> found;
 };
 
+// The search thread is detached: the process must not end while it is still unwinding.
+class CTellingCutFinderThread : public med::CCutFinderThread {
+public:
+    template <class... Args>
+    CTellingCutFinderThread(vesk::P<vesk::ISignal> ended, Args&&... args)
+        : med::CCutFinderThread(std::forward<Args>(args)...), m_ended(std::move(ended)) {}
+    ~CTellingCutFinderThread() override { m_ended->set(); }
+
+private:
+    vesk::P<vesk::ISignal> m_ended;
+};
+
 TEST_F(CutFinder, TheThreadPostsTheFoundTimeOrItsStartWhenAborted) {
     med::CCutFinderThread::setVideoMaker([this](const wxFileName&) { return openClip(); });
     for (bool abortFirst : {false, true}) {
@@ -155,11 +168,13 @@ TEST_F(CutFinder, TheThreadPostsTheFoundTimeOrItsStartWhenAborted) {
         if (abortFirst) abort->set();
         // The clip starts 0.5 s into its file; the panel stands 0.2 s into the clip.
         med::SCutSearchClip clip{wxFileName(wxString::FromUTF8(s_clip.string())), 0.5, 5.5, {}};
-        auto* thread = new med::CCutFinderThread(running, abort, &target, nullptr, clip, 0.2, true);
+        auto ended = vesk::createSignal();
+        auto* thread = new CTellingCutFinderThread(ended, running, abort, &target, nullptr, clip, 0.2, true);
         EXPECT_TRUE(running->isSet());
         ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
         ASSERT_TRUE(vesk::test::pumpEvents([&] { return target.found.has_value() && !running->isSet(); }, 60000, false));
         EXPECT_NEAR(*target.found, abortFirst ? 0.2 : 2.5, kFrame + 1e-6);
+        EXPECT_TRUE(ended->wait(5000)) << "the search thread did not end";
     }
 }
 
@@ -196,7 +211,7 @@ protected:
     }
     void TearDown() override {
         if (frame) frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         CutFinder::TearDown();
     }
     bool settle() {

@@ -78,11 +78,11 @@ protected:
         list = new CPlainTrackList(frame, &menu);
         list->SetSize(0, 0, 800, 300);
         frame->Show();
-        vesk::test::pumpEvents([] { return false; }, 5, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         med::CMusicItem::setDurationSource(nullptr);
     }
 

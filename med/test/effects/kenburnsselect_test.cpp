@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         parent->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     med::CSelectRandomKenBurnsDialog* dialog() {
         auto* d = new med::CSelectRandomKenBurnsDialog(parent);

@@ -112,7 +112,7 @@ protected:
     }
     void TearDown() override {
         parent->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     med::CSelectRandomTransitionsDialog* randomDialog(const wxString& category = wxString()) {
         auto* dialog = new med::CSelectRandomTransitionsDialog(parent);

@@ -669,6 +669,21 @@ TEST_F(DiscTest, PicturesShowInTheMonitorAndStopAfterThirteenSeconds) {
     EXPECT_EQ(m_dialog->getStageAnimation(), "mux.anm");
 }
 
+// The worker queues a picture, then the final phase begins before the window has handled it.
+TEST_F(DiscTest, APictureQueuedBeforeTheFinalPhaseDoesNotHoldBackTheMuxingStage) {
+    uint32_t now = 50000;
+    graphics::animation::setTickSource([&] { return now; });
+    dialog();
+    auto listener = bridge();
+    m_dialog->switchStage(CMoviediscEncodeStatusDialog::kPreparing);
+    std::vector<uint8_t> red(64 * 48 * 4, 200);
+    listener->onPreviewImage(vesk::String("movie1"), 0, 64, 48, red.data(), 64 * 4);
+    listener->onFinalPhaseStart();
+    for (int i = 1; i <= 5; ++i) listener->onFinalPhaseProgress(vesk::String("mux"), 0, 0, 0.1 * i);
+    pump();
+    EXPECT_EQ(m_dialog->getStageAnimation(), "mux.anm");
+}
+
 TEST_F(DiscTest, RunsEndInTheirStagesAndLeaveNoTemporaryFolder) {
     const fs::path destination = m_folder / "disc";
     const struct {

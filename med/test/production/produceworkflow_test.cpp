@@ -162,6 +162,23 @@ TEST_F(FinishedActions, FolderFileAndWebAddressOpenWithTheDesktopsOpener) {
     EXPECT_EQ(got, expected);
 }
 
+TEST_F(FinishedActions, CallsCloseTogetherEachOpen) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) {
+        expected.push_back("https://videos.example/v" + std::to_string(i));
+        EXPECT_TRUE(med::openFinishedTarget(med::kFinishedOpenUploadedUrl, "", wxString::FromUTF8(expected.back())));
+    }
+    std::vector<std::string> got = opened(expected.size());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(FinishedActions, WithoutAnOpenerNothingOpens) {
+    ::setenv("PATH", (g_root / "movies").c_str(), 1);
+    EXPECT_FALSE(med::openFinishedTarget(med::kFinishedPlayVideo, wxString::FromUTF8(m_movie.string()), ""));
+    EXPECT_FALSE(med::openFinishedTarget(med::kFinishedOpenUploadedUrl, "", "https://videos.example/v"));
+}
+
 TEST_F(FinishedActions, AnythingButAWebAddressOrTheProducedFileOpensNothing) {
     const wxString movie = wxString::FromUTF8(m_movie.string());
     for (const char* address : {"javascript:x", "file:///etc/passwd", "", "https:", "ftp://host/file", "`touch x`"})

@@ -149,7 +149,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         app->setLogManager(nullptr);
         vesk::getGlobal<med::CDivadAvidavApp>() = savedApp;
     }

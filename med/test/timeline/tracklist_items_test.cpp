@@ -160,13 +160,13 @@ protected:
         resolver->setFrameHandler(nullptr);
         resolver = nullptr;
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     vesk::P<CTestItem> item(Kind kind, const wxString& name) { return vesk::create<CTestItem>(list, kind, name); }
     // Lets the worker end its run and the posted results reach the items.
     void finish() {
         resolver->waitForWorker();
-        vesk::test::pumpEvents([] { return false; }, 1, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void waitAtGate() {
         std::unique_lock lock(source->shared.lock);
@@ -645,7 +645,7 @@ TEST_F(TrackListItems, AMissingPictureIsCoveredInRedAndABadSkinOnlyStopsItsOwnPa
     numbered->setNumber(3);
     EXPECT_NO_THROW(drawn(*numbered, contextAt(20)));
     EXPECT_NO_THROW(drawn(*numbered, contextAt(20)));
-    vesk::test::pumpEvents([] { return false; }, 1, true);
+    vesk::test::pumpUntilQuiet(true);
 }
 
 TEST_F(TrackListItems, AShortPictureKeepsAReachableHandle) {

@@ -114,7 +114,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         med::CMusicItem::setDurationSource(nullptr);
     }
     vesk::P<med::CMusicItem> entry(const wxString& path) {

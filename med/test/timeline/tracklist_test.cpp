@@ -214,11 +214,11 @@ protected:
         show = new CSlideshowProbe(frame, &menu, settings, music, source);
         show->SetSize(0, 0, 800, 300);
         frame->Show();
-        vesk::test::pumpEvents([] { return false; }, 5, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void TearDown() override {
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         med::CMusicItem::setDurationSource(nullptr);
     }
     int pictureRow(med::CTrackListBox* list) { return list->rowIndexOf(list->getPictureRow().get()); }
@@ -492,12 +492,12 @@ TEST_F(TrackList, SnappingWithModifierKeys) {
     subtitle(plain, 8, 9);
     plain->setMarker(1, 6.5);
     std::system("xdotool keydown Alt_L");
-    vesk::test::pumpEvents([] { return false; }, 5, true);
+    vesk::test::pumpUntilQuiet(true);
     plain->resize(a, row, false, 7);
     std::system("xdotool keyup Alt_L");
     EXPECT_NEAR(a->getTo(), 8, 1e-9) << "the right edge jumps to the subtitle start after the pointer";
     std::system("xdotool keydown Shift_L");
-    vesk::test::pumpEvents([] { return false; }, 5, true);
+    vesk::test::pumpUntilQuiet(true);
     plain->resize(a, row, false, 12);
     std::system("xdotool keyup Shift_L");
     EXPECT_NEAR(a->getTo(), 6.5, 1e-9) << "the edge jumps to the edit marker";

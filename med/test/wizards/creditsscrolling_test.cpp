@@ -162,7 +162,7 @@ protected:
     }
     void TearDown() override {
         m_wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         AppTest::TearDown();
     }
     // The page in its shown wizard, so the view has its real size.
@@ -626,7 +626,7 @@ TEST_F(AppTest, WithoutTemplatesTheButtonsShowNoMenu) {
     page->insertTemplate(0, true);
     EXPECT_EQ(page->getEditor()->getDocument()->getCount(), 1) << "the extent element alone";
     wizard->Destroy();
-    vesk::test::pumpEvents([] { return false; }, 10, true);
+    vesk::test::pumpUntilQuiet(true);
 }
 
 class ScrollingWizardTest : public AppTest {
@@ -638,7 +638,7 @@ protected:
     }
     void TearDown() override {
         m_wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         AppTest::TearDown();
     }
     wxWindow* current() { return m_wizard->GetCurrentPage(); }

@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override {
         m_wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     Wizard::CSelectBackgroundPage& background() { return *m_wizard->getBackgroundPage(); }
     // The queued radio events of a load select the buttons once the loop runs.

@@ -79,12 +79,12 @@ protected:
         });
         frame = new wxFrame(nullptr, wxID_ANY, "music", wxDefaultPosition, wxSize(400, 300));
         frame->Show();
-        vesk::test::pumpEvents([] { return false; }, 5, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void TearDown() override {
         med::CMusicItem::setDurationSource(nullptr);
         frame->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
 
     // Runs on the worker: the GUI thread notes what it sees and presses Abort; the worker goes on after.
@@ -120,7 +120,7 @@ protected:
             statusShownAtTakeOver = openStatusFrame() != nullptr;
             for (const auto& item : got) taken.push_back(item->getFileName().GetFullName().utf8_string());
         });
-        vesk::test::pumpEvents([] { return false; }, 5, true);
+        vesk::test::pumpUntilQuiet(true);
         std::vector<std::string> names2;
         for (const auto& item : items) names2.push_back(item->getFileName().GetFullName().utf8_string());
         EXPECT_EQ(names2, taken);
@@ -226,7 +226,7 @@ TEST(MusicAddingWithTheEngine, DurationsOfRealFilesAndADamagedOne) {
     EXPECT_EQ(failed[0].GetFullName(), "damaged.mp3");
     status->Destroy();
     frame->Destroy();
-    vesk::test::pumpEvents([] { return false; }, 10, true);
+    vesk::test::pumpUntilQuiet(true);
 }
 
 }  // namespace

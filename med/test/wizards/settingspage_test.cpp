@@ -93,7 +93,7 @@ protected:
     }
     void TearDown() override {
         wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         med::CMusicItem::setDurationSource(nullptr);
     }
     void fireTimer() {

@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
         med::CMusicItem::setDurationSource(nullptr);
     }
     std::vector<std::string> storedSongs() const {

@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override {
         wizard->Destroy();
-        vesk::test::pumpEvents([] { return false; }, 10, true);
+        vesk::test::pumpUntilQuiet(true);
     }
     void select(long row) {
         list->setSelection(row);

@@ -21,6 +21,7 @@
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/PixelFormat.h"
 #include "vesk/gui/RGBAImage.h"
+#include "vesk/gui/SvgLoader.h"
 #include "wxutil/DCHelper.h"
 
 namespace common::skin {
@@ -228,35 +229,15 @@ wxFont makeSkinFont(vesk::gui::IBaseSkinProvider& provider, int fontId) {
     return font;
 }
 
-std::pair<wxBitmap*, graphics::CScaleMargins> loadSkinImage(vesk::gui::IBaseSkinProvider& provider, int imageId) {
-    SkinImageInfo info = provider.getImage(imageId);
-    auto* bitmap = new wxBitmap();
-    if (info.uri) {
-        wxString path = wxString::FromUTF8(utf8(vesk::pathOfURI(info.uri.get(), false)));
-        wxLogNull quiet;
-        bitmap->LoadFile(path, wxBITMAP_TYPE_ANY);
-    }
-    return {bitmap, graphics::CScaleMargins(info.left, info.top, info.right, info.bottom)};
-}
+namespace {
 
-wxBitmap* loadImageAtSize(const vesk::IURI& uri, int width, int height) {
-    auto options = vesk::create<vesk::CValueList>();
-    options->setInt("width", width);
-    options->setInt("height", height);
-    vesk::P<vesk::gui::IImage> loaded = vesk::getGlobal<vesk::gui::IImageManager>()->load(uri, vesk::PFrail<vesk::IValueList>(options.get(), true));
-    auto* rgba = vesk::castTo<vesk::gui::IRGBAImage>(loaded.get());
+// RGBA of the image manager as a wx image with alpha; not valid when the image is empty.
+wxImage toWxImage(vesk::gui::IRGBAImage& rgba) {
     vesk::gui::CRGBAPixelFormat format(32, 8, 0, 8, 8, 8, 16, 8, 24);
-    vesk::P<vesk::gui::IImageScan> scan = rgba->getScan(format);
-
-    // Only the SVG loader draws at the asked size; every other picture comes at its own and is scaled.
-    const vesk::gui::CImageSize size = rgba->getSize();
+    vesk::P<vesk::gui::IImageScan> scan = rgba.getScan(format);
+    const vesk::gui::CImageSize size = rgba.getSize();
     const int cols = int(size.width), rows = int(size.height);
-    if (cols <= 0 || rows <= 0) {
-        wxImage empty(width, height);
-        empty.InitAlpha();
-        std::memset(empty.GetAlpha(), 0, size_t(width) * height);
-        return new wxBitmap(empty, 32);
-    }
+    if (cols <= 0 || rows <= 0) return wxImage();
     wxImage image(cols, rows);
     image.InitAlpha();
     unsigned char* rgb = image.GetData();
@@ -273,7 +254,52 @@ wxBitmap* loadImageAtSize(const vesk::IURI& uri, int width, int height) {
             alpha[size_t(y) * cols + x] = p[3];
         }
     }
-    if (cols != width || rows != height) vesk::getGlobal<wxutil::CDCHelper>()->scaleImage(image, wxSize(width, height));
+    return image;
+}
+
+}  // namespace
+
+wxBitmap loadPictureFile(const wxString& path) {
+    if (path.Lower().EndsWith(".svg")) {
+        // wx reads SVG only through GTK's pixbuf loader of librsvg, which a bare system lacks: our own
+        // loader draws it, and wx has a go only at what that one cannot read.
+        if (vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(path.utf8_string()))) {
+            vesk::P<vesk::gui::IImage> loaded = vesk::create<vesk::gui::format::svg::CSvgLoader>()->tryLoad(*uri, vesk::PFrail<vesk::IValueList>());
+            if (auto* rgba = vesk::dynamicCast<vesk::gui::IRGBAImage>(loaded.get())) {
+                const wxImage image = toWxImage(*rgba);
+                if (image.IsOk()) return wxBitmap(image, 32);
+            }
+        }
+    }
+    wxLogNull quiet;
+    wxBitmap bitmap;
+    bitmap.LoadFile(path, wxBITMAP_TYPE_ANY);
+    return bitmap;
+}
+
+std::pair<wxBitmap*, graphics::CScaleMargins> loadSkinImage(vesk::gui::IBaseSkinProvider& provider, int imageId) {
+    SkinImageInfo info = provider.getImage(imageId);
+    auto* bitmap = new wxBitmap();
+    if (info.uri) *bitmap = loadPictureFile(wxString::FromUTF8(utf8(vesk::pathOfURI(info.uri.get(), false))));
+    return {bitmap, graphics::CScaleMargins(info.left, info.top, info.right, info.bottom)};
+}
+
+wxBitmap* loadImageAtSize(const vesk::IURI& uri, int width, int height) {
+    auto options = vesk::create<vesk::CValueList>();
+    options->setInt("width", width);
+    options->setInt("height", height);
+    vesk::P<vesk::gui::IImage> loaded = vesk::getGlobal<vesk::gui::IImageManager>()->load(uri, vesk::PFrail<vesk::IValueList>(options.get(), true));
+    auto* rgba = vesk::castTo<vesk::gui::IRGBAImage>(loaded.get());
+    // Only the SVG loader draws at the asked size; every other picture comes at its own and is scaled.
+    wxImage image = toWxImage(*rgba);
+    if (!image.IsOk()) {
+        wxImage empty(width, height);
+        empty.InitAlpha();
+        std::memset(empty.GetAlpha(), 0, size_t(width) * height);
+        return new wxBitmap(empty, 32);
+    }
+    if (image.GetWidth() != width || image.GetHeight() != height)
+        vesk::getGlobal<wxutil::CDCHelper>()->scaleImage(image, wxSize(width, height));
     return new wxBitmap(image, 32);
 }
 

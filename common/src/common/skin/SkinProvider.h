@@ -94,6 +94,9 @@ private:
 
 wxColour toWxColour(uint32_t value);
 wxFont makeSkinFont(vesk::gui::IBaseSkinProvider& provider, int fontId);
+// A picture file at its own size: SVG through our own loader (wx's reading where that one fails), the
+// rest through wx. Not valid when nothing reads the file.
+wxBitmap loadPictureFile(const wxString& path);
 // The bitmap belongs to the caller; it is not valid when the file cannot be read.
 std::pair<wxBitmap*, graphics::CScaleMargins> loadSkinImage(vesk::gui::IBaseSkinProvider& provider, int imageId);
 // Exactly width × height, 32 bits with alpha, owned by the caller; raises the image manager's error when

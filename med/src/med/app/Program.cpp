@@ -301,6 +301,19 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     }
 }
 
+void logWxAssertions() {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                          const wxString& message) {
+        wxString text = wxString::Format("wx assertion \"%s\" failed in %s (%s:%d)", condition, function, file, line);
+        if (!message.empty()) text += ": " + message;
+        try {
+            vesk::getGlobal<CDivadAvidavApp>()->logError(text);
+        } catch (...) {
+            // Without the application object there is no log to write to.
+        }
+    });
+}
+
 int runApplication(int argc, char** argv) {
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
@@ -319,6 +332,9 @@ int runApplication(int argc, char** argv) {
     int wxArgc = 1;
     wxEntryStart(wxArgc, argv);
     wxTheApp->OnInit();
+#ifdef NDEBUG
+    logWxAssertions();
+#endif
 
     wxutil::setExecutableVersion({kProductName, "1.0.0", "1.0.0.7"});
     trace("initializing global app object\n");

@@ -35,6 +35,9 @@ vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxS
 // Start-up, main loop and shut-down; -1 when no audio device exists, else 0.
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen);
 int runApplication(int argc, char** argv);
+// wx's failed assertions go to the log as errors and the run goes on (wx's own answer is a modal box
+// that stops the program). Release builds do this at start.
+void logWxAssertions();
 
 // Steps of the areas that build on this one (the disc projects), which this one cannot call: start hooks
 // run after onInit, end hooks once the main loop has ended. The program adds them before its start.

@@ -198,8 +198,11 @@ vesk::P<CSkinManagerBitmap> CSkinManager::loadBitmap(const wxString& name, bool 
     if (!cached.IsOk()) {
         if (!file.FileExists())
             throw CError(CError::kMissingResource, wxString::Format("Could not load needed resourcefile \"%s\"", name));
-        wxBitmap loaded(file.GetFullPath(), wxBITMAP_TYPE_ANY);
-        if (loaded.IsOk() && (mirrorVertically || mirrorHorizontally)) {
+        wxBitmap loaded = common::skin::loadPictureFile(file.GetFullPath());
+        // A file no loader reads is as missing as no file: the callers' fallbacks run.
+        if (!loaded.IsOk())
+            throw CError(CError::kMissingResource, wxString::Format("Could not load needed resourcefile \"%s\"", name));
+        if (mirrorVertically || mirrorHorizontally) {
             wxImage image = loaded.ConvertToImage();
             if (mirrorVertically) image = image.Mirror(false);
             if (mirrorHorizontally) image = image.Mirror(true);

@@ -313,6 +313,8 @@ void CMoviediscEncodeStatusDialog::onProgress(double progress, double remaining)
 }
 
 void CMoviediscEncodeStatusDialog::onPicture(const CMoviediscImageEvent& event) {
+    // Queued before the final phase began but handled after: the muxing stage is not held back.
+    if (m_finalPhase) return;
     m_pictureTick = graphics::animation::getTickCount();
     m_pictureShown = true;
     const int width = event.getRowLength() / 4, height = event.getRows();

@@ -1,6 +1,14 @@
 #include "med/production/ProduceWorkflow.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 #include <wx/filename.h>
+#include <wx/tokenzr.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
 
@@ -71,20 +79,55 @@ std::vector<wxString> encoderProfileLines(const mge::VideoEncoderInfo& video, co
                              audio.channelcount)};
 }
 
+namespace {
+
+// The desktop's opener in a process of its own, not waited for: wx's own launching shares one wake-up
+// pipe between calls and trips over several at once. False when no xdg-open is on the PATH.
+bool openWithDesktop(const wxString& target) {
+    std::string opener;
+    const char* path = std::getenv("PATH");
+    wxStringTokenizer folders(wxString::FromUTF8(path ? path : ""), ":");
+    while (opener.empty() && folders.HasMoreTokens()) {
+        const std::string candidate = folders.GetNextToken().utf8_string() + "/xdg-open";
+        if (::access(candidate.c_str(), X_OK) == 0) opener = candidate;
+    }
+    if (opener.empty()) return false;
+    const std::string argument = target.utf8_string();
+    char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    // Twice forked, so the opener belongs to init and leaves no zombie behind.
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::setsid();
+        if (::fork() == 0) {
+            ::closefrom(3);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 bool openFinishedTarget(int action, const wxString& outputPath, const wxString& uploadedUrl) {
     switch (action) {
         case kFinishedOpenFolder: {
             const wxString folder = wxFileName(outputPath).GetPath(wxPATH_GET_VOLUME);
-            return !folder.empty() && wxFileName::DirExists(folder) && wxLaunchDefaultApplication(folder);
+            return !folder.empty() && wxFileName::DirExists(folder) && openWithDesktop(folder);
         }
         case kFinishedPlayVideo:
-            return !outputPath.empty() && wxFileName::FileExists(outputPath) && wxLaunchDefaultApplication(outputPath);
+            return !outputPath.empty() && wxFileName::FileExists(outputPath) && openWithDesktop(outputPath);
         case kFinishedOpenUploadedUrl: {
             // Only a web address the portal gave us: nothing that would run or reach a local file.
             const wxURI uri(uploadedUrl);
             const wxString scheme = uri.GetScheme().Lower();
             if ((scheme != "http" && scheme != "https") || !uri.HasServer()) return false;
-            return wxLaunchDefaultApplication(uploadedUrl);
+            return openWithDesktop(uploadedUrl);
         }
         default:
             return false;

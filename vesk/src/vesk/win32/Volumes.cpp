@@ -4,11 +4,13 @@
 #include <dlfcn.h>
 #include <libudev.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -197,6 +199,25 @@ std::vector<CMountInfoEntry> readMountInfo(const std::string& file) {
     return table;
 }
 
+namespace {
+// The type name of a mounted file system from its magic number, for a root the mount table does not list.
+std::string fileSystemTypeOf(const char* path) {
+    struct statfs st {};
+    if (::statfs(path, &st) != 0) return std::string();
+    static const std::pair<unsigned long, const char*> kTypes[] = {
+        {0xEF53, "ext4"},       {0x9123683E, "btrfs"}, {0x58465342, "xfs"},       {0x01021994, "tmpfs"},
+        {0x794C7630, "overlay"}, {0x2FC12FC1, "zfs"},   {0xF2F52010, "f2fs"},      {0x6969, "nfs"},
+        {0x65735546, "fuse"},   {0x4D44, "vfat"},      {0x5346544E, "ntfs"},      {0x52654973, "reiserfs"},
+        {0x858458F6, "ramfs"},  {0x73717368, "squashfs"}, {0x01021997, "9p"},     {0xFF534D42, "cifs"},
+    };
+    for (const auto& [magic, name] : kTypes)
+        if (static_cast<unsigned long>(st.f_type) == magic) return name;
+    char hex[24];
+    std::snprintf(hex, sizeof(hex), "0x%lx", static_cast<unsigned long>(st.f_type));
+    return hex;
+}
+}  // namespace
+
 bool isNetworkFileSystemType(const std::string& type) {
     static const std::set<std::string> kNet = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ncpfs",
                                                "fuse.sshfs", "sshfs", "ceph", "glusterfs", "davfs", "fuse.davfs2"};
@@ -241,6 +262,7 @@ std::vector<CVolumeManager::CMount> CVolumeManager::readMounts(bool drivesOnly) 
                 root.source = e.source;
                 break;
             }
+        if (root.fsType.empty()) root.fsType = fileSystemTypeOf("/");
         mounts.insert(mounts.begin(), root);
     }
     return mounts;

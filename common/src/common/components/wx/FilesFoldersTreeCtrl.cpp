@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
@@ -810,12 +813,16 @@ void CFilesFoldersTreeCtrl::collectChecked(const wxTreeItemId& node, vesk::IArra
     for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
         collectChecked(child, out);
     if (!data) return;
+    // In name order, whatever order the file system listed them or the user ticked them in.
+    std::vector<std::pair<std::string, vesk::IURI*>> files;
     for (int i = 0; i < data->getSelectedChildCount(); ++i) {
         vesk::IURI* entry = data->getSelectedChild(i);
-        if (entry && !endsWithSlash(entry)) {
-            vesk::P<vesk::IURI> copy = copyOf(entry);
-            out->add(copy.get());
-        }
+        if (entry && !endsWithSlash(entry)) files.emplace_back(entry->toString().toStdString(), entry);
+    }
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& file : files) {
+        vesk::P<vesk::IURI> copy = copyOf(file.second);
+        out->add(copy.get());
     }
 }
 

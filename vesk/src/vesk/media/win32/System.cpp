@@ -18,6 +18,16 @@ void createSystem(P<ISystem>& out) { out = create<win32::CSystem>(); }
 
 VESK_DEFINE_GLOBAL(vesk::media::ISystem, vesk::media::createSystem)
 
+// PortAudio's JACK host opens JACK's per-user database in /dev/shm on every start, even without a JACK
+// server; a process killed meanwhile leaves it locked, and every later start of the sound system hangs
+// there. Sound goes through ALSA, so libjack's client open is answered here (this library precedes
+// libjack in the symbol lookup): JACK stays out of the host APIs and its database untouched.
+extern "C" __attribute__((visibility("default"))) void* jack_client_open(const char*, int, int* status, ...) {
+    constexpr int kJackFailure = 0x01, kJackServerFailed = 0x20;
+    if (status) *status = kJackFailure | kJackServerFailed;
+    return nullptr;
+}
+
 namespace vesk::media::win32 {
 
 namespace {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Tries the README's two commands as a new user on a bare Debian 12 would: a minbase system with git
+# made by debootstrap in a folder, a clean clone of a branch, then inside it
+#   ./setup.sh && cmake -S . -B build -G Ninja && cmake --build build -j"$JOBS"
+#   ./setup.sh && ./run-tests.sh -j"$JOBS"
+# with the time of each written to <folder>/work/bare-times.log and the logs beside it.
+#
+# Usage (as root, with debootstrap installed): tools/bare_debian.sh [folder] [branch]
+#   folder  defaults to /work/bare/debian12; an existing system there is reused (its packages stay)
+#   branch  defaults to the current branch of this checkout
+# Environment: JOBS (default: nproc), MIRROR (default: http://deb.debian.org/debian),
+#   STEPS ("build test" by default; "setup" only runs setup.sh and configures, "build" stops after building),
+#   CCACHE=1 builds through ccache with a cache of its own beside the folder (kept between runs).
+# /tmp stays on the folder's disk, as on an installed Debian 12: a tmpfs there changes what tests see.
+set -euo pipefail
+
+[ "$(id -u)" = 0 ] || { echo "run as root (debootstrap, chroot and mounts)" >&2; exit 2; }
+command -v debootstrap >/dev/null || { echo "debootstrap is missing: apt-get install debootstrap" >&2; exit 2; }
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+target="${1:-/work/bare/debian12}"
+branch="${2:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+jobs="${JOBS:-$(nproc)}"
+mirror="${MIRROR:-http://deb.debian.org/debian}"
+steps="${STEPS:-build test}"
+clone=/work/frameloom  # inside the system; a folder under /work like the host's checkouts
+times="$target/work/bare-times.log"
+
+if [ ! -x "$target/usr/bin/git" ]; then
+  mkdir -p "$target"
+  debootstrap --variant=minbase --include=git,ca-certificates bookworm "$target" "$mirror"
+fi
+# The sources of an installed Debian 12: the release, its updates and the security archive.
+cat > "$target/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+cp /etc/resolv.conf "$target/etc/resolv.conf"
+
+mounted=()
+bind() {  # source, place inside, mount options
+  mkdir -p "$target$2"
+  mount "${@:3}" "$1" "$target$2"
+  mounted=("$target$2" "${mounted[@]}")
+}
+cleanup() { for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
+trap cleanup EXIT
+bind proc /proc -t proc
+bind sysfs /sys -t sysfs
+bind /dev /dev --bind
+bind /dev/pts /dev/pts --bind
+bind tmpfs /dev/shm -t tmpfs  # as on a booted system; private, so no stale JACK database comes in
+if [ "${CCACHE:-0}" = 1 ]; then
+  mkdir -p "$target.ccache"
+  bind "$target.ccache" /root/.cache/ccache --bind
+fi
+
+rm -rf "$target$clone"
+mkdir -p "$target/work"
+git clone -q --branch "$branch" "$here" "$target$clone"
+echo "$(date -u +%FT%TZ) branch $branch at $(git -C "$target$clone" rev-parse --short HEAD), jobs $jobs" >> "$times"
+
+inside() {  # name, command: runs the command in the clone, timed, logged
+  local name="$1" start status
+  start=$(date +%s)
+  set +e
+  chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 TERM=dumb ${CCACHE_ENV:-} bash -c "cd $clone && $2" > "$target/work/bare-$name.log" 2>&1
+  status=$?
+  set -e
+  echo "$(date -u +%FT%TZ) $name: exit $status after $(( $(date +%s) - start )) s" | tee -a "$times"
+  return $status
+}
+
+CCACHE_ENV=""
+if [ "${CCACHE:-0}" = 1 ]; then
+  chroot "$target" bash -c "command -v ccache >/dev/null || (apt-get update -qq && apt-get install -y -qq --no-install-recommends ccache)" >/dev/null
+  CCACHE_ENV="CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+
+inside setup "./setup.sh && cmake -S . -B build -G Ninja"
+case " $steps " in *" build "*) inside build "cmake --build build -j$jobs" ;; esac
+case " $steps " in
+  *" test "*) inside test "./setup.sh && ./run-tests.sh -j$jobs" || true
+              tail -n 25 "$target/work/bare-test.log" ;;
+esac
