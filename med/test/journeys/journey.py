@@ -482,7 +482,7 @@ class Journey:
         items, index = [], 0
         for n, photo in enumerate(photos):
             if n:
-                items.append('  <transition name="crossfade" duration="1.500000" index="%d" autoresizable="true" '
+                items.append('  <transition name="med.transitions.crossfade" duration="1.500000" index="%d" autoresizable="true" '
                              'manualtransition="true"/>' % index)
                 index += 1
             kenburns = ""
@@ -523,8 +523,15 @@ class Journey:
                 '  <setting key="autolengthenabled" value="false"/>\n'
                 '  <setting key="music.fadeInOut" value="true"/>\n  <setting key="music.crossfade" value="true"/>\n'
                 '  <setting key="globalfadeinout" value="true"/>\n  <setting key="kenburnseffect" value="false"/>\n'
-                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="crossfade"/>\n'
-                ' </settings>\n <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n</divadavidav>\n'
+                '  <setting key="kennburnseffecttype" value="kbet_none"/>\n  <setting key="transition" value="med.transitions.crossfade"/>\n'
+                ' </settings>\n <effects>\n  <setting showTextEffect="false" date="false" filename="false" '
+                'dimensions="false" textPosition="tp_bottomRight" textColour="black" font="Sans 12" fontFamily="74" '
+                'fontStyle="90" fontWeight="90" fontUnderlined="false" pointSize="12"/>\n </effects>\n'
+                ' <defaultSubtitleFont textColour="white" font="Liberation Sans" fontStyle="90" fontWeight="92" '
+                'fontUnderlined="false" fontSize="28"/>\n'
+                ' <musicitems>%s\n </musicitems>\n <subtitles>%s\n </subtitles>\n'
+                ' <display-system norm="pal" aspect-ratio="16:9"/>\n <title default="" name="Summer Holiday"/>\n'
+                '</divadavidav>\n'
                 % ("\n".join(items), duration, musics, subtitles))
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
