@@ -11,7 +11,7 @@ PRODUCE_FROM_BOTTOM_RIGHT = (82, 49)   # the main window's "Produce slideshow" b
 NEXT = (610, 503)                      # Next, and Produce on the last page
 HEADER = (62, 10, 380, 20)
 MODES = {"Create file": (170, 160), "Burn a disc": (504, 160)}
-FORMATS = {"MP4 video": (98, 215)}     # the format list's entries
+FORMATS = {"MP4 video": (98, 215), "DVD": (48, 105), "Blu-ray": (48, 215)}   # the format list's entries
 PROFILES = {"MP4 HD": (382, 215)}      # the profile list of the chosen format
 TARGET = (290, 105)                    # "Target file"
 
