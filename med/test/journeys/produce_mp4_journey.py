@@ -22,14 +22,7 @@ def run(j):
     photos = j.photos(3)
     song = j.mp3(seconds=30)
     project = j.write_project(os.path.join(j.home, "Documents", "holiday.flmprj"), photos, music=(song, 30.0))
-    j.start("-open", project)
-    main = j.window(journey.TITLE + " - ", timeout=30)
-    j.window("holiday.flmprj", timeout=15)
-
-    def loaded():
-        x, y, width, height = j.geometry(main)
-        return "Itemcount: 3" in j.ocr(j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar"))
-    j.wait("the status bar to say Itemcount: 3", loaded, timeout=15)
+    main = produce_wizard.open_project(j, project, 3)
 
     w = produce_wizard.ProduceWizard(j, main)
     w.page("What would you like to create")

@@ -3,6 +3,8 @@
 Its pages are drawn by the program (mode tiles, format and profile lists with icons), so they are reached
 by place in the 674 x 528 window, and each step waits until the page's header, black on the light band,
 names the page it expects."""
+import os
+
 import journey
 
 TITLE = "Encoding"
@@ -14,6 +16,20 @@ MODES = {"Create file": (170, 160), "Burn a disc": (504, 160)}
 FORMATS = {"MP4 video": (98, 215), "DVD": (48, 105), "Blu-ray": (48, 215)}   # the format list's entries
 PROFILES = {"MP4 HD": (382, 215)}      # the profile list of the chosen format
 TARGET = (290, 105)                    # "Target file"
+
+
+def open_project(j, project, items):
+    """Starts the program with -open project and gives its main window once the project's items are in."""
+    j.start("-open", project)
+    main = j.window(journey.TITLE + " - ", timeout=30)
+    j.window(os.path.basename(project), timeout=15)
+
+    def loaded():
+        x, y, width, height = j.geometry(main)
+        bar = j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar")
+        return "Itemcount: %d" % items in j.ocr(bar)
+    j.wait("the status bar to say Itemcount: %d" % items, loaded, timeout=15)
+    return main
 
 
 class ProduceWizard:
