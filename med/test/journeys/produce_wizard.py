@@ -1,0 +1,81 @@
+"""The produce wizard ("Encoding"), as a user meets it from the main window's Produce button.
+
+Its pages are drawn by the program (mode tiles, format and profile lists with icons), so they are reached
+by place in the 674 x 528 window, and each step waits until the page's header, black on the light band,
+names the page it expects."""
+import os
+
+import journey
+
+TITLE = "Encoding"
+SIZE = (674, 528)
+PRODUCE_FROM_BOTTOM_RIGHT = (82, 49)   # the main window's "Produce slideshow" button
+NEXT = (610, 503)                      # Next, and Produce on the last page
+HEADER = (62, 10, 380, 20)
+MODES = {"Create file": (170, 160), "Burn a disc": (504, 160)}
+FORMATS = {"MP4 video": (98, 215), "DVD": (48, 105), "Blu-ray": (48, 215)}   # the format list's entries
+PROFILES = {"MP4 HD": (382, 215)}      # the profile list of the chosen format
+TARGET = (290, 105)                    # "Target file"
+
+
+def open_project(j, project, items):
+    """Starts the program with -open project and gives its main window once the project's items are in."""
+    j.start("-open", project)
+    main = j.window(journey.TITLE + " - ", timeout=30)
+    j.window(os.path.basename(project), timeout=15)
+
+    def loaded():
+        x, y, width, height = j.geometry(main)
+        bar = j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar")
+        return "Itemcount: %d" % items in j.ocr(bar)
+    j.wait("the status bar to say Itemcount: %d" % items, loaded, timeout=15)
+    return main
+
+
+class ProduceWizard:
+    def __init__(self, j, main):
+        self.j = j
+        x, y, width, height = j.geometry(main)
+        place = (width - PRODUCE_FROM_BOTTOM_RIGHT[0], height - PRODUCE_FROM_BOTTOM_RIGHT[1])
+        j.focus(main)
+        j.click(main, *place)
+        try:
+            self.window = j.window(TITLE, exact=True, timeout=4)
+        except journey.JourneyFailure:
+            # The button takes clicks only once the window has laid out its footer.
+            j.focus(main)
+            j.click(main, *place)
+            self.window = j.window(TITLE, exact=True, timeout=10)
+        size = tuple(j.size(self.window))
+        j.check(size == SIZE, "the produce wizard is %dx%d, the steps expect %dx%d" % (size + SIZE))
+
+    def click(self, place):
+        self.j.focus(self.window)
+        self.j.click(self.window, *place)
+
+    def shot(self, label):
+        return self.j.screenshot(label, self.window)
+
+    def header(self):
+        picture = self.j.crop(self.shot("page"), *HEADER, label="header")
+        return " ".join(self.j.ocr(picture, threshold=25, line=True).split())
+
+    def page(self, words, timeout=15):
+        return self.j.wait("the produce wizard page %r" % words, lambda: journey.reads_as(self.header(), words), timeout)
+
+    def next(self, words):
+        """Next, and the page that follows; a click that did not land is given once more."""
+        self.click(NEXT)
+        try:
+            self.page(words, timeout=4)
+        except journey.JourneyFailure:
+            self.click(NEXT)
+            self.page(words)
+
+    def target(self, path):
+        self.click(TARGET)
+        self.j.key("ctrl+a")
+        self.j.type(path)
+
+    def produce(self):
+        self.click(NEXT)
