@@ -21,6 +21,7 @@
 
 #include "common/components/wx/BitmapButton.h"
 #include "graphics/components/Editor.h"
+#include "common/dialog/wx/AboutDialog.h"
 #include "med/dialogs/AdjustSlideDurationDialog.h"
 #include "med/production/MovieDiscHandler.h"
 #include "med/app/DivadAvidavApp.h"

@@ -11,6 +11,7 @@
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
+#include "med/app/ErrorLogfileHandler.h"
 #include "med/app/Helpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
