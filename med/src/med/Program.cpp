@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -302,17 +303,39 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 }
 
 int runApplication(int argc, char** argv) {
-    if (checkSingleInstance()) return 0;
-
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+    const wxString fileToOpen = findFileToOpen(args);
+
+    // Why the program cannot run at all (its runtime folder unusable), told once wx can show it.
+    wxString refusal;
+    try {
+        if (checkSingleInstance()) {
+            if (fileToOpen.empty()) return 0;
+            std::fprintf(stderr, "frameloom: an instance is already running; %s was not opened\n",
+                         fileToOpen.utf8_string().c_str());
+            return 1;
+        }
+    } catch (const vesk::CException& e) {
+        refusal = toWx(e.getText());
+        std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
+    }
 
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);
     wxTheApp->SetVendorName("Tervalon");
     wxInitAllImageHandlers();
     int wxArgc = 1;
-    wxEntryStart(wxArgc, argv);
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "frameloom: cannot open the display\n");
+        return 1;
+    }
+    if (!refusal.empty()) {
+        showMessageBox(refusal, localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
+                       wxOK | wxICON_ERROR, nullptr);
+        wxEntryCleanup();
+        return 1;
+    }
     wxTheApp->OnInit();
 
     wxutil::setExecutableVersion({kProductName, "1.0.0", "1.0.0.7"});
@@ -325,7 +348,7 @@ int runApplication(int argc, char** argv) {
         crashLog = app->getCrashLogFile();
         crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
         trace("starting application\n");
-        exitCode = StartWxApp(*app, findFileToOpen(args));
+        exitCode = StartWxApp(*app, fileToOpen);
     } catch (...) {
         error = describeCurrentException();
     }
