@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -201,13 +202,39 @@ void surveyGraphicsAdapters(CDivadAvidavApp& app) {
 
 }  // namespace
 
+bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reason) {
+    const wxString path = logFile.GetFullPath();
+    const wxString kept = path + ".previous";
+    const bool hadLog = logFile.FileExists() && wxRenameFile(path, kept, true);
+    try {
+        app.setLogManager(createLogManager(path, "1.0.0.7 (1166)", "med.log"));
+    } catch (const vesk::CException& e) {
+        const int error = errno;
+        app.setLogManager(nullptr);
+        reason = toWx(e.getText());
+        if (reason.empty()) reason = wxString::FromUTF8(std::strerror(error));
+        // The previous run's log stays what the user has.
+        ::unlink(path.utf8_string().c_str());
+        if (hadLog) wxRenameFile(kept, path, true);
+        return false;
+    }
+    if (hadLog) wxRenameFile(kept, backupFileName(logFile).GetFullPath(), true);
+    return true;
+}
+
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     try {
         trace("initializing logmanager\n");
-        wxFileName logFile = app.getTempFile("med.log");
-        if (logFile.FileExists()) wxRenameFile(logFile.GetFullPath(), backupFileName(logFile).GetFullPath(), true);
-        app.setLogManager(createLogManager(logFile.GetFullPath(), "1.0.0.7 (1166)", "med.log"));
+        const wxFileName logFile = app.getTempFile("med.log");
+        if (wxString reason; !openRunLog(app, logFile, reason)) {
+            wxString text = localizeWx("med.StartWXApp.LogNotWritten",
+                                       "The log file '%FILE%' could not be written (%MSG%). The program goes on without a log.");
+            text.Replace("%FILE%", logFile.GetFullPath());
+            text.Replace("%MSG%", reason);
+            showMessageBox(text, localizeWx("med.StartWXApp.LogNotWritten.title", "Log file"), wxOK | wxICON_WARNING,
+                           nullptr);
+        }
 
         trace("pApp->onInit()\n");
         if (!app.onInit()) return 0;
