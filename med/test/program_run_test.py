@@ -370,12 +370,18 @@ class ProgramTest(unittest.TestCase):
         self.files.append(errors)
         p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(p)
+        self.close_the_box(p, 0, lambda: self.assertFalse(any(TITLE in n for n in self.names_of(p).values()),
+                                                          "the main window showed"))
+        with open(os.path.join(self.temp, "med.log")) as f:
+            self.assertNotIn("create frame", f.read())
+
+    def close_the_box(self, p, code, check=lambda: None):
         # GTK's message box carries no process id: it is the only visible window on this display.
         deadline = time.time() + 20
         boxes = []
         while time.time() < deadline and not boxes:
             self.assertIsNone(p.poll(), "the program ended before it said why")
-            self.assertFalse(any(TITLE in n for n in self.names_of(p).values()), "the main window showed")
+            check()
             boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
             time.sleep(0.2)
         self.assertTrue(boxes, "no message box")
@@ -384,14 +390,11 @@ class ProgramTest(unittest.TestCase):
                 xdotool("windowfocus", "--sync", box)
                 xdotool("key", "--window", box, "Return")
             try:
-                self.assertEqual(p.wait(timeout=4), 0)
-                break
+                self.assertEqual(p.wait(timeout=4), code)
+                return
             except subprocess.TimeoutExpired:
                 boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
-        else:
-            self.fail("the box did not close")
-        with open(os.path.join(self.temp, "med.log")) as f:
-            self.assertNotIn("create frame", f.read())
+        self.fail("the box did not close")
 
     def stderr_of(self, index):
         with open(os.path.join(self.home, "stderr-%d.txt" % index)) as f:
@@ -424,23 +427,7 @@ class ProgramTest(unittest.TestCase):
             self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
             time.sleep(0.2)
         self.assertIn("owned by another user", self.stderr_of(0))
-        boxes = []
-        while time.time() < deadline and not boxes:
-            self.assertIsNone(p.poll(), "the program ended before its box showed")
-            boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
-            time.sleep(0.2)
-        self.assertTrue(boxes, "no message box")
-        for _ in range(5):
-            for box in boxes:
-                xdotool("windowfocus", "--sync", box)
-                xdotool("key", "--window", box, "Return")
-            try:
-                self.assertEqual(p.wait(timeout=4), 1)
-                break
-            except subprocess.TimeoutExpired:
-                boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
-        else:
-            self.fail("the box did not close")
+        self.close_the_box(p, 1)
 
 
 if __name__ == "__main__":
