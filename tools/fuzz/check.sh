@@ -14,7 +14,8 @@ launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON "${launcher[@]}" > /dev/null
 
-mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_fuzz\): .*/\1/p' | sort -u)
+# The programs only, not CMake's helper targets of the same ending.
+mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_fuzz\): .*/\1/p' | grep -v '^cmake_' | sort -u)
 if [ -n "${FUZZ_ONLY:-}" ]; then
   mapfile -t targets < <(printf '%s\n' "${targets[@]}" | grep -E "$FUZZ_ONLY" || true)
 fi
