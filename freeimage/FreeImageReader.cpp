@@ -191,11 +191,12 @@ private:
                FreeImage_FIFSupportsNoPixels(format);
     }
 
-    // Unloads a header whose picture is too large; false then or without one.
+    // Unloads a header whose picture has too many pixels or bytes; false then or without one.
     static bool checked(FIBITMAP*& header) {
         if (!header) return false;
         const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
-        if (pixels > IFreeImageReader::kMaxPixels || pixels <= 0) {
+        const int64_t bytes = pixels * int64_t(FreeImage_GetBPP(header)) / 8;
+        if (pixels > IFreeImageReader::kMaxPixels || pixels <= 0 || bytes > IFreeImageReader::kMaxBytes) {
             FreeImage_Unload(header);
             header = nullptr;
             return false;

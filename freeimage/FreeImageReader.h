@@ -52,6 +52,8 @@ public:
     // Pictures beyond this many pixels are refused before decoding; so are formats whose size cannot
     // be read first (GIF among them) and icons.
     static constexpr int64_t kMaxPixels = int64_t(1) << 28;
+    // Nor are pictures whose pixels would take more bytes than this, as their header gives them.
+    static constexpr int64_t kMaxBytes = int64_t(2) << 30;
 
     // Decodes the picture into 32 bits, turned upright by its EXIF orientation and the extra rotation;
     // on success the factory's mutex stays locked until unload. Raises CError with the source's text.

@@ -103,6 +103,42 @@ TEST(ChunkContainer, WalksSequences) {
     }
 }
 
+TEST(ChunkContainer, AChunkWhoseSizeIsNegativeOrPastItsRangeIsNotOpened) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"size filling the body", container(chunk("full", {1, 2, 3})), true},
+        {"negative size", container(cat({chunkClaiming("back", -25), Bytes(20, 0)})), false},
+        {"one byte past the body", container(chunk("long", {1, 2, 3}, 4)), false},
+        {"largest size", container(cat({chunkClaiming("huge", INT64_MAX), Bytes(20, 0)})), false},
+        {"past its parent, inside the file", container(cat({chunk("outr", chunk("innr", {1}, 9)), Bytes(20, 0)})), true},
+    };
+    for (const Case& c : cases) {
+        auto* root = new CMemoryStream(c.file);
+        TRef<CChunkFile> file(openChunkFile(root));
+        root->release();
+        ASSERT_TRUE(file->nextChunk()) << c.name;
+        if (c.opens) {
+            TRef<CChunkStream> data(file->openChunk());
+            EXPECT_EQ(data->getSize(), file->getChunkSize()) << c.name;
+        } else {
+            EXPECT_THROW(TRef<CChunkStream>(file->openChunk()), vesk::CFileCorruptedError) << c.name;
+            EXPECT_THROW(TRef<CChunkIterator>(file->openChunkIterator()), vesk::CFileCorruptedError) << c.name;
+        }
+    }
+    // The inner chunk that runs past its parent is refused by the parent's walk.
+    auto* root = new CMemoryStream(container(cat({chunk("outr", chunk("innr", {1}, 9)), Bytes(20, 0)})));
+    TRef<CChunkFile> file(openChunkFile(root));
+    root->release();
+    ASSERT_TRUE(file->nextChunk());
+    TRef<CChunkIterator> outer(file->openChunkIterator());
+    ASSERT_TRUE(outer->nextChunk());
+    EXPECT_THROW(TRef<CChunkStream>(outer->openChunk()), vesk::CFileCorruptedError);
+}
+
 TEST(ChunkContainer, ReadsIdentifierRewindsAndStaysInsideChunks) {
     auto* root = new CMemoryStream(container(cat({chunk("abcd", {1, 2, 3}), chunk("efgh", {9})}), "SHORT"));
     TRef<CChunkFile> file(openChunkFile(root));

@@ -2,9 +2,16 @@
 // peers, addresses and stalls.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
 #include <openssl/sha.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curlpp/Http.h"
@@ -144,6 +151,94 @@ TEST_F(HTTPClientTest, StatusCodesAndRedirects) {
     EXPECT_EQ(second->events, (std::vector<std::string>{"location " + target, "location " + target}));
     EXPECT_TRUE(m_client->removeListener(second.get()));
     EXPECT_FALSE(m_client->removeListener(second.get()));
+}
+
+// A plain listener on 127.0.0.1 that notes every connection and answers each with an empty 200.
+class CPlainListener {
+public:
+    CPlainListener() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_socket, 4) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (true) {
+                const int peer = ::accept(m_socket, nullptr, nullptr);
+                if (peer < 0) return;
+                ++connections;
+                char buffer[4096];
+                (void)!::read(peer, buffer, sizeof buffer);
+                const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                (void)!::write(peer, answer, sizeof answer - 1);
+                ::close(peer);
+            }
+        });
+    }
+    ~CPlainListener() {
+        ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_socket);
+    }
+    int port = 0;
+    std::atomic<int> connections{0};
+
+private:
+    int m_socket = -1;
+    std::thread m_thread;
+};
+
+TEST_F(HTTPClientTest, AnEncryptedRequestIsNeverRedirectedToPlainHttp) {
+    CPlainListener plain;
+    ASSERT_NE(plain.port, 0) << "no plain listener";
+    const std::string address = g_servers.good.url("/toplain/" + std::to_string(plain.port));
+    EXPECT_EQ(failureCode(address), int(CURLE_UNSUPPORTED_PROTOCOL));
+    auto form = vesk::create<http::CHTTPPostRequest>(uri(address).get());
+    form->addPostData(S("password"), S("secret"));
+    auto response = vesk::create<http::CHTTPResponse>();
+    try {
+        m_client->perform(*form, *response);
+        ADD_FAILURE() << "the form went to the plain listener";
+    } catch (const curlpp::CURLException& e) {
+        EXPECT_EQ(e.getCode(), int(CURLE_UNSUPPORTED_PROTOCOL));
+    }
+    EXPECT_EQ(plain.connections.load(), 0);
+    // A plain request may still be sent on to the plain listener.
+    const std::string direct = "http://127.0.0.1:" + std::to_string(plain.port) + "/echo";
+    EXPECT_EQ(get(direct), "");
+    EXPECT_EQ(plain.connections.load(), 1);
+}
+
+TEST_F(HTTPClientTest, AnAnswerTooLargeForMemoryIsRefused) {
+    for (const char* path : {"/claims10g", "/chunked70m"}) {
+        SCOPED_TRACE(path);
+        auto request = vesk::create<http::CHTTPGetRequest>(uri(g_servers.good.url(path)).get());
+        auto response = vesk::create<http::CHTTPResponse>();
+        EXPECT_EQ(response->getBodyLimit(), http::CHTTPBaseResponse::kMemoryBodyLimit);
+        try {
+            m_client->perform(*request, *response);
+            ADD_FAILURE() << "the answer was taken whole";
+        } catch (const curlpp::CURLException& e) {
+            EXPECT_EQ(e.getCode(), int(CURLE_FILESIZE_EXCEEDED));
+            EXPECT_EQ(e.getText().toStdString(), "the answer is larger than the 67108864 bytes it may take");
+        }
+    }
+    // Into a stream the same answer may be as long as it is.
+    class CCounter : public vesk::CMemoryIOStream {
+    public:
+        void write(const void*, int32_t count) override { bytes += count; }
+        int64_t bytes = 0;
+    };
+    auto counter = vesk::create<CCounter>();
+    auto request = vesk::create<http::CHTTPGetRequest>(uri(g_servers.good.url("/chunked70m")).get());
+    auto response = vesk::create<http::CHTTPResponse>(vesk::P<vesk::IOutStream>::share(counter.get()));
+    EXPECT_EQ(response->getBodyLimit(), -1);
+    EXPECT_EQ(m_client->perform(*request, *response), 200);
+    EXPECT_EQ(counter->bytes, int64_t(70) << 20);
 }
 
 TEST_F(HTTPClientTest, AListenersFalseAbortsTheTransfer) {

@@ -65,4 +65,48 @@ TEST(AcquireFuzzSeeds, HeadersNamingTooManyPixelsAreRefusedBeforeDecoding) {
     EXPECT_EQ(picture.GetRed(1, 0), 40);
 }
 
+// A PNG reader put before wx's own that only notes what it was offered.
+class CSpyPngHandler : public wxImageHandler {
+public:
+    CSpyPngHandler() {
+        // A type of its own: wx keeps one handler per type.
+        SetName("spy");
+        SetType(wxBITMAP_TYPE_MACCURSOR);
+    }
+    bool LoadFile(wxImage*, wxInputStream&, bool, int) override { return false; }
+    bool DoCanRead(wxInputStream&) override {
+        ++offered;
+        return false;
+    }
+    int offered = 0;
+};
+
+TEST(AcquireFuzzSeeds, APngWhoseChunksRunPastTheBytesNeverReachesTheDecoder) {
+    using graphics::components::decodePictureBytes;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    auto* spy = new CSpyPngHandler;
+    wxImage::InsertHandler(spy);
+    struct Case {
+        const char* name;
+        bool reaches;
+    };
+    for (const Case& c : {Case{"small.png", true}, Case{"idat_claims_gigabytes.png", false}}) {
+        const std::vector<uint8_t> bytes = seed("download", c.name);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        spy->offered = 0;
+        wxImage picture;
+        EXPECT_EQ(decodePictureBytes(bytes.data(), bytes.size(), picture), c.reaches) << c.name;
+        EXPECT_EQ(spy->offered > 0, c.reaches) << c.name;
+    }
+    // Cut short anywhere, the small picture is refused before the decoder too.
+    const std::vector<uint8_t> small = seed("download", "small.png");
+    for (size_t size : {size_t(40), size_t(80), small.size() - 1}) {
+        spy->offered = 0;
+        wxImage picture;
+        EXPECT_FALSE(decodePictureBytes(small.data(), size, picture)) << size;
+        EXPECT_EQ(spy->offered, 0) << size;
+    }
+    wxImage::RemoveHandler("spy");
+}
+
 }  // namespace

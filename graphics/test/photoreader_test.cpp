@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -222,6 +223,60 @@ TEST(PhotoReader, FailuresNameTheSource) {
     next->unload();
     // readMetadata never raises.
     reader("broken.jpg")->readMetadata();
+}
+
+// Allocations of more than this many bytes are noted and refused, so that a test can tell whether a
+// decoder asked for one.
+constexpr size_t kHugeAllocation = size_t(2) << 30;
+std::atomic<bool> g_hugeAsked{false};
+
+}  // namespace
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* malloc(size_t size) {
+    if (size > kHugeAllocation) {
+        g_hugeAsked = true;
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+
+namespace {
+
+// A little-endian TIFF of width x height pixels of four 32-bit floats, with one strip of 64 bytes.
+std::vector<uint8_t> floatTiffHeader(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&](uint32_t v) { bytes.push_back(uint8_t(v)); bytes.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    struct Entry { uint16_t tag, type; uint32_t count, value; };
+    const uint32_t data = 8 + 2 + 12 * 12 + 4;
+    const Entry entries[] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 32}, {259, 3, 1, 1},
+                             {262, 3, 1, 2},     {273, 4, 1, data},   {277, 3, 1, 4},  {278, 4, 1, height},
+                             {279, 4, 1, 64},    {284, 3, 1, 1},      {338, 3, 1, 2},  {339, 3, 1, 3}};
+    put16(12);
+    for (const Entry& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    bytes.resize(bytes.size() + 64, 0);
+    return bytes;
+}
+
+TEST(PhotoReader, APictureOfTooManyBytesIsRefusedBeforeDecoding) {
+    // 2^28 pixels pass the pixel bound; at 16 bytes each they are 4 GiB.
+    const std::vector<uint8_t> bytes = floatTiffHeader(16384, 16384);
+    g_hugeAsked = false;
+    auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(bytes.data(), int(bytes.size()));
+    EXPECT_THROW(memory->load(), CError);
+    const std::string path = testing::TempDir() + "/floats.tif";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
+    EXPECT_THROW(file->load(), CError);
+    EXPECT_FALSE(g_hugeAsked) << "the decoder was asked for the picture's bytes";
 }
 
 TEST(PhotoReader, OneDecodedPictureAtATime) {

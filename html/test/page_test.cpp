@@ -385,6 +385,21 @@ TEST_F(PageTest, DomEventsReachListenersOldestFirst) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PageTest, EventsOnlyFromTheAllowedOrigin) {
+    std::vector<std::string> log;
+    auto clicks = create<CClicks>();
+    clicks->log = &log;
+    clicks->name = "listener";
+    clicks->answer = create<hw::CScriptBool>(false);
+    P<IHtmlElement> link = byId("link");
+    link->addEventListener(String("onclick"), clicks.get(), false);
+    window->restrictExternalToOrigin(*create<CURI>(String("http://example.invalid")));
+    run("document.getElementById('link').click()");
+    pumpFor(300);
+    EXPECT_TRUE(log.empty()) << "an event of a page from elsewhere reached the listener";
+    // Unanswered, the click followed the link: the listener went with the page.
+}
+
 TEST_F(PageTest, NavigationEventsNewWindowsAndFrames) {
     navigation.events.clear();
     run("document.getElementById('blank').click()");

@@ -75,6 +75,14 @@ bool CNormalizerTool::analyse(const uint8_t* data, int32_t size) {
 }
 
 double CNormalizerTool::finish() {
+    if (m_analyser && m_converter) {
+        // The last frames the resampler holds belong to the track too.
+        try {
+            while (vesk::P<kmf2::audio::IAudioChunk> tail = m_converter->flush())
+                m_analyser->process(tail->getSampleData(), tail->getSampleSize());
+        } catch (const vesk::CError&) {
+        }
+    }
     if (m_analyser && m_handler) {
         double gain = m_handler->convertDeltaDBValue(m_targetLevel - m_analyser->getLevel()) / 32767.0;
         // A level the library could not measure leaves the track as it is.

@@ -275,7 +275,26 @@ vesk::P<audio::IAudioChunk> CSampleRateConverter::convert(const uint8_t* samples
     }
     const int produced = swr_convert(m_resampler, outputs.data(), kMaxOutputFrames, inputs.data(), frames);
     if (produced < 0) fail("CSampleRateConverter: the resampler failed");
+    return resampledChunk(produced);
+}
 
+vesk::P<audio::IAudioChunk> CSampleRateConverter::flush() {
+    if (!m_resampler) return nullptr;
+    m_resampled.resize(size_t(m_targetChannels));
+    std::vector<uint8_t*> outputs(static_cast<size_t>(m_targetChannels));
+    for (int32_t c = 0; c < m_targetChannels; ++c) {
+        m_resampled[size_t(c)].resize(kMaxOutputFrames);
+        outputs[size_t(c)] = reinterpret_cast<uint8_t*>(m_resampled[size_t(c)].data());
+    }
+    const int produced = swr_convert(m_resampler, outputs.data(), kMaxOutputFrames, nullptr, 0);
+    if (produced < 0) fail("CSampleRateConverter: the resampler failed");
+    // A full call may leave more; otherwise the stream is over and the next convert opens a new one.
+    if (produced < kMaxOutputFrames) swr_free(&m_resampler);
+    if (produced == 0) return nullptr;
+    return resampledChunk(produced);
+}
+
+vesk::P<audio::IAudioChunk> CSampleRateConverter::resampledChunk(int produced) {
     vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(produced * m_targetChannels * m_targetBytesPerSample);
     auto* out = reinterpret_cast<int16_t*>(block->getData());
     if (m_planar) {

@@ -75,6 +75,9 @@ public:
     // One block of interleaved source samples; a null or empty block stands for one second of silence.
     // configuration is the source's audio coding mode, -1 when it states none.
     vesk::P<audio::IAudioChunk> convert(const uint8_t* samples, int32_t size, int32_t configuration);
+    // At the end of the stream: the frames the resampler still holds, one call's worth at a time, then
+    // null; the next convert starts a new stream.
+    vesk::P<audio::IAudioChunk> flush();
     // The next chunk starts at that time, and the frame count restarts.
     void setStartTime(double seconds);
     int32_t getChannelCount() const { return m_targetChannels; }
@@ -88,6 +91,8 @@ private:
     void toShortSamples(const uint8_t* source, int32_t samples);
     CChannelConverter* findChannelConverter(int32_t configuration) const;
     void openResampler();
+    // The chunk of the frames the last resampler call put into m_resampled.
+    vesk::P<audio::IAudioChunk> resampledChunk(int produced);
 
     vesk::P<vesk::IMemoryManager> m_memory;
     double m_startTime = -1.0;

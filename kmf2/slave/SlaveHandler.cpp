@@ -1,6 +1,7 @@
 #include "kmf2/slave/SlaveHandler.h"
 
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,11 +137,18 @@ CSlaveHandler::~CSlaveHandler() {
 }
 
 vesk::String CSlaveHandler::makePipeName() {
-    const uint32_t thread = uint32_t(vesk::getGlobal<vesk::IThreadManager>()->getCurrentThreadId());
-    char name[64];
-    std::snprintf(name, sizeof name, "kmf2_slave-%08x-%08x-%08x", unsigned(::getpid()), unsigned(thread),
-                  unsigned(uint32_t(reinterpret_cast<uintptr_t>(this))));
-    return vesk::String::fromStdString(name);
+    // Its last part is random, chosen once per handler: a name another process can guess could be taken first.
+    if (m_pipeName.isNull() || m_pipeName.isEmpty()) {
+        uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != sizeof random)
+            random = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     uint64_t(reinterpret_cast<uintptr_t>(this));
+        char name[64];
+        std::snprintf(name, sizeof name, "kmf2_slave-%08x-%016llx", unsigned(::getpid()),
+                      static_cast<unsigned long long>(random));
+        m_pipeName = vesk::String::fromStdString(name);
+    }
+    return m_pipeName;
 }
 
 vesk::P<IKMFPluginRemote> CSlaveHandler::getPluginClient() {
@@ -167,6 +175,16 @@ void CSlaveHandler::createSlave() {
     if (!m_connection || !m_connection->isConnected()) {
         m_connection.reset();
         throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: Client connection disappeared after connecting."));
+    }
+    // Only the slave this handler started may speak for the plug-in.
+    auto* pipe = vesk::dynamicCast<vesk::win32::CPipeClient>(m_connection.get());
+    const int fd = pipe ? pipe->pollHandle() : -1;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (fd < 0 || !m_process || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        uint32_t(peer.pid) != m_process->getProcessId()) {
+        m_connection.reset();
+        throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: the pipe's peer is not the slave that was started."));
     }
     widenPipeBuffers(m_connection.get());
     vesk::P<vesk::IMemoryManager> memory = m_context ? m_context->getMemoryManager() : nullptr;

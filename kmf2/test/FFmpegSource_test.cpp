@@ -224,3 +224,20 @@ TEST_F(FFmpeg, AudioComesInTheRequestedLayout) {
         EXPECT_NEAR(source->getDuration(), std::stod(probe(c.clip, "format=duration")["duration"]), 0.04);
     }
 }
+
+TEST_F(FFmpeg, SoundWhoseFormatChangesMidStreamIsConvertedWhole) {
+    // A second of 48 kHz stereo, then a second of 32 kHz mono.
+    vesk::P<common::IAudioSource> source =
+        handler->createAudioSource(test::clipURI("mp2_changing.mpg").get(), 44100, 2, 2, true);
+    ASSERT_TRUE(source);
+    int64_t frames = 0;
+    double expected = 0;
+    while (vesk::P<audio::IAudioChunk> chunk = source->getNextAudioChunk()) {
+        ASSERT_EQ(chunk->getSampleSize() % 4, 0);
+        EXPECT_NEAR(chunk->getTimestamp(), expected, 1e-6);
+        frames += chunk->getSampleSize() / 4;
+        expected = double(frames) / 44100;
+    }
+    EXPECT_TRUE(source->isEOF());
+    EXPECT_NEAR(double(frames) / 44100, 2.0, 0.05);
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -50,9 +51,14 @@ TEST(SlaveHandler, NamesItsPipeAndFilesAndStartsOneSlave) {
         vesk::P<CSlaveHandler> handler =
             vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
         const std::string name = handler->makePipeName().toStdString();
-        EXPECT_TRUE(std::regex_match(name, std::regex("kmf2_slave-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{8}"))) << name;
-        EXPECT_NE(name, other->makePipeName().toStdString()) << "the third number tells handlers apart";
-        EXPECT_EQ(name.substr(0, 29), other->makePipeName().toStdString().substr(0, 29));
+        EXPECT_TRUE(std::regex_match(name, std::regex("kmf2_slave-[0-9a-f]{8}-[0-9a-f]{16}"))) << name;
+        EXPECT_NE(name, other->makePipeName().toStdString()) << "the random part tells handlers apart";
+        EXPECT_EQ(name, handler->makePipeName().toStdString()) << "chosen once per handler";
+        EXPECT_EQ(name.substr(0, 20), other->makePipeName().toStdString().substr(0, 20));
+        // Nothing another process could know: neither the thread nor the handler's address.
+        char address[32];
+        std::snprintf(address, sizeof address, "%08x", unsigned(uint32_t(reinterpret_cast<uintptr_t>(handler.get()))));
+        EXPECT_EQ(name.find(address), std::string::npos) << name;
         logPath = pathOf(handler->getLogFile().get());
         crashPath = pathOf(handler->getCrashLogFile().get());
         EXPECT_TRUE(std::regex_search(logPath, std::regex("/kmf2_slave_[0-9A-F]{8}_log$"))) << logPath;

@@ -35,6 +35,11 @@ make_set() {
   # MPEG audio.
   "${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -ac 2 -c:a libmp3lame -b:a 128k "$d/song.mp3"
   "${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3" -ac 2 -c:a mp2 -b:a 192k "$d/song.mp2"
+  # A program stream whose sound changes from 48 kHz stereo to 32 kHz mono after a second.
+  "${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -ac 2 -c:a mp2 -b:a 192k -f mpeg "$d/first.mpg"
+  "${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=32000:duration=1" -ac 1 -c:a mp2 -b:a 64k -f mpeg "$d/second.mpg"
+  cat "$d/first.mpg" "$d/second.mpg" > "$d/mp2_changing.mpg"
+  rm "$d/first.mpg" "$d/second.mpg"
   # One picture each.
   for ext in bmp jpg png; do
     "${ff[@]}" -f lavfi -i "testsrc2=size=64x48:rate=1:duration=1" -frames:v 1 "$d/still.$ext"

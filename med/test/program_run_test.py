@@ -370,12 +370,18 @@ class ProgramTest(unittest.TestCase):
         self.files.append(errors)
         p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(p)
+        self.close_the_box(p, 0, lambda: self.assertFalse(any(TITLE in n for n in self.names_of(p).values()),
+                                                          "the main window showed"))
+        with open(os.path.join(self.temp, "med.log")) as f:
+            self.assertNotIn("create frame", f.read())
+
+    def close_the_box(self, p, code, check=lambda: None):
         # GTK's message box carries no process id: it is the only visible window on this display.
         deadline = time.time() + 20
         boxes = []
         while time.time() < deadline and not boxes:
             self.assertIsNone(p.poll(), "the program ended before it said why")
-            self.assertFalse(any(TITLE in n for n in self.names_of(p).values()), "the main window showed")
+            check()
             boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
             time.sleep(0.2)
         self.assertTrue(boxes, "no message box")
@@ -384,14 +390,44 @@ class ProgramTest(unittest.TestCase):
                 xdotool("windowfocus", "--sync", box)
                 xdotool("key", "--window", box, "Return")
             try:
-                self.assertEqual(p.wait(timeout=4), 0)
-                break
+                self.assertEqual(p.wait(timeout=4), code)
+                return
             except subprocess.TimeoutExpired:
                 boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
-        else:
-            self.fail("the box did not close")
-        with open(os.path.join(self.temp, "med.log")) as f:
-            self.assertNotIn("create frame", f.read())
+        self.fail("the box did not close")
+
+    def stderr_of(self, index):
+        with open(os.path.join(self.home, "stderr-%d.txt" % index)) as f:
+            return f.read()
+
+    def test_a_second_start_with_a_file_says_the_file_was_not_opened(self):
+        first = self.start()
+        self.window_of(first)
+        second = self.start("-open", PROJECT)
+        self.assertEqual(second.wait(timeout=10), 1)
+        self.assertIn("an instance is already running; %s was not opened" % PROJECT, self.stderr_of(1))
+        self.assertEqual(self.quit(first), 0)
+
+    def test_without_a_display_or_with_a_foreign_runtime_folder_the_start_says_why(self):
+        env = dict(self.env)
+        del env["DISPLAY"]
+        run = subprocess.run([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             timeout=20)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("frameloom: cannot open the display", run.stderr)
+        if os.geteuid() != 0:
+            return
+        # The runtime folder taken by another user: said on stderr and in a box, and the start ends with 1.
+        taken = os.path.join(self.home, "run", "frameloom")
+        os.makedirs(taken, mode=0o700, exist_ok=True)
+        os.chown(taken, 65534, 65534)
+        p = self.start()
+        deadline = time.time() + 20
+        while time.time() < deadline and "owned by another user" not in self.stderr_of(0):
+            self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
+            time.sleep(0.2)
+        self.assertIn("owned by another user", self.stderr_of(0))
+        self.close_the_box(p, 1)
 
 
 if __name__ == "__main__":

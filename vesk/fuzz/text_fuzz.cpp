@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         textbulk::SConverted out;
         check(textbulk::convert(from->getId(), buf, len, to->getId(), out, *k));
         check(out.byteLength == int(expected.size()) && out.chars == expectedChars);
-        check(std::memcmp(out.bytes, expected.data(), expected.size()) == 0);
+        // An empty result may come without bytes: memcmp must not see its null pointer.
+        check(expected.empty() || std::memcmp(out.bytes, expected.data(), expected.size()) == 0);
         delete[] out.bytes;
 
         // A clean run decodes without skipping and ends on a character's end.

@@ -234,6 +234,24 @@ TEST_F(ProtectedFolders, TheHomeAndTheUserFoldersStay) {
     EXPECT_FALSE(fs::exists(home() + "/.local/share/Trash/files/home"));
 }
 
+TEST_F(ProtectedFolders, AFolderHoldingTheHomeOrAUserFolderStays) {
+    // The pictures lie outside the home folder, under a folder of their own.
+    const std::string media = g_sandbox + "/media";
+    fs::create_directories(media + "/Bilder");
+    const std::string dirs = home() + "/.config/user-dirs.dirs";
+    std::ofstream(dirs) << "XDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_PICTURES_DIR=\"" << media << "/Bilder\"\n";
+    for (const std::string& path : {g_sandbox, fs::path(g_sandbox).parent_path().string(), media})
+        refuseEverything(folderUri(path));
+    for (const std::string& text : {"file://" + home() + "/..", "file://" + home() + "/Musik/../..",
+                                    "file://" + media + "/Bilder/.."})
+        refuseEverything(uri(text));
+    std::ofstream(dirs) << "XDG_MUSIC_DIR=\"$HOME/Musik\"\n";
+    g_armed = false;
+    EXPECT_EQ(g_refused, std::vector<std::string>{});
+    expectHomeWhole();
+    EXPECT_TRUE(fs::exists(media + "/Bilder"));
+}
+
 TEST_F(ProtectedFolders, WhatLiesInsideThemStillGoes) {
     fs::create_directories(home() + "/Musik/album/disc");
     std::ofstream(home() + "/Musik/album/disc/track") << "t";

@@ -563,6 +563,30 @@ TEST_F(RegistryStoreTest, AFailedSaveKeepsTheOldFileAndTheOldValue) {
     EXPECT_EQ(store->getInt(String(u"Kept"), 0), 1);
 }
 
+TEST_F(RegistryStoreTest, AReadOnlyHiveOrFolderIsRefusedAndKeepsItsPermissions) {
+    struct Case {
+        const char* name;
+        int hive, folder;
+    };
+    for (const Case& c : {Case{"read-only hive", 0444, 0700}, Case{"read-only folder", 0600, 0555},
+                          Case{"read-only hive open to others", 0444, 0755}}) {
+        SCOPED_TRACE(c.name);
+        open(kProgramKey)->setInt(String(u"Kept"), 1);
+        const std::string before = readFile(userHive());
+        ASSERT_EQ(::chmod(userHive().c_str(), mode_t(c.hive)), 0);
+        ASSERT_EQ(::chmod(userFolder().c_str(), mode_t(c.folder)), 0);
+        P<IValueStore> store = open(kProgramKey);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt(String(u"Kept"), 0), 1);
+        EXPECT_THROW(store->setInt(String(u"Kept"), 2), CFileError);
+        EXPECT_EQ(modeOf(userHive()), c.hive);
+        EXPECT_EQ(modeOf(userFolder()) & 0700, c.folder & 0700);
+        EXPECT_EQ(readFile(userHive()), before);
+        ::chmod(userFolder().c_str(), 0700);
+        ::chmod(userHive().c_str(), 0600);
+    }
+}
+
 TEST_F(RegistryStoreTest, AssignToCopiesValuesAndSubKeys) {
     P<IValueStore> store = open(kProgramKey);
     store->setString(String(u"Name"), String(u"Frameloom"));

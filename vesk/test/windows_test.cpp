@@ -660,10 +660,36 @@ TEST_F(WindowsTest, CanvasKeepsItsPainterAndOptions) {
     canvas->setPainterUncounted(nullptr);
 }
 
+TEST_F(WindowsTest, ADrawingTargetKeptPastItsPaintNoLongerReachesTheDeviceContext) {
+    auto canvas = addCanvas(CRect{0, 0, 60, 40});
+    auto* core = dynamic_cast<CCoreCanvasWindow*>(canvas->getCoreCanvasWindow().get());
+    ASSERT_NE(core, nullptr);
+    core->setDoubleBuffered(false);
+    // A painter that keeps the target it was given.
+    class CKeepingPainter : public CObject, public virtual ICanvasWindowPainter {
+    public:
+        P<IDraw> kept;
+        void paint(ICanvasWindow*, IDraw* draw) override { kept = P<IDraw>::share(draw); }
+        void paintBackground(ICanvasWindow*, IDraw*) override {}
+    };
+    auto painter = create<CKeepingPainter>();
+    canvas->setPainter(painter.get());
+    canvas->repaint(nullptr, true);
+    ASSERT_TRUE(pumpUntil([&] { return bool(painter->kept); }, 2000)) << "the canvas's paint";
+    canvas->setPainterUncounted(nullptr);
+    auto* target = dynamic_cast<CDCDraw*>(painter->kept.get());
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(target->isAttached());
+    // Drawing and flushing after the paint reach nothing.
+    target->fillRect(CRect{0, 0, 10, 10});
+    target->flush();
+    painter->kept.reset();
+}
+
 namespace {
 class CTestImageDisplay : public CWindow, public virtual IImageDisplay {
 public:
-    CTestImageDisplay(IWindow* parent, IImage* image) : CWindow(nullptr, nullptr), m_image(image) {
+    CTestImageDisplay(IWindow* parent, IImage* image) : CWindow(nullptr, nullptr), m_image(P<IImage>::share(image)) {
         initialize(String(u""), parent, nullptr, nullptr);
     }
     ~CTestImageDisplay() override { dispose(); }

@@ -201,15 +201,21 @@ void CChunkIterator::link(CChunkStream* child) {
     m_firstChild = child;
 }
 
-CChunkStream* CChunkIterator::openChunk() {
+void CChunkIterator::checkCurrentInRange() const {
     if (!m_hasCurrent) throw vesk::CError();
+    // Writing into a chunk whose stored size is damaged would grow the file towards that size.
+    if (m_currentSize < 0 || m_currentSize > m_size - m_currentOffset - kHeaderSize) throw vesk::CFileCorruptedError();
+}
+
+CChunkStream* CChunkIterator::openChunk() {
+    checkCurrentInRange();
     auto* chunk = new CChunkStream(this, m_root, m_start + m_currentOffset + kHeaderSize, m_currentSize);
     link(chunk);
     return chunk;
 }
 
 CChunkIterator* CChunkIterator::openChunkIterator() {
-    if (!m_hasCurrent) throw vesk::CError();
+    checkCurrentInRange();
     auto* chunk = new CChunkIterator(this, m_root, m_start + m_currentOffset + kHeaderSize, m_currentSize);
     link(chunk);
     return chunk;

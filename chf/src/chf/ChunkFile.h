@@ -122,7 +122,8 @@ public:
     uint32_t getChunkId() const { return m_currentId; }
     int64_t getChunkSize() const { return m_currentSize; }
     void rewind();
-    // Both give a new stream with one reference that the caller owns; they raise without a current chunk.
+    // Both give a new stream with one reference that the caller owns; they raise without a current chunk
+    // and raise CFileCorruptedError for one whose stored size is negative or runs past this range.
     CChunkStream* openChunk();
     CChunkIterator* openChunkIterator();
 
@@ -130,6 +131,7 @@ protected:
     ~CChunkIterator() override;
 
 private:
+    void checkCurrentInRange() const;
     void notifyChildren(IChunkSpaceListener* sender, bool inserted, int64_t position, int64_t length);
     void adjustCurrent(bool inserted, int64_t position, int64_t length);
     void link(CChunkStream* child);

@@ -106,10 +106,15 @@ public:
     virtual vesk::String getBodyText() = 0;
     virtual size_t write(const void* data, size_t size) = 0;
     virtual void finish() = 0;
+    // The most body bytes the response takes; -1 for no limit.
+    virtual int64_t getBodyLimit() { return -1; }
 };
 
 class CHTTPBaseResponse : public vesk::CObject, public virtual IHTTPResponse {
 public:
+    // An answer kept in memory takes at most this many bytes; downloads go to a stream.
+    static constexpr int64_t kMemoryBodyLimit = int64_t(64) << 20;
+
     void setHeader(const vesk::P<IHTTPHeader>& header) override { m_header = header; }
     vesk::P<IHTTPHeader> getHeader() override { return m_header; }
 
@@ -128,6 +133,7 @@ public:
     vesk::String getBodyText() override { return readBack(m_body.get()); }
     size_t write(const void* data, size_t size) override;
     void finish() override {}
+    int64_t getBodyLimit() override { return m_inMemory ? kMemoryBodyLimit : -1; }
 
     using CHTTPBaseResponse::getHeader;
     // A field of the last answer as UTF-8; empty when absent.
@@ -138,6 +144,7 @@ public:
 
 private:
     vesk::P<vesk::IOutStream> m_body;
+    bool m_inMemory = false;
 };
 
 // The body parsed as JSON once the transfer is over.
@@ -147,6 +154,7 @@ public:
     vesk::String getBodyText() override { return readBack(m_body.get()); }
     size_t write(const void* data, size_t size) override;
     void finish() override;
+    int64_t getBodyLimit() override { return kMemoryBodyLimit; }
 
     vesk::P<vesk::CVariantMap> getMap() const { return m_map; }
     vesk::P<vesk::CVariantArray> getArray() const { return m_array; }
@@ -364,6 +372,8 @@ private:
     void* m_formPost = nullptr;
     vesk::TFrailArray<IHTTPListener> m_listeners;
     std::exception_ptr m_callbackError;
+    int64_t m_bodyLimit = -1;
+    int64_t m_bodyBytes = 0;
 };
 
 }  // namespace http

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <strings.h>
 
 #include "curlpp/Http.h"
 
@@ -86,6 +87,11 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* holder) {
     }
 }
 
+CURLException tooLarge(int64_t limit) {
+    return CURLException(int(CURLE_FILESIZE_EXCEEDED),
+                         "the answer is larger than the " + std::to_string(limit) + " bytes it may take");
+}
+
 int progressCallback(void* client, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
     return static_cast<http::CHTTPClient*>(client)->onProgress(dlTotal, dlNow, ulTotal, ulNow);
 }
@@ -166,6 +172,9 @@ void CHTTPClient::setUploadStream(const vesk::P<vesk::IInStream>& stream) {
 void CHTTPClient::setUrl(const vesk::IURI* uri) {
     std::string text = uri ? uri->toString().toStdString() : std::string();
     check(curl_easy_setopt(getHandle(), CURLOPT_URL, text.c_str()));
+    // A request that starts encrypted stays encrypted: its body and its headers must not go out in the clear.
+    const bool encrypted = text.size() >= 8 && strncasecmp(text.c_str(), "https://", 8) == 0;
+    check(curl_easy_setopt(getHandle(), CURLOPT_REDIR_PROTOCOLS_STR, encrypted ? "https" : "http,https"));
 }
 
 vesk::P<vesk::IURI> CHTTPClient::getEffectiveUrl() {
@@ -296,6 +305,10 @@ int CHTTPClient::perform(IHTTPRequest& request, IHTTPResponse& response) {
     request.applyTo(*this);
     buildRequest();
     m_response = vesk::P<IHTTPResponse>::share(&response);
+    // A stated length past the limit is refused before any of the body is read; a body without one is counted.
+    m_bodyLimit = response.getBodyLimit();
+    m_bodyBytes = 0;
+    check(curl_easy_setopt(getHandle(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_bodyLimit >= 0 ? m_bodyLimit : 0)));
 
     bool started = true;
     eachListener([&](IHTTPListener* l) { started = started && l->onTransferStart(); });
@@ -308,6 +321,7 @@ int CHTTPClient::perform(IHTTPRequest& request, IHTTPResponse& response) {
         m_callbackError = nullptr;
         std::rethrow_exception(error);
     }
+    if (result == CURLE_FILESIZE_EXCEEDED) throw tooLarge(m_bodyLimit);
     if (result != CURLE_OK) throw CURLException(int(result), textOf(result));
 
     response.setHeader(m_header);
@@ -356,6 +370,8 @@ size_t CHTTPClient::onHeaderLine(const char* data, size_t size) {
 
 size_t CHTTPClient::onBody(const char* data, size_t size) {
     try {
+        m_bodyBytes += int64_t(size);
+        if (m_bodyLimit >= 0 && m_bodyBytes > m_bodyLimit) throw tooLarge(m_bodyLimit);
         return m_response->write(data, size);
     } catch (...) {
         keepError(std::current_exception());

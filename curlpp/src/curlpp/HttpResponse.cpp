@@ -100,7 +100,10 @@ vesk::String CHTTPBaseResponse::readBack(vesk::IBase* stream) {
 }
 
 CHTTPResponse::CHTTPResponse(const vesk::P<vesk::IOutStream>& body) : m_body(body) {
-    if (!m_body) m_body = vesk::create<vesk::CMemoryIOStream>();
+    if (!m_body) {
+        m_body = vesk::create<vesk::CMemoryIOStream>();
+        m_inMemory = true;
+    }
 }
 
 size_t CHTTPResponse::write(const void* data, size_t size) {

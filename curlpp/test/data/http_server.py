@@ -35,6 +35,29 @@ class Handler(test_https.Handler):
             self.answer(404, b"not here")
         elif path == "/redirect":
             self.answer(302, b"", [("Location", here + "/echo")])
+        elif path.startswith("/toplain/"):
+            # Down to a plain listener on the port named in the path, keeping the method and the body.
+            port = int(path[len("/toplain/"):])
+            self.body()
+            self.answer(307, b"", [("Location", "http://127.0.0.1:%d/echo" % port)])
+        elif path == "/claims10g":
+            self.send_response(200)
+            self.send_header("Content-Length", str(10 << 30))
+            self.end_headers()
+            self.wfile.write(b"x" * 65536)
+            self.close_connection = True
+        elif path == "/chunked70m":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            block = b"c" * (1 << 20)
+            try:
+                for _ in range(70):
+                    self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")
+                self.wfile.write(b"0\r\n\r\n")
+            except OSError:
+                pass
+            self.close_connection = True
         elif path == "/tofile":
             self.answer(302, b"", [("Location", "file:///etc/hostname")])
         elif path == "/big":

@@ -392,3 +392,24 @@ TEST(SampleRateConverter, OneCallHoldsAtMost96000Frames) {
     EXPECT_EQ(counts, (std::vector<size_t>{96000, 96000, 8002, 1}));
     EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin()));
 }
+
+TEST(SampleRateConverter, FlushingGivesTheLastFramesOfTheStream) {
+    struct Case {
+        int32_t sourceRate, targetRate, frames;
+    };
+    for (const Case& c : {Case{48000, 44100, 48000}, Case{44100, 48000, 1000}, Case{22050, 48000, 100000}}) {
+        SCOPED_TRACE(std::to_string(c.sourceRate) + " -> " + std::to_string(c.targetRate));
+        auto conv = converter(1, 1, 2, c.sourceRate, c.targetRate);
+        Frame input(size_t(c.frames), 1000);
+        auto chunk = conv->convert(bytesOf(input), c.frames * 2, -1);
+        int64_t frames = chunk->getSampleSize() / 2;
+        while (auto tail = conv->flush()) {
+            EXPECT_DOUBLE_EQ(tail->getTimestamp(), double(frames) / c.targetRate);
+            frames += tail->getSampleSize() / 2;
+        }
+        EXPECT_NEAR(double(frames), double(c.frames) * c.targetRate / c.sourceRate, 1.0);
+        EXPECT_FALSE(conv->flush());
+        // The next block is a new stream through a new resampler.
+        EXPECT_GT(conv->convert(bytesOf(input), c.frames * 2, -1)->getSampleSize(), 0);
+    }
+}

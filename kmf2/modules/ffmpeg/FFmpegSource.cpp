@@ -161,15 +161,30 @@ int CFFmpegSource::audioStreamIndex(int ordinal) const {
 }
 
 void CFFmpegSource::setupResampler() {
+    if (!setupResampler(m_audio.codec->ch_layout, m_audio.codec->sample_fmt, m_audio.codec->sample_rate))
+        raise("unsupported audio output layout");
+}
+
+bool CFFmpegSource::setupResampler(const AVChannelLayout& layout, int format, int rate) {
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_resamplerLayout);
     AVChannelLayout in{};
-    if (av_channel_layout_check(&m_audio.codec->ch_layout) && m_audio.codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_copy(&in, &m_audio.codec->ch_layout);
+    if (av_channel_layout_check(&layout) && layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_copy(&in, &layout);
     else
-        av_channel_layout_default(&in, std::max(1, m_audio.codec->ch_layout.nb_channels));
-    m_resampler = modules::makeResampler(m_params, in, m_audio.codec->sample_fmt, m_audio.codec->sample_rate);
+        av_channel_layout_default(&in, std::max(1, layout.nb_channels));
+    m_resampler = modules::makeResampler(m_params, in, AVSampleFormat(format), rate);
     av_channel_layout_uninit(&in);
-    if (!m_resampler) raise("unsupported audio output layout");
+    // What it was set up for, so that a frame in another format sets it up again.
+    av_channel_layout_copy(&m_resamplerLayout, &layout);
+    m_resamplerFormat = format;
+    m_resamplerRate = rate;
+    return m_resampler != nullptr;
+}
+
+bool CFFmpegSource::fitsResampler(const AVFrame* frame) const {
+    return frame->format == m_resamplerFormat && frame->sample_rate == m_resamplerRate &&
+           av_channel_layout_compare(&frame->ch_layout, &m_resamplerLayout) == 0;
 }
 
 void CFFmpegSource::openDecoder(Stream& stream, int index) {
@@ -209,6 +224,9 @@ void CFFmpegSource::close() {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_resamplerLayout);
+    m_heldFrame = false;
+    av_frame_free(&m_held);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avformat_close_input(&m_format);
@@ -432,6 +450,8 @@ void CFFmpegSource::skipToTime(double timestamp) {
         if (stream->codec) avcodec_flush_buffers(stream->codec);
         stream->drained = stream->ended = false;
     }
+    if (m_held) av_frame_unref(m_held);
+    m_heldFrame = false;
     if (m_resampler) {
         swr_close(m_resampler);
         swr_init(m_resampler);
@@ -475,12 +495,37 @@ void CFFmpegSource::setAudioStream(int32_t audioIndex) {
 }
 
 vesk::P<audio::IAudioChunk> CFFmpegSource::getNextAudioChunk() {
-    if (!m_format || !m_audio.codec || !m_resampler) return nullptr;
+    if (!m_format || !m_audio.codec) return nullptr;
     const int rate = m_params.nSampleRate;
     const int frameBytes = m_params.nChannels * m_params.nBytesPerSample;
     while (true) {
-        const bool decoded = decodeNext(m_audio, m_frame);
-        if (!decoded && swr_get_delay(m_resampler, rate) <= 0) {
+        bool decoded;
+        if (m_heldFrame) {
+            av_frame_move_ref(m_frame, m_held);
+            m_heldFrame = false;
+            decoded = true;
+        } else {
+            decoded = decodeNext(m_audio, m_frame);
+        }
+        if (decoded && (!m_resampler || !fitsResampler(m_frame))) {
+            // The stream changed its format, rate or layout: what the old set-up still holds comes out
+            // first, then the frame goes to a converter set up for it.
+            if (m_resampler && swr_get_delay(m_resampler, rate) > 0) {
+                if (!m_held && !(m_held = av_frame_alloc())) raise("out of memory");
+                av_frame_move_ref(m_held, m_frame);
+                m_heldFrame = true;
+                decoded = false;
+            } else if (!setupResampler(m_frame->ch_layout, m_frame->format, m_frame->sample_rate)) {
+                // Sound that cannot be converted is left out.
+                av_frame_unref(m_frame);
+                continue;
+            }
+        }
+        if (!m_resampler || (!decoded && swr_get_delay(m_resampler, rate) <= 0)) {
+            if (m_heldFrame) {
+                swr_free(&m_resampler);
+                continue;
+            }
             if (!m_video.codec) m_eof = true;
             return nullptr;
         }
@@ -488,8 +533,9 @@ vesk::P<audio::IAudioChunk> CFFmpegSource::getNextAudioChunk() {
         const int inputSamples = decoded ? m_frame->nb_samples : 0;
         const int capacity = swr_get_out_samples(m_resampler, inputSamples);
         if (capacity <= 0) {
-            av_frame_unref(m_frame);
-            if (!decoded) return nullptr;
+            if (decoded) av_frame_unref(m_frame);
+            if (m_heldFrame) swr_free(&m_resampler);
+            if (!decoded && !m_heldFrame) return nullptr;
             continue;
         }
         vesk::P<vesk::IMemoryBlock> block = modules::newBlock(m_memory.get(), capacity * frameBytes);
@@ -497,9 +543,10 @@ vesk::P<audio::IAudioChunk> CFFmpegSource::getNextAudioChunk() {
         const int converted = swr_convert(m_resampler, &out, capacity,
                                           decoded ? const_cast<const uint8_t**>(m_frame->extended_data) : nullptr,
                                           inputSamples);
-        av_frame_unref(m_frame);
+        if (decoded) av_frame_unref(m_frame);
+        if (m_heldFrame) swr_free(&m_resampler);
         if (converted <= 0) {
-            if (!decoded) {
+            if (!decoded && !m_heldFrame) {
                 if (!m_video.codec) m_eof = true;
                 return nullptr;
             }

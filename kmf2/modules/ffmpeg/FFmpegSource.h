@@ -68,6 +68,9 @@ private:
     // The stream index of the n-th audio stream, -1 when the file has fewer.
     int audioStreamIndex(int ordinal) const;
     void setupResampler();
+    // Sets the converter up for sound in that layout, format and rate; false when it cannot convert it.
+    bool setupResampler(const AVChannelLayout& layout, int format, int rate);
+    bool fitsResampler(const AVFrame* frame) const;
     void openDecoder(Stream& stream, int index);
     void closeDecoder(Stream& stream);
     void clearQueue(Stream& stream);
@@ -96,6 +99,12 @@ private:
     Stream m_audio;
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;
+    AVChannelLayout m_resamplerLayout{};
+    int m_resamplerFormat = -1;
+    int m_resamplerRate = 0;
+    // A decoded frame kept back while the converter gives what it still holds of the previous format.
+    bool m_heldFrame = false;
+    AVFrame* m_held = nullptr;
 
     double m_duration = 0.0;
     double m_startTime = 0.0;

@@ -3,11 +3,14 @@
 // and the crash report of a faulting program.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,29 @@ namespace H = med::ErrorLogfileHandler;
 namespace {
 
 fs::path g_root;
+
+// While set, writes to a file named med.log fail as on a full disk.
+std::atomic<bool> g_diskFull{false};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    if (g_diskFull) {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        const std::string path(target, n > 0 ? size_t(n) : 0);
+        if (path.size() >= 8 && path.compare(path.size() - 8, 8, "/med.log") == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return real(fd, buffer, count);
+}
+
+namespace {
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -254,15 +280,20 @@ public:
     vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override { return nullptr; }
 };
 
-TEST_F(ProgramTest, WithoutAnAudioDeviceTheRunEndsWithMinusOneAndWritesNoSettings) {
-    med::test::ScopedGlobal<vesk::media::ISystem> noAudio(vesk::create<CNoAudioSystem>());
+// An application over a program folder of empty data folders and an empty layout.
+vesk::P<med::CDivadAvidavApp> bareApp() {
     fs::path program = g_root / "program";
     for (const char* folder : {"skins/default", "animations", "profile", "filter", "lang", "themes", "skins/graphics",
                                "skins/wxpreview"})
         fs::create_directories(program / folder);
     std::ofstream(program / "skins/default/med.xrc")
         << "<?xml version=\"1.0\"?><resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.5.3.0\"/>";
-    auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(program.string()));
+    return vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(program.string()));
+}
+
+TEST_F(ProgramTest, WithoutAnAudioDeviceTheRunEndsWithMinusOneAndWritesNoSettings) {
+    med::test::ScopedGlobal<vesk::media::ISystem> noAudio(vesk::create<CNoAudioSystem>());
+    auto app = bareApp();
     fs::path hive = g_root / "home/.config/Tervalon/HKEY_CURRENT_USER.xml";
     fs::remove(hive);
     CBoxAnswerer boxes;
@@ -273,6 +304,29 @@ TEST_F(ProgramTest, WithoutAnAudioDeviceTheRunEndsWithMinusOneAndWritesNoSetting
     // The run's log was opened, in the temporary folder.
     EXPECT_TRUE(app->getTempFile("med.log").FileExists());
     app->setLogManager(nullptr);
+}
+
+TEST_F(ProgramTest, AFullDiskKeepsThePreviousLogAndTheRunGoesOnWithoutOne) {
+    med::test::ScopedGlobal<vesk::media::ISystem> noAudio(vesk::create<CNoAudioSystem>());
+    auto app = bareApp();
+    const fs::path log = app->getTempFile("med.log").GetFullPath().utf8_string();
+    fs::create_directories(log.parent_path());
+    fs::remove(log.string() + ".previous");
+    fs::remove(app->getTempFile("med.1.log").GetFullPath().utf8_string());
+    std::ofstream(log) << "the last run\n";
+    CBoxAnswerer boxes;
+    g_diskFull = true;
+    const int result = med::StartWxApp(*app, "");
+    g_diskFull = false;
+    // The run went on to the audio check.
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[0].find("could not be written"), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find(log.string()), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[1], "No audio device was found. Shutting down program.");
+    EXPECT_EQ(readFile(log), "the last run\n");
+    EXPECT_FALSE(fs::exists(log.string() + ".previous"));
+    EXPECT_FALSE(app->getTempFile("med.1.log").FileExists());
 }
 
 TEST_F(ProgramTest, AnErrorEscapingAnEventHandlerIsShownAndTheRunGoesOn) {

@@ -568,7 +568,43 @@ TEST(AtomicWriteTest, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
         const std::string now = readAll(file);
         EXPECT_TRUE(now == a || now == b) << "a torn file of " << now.size() << " bytes";
     }
+    // The next save removes what the killed ones left.
+    ASSERT_TRUE(med::writeFileAtomically(wxFileName(wx(file)), a, reason));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Show.flmprj"});
     fs::remove_all(dir);
+}
+
+TEST(AtomicWriteTest, WhatTheUserMadeReadOnlyIsRefusedAndKeepsItsPermissions) {
+    const fs::path dir = g_root / "readonly";
+    struct Case {
+        const char* name;
+        mode_t file, folder;
+    };
+    for (const Case& c : {Case{"read-only file", 0444, 0755}, Case{"read-only folder", 0644, 0555},
+                          Case{"both", 0400, 0500}}) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(dir);
+        const fs::path file = dir / "Show.flmprj";
+        writeAll(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folder), 0);
+        wxString reason;
+        EXPECT_FALSE(med::writeFileAtomically(wxFileName(wx(file)), "new", reason));
+        EXPECT_EQ(reason, wxString::FromUTF8(strerror(EACCES)));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.file);
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.folder);
+        EXPECT_EQ(readAll(file), "old");
+        ::chmod(dir.c_str(), 0755);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"Show.flmprj"});
+        fs::remove_all(dir);
+    }
 }
 
 TEST(PathInsideTest, ComponentsNotTextDecide) {

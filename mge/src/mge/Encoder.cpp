@@ -366,6 +366,9 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
                 audioFormat->writeAudioChunk(out);
                 if ((aborted = reportWork(work))) break;
             }
+            // The resampler's last frames end the sound.
+            if (audioDone && converter)
+                while (vesk::P<kmf2::audio::IAudioChunk> tail = converter->flush()) audioFormat->writeAudioChunk(tail);
         }
     }
 

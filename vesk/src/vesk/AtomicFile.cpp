@@ -84,21 +84,25 @@ void removeStaleSiblings(const std::string& path) {
 
 }  // namespace
 
-void writeFileAtomically(const std::string& path, const void* data, size_t size, const IURI* uri) {
+int replaceFileAtomically(const std::string& path, const void* data, size_t size) {
+    // What the user made read-only stays so, judged by the mode bits alone: root would get past access().
+    struct stat old {}, folder {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return EACCES;
+    if (::stat(folderOf(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && (folder.st_mode & S_IWUSR) == 0)
+        return EACCES;
     std::string tempPath;
     int fd = createSibling(path, tempPath);
-    if (fd < 0) raise(errno, path, uri);
+    if (fd < 0) return errno;
     int error = 0;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (!error && !win32::writeAll(fd, data, size)) error = errno;
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(tempPath.c_str(), path.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(tempPath.c_str());
-        raise(error, path, uri);
+        return error;
     }
     // The rename is durable only once the folder is on disk; some file systems cannot flush folders.
     int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -106,9 +110,14 @@ void writeFileAtomically(const std::string& path, const void* data, size_t size,
         int result = ::fsync(dir);
         int dirError = errno;
         ::close(dir);
-        if (result != 0 && dirError != EINVAL && dirError != ENOTSUP) raise(dirError, path, uri);
+        if (result != 0 && dirError != EINVAL && dirError != ENOTSUP) return dirError;
     }
     removeStaleSiblings(path);
+    return 0;
+}
+
+void writeFileAtomically(const std::string& path, const void* data, size_t size, const IURI* uri) {
+    if (const int error = replaceFileAtomically(path, data, size)) raise(error, path, uri);
 }
 
 void writeFileAtomically(const IURI& uri, const void* data, size_t size) {

@@ -52,10 +52,16 @@ CLogManager::CLogManager(const wxString& logFilePath, const wxString& componentN
     vesk::P<vesk::IURI> uri = vesk::pathToURI(fromWx(logFilePath));
     m_textLog = vesk::create<vesk::CTextFileLog>(*uri, vesk::String(), true);
     m_logManager->addLog(vesk::String(u""), m_textLog.get());
-    writeExecutableSection();
-    writeDisplaySection();
-    writeSystemSection();
-    writeProcessorSection();
+    try {
+        writeExecutableSection();
+        writeDisplaySection();
+        writeSystemSection();
+        writeProcessorSection();
+    } catch (...) {
+        // No destructor runs for a manager that failed here: the log it added must not stay behind.
+        m_logManager->removeLog(vesk::String(u""), m_textLog.get());
+        throw;
+    }
 }
 
 CLogManager::~CLogManager() {

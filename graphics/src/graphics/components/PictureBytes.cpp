@@ -82,6 +82,19 @@ int64_t tiffPixels(const uint8_t* b, size_t n) {
     return width < 0 || height < 0 ? -1 : pixels(uint64_t(width), uint64_t(height));
 }
 
+// Whether every chunk up to IEND lies inside the bytes: libpng trusts a chunk's length and waits for
+// bytes that never come.
+bool pngChunksInside(const uint8_t* b, size_t n) {
+    size_t at = 8;
+    while (at + 12 <= n) {
+        const uint32_t length = be32(b + at);
+        if (length > 0x7FFFFFFFu || n - at - 12 < length) return false;
+        if (std::memcmp(b + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
 }  // namespace
 
 int64_t headerPixelCount(const uint8_t* b, size_t n) {
@@ -116,6 +129,7 @@ bool decodePictureBytes(const uint8_t* bytes, size_t size, wxImage& out) {
     const int64_t count = headerPixelCount(bytes, size);
     if (count <= 0 || count > kMaxAcquiredPixels) return false;
     if (size >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F') return decodeGif(bytes, size, out);
+    if (std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0 && !pngChunksInside(bytes, size)) return false;
     wxLogNull quiet;
     wxMemoryInputStream stream(bytes, size);
     wxImage image;

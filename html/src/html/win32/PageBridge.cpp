@@ -213,6 +213,8 @@ void CPageBridge::unregisterSink(int64_t id) { m_sinks.erase(id); }
 std::string CPageBridge::answer(const std::string& requestText, const std::string& origin) {
     vesk::P<vesk::CVariantMap> message = readPageMessage(requestText);
     if (!message || !m_view) return "{}";
+    // Every kind of message, events too, comes only from a page the router accepts.
+    if (m_router && !m_router->acceptsOrigin(origin)) return "{}";
     struct SDepth {
         int& depth;
         explicit SDepth(int& d) : depth(d) { ++depth; }

@@ -46,6 +46,8 @@ public:
     // The answer to a window.external lookup or call of the page; origin as the request gave it.
     virtual vesk::P<vesk::CVariantMap> onExternalRequest(const vesk::CVariantMap& message,
                                                           const std::string& origin) = 0;
+    // Whether the page of that origin may send messages at all.
+    virtual bool acceptsOrigin(const std::string& origin) { return true; }
 };
 
 class CPageBridge : public vesk::CObject {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -200,13 +201,39 @@ void surveyGraphicsAdapters(CDivadAvidavApp& app) {
 
 }  // namespace
 
+bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reason) {
+    const wxString path = logFile.GetFullPath();
+    const wxString kept = path + ".previous";
+    const bool hadLog = logFile.FileExists() && wxRenameFile(path, kept, true);
+    try {
+        app.setLogManager(createLogManager(path, "1.0.0.7 (1166)", "med.log"));
+    } catch (const vesk::CException& e) {
+        const int error = errno;
+        app.setLogManager(nullptr);
+        reason = toWx(e.getText());
+        if (reason.empty()) reason = wxString::FromUTF8(std::strerror(error));
+        // The previous run's log stays what the user has.
+        ::unlink(path.utf8_string().c_str());
+        if (hadLog) wxRenameFile(kept, path, true);
+        return false;
+    }
+    if (hadLog) wxRenameFile(kept, backupFileName(logFile).GetFullPath(), true);
+    return true;
+}
+
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     try {
         trace("initializing logmanager\n");
-        wxFileName logFile = app.getTempFile("med.log");
-        if (logFile.FileExists()) wxRenameFile(logFile.GetFullPath(), backupFileName(logFile).GetFullPath(), true);
-        app.setLogManager(createLogManager(logFile.GetFullPath(), "1.0.0.7 (1166)", "med.log"));
+        const wxFileName logFile = app.getTempFile("med.log");
+        if (wxString reason; !openRunLog(app, logFile, reason)) {
+            wxString text = localizeWx("med.StartWXApp.LogNotWritten",
+                                       "The log file '%FILE%' could not be written (%MSG%). The program goes on without a log.");
+            text.Replace("%FILE%", logFile.GetFullPath());
+            text.Replace("%MSG%", reason);
+            showMessageBox(text, localizeWx("med.StartWXApp.LogNotWritten.title", "Log file"), wxOK | wxICON_WARNING,
+                           nullptr);
+        }
 
         trace("pApp->onInit()\n");
         if (!app.onInit()) return 0;
@@ -323,14 +350,37 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "frameloom: %s\n%s\n", produce.error.utf8_str().data(), produceUsage().utf8_str().data());
         return kProduceBadRequest;
     }
-    if (!produce.present && checkSingleInstance()) return 0;
+    const wxString fileToOpen = findFileToOpen(args);
+
+    // Why the program cannot run at all (its runtime folder unusable), told once wx can show it.
+    wxString refusal;
+    try {
+        if (!produce.present && checkSingleInstance()) {
+            if (fileToOpen.empty()) return 0;
+            std::fprintf(stderr, "frameloom: an instance is already running; %s was not opened\n",
+                         fileToOpen.utf8_string().c_str());
+            return 1;
+        }
+    } catch (const vesk::CException& e) {
+        refusal = toWx(e.getText());
+        std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
+    }
 
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);
     wxTheApp->SetVendorName("Tervalon");
     wxInitAllImageHandlers();
     int wxArgc = 1;
-    wxEntryStart(wxArgc, argv);
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "frameloom: cannot open the display\n");
+        return 1;
+    }
+    if (!refusal.empty()) {
+        showMessageBox(refusal, localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
+                       wxOK | wxICON_ERROR, nullptr);
+        wxEntryCleanup();
+        return 1;
+    }
     wxTheApp->OnInit();
 #ifdef NDEBUG
     logWxAssertions();
@@ -346,7 +396,7 @@ int runApplication(int argc, char** argv) {
         crashLog = app->getCrashLogFile();
         crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
         trace("starting application\n");
-        exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, findFileToOpen(args));
+        exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, fileToOpen);
     } catch (...) {
         error = describeCurrentException();
     }

@@ -32,6 +32,10 @@ bool checkSingleInstance();
 // The argument after the first "-open" (any case); empty when none or when "-open" comes last.
 wxString findFileToOpen(const std::vector<wxString>& args);
 vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name);
+// Opens the run's log. The previous log is kept under a temporary name until the new one is written,
+// then becomes the backup; when the new one cannot be written, the previous one is put back, the app has
+// no log and the answer is false with the reason.
+bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reason);
 // Start-up, main loop and shut-down; -1 when no audio device exists, else 0.
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen);
 int runApplication(int argc, char** argv);

@@ -115,6 +115,8 @@ bool CAudioInDeviceListenerEncoder::finish() {
     m_wake.notify_one();
     if (m_writer.joinable()) m_writer.join();
     try {
+        if (!m_failed && m_converter)
+            while (vesk::P<kmf2::audio::IAudioChunk> tail = m_converter->flush()) m_format->writeAudioChunk(tail);
         m_format->close();
     } catch (const vesk::CException& error) {
         m_failed = true;

@@ -24,6 +24,7 @@
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/app/XmlWriter.h"
+#include "vesk/AtomicFile.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/Trace.h"
 
@@ -75,47 +76,11 @@ bool copyFile(const wxString& from, const wxString& to, wxString& reason) {
 void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
 
 bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason) {
-    const std::string target = file.GetFullPath().utf8_string();
-    std::string temporary = file.GetPath().utf8_string() + "/." + file.GetFullName().utf8_string() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        reason = systemReason(errno);
-        return false;
-    }
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        reason = systemReason(error);
-        return false;
-    };
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
-        done += size_t(n);
-    }
-    // Project files are the user's documents: readable as a file the user made would be.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        reason = systemReason(error);
-        return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        reason = systemReason(error);
-        return false;
-    }
-    if (int dir = ::open(file.GetPath().utf8_string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The foundation's writer also removes the temporaries that killed saves left.
+    const int error = vesk::replaceFileAtomically(file.GetFullPath().utf8_string(), bytes.data(), bytes.size());
+    if (error == 0) return true;
+    reason = systemReason(error);
+    return false;
 }
 
 bool isPathInside(const wxFileName& folder, const wxFileName& base) {

@@ -312,6 +312,22 @@ bool sameFolder(const struct stat& folder, const std::string& other) {
     return ::stat(other.c_str(), &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
 }
 
+// Whether the folder is the other one or holds it: the walk goes up through ".." to the root.
+bool sameOrAbove(const struct stat& folder, const std::string& other) {
+    struct stat st;
+    std::string path = other;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    for (int depth = 0; depth < 4096; ++depth) {
+        if (st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) return true;
+        struct stat up;
+        path += "/..";
+        if (::stat(path.c_str(), &up) != 0) return false;
+        if (up.st_dev == st.st_dev && up.st_ino == st.st_ino) return false;
+        st = up;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool isProtectedFolder(const std::string& path) {
@@ -319,9 +335,10 @@ bool isProtectedFolder(const std::string& path) {
     // mounts) gets past. A link itself is not the folder it points to, and removing it is harmless.
     struct stat target;
     if (path.empty() || ::lstat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
-    if (sameFolder(target, "/") || sameFolder(target, getHomeFolder())) return true;
+    // A folder holding one of them is as much theirs.
+    if (sameFolder(target, "/") || sameOrAbove(target, getHomeFolder())) return true;
     for (const char* key : kUserFolderKeys)
-        if (sameFolder(target, getXdgUserDir(key))) return true;
+        if (sameOrAbove(target, getXdgUserDir(key))) return true;
     return false;
 }
 

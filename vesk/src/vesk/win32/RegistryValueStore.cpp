@@ -283,7 +283,9 @@ void makeHiveFolder(const std::string& path) {
     if (::lstat(path.c_str(), &info) != 0) raiseFolderError(path, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) raiseFolderError(path, "not a folder");
     if (info.st_uid != ::geteuid()) raiseFolderError(path, "owned by another user");
-    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) raiseFolderError(path, std::strerror(errno));
+    // Others lose their access; a folder the user made read-only is left as it is (writes are refused).
+    if ((info.st_mode & 077) != 0 && (info.st_mode & S_IWUSR) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        raiseFolderError(path, std::strerror(errno));
 }
 
 struct FileId {
@@ -519,7 +521,7 @@ private:
         if (::lstat(m_path.c_str(), &info) != 0) {
             const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) ::close(fd);
-        } else if (S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+        } else if (S_ISREG(info.st_mode) && (info.st_mode & 077) != 0 && (info.st_mode & S_IWUSR) != 0) {
             ::chmod(m_path.c_str(), 0600);
         }
         writeFileAtomically(m_path, bytes.data(), bytes.size());

@@ -51,7 +51,7 @@ void CWebBrowserInterface::setExternalListener(html::IHtmlExternalListener* list
 
 vesk::P<vesk::CVariantMap> CWebBrowserInterface::onExternalRequest(const vesk::CVariantMap& message,
                                                                      const std::string& origin) {
-    if (!m_origin.empty() && origin != m_origin) return vesk::create<vesk::CVariantMap>();
+    if (!acceptsOrigin(origin)) return vesk::create<vesk::CVariantMap>();
     vesk::P<html::IHtmlExternalListener> keep = vesk::P<html::IHtmlExternalListener>::share(m_listener);
     html::win32::CPageBridge* bridge = m_bridge;
     return m_root->answer(message, m_listener,

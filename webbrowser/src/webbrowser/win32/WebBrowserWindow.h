@@ -34,6 +34,7 @@ public:
     const vesk::P<html::win32::CExternalHandler>& getRoot() const { return m_root; }
 
     vesk::P<vesk::CVariantMap> onExternalRequest(const vesk::CVariantMap& message, const std::string& origin) override;
+    bool acceptsOrigin(const std::string& origin) override { return m_origin.empty() || origin == m_origin; }
 
 private:
     html::win32::CPageBridge* m_bridge;

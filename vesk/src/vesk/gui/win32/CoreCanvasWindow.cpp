@@ -114,6 +114,7 @@ void CCoreCanvasWindow::paint() {
     if (box.width <= 0 || box.height <= 0) return;
     // Starts as the background, as the system's erase would leave it.
     auto draw = create<CDCDraw>(&dc, CRect{box.x, box.y, box.width, box.height}, backgroundColour());
+    const CDCDrawDetacher detacher(draw.get());
     const bool hasChildren = m_virtualParent->hasChildren();
     if (m_painter || hasChildren) paintInto(draw.get(), hasChildren);
     draw->flush();

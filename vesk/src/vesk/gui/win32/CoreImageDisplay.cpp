@@ -85,6 +85,7 @@ bool CCoreImageDisplay::handleMessage(wxEvent& event) {
         const wxRect box = getHWND()->GetUpdateRegion().GetBox();
         if (box.width > 0 && box.height > 0) {
             auto draw = create<CDCDraw>(&dc, CRect{box.x, box.y, box.width, box.height}, backgroundColour());
+            const CDCDrawDetacher detacher(draw.get());
             const wxSize size = getHWND()->GetClientSize();
             paintInto(draw.get(), CSize{size.x, size.y});
             draw->flush();

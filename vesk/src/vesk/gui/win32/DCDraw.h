@@ -210,10 +210,26 @@ public:
     ~CDCDraw() override;
 
     void flush() override;
+    // The device context is going: later flushes draw nothing.
+    void detach() { m_dc = nullptr; }
+    bool isAttached() const { return m_dc != nullptr; }
 
 private:
     wxDC* m_dc;
     CRect m_box;
+};
+
+// Detaches the drawing target when the paint that made it ends, however it ends: a painter may keep
+// the target past the device context.
+class CDCDrawDetacher {
+public:
+    explicit CDCDrawDetacher(CDCDraw* draw) : m_draw(P<CDCDraw>::share(draw)) {}
+    CDCDrawDetacher(const CDCDrawDetacher&) = delete;
+    CDCDrawDetacher& operator=(const CDCDrawDetacher&) = delete;
+    ~CDCDrawDetacher() { m_draw->detach(); }
+
+private:
+    P<CDCDraw> m_draw;
 };
 
 // The bitmap of an image blended onto transparent black, for native menus' item pictures.

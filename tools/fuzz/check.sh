@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang, AddressSanitizer and UBSan, and runs each once over its seeds.
+#   tools/fuzz/check.sh [BUILD_DIR]      (default build-fuzz beside this checkout)
+#   FUZZ_ONLY=REGEX tools/fuzz/check.sh  only the targets whose names match
+# A target's seeds are the folders and files its replay test names in the same build; a target whose
+# seeds are made while the tests run starts on one empty input. The script ends non-zero when a target
+# does not build or an input stops it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-fuzz}
+jobs=${FUZZ_JOBS:-6}
+
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON "${launcher[@]}" > /dev/null
+
+# The programs only, not CMake's helper targets of the same ending.
+mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_fuzz\): .*/\1/p' | grep -v '^cmake_' | sort -u)
+if [ -n "${FUZZ_ONLY:-}" ]; then
+  mapfile -t targets < <(printf '%s\n' "${targets[@]}" | grep -E "$FUZZ_ONLY" || true)
+fi
+[ "${#targets[@]}" -gt 0 ] || { echo "no fuzz targets" >&2; exit 1; }
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+
+# Each target's seeds: the arguments of its replay test ("<target>.replay", "<area>.fuzz.<name>",
+# "<area>.fuzz_replay.<name>" or "<area>.<name>_fuzz_replay"), one "target path..." line each.
+declare -A seeds
+while read -r target paths; do
+  seeds[$target]=$paths
+done < <(ctest --test-dir "$build" -N -V 2>/dev/null | python3 -c '
+import re, shlex, sys
+commands, names = {}, {}
+for line in sys.stdin:
+    m = re.match(r"(\d+): Test command: ?(.*)", line)
+    if m:
+        commands[m.group(1)] = shlex.split(m.group(2))
+    m = re.match(r"\s*Test\s+#(\d+): (\S+)", line)
+    if m:
+        names[m.group(1)] = m.group(2)
+rules = [(r"(.+_fuzz)\.replay", r"\1"), (r"([^.]+)\.fuzz\.(.+)", r"\1_\2_fuzz"),
+         (r"([^.]+)\.fuzz_replay\.(.+)", r"\1_\2_fuzz"), (r"([^.]+)\.(.+)_fuzz_replay", r"\1_\2_fuzz")]
+for number, name in names.items():
+    for pattern, target in rules:
+        if re.fullmatch(pattern, name):
+            command = commands.get(number, [])
+            if command and command[0].endswith("_replay"):
+                command = command[1:]
+            paths = [a for a in command if a.startswith("/")]
+            print(re.sub(pattern, target, name), " ".join(paths))
+            break
+')
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+: > "$scratch/empty"
+failed=0
+for target in "${targets[@]}"; do
+  folders=() files=()
+  for path in ${seeds[$target]:-}; do
+    if [ -d "$path" ]; then folders+=("$path"); elif [ -f "$path" ]; then files+=("$path"); fi
+  done
+  [ "${#folders[@]}" -eq 0 ] && [ "${#files[@]}" -eq 0 ] && files=("$scratch/empty")
+  log="$scratch/$target.log"
+  ok=1
+  # The fresh folder first: libFuzzer writes what it finds there, never into the seeds.
+  if [ "${#folders[@]}" -gt 0 ]; then
+    mkdir -p "$scratch/$target"
+    "$build/bin/$target" -runs=0 -rss_limit_mb=2048 -timeout=30 "$scratch/$target" "${folders[@]}" > "$log" 2>&1 || ok=0
+  fi
+  if [ "$ok" = 1 ] && [ "${#files[@]}" -gt 0 ]; then
+    "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 "${files[@]}" >> "$log" 2>&1 || ok=0
+  fi
+  if [ "$ok" = 1 ]; then
+    echo "ok     $target (${#folders[@]} folders, ${#files[@]} files)"
+  else
+    echo "FAILED $target"
+    tail -n 30 "$log" | sed 's/^/    /'
+    failed=1
+  fi
+done
+exit "$failed"
