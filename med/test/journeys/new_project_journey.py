@@ -48,10 +48,15 @@ def run(j):
         cells = [j.crop(shot, x - 57, y - 43, 114, 86, label="cell%d" % n) for n, (x, y) in enumerate(wizard.PICTURE_CELLS)]
         return all(j.luma(cell)[1] > 20 for cell in cells) and shot
     shot = j.wait("six thumbnails with pictures in them", thumbnails, timeout=20)
-    # Photo 5 is stored lying; shown upright its black band is on top and it is taller than wide.
+    # Photo 5 is stored lying; shown upright its black band is on top and it is taller than wide. Its
+    # turned thumbnail may replace a first one a moment later.
     x, y = wizard.PICTURE_CELLS[4]
-    top, bottom = j.crop(shot, x - 20, y - 38, 40, 8, label="top"), j.crop(shot, x - 20, y + 25, 40, 8, label="bottom")
-    j.check(j.luma(top)[0] < 60 and j.luma(bottom)[0] > 120, "photo 5 is shown upright (its band on top)")
+
+    def upright():
+        now = w.shot("pictures")
+        top, bottom = j.crop(now, x - 20, y - 38, 40, 8, label="top"), j.crop(now, x - 20, y + 25, 40, 8, label="bottom")
+        return j.luma(top)[0] < 60 and j.luma(bottom)[0] > 120
+    j.wait("photo 5 shown upright (its band on top)", upright, timeout=10)
     w.next("Preview")
     w.finish()
     j.gone(wizard.TITLE, timeout=20)
