@@ -81,9 +81,11 @@ def run(j):
         frames.append(j.frame(movie, second, "move%.1f" % second))
         views.append(view(j, shown[0], x, y, z, "move%.1f" % second))
     apart = j.ssim(frames[0], frames[1])
+    print("Ken Burns: SSIM between the frames %.2f" % apart)
     j.check(apart < 0.8, "the two frames of the moving photo differ (SSIM %.2f)" % apart, shot=False)
     for n in (0, 1):
         own, other = j.ssim(frames[n], views[n]), j.ssim(frames[n], views[1 - n])
+        print("Ken Burns frame %d: its view %.2f, the other view %.2f" % (n, own, other))
         j.check(own > 0.6 and own > other, "the frame at %s s shows the move's view there (SSIM %.2f, the other "
                 "view's %.2f)" % (("1.5", "4.0")[n], own, other), shot=False)
 
@@ -91,6 +93,7 @@ def run(j):
     mid = j.frame(movie, 11.25, "crossfade")
     half = j.ssim(mid, blend(j, shown[1], shown[2], "crossfade"))
     two, three = j.ssim(mid, shown[1]), j.ssim(mid, shown[2])
+    print("crossfade: blend %.2f, photo 2 %.2f, photo 3 %.2f" % (half, two, three))
     j.check(half > two and half > three and half > 0.6, "the frame midway through the crossfade is the blend of "
             "photos 2 and 3 (SSIM %.2f; photo 2 %.2f, photo 3 %.2f)" % (half, two, three), shot=False)
 
@@ -101,12 +104,14 @@ def run(j):
     j.check(journey.reads_as(read, CAPTION[2]), "the caption's text over the photo: %r" % read, shot=False)
     top, want = j.crop(captioned, 240, 0, 1440, 700, label="top"), j.crop(shown[2], 240, 0, 1440, 700, label="top")
     around = j.ssim(top, want)
+    print("caption: read %r, around SSIM %.2f" % (read.strip(), around))
     j.check(around > 0.7 and j.luma(top)[0] > 60, "the photo around the caption (SSIM %.2f, mean %.0f)"
             % (around, j.luma(top)[0]), shot=False)
 
     # The credits' page, whole: each line read in full.
     page = j.frame(movie, 18.5, "credits")
     read = " ".join(j.ocr(page, invert=True).split())
+    print("credits: read %r" % read)
     for line in CREDITS[1]:
         j.check(line in read or journey.reads_as(read[read.find(line.split()[0]):], line),
                 "the credits' line %r in %r" % (line, read), shot=False)
