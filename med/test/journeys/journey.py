@@ -453,6 +453,17 @@ class Journey:
                         path], check=True, timeout=60)
         return path
 
+    def frames(self, movie, times):
+        """Frames of movie at several times in one run of ffmpeg: times maps a label to seconds; gives label -> path."""
+        args, paths = ["ffmpeg", "-nostdin", "-v", "error", "-y"], {}
+        for label, seconds in times.items():
+            args += ["-ss", str(seconds), "-i", movie]
+        for n, label in enumerate(times):
+            paths[label] = os.path.join(self.evidence, "%s-frame-%s.png" % (self.name, label))
+            args += ["-map", "%d:v" % n, "-frames:v", "1", paths[label]]
+        subprocess.run(args, check=True, timeout=120)
+        return paths
+
     def project(self, path):
         """The saved project read back as XML."""
         return ET.parse(path).getroot()

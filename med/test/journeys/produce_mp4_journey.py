@@ -4,6 +4,7 @@ its frames show the photos, the caption's text over its photo, the move, the cro
 text, and the music sounds to the end."""
 import os
 import subprocess
+import time
 
 import journey
 import produce_wizard
@@ -61,6 +62,7 @@ def run(j):
     w.target(movie)
     w.produce()
     done = j.window("Finished encoding", exact=True, timeout=90)
+    print("produced after %.0f s" % (time.time() - j.started))
 
     info = j.ffprobe(movie)
     video = [s for s in info["streams"] if s["codec_type"] == "video"]
@@ -72,13 +74,15 @@ def run(j):
     length = float(info["format"]["duration"])
     j.check(abs(length - 20.5) < 0.5, "the movie lasts the show's 20.5 s, not %.2f s" % length, shot=False)
     shown = [expected(j, photo, "photo%d" % (n + 1)) for n, photo in enumerate(photos)]
+    grabbed = j.frames(movie, {"move1.5": 1.5, "move4.0": 4.0, "photo2": 10.0, "crossfade": 11.25, "caption": 13.2,
+                               "photo3": 15.0, "credits": 18.5})
 
     # The Ken Burns move of photo 1 (its movement spans the photo and the crossfade after it, 6 s).
     frames, views = [], []
     for second in (1.5, 4.0):
         p = second / 6.0
         x, y, z = (a + (b - a) * p for a, b in zip(*MOVE))
-        frames.append(j.frame(movie, second, "move%.1f" % second))
+        frames.append(grabbed["move%.1f" % second])
         views.append(view(j, shown[0], x, y, z, "move%.1f" % second))
     apart = j.ssim(frames[0], frames[1])
     print("Ken Burns: SSIM between the frames %.2f" % apart)
@@ -90,7 +94,7 @@ def run(j):
                 "view's %.2f)" % (("1.5", "4.0")[n], own, other), shot=False)
 
     # Midway through the crossfade from photo 2 to photo 3 (10.5 to 12 s): half of each.
-    mid = j.frame(movie, 11.25, "crossfade")
+    mid = grabbed["crossfade"]
     half = j.ssim(mid, blend(j, shown[1], shown[2], "crossfade"))
     two, three = j.ssim(mid, shown[1]), j.ssim(mid, shown[2])
     print("crossfade: blend %.2f, photo 2 %.2f, photo 3 %.2f" % (half, two, three))
@@ -98,7 +102,7 @@ def run(j):
             "photos 2 and 3 (SSIM %.2f; photo 2 %.2f, photo 3 %.2f)" % (half, two, three), shot=False)
 
     # The caption over photo 3: its text, and the photo around it.
-    captioned = j.frame(movie, 13.2, "caption")
+    captioned = grabbed["caption"]
     band = j.crop(captioned, 240, 744, 1440, 192, label="band")
     read = j.ocr(band, threshold=30, line=True)
     j.check(journey.reads_as(read, CAPTION[2]), "the caption's text over the photo: %r" % read, shot=False)
@@ -109,7 +113,7 @@ def run(j):
             % (around, j.luma(top)[0]), shot=False)
 
     # The credits' page, whole: each line read in full.
-    page = j.frame(movie, 18.5, "credits")
+    page = grabbed["credits"]
     read = " ".join(j.ocr(page, invert=True).split())
     print("credits: read %r" % read)
     for line in CREDITS[1]:
@@ -117,7 +121,7 @@ def run(j):
                 "the credits' line %r in %r" % (line, read), shot=False)
 
     for second, n in ((10.0, 1), (15.0, 2)):
-        frame = j.frame(movie, second, "photo%d" % (n + 1))
+        frame = grabbed["photo%d" % (n + 1)]
         similarity = j.ssim(frame, shown[n])
         j.check(similarity > 0.7, "the frame at %.0f s shows photo %d (SSIM %.2f)" % (second, n + 1, similarity),
                 shot=False)
