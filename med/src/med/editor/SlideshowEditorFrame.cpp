@@ -432,7 +432,10 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         if (auto item = subtitles->getItem(i); !isCaptionSubtitle(item.get()))
             saved.emplace_back(item, item->getFrom(), item->getTo());
     relayoutItems();
+    // A show that came out shorter (pictures that follow a music now missing) keeps the anchors' times.
+    const double end = m_trackList->getEndTime();
     for (const auto& [item, from, to] : saved) {
+        if (to > end + 1e-6) continue;
         item->setFrom(from);
         item->setTo(to);
     }
