@@ -234,18 +234,30 @@ TEST_F(EditorMenu, ARightPressOpensTheMenuOnlyOnEditableElements) {
         event.SetEventObject(editor);
         editor->GetEventHandler()->ProcessEvent(event);
     };
+    struct CSelectionListener : IEditorListener {
+        void onSelectionChanged() override { ++changes; }
+        int changes = 0;
+    } listener;
+    editor->setListener(&listener);
     press(a->getCenter());
     ASSERT_EQ(editor->shown.size(), 1u);
     EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{a})) << "the press selects it first";
     EXPECT_TRUE(has(editor->shown[0], "&Edit"));
+    EXPECT_EQ(listener.changes, 1) << "the owner hears of the selection the press made";
+    press(CPointD(a->getCenter().x + 10, a->getCenter().y + 5));  // beside the centre handle
+    EXPECT_EQ(editor->shown.size(), 2u);
+    EXPECT_EQ(listener.changes, 1) << "already selected: nothing changed";
 
     b->setFlags(0x11);  // clickable, not editable: a press like the left one
     press(b->getCenter());
-    EXPECT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->shown.size(), 2u);
     EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{b}));
+    EXPECT_EQ(listener.changes, 2);
 
     press(CPointD(390, 290));  // nothing there
-    EXPECT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->shown.size(), 2u);
+    EXPECT_EQ(listener.changes, 3);
+    editor->setListener(nullptr);
 }
 
 TEST_F(EditorMenu, PageControlLabelsLieAcrossUpOrNowhere) {
