@@ -602,4 +602,37 @@ TEST_F(Editor, MenuBuildersFollowTheFeatureMask) {
     EXPECT_EQ(none.GetMenuItemCount(), 0u);
 }
 
+TEST_F(Editor, EveryCommandWithARuleAnswersItsUpdateEvent) {
+    const std::vector<int> ruled = {5200, 5201, 5202, 5203, 5204, 5207, 5208, 5209, 5210, 5211, 5212, 5214, 5215,
+                                    5216, 5217, 5218, 5219, 5221, 5222, 5223, 5224, 5249, 5250, 5251, 5253, 5259,
+                                    5260, 5567, 5568};
+    auto answer = [&](int id, bool& set) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(event);
+        set = event.GetSetEnabled();
+        return event.GetEnabled();
+    };
+    struct State {
+        const char* name;
+        bool readOnly;
+        bool withDocument;
+    };
+    for (const State& state : {State{"editable", false, true}, State{"read-only", true, true},
+                               State{"no document", false, false}}) {
+        SCOPED_TRACE(state.name);
+        editor->setDocument(state.withDocument ? doc : nullptr);
+        editor->setReadOnly(state.readOnly);
+        if (state.withDocument) editor->setSelection({a}, true);
+        for (int id : ruled) {
+            bool set = false;
+            const bool enabled = answer(id, set);
+            EXPECT_TRUE(set) << id << " has no update handler";
+            EXPECT_EQ(enabled, editor->isCommandEnabled(id)) << id;
+            if (state.readOnly) EXPECT_FALSE(enabled) << id << " while read-only";
+        }
+    }
+    editor->setReadOnly(false);
+}
+
 }  // namespace
