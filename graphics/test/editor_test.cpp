@@ -156,6 +156,30 @@ TEST_F(Editor, HandleSetsFollowTheSelectionsFlagsAndTheRotateFeature) {
     EXPECT_NEAR(editor->getHandle(4)->getCenter().x, 35, 1e-9);
 }
 
+TEST_F(Editor, OffARightAngleOnlyTheCornersAndTheCentreShowAndTheRotateHandleFollowsTheTurn) {
+    editor->addFeatureFlags(0x80000);
+    for (double angle : {0.0, 90.0, 45.0, 30.0, -135.0}) {
+        SCOPED_TRACE(angle);
+        a->setRotation(angle);
+        editor->clearSelection(false);
+        editor->addToSelection(a, true);
+        const bool rightAngle = std::fmod(std::fabs(angle), 90.0) == 0;
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_NE(editor->getHandle(i), nullptr) << i;
+            EXPECT_EQ(editor->getHandle(i)->isVisible(), rightAngle || i <= 4) << i;
+        }
+        // Out from the centre along the turn, 0.6 of half the shorter side's diagonal.
+        const CRectD r = editor->makeDragInfos()->getBoundingRect();
+        const double radius = 0.6 * std::min(r.width, r.height) * std::sqrt(2.0) / 2;
+        const double rad = angle * M_PI / 180;
+        const auto rotate = editor->getRotateHandle();
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_TRUE(rotate->isVisible());
+        EXPECT_NEAR(rotate->getCenter().x, a->getCenter().x + std::cos(rad) * radius, 1e-6);
+        EXPECT_NEAR(rotate->getCenter().y, a->getCenter().y + std::sin(rad) * radius, 1e-6);
+    }
+}
+
 TEST_F(Editor, ASelectedAnimationGetsOnePlayHandleAndNoCentre) {
     auto player = vesk::create<animation::CGraphicAnimationImage>();
     player->setAnimation(vesk::create<animation::CGIFAnimation>());
