@@ -337,11 +337,12 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
             }
         }
         if (withShadow && withBackground && !kenBurns) {
-            // A band deepening towards the picture along the edges it shares with the background.
+            // A band deepening towards the picture along the edges it shares with the background: 0 at its
+            // outer edge, 162 next to the picture.
             const bool rows = pw >= W;
             const int px = (W - pw) / 2, py = (H - ph) / 2;
             for (int k = 0; k < 10; ++k) {
-                const unsigned char depth = (unsigned char)std::min(162, 18 * (k + 1));
+                const unsigned char depth = (unsigned char)(18 * k);
                 wxImage band(rows ? W : 1, rows ? 1 : H);
                 band.SetRGB(wxRect(0, 0, band.GetWidth(), band.GetHeight()), 0, 0, 0);
                 band.InitAlpha();
