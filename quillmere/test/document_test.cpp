@@ -321,20 +321,29 @@ TEST(Document, SkinButtonsShowTheStateTheFilterNames) {
     EXPECT_NEAR(at(*plain, 320, 200).r, 200, 2);
 }
 
+namespace {
+
+// A shape skin whose normal state is opaque on its left half and clear on its right half.
+vesk::P<graphics::skin::CSkin> leftHalfShape() {
+    wxImage half(48, 24);
+    half.SetRGB(wxRect(0, 0, 48, 24), 0, 0, 0);
+    half.InitAlpha();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) half.SetAlpha(x, y, x < 24 ? 255 : 0);
+    auto shape = graphics::skin::makeShapeSkin("half");
+    auto outline = vesk::create<graphics::skin::CAnimationLayer>();
+    outline->setAttachmentBitmap(wxBitmap(half, 32));
+    shape->findState("normal")->addLayer(outline);
+    return shape;
+}
+
+}  // namespace
+
 // An action button's custom layer shows its element (of any kind) over the layer's content rectangle; with
 // a shape, only where the shape's normal state has alpha.
 TEST(Document, CustomLayersShowTheButtonsElementCutToTheirShape) {
     using namespace graphics::skin;
-    // The shape: opaque on its left half, clear on its right half.
-    wxImage halfImage(48, 24);
-    halfImage.SetRGB(wxRect(0, 0, 48, 24), 0, 0, 0);
-    halfImage.InitAlpha();
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 48; ++x) halfImage.SetAlpha(x, y, x < 24 ? 255 : 0);
-    auto shapeSkin = makeShapeSkin("half");
-    auto outline = vesk::create<CAnimationLayer>();
-    outline->setAttachmentBitmap(wxBitmap(halfImage, 32));
-    shapeSkin->findState("normal")->addLayer(outline);
+    auto shapeSkin = leftHalfShape();
     // The element: a red rectangle on the button's place.
     auto inner = vesk::create<graphics::CGraphicDocument>();
     inner->setContentBox(graphics::CRectD(0, 0, 160, 90));
@@ -386,15 +395,7 @@ TEST(Document, CustomLayersShowTheButtonsElementCutToTheirShape) {
 // to the left half of the image; without the skin the picture fills the box.
 TEST(Document, AMovieImageWithASkinShowsItsPictureInTheCustomLayer) {
     using namespace graphics::skin;
-    wxImage halfImage(48, 24);
-    halfImage.SetRGB(wxRect(0, 0, 48, 24), 0, 0, 0);
-    halfImage.InitAlpha();
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 48; ++x) halfImage.SetAlpha(x, y, x < 24 ? 255 : 0);
-    auto shapeSkin = makeShapeSkin("half");
-    auto outline = vesk::create<CAnimationLayer>();
-    outline->setAttachmentBitmap(wxBitmap(halfImage, 32));
-    shapeSkin->findState("normal")->addLayer(outline);
+    auto shapeSkin = leftHalfShape();
     auto skin = makeButtonSkin("moviebutton");
     auto custom = vesk::create<CCustomLayer>();
     custom->id = "movie";

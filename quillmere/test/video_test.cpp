@@ -268,6 +268,23 @@ TEST(VideoTest, TransitionsShowTheIncomingSideWhereTheyShould) {
     }
 }
 
+namespace {
+
+// A white PNG of the size in the test's folder.
+std::string whitePicture(const std::string& name, int w, int h) {
+    const std::string path = folder() + "/" + name;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return path;
+}
+
+}  // namespace
+
 TEST(VideoTest, GradientShadowAndTurnedPictures) {
     // A gradient whose red rises from 0 to 255 across; tinted with #8040ff.
     const std::string skin = folder() + "/skin";
@@ -290,19 +307,8 @@ TEST(VideoTest, GradientShadowAndTurnedPictures) {
     EXPECT_EQ(at(g, 256, 128, 4), (std::array<int, 3>{0x80 * 128 >> 8, 0x40 * 128 >> 8, 0xff * 128 >> 8}));
 
     // White pictures on grey: the shadow darkens the two bands where the picture meets the background.
-    auto white = [&](const std::string& name, int w, int h) {
-        const std::string path = folder() + "/" + name;
-        cairo_surface_t* p = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* pc = cairo_create(p);
-        cairo_set_source_rgb(pc, 1, 1, 1);
-        cairo_paint(pc);
-        cairo_destroy(pc);
-        cairo_surface_write_to_png(p, path.c_str());
-        cairo_surface_destroy(p);
-        return path;
-    };
-    const std::string square = white("square.png", 1000, 1000);
-    const std::string wide = white("wide.png", 2000, 500);
+    const std::string square = whitePicture("square.png", 1000, 1000);
+    const std::string wide = whitePicture("wide.png", 2000, 500);
     auto still = [&](const std::string& picture, const std::string& extra) {
         return movie(1, "<track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\"><filter "
                         "src=\"picture/transition_picture.m3danim\"><uri name=\"first\" value=\"file://" + picture +
@@ -355,14 +361,7 @@ TEST(VideoTest, EffectAndPictureItemsRenderLikeTheirFilters) {
                                             "<parameter><string name=\"color\" value=\"#3366cc\"/></parameter></effect></track>");
     EXPECT_EQ(at(frame(effect, 0.5, 16, 9), 16, 8, 4), (std::array<int, 3>{0x33, 0x66, 0xcc}));
     // A picture item: the still with its start and end triples as pan and zoom, its colour around it.
-    const std::string square = folder() + "/small_square.png";
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 90, 90);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, square.c_str());
-    cairo_surface_destroy(s);
+    const std::string square = whitePicture("small_square.png", 90, 90);
     const std::string picture = movie(2, "<track start=\"0\" duration=\"2\" index=\"0\" enabled=\"1\"><picture><parameter "
                                          "rotation=\"0\" uri=\"file://" + square + "\" shadow=\"false\"><start x=\"0\" "
                                          "y=\"0\" z=\"0\"/><end x=\"0\" y=\"0\" z=\"0.275\"/><color r=\"255\" g=\"0\" "
