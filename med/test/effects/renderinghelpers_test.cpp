@@ -308,8 +308,37 @@ TEST(RenderingHelpers, PictureFramesCastTheirShadowOnTheBackground) {
                                                         grey, true, true));
     std::unique_ptr<wxBitmap> none(renderPictureFrameOf(wxFileName(square), 0, nullptr, nullptr, 16.0 / 9.0, 0, true,
                                                         grey, false, true));
-    ASSERT_TRUE(tall && flat && none);
+    // With Ken Burns the bands follow the picture: the whole view, and zoomed in.
+    CKenBurnsParams whole, zoomed;
+    whole.setStart(0, 0, 0);
+    whole.setEnd(0, 0, 0);
+    zoomed.setStart(0, 0, 0.1);
+    zoomed.setEnd(0, 0, 0.1);
+    std::unique_ptr<wxBitmap> moving(renderPictureFrameOf(wxFileName(square), 0, &whole, nullptr, 16.0 / 9.0, 0.5,
+                                                          true, grey, true, true));
+    std::unique_ptr<wxBitmap> closer(renderPictureFrameOf(wxFileName(square), 0, &zoomed, nullptr, 16.0 / 9.0, 0.5,
+                                                          true, grey, true, true));
+    ASSERT_TRUE(tall && flat && none && moving && closer);
     const wxImage t = tall->ConvertToImage(), f = flat->ConvertToImage(), n = none->ConvertToImage();
+    for (const wxImage& k : {moving->ConvertToImage(), closer->ConvertToImage()}) {
+        int l = 0, r = 1999;
+        while (l < 2000 && k.GetRed(l, 560) < 250) ++l;
+        while (r > 0 && k.GetRed(r, 560) < 250) --r;
+        ASSERT_GT(l, 20);
+        ASSERT_LT(r, 1980);
+        // The scaled picture's edge is soft: the band is judged a pixel either way.
+        auto darkest = [&](int from, int to) {
+            int value = 255;
+            for (int x = from; x <= to; ++x) value = std::min(value, int(k.GetRed(x, 560)));
+            return value;
+        };
+        EXPECT_NEAR(k.GetRed(l - 12, 560), 128, 2) << "left of the band, picture " << l << ".." << r;
+        EXPECT_NEAR(k.GetRed(r + 12, 560), 128, 2) << "right of the band, picture " << l << ".." << r;
+        EXPECT_LE(darkest(l - 3, l - 1), 128 * (255 - 144) / 255 + 2) << "the deep end left, picture " << l << ".." << r;
+        EXPECT_LE(darkest(r + 1, r + 3), 128 * (255 - 144) / 255 + 2) << "the deep end right, picture " << l << ".." << r;
+        EXPECT_NEAR(k.GetRed(l - 6, 560), 128 * (255 - 72) / 255, 14) << "mid band left";
+        EXPECT_NEAR(k.GetRed(r + 6, 560), 128 * (255 - 72) / 255, 14) << "mid band right";
+    }
     // The picture's own edges in the frame (2000 x 1125): the square about 1125 wide, the wide picture 500 high.
     int left = 0, right = 1999, top = 0, bottom = 1124;
     while (left < 2000 && t.GetRed(left, 560) < 250) ++left;
