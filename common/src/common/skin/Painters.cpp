@@ -22,6 +22,7 @@
 #include "common/skin/SkinMessageOverride.h"
 #include "common/skin/SkinTraverser.h"
 #include "graphics/ImagePainter.h"
+#include "vesk/LogManager.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
 #include "wxutil/Utils.h"
@@ -686,8 +687,11 @@ public:
             bool handled = false;
             try {
                 upDownWindowProc(m_window, event, handled);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // The control keeps wx's own handling of this event.
                 handled = false;
+                vesk::getGlobal<vesk::ILogManager>()->error(
+                    "skin", vesk::String::fromStdString(std::string("skinning an up-down control: ") + e.what()));
             }
             if (handled) return true;
         }
