@@ -671,23 +671,29 @@ void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
 
 void Renderer::renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
                             Layer& layer, Band band) {
-    // 10 pixels of a 2000-pixel-wide frame, alpha 162 next to the picture falling by 18 a pixel.
+    // 10 pixels of a 2000-pixel-wide frame, alpha 162 next to the picture falling by 18 a pixel, along the
+    // two edges that face the background: above and below a picture that fills the width, else left and right.
     const int W = m_settings.width;
     const double depth = std::max(1.0, 10.0 * W / 2000.0);
     const double px0 = (0 - left) * scaleX, px1 = (pw - left) * scaleX;
     const double py0 = (0 - top) * scaleY, py1 = (ph - top) * scaleY;
+    const bool rows = step.warp && step.warp->fixedX0 <= 0;
     const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + step.h);
     for (int y = rowBegin; y < rowEnd; ++y) {
         const double oy = y - step.y0 + 0.5;
         for (int x = 0; x < step.w; ++x) {
             const double ox = x + 0.5;
             double distance = -1;
-            // The right and the bottom edge face the background.
-            if (ox >= px1 && ox < px1 + depth && oy >= py0 + depth && oy < py1 + depth) distance = ox - px1;
-            else if (oy >= py1 && oy < py1 + depth && ox >= px0 + depth && ox < px1) distance = oy - py1;
+            if (rows && ox >= px0 && ox < px1) {
+                if (oy >= py1 && oy < py1 + depth) distance = oy - py1;
+                else if (oy < py0 && oy >= py0 - depth) distance = py0 - oy;
+            } else if (!rows && oy >= py0 && oy < py1) {
+                if (ox >= px1 && ox < px1 + depth) distance = ox - px1;
+                else if (ox < px0 && ox >= px0 - depth) distance = px0 - ox;
+            }
             if (distance < 0) continue;
-            const int steps = int(distance * 10.0 / depth);
-            const unsigned alpha = unsigned(std::max(0, 162 - 18 * steps));
+            const int steps = std::min(9, int(distance * 10.0 / depth));
+            const unsigned alpha = unsigned(162 - 18 * steps);
             uint8_t* o = &layer[(size_t(y - band.first) * W + step.x0 + x) * 4];
             for (int c = 0; c < 3; ++c) o[c] = uint8_t(o[c] * (255 - alpha) / 255);
         }

@@ -1061,7 +1061,8 @@ int CDynamicRowListBox::edgeZone() {
     }
     const int current = int(m_smoothScrolling->current.load());
     if (m_mousePosition.y <= z && current > 0) return -2;
-    if (m_mousePosition.y >= size.GetHeight() - z && current + size.GetHeight() < getEndX()) return 2;
+    // Down while lines lie below the window (the end across says nothing about the height).
+    if (m_mousePosition.y >= size.GetHeight() - z && current + size.GetHeight() < countLines() * lineHeight()) return 2;
     return 0;
 }
 
