@@ -277,6 +277,36 @@ std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targe
     }
 }
 
+std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Picture>& picture) {
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto it = m_halves.find(picture.get());
+        if (it != m_halves.end() && it->second.first.lock() == picture) return it->second.second;
+    }
+    auto half = std::make_shared<Picture>();
+    half->width = picture->width / 2;
+    half->height = picture->height / 2;
+    half->opaque = picture->opaque;
+    half->pixels.resize(size_t(half->width) * half->height * 4);
+    const size_t inStride = size_t(picture->width) * 4;
+    // The frame waits for it: rows in parallel.
+    tbb::parallel_for(tbb::blocked_range<int>(0, half->height, 16), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y < rows.end(); ++y) {
+            const uint8_t* a = &picture->pixels[size_t(2 * y) * inStride];
+            const uint8_t* b = a + inStride;
+            uint8_t* out = &half->pixels[size_t(y) * half->width * 4];
+            for (int x = 0; x < half->width * 4; x += 4)
+                for (int c = 0; c < 4; ++c)
+                    out[x + c] = uint8_t((a[2 * x + c] + a[2 * x + 4 + c] + b[2 * x + c] + b[2 * x + 4 + c] + 2) >> 2);
+        }
+    });
+    std::lock_guard lock(m_cacheMutex);
+    for (auto it = m_halves.begin(); it != m_halves.end();)
+        it = it->second.first.expired() ? m_halves.erase(it) : std::next(it);
+    m_halves[picture.get()] = {picture, half};
+    return half;
+}
+
 std::shared_ptr<const Picture> Renderer::gradientOf(const Track& track) {
     {
         std::lock_guard lock(m_cacheMutex);
@@ -867,6 +897,13 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
         if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
             step.picture = pictureOf(*track, step.h);
             if (step.picture) step.warp = warpOf(step, t);
+            // Bilinear taps far apart skip texels (grain and shimmer, and bits for the encoder): the picture is
+            // sampled from the box-filtered level nearest one texel an output pixel.
+            while (step.picture && step.picture->width >= 4 && step.picture->height >= 4 &&
+                   std::min(step.warp->viewW / step.w, step.warp->viewH / step.h) >= M_SQRT2) {
+                step.picture = halfOf(step.picture);
+                step.warp = warpOf(step, t);
+            }
         }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme) prepareVideo(step, t);
         if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);

@@ -146,7 +146,13 @@ vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(in
     return nullptr;
 }
 
-void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& videoText, wxString& audioText) {
+void CSlideshowDivadAvidavFrame::writeProductionDescription(bool preview, wxString& videoText, wxString& audioText) {
+    // A movie takes each photo's colour, shape and date from its thumbnail: those not yet drawn are made first.
+    if (!preview && m_trackList && m_trackList->requestWaitingThumbnails() > 0) {
+        const bool enabled = IsEnabled();
+        waitForThumbnails();
+        Enable(enabled);
+    }
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
     pictures->clearAudioTracks(true);
