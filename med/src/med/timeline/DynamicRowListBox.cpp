@@ -914,9 +914,12 @@ void CDynamicRowListBox::onRightDown(wxMouseEvent& event) {
 
 void CDynamicRowListBox::onDeleteCommand(wxCommandEvent&) {
     ItemP item = m_contextItem;
-    if (item && contains(m_selection, item.get()))
-        deleteSelection();
-    else if (item)
+    if (item && contains(m_selection, item.get())) {
+        if (m_selectionDeleter)
+            m_selectionDeleter();
+        else
+            deleteSelection();
+    } else if (item)
         removeItem(item.get());
     if (m_itemChangeListener && item) m_itemChangeListener->onItemRemoved(this, item.get());
     m_contextItem = nullptr;
