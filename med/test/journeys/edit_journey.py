@@ -18,6 +18,7 @@ NEW_TEXT = (48, 120)   # the canvas's "New text" button
 EDIT_MENU = (59, 12)
 HELP_MENU = (446, 12)
 CANVAS = (80, 95, 480, 360)  # the canvas's picture, in the main window: x, y, width, height
+TIME_LINE = (0, 570, 1040, 60)   # the picture row with the slides' names
 EDIT_BUTTON = (94, 493)      # the buttons under the canvas
 CREDITS_BUTTON = (209, 493)
 TRANSITION_BUTTON = (247, 493)
@@ -223,6 +224,10 @@ def run(j):
 
     # Ken Burns: the first slide zooms in (a template chosen on the dialog's Ken Burns page).
     dialog = picture_settings(200)
+    # The pointer left the slide for the button: the slide's name box beside it went too.
+    time.sleep(0.3)
+    names = j.ocr(j.crop(j.screenshot("time-line", main), *TIME_LINE, label="time-line"))
+    j.check("photo" not in names.lower(), "no name box left on the time line: %r" % names)
     j.click(dialog, *KEN_BURNS_PAGE)
     time.sleep(0.5 * journey.SCALE)
     j.click(dialog, *FIRST_TEMPLATE, double=True)

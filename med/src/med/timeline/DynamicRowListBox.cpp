@@ -932,6 +932,8 @@ void CDynamicRowListBox::onEnter(wxMouseEvent&) {
 
 void CDynamicRowListBox::onLeave(wxMouseEvent&) {
     m_mouseInside = false;
+    // The name box beside the pointer goes with it (also when a dialog opens over the list).
+    m_hover = SItemHit();
     repaint();
 }
 

@@ -171,6 +171,8 @@ public:
     std::vector<ItemP> getDraggedItems() const { return m_dragItems; }
     size_t getDragImageCount() const { return m_ghostBitmaps.size(); }
     CDynamicRowListBoxRowItem* getContextItem() const { return m_contextItem.get(); }
+    // The item under the pointer, whose name the time line shows beside it.
+    CDynamicRowListBoxRowItem* getHoveredItem() const { return m_hover.item.get(); }
     // The item the context menu works on (a right click sets it).
     void setContextItem(const ItemP& item) { m_contextItem = item; }
     // Who deletes the selection when the context menu's Delete is chosen on one of its items: the window
