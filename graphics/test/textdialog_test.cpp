@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include <cmath>
 #include <functional>
 
 #include "drag_test_support.h"
@@ -110,6 +111,24 @@ TEST_F(TextDialog, AnEmptyTextTakesTheBasicStyleAtTheFirstTyping) {
     EXPECT_EQ(at0.GetFontWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(at1.GetFontSize(), 20);
     dialog->Destroy();
+}
+
+// The text is typed where it can be seen: light text on a dark ground, dark text on a light one.
+TEST_F(TextDialog, TheTextStandsOutFromItsGround) {
+    for (const wxColour& ink : {*wxWHITE, wxColour(255, 230, 0), *wxBLACK}) {
+        SCOPED_TRACE(ink.GetAsString().ToStdString());
+        auto* dialog = new CEditTextDialog(nullptr, frame, wxDEFAULT_FRAME_STYLE, true, true, nullptr, 0);
+        wxRichTextBuffer buffer;
+        wxRichTextAttr basic;
+        basic.SetTextColour(ink);
+        buffer.SetBasicStyle(basic);
+        double ground = -1;
+        whenModal([&](CEditTextDialog* d) { ground = d->getTextCtrl()->GetBackgroundColour().GetLuminance(); },
+                  wxID_CANCEL);
+        dialog->edit(buffer);
+        EXPECT_GT(std::fabs(ground - ink.GetLuminance()), 0.4) << "ground " << ground;
+        dialog->Destroy();
+    }
 }
 
 TEST_F(TextDialog, SelectionOnlyColoursOneCharacterAndTheFontDialogTheWholeText) {
