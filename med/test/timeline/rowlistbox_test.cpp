@@ -479,6 +479,22 @@ TEST_F(RowListBox, RightClicks) {
     EXPECT_EQ(box->getContextItem(), nullptr);
 }
 
+// What lies under the pointer is forgotten when it leaves: the time line's name box does not stay behind.
+TEST_F(RowListBox, TheHoveredItemGoesWhenThePointerLeaves) {
+    auto row = addRow();
+    addItem(*row, 0, 4);
+    auto b = addItem(*row, 5, 9);
+    box->setZoom(10);
+    int leaves = 0;
+    box->Bind(wxEVT_LEAVE_WINDOW, [&](wxMouseEvent& e) { ++leaves, e.Skip(); });
+    move(76, 25);
+    move(75, 25);
+    EXPECT_EQ(box->getHoveredItem(), b.get());
+    simulator.MouseMove(screen(900, 25));
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return leaves > 0; }, 3000, true)) << "the pointer leaving the list";
+    EXPECT_EQ(box->getHoveredItem(), nullptr);
+}
+
 TEST_F(RowListBox, LeftEdgeResizeKeepsWithinLimits) {
     auto row = addRow();
     addItem(*row, 30, 40);  // the timeline's end lies beyond the item
