@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes damaged.mpg: a 4 KB MPEG-2 program stream whose second picture packet claims a time some 13 hours
+"""Makes damaged.mpg: a 4 KB MPEG-2 program stream of 512-byte packets whose second picture claims a time 13 hours
 after the first, as a damaged or badly cut recording does. FFmpeg makes the clip; this script cuts it to
 4096 bytes and rewrites that packet's presentation time.
     make_damaged_clip.py OUTFILE
@@ -31,7 +31,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         whole = os.path.join(folder, "whole.mpg")
         subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "testsrc2=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", "-q:v", "8", "-g", "5",
+                        "testsrc2=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", "-q:v", "8", "-g", "5", "-packetsize", "512",
                         "-f", "vob", whole], check=True)
         data = bytearray(open(whole, "rb").read()[:4096])
     # The picture packets (stream 0xE0) that carry a time, in order.
