@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's data files into the program folder given as the only argument:
-skins/default/med.xrc (the dialog layouts), skins/default/splash.png (the start picture), the main
-window's skin pictures in skins/default and product.xml (the internet/update library's menus, links and
-endpoints)."""
+skins/default/med.xrc (the dialog layouts), skins/default/splash.png (the start picture) and
+product.xml (the internet/update library's menus, links and endpoints); the skin's other pictures are
+make_skin_images.py's."""
 import os
 import struct
 import sys
@@ -157,7 +157,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
     "ChangePictureDurationButton", "wxButton", tooltip="Duration") + """
                     <object class="spacer">
                       <option>1</option>
-                    </object>""" + button("PlayPauseButton", "CBitmapToggleButton") + button(
+                    </object>""" + button("PlayPauseButton", "CDivadAvidavBitmapToggleButton") + button(
     "RecordButton", "CBitmapToggleButton") + """
                   </object>
                 </object>
@@ -179,7 +179,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
                                                flag="wxALL|wxALIGN_CENTER_VERTICAL") + """
       <object class="spacer">
         <option>1</option>
-      </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CBitmapButton") + """
+      </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CDivadAvidavButton") + """
     </object>
   </object>""" + STATUS_FRAME + """
 </resource>
@@ -238,63 +238,6 @@ def splash_pixel(x, y):
     return bytes((20, 30, min(255, shade + 60)))
 
 
-def rgba_png(width, height, pixel):
-    rows = b"".join(b"\x00" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-
-
-STATE_SHADES = {"normal": (70, 110, 170), "hover": (90, 140, 210), "pressed": (40, 70, 120),
-                "disabled": (120, 120, 120)}
-
-
-def glyph(width, height, colour, seed):
-    # A rounded field with a small mark, so states and buttons tell apart.
-    def pixel(x, y):
-        edge = x in (0, width - 1) or y in (0, height - 1)
-        mark = abs(x - width // 2) + abs(y - height // 2) < 3 + seed % 5
-        if edge:
-            return bytes((0, 0, 0, 0))
-        if mark:
-            return bytes((240, 240, 240, 255))
-        return bytes(colour + (255,))
-    return rgba_png(width, height, pixel)
-
-
-def skin_pictures():
-    pictures = {}
-    menu = ["16x16_create_slideshow.png", "16x16_Open.png", "16x16_Save.png", "16x16_Save As.png", "16x16_close.png",
-            "16x16_divadavidav_settings.png", "16x16_language_id_tool.png", "16x16_help.png", "16x16_about.png"]
-    for i, name in enumerate(menu):
-        pictures[name] = glyph(16, 16, (60 + 20 * i, 120, 160), i)
-    bases = [("36x32_buttonbar_add", 36), ("32x32_buttonbar_newsite", 32), ("32x32_buttonbar_edit", 32),
-             ("imagebutton_editor_cut", 32), ("imagebutton_editor_split", 32), ("36x32_buttonbar_delete", 36),
-             ("36x32_buttonbar_info", 36), ("32x32_buttonbar_credit", 32), ("32x32_buttonbar_transition", 32),
-             ("36x32_buttonbar_music", 36)]
-    for i, (base, width) in enumerate(bases):
-        for state, shade in STATE_SHADES.items():
-            pictures["%s_%s.png" % (base, state)] = glyph(width, 32, shade, i)
-    for blink in ("", "blink_"):
-        for state, shade in STATE_SHADES.items():
-            colour = (200, 40, 40) if blink else shade
-            pictures["35x35_button_record_%s%s.png" % (blink, state)] = glyph(35, 35, colour, 3)
-    pictures["title.png"] = rgba_png(8, 48, lambda x, y: bytes((30, 40, 70 + y, 255)))
-    pictures["title_fixed.png"] = rgba_png(240, 48, lambda x, y: bytes((230, 170, 40, 255)) if 18 <= y < 30 and
-                                           (x // 6) % 2 == 0 else bytes((0, 0, 0, 0)))
-    pictures["aboutdialog.png"] = rgba_png(520, 44, lambda x, y: bytes((30, 40, 90, 255)))
-    pictures["SelectLanguageTitle.png"] = rgba_png(600, 60, lambda x, y: bytes((30, 40, 90, 255)))
-    player = {"player_bottompanel_background.png": (8, 30), "player_v-line.png": (1, 24), "player_play.png": (48, 48),
-              "player_play_hover.png": (48, 48), "player_stop.png": (48, 48), "player_stop_hover.png": (48, 48),
-              "player_volume.png": (32, 16), "player_volume_hover.png": (32, 16)}
-    for i, (name, (w, h)) in enumerate(sorted(player.items())):
-        pictures[name] = glyph(w, h, (50, 50, 60 + 10 * i), i)
-    return pictures
-
-
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     mode = "wb" if isinstance(data, bytes) else "w"
@@ -310,8 +253,6 @@ def main():
     write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)
-    for name, data in skin_pictures().items():
-        write(os.path.join(root, "skins", "default", name), data)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/editor/MoviePlayerCallbackEvent.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include <wx/iconbndl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -26,6 +28,8 @@
 #include "med/app/Helpers.h"
 #include "med/app/Program.h"
 #include "med/app/SkinManager.h"
+#include "med/editor/EditorButtons.h"
+#include "med/editor/SkinnedButtons.h"
 #include "tvl_manager2/TvlInetManager.h"
 
 namespace med {
@@ -405,9 +409,8 @@ void CSlideshowDivadAvidavFrame::buildFooterButtons() {
         setColours(button);
     }
     m_playPauseButton = findNamed("PlayPauseButton");
-    if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
-        play->setStateLabel(0, localizeWx("med.CPlayStopToggleButton.Play", "Play"));
-        play->setStateLabel(5, localizeWx("med.CPlayStopToggleButton.Stop", "Stop"));
+    if (auto* play = wxDynamicCast(m_playPauseButton, CDivadAvidavBitmapToggleButton)) {
+        createPlayStopToggleButton(play);
         setColours(play);
     }
     m_recordButton = findNamed("RecordButton");
@@ -659,6 +662,22 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
     if (sash <= 0) sash = GetSize().y / 2;
     if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))
         splitter->SetSashPosition(sash, true);
+}
+
+void CSlideshowDivadAvidavFrame::keepTimelineHeight() {
+    auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow);
+    wxWindow* bottom = findNamed("BottomAreaPanel");
+    if (!splitter || !bottom || !m_trackList || !splitter->IsSplit()) return;
+    Layout();
+    // One whole line of rows, its scroll bar and what sits above the list in the pane (the button bar).
+    const int rows = m_trackList->lineHeight() + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, m_trackList);
+    const int needed = rows + bottom->GetClientSize().y - m_trackList->GetSize().y;
+    const int shown = bottom->GetSize().y;
+    if (rows <= 0 || shown >= needed) return;
+    const int sash = std::max(splitter->GetMinimumPaneSize(), splitter->GetSashPosition() - (needed - shown));
+    if (sash == splitter->GetSashPosition()) return;
+    splitter->SetSashPosition(sash, true);
+    Layout();
 }
 
 void CSlideshowDivadAvidavFrame::closeForShutdown() {

@@ -7,6 +7,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
+#include "med/editor/EditorButtons.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/app/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -180,8 +181,10 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         tracks->Layout();
     }
     setEmptyTrackListHint();
-    if (wxWindow* encode = findNamed("DivadAvidavFooterPanel_EncodeButton"))
+    if (wxWindow* encode = findNamed("DivadAvidavFooterPanel_EncodeButton")) {
+        if (auto* button = wxDynamicCast(encode, CDivadAvidavButton)) button->setButtonStyle(2);
         encode->SetLabel(localizeWx("med.CSlideshowEditorFrame.encodebutton", "&Produce slideshow"));
+    }
     if (wxWindow* footer = FindWindow("med.DivadAvidavFooterPanel")) {
         try {
             footer->SetBackgroundColour(vesk::getGlobal<CSkinManager>()->getColour(18));

@@ -605,8 +605,8 @@ void TBitmapControlBase<T>::onPaint(wxPaintEvent&) {
             if (!m_failureLogged)
                 vesk::getGlobal<vesk::ILogManager>()->error(
                     "skin", vesk::String::fromStdString(std::string("drawing ") +
-                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() +
-                                                        " failed: " + e.what()));
+                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                                                        GetName().utf8_string() + "\" failed: " + e.what()));
             m_failureLogged = true;
         }
     }
