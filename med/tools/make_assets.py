@@ -9,6 +9,8 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "assets"))
+import icon_theme  # noqa: E402
 import produce_layouts  # noqa: E402
 import newproject_layouts  # noqa: E402
 import kenburns_layouts  # noqa: E402
@@ -230,12 +232,23 @@ def png(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
-def splash_pixel(x, y):
-    # A dark blue field with a woven band across the middle.
-    if 110 <= y < 150 and ((x // 8 + y // 8) % 2 == 0):
-        return bytes((230, 170, 40))
-    shade = 40 + y // 6
-    return bytes((20, 30, min(255, shade + 60)))
+# The start picture: the product's name and the theme's camera on the skin's surface colours.
+SPLASH = """<svg xmlns="http://www.w3.org/2000/svg" width="480" height="260" viewBox="0 0 480 260">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#3A3F46"/><stop offset="1" stop-color="#25282C"/></linearGradient></defs>
+  <rect width="480" height="260" fill="url(#g)"/>
+  <rect x="0" y="196" width="480" height="4" fill="#3D6FB6"/>
+  <text x="240" y="150" font-family="Liberation Sans" font-size="52" font-weight="bold" fill="#F0F0F0"
+        text-anchor="middle">Frameloom</text>
+  <text x="240" y="182" font-family="Liberation Sans" font-size="16" fill="#B0B8C0"
+        text-anchor="middle">Tervalon Frameloom 2017</text>
+</svg>"""
+
+
+def splash():
+    rows = icon_theme.render_svg(SPLASH, 480, 260)
+    icon_theme.over(rows, icon_theme.icon("camera-video", 56, "#F0F0F0"), 212, 40)
+    return png(480, 260, lambda x, y: bytes(rows[y][x][:3]))
 
 
 def write(path, data):
@@ -250,7 +263,7 @@ def main():
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
     write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS, item_dialogs_layouts.XRC_OBJECTS, credits_layouts.XRC_OBJECTS, credits_scrolling_layouts.XRC_OBJECTS]) + "\n</resource>"))
-    write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
+    write(os.path.join(root, "skins", "default", "splash.png"), splash())
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)
 

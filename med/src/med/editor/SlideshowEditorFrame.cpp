@@ -185,6 +185,10 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         if (auto* button = wxDynamicCast(encode, CDivadAvidavButton)) button->setButtonStyle(2);
         encode->SetLabel(localizeWx("med.CSlideshowEditorFrame.encodebutton", "&Produce slideshow"));
     }
+    // The layout leaves these two unlabelled; a blank button says nothing.
+    if (wxWindow* help = findNamed("DivadAvidavFooterPanel_HelpButton")) help->SetLabel(localizeWx("id:Help", "Help"));
+    if (wxWindow* duration = findNamed("ChangePictureDurationButton"))
+        duration->SetLabel(localizeWx("med.CSelectMusicDialog.Duration", "Duration"));
     if (wxWindow* footer = FindWindow("med.DivadAvidavFooterPanel")) {
         try {
             footer->SetBackgroundColour(vesk::getGlobal<CSkinManager>()->getColour(18));
