@@ -101,11 +101,16 @@ def render_svg(text, width, height):
     return rows
 
 
+def recoloured(text, colour):
+    """A symbolic icon's SVG text with its one colour replaced."""
+    return _SYMBOLIC_FILLS.sub(colour, text)
+
+
 def icon(name, size, colour="#F0F0F0", height=None):
     """The theme's icon `name` in one colour, size x size (or size x height) pixels."""
     with open(path_of(name), encoding="utf-8") as f:
         text = f.read()
-    return render_svg(_SYMBOLIC_FILLS.sub(colour, text), size, height or size)
+    return render_svg(recoloured(text, colour), size, height or size)
 
 
 def over(base, picture, left, top, opacity=1.0):

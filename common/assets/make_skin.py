@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Writes the program's default skin folder: skin.xml with every colour, image, size and font the
 painters ask for, nine-slice PNG backgrounds and SVG glyphs (check marks, radio dots, arrows pointing
-up, message icons).
+up, and message icons from the Adwaita icon theme).
 
 Usage: make_skin.py OUTPUT_FOLDER [--without NAME ...]
 --without leaves the named entries out of skin.xml (test skins that lack a name).
-Only the standard library is used.
+Only the standard library is used (and icon_theme.py beside this script).
 """
 import os
+import re
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icon_theme  # noqa: E402
 
 COLOURS = [
     ("FormForeground", "#E8E8E8"), ("FormForegroundDisabled", "#808080"), ("FormBackground", "#30343A"),
@@ -99,10 +103,16 @@ def arrow(size, colour):
     return ARROW_UP.format(a=size * 0.2, b=size * 0.3, c=size * 0.7, m=size * 0.5, colour=colour)
 
 
-def message_icon(colour, glyph):
-    return (f'<circle cx="24" cy="24" r="22" fill="{colour}"/>'
-            f'<text x="24" y="33" font-family="Liberation Sans" font-size="28" font-weight="bold" '
-            f'fill="#FFFFFF" text-anchor="middle">{glyph}</text>')
+def message_icon(colour, name):
+    """The Adwaita icon `name` in white on a disc of colour (the theme's symbolic SVG nested at 32 px)."""
+    with open(icon_theme.path_of(name), encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"<\?xml[^>]*\?>", "", text)
+    text = icon_theme.recoloured(text, "#FFFFFF")
+    text = re.sub(r'<svg\b[^>]*?\s(width|height)="[^"]*"', lambda m: m.group(0).rsplit(" ", 1)[0], text, count=1)
+    text = re.sub(r'<svg\b[^>]*?\s(width|height)="[^"]*"', lambda m: m.group(0).rsplit(" ", 1)[0], text, count=1)
+    text = text.replace("<svg", '<svg x="8" y="8" width="32" height="32"', 1)
+    return f'<circle cx="24" cy="24" r="22" fill="{colour}"/>' + text
 
 
 def write_images(folder):
@@ -169,8 +179,9 @@ def write_images(folder):
     add("TrackBarThumb", "trackbar_thumb.png",
         framed(os.path.join(folder, "trackbar_thumb.png"), (20, 20), (0x1A, 0x1C, 0x1F), (0x8A, 0x90, 0x99), 0))
 
-    for name, colour, glyph in (("Error", "#C62828", "×"), ("Exclamation", "#E0A000", "!"),
-                                ("Information", "#2E6FC6", "i"), ("Question", "#2E8B57", "?")):
+    for name, colour, glyph in (("Error", "#C62828", "dialog-error"), ("Exclamation", "#E0A000", "dialog-warning"),
+                                ("Information", "#2E6FC6", "dialog-information"),
+                                ("Question", "#2E8B57", "dialog-question")):
         filename = f"message_{name.lower()}.svg"
         svg(os.path.join(folder, filename), 48, message_icon(colour, glyph))
         add(f"MessageDialog_{name}", filename)

@@ -11,10 +11,10 @@ import journey
 
 MAIN = journey.TITLE
 CAPTION = "Summer 26"
-SLIDE_Y = 600          # the picture row, in the main window
+SLIDE_Y = 462          # the picture row, in the main window
 NEW_TEXT = (48, 120)   # the canvas's "New text" button
 EDIT_MENU = (59, 12)
-HELP_MENU = (446, 12)
+HELP_MENU = (392, 12)
 
 
 def project_file(j, photos, song, seconds):
