@@ -104,15 +104,12 @@ def arrow(size, colour):
 
 
 def message_icon(colour, name):
-    """The Adwaita icon `name` in white on a disc of colour (the theme's symbolic SVG nested at 32 px)."""
+    """The Adwaita icon `name` (16 x 16) in white, scaled to 32 px on a disc of colour."""
     with open(icon_theme.path_of(name), encoding="utf-8") as f:
         text = f.read()
-    text = re.sub(r"<\?xml[^>]*\?>", "", text)
-    text = icon_theme.recoloured(text, "#FFFFFF")
-    text = re.sub(r'<svg\b[^>]*?\s(width|height)="[^"]*"', lambda m: m.group(0).rsplit(" ", 1)[0], text, count=1)
-    text = re.sub(r'<svg\b[^>]*?\s(width|height)="[^"]*"', lambda m: m.group(0).rsplit(" ", 1)[0], text, count=1)
-    text = text.replace("<svg", '<svg x="8" y="8" width="32" height="32"', 1)
-    return f'<circle cx="24" cy="24" r="22" fill="{colour}"/>' + text
+    inner = re.search(r"<svg\b[^>]*>(.*)</svg>", text, re.S).group(1)
+    return (f'<circle cx="24" cy="24" r="22" fill="{colour}"/>'
+            f'<g transform="translate(8 8) scale(2)">{icon_theme.recoloured(inner, "#FFFFFF")}</g>')
 
 
 def write_images(folder):

@@ -1,5 +1,6 @@
 #include "common/skin/SkinnedMessageDialog.h"
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
@@ -161,6 +162,14 @@ int CSkinnedMessageDialog::ShowModal() {
     messageLabel->SetLabel(m_message);
     messageLabel->Wrap(scaledByDpi(400, dpi));
     messageLabel->InvalidateBestSize();
+    {
+        // GTK measures the label in its old style until it next draws: the skin's font would be cut to a
+        // sliver. The wrapped text's extent in the label's font is what it needs.
+        wxClientDC dc(messageLabel);
+        dc.SetFont(messageLabel->GetFont());
+        const wxSize extent = dc.GetMultiLineTextExtent(messageLabel->GetLabel());
+        messageLabel->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
+    }
     Layout();
     Fit();
     Layout();
