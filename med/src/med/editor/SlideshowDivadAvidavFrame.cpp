@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
@@ -412,6 +413,14 @@ void CSlideshowDivadAvidavFrame::buildFooterButtons() {
     if (auto* play = wxDynamicCast(m_playPauseButton, CDivadAvidavBitmapToggleButton)) {
         createPlayStopToggleButton(play);
         setColours(play);
+        // The bar has room: the button is as wide as the longer of its two texts ("Abspielen" in German).
+        wxClientDC dc(play);
+        dc.SetFont(play->GetFont());
+        int width = play->GetMinSize().x;
+        for (const wxString& text : {localizeWx("med.CPlayStopToggleButton.Play", "Play"),
+                                     localizeWx("med.CPlayStopToggleButton.Stop", "Stop")})
+            width = std::max(width, dc.GetTextExtent(text).x + scaleForDpi(16));
+        play->SetMinSize(wxSize(width, play->GetMinSize().y));
     }
     m_recordButton = findNamed("RecordButton");
     if (auto* record = wxDynamicCast(m_recordButton, common::components::wx::CBitmapToggleButton)) {
