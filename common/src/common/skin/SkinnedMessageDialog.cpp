@@ -4,6 +4,9 @@
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
+#include <exception>
+#include <memory>
+
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/LanguageManager.h"
 
@@ -150,8 +153,15 @@ int CSkinnedMessageDialog::ShowModal() {
         dc.DrawRectangle(0, 0, iconSize.x, iconSize.y);
         SkinImageInfo image = m_provider->getImage(iconImageFor(m_style));
         if (image.uri) {
-            std::unique_ptr<wxBitmap> glyph(loadImageAtSize(*image.uri, iconSize.x, iconSize.y));
-            dc.DrawBitmap(*glyph, (iconSize.x - glyph->GetWidth()) / 2, (iconSize.y - glyph->GetHeight()) / 2, false);
+            // A picture no loader reads costs the box its icon, not its message.
+            std::unique_ptr<wxBitmap> glyph;
+            try {
+                glyph.reset(loadImageAtSize(*image.uri, iconSize.x, iconSize.y));
+            } catch (const std::exception&) {
+            }
+            if (glyph && glyph->IsOk())
+                dc.DrawBitmap(*glyph, (iconSize.x - glyph->GetWidth()) / 2, (iconSize.y - glyph->GetHeight()) / 2,
+                              false);
         }
         dc.SelectObject(wxNullBitmap);
         icon->SetBitmap(picture);
