@@ -12,6 +12,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/spinbutt.h>
 
 #include <memory>
 #include <string>
@@ -624,6 +625,64 @@ TEST(Painters, ReadTheWindowsState) {
     // Native widgets are left to GTK's paint; wx-drawn windows are painted by the skin.
     EXPECT_FALSE(paintsItself(button));
     EXPECT_TRUE(paintsItself(frame));
+    frame->Destroy();
+    wxYield();
+}
+
+// A notebook's up-down child is skinned on the notebook's first size change, once: its presses reach the
+// up-down painter, and it leaves the table when it is destroyed.
+TEST(Painters, NotebooksSkinTheirUpDownChildOnce) {
+    auto provider = defaultProvider();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "notebook", wxPoint(0, 0), wxSize(300, 200));
+    auto* plain = new wxButton(frame, wxID_ANY, "plain");
+    auto* first = new wxSpinButton(frame, wxID_ANY, wxPoint(0, 40), wxSize(16, 24));
+    auto* second = new wxSpinButton(frame, wxID_ANY, wxPoint(40, 40), wxSize(16, 24));
+    const struct {
+        std::vector<wxWindow*> windows;
+        wxWindow* found;
+    } cases[] = {{{}, nullptr}, {{plain}, nullptr}, {{plain, second, first}, second}, {{first, second}, first}};
+    for (const auto& c : cases) EXPECT_EQ(findUpDownChild(c.windows), c.found);
+
+    auto* book = new wxNotebook(frame, wxID_ANY, wxPoint(0, 70), wxSize(200, 100));
+    book->AddPage(new wxPanel(book), "Page");
+    auto* upDown = new wxSpinButton(book, wxID_ANY, wxPoint(150, 0), wxSize(16, 24));
+    CSkinnedNotebookPainter notebook(provider.get());
+    auto handlers = [](wxWindow* w) {
+        int n = 0;
+        for (wxEvtHandler* h = w->GetEventHandler(); h && h != w; h = h->GetNextHandler()) ++n;
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        wxSizeEvent size(wxSize(200, 100), book->GetId());
+        size.SetEventObject(book);
+        bool handled = false;
+        notebook.handleMessage(book, size, handled);
+        EXPECT_EQ(upDownWindowTable().count(upDown), 1u);
+        EXPECT_EQ(handlers(upDown), 1) << "round " << round;
+    }
+    auto mapping = upDownWindowTable()[upDown];
+    auto override = std::dynamic_pointer_cast<CBaseSkinMessageOverride>(mapping->override);
+    ASSERT_TRUE(override);
+    auto painter = std::dynamic_pointer_cast<CSkinnedUpDownControlPainter>(
+        override->getPainter(PainterUpDownControl, provider.get()));
+    ASSERT_TRUE(painter);
+    // A press on the lower half, then the release.
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(8, 20));
+    down.SetEventObject(upDown);
+    upDown->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(painter->getPressedPart(), 2);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(8, 20));
+    up.SetEventObject(upDown);
+    upDown->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(painter->getPressedPart(), 0);
+    // A window the table does not hold reaches no painter.
+    bool handled = false;
+    EXPECT_EQ(upDownWindowProc(first, down, handled), 0);
+    EXPECT_TRUE(handled);
+    upDown->Destroy();
+    EXPECT_EQ(upDownWindowTable().count(upDown), 0u);
     frame->Destroy();
     wxYield();
 }

@@ -315,6 +315,43 @@ TEST_F(EditorInsert, ElementsFilledInTheirDialogLandOnTheirPlacesCancelledOnesNo
     editor->setListener(nullptr);
 }
 
+TEST_F(EditorInsert, InsertCommandsPlaceAtTheContextMenusPointOrBeforeAnyAtTheOrigin) {
+    CFillingListener listener;
+    listener.cancel = false;
+    editor->setListener(&listener);
+    editor->updateTransform();
+    struct Case {
+        int id;
+        bool afterMenu;
+        CPointD topLeft;
+    };
+    // (120, 80) is where the menu was opened; a circular text takes its place from the area it lies in.
+    const Case cases[] = {
+        {CEditor::kAddText, false, {0, 0}},
+        {CEditor::kAddShape, false, {0, 0}},
+        {CEditor::kAddText, true, {120, 80}},
+        {CEditor::kAddShape, true, {120, 80}},
+        {CEditor::kAddTable, true, {120, 80}},
+        {CEditor::kAddTextCircle, true, {200 - 45, 150 - 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.afterMenu) {
+            const CPointD p = editor->documentToScreen(CPointD(120, 80));
+            wxMenu menu;
+            editor->buildContextMenu(&menu, int(std::lround(p.x)), int(std::lround(p.y)), true);
+        }
+        const int before = doc->getCount();
+        command(c.id);
+        ASSERT_EQ(doc->getCount(), before + 1);
+        const CRectD r = doc->getElement(doc->getCount() - 1)->getBoundingRect();
+        const double tolerance = c.afterMenu ? 1.0 : 1e-9;  // a pixel of the menu's position
+        EXPECT_NEAR(r.x, c.topLeft.x, tolerance);
+        EXPECT_NEAR(r.y, c.topLeft.y, tolerance);
+    }
+    editor->setListener(nullptr);
+}
+
 TEST_F(EditorInsert, UseAsBackgroundCoversTheBoxInOneStep) {
     doc->setContentBox(CRectD(0, 0, 720, 576));
     auto old = box(0, 0, 720, 576);

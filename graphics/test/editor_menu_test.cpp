@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <functional>
@@ -233,18 +234,30 @@ TEST_F(EditorMenu, ARightPressOpensTheMenuOnlyOnEditableElements) {
         event.SetEventObject(editor);
         editor->GetEventHandler()->ProcessEvent(event);
     };
+    struct CSelectionListener : IEditorListener {
+        void onSelectionChanged() override { ++changes; }
+        int changes = 0;
+    } listener;
+    editor->setListener(&listener);
     press(a->getCenter());
     ASSERT_EQ(editor->shown.size(), 1u);
     EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{a})) << "the press selects it first";
     EXPECT_TRUE(has(editor->shown[0], "&Edit"));
+    EXPECT_EQ(listener.changes, 1) << "the owner hears of the selection the press made";
+    press(CPointD(a->getCenter().x + 10, a->getCenter().y + 5));  // beside the centre handle
+    EXPECT_EQ(editor->shown.size(), 2u);
+    EXPECT_EQ(listener.changes, 1) << "already selected: nothing changed";
 
     b->setFlags(0x11);  // clickable, not editable: a press like the left one
     press(b->getCenter());
-    EXPECT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->shown.size(), 2u);
     EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<CGraphicElement>>{b}));
+    EXPECT_EQ(listener.changes, 2);
 
     press(CPointD(390, 290));  // nothing there
-    EXPECT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->shown.size(), 2u);
+    EXPECT_EQ(listener.changes, 3);
+    editor->setListener(nullptr);
 }
 
 TEST_F(EditorMenu, PageControlLabelsLieAcrossUpOrNowhere) {
@@ -398,6 +411,75 @@ TEST_F(EditorMenu, TheContentTooltipNeedsMillimetresAndItsFeature) {
     editor->setRulerParam(pixels);
     editor->onElementMotion(motion, nullptr);
     EXPECT_EQ(editor->GetToolTipText(), "") << "not in pixel mode";
+}
+
+namespace {
+
+// Counts the pictures it is given and hands back one of its own size.
+class CCountingModifier : public vesk::CObject, public virtual IMenuBarIconModifier {
+public:
+    wxBitmap modify(const wxBitmap& bitmap) override {
+        ++count;
+        return wxBitmap(bitmap.GetWidth(), bitmap.GetHeight());
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorMenu, ToolsCarryTheirLabelsAsTooltipsAndEveryMenuPicturePassesTheModifier) {
+    auto manager = vesk::getGlobal<CSkinManager>();
+    const wxFileName saved = manager->getArtFolder();
+    manager->setArtFolder(wxFileName::DirName(graphics::test::artFolder()));
+    editor->addFeatureFlags(0x8000000);
+
+    auto* bar = new wxToolBar(frame, wxID_ANY);
+    editor->appendViewTools(bar);
+    std::vector<int> ids;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(int(i));
+        if (tool->IsSeparator()) {
+            ids.push_back(0);
+            continue;
+        }
+        ids.push_back(tool->GetId());
+        EXPECT_FALSE(tool->GetLabel().empty()) << tool->GetId();
+        EXPECT_EQ(tool->GetShortHelp(), tool->GetLabel()) << tool->GetId();
+    }
+    EXPECT_EQ(ids, (std::vector<int>{5201, 5202, 0, 5210, 5211, 5212, 5214, 0, 5209, 0, 6101, 6099, 6100, 5253, 0,
+                                     5215, 5216, 0, 5222, 5249, 5223, 5224, 0, 5567}));
+
+    // Every picture an entry shows has passed the view's modifier, the Acquire submenu's too.
+    const auto modifier = vesk::create<CCountingModifier>();
+    editor->setMenuIconModifier(modifier);
+    struct Case {
+        const char* name;
+        std::function<void(wxMenu*)> build;
+    };
+    const Case cases[] = {
+        {"insert", [this](wxMenu* m) { editor->appendInsertMenuItems(m); }},
+        {"edit", [this](wxMenu* m) { editor->appendEditMenuItems(m); }},
+        {"arrange", [this](wxMenu* m) { editor->appendArrangeMenuItems(m); }},
+        {"view", [this](wxMenu* m) { editor->appendViewMenuItems(m); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxMenu menu;
+        modifier->count = 0;
+        c.build(&menu);
+        int pictures = 0;
+        std::function<void(wxMenu*)> count = [&](wxMenu* m) {
+            for (size_t i = 0; i < m->GetMenuItemCount(); ++i) {
+                wxMenuItem* item = m->FindItemByPosition(i);
+                if (item->GetBitmap().IsOk()) ++pictures;
+                if (item->GetSubMenu()) count(item->GetSubMenu());
+            }
+        };
+        count(&menu);
+        EXPECT_GT(pictures, 0);
+        EXPECT_EQ(modifier->count, pictures);
+    }
+    manager->setArtFolder(saved);
 }
 
 }  // namespace

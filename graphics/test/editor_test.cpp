@@ -156,6 +156,30 @@ TEST_F(Editor, HandleSetsFollowTheSelectionsFlagsAndTheRotateFeature) {
     EXPECT_NEAR(editor->getHandle(4)->getCenter().x, 35, 1e-9);
 }
 
+TEST_F(Editor, OffARightAngleOnlyTheCornersAndTheCentreShowAndTheRotateHandleFollowsTheTurn) {
+    editor->addFeatureFlags(0x80000);
+    for (double angle : {0.0, 90.0, 45.0, 30.0, -135.0}) {
+        SCOPED_TRACE(angle);
+        a->setRotation(angle);
+        editor->clearSelection(false);
+        editor->addToSelection(a, true);
+        const bool rightAngle = std::fmod(std::fabs(angle), 90.0) == 0;
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_NE(editor->getHandle(i), nullptr) << i;
+            EXPECT_EQ(editor->getHandle(i)->isVisible(), rightAngle || i <= 4) << i;
+        }
+        // Out from the centre along the turn, 0.6 of half the shorter side's diagonal.
+        const CRectD r = editor->makeDragInfos()->getBoundingRect();
+        const double radius = 0.6 * std::min(r.width, r.height) * std::sqrt(2.0) / 2;
+        const double rad = angle * M_PI / 180;
+        const auto rotate = editor->getRotateHandle();
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_TRUE(rotate->isVisible());
+        EXPECT_NEAR(rotate->getCenter().x, a->getCenter().x + std::cos(rad) * radius, 1e-6);
+        EXPECT_NEAR(rotate->getCenter().y, a->getCenter().y + std::sin(rad) * radius, 1e-6);
+    }
+}
+
 TEST_F(Editor, ASelectedAnimationGetsOnePlayHandleAndNoCentre) {
     auto player = vesk::create<animation::CGraphicAnimationImage>();
     player->setAnimation(vesk::create<animation::CGIFAnimation>());
@@ -600,6 +624,39 @@ TEST_F(Editor, MenuBuildersFollowTheFeatureMask) {
     wxMenu none;
     editor->appendInsertMenuItems(&none);
     EXPECT_EQ(none.GetMenuItemCount(), 0u);
+}
+
+TEST_F(Editor, EveryCommandWithARuleAnswersItsUpdateEvent) {
+    const std::vector<int> ruled = {5200, 5201, 5202, 5203, 5204, 5207, 5208, 5209, 5210, 5211, 5212, 5214, 5215,
+                                    5216, 5217, 5218, 5219, 5221, 5222, 5223, 5224, 5249, 5250, 5251, 5253, 5259,
+                                    5260, 5567, 5568};
+    auto answer = [&](int id, bool& set) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(event);
+        set = event.GetSetEnabled();
+        return event.GetEnabled();
+    };
+    struct State {
+        const char* name;
+        bool readOnly;
+        bool withDocument;
+    };
+    for (const State& state : {State{"editable", false, true}, State{"read-only", true, true},
+                               State{"no document", false, false}}) {
+        SCOPED_TRACE(state.name);
+        editor->setDocument(state.withDocument ? doc : nullptr);
+        editor->setReadOnly(state.readOnly);
+        if (state.withDocument) editor->setSelection({a}, true);
+        for (int id : ruled) {
+            bool set = false;
+            const bool enabled = answer(id, set);
+            EXPECT_TRUE(set) << id << " has no update handler";
+            EXPECT_EQ(enabled, editor->isCommandEnabled(id)) << id;
+            if (state.readOnly) EXPECT_FALSE(enabled) << id << " while read-only";
+        }
+    }
+    editor->setReadOnly(false);
 }
 
 }  // namespace

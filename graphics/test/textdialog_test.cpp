@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include <cmath>
 #include <functional>
 
 #include "drag_test_support.h"
@@ -110,6 +111,24 @@ TEST_F(TextDialog, AnEmptyTextTakesTheBasicStyleAtTheFirstTyping) {
     EXPECT_EQ(at0.GetFontWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(at1.GetFontSize(), 20);
     dialog->Destroy();
+}
+
+// The text is typed where it can be seen: light text on a dark ground, dark text on a light one.
+TEST_F(TextDialog, TheTextStandsOutFromItsGround) {
+    for (const wxColour& ink : {*wxWHITE, wxColour(255, 230, 0), *wxBLACK}) {
+        SCOPED_TRACE(ink.GetAsString().ToStdString());
+        auto* dialog = new CEditTextDialog(nullptr, frame, wxDEFAULT_FRAME_STYLE, true, true, nullptr, 0);
+        wxRichTextBuffer buffer;
+        wxRichTextAttr basic;
+        basic.SetTextColour(ink);
+        buffer.SetBasicStyle(basic);
+        double ground = -1;
+        whenModal([&](CEditTextDialog* d) { ground = d->getTextCtrl()->GetBackgroundColour().GetLuminance(); },
+                  wxID_CANCEL);
+        dialog->edit(buffer);
+        EXPECT_GT(std::fabs(ground - ink.GetLuminance()), 0.4) << "ground " << ground;
+        dialog->Destroy();
+    }
 }
 
 TEST_F(TextDialog, SelectionOnlyColoursOneCharacterAndTheFontDialogTheWholeText) {
@@ -245,6 +264,70 @@ TEST_F(TextDialog, ThroughTheEditorOneChangeTextStepPerOk) {
     EXPECT_EQ(editor->getHistory()->getUndoOperation()->getName(), "Change Text");
     editor->undo();
     EXPECT_EQ(text->getPlainText(), "old");
+}
+
+
+// An application's factory as the slideshow editor has one: copies keep their style, new buffers get a
+// white, large default.
+class CWhiteTextFactory : public vesk::CObject, public virtual ICreateRichTextBufferFactory {
+public:
+    wxRichTextBuffer* createBuffer(const wxRichTextBuffer* source) override {
+        if (source) return new wxRichTextBuffer(*source);
+        auto* buffer = new wxRichTextBuffer;
+        buffer->SetBasicStyle(getBasicStyle());
+        return buffer;
+    }
+    wxRichTextAttr getBasicStyle() override {
+        wxRichTextAttr style;
+        style.SetTextColour(*wxWHITE);
+        style.SetFontSize(28);
+        style.SetFontWeight(wxFONTWEIGHT_BOLD);
+        return style;
+    }
+    bool canStoreBasicStyle() override { return false; }
+    void storeBasicStyle(const wxRichTextAttr&) override {}
+};
+
+// What the dialog showed is what the canvas draws: every letter, also one typed after Home, keeps the
+// editor's default style, and so does the text an undo brings back.
+TEST_F(TextDialog, ATextEditedThroughTheEditorKeepsTheEditorsStyleInEveryLetter) {
+    auto doc = vesk::create<CGraphicDocument>();
+    doc->setContentBox(CRectD(0, 0, 400, 300));
+    auto* editor = new CEditor(frame, wxID_ANY, wxDefaultPosition, wxSize(280, 180));
+    editor->setTextFactory(vesk::create<CWhiteTextFactory>());
+    editor->setDocument(doc);
+    vesk::P<CGraphicElement> inserted;
+    CGraphicText* text = nullptr;
+    const auto lettersAreWhiteAndLarge = [&](const wxString& expected) {
+        const wxRichTextBuffer* buffer = text->getRichTextBuffer();
+        ASSERT_TRUE(buffer);
+        ASSERT_EQ(buffer->GetText(), expected);
+        for (long at = 0; at < long(expected.length()); ++at) {
+            wxRichTextAttr style;
+            ASSERT_TRUE(const_cast<wxRichTextBuffer*>(buffer)->GetStyle(at, style));
+            EXPECT_EQ(style.GetTextColour(), *wxWHITE) << "letter " << at << " of " << expected;
+            EXPECT_EQ(style.GetFontSize(), 28) << "letter " << at << " of " << expected;
+        }
+    };
+
+    whenModal([](CEditTextDialog* d) {
+        for (wxChar c : wxString("ummer 26")) typeKey(d->getTextCtrl(), c);
+        d->getTextCtrl()->MoveHome();
+        typeKey(d->getTextCtrl(), 'S');
+    }, wxID_OK);
+    inserted = editor->insertText(150, 100, true);
+    text = dynamic_cast<CGraphicText*>(inserted.get());
+    ASSERT_TRUE(text);
+    lettersAreWhiteAndLarge("Summer 26");
+
+    whenModal([](CEditTextDialog* d) {
+        d->getTextCtrl()->MoveEnd();
+        typeKey(d->getTextCtrl(), '!');
+    }, wxID_OK);
+    editor->editElement();
+    lettersAreWhiteAndLarge("Summer 26!");
+    editor->undo();
+    lettersAreWhiteAndLarge("Summer 26");
 }
 
 }  // namespace

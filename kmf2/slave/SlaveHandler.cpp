@@ -174,6 +174,10 @@ void CSlaveHandler::createSlave() {
     m_connection = m_pipeServer->acceptClient(this);
     if (!m_connection || !m_connection->isConnected()) {
         m_connection.reset();
+        // No process: the pipe itself could not be made, and the slave was never started.
+        if (!m_process)
+            throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: the pipe to the slave could not be made: ") +
+                            vesk::String::fromStdString(vesk::win32::pipeSocketPath(m_pipeName)));
         throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: Client connection disappeared after connecting."));
     }
     // Only the slave this handler started may speak for the plug-in.

@@ -1,8 +1,13 @@
 // The slave handler over the real kmf2_slave and the slave test module: command line, files, pipe,
 // crash reports and the end of the process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +94,63 @@ TEST(SlaveHandler, NamesItsPipeAndFilesAndStartsOneSlave) {
     EXPECT_FALSE(exists(socketPath + ".lock"));
     for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(test::processGone(pid)) << "the slave was waited for";
+}
+
+// A process of the same user that learns the pipe's name and connects before the slave does.
+class CRacedHandler : public CSlaveHandler {
+public:
+    using CSlaveHandler::CSlaveHandler;
+    ~CRacedHandler() override {
+        if (letGo[1] >= 0) ::close(letGo[1]);
+        if (intruder > 0) ::waitpid(intruder, nullptr, 0);
+    }
+    bool pipeCreated() override {
+        const std::string path = vesk::win32::pipeSocketPath(makePipeName());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(letGo, O_CLOEXEC) != 0) return false;
+        intruder = ::fork();
+        if (intruder == 0) {
+            // Only calls a forked child of a threaded process may make.
+            const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            const char answer = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1) std::_Exit(1);
+            // Connected until the test lets go, a few seconds at most: a handler that took this
+            // connection then fails on it instead of waiting for ever.
+            ::close(ready[1]);
+            ::close(letGo[1]);
+            pollfd end{letGo[0], POLLIN, 0};
+            ::poll(&end, 1, 5000);
+            std::_Exit(0);
+        }
+        char answer = 'n';
+        if (::read(ready[0], &answer, 1) != 1) answer = 'n';
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(letGo[0]);
+        intruderConnected = answer == 'y';
+        // The real slave starts only now: the intruder's connection waits first in line.
+        return CSlaveHandler::pipeCreated();
+    }
+    pid_t intruder = -1;
+    int letGo[2] = {-1, -1};  // closed by the test: the intruder goes
+    bool intruderConnected = false;
+};
+
+TEST(SlaveHandler, APeerThatConnectsBeforeTheSlaveIsRefused) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<CRacedHandler> handler = vesk::create<CRacedHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);
+    try {
+        handler->getPluginClient();
+        ADD_FAILURE() << "the plug-in was handed to the first process that connected";
+    } catch (const CKMFError& e) {
+        EXPECT_EQ(e.getText().toStdString(),
+                  "CKMFPluginBoxed::createSlave: the pipe's peer is not the slave that was started.");
+    }
+    EXPECT_TRUE(handler->intruderConnected) << "the race did not happen";
+    EXPECT_FALSE(handler->isConnected());
 }
 
 TEST(SlaveHandler, WithoutALogManagerTheLevelIsZero) {

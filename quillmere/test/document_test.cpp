@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,119 @@ TEST(Document, SkinButtonsShowTheStateTheFilterNames) {
     // A state the skin does not have: the plain state button's look.
     auto plain = renderDocument(*parsed, 640, 360, 4, 4, 0, 0, "pressed");
     EXPECT_NEAR(at(*plain, 320, 200).r, 200, 2);
+}
+
+namespace {
+
+// A shape skin whose normal state is opaque on its left half and clear on its right half.
+vesk::P<graphics::skin::CSkin> leftHalfShape() {
+    wxImage half(48, 24);
+    half.SetRGB(wxRect(0, 0, 48, 24), 0, 0, 0);
+    half.InitAlpha();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) half.SetAlpha(x, y, x < 24 ? 255 : 0);
+    auto shape = graphics::skin::makeShapeSkin("half");
+    auto outline = vesk::create<graphics::skin::CAnimationLayer>();
+    outline->setAttachmentBitmap(wxBitmap(half, 32));
+    shape->findState("normal")->addLayer(outline);
+    return shape;
+}
+
+}  // namespace
+
+// An action button's custom layer shows its element (of any kind) over the layer's content rectangle; with
+// a shape, only where the shape's normal state has alpha.
+TEST(Document, CustomLayersShowTheButtonsElementCutToTheirShape) {
+    using namespace graphics::skin;
+    auto shapeSkin = leftHalfShape();
+    // The element: a red rectangle on the button's place.
+    auto inner = vesk::create<graphics::CGraphicDocument>();
+    inner->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    inner->addElement(shape(graphics::CGraphicShape::RECTANGLE, 80, 45, 60, 20, wxColour(255, 0, 0)));
+    std::string element = xmlOf(inner);
+    element = element.substr(element.find("<graphicdocument"));
+    element.replace(0, std::string("<graphicdocument").size(), "<element");
+    element.replace(element.rfind("</graphicdocument>"), std::string("</graphicdocument>").size(), "</element>");
+    struct Case {
+        bool withShape;
+        int x, y;
+        bool red;
+    } cases[] = {
+        {false, 250, 180, true}, {false, 400, 180, true}, {false, 190, 180, false},
+        {true, 250, 180, true},  {true, 400, 180, false}, {true, 300, 150, true},
+    };
+    for (bool withShape : {false, true}) {
+        auto skin = makeButtonSkin(withShape ? "cut" : "whole");
+        auto custom = vesk::create<CCustomLayer>();
+        custom->id = "movie";
+        if (withShape) custom->shape = shapeSkin;
+        skin->findState("normal")->addLayer(custom);
+        auto doc = vesk::create<graphics::CGraphicDocument>();
+        doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+        auto button = makeSkinButton(skin);
+        button->setCenter(80, 45);
+        button->setSize(60, 20);
+        doc->addElement(button);
+        std::string xml = xmlOf(doc);
+        // The disc menu's action button: a skinned button with the element its custom layers show.
+        const std::string type = "type=\"skin-button\"";
+        ASSERT_NE(xml.find(type), std::string::npos);
+        xml.replace(xml.find(type), type.size(), "type=\"authed-state-button-action\"");
+        xml.insert(xml.find("</state-button>"), element);
+        auto ours = renderDocument(*GraphicDocument::parse(xml), 640, 360, 4, 4, 0, 0);
+        // The button spans x 200..440, y 140..220.
+        for (const Case& c : cases) {
+            if (c.withShape != withShape) continue;
+            const Rgba q = at(*ours, c.x, c.y);
+            EXPECT_EQ(q.a > 200 && q.r > 200 && q.g < 50 && q.b < 50, c.red)
+                << (withShape ? "cut" : "whole") << " at " << c.x << "," << c.y << ": " << q.r << "," << q.g << ","
+                << q.b << "," << q.a;
+            if (!c.red) EXPECT_LT(q.a, 30) << c.x << "," << c.y;
+        }
+    }
+}
+
+// A disc menu's movie image with a skin shows the movie's picture through the skin's custom layer: here cut
+// to the left half of the image; without the skin the picture fills the box.
+TEST(Document, AMovieImageWithASkinShowsItsPictureInTheCustomLayer) {
+    using namespace graphics::skin;
+    auto shapeSkin = leftHalfShape();
+    auto skin = makeButtonSkin("moviebutton");
+    auto custom = vesk::create<CCustomLayer>();
+    custom->id = "movie";
+    custom->shape = shapeSkin;
+    skin->findState("normal")->addLayer(custom);
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    auto button = makeSkinButton(skin);
+    doc->addElement(button);
+    wxImage red(32, 18);
+    red.SetRGB(wxRect(0, 0, 32, 18), 255, 0, 0);
+    doc->addElement(vesk::create<graphics::CGraphicImage>(wxBitmap(red), graphics::CRectD(0, 0, 32, 18)));
+    const std::string saved = xmlOf(doc);
+    // The skin comes first, the red picture last.
+    auto part = [&](const std::string& open, const std::string& close, bool last = false) {
+        const size_t from = last ? saved.rfind(open) : saved.find(open);
+        return saved.substr(from, saved.find(close, from) + close.size() - from);
+    };
+    const std::string skinXml = part("<skin ", "</skin>");
+    std::string picture = part("<attachment-bitmap", "</attachment-bitmap>", true);
+    picture.replace(0, std::string("<attachment-bitmap").size(), "<attachment-thumbnail-large");
+    picture.replace(picture.rfind("</attachment-bitmap>"), std::string("</attachment-bitmap>").size(),
+                    "</attachment-thumbnail-large>");
+    for (bool withSkin : {false, true}) {
+        const std::string xml = "<graphicdocument version=\"1\"><content-box x=\"0\" y=\"0\" width=\"160\" height=\"90\"/>"
+                                "<animation visible=\"true\" rotation=\"0\" scale-mode=\"scale-fitting\">"
+                                "<center x=\"80\" y=\"45\"/><size width=\"64\" height=\"36\"/><movie unique=\"5\">" +
+                                picture + "</movie>" + (withSkin ? skinXml : std::string()) + "</animation></graphicdocument>";
+        auto ours = renderDocument(*GraphicDocument::parse(xml), 640, 360, 4, 4, 0, 0);
+        // The image spans x 192..448, y 108..252.
+        for (const auto& [x, y, red] : {std::tuple{250, 180, true}, std::tuple{400, 180, !withSkin}}) {
+            const Rgba q = at(*ours, x, y);
+            EXPECT_EQ(q.a > 200 && q.r > 200 && q.g < 50 && q.b < 50, red)
+                << (withSkin ? "skinned" : "plain") << " at " << x << "," << y << ": " << q.r << "," << q.g << "," << q.b
+                << "," << q.a;
+        }
+    }
 }
 
 TEST(Document, UnreadableInputIsRefusedOrDrawsNothing) {

@@ -19,24 +19,30 @@ namespace {
 
 constexpr int kGridW = 1600, kGridH = 1200;
 
+// A PNG of w x h drawn by paint in a folder of its own.
+template <class Paint>
+std::string writePicture(const char* name, int w, int h, Paint paint) {
+    char dir[] = "/tmp/quillmere_render_XXXXXX";
+    std::string folder = mkdtemp(dir) ? dir : "/tmp";
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    paint(cr);
+    cairo_destroy(cr);
+    std::string file = folder + "/" + name;
+    cairo_surface_write_to_png(s, file.c_str());
+    cairo_surface_destroy(s);
+    return file;
+}
+
 // A 1600x1200 light picture with dark vertical lines every 100 px (x = 100k .. 100k+1).
 std::string gridPicture() {
-    static std::string path = [] {
-        char dir[] = "/tmp/quillmere_render_XXXXXX";
-        std::string folder = mkdtemp(dir) ? dir : "/tmp";
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kGridW, kGridH);
-        cairo_t* cr = cairo_create(s);
+    static std::string path = writePicture("grid.png", kGridW, kGridH, [](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0, 0, 0.5);
         for (int x = 100; x < kGridW; x += 100) cairo_rectangle(cr, x, 0, 2, kGridH);
         cairo_fill(cr);
-        cairo_destroy(cr);
-        std::string file = folder + "/grid.png";
-        cairo_surface_write_to_png(s, file.c_str());
-        cairo_surface_destroy(s);
-        return file;
-    }();
+    });
     return path;
 }
 
@@ -143,6 +149,33 @@ TEST(RenderTest, KenBurnsBandsAndView) {
     for (int x = 540; x < 580; ++x)
         if (f.at(x, 360)[1] < f.at(darkest ? darkest : 540, 360)[1]) darkest = x;
     EXPECT_NEAR(darkest, 560.8, 1.0);
+}
+
+// Columns one pixel wide, black and white in turn, 3840x2160: any area filter makes them an even grey.
+std::string stripesPicture() {
+    static std::string path = writePicture("stripes.png", 3840, 2160, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (int x = 1; x < 3840; x += 2) cairo_rectangle(cr, x, 0, 1, 2160);
+        cairo_fill(cr);
+    });
+    return path;
+}
+
+// Scaled down three and six times, point-like taps would land on one colour or the other column by column.
+TEST(RenderTest, AScaledDownPictureIsAveragedNotSampled) {
+    const std::string track = "<track start=\"0\" duration=\"6\" index=\"-100000\" enabled=\"1\"><filter duration=\"6\" "
+                              "src=\"kenburns/filter_kenburns.filter\"><uri name=\"first\" value=\"file://" +
+                              stripesPicture() + "\"/></filter></track>";
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{640, 360}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Frame f = render(track, 1.0, w, h);
+        int farthest = 0;
+        for (int y = h / 4; y < h * 3 / 4; y += 7)
+            for (int x = 2; x < w - 2; ++x) farthest = std::max(farthest, std::abs(int(f.at(x, y)[1]) - 128));
+        EXPECT_LE(farthest, 3);
+    }
 }
 
 TEST(RenderTest, StaticBackgroundKeepsTheBandsOfTheFullView) {

@@ -268,6 +268,23 @@ TEST(VideoTest, TransitionsShowTheIncomingSideWhereTheyShould) {
     }
 }
 
+namespace {
+
+// A white PNG of the size in the test's folder.
+std::string whitePicture(const std::string& name, int w, int h) {
+    const std::string path = folder() + "/" + name;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return path;
+}
+
+}  // namespace
+
 TEST(VideoTest, GradientShadowAndTurnedPictures) {
     // A gradient whose red rises from 0 to 255 across; tinted with #8040ff.
     const std::string skin = folder() + "/skin";
@@ -289,33 +306,49 @@ TEST(VideoTest, GradientShadowAndTurnedPictures) {
     EXPECT_EQ(at(g, 256, 255, 4), (std::array<int, 3>{0x80 * 255 >> 8, 0x40 * 255 >> 8, 0xff * 255 >> 8}));
     EXPECT_EQ(at(g, 256, 128, 4), (std::array<int, 3>{0x80 * 128 >> 8, 0x40 * 128 >> 8, 0xff * 128 >> 8}));
 
-    // A white square picture in a wide frame on grey: the shadow darkens the band right of it.
-    const std::string square = folder() + "/square.png";
-    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 1000);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, square.c_str());
-    cairo_surface_destroy(s);
-    auto still = [&](const std::string& extra) {
+    // White pictures on grey: the shadow darkens the two bands where the picture meets the background.
+    const std::string square = whitePicture("square.png", 1000, 1000);
+    const std::string wide = whitePicture("wide.png", 2000, 500);
+    auto still = [&](const std::string& picture, const std::string& extra) {
         return movie(1, "<track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\"><filter "
-                        "src=\"picture/transition_picture.m3danim\"><uri name=\"first\" value=\"file://" + square +
+                        "src=\"picture/transition_picture.m3danim\"><uri name=\"first\" value=\"file://" + picture +
                         "\"/><string name=\"color\" value=\"#808080\"/>" + extra + "</filter></track>");
     };
     RenderSettings settings;
     settings.resourceFolders = {std::string(QUILLMERE_DATA_DIR) + "/animations"};
-    // 2000 px wide: the picture spans x 500..1500 and its shadow 10 px right of it.
-    const std::vector<uint8_t> plain = frame(still(""), 0, 2000, 1000, settings);
-    const std::vector<uint8_t> shadowed = frame(still("<boolean name=\"enableshadow\" value=\"true\"/>"), 0, 2000, 1000, settings);
-    EXPECT_EQ(at(plain, 2000, 1500, 500)[0], 128);
-    EXPECT_EQ(at(shadowed, 2000, 1500, 500)[0], 128 * (255 - 162) / 255);
-    EXPECT_EQ(at(shadowed, 2000, 1509, 500)[0], 128 * (255 - 0) / 255);
-    EXPECT_EQ(at(shadowed, 2000, 1505, 500)[0], 128 * (255 - (162 - 18 * 5)) / 255);
-    EXPECT_EQ(at(shadowed, 2000, 1520, 500)[0], 128);
-    EXPECT_EQ(at(shadowed, 2000, 499, 500)[0], 128);
+    const std::string on = "<boolean name=\"enableshadow\" value=\"true\"/>";
+    // 2000 x 1000: the square spans x 500..1499 (bands left and right), the wide picture y 250..749 (above and below).
+    const std::vector<uint8_t> plainSquare = frame(still(square, ""), 0, 2000, 1000, settings);
+    const std::vector<uint8_t> shadowedSquare = frame(still(square, on), 0, 2000, 1000, settings);
+    const std::vector<uint8_t> shadowedWide = frame(still(wide, on), 0, 2000, 1000, settings);
+    auto darkened = [](int alpha) { return 128 * (255 - alpha) / 255; };
+    struct Case {
+        const std::vector<uint8_t>* frame;
+        int x, y, red;
+    } cases[] = {
+        {&plainSquare, 1500, 500, 128},
+        {&plainSquare, 499, 500, 128},
+        {&shadowedSquare, 1500, 500, darkened(162)},
+        {&shadowedSquare, 1505, 500, darkened(162 - 18 * 5)},
+        {&shadowedSquare, 1509, 500, darkened(0)},
+        {&shadowedSquare, 1510, 500, 128},
+        {&shadowedSquare, 499, 500, darkened(162)},
+        {&shadowedSquare, 494, 500, darkened(162 - 18 * 5)},
+        {&shadowedSquare, 490, 500, darkened(0)},
+        {&shadowedSquare, 489, 500, 128},
+        {&shadowedSquare, 1000, 500, 255},
+        {&shadowedWide, 1000, 249, darkened(162)},
+        {&shadowedWide, 1000, 241, darkened(162 - 18 * 8)},
+        {&shadowedWide, 1000, 239, 128},
+        {&shadowedWide, 1000, 750, darkened(162)},
+        {&shadowedWide, 1000, 753, darkened(162 - 18 * 3)},
+        {&shadowedWide, 1000, 760, 128},
+        {&shadowedWide, 1000, 500, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(*c.frame, 2000, c.x, c.y)[0], c.red) << "at " << c.x << "," << c.y;
     // Turned by 45 degrees the square's corners give way to the background.
-    const std::vector<uint8_t> turned = frame(still("<float name=\"rotation\" value=\"0.7853982\"/>"), 0, 400, 400, settings);
+    const std::vector<uint8_t> turned = frame(still(square, "<float name=\"rotation\" value=\"0.7853982\"/>"), 0, 400, 400, settings);
     EXPECT_EQ(at(turned, 400, 200, 200)[0], 255);
     EXPECT_EQ(at(turned, 400, 60, 60)[0], 128);
     EXPECT_EQ(at(turned, 400, 200, 20)[0], 255);
@@ -328,14 +361,7 @@ TEST(VideoTest, EffectAndPictureItemsRenderLikeTheirFilters) {
                                             "<parameter><string name=\"color\" value=\"#3366cc\"/></parameter></effect></track>");
     EXPECT_EQ(at(frame(effect, 0.5, 16, 9), 16, 8, 4), (std::array<int, 3>{0x33, 0x66, 0xcc}));
     // A picture item: the still with its start and end triples as pan and zoom, its colour around it.
-    const std::string square = folder() + "/small_square.png";
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 90, 90);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, square.c_str());
-    cairo_surface_destroy(s);
+    const std::string square = whitePicture("small_square.png", 90, 90);
     const std::string picture = movie(2, "<track start=\"0\" duration=\"2\" index=\"0\" enabled=\"1\"><picture><parameter "
                                          "rotation=\"0\" uri=\"file://" + square + "\" shadow=\"false\"><start x=\"0\" "
                                          "y=\"0\" z=\"0\"/><end x=\"0\" y=\"0\" z=\"0.275\"/><color r=\"255\" g=\"0\" "

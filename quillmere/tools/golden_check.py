@@ -60,14 +60,30 @@ def sample_axis(n, origin, span, size):
     return i0, s - i0
 
 
+def box_half(pic):
+    """The picture at half its size, each texel the rounded mean of four."""
+    h, w = pic.shape[0] // 2 * 2, pic.shape[1] // 2 * 2
+    p = pic[:h, :w].astype(np.int64)
+    total = p[0::2, 0::2] + p[0::2, 1::2] + p[1::2, 0::2] + p[1::2, 1::2]
+    return ((total + 2) >> 2).astype(np.uint8)
+
+
 def ken_burns(pic, w, h, par, z):
-    """The frame of the zooming grid: the view W - W*2z/1.1 of the full view fills the frame."""
+    """The frame of the zooming grid: the view W - W*2z/1.1 of the full view fills the frame, sampled
+    from the box-halved level nearest one texel an output pixel. The view is given in grid texels."""
     aspect = w * par / h
-    pw, ph = GRID_W, GRID_H
-    full_w = pw if pw / ph > aspect else ph * aspect
-    full_h = full_w / aspect
-    view_w = full_w - full_w * 2 * z / 1.1
-    view_h = view_w * full_h / full_w
+    scale = 1
+    while True:
+        ph, pw = pic.shape[0], pic.shape[1]
+        full_w = pw if pw / ph > aspect else ph * aspect
+        full_h = full_w / aspect
+        view_w = full_w - full_w * 2 * z / 1.1
+        view_h = view_w * full_h / full_w
+        if pw >= 4 and ph >= 4 and min(view_w / w, view_h / h) >= np.sqrt(2):
+            pic = box_half(pic)
+            scale *= 2
+            continue
+        break
     left = full_w / 2 - view_w / 2 - (full_w - pw) / 2
     top = full_h / 2 - view_h / 2 - (full_h - ph) / 2
     cx, fx = sample_axis(w, left, view_w, pw)
@@ -83,7 +99,7 @@ def ken_burns(pic, w, h, par, z):
     fx, fy = fx[None, :, None], fy[:, None, None]
     top_row = a + (b - a) * fx
     bottom_row = c + (d - c) * fx
-    return top_row + (bottom_row - top_row) * fy, (view_w, left)
+    return top_row + (bottom_row - top_row) * fy, (view_w * scale, left * scale)
 
 
 def reference(pic, t, w, h, par):

@@ -2,8 +2,10 @@
 # Builds every fuzz target with clang, AddressSanitizer and UBSan, and runs each once over its seeds.
 #   tools/fuzz/check.sh [BUILD_DIR]      (default build-fuzz beside this checkout)
 #   FUZZ_ONLY=REGEX tools/fuzz/check.sh  only the targets whose names match
-# A target's seeds are the folders and files its replay test names in the same build; a target whose
-# seeds are made while the tests run starts on one empty input. The script ends non-zero when a target
+# A target's seeds are the folders and files its replay test names in the same build, and the seed
+# folder its sources keep (<area>/fuzz/seeds/<name>, <area>/fuzz/corpus/<name>, <area>/fuzz/<name>_seeds
+# for the target <area>_<name>_fuzz; <area>/fuzz/seeds for an area of one target; those of other names
+# named below); a target with neither starts on one empty input. The script ends non-zero when a target
 # does not build or an input stops it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -56,10 +58,36 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : > "$scratch/empty"
 failed=0
+# The seed folder the target's sources keep, when there is one; some lie under other names.
+declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
+                       [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds)
+source_seeds() {
+  if [ -n "${kept_seeds[$1]:-}" ]; then
+    printf "$PWD/%s\n" ${kept_seeds[$1]}
+    return
+  fi
+  local name=${1%_fuzz} area
+  for area in $(printf '%s\n' */fuzz | sed 's,/fuzz$,,' | awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2-); do
+    case $name in "${area}_"*) ;; *) continue ;; esac
+    local rest=${name#"${area}_"}
+    for folder in "$area/fuzz/seeds/$rest" "$area/fuzz/corpus/$rest" "$area/fuzz/${rest}_seeds"; do
+      [ -d "$folder" ] && { echo "$PWD/$folder"; return; }
+    done
+    if [ -d "$area/fuzz/seeds" ] && [ "$(printf '%s\n' "${targets[@]}" | grep -c "^${area}_")" = 1 ]; then
+      echo "$PWD/$area/fuzz/seeds"
+    fi
+    return
+  done
+}
+
 for target in "${targets[@]}"; do
   folders=() files=()
-  for path in ${seeds[$target]:-}; do
-    if [ -d "$path" ]; then folders+=("$path"); elif [ -f "$path" ]; then files+=("$path"); fi
+  for path in ${seeds[$target]:-} $(source_seeds "$target"); do
+    if [ -d "$path" ]; then
+      [[ " ${folders[*]} " == *" $path "* ]] || folders+=("$path")
+    elif [ -f "$path" ]; then
+      files+=("$path")
+    fi
   done
   [ "${#folders[@]}" -eq 0 ] && [ "${#files[@]}" -eq 0 ] && files=("$scratch/empty")
   log="$scratch/$target.log"

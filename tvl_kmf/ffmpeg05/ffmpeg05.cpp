@@ -38,12 +38,20 @@ struct Filter {
     KMFTable* held = nullptr;
     int64_t nextSlot = 0;            // index of the next 1/25-s output slot
     bool slotKnown = false;
+    // The frame that fills slots up to the next one, copied one slot at a time as downstream takes them:
+    // a damaged clip's time may jump by hours, and its copies made at once would not fit in memory.
+    KMFValue* fill = nullptr;
+    int64_t fillLeft = 0;            // copies still to give before fill itself
+    KMFValue* fillNext = nullptr;    // the copy made and not yet taken
     // kept from frame to frame: a clip's pictures all have one size and format
     SwsContext* sws = nullptr;
     std::vector<uint8_t> buf;
 };
 
 constexpr int64_t kRate = 25;
+constexpr int kQueuedPictures = 2;
+// More slots than any clip has; a time past it is no time.
+constexpr double kMaxFillSlots = 1e15;
 
 KMFTable* pictureLike(KMFContext* ctx, const KMFTable* src)
 {
@@ -128,20 +136,14 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
                 f->nextSlot = int64_t(std::ceil(kmf_tableGetDouble(f->held, "presentationtime", 0) * kRate - 1e-6));
                 f->slotKnown = true;
             }
-            int64_t slots = 0;
-            while (double(f->nextSlot + slots) / kRate < end - 1e-9 || (last && slots == 0)) ++slots;
+            // The slots before end: those whose time is below it.
+            const double before = std::ceil((end - 1e-9) * kRate) - double(f->nextSlot);
+            int64_t slots = before > 0 ? int64_t(std::min(before, kMaxFillSlots)) : 0;
+            if (last && slots == 0) slots = 1;
             // Copies for all slots but the last, which takes the held packet itself.
-            for (int64_t k = 0; k + 1 < slots; ++k) {
-                KMFValue* copy = nullptr;
-                if (!kmf_valueClone(kmf_asValue(f->held), &copy)) break;
-                kmf_tableSetDouble(kmf_asTable(copy), "presentationtime", double(f->nextSlot) / kRate);
-                f->pending.push_back(copy);
-                ++f->nextSlot;
-            }
             if (slots > 0) {
-                kmf_tableSetDouble(f->held, "presentationtime", double(f->nextSlot) / kRate);
-                f->pending.push_back(kmf_asValue(f->held));
-                ++f->nextSlot;
+                f->fill = kmf_asValue(f->held);
+                f->fillLeft = slots - 1;
             } else {
                 kmf_release(f->held);
             }
@@ -178,19 +180,51 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
     if (made) f->pending.push_back(kmf_asValue(made));
 }
 
+void dropFill(Filter* f)
+{
+    kmf_release(f->fillNext);
+    kmf_release(f->fill);
+    f->fillNext = f->fill = nullptr;
+    f->fillLeft = 0;
+}
+
+// The next slot's packet from the fill: a copy, or at the last slot the frame itself.
+KMFValue* nextFill(Filter* f)
+{
+    KMFValue* next = nullptr;
+    if (f->fillLeft > 0 && kmf_valueClone(f->fill, &next)) {
+        --f->fillLeft;
+    } else {
+        next = f->fill;
+        f->fill = nullptr;
+        f->fillLeft = 0;
+    }
+    kmf_tableSetDouble(kmf_asTable(next), "presentationtime", double(f->nextSlot++) / kRate);
+    return next;
+}
+
+bool hasOutput(const Filter* f) { return f->fill || f->fillNext || !f->pending.empty(); }
+
+// Hands on what the node made, the fill's slots first, while downstream has room.
 bool flush(Filter* f)
 {
-    while (!f->pending.empty()) {
-        if (!f->out) {  // nothing downstream: drop
-            kmf_release(f->pending.front());
-            f->pending.pop_front();
-            continue;
-        }
-        if (!kmf_listAdd(f->out, f->pending.front())) return false;
-        kmf_release(f->pending.front());
-        f->pending.pop_front();
+    if (!f->out) {  // nothing downstream: drop
+        dropFill(f);
+        for (KMFValue* v : f->pending) kmf_release(v);
+        f->pending.clear();
+        return true;
     }
-    return true;
+    for (;;) {
+        if (!f->fillNext && f->fill) f->fillNext = nextFill(f);
+        KMFValue* front = f->fillNext ? f->fillNext : f->pending.empty() ? nullptr : f->pending.front();
+        if (!front) return true;
+        if (!kmf_listAdd(f->out, front)) return false;
+        kmf_release(front);
+        if (f->fillNext)
+            f->fillNext = nullptr;
+        else
+            f->pending.pop_front();
+    }
 }
 
 int inWork(KMFPortConnector* c)
@@ -205,7 +239,7 @@ int inWork(KMFPortConnector* c)
         if (KMFTable* t = kmf_asTable(v)) process(ctx, f, t);
         kmf_release(v);
     }
-    if (f && !f->pending.empty()) kmf_nodeSetFinishedForNow(node, 0);
+    if (f && hasOutput(f)) kmf_nodeSetFinishedForNow(node, 0);
     kmf_release(node);
     kmf_release(port);
     kmf_release(q);
@@ -225,6 +259,7 @@ int nodeCommand(KMFNode* node, KMFTable* command)
     if (f && std::strcmp(kmf_tableGetString(command, "command", ""), "skiptotime") == 0) {
         for (KMFValue* v : f->pending) kmf_release(v);
         f->pending.clear();
+        dropFill(f);
         kmf_release(f->held);
         f->held = nullptr;
         f->slotKnown = false;
@@ -239,6 +274,7 @@ void nodeDestroy(KMFNode* node)
     Filter* f = static_cast<Filter*>(kmf_nodeGetUserData(node));
     if (!f) return;
     for (KMFValue* v : f->pending) kmf_release(v);
+    dropFill(f);
     kmf_release(f->held);
     kmf_release(f->out);
     sws_freeContext(f->sws);
@@ -251,6 +287,9 @@ int outConnected(KMFPort* port, KMFPortConnector* c)
     Filter* f = static_cast<Filter*>(kmf_portGetUserData(port));
     kmf_release(f->out);
     f->out = kmf_portConnectorGetQueue(c);
+    // A few pictures wait between two nodes; the next waits in its node until there is room, so what
+    // the chain holds stays bounded however many pictures a node makes of one.
+    kmf_listSetMaxEntryCount(f->out, kQueuedPictures);
     f->outEnd = c;  // lives as long as the connection, which the graph holds
     // A converter passes the wanted size upstream so a resizer before it knows it.
     if (f->kind == Kind::Converter && f->inPort) {

@@ -3,7 +3,9 @@
 #include "tvl_kmf/kmf.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@ struct Source {
 struct Sink {
     std::vector<Frame> frames;
     bool eos = false;
+    bool keepData = true;  // else only each frame's time and size
 };
 
 int sourceWork(KMFNode* node)
@@ -84,7 +87,7 @@ int sinkWork(KMFPortConnector* c)
             auto* b = static_cast<const uint8_t*>(data);
             s->frames.push_back({kmf_tableGetDouble(t, "presentationtime", -1), kmf_tableGetInt(t, "width", 0),
                                  kmf_tableGetInt(t, "height", 0), kmf_tableGetInt(t, "linedelta", 0),
-                                 std::vector<uint8_t>(b, b + size),
+                                 s->keepData ? std::vector<uint8_t>(b, b + size) : std::vector<uint8_t>(),
                                  kmf_tableGetDouble(t, "pixelaspectratio", -1)});
         }
         kmf_release(v);
@@ -217,6 +220,33 @@ TEST(Ffmpeg05, ChainDeliversSizedRgbFramesAtTwentyFivePerSecond)
         EXPECT_NEAR(f.data[mid + 1], 200, 6);
         EXPECT_NEAR(f.data[mid + 2], 10, 6);
     }
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A damaged clip's time jumps by hours: the slots up to it are filled as the chain takes them, never
+// copied all at once.
+TEST(Ffmpeg05, ATimeJumpIsFilledSlotBySlotWithinBoundedMemory)
+{
+    Chain c;
+    ASSERT_TRUE(c.build(64, 36));
+    c.sink.keepData = false;
+    // 800 s after the first frame: 20,000 slots of a 9-KiB picture (184 MB at once).
+    c.source.times = {0.0, 800.0};
+    const size_t before = heapInUse();
+    size_t most = 0;
+    for (int round = 0; round < 400; ++round) {
+        kmf_graphWork(c.graph);
+        const size_t now = heapInUse();
+        if (now > before) most = std::max(most, now - before);
+    }
+    EXPECT_LT(most, size_t(4) << 20) << "bytes held while the gap was filled";
+    ASSERT_GT(c.sink.frames.size(), 100u);
+    for (size_t i = 0; i < c.sink.frames.size(); ++i) EXPECT_NEAR(c.sink.frames[i].time, double(i) / 25, 1e-9) << i;
 }
 
 TEST(Ffmpeg05, SkipToTimeDropsHeldFrameAndBadPacketsAreSkipped)

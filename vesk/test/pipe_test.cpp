@@ -32,19 +32,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The pipes of this program live in a runtime folder of their own, which children inherit.
+// The pipes of this program live in a runtime folder of their own, which children inherit. A rerun of this
+// program is given its folder by the test that starts it.
 struct RuntimeFolder {
     RuntimeFolder() {
-        char pattern[] = "/tmp/vesk_pipe_test_XXXXXX";
-        root = ::mkdtemp(pattern);
-        ::chmod(root.c_str(), 0711);
+        if (const char* given = std::getenv("VESK_PIPE_TEST_RUNTIME")) {
+            root = given;
+            owned = false;
+        } else {
+            char pattern[] = "/tmp/vesk_pipe_test_XXXXXX";
+            root = ::mkdtemp(pattern);
+            ::chmod(root.c_str(), 0711);
+        }
         ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
     }
     ~RuntimeFolder() {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        if (owned) fs::remove_all(root, ec);
     }
     std::string root;
+    bool owned = true;
 } g_runtime;
 
 std::string helper(const char* name) {
@@ -374,6 +381,30 @@ TEST(PipeServer, PeerOfAnotherUserIsRefused) {
     ASSERT_TRUE(second->connect());
     while (pair.server->getConnectionCount() < 2) std::this_thread::yield();
     EXPECT_EQ(pair.recorder->seen(pair.server.get()), (std::vector<std::string>{"connected", "connected"}));
+}
+
+// A socket's address holds 107 bytes of path; a home deep in the file system gives longer ones. The
+// exchanges within this program and with a child run again with the runtime folder that deep.
+TEST(PipeServer, SocketsDeeperThanAnAddressHoldsStillConnect) {
+    if (std::getenv("VESK_PIPE_TEST_RUNTIME")) GTEST_SKIP() << "the rerun itself";
+    const std::string deep = g_runtime.root + "/" + std::string(120, 'd');
+    fs::create_directories(deep);
+    ::chmod(deep.c_str(), 0711);
+    ASSERT_GT(deep.size() + std::strlen("/frameloom/") + 30, sizeof(sockaddr_un::sun_path));
+    const std::string log = g_runtime.root + "/deep.log";
+    const std::string command = "VESK_PIPE_TEST_RUNTIME='" + deep + "' '" + fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='PipeServer.ListenersStreamsAndErrors:PipeRemote.ChildServesCallsOnItsWorkThread'"
+                                " > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string output;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) output.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(deep + "/frameloom")) << "the rerun's sockets were not made under " << deep;
 }
 
 TEST(PipeRemote, ChildServesCallsOnItsWorkThread) {

@@ -429,7 +429,8 @@ TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
     const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
     // The worker waits a little before its first picture, so that the close finds it pending.
     resolver->setStartDelayMs(1500);
-    list->addPicture(picture("a.jpg"), 4, -1, true);
+    // Asked for as its first drawing asks.
+    list->addPicture(picture("a.jpg"), 4, -1, true)->requestThumbnail();
     command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
     ASSERT_FALSE(frame->IsShown());
     ASSERT_GT(resolver->getPendingCount(), 0);

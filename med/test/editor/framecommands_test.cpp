@@ -601,6 +601,36 @@ TEST_F(FrameCommands, WithAdaptToMusicTheMusicFollowsDeletedAndAddedPictures) {
     EXPECT_NEAR(musicLength(list), 17, 1e-6);
 }
 
+// The context menu's Delete is the window's Delete: the music and the durations follow, and Edit > Undo
+// brings the picture back.
+TEST_F(FrameCommands, TheContextMenusDeleteGoesTheWindowsWay) {
+    SongsAndBoxes songs;
+    auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(frame);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) list->addPicture(wxFileName(writePicture(name)), 3, -1, true);
+    CMusicDialogHook hook;
+    hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+        addSong(dialog, "17.mp3");
+        tick(&dialog, "CheckBoxAutoLength", true);
+    };
+    ASSERT_TRUE(slideshow->onMusicButton());
+    frame->resetTimelineUndo();
+    auto first = list->getPictureRow()->getItem(0);
+    list->setSelection({first});
+    list->setContextItem(first);
+    wxCommandEvent command(wxEVT_MENU, 1);  // the menu's Delete
+    command.SetEventObject(list);
+    list->ProcessWindowEvent(command);
+    EXPECT_EQ(list->countPictures(), 2);
+    EXPECT_NEAR(list->getEndTime(), 17, 1e-6);
+    EXPECT_NEAR(musicLength(list), 17, 1e-6);
+    vesk::test::pumpEvents([] { return false; }, 50, true);
+    ASSERT_TRUE(frame->canUndoTimeline());
+    wxCommandEvent undo(wxEVT_MENU, graphics::components::CEditor::kUndo);
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(list->countPictures(), 3);
+    EXPECT_NEAR(musicLength(list), 17, 1e-5);  // read back from the project's six decimals
+}
+
 TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     using graphics::components::CEditor;
     SongsAndBoxes songs;

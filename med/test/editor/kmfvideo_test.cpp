@@ -1,7 +1,9 @@
 // Video sources on real clips: the first picture, pictures at a time and past the end, ranges a
 // listener stops, the graph kept or rebuilt, closing and reopening, and the sizes of the size classes.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -273,6 +275,45 @@ TEST_F(KMFVideo, MutatedClipsGiveAPictureOrAnError) {
         cases.push_back(std::move(mutated));
     }
     for (const auto& c : cases) med::fuzz::clipOne(path, c.data(), c.size());
+}
+
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A damaged 4 KB clip whose second packet claims a time 13 hours on: the 25-per-second chain once copied
+// its first picture for every slot of the gap (gigabytes within seconds). Each request ends with a
+// picture or an error, and what the source holds stays small.
+TEST_F(KMFVideo, ADamagedClipWhoseTimeJumpsHoursHoldsLittleMemory) {
+    const std::filesystem::path damaged = s_dir / "damaged.mpg";
+    ASSERT_EQ(std::system(("python3 '" MED_DAMAGED_CLIP_SCRIPT "' '" + damaged.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::filesystem::file_size(damaged), 4096u);
+    const size_t before = heapInUse();
+    size_t most = 0;
+    auto note = [&] {
+        const size_t now = heapInUse();
+        if (now > before) most = std::max(most, now - before);
+    };
+    {
+        auto video = vesk::create<med::CKMFVideo>(&manager, wxFileName(wxString::FromUTF8(damaged.string())), 2,
+                                                  ffmpegInfo(), display(720, 16.0 / 9));
+        int pictures = 0;
+        for (double time : {0.0, 0.1, 1.5, 60.0}) {
+            try {
+                if (const wxImage* image = video->getBitmap(time); image && image->IsOk()) ++pictures;
+            } catch (const med::CError&) {
+            }
+            note();
+        }
+        EXPECT_GT(pictures, 0) << "the decodable start gives its pictures";
+        try {
+            video->getBitmapRange(0, 2, nullptr);
+        } catch (const med::CError&) {
+        }
+        note();
+    }
+    EXPECT_LT(most, size_t(64) << 20) << "bytes held by the source";
 }
 
 TEST_F(KMFVideo, TheManagerMakesSourcesFromTheApplicationsEngine) {

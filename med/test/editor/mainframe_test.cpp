@@ -669,6 +669,56 @@ TEST_F(MainFrameTest, AnOpenedProjectKeepsOneWholeLineOfTheTimeLineInSight) {
     }
 }
 
+// A caption keeps its saved times when the layout after reading lays in what the reader left out of
+// place: closing credits (read at 0) and a transition the program lacks (given one it has).
+TEST_F(MainFrameTest, AnOpenedCaptionKeepsItsSavedTimes) {
+    struct SCase {
+        const char* what;
+        const char* transition;
+        const char* credits;
+    };
+    const SCase cases[] = {
+        {"closing credits", "med.transitions.crossfade",
+         "<credits index=\"5\" noMusic=\"false\" type=\"ct_fading\" background=\"bt_singlecolor\" "
+         "direction=\"cd_bottomToTop\" position=\"cp_end\" duration=\"4.000000\" fadeinout=\"true\" "
+         "color=\"#000000\"><documents/></credits>"},
+        {"a transition the program lacks", "crossfade", ""},
+    };
+    wxImage image(64, 36);
+    image.SetRGB(wxRect(0, 0, 64, 36), 180, 120, 60);
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        ASSERT_TRUE(image.SaveFile(wx(m_dir / name), wxBITMAP_TYPE_PNG));
+    Messages messages;
+    auto* frame = shown();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string project = kProject;
+        std::string items;
+        int index = 0;
+        for (const char* name : {"one.png", "two.png", "three.png"}) {
+            if (index)
+                items += "<transition name=\"" + std::string(c.transition) + "\" duration=\"1.500000\" index=\"" +
+                         std::to_string(index++) + "\" autoresizable=\"true\" manualtransition=\"true\"/>";
+            items += "<picture filename=\"file://" + (m_dir / name).string() + "\" duration=\"4.500000\" index=\"" +
+                     std::to_string(index++) + "\" rotation=\"0.000000\" autoresizable=\"true\"/>";
+        }
+        const size_t tracks = project.find("<tracks>") + 8;
+        project.replace(tracks, project.find("</tracks>") - tracks, items + c.credits);
+        project.replace(project.find("<subtitles/>"), 12,
+                        "<subtitles><subtitle fromposition=\"6.500000\" duration=\"3.000000\" fadeduration=\"0.750000\" "
+                        "specialuse=\"0\" order=\"0\"><documentdata version=\"1\"><text type=\"text\" unique=\"5\">"
+                        "<center x=\"80\" y=\"70\"/><size width=\"100\" height=\"16\"/></text></documentdata>"
+                        "</subtitle></subtitles>");
+        writeAll(m_dir / "caption.flmprj", project);
+        frame->openProjectFile(wxFileName(wx(m_dir / "caption.flmprj")), false, false);
+        EXPECT_TRUE(messages.shown.empty());
+        const auto& row = frame->getTrackList()->getSubtitleRow();
+        ASSERT_EQ(row->getItemCount(), 1);
+        EXPECT_NEAR(row->getItem(0)->getFrom(), 6.5, 1e-6);
+        EXPECT_NEAR(row->getItem(0)->getTo(), 9.5, 1e-6);
+    }
+}
+
 TEST_F(MainFrameTest, MissingImagesAreReplacedAndNamed) {
     Messages messages;
     auto* frame = shown();

@@ -285,6 +285,90 @@ TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
     CSkinManager::resetSkinFileIndex();
 }
 
+// With background and shadow a black band 10 pixels deep lies along the two edges the picture shares
+// with the background, from alpha 0 at its outer edge to 162 next to the picture.
+TEST(RenderingHelpers, PictureFramesCastTheirShadowOnTheBackground) {
+    CSkinManager::resetSkinFileIndex();
+    test::ScopedGlobal<CSkinManager> skin(
+        vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
+    char folder[] = "/tmp/med_pictureshadow.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    auto white = [&](const char* name, int w, int h) {
+        const wxString path = wxString(folder) + "/" + name;
+        wxImage image(w, h);
+        image.SetRGB(wxRect(0, 0, w, h), 255, 255, 255);
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        return path;
+    };
+    const wxString square = white("square.png", 900, 900), wide = white("wide.png", 2000, 500);
+    const wxColour grey(128, 128, 128);
+    std::unique_ptr<wxBitmap> tall(renderPictureFrameOf(wxFileName(square), 0, nullptr, nullptr, 16.0 / 9.0, 0, true,
+                                                        grey, true, true));
+    std::unique_ptr<wxBitmap> flat(renderPictureFrameOf(wxFileName(wide), 0, nullptr, nullptr, 16.0 / 9.0, 0, true,
+                                                        grey, true, true));
+    std::unique_ptr<wxBitmap> none(renderPictureFrameOf(wxFileName(square), 0, nullptr, nullptr, 16.0 / 9.0, 0, true,
+                                                        grey, false, true));
+    // With Ken Burns the bands follow the picture: the whole view, and zoomed in.
+    CKenBurnsParams whole, zoomed;
+    whole.setStart(0, 0, 0);
+    whole.setEnd(0, 0, 0);
+    zoomed.setStart(0, 0, 0.1);
+    zoomed.setEnd(0, 0, 0.1);
+    std::unique_ptr<wxBitmap> moving(renderPictureFrameOf(wxFileName(square), 0, &whole, nullptr, 16.0 / 9.0, 0.5,
+                                                          true, grey, true, true));
+    std::unique_ptr<wxBitmap> closer(renderPictureFrameOf(wxFileName(square), 0, &zoomed, nullptr, 16.0 / 9.0, 0.5,
+                                                          true, grey, true, true));
+    ASSERT_TRUE(tall && flat && none && moving && closer);
+    const wxImage t = tall->ConvertToImage(), f = flat->ConvertToImage(), n = none->ConvertToImage();
+    for (const wxImage& k : {moving->ConvertToImage(), closer->ConvertToImage()}) {
+        int l = 0, r = 1999;
+        while (l < 2000 && k.GetRed(l, 560) < 250) ++l;
+        while (r > 0 && k.GetRed(r, 560) < 250) --r;
+        ASSERT_GT(l, 20);
+        ASSERT_LT(r, 1980);
+        // The scaled picture's edge is soft: the band is judged a pixel either way.
+        auto darkest = [&](int from, int to) {
+            int value = 255;
+            for (int x = from; x <= to; ++x) value = std::min(value, int(k.GetRed(x, 560)));
+            return value;
+        };
+        EXPECT_NEAR(k.GetRed(l - 12, 560), 128, 2) << "left of the band, picture " << l << ".." << r;
+        EXPECT_NEAR(k.GetRed(r + 12, 560), 128, 2) << "right of the band, picture " << l << ".." << r;
+        EXPECT_LE(darkest(l - 3, l - 1), 128 * (255 - 144) / 255 + 2) << "the deep end left, picture " << l << ".." << r;
+        EXPECT_LE(darkest(r + 1, r + 3), 128 * (255 - 144) / 255 + 2) << "the deep end right, picture " << l << ".." << r;
+        EXPECT_NEAR(k.GetRed(l - 6, 560), 128 * (255 - 72) / 255, 14) << "mid band left";
+        EXPECT_NEAR(k.GetRed(r + 6, 560), 128 * (255 - 72) / 255, 14) << "mid band right";
+    }
+    // The picture's own edges in the frame (2000 x 1125): the square about 1125 wide, the wide picture 500 high.
+    int left = 0, right = 1999, top = 0, bottom = 1124;
+    while (left < 2000 && t.GetRed(left, 560) < 250) ++left;
+    while (right > 0 && t.GetRed(right, 560) < 250) --right;
+    while (top < 1125 && f.GetRed(1000, top) < 250) ++top;
+    while (bottom > 0 && f.GetRed(1000, bottom) < 250) --bottom;
+    ASSERT_NEAR(left, 437, 2);
+    ASSERT_NEAR(right, 1562, 2);
+    ASSERT_NEAR(top, 312, 2);
+    ASSERT_NEAR(bottom, 811, 2);
+    struct Case {
+        const wxImage* image;
+        int x, y, alpha;
+    } cases[] = {
+        {&t, left - 11, 560, -1},  {&t, left - 10, 560, 0},  {&t, left - 6, 560, 72},  {&t, left - 1, 560, 162},
+        {&t, right + 1, 560, 162}, {&t, right + 6, 560, 72}, {&t, right + 10, 560, 0}, {&t, right + 11, 560, -1},
+        {&f, 1000, top - 11, -1},  {&f, 1000, top - 10, 0},  {&f, 1000, top - 1, 162}, {&f, 1000, bottom + 1, 162},
+        {&f, 1000, bottom + 10, 0}, {&f, 1000, bottom + 11, -1}, {&n, left - 1, 560, -1}, {&n, right + 1, 560, -1},
+    };
+    for (const Case& c : cases) {
+        // -1: the background alone.
+        const int expected = c.alpha < 0 ? 128 : 128 * (255 - c.alpha) / 255;
+        EXPECT_NEAR(c.image->GetRed(c.x, c.y), expected, 2) << "at " << c.x << "," << c.y << " alpha " << c.alpha;
+    }
+    wxRemoveFile(square);
+    wxRemoveFile(wide);
+    wxRmdir(folder);
+    CSkinManager::resetSkinFileIndex();
+}
+
 // A picture item with a crop shows only the cropped part, prepared and cached under a key of its own.
 TEST(RenderingHelpers, PictureItemFramesShowTheirCrop) {
     CSkinManager::resetSkinFileIndex();

@@ -1,6 +1,8 @@
-"""Editing a slideshow: a caption typed into the text editor with the keys a person uses inside a text,
-undo and redo of the caption, a slide deleted while the durations follow the music, Edit > Undo of the
-delete, Help > Contents, and Ctrl+Q."""
+"""Editing a slideshow: a caption typed into the text editor with the keys a person uses inside a text and
+drawn as the editor showed it, undo and redo of the caption, a slide deleted while the durations follow the
+music, Edit > Undo of the delete, a slide's duration in Picture settings (undone and redone), a Ken Burns
+move, a transition chosen in its dialog, credits made by the credits wizard, the project read back,
+Help > Contents, and Ctrl+Q."""
 import base64
 import html
 import os
@@ -15,6 +17,24 @@ SLIDE_Y = 462          # the picture row, in the main window
 NEW_TEXT = (48, 120)   # the canvas's "New text" button
 EDIT_MENU = (59, 12)
 HELP_MENU = (392, 12)
+CANVAS = (108, 84, 417, 235)  # the canvas's picture, in the main window: x, y, width, height
+TIME_LINE = (0, 435, 1040, 100)  # the picture row with the slides' names
+EDIT_BUTTON = (93, 352)      # the buttons under the canvas
+CREDITS_BUTTON = (209, 352)
+TRANSITION_BUTTON = (246, 352)
+# Picture settings (898 x 575): the duration field, the Ken Burns page, its first template ("zoom in").
+DURATION_FIELD = (315, 496)
+KEN_BURNS_PAGE = (64, 243)
+FIRST_TEMPLATE = (715, 331)
+# Transition settings: "Random transitions", "Crossfade" in the list, the duration slider at 1 s.
+RANDOM_BOX = (21, 396)
+CROSSFADE = (46, 273)
+ONE_SECOND = (238, 121)
+# The credits wizard (1200 x 850): the first position (before the movie), the first type, the
+# "Add template on top" button and the "Title" entry of its menu.
+FIRST_CHOICE = {"position": (119, 111), "type": (202, 111)}
+ADD_ON_TOP = (611, 78)
+TITLE_ENTRY = (586, 100)
 
 
 def project_file(j, photos, song, seconds):
@@ -65,13 +85,35 @@ def project_file(j, photos, song, seconds):
 def captions(root):
     """The plain texts of the saved project's subtitles."""
     texts = []
-    for data in root.iter("attachment-richtextbuffer"):
+    for data in root.find("subtitles").iter("attachment-richtextbuffer"):
         raw = (data.text or "").strip()
         rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
         # wx writes a run with blanks at its ends in quotes.
         runs = [html.unescape(run) for run in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
         texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
     return texts
+
+
+def rich_texts(node):
+    """The plain texts of the rich-text buffers under node."""
+    texts = []
+    for data in node.iter("attachment-richtextbuffer"):
+        raw = (data.text or "").strip()
+        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
+        texts.append("".join(html.unescape(run) for run in re.findall(r"<text[^>]*>([^<]*)</text>", rich)))
+    return texts
+
+
+def changed_pixels(before, after, box):
+    """Pixels of box that grew much darker and much brighter from picture before to after."""
+    import subprocess
+    x, y, w, h = box
+
+    def grey(picture):
+        return subprocess.run(["convert", picture, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace",
+                               "Gray", "-depth", "8", "gray:-"], capture_output=True, check=True, timeout=30).stdout
+    a, b = grey(before), grey(after)
+    return sum(1 for p, q in zip(a, b) if p - q > 80), sum(1 for p, q in zip(a, b) if q - p > 80)
 
 
 def state(j, path):
@@ -91,11 +133,14 @@ def run(j):
     time.sleep(1.5 * journey.SCALE)
 
     def save(label):
+        # Each step is an edit: the window marks it before the save goes out.
+        j.wait("the window marking the project changed (%s)" % label, lambda: j.names().get(main, "").endswith("*"))
         j.key("ctrl+s", window=main)
         j.wait("the saved project without '*' (%s)" % label, lambda: not j.names().get(main, "*").endswith("*"))
         return state(j, path)
 
     # The caption, typed with the keys a person uses inside a text: none of them reaches the time line.
+    plain = j.screenshot("canvas-before-caption", main)
     j.click(main, *NEW_TEXT)
     editor = j.window("Text Editor")
     j.focus(editor)
@@ -110,6 +155,12 @@ def run(j):
     width, height = j.size(editor)
     j.click(editor, width - 143, height - 23)
     j.gone("Text Editor")
+    # Drawn as the editor showed it, in the project's white caption font: bright letters over the photo,
+    # no dark block or small black print.
+    time.sleep(0.5 * journey.SCALE)
+    darker, brighter = changed_pixels(plain, j.screenshot("canvas-caption", main), CANVAS)
+    j.check(brighter > 1500 and darker < 600, "the caption drawn in white over the photo: %d pixels brighter, "
+            "%d darker" % (brighter, darker))
     pictures, music, texts = save("caption")
     j.assert_equal(texts, [CAPTION], "the caption as typed")
     j.assert_equal(len(pictures), 3, "the slides while the caption was typed")
@@ -140,6 +191,108 @@ def run(j):
     pictures, music, texts = save("delete undone")
     j.assert_equal(len(pictures), 3, "the slides after Edit > Undo")
     j.assert_equal(texts, [CAPTION], "the caption after Edit > Undo")
+
+    def edit_menu(entry):
+        j.click(main, *EDIT_MENU)
+        time.sleep(0.5)
+        j.key(*(["Down"] * {"Undo": 1, "Redo": 2}[entry]), "Return")
+        time.sleep(1 * journey.SCALE)
+
+    def picture_settings(slide_x):
+        j.click(main, slide_x, SLIDE_Y)
+        time.sleep(0.3)
+        j.click(main, *EDIT_BUTTON)
+        return j.window("Picture settings", timeout=10)
+
+    def ok(dialog, title, right=142, bottom=26):
+        width, height = j.size(dialog)
+        j.click(dialog, width - right, height - bottom)
+        j.gone(title)
+
+    # Picture settings: the second slide shows 8 s instead of 5.67; Edit > Undo and Redo take it back and again.
+    dialog = picture_settings(490)
+    j.click(dialog, *DURATION_FIELD)
+    j.key("End", "shift+Home")
+    j.type("8")
+    j.key("Tab")
+    ok(dialog, "Picture settings")
+    j.assert_equal(round(save("duration")[0][1], 3), 8.0, "the second slide's duration after Picture settings")
+    edit_menu("Undo")
+    j.assert_equal(round(save("duration undone")[0][1], 3), 5.667, "the second slide's duration after Edit > Undo")
+    edit_menu("Redo")
+    j.assert_equal(round(save("duration redone")[0][1], 3), 8.0, "the second slide's duration after Edit > Redo")
+
+    # Ken Burns: the first slide zooms in (a template chosen on the dialog's Ken Burns page).
+    dialog = picture_settings(200)
+    # The pointer left the slide for the button: the slide's name box beside it went too.
+    time.sleep(0.3)
+    names = j.ocr(j.crop(j.screenshot("time-line", main), *TIME_LINE, label="time-line"))
+    j.check("photo" not in names.lower(), "no name box left on the time line: %r" % names)
+    j.click(dialog, *KEN_BURNS_PAGE)
+    time.sleep(0.5 * journey.SCALE)
+    j.click(dialog, *FIRST_TEMPLATE, double=True)
+    time.sleep(0.5 * journey.SCALE)
+    j.screenshot("ken-burns", dialog)
+    ok(dialog, "Picture settings")
+    save("Ken Burns")
+
+    # A transition chosen in its dialog: crossfades of 1 s between the slides.
+    j.click(main, *TRANSITION_BUTTON)
+    dialog = j.window("Transition settings", timeout=10)
+    j.click(dialog, *RANDOM_BOX)
+    j.click(dialog, *CROSSFADE)
+    j.click(dialog, *ONE_SECOND)
+    time.sleep(0.3)
+    j.screenshot("transition", dialog)
+    ok(dialog, "Transition settings")
+    save("transition")
+
+    # Credits from the credits wizard: scrolling credits before the movie with a title on them.
+    j.click(main, *CREDITS_BUTTON)
+    wizard = j.window("Create credit pages", timeout=10)
+    width, height = j.size(wizard)
+    for page in ("position", "type"):
+        j.click(wizard, *FIRST_CHOICE[page])
+        time.sleep(0.5)
+        j.click(wizard, width - 63, height - 25)
+        time.sleep(1 * journey.SCALE)
+    j.click(wizard, width - 63, height - 25)  # the background stays transparent
+    time.sleep(1.5 * journey.SCALE)
+    j.click(wizard, *ADD_ON_TOP)
+    time.sleep(0.7 * journey.SCALE)
+    j.click(wizard, *TITLE_ENTRY)
+    time.sleep(1 * journey.SCALE)
+    j.screenshot("credits-page", wizard)
+    j.click(wizard, width - 63, height - 25)  # Create
+    j.gone("Create credit pages")
+    # Over the movie the credits last at most as long as the pictures: the program says so.
+    j.key("Return", window=j.window("Credits duration changed"))
+    j.gone("Credits duration changed")
+    save("credits")
+
+    # The project read back: each value set through the windows above.
+    root = j.project(path)
+    tracks = list(root.find("tracks"))
+    pictures = [t for t in tracks if t.tag == "picture"]
+    j.assert_equal([round(float(p.get("duration")), 3) for p in pictures], [5.667, 8.0, 5.667],
+                   "the slides' durations read back")
+    floats = {f.get("name"): float(f.get("value")) for f in pictures[0].iter("float")} if pictures[0].find(
+        "kenburns") is not None else {}
+    start = [floats.get(k) for k in ("startx", "starty", "startz")]
+    end = [floats.get(k) for k in ("endx", "endy", "endz")]
+    j.check(None not in start + end and all(abs(v) <= 1 for v in start + end) and start != end,
+            "the first slide's Ken Burns move read back as a start and an end rectangle: %r" % floats)
+    transitions = [t for t in tracks if t.tag == "transition"]
+    j.assert_equal([(t.get("name"), round(float(t.get("duration")), 1)) for t in transitions],
+                   [("med.transitions.crossfade", 1.0)] * 2, "the transitions read back")
+    settings = {s.get("key"): s.get("value") for s in root.iter("setting") if s.get("key")}
+    j.assert_equal(settings.get("transition"), "med.transitions.crossfade", "the project's transition")
+    credits = [t for t in tracks if t.tag == "credits"]
+    j.assert_equal([(c.get("type"), c.get("position")) for c in credits], [("ct_scrolling", "cp_begin")],
+                   "the credits read back")
+    j.check(float(credits[0].get("duration")) > 0 and any("Movie title" in t for t in rich_texts(credits[0])),
+            "the credits hold the title page's text: %r" % rich_texts(credits[0]))
+    j.assert_equal(captions(root), [CAPTION], "the caption read back")
 
     # Help > Contents opens the help book.
     before = j.names()

@@ -461,6 +461,17 @@ class Journey:
                         path], check=True, timeout=60)
         return path
 
+    def frames(self, movie, times):
+        """Frames of movie at several times in one run of ffmpeg: times maps a label to seconds; gives label -> path."""
+        args, paths = ["ffmpeg", "-nostdin", "-v", "error", "-y"], {}
+        for label, seconds in times.items():
+            args += ["-ss", str(seconds), "-i", movie]
+        for n, label in enumerate(times):
+            paths[label] = os.path.join(self.evidence, "%s-frame-%s.png" % (self.name, label))
+            args += ["-map", "%d:v" % n, "-frames:v", "1", paths[label]]
+        subprocess.run(args, check=True, timeout=120)
+        return paths
+
     def project(self, path):
         """The saved project read back as XML."""
         return ET.parse(path).getroot()
@@ -514,49 +525,61 @@ class Journey:
                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path], check=True, timeout=120)
         return path
 
-    def write_project(self, path, photos, music=None, caption=None, duration=4.5):
+    def write_project(self, path, photos, music=None, caption=None, duration=4.5, kenburns=None, credits=None,
+                      caption_colour="#FFFFFF"):
         """A project as the program saves it: the photos with crossfades and a Ken Burns move on the first,
-        the music under them, and caption (start, length, text) as a subtitle."""
-        import base64
+        the music under them, and caption (start, length, text) as a subtitle, laid out as the editor lays out a
+        text in its 160 x 90 caption area (the program places a caption's element there whatever area the file
+        names). kenburns ((x, y, z), (x, y, z)) is the first picture's move in the program's terms: z = 0 shows the
+        whole picture, z = 0.275 half its width, x moves the view left by x/2 of the width, y down by y of the
+        height; the default is a fixed move past the zoom's range (z = 1.0 to 1.5), kept for the round trips
+        that only compare values. credits (seconds, [line, ...]) adds closing credits as the credits wizard writes
+        a fading page of the "Title page" kind: the first line large and bold, the others smaller, white on black."""
         from xml.sax.saxutils import quoteattr
+        if kenburns is None:
+            kenburns = ((0.1, 0.2, 1.0), (0.4, 0.5, 1.5))
         items, index = [], 0
         for n, photo in enumerate(photos):
             if n:
                 items.append('  <transition name="med.transitions.crossfade" duration="1.500000" index="%d" autoresizable="true" '
                              'manualtransition="true"/>' % index)
                 index += 1
-            kenburns = ""
+            move = ""
             if n == 0:
-                kenburns = ("\n   <kenburns>" + "".join('\n    <float name="%s" value="%.6f"/>' % kv for kv in (
-                    ("startx", 0.1), ("starty", 0.2), ("startz", 1.0), ("endx", 0.4), ("endy", 0.5), ("endz", 1.5)))
-                    + "\n   </kenburns>\n  ")
+                names = ("startx", "starty", "startz", "endx", "endy", "endz")
+                values = "".join('\n    <float name="%s" value="%.6f"/>' % kv for kv in zip(names, kenburns[0] + kenburns[1]))
+                move = "\n   <kenburns>" + values + "\n   </kenburns>\n  "
             items.append('  <picture filename=%s duration="%.6f" index="%d" rotation="0.000000" autoresizable="true">%s'
-                         '</picture>' % (quoteattr("file://" + photo), duration, index, kenburns))
+                         '</picture>' % (quoteattr("file://" + photo), duration, index, move))
+            index += 1
+        subtitles = ""
+        if caption:
+            start, length, text = caption
+            # Where the editor puts a new text: a box in the caption area, the text bold and centred.
+            element = text_element(80, 70, 100, 16, [(text, caption_colour, 28, True, False)], "8756581770152358584")
+            subtitles = ('\n  <subtitle fromposition="%.6f" duration="%.6f" fadeduration="0.750000" specialuse="0" order="0">\n'
+                         '   <documentdata version="1">\n    <bounding-box x="30" y="62" width="100" height="16"/>\n'
+                         '    <content-box x="0" y="0" width="160" height="90"/>\n%s\n   </documentdata>\n  </subtitle>'
+                         % (start, length, element))
+        if credits:
+            seconds, lines = credits
+            # A page of the credits wizard: 100 units wide at the 16:9 aspect, lines below each other.
+            texts, top = [], 15.0
+            for n, line in enumerate(lines):
+                size, height = (32, 11.25) if n == 0 else (18, 5.625)
+                look = ("#FFFFFF", size, True, False) if n == 0 else ("#DDDDDD", size, False, True)
+                texts.append(text_element(50, top + height / 2, 90, height, [(line,) + look], str(8839666344503974 + n)))
+                top += height + 2
+            items.append('  <credits index="%d" noMusic="false" type="ct_fading" background="bt_singlecolor" '
+                         'direction="cd_bottomToTop" position="cp_end" duration="%.6f" fadeinout="true" color="#000000">\n'
+                         '   <documents>\n    <document version="1">\n     <bounding-box x="5" y="15" width="90" height="%g"/>\n'
+                         '     <content-box x="0" y="0" width="100" height="56.25"/>\n%s\n    </document>\n   </documents>\n'
+                         '  </credits>' % (index, seconds, top - 15, "\n".join(texts)))
             index += 1
         musics = ""
         if music:
             musics = ('\n  <music filename=%s fromPosition="0.000000" duration="%.6f" index="%d" volumeFactor="1.000000"/>'
                       % (quoteattr("file://" + music[0]), music[1], index))
-        subtitles = ""
-        if caption:
-            start, length, text = caption
-            rich = ('<?xml version="1.0" encoding="UTF-8"?>\n<richtext version="1.0.0.0" xmlns="http://www.wxwidgets.org">\n'
-                    '  <paragraphlayout textcolor="#FFFFFF" fontpointsize="28" fontstyle="90" fontweight="700" '
-                    'fontunderlined="0" fontface="Liberation Sans" leftindent="0" leftsubindent="0" rightindent="0" '
-                    'parspacingafter="0" parspacingbefore="0" linespacing="0" bulletstyle="0" bulletnumber="0" '
-                    'parstyle="Normal" tabs="">\n    <paragraph>\n      <text>%s</text>\n    </paragraph>\n'
-                    '  </paragraphlayout>\n</richtext>\n' % text)
-            data = base64.b64encode(rich.encode()).decode().rstrip("=")
-            subtitles = (
-                '\n  <subtitle fromposition="%.6f" duration="%.6f" fadeduration="0.750000" specialuse="0" order="0">\n'
-                '   <documentdata version="1">\n    <bounding-box x="160" y="400" width="400" height="80"/>\n'
-                '    <content-box x="0" y="0" width="720" height="576"/>\n'
-                '    <text unique="8756581770152358584" type="text" coloured="true" rotation="0" visible="true">\n'
-                '     <center x="360" y="440"/>\n     <size width="400" height="80"/>\n'
-                '     <defaultFont font="Liberation Sans" fontStyle="90" fontWeight="92" fontUnderlined="false" '
-                'fontSize="28" textColour="white"/>\n'
-                '     <attachment-richtextbuffer>\n      <![CDATA[%s]]>\n     </attachment-richtextbuffer>\n'
-                '    </text>\n   </documentdata>\n  </subtitle>' % (start, length, data))
         text = ('<?xml version="1.0" encoding="utf-8"?>\n<divadavidav slideshow="true" version="3">\n <tracks>\n%s\n'
                 ' </tracks>\n <settings>\n  <setting key="pictureduration" value="%.6f"/>\n'
                 '  <setting key="transitionduration" value="1.500000"/>\n'
@@ -580,6 +603,33 @@ class Journey:
     def empty(self, path):
         open(path, "wb").close()
         return path
+
+
+def rich_text(paragraphs):
+    """wx's rich text of paragraphs (text, colour, point size, bold, italic), as the program stores a text."""
+    from xml.sax.saxutils import escape
+    body = ""
+    for text, colour, size, bold, italic in paragraphs:
+        look = ('textcolor="%s" fontpointsize="%d" fontfamily="74" fontstyle="%d" fontweight="%d" fontunderlined="0" '
+                'fontface="Sans"' % (colour, size, 93 if italic else 90, 700 if bold else 400))
+        body += ('    <paragraph %s alignment="2">\n      <text %s>%s</text>\n    </paragraph>\n'
+                 % (look, look, escape(text)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<richtext version="1.0.0.0" xmlns="http://www.wxwidgets.org">\n'
+            '  <paragraphlayout textcolor="#000000" fontpointsize="10" fontstyle="90" fontweight="400" fontunderlined="0" '
+            'fontface="Sans" leftindent="0" leftsubindent="0" rightindent="0" parspacingafter="0" parspacingbefore="0" '
+            'linespacing="0" bulletstyle="0" bulletnumber="0" parstyle="Normal" tabs="">\n%s  </paragraphlayout>\n'
+            '</richtext>\n' % body)
+
+
+def text_element(cx, cy, width, height, paragraphs, unique):
+    """A document's text element centred at (cx, cy) of the given size holding paragraphs (see rich_text)."""
+    import base64
+    data = base64.b64encode(rich_text(paragraphs).encode()).decode()
+    return ('     <text unique="%s" type="text" coloured="true" rotation="0" visible="true">\n'
+            '      <center x="%g" y="%g"/>\n      <size width="%g" height="%g"/>\n'
+            '      <defaultFont font="Sans" fontStyle="90" fontWeight="90" fontUnderlined="false" fontSize="10" '
+            'textColour="black"/>\n      <attachment-richtextbuffer>\n       <![CDATA[%s]]>\n'
+            '      </attachment-richtextbuffer>\n     </text>' % (unique, cx, cy, width, height, data))
 
 
 def main(run):

@@ -240,6 +240,48 @@ TEST_F(DiscTest, ABrokenTrackListIsTheProducersError) {
     EXPECT_ANY_THROW(missing->produce());
 }
 
+// A clip whose file has gone would be rendered black on the disc: the producers refuse it, naming it.
+TEST_F(DiscTest, AClipWhoseFileIsMissingIsRefusedNamingIt) {
+    const fs::path present = m_folder / "present.mp4";
+    std::ofstream(present) << "x";
+    const fs::path work = m_folder / "clipwork";
+    fs::create_directories(work);
+    // The clip's address as the editor writes it: spaces escaped.
+    auto clipShow = [](const fs::path& clip) {
+        const std::string uri = std::regex_replace("file://" + clip.string(), std::regex(" "), "%20");
+        return "<infile><videotracklist id=\"v\" duration=\"5\"><track start=\"0\" duration=\"5\" index=\"0\" "
+               "enabled=\"1\"><video duration=\"5\" starttime=\"0\" src=\"" + uri +
+               "\"/></track></videotracklist><audiotracklist id=\"a\" duration=\"5\"/></infile>";
+    };
+    const struct {
+        bool menu;
+        fs::path clip;
+        bool refused;
+    } rows[] = {{false, m_folder / "gone.mp4", true}, {true, m_folder / "gone too.mp4", true},
+                {false, present, false}, {true, present, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.clip.string() + (row.menu ? " with menu" : " without menu"));
+        const std::string show = clipShow(row.clip);
+        const std::string uri = std::regex_replace("file://" + row.clip.string(), std::regex(" "), "%20");
+        try {
+            vesk::P<med::CMenuContentProducerBase> producer;
+            if (row.menu)
+                producer = vesk::create<med::CMenuContentProducer>(
+                    true, false, false, true, show, kShortShow, wxFileName::DirName(wxString::FromUTF8(work.string())),
+                    "Clip", menuTheme());
+            else
+                producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true, show, kShortShow);
+            producer->produce();
+            EXPECT_FALSE(row.refused) << "produced";
+        } catch (const med::CError& error) {
+            EXPECT_TRUE(row.refused) << error.getString();
+            EXPECT_EQ(error.getCode(), med::CError::kFileNotFound);
+            // The clip's address, as a missing file's error names it.
+            EXPECT_EQ(std::string(error.getString()), uri);
+        }
+    }
+}
+
 TEST_F(DiscTest, ProducersWithMenuByTable) {
     const struct {
         bool bluray, hd720, wide;

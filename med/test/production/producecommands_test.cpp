@@ -26,6 +26,8 @@
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "mge/Slave.h"
+#include "kmf2/common/KMFError.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 
@@ -67,12 +69,14 @@ struct SWizardAnswers {
     wxString target, targetFolder;
     std::vector<int> kinds;
     int destroyed = 0;
+    std::exception_ptr pagesError;  // raised by createPages when set
 };
 
 class CFakeWizard : public med::IEncodeWizard {
 public:
     explicit CFakeWizard(SWizardAnswers& answers) : m_answers(answers) {}
     void createPages() override {
+        if (m_answers.pagesError) std::rethrow_exception(m_answers.pagesError);
         if (m_answers.throwOnPages && m_answers.medError)
             throw med::CError(med::CError::kMissingResource, "The disc menu theme \"/x/simplemenu.authedtheme\" is missing");
         if (m_answers.throwOnPages) throw std::runtime_error("pages could not be built");
@@ -253,6 +257,41 @@ TEST_F(ProduceCommands, AnErrorOffersTheProblemReportAndAutosaveRunsAgain) {
     }
 }
 
+// A missing file, or a helper's pipe another program took first, is no fault of the program: the box
+// says what happened and offers no problem report.
+TEST_F(ProduceCommands, AMissingFileOrATakenPipeIsSaidWithoutTheProblemReport) {
+    const std::string pipeTaken =
+        "Another program took the connection meant for one of the program's helper processes, so the work was "
+        "stopped. Close programs you do not know and try again.";
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        std::string message;
+    } rows[] = {
+        {"missing clip", std::make_exception_ptr(med::CError(med::CError::kFileNotFound, "file:///gone/clip.mp4")),
+         "Could not access the file \"/gone/clip.mp4\". Maybe it has been deleted or is used by another program."},
+        // The texts the encoder's and the plug-ins' pipes raise when their peer is not their own slave.
+        {"encoder pipe",
+         std::make_exception_ptr(mge::slv::CSlvError(vesk::String(u"mge_slv: the pipe's peer is not the slave that was started"))),
+         pipeTaken},
+        {"plug-in pipe",
+         std::make_exception_ptr(kmf2::common::CKMFError(
+             vesk::String(u"CKMFPluginBoxed::createSlave: the pipe's peer is not the slave that was started."))),
+         pipeTaken}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.pagesError = row.error;
+        s_log->entries.clear();
+        SMessages messages;
+        command(CSlideshowDivadAvidavFrame::kProduceFileId);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message.utf8_string(), row.message);
+        EXPECT_EQ(messages.shown[0].caption, "An error occurred");
+        EXPECT_EQ(messages.shown[0].style, wxOK | wxICON_ERROR);
+        expectTimerRunning();
+    }
+}
+
 TEST_F(ProduceCommands, ThePoorDecoderWarningCanCancel) {
     answers.run = true;
     s_app->setPoorAudioDecoder(true);
@@ -344,6 +383,59 @@ TEST_F(ProduceCommands, ADiscFolderIsWrittenThatLsdvdReads) {
     EXPECT_NEAR(seconds, 10, 0.1);
     EXPECT_TRUE(frame->IsEnabled());
     expectTimerRunning();
+}
+
+// A clip whose file went after it was added: nothing is made, on a disc or in a file, and the box names
+// the file.
+TEST_F(ProduceCommands, AMissingClipIsRefusedBeforeAnythingIsMadeNamingTheFile) {
+    const fs::path clip = g_root / "gone clip.mp4";
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25:duration=3 "
+                             "-c:v libx264 -pix_fmt yuv420p '" + clip.string() + "'";
+    const struct {
+        const char* name;
+        bool disc;
+        int command;
+    } rows[] = {{"disc folder", true, CSlideshowDivadAvidavFrame::kProduceDiscId},
+                {"video file", false, CSlideshowDivadAvidavFrame::kProduceFileId}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg made no clip";
+        auto item = frame->getTrackList()->addVideoClip(wxFileName(wxString::FromUTF8(clip.string())), 0, 3, 0);
+        ASSERT_TRUE(item);
+        fs::remove(clip);
+        const fs::path destination = g_root / (std::string("NoClip-") + row.name);
+        fs::create_directories(destination);
+        answers.run = true;
+        answers.dvd = answers.folder = row.disc;
+        answers.targetFolder = wxString::FromUTF8(destination.string());
+        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
+        const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
+        const size_t before = folderCount(temp);
+        bool authoring = false;
+        // Should it start, authoring is stopped at once and the movie's finished actions are none.
+        CSlideshowDivadAvidavFrame::setDiscDialogHook([&](med::CMoviediscEncodeStatusDialog& dialog) {
+            authoring = true;
+            dialog.setCloseStateHook([&dialog] {
+                wxCommandEvent click(wxEVT_BUTTON, XRCID("AbortButton"));
+                dialog.onAbortButton(click);
+            });
+            dialog.setErrorPresenter([](const wxString&) {});
+        });
+        CSlideshowDivadAvidavFrame::setFinishedDialogRunner([](wxWindow*, const wxString&) { return int(med::kFinishedNone); });
+        SMessages messages;
+        command(row.command);
+        CSlideshowDivadAvidavFrame::setDiscDialogHook(nullptr);
+        EXPECT_FALSE(authoring) << "the authoring dialog was opened";
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message.utf8_string(), "Could not access the file \"" + clip.string() +
+                                                               "\". Maybe it has been deleted or is used by another program.");
+        EXPECT_EQ(messages.shown[0].style, wxOK | wxICON_ERROR);
+        EXPECT_TRUE(fs::is_empty(destination)) << "something was made";
+        EXPECT_EQ(folderCount(temp), before);
+        EXPECT_TRUE(frame->IsEnabled());
+        expectTimerRunning();
+        frame->getTrackList()->removeItem(item.get());
+    }
 }
 
 TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {

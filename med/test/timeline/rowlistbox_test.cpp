@@ -238,6 +238,45 @@ TEST_F(RowListBox, WrappedLinesAndTimePositions) {
     EXPECT_EQ(box->timePositions(2000).size(), 0u);
 }
 
+namespace {
+
+// The edge zone under a pointer that the test places.
+class CZoneBox : public CDynamicRowListBox {
+public:
+    using CDynamicRowListBox::CDynamicRowListBox;
+    int zoneAt(int x, int y) {
+        m_mousePosition = wxPoint(x, y);
+        return edgeZone();
+    }
+};
+
+}  // namespace
+
+// Wrapped, the bottom zone scrolls down while lines lie below the window, however short the timeline is
+// across: 10 lines of 50 px in a window 200 high.
+TEST_F(RowListBox, WrappedEdgeZonesFollowTheLinesBelowAndAbove) {
+    auto* zoned = new CZoneBox(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 200));
+    box->Hide();
+    zoned->setWrapMode(true);
+    auto row = vesk::create<CShortLineRow>();
+    row->setHeight(50);
+    zoned->addRow(row);
+    addItem(*row, 0, 10);
+    zoned->setZoom(10);
+    zoned->SetSize(800, 200);
+    zoned->handleSize();
+    ASSERT_EQ(zoned->countLines(), 10);
+    ASSERT_LT(zoned->getEndX(), 200) << "the timeline is shorter across than the lines are high";
+    const struct {
+        int y, current, zone;
+    } cases[] = {{195, 0, 2}, {195, 250, 2}, {195, 300, 0}, {100, 0, 0}, {5, 0, 0}, {5, 100, -2}};
+    for (const auto& c : cases) {
+        zoned->getSmoothScrolling().target.store(c.current);
+        zoned->getSmoothScrolling().current.store(c.current);
+        EXPECT_EQ(zoned->zoneAt(400, c.y), c.zone) << "pointer at y " << c.y << ", scrolled " << c.current;
+    }
+}
+
 TEST_F(RowListBox, NearALineBorderTwoPoints) {
     auto row = addRow();
     for (int i = 0; i < 100; ++i) addItem(*row, i * 2, i * 2 + 1.5);
@@ -438,6 +477,22 @@ TEST_F(RowListBox, RightClicks) {
     EXPECT_DOUBLE_EQ(recorder.times[0].first, 50);
     EXPECT_EQ(recorder.times[0].second, 2);
     EXPECT_EQ(box->getContextItem(), nullptr);
+}
+
+// What lies under the pointer is forgotten when it leaves: the time line's name box does not stay behind.
+TEST_F(RowListBox, TheHoveredItemGoesWhenThePointerLeaves) {
+    auto row = addRow();
+    addItem(*row, 0, 4);
+    auto b = addItem(*row, 5, 9);
+    box->setZoom(10);
+    int leaves = 0;
+    box->Bind(wxEVT_LEAVE_WINDOW, [&](wxMouseEvent& e) { ++leaves, e.Skip(); });
+    move(76, 25);
+    move(75, 25);
+    EXPECT_EQ(box->getHoveredItem(), b.get());
+    simulator.MouseMove(screen(900, 25));
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return leaves > 0; }, 3000, true)) << "the pointer leaving the list";
+    EXPECT_EQ(box->getHoveredItem(), nullptr);
 }
 
 TEST_F(RowListBox, LeftEdgeResizeKeepsWithinLimits) {

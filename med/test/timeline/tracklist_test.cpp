@@ -353,6 +353,45 @@ TEST_F(TrackList, CreditsComeAsAPair) {
     EXPECT_TRUE(dynamic_cast<med::CTrackListBoxCreditsItem*>(item.get())->isRemoving());
 }
 
+// A project of thousands of photos decodes only the pictures on screen: scrolling asks for the others as
+// they show, and a movie's description asks for all that are left.
+TEST_F(TrackList, PicturesAskForTheirThumbnailsWhenFirstDrawn) {
+    std::vector<vesk::P<med::CTrackListBoxPictureItem>> pictures;
+    for (int i = 0; i < 1000; ++i)
+        pictures.push_back(picture(plain, i * 5.0, i * 5.0 + 5, wxString::Format("p%03d.jpg", i)));
+    const auto resolver = plain->getResolver();
+    EXPECT_TRUE(resolver->queuedItems().empty()) << "thumbnails were asked for before anything was drawn";
+    auto drawAndFinish = [&] {
+        plain->Refresh();
+        plain->Update();
+        vesk::test::pumpUntilQuiet(true);
+        resolver->waitForWorker();
+        vesk::test::pumpUntilQuiet(true);
+    };
+    // Straight there, as a drag of the bar goes: the animation would draw every picture on its way.
+    auto jumpTo = [&](double t) {
+        plain->scrollToTime(t);
+        plain->getSmoothScrolling().current.store(plain->getSmoothScrolling().target.load());
+    };
+    jumpTo(0);
+    drawAndFinish();
+
+    EXPECT_GT(pictures.front()->getThumbnailCount(), 0u);
+    EXPECT_EQ(pictures.back()->getThumbnailCount(), 0u);
+    jumpTo(pictures.back()->getFrom() + 1);
+    drawAndFinish();
+    EXPECT_GT(pictures.back()->getThumbnailCount(), 0u);
+    EXPECT_EQ(pictures[500]->getThumbnailCount(), 0u);
+
+    const int left = plain->requestWaitingThumbnails();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 998);
+    EXPECT_EQ(plain->requestWaitingThumbnails(), 0);
+    resolver->waitForWorker();
+    vesk::test::pumpUntilQuiet(true);
+    for (const auto& item : pictures) EXPECT_GT(item->getThumbnailCount(), 0u) << item->getFileName().GetFullName();
+}
+
 TEST_F(TrackList, MissingNoticeRemovesOnlyAPictureStillInItsRow) {
     auto a = picture(plain, 0, 5, "gone.jpg");
     auto b = picture(plain, 5, 10, "kept.jpg");

@@ -156,6 +156,10 @@ void CProcessManager::connect() {
     watcher.join();
     if (!m_connection || !m_connection->isConnected()) {
         m_connection.reset();
+        // No process: the pipe itself could not be made, and the slave was never started.
+        if (m_pid <= 0)
+            throw CSlvError(vesk::String(u"mge_slv: the pipe to the encoder could not be made: ") +
+                            vesk::String::fromStdString(vesk::win32::pipeSocketPath(m_pipeName)));
         crashCheck(true);
         throw CSlvError(vesk::String(u"Client connection disappeared after connecting."));
     }

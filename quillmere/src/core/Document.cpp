@@ -69,6 +69,8 @@ struct Paragraph {
 
 }  // namespace
 
+struct Skin;
+
 // A skin's layer as the skin editor saves it: a picture (kind 1), a text (2) or custom content (4).
 struct SkinLayer {
     int kind = 1;
@@ -85,6 +87,8 @@ struct SkinLayer {
     Rgba colour{0, 0, 0, 1}, shadow{0, 0, 0, 1}, halo{1, 1, 1, 1};
     double shadowX = 0, shadowY = 0;
     bool haloEnabled = false, multiline = false;
+    // Custom: the outline its content is cut to (where the shape's "normal" state has alpha)
+    std::shared_ptr<const Skin> shape;
 };
 
 struct SkinState {
@@ -852,19 +856,92 @@ void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label
     g_object_unref(layout);
 }
 
+// The content of a custom layer in (x, y, w, h): an action button's element, its whole box landing on the
+// rectangle, or a movie image's own picture.
+void paintCustomContent(cairo_t* cr, const DocElement& e, double x, double y, double w, double h, int depth) {
+    if (e.nested) {
+        if (depth > 8 || std::fabs(e.w) < 1e-9 || std::fabs(e.h) < 1e-9) return;
+        const double zx = w / std::fabs(e.w), zy = h / std::fabs(e.h);
+        for (const auto& inner : e.nested->getElements())
+            if (inner->visible) paintElement(cr, *inner, zx, zy, x + w / 2 - e.cx * zx, y + h / 2 - e.cy * zy, depth + 1, "");
+    } else if (e.kind == DocElement::Kind::Image) {
+        paintImage(cr, e, Device{x, y, w, h, x + w / 2, y + h / 2});
+    }
+}
+
+// The shape's "normal" state into a surface of w x h: its picture layers, as the mask of a custom layer.
+cairo_surface_t* shapeMask(const Skin& shape, int w, int h) {
+    const SkinState* state = shape.find("normal");
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (!state || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) return mask;
+    cairo_t* mc = cairo_create(mask);
+    for (const SkinLayer& layer : state->layers)
+        if (layer.kind == 1 && layer.picture) paintSkinPicture(mc, layer, *layer.picture, 0, 0, w, h);
+    cairo_destroy(mc);
+    cairo_surface_flush(mask);
+    return mask;
+}
+
+// A custom layer: its content in the layer's content rectangle; with a shape, only where the shape has
+// alpha, the content's own alpha kept where it is lower.
+void paintCustomLayer(cairo_t* cr, const SkinLayer& layer, const DocElement& e, double W, double H, int depth) {
+    const auto [x, y, w, h] = contentOf(layer, 0, 0, W, H);
+    if (!(w > 0 && h > 0)) return;
+    if (!layer.shape) {
+        paintCustomContent(cr, e, x, y, w, h, depth);
+        return;
+    }
+    const int iw = int(std::trunc(w)), ih = int(std::trunc(h));
+    if (iw <= 0 || ih <= 0 || iw > 8192 || ih > 8192) return;
+    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    if (cairo_surface_status(content) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(content);
+        return;
+    }
+    cairo_t* cc = cairo_create(content);
+    paintCustomContent(cc, e, 0, 0, w, h, depth);
+    cairo_destroy(cc);
+    cairo_surface_flush(content);
+    cairo_surface_t* mask = shapeMask(*layer.shape, iw, ih);
+    if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+        uint8_t* c = cairo_image_surface_get_data(content);
+        const uint8_t* m = cairo_image_surface_get_data(mask);
+        const int cs = cairo_image_surface_get_stride(content), ms = cairo_image_surface_get_stride(mask);
+        for (int row = 0; row < ih; ++row)
+            for (int col = 0; col < iw; ++col) {
+                uint8_t* px = c + size_t(row) * cs + size_t(col) * 4;
+                const unsigned a = px[3], limit = m[size_t(row) * ms + size_t(col) * 4 + 3];
+                if (limit >= a) continue;
+                // Premultiplied: the colour falls with the alpha.
+                for (int ch = 0; ch < 3; ++ch) px[ch] = uint8_t(a ? px[ch] * limit / a : 0);
+                px[3] = uint8_t(limit);
+            }
+        cairo_surface_mark_dirty(content);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, content, x, y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(content);
+}
+
 // As the editor's state painter: picture layers composed at 300 dpi (or the state's own size) and fitted to
-// the button's pixels, then the texts laid out at the document's text resolution on top. Custom layers
-// have no content outside the editor.
-bool paintSkinButton(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, const std::string& stateName) {
+// the button's pixels, then the texts laid out at the document's text resolution on top. Custom layers show
+// an action button's element or a movie image's picture.
+bool paintSkinButton(cairo_t* cr, const DocElement& e, const Device& d, double sx, double sy, const std::string& stateName,
+                     int depth) {
     const SkinState* state = e.skin ? e.skin->find(stateName.empty() ? "normal" : stateName) : nullptr;
     if (!state) return false;
+    // A movie image lends its picture to no layer but the custom ones.
+    const Picture* own = e.kind == DocElement::Kind::SkinButton ? e.picture.get() : nullptr;
     const double x0 = std::floor(d.x), y0 = std::floor(d.y), x1 = std::ceil(d.x + d.w), y1 = std::ceil(d.y + d.h);
     if (!(x1 > x0 && y1 > y0) || x1 - x0 > 32767 || y1 - y0 > 32767) return true;
     const double perMm = 300 / 25.4;
     double W = std::fabs(e.w) * perMm, H = std::fabs(e.h) * perMm;
     for (const SkinLayer& layer : state->layers) {
         if (layer.kind != 1) continue;
-        const Picture* picture = layer.picture ? layer.picture.get() : e.picture.get();
+        const Picture* picture = layer.picture ? layer.picture.get() : own;
         double mw = layer.marginLeft + layer.marginRight, mh = layer.marginTop + layer.marginBottom;
         if ((!layer.scalingEnabled || layer.scalingProportional) && picture) mw += picture->width, mh += picture->height;
         else if (layer.scalingEnabled && !layer.scalingProportional) mw += layer.scaleLeft + layer.scaleRight, mh += layer.scaleTop + layer.scaleBottom;
@@ -876,16 +953,9 @@ bool paintSkinButton(cairo_t* cr, const DocElement& e, const Device& d, double s
     cairo_translate(cr, x0, y0);
     cairo_scale(cr, (x1 - x0) / std::trunc(W), (y1 - y0) / std::trunc(H));
     for (const SkinLayer& layer : state->layers) {
-        const Picture* picture = layer.picture ? layer.picture.get() : e.picture.get();
+        const Picture* picture = layer.picture ? layer.picture.get() : own;
         if (layer.kind == 1 && picture) paintSkinPicture(cr, layer, *picture, 0, 0, std::trunc(W), std::trunc(H));
-        // A custom layer shows the action button's element in its content rectangle.
-        if (layer.kind == 4 && e.nested) {
-            const auto [x, y, w, h] = contentOf(layer, 0, 0, std::trunc(W), std::trunc(H));
-            for (const auto& inner : e.nested->getElements()) {
-                if (!inner->visible || inner->kind != DocElement::Kind::Image || w <= 0 || h <= 0) continue;
-                paintImage(cr, *inner, Device{x, y, w, h, x + w / 2, y + h / 2});
-            }
-        }
+        if (layer.kind == 4) paintCustomLayer(cr, layer, e, std::trunc(W), std::trunc(H), depth);
     }
     cairo_restore(cr);
     const double bw = std::trunc(std::fabs(e.w) * kLayoutPixelsPerMm), bh = std::trunc(std::fabs(e.h) * kLayoutPixelsPerMm);
@@ -906,7 +976,10 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
                   const std::string& buttonState) {
     const Device d = deviceOf(e, sx, sy, ox, oy);
     switch (e.kind) {
-        case DocElement::Kind::Image: paintImage(cr, e, d); break;
+        case DocElement::Kind::Image:
+            // A movie image with a skin shows its picture through the skin's custom layers.
+            if (!(e.skin && paintSkinButton(cr, e, d, sx, sy, "normal", depth))) paintImage(cr, e, d);
+            break;
         case DocElement::Kind::Text: paintText(cr, e, d, sx, sy); break;
         case DocElement::Kind::Shape: paintShape(cr, e, d, sx, sy); break;
         case DocElement::Kind::Rectangle: {
@@ -938,7 +1011,7 @@ void paintElement(cairo_t* cr, const DocElement& e, double sx, double sy, double
         }
         case DocElement::Kind::SkinButton:
             // Without the state asked for the button looks as a plain state button does.
-            if (paintSkinButton(cr, e, d, sx, sy, buttonState)) break;
+            if (paintSkinButton(cr, e, d, sx, sy, buttonState, depth)) break;
             [[fallthrough]];
         case DocElement::Kind::StateButton: {
             Rgba fill{200 / 255.0, 200 / 255.0, 200 / 255.0, 1}, ink{0, 0, 0, 1};
@@ -1028,6 +1101,8 @@ struct DocumentReader {
                 layer.shadowX = std::clamp(num(o, "x", 0), -1e4, 1e4), layer.shadowY = std::clamp(num(o, "y", 0), -1e4, 1e4);
             layer.haloEnabled = boolean(e, "halo-enabled", false);
             layer.multiline = boolean(e, "multiline-enabled", false);
+        } else if (const TiXmlElement* shape = child(e, "shape")) {
+            layer.shape = readSkin(shape);
         }
         return layer;
     }
@@ -1212,6 +1287,7 @@ struct DocumentReader {
             el->picture = movieThumbnail(child(e, "movie"));
             const std::string mode = text(e, "scale-mode");
             el->movieScale = mode == "scale-fitting" ? 2 : mode == "scale-height" ? 1 : 0;
+            if (const TiXmlElement* skin = child(e, "skin")) el->skin = readSkin(skin);
         } else if (name == "mirror") {
             el->kind = DocElement::Kind::Mirror;
             if (const TiXmlElement* d = child(e, "graphic-document")) {

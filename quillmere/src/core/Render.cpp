@@ -277,6 +277,36 @@ std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targe
     }
 }
 
+std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Picture>& picture) {
+    {
+        std::lock_guard lock(m_cacheMutex);
+        auto it = m_halves.find(picture.get());
+        if (it != m_halves.end() && it->second.first.lock() == picture) return it->second.second;
+    }
+    auto half = std::make_shared<Picture>();
+    half->width = picture->width / 2;
+    half->height = picture->height / 2;
+    half->opaque = picture->opaque;
+    half->pixels.resize(size_t(half->width) * half->height * 4);
+    const size_t inStride = size_t(picture->width) * 4;
+    // The frame waits for it: rows in parallel.
+    tbb::parallel_for(tbb::blocked_range<int>(0, half->height, 16), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y < rows.end(); ++y) {
+            const uint8_t* a = &picture->pixels[size_t(2 * y) * inStride];
+            const uint8_t* b = a + inStride;
+            uint8_t* out = &half->pixels[size_t(y) * half->width * 4];
+            for (int x = 0; x < half->width * 4; x += 4)
+                for (int c = 0; c < 4; ++c)
+                    out[x + c] = uint8_t((a[2 * x + c] + a[2 * x + 4 + c] + b[2 * x + c] + b[2 * x + 4 + c] + 2) >> 2);
+        }
+    });
+    std::lock_guard lock(m_cacheMutex);
+    for (auto it = m_halves.begin(); it != m_halves.end();)
+        it = it->second.first.expired() ? m_halves.erase(it) : std::next(it);
+    m_halves[picture.get()] = {picture, half};
+    return half;
+}
+
 std::shared_ptr<const Picture> Renderer::gradientOf(const Track& track) {
     {
         std::lock_guard lock(m_cacheMutex);
@@ -671,23 +701,29 @@ void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
 
 void Renderer::renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
                             Layer& layer, Band band) {
-    // 10 pixels of a 2000-pixel-wide frame, alpha 162 next to the picture falling by 18 a pixel.
+    // 10 pixels of a 2000-pixel-wide frame, alpha 162 next to the picture falling by 18 a pixel, along the
+    // two edges that face the background: above and below a picture that fills the width, else left and right.
     const int W = m_settings.width;
     const double depth = std::max(1.0, 10.0 * W / 2000.0);
     const double px0 = (0 - left) * scaleX, px1 = (pw - left) * scaleX;
     const double py0 = (0 - top) * scaleY, py1 = (ph - top) * scaleY;
+    const bool rows = step.warp && step.warp->fixedX0 <= 0;
     const int rowBegin = std::max(band.first, step.y0), rowEnd = std::min(band.second, step.y0 + step.h);
     for (int y = rowBegin; y < rowEnd; ++y) {
         const double oy = y - step.y0 + 0.5;
         for (int x = 0; x < step.w; ++x) {
             const double ox = x + 0.5;
             double distance = -1;
-            // The right and the bottom edge face the background.
-            if (ox >= px1 && ox < px1 + depth && oy >= py0 + depth && oy < py1 + depth) distance = ox - px1;
-            else if (oy >= py1 && oy < py1 + depth && ox >= px0 + depth && ox < px1) distance = oy - py1;
+            if (rows && ox >= px0 && ox < px1) {
+                if (oy >= py1 && oy < py1 + depth) distance = oy - py1;
+                else if (oy < py0 && oy >= py0 - depth) distance = py0 - oy;
+            } else if (!rows && oy >= py0 && oy < py1) {
+                if (ox >= px1 && ox < px1 + depth) distance = ox - px1;
+                else if (ox < px0 && ox >= px0 - depth) distance = px0 - ox;
+            }
             if (distance < 0) continue;
-            const int steps = int(distance * 10.0 / depth);
-            const unsigned alpha = unsigned(std::max(0, 162 - 18 * steps));
+            const int steps = std::min(9, int(distance * 10.0 / depth));
+            const unsigned alpha = unsigned(162 - 18 * steps);
             uint8_t* o = &layer[(size_t(y - band.first) * W + step.x0 + x) * 4];
             for (int c = 0; c < 3; ++c) o[c] = uint8_t(o[c] * (255 - alpha) / 255);
         }
@@ -861,6 +897,13 @@ void Renderer::renderFrame(double t, uint8_t* out, int stride) {
         if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
             step.picture = pictureOf(*track, step.h);
             if (step.picture) step.warp = warpOf(step, t);
+            // Bilinear taps far apart skip texels (grain and shimmer, and bits for the encoder): the picture is
+            // sampled from the box-filtered level nearest one texel an output pixel.
+            while (step.picture && step.picture->width >= 4 && step.picture->height >= 4 &&
+                   std::min(step.warp->viewW / step.w, step.warp->viewH / step.h) >= M_SQRT2) {
+                step.picture = halfOf(step.picture);
+                step.warp = warpOf(step, t);
+            }
         }
         if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme) prepareVideo(step, t);
         if (step.effect == Effect::SubtitleFile) step.image = subtitleOf(step, t);

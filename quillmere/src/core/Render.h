@@ -107,6 +107,8 @@ private:
     Effect effectOf(const Track& track);
     void prepareVideo(Step& step, double t);
     std::shared_ptr<const Picture> gradientOf(const Track& track);
+    // The picture box-filtered to half its size, made once while the picture lives.
+    std::shared_ptr<const Picture> halfOf(const std::shared_ptr<const Picture>& picture);
     void renderClip(const Step& step, Layer& layer, Band band);
     void renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
                       Layer& layer, Band band);
@@ -124,6 +126,7 @@ private:
     std::map<const Item*, std::shared_ptr<ClipReader>> m_clips;
     std::map<std::tuple<const Item*, int, int>, std::shared_ptr<Renderer>> m_nested;
     std::map<const Track*, std::shared_ptr<const Picture>> m_gradients;
+    std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, std::shared_ptr<const Picture>>> m_halves;
     struct SubtitleState;
     std::map<const Track*, std::shared_ptr<SubtitleState>> m_subtitles;
     std::shared_ptr<const Picture> subtitleOf(const Step& step, double t);

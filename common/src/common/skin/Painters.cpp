@@ -20,7 +20,9 @@
 
 #include "common/skin/PainterLayout.h"
 #include "common/skin/SkinMessageOverride.h"
+#include "common/skin/SkinTraverser.h"
 #include "graphics/ImagePainter.h"
+#include "vesk/LogManager.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
 #include "wxutil/Utils.h"
@@ -642,7 +644,65 @@ long CSkinnedPanelPainter::handleMessage(wxWindow* window, wxEvent& event, bool&
 }
 
 CSkinnedNotebookPainter::CSkinnedNotebookPainter(vesk::gui::IBaseSkinProvider* provider)
-    : CSkinnedPainterBase(provider), m_colours(makeNotebookColours(*provider)) {}
+    : CSkinnedPainterBase(provider), m_colours(makeNotebookColours(*provider)),
+      m_upDownOverride(std::make_shared<CBaseSkinMessageOverride>()) {}
+
+std::map<wxWindow*, std::shared_ptr<CProcMapping>>& upDownWindowTable() {
+    static std::map<wxWindow*, std::shared_ptr<CProcMapping>> table;
+    return table;
+}
+
+wxWindow* findUpDownChild(const std::vector<wxWindow*>& windows) {
+    for (wxWindow* window : windows)
+        if (window && wxDynamicCast(window, wxSpinButton)) return window;
+    return nullptr;
+}
+
+long upDownWindowProc(wxWindow* window, wxEvent& event, bool& handled) {
+    auto found = upDownWindowTable().find(window);
+    if (found == upDownWindowTable().end()) {
+        handled = true;
+        return 0;
+    }
+    std::shared_ptr<CProcMapping> mapping = found->second;
+    handled = false;
+    return mapping->override->onUpDownControlMessage(window, event, mapping->provider.get(), handled);
+}
+
+namespace {
+
+// Pushed onto a skinned up-down child: its events reach the up-down painter first.
+class CUpDownEventHandler : public wxEvtHandler {
+public:
+    explicit CUpDownEventHandler(wxWindow* window) : m_window(window) {}
+    bool ProcessEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_DESTROY && event.GetEventObject() == m_window) {
+            const bool result = wxEvtHandler::ProcessEvent(event);
+            m_window->RemoveEventHandler(this);
+            upDownWindowTable().erase(m_window);
+            delete this;
+            return result;
+        }
+        if (event.GetEventObject() == m_window) {
+            bool handled = false;
+            try {
+                upDownWindowProc(m_window, event, handled);
+            } catch (const std::exception& e) {
+                // The control keeps wx's own handling of this event.
+                handled = false;
+                vesk::getGlobal<vesk::ILogManager>()->error(
+                    "skin", vesk::String::fromStdString(std::string("skinning an up-down control: ") + e.what()));
+            }
+            if (handled) return true;
+        }
+        return wxEvtHandler::ProcessEvent(event);
+    }
+
+private:
+    wxWindow* m_window;
+};
+
+}  // namespace
 
 void CSkinnedNotebookPainter::paint(wxWindow* window, const wxSize& size, wxDC& dc) {
     dc.SetFont(getFont());
@@ -658,6 +718,21 @@ void CSkinnedNotebookPainter::paint(wxWindow* window, const wxSize& size, wxDC& 
 }
 
 long CSkinnedNotebookPainter::handleMessage(wxWindow* window, wxEvent& event, bool& handled) {
+    if (event.GetEventType() == wxEVT_SIZE) {
+        const wxWindowList& children = window->GetChildren();
+        wxWindow* upDown = findUpDownChild(std::vector<wxWindow*>(children.begin(), children.end()));
+        if (upDown && !upDownWindowTable().count(upDown)) {
+            auto mapping = std::make_shared<CProcMapping>();
+            mapping->kind = PainterUpDownControl;
+            mapping->override = m_upDownOverride;
+            mapping->provider = m_provider;
+            mapping->handler = nullptr;
+            upDownWindowTable()[upDown] = mapping;
+            upDown->PushEventHandler(new CUpDownEventHandler(upDown));
+            upDown->Refresh(false);
+            upDown->Update();
+        }
+    }
     return nativeAwareBase(*this, window, event, handled);
 }
 

@@ -241,14 +241,28 @@ public:
     long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override;
 };
 
+struct CProcMapping;
+class CBaseSkinMessageOverride;
+
+// The up-down children the notebook painter skins, apart from the traverser's windows; a window leaves
+// at its wxEVT_DESTROY.
+std::map<wxWindow*, std::shared_ptr<CProcMapping>>& upDownWindowTable();
+// The first up-down (spin button) control among the windows, or null.
+wxWindow* findUpDownChild(const std::vector<wxWindow*>& windows);
+// Hands an event of a skinned up-down child to its override; a window missing from the table answers 0
+// and its event goes nowhere (handled).
+long upDownWindowProc(wxWindow* window, wxEvent& event, bool& handled);
+
 class CSkinnedNotebookPainter : public CSkinnedPainterBase {
 public:
     explicit CSkinnedNotebookPainter(vesk::gui::IBaseSkinProvider* provider);
     void paint(wxWindow* window, const wxSize& size, wxDC& dc) override;
+    // On a size change the notebook's up-down child is skinned, once.
     long handleMessage(wxWindow* window, wxEvent& event, bool& handled) override;
 
 private:
     NotebookColours m_colours;
+    std::shared_ptr<CBaseSkinMessageOverride> m_upDownOverride;
 };
 
 class CSkinnedUpDownControlPainter : public CSkinnedPainterBase {

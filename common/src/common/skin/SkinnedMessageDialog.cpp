@@ -25,24 +25,29 @@ int screenDpi() {
 
 CSkinnedMessageDialogBase::CSkinnedMessageDialogBase(wxWindow* parent, wxWindowID id, const wxString& title,
                                                      const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : wxDialog(parent, id, title, pos, size, style, "skinnedMessageBox") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* content = new wxBoxSizer(wxVERTICAL);
     icon = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(75, 75));
     content->Add(icon, 0, wxALIGN_CENTER | wxALL, 5);
     content->Add(0, 20, 0, wxEXPAND, 5);
-    messageLabel = new wxStaticText(this, wxID_ANY, wxutil::translateWxText("MyLabel"));
+    messageLabel = new wxStaticText(this, wxID_ANY, wxutil::translateWxText("MyLabel"), wxDefaultPosition,
+                                    wxDefaultSize, 0, "message");
     messageLabel->Wrap(-1);
     content->Add(messageLabel, 0, wxALIGN_CENTER | wxALL, 5);
     outer->Add(content, 1, wxEXPAND | wxALL, 20);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(0, 0, 1, wxEXPAND, 5);
-    yesButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Yes"));
-    noButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("No"));
-    okButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Ok"));
-    cancelButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Cancel"));
+    // Named, as the box itself is, for whoever answers it without a person (the tests).
+    const auto button = [this](const wxString& label, const char* name) {
+        return new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+    };
+    yesButton = button(wxutil::translateWxText("Yes"), "yes");
+    noButton = button(wxutil::translateWxText("No"), "no");
+    okButton = button(wxutil::translateWxText("Ok"), "ok");
+    cancelButton = button(wxutil::translateWxText("Cancel"), "cancel");
     for (wxButton* b : {yesButton, noButton, okButton, cancelButton}) {
         row->Add(b, 0, wxALL, 5);
         b->Bind(wxEVT_BUTTON, &CSkinnedMessageDialogBase::clicked, this);

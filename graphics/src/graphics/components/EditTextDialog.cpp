@@ -44,6 +44,10 @@ bool CRichTextCtrl::setBuffer(const wxRichTextBuffer& buffer) {
     own.Copy(buffer);
     own.SetRichTextCtrl(this);
     own.Invalidate(wxRICHTEXT_ALL);
+    // Light text (the slideshow's white captions) is typed on a dark ground, not white on white.
+    const wxColour ink = own.GetBasicStyle().GetTextColour();
+    const bool light = ink.IsOk() && ink.GetLuminance() > 0.6;
+    SetBackgroundColour(light ? wxColour(80, 80, 80) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     DiscardEdits();
     SetInsertionPoint(0);
     LayoutContent();

@@ -31,6 +31,8 @@ void CEditor::bindAcquireCommands() {
             if (!isCommandEnabled(id)) return;
             insertAcquiredImage(id == kAcquireImage);
         }, id);
+    for (const int id : {int(kAcquireImage), int(kAcquireBackground)})
+        Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(id)); }, id);
 }
 
 }  // namespace graphics::components

@@ -138,6 +138,7 @@ vesk::P<COperation> CEditor::editTextElement(CGraphicText* text) {
     modified->addElement(held);
     stack->add(modified, false);
     auto buffer = vesk::create<COperationSetRichTextBuffer>(getDocument(), wxString());
+    buffer->setFactory(factory);
     buffer->setBuffer(working.get());
     buffer->addElement(held);
     stack->add(buffer, false);

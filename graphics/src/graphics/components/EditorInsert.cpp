@@ -633,7 +633,11 @@ int CEditor::appendViewMenuItems(wxMenu* menu) {
 
 void CEditor::appendViewTools(wxToolBar* bar) {
     if (!bar) return;
-    auto tool = [&](int id) { bar->AddTool(id, getCommandLabel(id, wxString()), toolPicture(id)); };
+    // The label is also the tool's tooltip: a tool bar without text shows nothing else.
+    auto tool = [&](int id) {
+        const wxString label = getCommandLabel(id, wxString());
+        bar->AddTool(id, label, toolPicture(id), label);
+    };
     tool(kUndo);
     tool(kRedo);
     bar->AddSeparator();

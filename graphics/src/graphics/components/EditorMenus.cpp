@@ -119,8 +119,10 @@ void CEditor::appendInsertMenuItems(wxMenu* menu) {
             const int size = vesk::gui::dpiScale(16);
             const auto& skins = vesk::getGlobal<CSkinManager>();
             if (wxBitmap* icon = skins ? skins->getScaledBitmap("16x16_acquire.png", size, size, 0) : nullptr;
-                icon && icon->IsOk() && icon->GetWidth() > 0)
-                item->SetBitmap(*icon);
+                icon && icon->IsOk() && icon->GetWidth() > 0 && icon->GetHeight() > 0) {
+                const auto modifier = getMenuIconModifier();
+                item->SetBitmap(modifier ? modifier->modify(*icon) : *icon);
+            }
             menu->Append(item);
         }
     }

@@ -61,6 +61,8 @@ void CEditor::onElementButtonDown(wxMouseEvent& event, CGraphicElement* hit) {
             !m_readOnly) {
             clearSelection(false);
             addToSelectionWithGroup(shared, true);
+            // The owner hears of a selection a right press made, as of a left one's.
+            notifySelectionChanged();
             Refresh(false);
         }
         if (hasFeature(0x400000)) buildContextMenu(menu, p.x, p.y, true);

@@ -310,6 +310,10 @@ COperationSetRichTextBuffer::COperationSetRichTextBuffer(const vesk::P<CGraphicC
     if (!m_factory) m_factory = getDefaultRichTextBufferFactory();
 }
 
+void COperationSetRichTextBuffer::setFactory(const vesk::P<ICreateRichTextBufferFactory>& factory) {
+    if (factory) m_factory = factory;
+}
+
 void COperationSetRichTextBuffer::setBuffer(const wxRichTextBuffer* buffer) {
     m_newBuffer.reset(m_factory && buffer ? m_factory->createBuffer(buffer) : nullptr);
 }

@@ -224,6 +224,8 @@ private:
 class COperationSetRichTextBuffer : public COperationElement {
 public:
     COperationSetRichTextBuffer(const vesk::P<CGraphicContainer>& container, const wxString& name);
+    // The editor's own factory: the skin manager's would give the copies its black basic style.
+    void setFactory(const vesk::P<ICreateRichTextBufferFactory>& factory);
     void setBuffer(const wxRichTextBuffer* buffer);
     bool execute() override;
     void undo() override;

@@ -1,8 +1,13 @@
 // Synchronous notification channels: a hub calls its subscribers in the order they subscribed.
+// A hub with a target handler is also fed by the target's wx events of the hub's types, through
+// its connector.
 #pragma once
 
 #include <wx/event.h>
+#include <wx/weakref.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "graphics/GraphicElement.h"
@@ -23,6 +28,18 @@ private:
     CGraphicElement* m_element;
 };
 
+class CEventHubBase;
+
+// Receives the target's events for its hub. Destroying it takes its connections off the target.
+class CHubConnector : public wxEvtHandler {
+public:
+    explicit CHubConnector(CEventHubBase* hub) : m_hub(hub) {}
+    void onEvent(wxEvent& event);
+
+private:
+    CEventHubBase* m_hub;
+};
+
 class CEventHubBase : public vesk::CObject {
 public:
     using Handler = void (wxEvtHandler::*)(CNotifyEvent&);
@@ -32,8 +49,22 @@ public:
         int windowId;
     };
 
-    // Hubs without a target handler have nothing to connect.
-    void connectEvent() {}
+    // No target: fed only by dispatch.
+    CEventHubBase() : m_connector(std::make_unique<CHubConnector>(this)) {}
+    CEventHubBase(wxEvtHandler* target, int windowId, std::vector<wxEventType> eventTypes)
+        : m_target(target), m_eventTypes(std::move(eventTypes)), m_windowId(windowId),
+          m_connector(std::make_unique<CHubConnector>(this)) {}
+    CEventHubBase(const CEventHubBase&) = delete;
+    CEventHubBase& operator=(const CEventHubBase&) = delete;
+
+    // Connects the connector to the target once for the hub's window id, for each of its event types.
+    void connectEvent() {
+        wxEvtHandler* target = m_target.get();
+        if (!target || m_connectedIds[m_windowId]) return;
+        for (wxEventType type : m_eventTypes)
+            target->Connect(m_windowId, type, wxEventHandler(CHubConnector::onEvent), nullptr, m_connector.get());
+        m_connectedIds[m_windowId] = true;
+    }
     void addCallback(wxEvtHandler* object, Handler handler) { m_entries.push_back({handler, object, m_windowId}); }
     template <class T>
     void addCallback(T* object, void (T::*handler)(CNotifyEvent&)) {
@@ -48,16 +79,39 @@ public:
             if (e.handler && e.object && (e.windowId == -1 || e.windowId == event.GetId())) (e.object->*e.handler)(event);
     }
     size_t getCallbackCount() const { return m_entries.size(); }
-
-protected:
-    int m_windowId = -1;
+    int getWindowId() const { return m_windowId; }
+    wxEvtHandler* getTarget() const { return m_target.get(); }
 
 private:
+    // Weak: the target window may go before the hub.
+    wxWeakRef<wxEvtHandler> m_target;
     std::vector<Entry> m_entries;
+    std::vector<wxEventType> m_eventTypes;
+    int m_windowId = -1;
+    std::map<int, bool> m_connectedIds;
+    std::unique_ptr<CHubConnector> m_connector;
 };
 
-class CEventHub : public CEventHubBase {};
+inline void CHubConnector::onEvent(wxEvent& event) {
+    // The hub only listens: the target's own handlers still see the event.
+    event.Skip();
+    if (auto* notify = dynamic_cast<CNotifyEvent*>(&event)) {
+        m_hub->dispatch(*notify);
+        return;
+    }
+    CNotifyEvent forwarded(event.GetId());
+    m_hub->dispatch(forwarded);
+}
 
-class CCustomEventHub : public CEventHub {};
+class CEventHub : public CEventHubBase {
+public:
+    using CEventHubBase::CEventHubBase;
+};
+
+// Made with no target and no event types.
+class CCustomEventHub : public CEventHub {
+public:
+    CCustomEventHub() = default;
+};
 
 }  // namespace graphics::components

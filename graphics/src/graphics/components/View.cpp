@@ -1135,7 +1135,8 @@ void CView::appendViewTools(wxToolBar* toolBar) {
     vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>();
     for (const auto& c : kZoomCommands) {
         wxBitmap* icon = skins ? skins->getBitmap(c.icon, true) : nullptr;
-        toolBar->AddTool(c.id, getCommandLabel(c.id, wxString()), icon && icon->IsOk() ? *icon : wxBitmap(16, 16));
+        const wxString label = getCommandLabel(c.id, wxString());
+        toolBar->AddTool(c.id, label, icon && icon->IsOk() ? *icon : wxBitmap(16, 16), label);
     }
 }
 

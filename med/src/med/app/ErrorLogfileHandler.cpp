@@ -151,6 +151,11 @@ vesk::String messageFromText(const vesk::String& text) {
         return localized("med.ErrorLogfileHandler.D3dNotAvailable",
                          "The graphics adapter is currently not accessible. Please make sure that your drivers are "
                          "updated and no other software is using the graphics adapter.");
+    // The encoder's and the plug-ins' helper processes refuse a connection from anyone but themselves.
+    if (s.find(kPipeTakenText) != std::string::npos)
+        return localized("med.ErrorLogfileHandler.PipeTaken",
+                         "Another program took the connection meant for one of the program's helper processes, so "
+                         "the work was stopped. Close programs you do not know and try again.");
     if (wxString::FromUTF8(s).Lower().Find("xml:") != wxNOT_FOUND) {
         size_t from = s.find("<error");
         if (from == std::string::npos) return vesk::String("");

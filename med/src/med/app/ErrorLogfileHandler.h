@@ -31,6 +31,8 @@ vesk::String messageForMovieDiscIError(moviedisc::IError* error);
 vesk::String messageForMgeError(const mge::IError* error);
 vesk::String messageForStdException(const std::exception* error);
 vesk::String messageFromText(const vesk::String& text);
+// What a helper process's pipe says when another process connected in the helper's place.
+inline constexpr const char* kPipeTakenText = "the pipe's peer is not the slave that was started";
 vesk::String messageFromErrorXml(const vesk::String& text);
 
 }  // namespace med::ErrorLogfileHandler

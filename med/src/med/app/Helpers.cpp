@@ -66,6 +66,23 @@ void normalizeDirectoryURIs(std::vector<vesk::P<vesk::IURI>>& uris) {
     }
 }
 
+vesk::P<vesk::IArray> withFoldersMarked(vesk::IArray* offered) {
+    std::vector<vesk::P<vesk::IURI>> uris;
+    const int32_t count = offered ? offered->getCount() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (auto* uri = dynamic_cast<vesk::IURI*>(offered->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
+    normalizeDirectoryURIs(uris);
+    vesk::P<vesk::IArray> marked = vesk::createArray(count + 1);
+    size_t next = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (dynamic_cast<vesk::IURI*>(offered->get(i)))
+            marked->add(uris[next++].get());
+        else
+            marked->add(offered->get(i));
+    }
+    return marked;
+}
+
 int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris) {
     int count = 0;
     for (const auto& uri : uris)

@@ -40,6 +40,9 @@ vesk::P<vesk::IURI> copyToLocalFile(const vesk::IURI* targetFolder, const vesk::
                                     vesk::ICopyLocalProgessListener* listener);
 // Existing "file" folders get a trailing "/".
 void normalizeDirectoryURIs(std::vector<vesk::P<vesk::IURI>>& uris);
+// The same for an offered list, as the file collector needs it: folder addresses marked, other entries
+// kept in their places.
+vesk::P<vesk::IArray> withFoldersMarked(vesk::IArray* offered);
 int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris);
 
 // ---- factories: the caller holds the only reference

@@ -399,12 +399,7 @@ void CSelectMusicDialog::onAdd(wxCommandEvent&) {
 void CSelectMusicDialog::collectAndAdd(const vesk::P<vesk::IArray>& uris, bool fromDialog) {
     vesk::P<vesk::IArray> files = vesk::createArray(10);
     if (uris && uris->getCount() > 0) {
-        std::vector<vesk::P<vesk::IURI>> list;
-        for (int i = 0; i < uris->getCount(); ++i)
-            if (auto* uri = dynamic_cast<vesk::IURI*>(uris->get(i))) list.push_back(vesk::P<vesk::IURI>::share(uri));
-        normalizeDirectoryURIs(list);
-        vesk::P<vesk::IArray> normalized = vesk::createArray(int32_t(list.size()) + 1);
-        for (const auto& uri : list) normalized->add(uri.get());
+        vesk::P<vesk::IArray> normalized = withFoldersMarked(uris.get());
         wxArrayString extensions;
         CMovieDiscHandler::getSupportedExtensions(0, extensions);
         try {

@@ -40,18 +40,7 @@ wxString localPath(vesk::IBase* entry) {
 // taken for one file. Entries that are no addresses keep their places.
 vesk::P<vesk::IArray> collectOffered(wxWindow* parent, const vesk::P<vesk::IArray>& offered,
                                      const wxArrayString& extensions) {
-    std::vector<vesk::P<vesk::IURI>> uris;
-    for (int32_t i = 0; offered && i < offered->getCount(); ++i)
-        if (auto* uri = dynamic_cast<vesk::IURI*>(offered->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
-    normalizeDirectoryURIs(uris);
-    vesk::P<vesk::IArray> marked = vesk::createArray(10);
-    size_t next = 0;
-    for (int32_t i = 0; offered && i < offered->getCount(); ++i) {
-        if (dynamic_cast<vesk::IURI*>(offered->get(i)))
-            marked->add(uris[next++].get());
-        else
-            marked->add(offered->get(i));
-    }
+    vesk::P<vesk::IArray> marked = withFoldersMarked(offered.get());
     vesk::P<vesk::IArray> collected = vesk::createArray(10);
     common::dialog::wx::CFileCollector collector(parent);
     if (collector.getDialog()) collector.getDialog()->CentreOnParent();

@@ -164,14 +164,16 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
 
 void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
     frame.Bind(wxEVT_CHAR_HOOK, &CSlideshowDivadAvidavFrame::onCharHook, &frame);
-    // Delete in the focused track list goes the window's one way too.
-    if (CTrackListBox* list = frame.getTrackList())
+    // Delete in the focused track list and its context menu's Delete go the window's one way too.
+    if (CTrackListBox* list = frame.getTrackList()) {
         list->Bind(wxEVT_CHAR_HOOK, [&frame](wxKeyEvent& event) {
             if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers())
                 frame.deleteTimelineSelection();
             else
                 event.Skip();
         });
+        list->setSelectionDeleter([&frame] { frame.deleteTimelineSelection(); });
+    }
     auto selection = [&frame] {
         return frame.getTrackList() ? frame.getTrackList()->getSelection()
                                     : std::vector<CDynamicRowListBox::ItemP>();

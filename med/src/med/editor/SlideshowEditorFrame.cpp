@@ -1,5 +1,7 @@
 // The slideshow editor window and the editing routines its commands share.
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/sizer.h>
@@ -11,6 +13,7 @@
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/app/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/SubtitlePosition.h"
 #include "med/timeline/TimelineCasts.h"
 #include "med/app/XmlWriter.h"
 #include "vesk/Pathes.h"
@@ -427,7 +430,23 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         vesk::getGlobal<CDivadAvidavApp>()->log("Error #4");
     }
     applyProjectSettings(*reader, *m_slideDuration, *m_musicManager);
+    // The saved subtitle times belong to the saved layout. The reader leaves credits at 0 and transitions the
+    // program lacks to the layout, which would move and stretch subtitles that follow the items under them;
+    // picture captions still follow their picture.
+    std::vector<std::tuple<vesk::P<CDynamicRowListBoxRowItem>, double, double>> saved;
+    const auto& subtitles = m_trackList->getSubtitleRow();
+    for (int i = 0; i < subtitles->getItemCount(); ++i)
+        if (auto item = subtitles->getItem(i); !isCaptionSubtitle(item.get()))
+            saved.emplace_back(item, item->getFrom(), item->getTo());
     relayoutItems();
+    // A show that came out shorter (pictures that follow a music now missing) keeps the anchors' times.
+    const double end = m_trackList->getEndTime();
+    for (const auto& [item, from, to] : saved) {
+        if (to > end + 1e-6) continue;
+        item->setFrom(from);
+        item->setTo(to);
+    }
+    if (!saved.empty()) subtitles->relayout();
     showCanvasAt(0, true);
     if (m_trackList->hasContent()) m_canvasHint.clear();
     updateStatusBar();

@@ -108,8 +108,8 @@ wxString CSlideshowEditorFrame::writeUndoState() {
     auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
     writeProjectSettings(*writer, *m_slideDuration, *m_musicManager, *m_textEffect, getPictureDuration(),
                          getTransitionDuration());
-    vesk::P<ITracklistWriter> preview = createPreviewWriter();
-    return writeProjectItems(*m_trackList, *writer, preview.get());
+    // Without the render description: reading a project drops it, and it is half the work of a state.
+    return writeProjectItems(*m_trackList, *writer, nullptr);
 }
 
 }  // namespace med

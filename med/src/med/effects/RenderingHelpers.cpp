@@ -295,6 +295,8 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
     }
     const wxImage& source = lastSource;
     const int pw = source.GetWidth(), ph = source.GetHeight();
+    // Where the picture lies in the frame: centred, or as the Ken Burns view shows it.
+    double left = (W - pw) / 2, top = (H - ph) / 2, right = left + pw, bottom = top + ph;
     wxImage view;
     if (kenBurns) {
         const double x = kenBurns->getStartX() + (kenBurns->getEndX() - kenBurns->getStartX()) * t;
@@ -321,6 +323,8 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
             std::fill_n(alpha + size_t(yy) * size_t(rw) + size_t(x0), size_t(x1 - x0), (unsigned char)255);
         }
         view.Rescale(W, H, wxIMAGE_QUALITY_NORMAL);
+        left = -ox * double(W) / rw, right = (pw - ox) * double(W) / rw;
+        top = -oy * double(H) / rh, bottom = (ph - oy) * double(H) / rh;
         // Nothing under the view: it is the frame.
         if (!withBackground) return new wxBitmap(view, 32);
     }
@@ -336,23 +340,26 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
                 dc.DrawBitmap(wxBitmap(scaled), 0, 0, false);
             }
         }
-        if (withShadow && withBackground && !kenBurns) {
-            // A band deepening towards the picture along the edges it shares with the background.
+        if (withShadow && withBackground) {
+            // A band deepening towards the picture along the edges it shares with the background: 0 at its
+            // outer edge, 162 next to the picture; above and below a picture as wide as the frame.
             const bool rows = pw >= W;
-            const int px = (W - pw) / 2, py = (H - ph) / 2;
-            for (int k = 0; k < 10; ++k) {
-                const unsigned char depth = (unsigned char)std::min(162, 18 * (k + 1));
-                wxImage band(rows ? W : 1, rows ? 1 : H);
+            const int from = int(std::floor(std::max(0.0, rows ? left : top)));
+            const int to = int(std::ceil(std::min(double(rows ? W : H), rows ? right : bottom)));
+            const int before = int(std::lround(rows ? top : left)), after = int(std::lround(rows ? bottom : right));
+            for (int k = 0; k < 10 && to > from; ++k) {
+                const unsigned char depth = (unsigned char)(18 * k);
+                wxImage band(rows ? to - from : 1, rows ? 1 : to - from);
                 band.SetRGB(wxRect(0, 0, band.GetWidth(), band.GetHeight()), 0, 0, 0);
                 band.InitAlpha();
                 std::fill_n(band.GetAlpha(), size_t(band.GetWidth()) * size_t(band.GetHeight()), depth);
                 const wxBitmap b(band, 32);
                 if (rows) {
-                    dc.DrawBitmap(b, 0, py - 10 + k, true);
-                    dc.DrawBitmap(b, 0, py + ph + 9 - k, true);
+                    dc.DrawBitmap(b, from, before - 10 + k, true);
+                    dc.DrawBitmap(b, from, after + 9 - k, true);
                 } else {
-                    dc.DrawBitmap(b, px - 10 + k, 0, true);
-                    dc.DrawBitmap(b, px + pw + 9 - k, 0, true);
+                    dc.DrawBitmap(b, before - 10 + k, from, true);
+                    dc.DrawBitmap(b, after + 9 - k, from, true);
                 }
             }
         }

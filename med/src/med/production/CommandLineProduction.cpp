@@ -256,7 +256,19 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         return kProduceMade;
     } catch (...) {
         const EscapedError error = describeCurrentException();
-        printError(error.text.empty() ? wxString("the file was not made: an unknown error") : error.text);
+        wxString text = error.text;
+        // The editor's boxes say nothing for some failures of the encoder; here the error's own text is all
+        // the user gets.
+        if (text.empty()) {
+            try {
+                throw;
+            } catch (const vesk::CException& e) {
+                if (!e.getText().isNull() && !e.getText().isEmpty())
+                    text = "the file was not made: " + toWx(e.getText());
+            } catch (...) {
+            }
+        }
+        printError(text.empty() ? wxString("the file was not made: an unknown error") : text);
         return kProduceFailed;
     }
 }

@@ -13,6 +13,7 @@
 #include "med/app/Error.h"
 #include "med/app/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
+#include "moviedisc/infilexml/TrackItems.h"
 
 namespace med {
 
@@ -47,6 +48,24 @@ wxBitmap firstPicture(const mi::CInfile& show, int width, int height) {
     return wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_HIGH), 24);
 }
 
+// The address of the first clip the item plays whose file is not there: the disc engine would render
+// it black and author the disc all the same.
+wxString firstMissingClip(const mi::CTrackItem* item) {
+    if (auto* video = dynamic_cast<const mi::CVideo*>(item)) {
+        const vesk::String source = video->getSource();
+        if (source.isNull() || source.isEmpty()) return wxString();
+        return wxFileName::FileExists(uriTextToPath(toWx(source))) ? wxString() : toWx(source);
+    }
+    if (auto* loop = dynamic_cast<const mi::CLoop*>(item)) return firstMissingClip(loop->getItem().get());
+    if (auto* list = dynamic_cast<const mi::CTracklist*>(item))
+        for (int32_t i = 0; i < list->getTrackCount(); ++i)
+            if (const vesk::P<mi::CTrack> track = list->getTrack(i)) {
+                const wxString missing = firstMissingClip(track->getItem().get());
+                if (!missing.empty()) return missing;
+            }
+    return wxString();
+}
+
 }  // namespace
 
 CMenuContentProducerBase::CMenuContentProducerBase(bool pal, bool bluray, bool bluray720, bool wide,
@@ -58,6 +77,8 @@ vesk::P<moviedisc::infilexml::CInfile> CMenuContentProducerBase::makeMovie(bool 
     auto movie = vesk::create<moviedisc::infilexml::CInfile>();
     movie->parseVideoTracklist(fromWx(m_videoTracklist));
     movie->parseAudioTracklist(fromWx(m_audioTracklist));
+    const wxString missing = firstMissingClip(movie->getVideoTracklist().get());
+    if (!missing.empty()) throw CError(CError::kFileNotFound, missing);
     if (named) {
         movie->getVideoTracklist()->setListId(vesk::String("slideshow-video"));
         movie->getAudioTracklist()->setListId(vesk::String("slideshow-audio"));

@@ -14,6 +14,7 @@
 #include "med/app/ErrorLogfileHandler.h"
 #include "med/app/Helpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
 #include "med/production/MovieDiscWriterBase.h"
 #include "med/production/ProduceWorkflow.h"
@@ -60,6 +61,15 @@ struct SDisabled {
     explicit SDisabled(wxWindow& w) : window(w) { window.Disable(); }
     ~SDisabled() { window.Enable(); }
 };
+
+// The address of the first clip on the time line whose file has gone; it would be left black.
+wxString firstMissingClip(CTrackListBox* trackList) {
+    const auto& row = trackList ? trackList->getPictureRow() : nullptr;
+    for (int i = 0; row && i < row->getItemCount(); ++i)
+        if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(row->getItem(i).get()))
+            if (!clip->getFileName().FileExists()) return wxutil::pathToURI(clip->getFileName().GetFullPath());
+    return wxString();
+}
 
 }  // namespace
 
@@ -111,25 +121,39 @@ void CSlideshowDivadAvidavFrame::runProduceCommand(int kind, const wxString& log
     try {
         produce(kind);
     } catch (...) {
-        // The reason goes into the log and before the question, so that the user sees what failed.
+        // The reason goes into the log and before the question, so that the user sees what failed. A
+        // missing file or a helper's connection taken by another program is no fault of ours: its words
+        // alone, without the problem report.
         wxString reason;
+        bool fault = true;
         try {
             throw;
         } catch (const IError& error) {
             ErrorLogfileHandler::logMedError(error);
-            if (error.getString()) reason = wxString::FromUTF8(error.getString());
+            if (error.getCode() == CError::kFileNotFound) {
+                reason = toWx(ErrorLogfileHandler::messageForMedError(&error));
+                fault = false;
+            } else if (error.getString()) {
+                reason = wxString::FromUTF8(error.getString());
+            }
         } catch (const vesk::CException& error) {
             ErrorLogfileHandler::logVeskError(error);
-            reason = toWx(error.getText());
+            reason = toWx(ErrorLogfileHandler::messageForVeskError(&error));
+            fault = reason.empty();
+            if (fault) reason = toWx(error.getText());
         } catch (const std::exception& error) {
             ErrorLogfileHandler::logStdException(error);
             reason = wxString::FromUTF8(error.what());
         } catch (...) {
         }
+        const wxString title = localizeWx("med.erroroccured.title", "An error occurred");
+        if (!fault) {
+            showProgramMessage(nullptr, reason, title, wxOK | wxICON_ERROR);
+            return;
+        }
         wxString question = localizeWx("med.Error.SendErrorReport", "An error occurred. Send a Problem Report to Tervalon?");
         if (!reason.empty()) question = reason + "\n\n" + question;
-        const int answer = showProgramMessage(nullptr, question, localizeWx("med.erroroccured.title", "An error occurred"),
-                                              wxYES_NO | wxICON_ERROR);
+        const int answer = showProgramMessage(nullptr, question, title, wxYES_NO | wxICON_ERROR);
         if (answer == wxID_YES) m_app->sendProblemReport();
     }
 }
@@ -146,7 +170,13 @@ vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(in
     return nullptr;
 }
 
-void CSlideshowDivadAvidavFrame::writeProductionDescription(bool, wxString& videoText, wxString& audioText) {
+void CSlideshowDivadAvidavFrame::writeProductionDescription(bool preview, wxString& videoText, wxString& audioText) {
+    // A movie takes each photo's colour, shape and date from its thumbnail: those not yet drawn are made first.
+    if (!preview && m_trackList && m_trackList->requestWaitingThumbnails() > 0) {
+        const bool enabled = IsEnabled();
+        waitForThumbnails();
+        Enable(enabled);
+    }
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
     pictures->clearAudioTracks(true);
@@ -190,6 +220,9 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
     IEncodeWizard& wizard = *holder.wizard;
     wizard.createPages();
     if (!wizard.runWizard()) return;
+    // Missing media ends the run before anything is made, naming the file.
+    if (const wxString missing = firstMissingClip(m_trackList); !missing.empty())
+        throw CError(CError::kFileNotFound, missing);
     if (m_app->getPoorAudioDecoder() &&
         showProgramMessage(this,
                            localizeWx("med.CEncodeWizard.win7mp3warning.message",

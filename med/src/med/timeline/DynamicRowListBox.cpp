@@ -914,9 +914,12 @@ void CDynamicRowListBox::onRightDown(wxMouseEvent& event) {
 
 void CDynamicRowListBox::onDeleteCommand(wxCommandEvent&) {
     ItemP item = m_contextItem;
-    if (item && contains(m_selection, item.get()))
-        deleteSelection();
-    else if (item)
+    if (item && contains(m_selection, item.get())) {
+        if (m_selectionDeleter)
+            m_selectionDeleter();
+        else
+            deleteSelection();
+    } else if (item)
         removeItem(item.get());
     if (m_itemChangeListener && item) m_itemChangeListener->onItemRemoved(this, item.get());
     m_contextItem = nullptr;
@@ -929,6 +932,8 @@ void CDynamicRowListBox::onEnter(wxMouseEvent&) {
 
 void CDynamicRowListBox::onLeave(wxMouseEvent&) {
     m_mouseInside = false;
+    // The name box beside the pointer goes with it (also when a dialog opens over the list).
+    m_hover = SItemHit();
     repaint();
 }
 
@@ -1061,7 +1066,8 @@ int CDynamicRowListBox::edgeZone() {
     }
     const int current = int(m_smoothScrolling->current.load());
     if (m_mousePosition.y <= z && current > 0) return -2;
-    if (m_mousePosition.y >= size.GetHeight() - z && current + size.GetHeight() < getEndX()) return 2;
+    // Down while lines lie below the window (the end across says nothing about the height).
+    if (m_mousePosition.y >= size.GetHeight() - z && current + size.GetHeight() < countLines() * lineHeight()) return 2;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -170,6 +171,13 @@ public:
     std::vector<ItemP> getDraggedItems() const { return m_dragItems; }
     size_t getDragImageCount() const { return m_ghostBitmaps.size(); }
     CDynamicRowListBoxRowItem* getContextItem() const { return m_contextItem.get(); }
+    // The item under the pointer, whose name the time line shows beside it.
+    CDynamicRowListBoxRowItem* getHoveredItem() const { return m_hover.item.get(); }
+    // The item the context menu works on (a right click sets it).
+    void setContextItem(const ItemP& item) { m_contextItem = item; }
+    // Who deletes the selection when the context menu's Delete is chosen on one of its items: the window
+    // marks its project and lays the time line out again; without one the list deletes it alone.
+    void setSelectionDeleter(std::function<void()> deleter) { m_selectionDeleter = std::move(deleter); }
 
 protected:
     void paintRows(wxDC& dc);
@@ -206,6 +214,7 @@ protected:
     IDynamicRowListBoxSelectTimeListener* m_selectTimeListener = nullptr;
     IDynamicRowListBoxResizeListener* m_resizeListener = nullptr;
     IDynamicRowItemChangeListener* m_itemChangeListener = nullptr;
+    std::function<void()> m_selectionDeleter;
     int m_lineCount = -1;
     bool m_wrapped = false;
     std::vector<std::pair<double, double>> m_lines;

@@ -160,9 +160,17 @@ vesk::P<CTrackListBoxPictureItem> CTrackListBox::addPicture(const wxFileName& fi
     auto item = vesk::create<CTrackListBoxPictureItem>(this, m_pictureRow.get(), file, from, from + duration,
                                                        start > 0 && start <= end);
     m_pictureRow->addItem(item);
-    item->requestThumbnail();
+    item->requestThumbnailWhenShown();
     m_hasContent = true;
     return item;
+}
+
+int CTrackListBox::requestWaitingThumbnails() {
+    int asked = 0;
+    for (int i = 0; m_pictureRow && i < m_pictureRow->getItemCount(); ++i)
+        if (auto* picture = dynamic_cast<CTrackListBoxPictureItem*>(m_pictureRow->getItem(i).get()))
+            asked += picture->requestWaitingThumbnail() ? 1 : 0;
+    return asked;
 }
 
 vesk::P<CTrackListBoxPictureItem> CTrackListBox::addMissingPicture(const wxFileName& file, double duration,
@@ -172,7 +180,7 @@ vesk::P<CTrackListBoxPictureItem> CTrackListBox::addMissingPicture(const wxFileN
     auto item = vesk::create<CTrackListBoxPictureMissingItem>(this, m_pictureRow.get(), file, from, from + duration,
                                                               start > 0 && start <= end);
     m_pictureRow->addItem(item);
-    item->requestThumbnail();
+    item->requestThumbnailWhenShown();
     m_hasContent = true;
     return item;
 }

@@ -110,6 +110,9 @@ public:
     double getMarker(int kind) const;
     std::vector<graphics::CPointD> getEditMarkerPositions();
     vesk::P<CTrackListBoxVideoItemResolver> getResolver() const { return m_resolver; }
+    // Asks for the thumbnails of the pictures not drawn yet (their colour, size and date go into a movie's
+    // description); the number asked for.
+    int requestWaitingThumbnails();
     bool hasContent() const { return m_hasContent; }
     bool wasItemRemoved() const { return m_itemRemoved; }
     void clearItemRemoved() { m_itemRemoved = false; }

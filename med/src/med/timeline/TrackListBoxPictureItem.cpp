@@ -49,7 +49,14 @@ CTrackListBoxPictureItem::~CTrackListBoxPictureItem() {
 }
 
 void CTrackListBoxPictureItem::requestThumbnail() {
+    m_thumbnailWanted = false;
     if (getResolver()) getResolver()->request(this, {0.0});
+}
+
+bool CTrackListBoxPictureItem::requestWaitingThumbnail() {
+    if (!m_thumbnailWanted) return false;
+    requestThumbnail();
+    return true;
 }
 
 void CTrackListBoxPictureItem::setMissing() {
@@ -97,6 +104,7 @@ void CTrackListBoxPictureItem::draw(wxDC& dc, const SRowDrawContext& context) {
 void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
     const wxRect rect = integerRect(context);
     if (!rectanglesTouch(rect, context.clipRect)) return;
+    requestWaitingThumbnail();
     if (getResolver()) getResolver()->prioritize(this);
     if (!m_stripBitmap)
         m_stripBitmap.reset(renderItemStrip(findThumbnail(0), std::max(1, rect.width), rect.height, getDuration()));

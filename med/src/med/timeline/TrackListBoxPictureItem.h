@@ -29,6 +29,11 @@ public:
     void setMissing() override;
 
     void requestThumbnail();
+    // The thumbnail is asked for when the item is first drawn: a project of thousands of photos decodes only
+    // those on screen.
+    void requestThumbnailWhenShown() { m_thumbnailWanted = true; }
+    // Asks now for a thumbnail still waiting to be shown; false when none was waiting.
+    bool requestWaitingThumbnail();
     bool isMissing() const { return m_missing.load(); }
     bool isInserted() const { return m_inserted; }
     void setInserted(bool inserted) { m_inserted = inserted; }
@@ -54,6 +59,7 @@ private:
     vesk::P<IExtraParams> m_crop;
     CTrackListBox* m_trackList;
     CNumberLabel m_numberLabel;
+    bool m_thumbnailWanted = false;
 };
 
 class CTrackListBoxPictureMissingItem : public CTrackListBoxPictureItem {

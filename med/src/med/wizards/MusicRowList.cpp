@@ -133,12 +133,7 @@ vesk::P<vesk::IArray> chooseMusicFiles(wxWindow* parent) {
     app->showFileDialog(chosen, parent, localizeWx("med.CSelectMusicDialog.AddMusic", "Select Soundtrack"), filter,
                         extensions, true, 1, "openMusic");
     if (!chosen || chosen->getCount() == 0) return collected;
-    std::vector<vesk::P<vesk::IURI>> uris;
-    for (int32_t i = 0; i < chosen->getCount(); ++i)
-        if (auto* uri = dynamic_cast<vesk::IURI*>(chosen->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
-    normalizeDirectoryURIs(uris);
-    auto normalised = vesk::createArray();
-    for (const auto& uri : uris) normalised->add(uri.get());
+    auto normalised = withFoldersMarked(chosen.get());
     common::dialog::wx::CFileCollector collector(parent);
     collector.collect(normalised, extensions, *collected);
     return collected;

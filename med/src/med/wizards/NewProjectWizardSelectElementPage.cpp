@@ -338,12 +338,7 @@ std::vector<vesk::P<vesk::IURI>> Page::chooseFiles() {
     app->showFileDialog(chosen, this, localizeWx("med.CNewProject.SelectElement.AddPicture", "Select Picture"), filter,
                         extensions, true, 1, "addFile");
     if (!chosen) return out;
-    std::vector<vesk::P<vesk::IURI>> uris;
-    for (int32_t i = 0; i < chosen->getCount(); ++i)
-        if (auto* uri = vesk::dynamicCast<vesk::IURI>(chosen->get(i))) uris.push_back(vesk::P<vesk::IURI>::share(uri));
-    normalizeDirectoryURIs(uris);
-    auto list = vesk::createArray();
-    for (const auto& uri : uris) list->add(uri.get());
+    auto list = withFoldersMarked(chosen.get());
     auto collected = vesk::createArray();
     common::dialog::wx::CFileCollector collector(this);
     collector.collect(list, extensions, *collected);
@@ -361,12 +356,9 @@ void Page::onDropFiles(wxDropFilesEvent& event) {
     if (!m_acceptDrops) return;
     wxArrayString extensions;
     CMovieDiscHandler::getSupportedExtensions(2, extensions);
-    std::vector<vesk::P<vesk::IURI>> dropped;
-    for (int i = 0; i < event.GetNumberOfFiles(); ++i) dropped.push_back(vesk::pathToURI(fromWx(event.GetFiles()[i])));
-    // The collector searches only addresses marked as folders.
-    normalizeDirectoryURIs(dropped);
-    auto list = vesk::createArray();
-    for (const auto& uri : dropped) list->add(uri.get());
+    auto dropped = vesk::createArray();
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) dropped->add(vesk::pathToURI(fromWx(event.GetFiles()[i])).get());
+    auto list = withFoldersMarked(dropped.get());
     auto collected = vesk::createArray();
     common::dialog::wx::CFileCollector collector(this);
     collector.collect(list, extensions, *collected);

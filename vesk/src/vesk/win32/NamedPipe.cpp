@@ -36,13 +36,40 @@ int64_t monotonicMs() {
     return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-    address = sockaddr_un{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return true;
-}
+// A socket's address holds at most 107 bytes of path. A longer path is reached through a descriptor of its
+// folder (/proc/self/fd/N/name): the socket stays in the private folder, behind its permissions.
+class CSocketAddress {
+public:
+    explicit CSocketAddress(const std::string& path) {
+        m_address.sun_family = AF_UNIX;
+        if (path.empty()) return;
+        std::string target = path;
+        if (path.size() >= sizeof m_address.sun_path) {
+            const size_t slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) return;
+            m_folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0) return;
+            target = "/proc/self/fd/" + std::to_string(m_folder) + path.substr(slash);
+            if (target.size() >= sizeof m_address.sun_path) return;
+        }
+        std::memcpy(m_address.sun_path, target.data(), target.size());
+        m_valid = true;
+    }
+    ~CSocketAddress() {
+        if (m_folder >= 0) ::close(m_folder);
+    }
+    CSocketAddress(const CSocketAddress&) = delete;
+    CSocketAddress& operator=(const CSocketAddress&) = delete;
+
+    bool isValid() const { return m_valid; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+    socklen_t length() const { return sizeof m_address; }
+
+private:
+    sockaddr_un m_address{};
+    int m_folder = -1;
+    bool m_valid = false;
+};
 
 // The peer is the user this process runs as. The private folder keeps others out already; this holds
 // even where that folder's protection was loosened.
@@ -92,13 +119,13 @@ int CPipeConnection::pollHandle() {
 }
 
 bool CPipeConnection::connectTo(const std::string& path) {
-    sockaddr_un address;
-    if (!fillAddress(path, address)) return false;
+    const CSocketAddress address(path);
+    if (!address.isValid()) return false;
     int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     int rc;
     do {
-        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        rc = ::connect(fd, address.get(), address.length());
     } while (rc != 0 && errno == EINTR);
     // A server of another user is not ours to talk to.
     if (rc != 0 || !peerIsSameUser(fd)) {
@@ -370,8 +397,8 @@ bool CPipeServer::createInstance(Instance& instance) {
     } catch (const CException&) {
         return false;
     }
-    sockaddr_un address;
-    if (!fillAddress(instance.path, address)) return false;
+    const CSocketAddress address(instance.path);
+    if (!address.isValid()) return false;
     // The lock says which server owns the socket file, so a file left by a dead server can go.
     const std::string lockPath = instance.path + ".lock";
     instance.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -388,7 +415,7 @@ bool CPipeServer::createInstance(Instance& instance) {
         }
     }
     instance.listenFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (instance.listenFd < 0 || ::bind(instance.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (instance.listenFd < 0 || ::bind(instance.listenFd, address.get(), address.length()) != 0) {
         closeInstance(instance);
         return false;
     }
