@@ -34,7 +34,7 @@ public:
     ~CBoxHook() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
         captions.push_back(dialog->GetTitle().utf8_string());
-        if (auto* box = dynamic_cast<med::wxMessageDialog*>(dialog))
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog))
             texts.push_back(box->getMessageLabel()->GetLabel().utf8_string());
         else if (auto* plain = dynamic_cast<wxMessageDialogBase*>(dialog))
             texts.push_back(plain->GetMessage().utf8_string());
