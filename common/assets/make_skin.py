@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Writes the program's default skin folder: skin.xml with every colour, image, size and font the
 painters ask for, nine-slice PNG backgrounds and SVG glyphs (check marks, radio dots, arrows pointing
-up, message icons).
+up, and message icons from the Adwaita icon theme).
 
 Usage: make_skin.py OUTPUT_FOLDER [--without NAME ...]
 --without leaves the named entries out of skin.xml (test skins that lack a name).
-Only the standard library is used.
+Only the standard library is used (and icon_theme.py beside this script).
 """
 import os
+import re
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icon_theme  # noqa: E402
 
 COLOURS = [
     ("FormForeground", "#E8E8E8"), ("FormForegroundDisabled", "#808080"), ("FormBackground", "#30343A"),
@@ -99,10 +103,13 @@ def arrow(size, colour):
     return ARROW_UP.format(a=size * 0.2, b=size * 0.3, c=size * 0.7, m=size * 0.5, colour=colour)
 
 
-def message_icon(colour, glyph):
+def message_icon(colour, name):
+    """The Adwaita icon `name` (16 x 16) in white, scaled to 32 px on a disc of colour."""
+    with open(icon_theme.path_of(name), encoding="utf-8") as f:
+        text = f.read()
+    inner = re.search(r"<svg\b[^>]*>(.*)</svg>", text, re.S).group(1)
     return (f'<circle cx="24" cy="24" r="22" fill="{colour}"/>'
-            f'<text x="24" y="33" font-family="Liberation Sans" font-size="28" font-weight="bold" '
-            f'fill="#FFFFFF" text-anchor="middle">{glyph}</text>')
+            f'<g transform="translate(8 8) scale(2)">{icon_theme.recoloured(inner, "#FFFFFF")}</g>')
 
 
 def write_images(folder):
@@ -169,8 +176,9 @@ def write_images(folder):
     add("TrackBarThumb", "trackbar_thumb.png",
         framed(os.path.join(folder, "trackbar_thumb.png"), (20, 20), (0x1A, 0x1C, 0x1F), (0x8A, 0x90, 0x99), 0))
 
-    for name, colour, glyph in (("Error", "#C62828", "×"), ("Exclamation", "#E0A000", "!"),
-                                ("Information", "#2E6FC6", "i"), ("Question", "#2E8B57", "?")):
+    for name, colour, glyph in (("Error", "#C62828", "dialog-error"), ("Exclamation", "#E0A000", "dialog-warning"),
+                                ("Information", "#2E6FC6", "dialog-information"),
+                                ("Question", "#2E8B57", "dialog-question")):
         filename = f"message_{name.lower()}.svg"
         svg(os.path.join(folder, filename), 48, message_icon(colour, glyph))
         add(f"MessageDialog_{name}", filename)

@@ -45,6 +45,15 @@ TEST(SkinMenus, MenuBarMenusAndSubMenusTakeTheStyleClass) {
     const std::string css = makeSkinCss(*provider, styleClass);
     EXPECT_NE(css.find("." + styleClass + " menuitem"), std::string::npos);
     EXPECT_NE(css.find("font-family"), css.rfind("font-family")) << "the menu font has a rule of its own";
+    // The bar itself is dark under the light item texts.
+    GdkRGBA* shown = nullptr;
+    gtk_style_context_get(gtk_widget_get_style_context(static_cast<GtkWidget*>(bar->GetHandle())),
+                          GTK_STATE_FLAG_NORMAL, "background-color", &shown, nullptr);
+    ASSERT_TRUE(shown);
+    const wxColour expected = toWxColour(provider->getColour(MenuBackground));
+    EXPECT_EQ(wxColour(int(shown->red * 255 + 0.5), int(shown->green * 255 + 0.5), int(shown->blue * 255 + 0.5)),
+              expected);
+    gdk_rgba_free(shown);
 
     wxMenu popup;
     popup.Append(wxID_ANY, "Popup");

@@ -63,6 +63,20 @@ class Canvas:
         png(os.path.join(folder, name), self.size, self.size, self.pixels)
 
 
+# Pictures of the Adwaita icon theme (common/assets/icon_theme.py), in a blue that reads on the skin's dark
+# surfaces and on light ones alike.
+THEME_COLOUR = "#8AB0E8"
+
+
+def theme_icon(canvas, name, colour=THEME_COLOUR):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "assets"))
+    import icon_theme
+    for y, row in enumerate(icon_theme.icon(name, canvas.size, colour)):
+        for x, pixel in enumerate(row):
+            if pixel[3]:
+                canvas.dot(x, y, pixel)
+
+
 DARK = (60, 60, 70, 255)
 BLUE = (40, 110, 200, 255)
 LIGHT = (235, 240, 250, 255)

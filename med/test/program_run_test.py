@@ -218,6 +218,33 @@ class ProgramTest(unittest.TestCase):
         if "<graphicinfo" in log:
             self.assertIn("<adapter", log)
 
+    def brightness(self, window, x, y, w, h):
+        """The mean brightness, 0..255, of a part of a window as the screen shows it."""
+        shot = os.path.join(self.home, "shot.png")
+        subprocess.run(["import", "-window", window, shot], env=dict(os.environ, DISPLAY=self.display),
+                       capture_output=True, timeout=30)
+        out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace", "Gray",
+                              "-format", "%[fx:mean*255]", "info:"], capture_output=True, text=True, timeout=30).stdout
+        return float(out or "nan")
+
+    def test_the_program_starts_in_its_skin_and_draws_every_button(self):
+        skin = os.path.join(os.path.dirname(PROGRAM), "skins", "common", "baseskin", "skin.xml")
+        self.assertTrue(os.path.isfile(skin), "the build puts the base skin beside the program")
+        p = self.start()
+        wizard = self.window_named(p, self.wizard_title())
+        # The skin's dark form background (a light one is GTK's own), left of the wizard's tiles.
+        deadline, seen = time.time() + 5, None
+        while time.time() < deadline:
+            seen = self.brightness(wizard, 2, 300, 8, 20)
+            if seen < 100:
+                break
+            time.sleep(0.2)
+        self.assertLess(seen, 100, "the wizard is drawn in the skin's colours")
+        self.assertEqual(self.quit(p), 0)
+        with open(os.path.join(self.temp, "med.log")) as f:
+            failures = [line for line in f if "skin:" in line and "failed" in line]
+        self.assertEqual(failures, [], "every skinned button found its pictures")
+
     def test_a_missing_program_folder_is_explained_not_a_crash(self):
         # The program beside its libraries but without its data folders.
         program = os.path.join(self.home, "bare", "frameloom")

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Writes the program's data files into the program folder given as the only argument:
-skins/default/med.xrc (the dialog layouts), skins/default/splash.png (the start picture), the main
-window's skin pictures in skins/default and product.xml (the internet/update library's menus, links and
-endpoints)."""
+skins/default/med.xrc (the dialog layouts), skins/default/splash.png (the start picture) and
+product.xml (the internet/update library's menus, links and endpoints); the skin's other pictures are
+make_skin_images.py's."""
 import os
 import struct
 import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "assets"))
+import icon_theme  # noqa: E402
 import produce_layouts  # noqa: E402
 import newproject_layouts  # noqa: E402
 import kenburns_layouts  # noqa: E402
@@ -157,7 +159,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
     "ChangePictureDurationButton", "wxButton", tooltip="Duration") + """
                     <object class="spacer">
                       <option>1</option>
-                    </object>""" + button("PlayPauseButton", "CBitmapToggleButton") + button(
+                    </object>""" + button("PlayPauseButton", "CDivadAvidavBitmapToggleButton") + button(
     "RecordButton", "CBitmapToggleButton") + """
                   </object>
                 </object>
@@ -179,7 +181,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
                                                flag="wxALL|wxALIGN_CENTER_VERTICAL") + """
       <object class="spacer">
         <option>1</option>
-      </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CBitmapButton") + """
+      </object>""" + button("DivadAvidavFooterPanel_EncodeButton", "CDivadAvidavButton") + """
     </object>
   </object>""" + STATUS_FRAME + """
 </resource>
@@ -230,69 +232,23 @@ def png(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
-def splash_pixel(x, y):
-    # A dark blue field with a woven band across the middle.
-    if 110 <= y < 150 and ((x // 8 + y // 8) % 2 == 0):
-        return bytes((230, 170, 40))
-    shade = 40 + y // 6
-    return bytes((20, 30, min(255, shade + 60)))
+# The start picture: the product's name and the theme's camera on the skin's surface colours.
+SPLASH = """<svg xmlns="http://www.w3.org/2000/svg" width="480" height="260" viewBox="0 0 480 260">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#3A3F46"/><stop offset="1" stop-color="#25282C"/></linearGradient></defs>
+  <rect width="480" height="260" fill="url(#g)"/>
+  <rect x="0" y="196" width="480" height="4" fill="#3D6FB6"/>
+  <text x="240" y="150" font-family="Liberation Sans" font-size="52" font-weight="bold" fill="#F0F0F0"
+        text-anchor="middle">Frameloom</text>
+  <text x="240" y="182" font-family="Liberation Sans" font-size="16" fill="#B0B8C0"
+        text-anchor="middle">Tervalon Frameloom 2017</text>
+</svg>"""
 
 
-def rgba_png(width, height, pixel):
-    rows = b"".join(b"\x00" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-
-
-STATE_SHADES = {"normal": (70, 110, 170), "hover": (90, 140, 210), "pressed": (40, 70, 120),
-                "disabled": (120, 120, 120)}
-
-
-def glyph(width, height, colour, seed):
-    # A rounded field with a small mark, so states and buttons tell apart.
-    def pixel(x, y):
-        edge = x in (0, width - 1) or y in (0, height - 1)
-        mark = abs(x - width // 2) + abs(y - height // 2) < 3 + seed % 5
-        if edge:
-            return bytes((0, 0, 0, 0))
-        if mark:
-            return bytes((240, 240, 240, 255))
-        return bytes(colour + (255,))
-    return rgba_png(width, height, pixel)
-
-
-def skin_pictures():
-    pictures = {}
-    menu = ["16x16_create_slideshow.png", "16x16_Open.png", "16x16_Save.png", "16x16_Save As.png", "16x16_close.png",
-            "16x16_divadavidav_settings.png", "16x16_language_id_tool.png", "16x16_help.png", "16x16_about.png"]
-    for i, name in enumerate(menu):
-        pictures[name] = glyph(16, 16, (60 + 20 * i, 120, 160), i)
-    bases = [("36x32_buttonbar_add", 36), ("32x32_buttonbar_newsite", 32), ("32x32_buttonbar_edit", 32),
-             ("imagebutton_editor_cut", 32), ("imagebutton_editor_split", 32), ("36x32_buttonbar_delete", 36),
-             ("36x32_buttonbar_info", 36), ("32x32_buttonbar_credit", 32), ("32x32_buttonbar_transition", 32),
-             ("36x32_buttonbar_music", 36)]
-    for i, (base, width) in enumerate(bases):
-        for state, shade in STATE_SHADES.items():
-            pictures["%s_%s.png" % (base, state)] = glyph(width, 32, shade, i)
-    for blink in ("", "blink_"):
-        for state, shade in STATE_SHADES.items():
-            colour = (200, 40, 40) if blink else shade
-            pictures["35x35_button_record_%s%s.png" % (blink, state)] = glyph(35, 35, colour, 3)
-    pictures["title.png"] = rgba_png(8, 48, lambda x, y: bytes((30, 40, 70 + y, 255)))
-    pictures["title_fixed.png"] = rgba_png(240, 48, lambda x, y: bytes((230, 170, 40, 255)) if 18 <= y < 30 and
-                                           (x // 6) % 2 == 0 else bytes((0, 0, 0, 0)))
-    pictures["aboutdialog.png"] = rgba_png(520, 44, lambda x, y: bytes((30, 40, 90, 255)))
-    pictures["SelectLanguageTitle.png"] = rgba_png(600, 60, lambda x, y: bytes((30, 40, 90, 255)))
-    player = {"player_bottompanel_background.png": (8, 30), "player_v-line.png": (1, 24), "player_play.png": (48, 48),
-              "player_play_hover.png": (48, 48), "player_stop.png": (48, 48), "player_stop_hover.png": (48, 48),
-              "player_volume.png": (32, 16), "player_volume_hover.png": (32, 16)}
-    for i, (name, (w, h)) in enumerate(sorted(player.items())):
-        pictures[name] = glyph(w, h, (50, 50, 60 + 10 * i), i)
-    return pictures
+def splash():
+    rows = icon_theme.render_svg(SPLASH, 480, 260)
+    icon_theme.over(rows, icon_theme.icon("camera-video", 56, "#F0F0F0"), 212, 40)
+    return png(480, 260, lambda x, y: bytes(rows[y][x][:3]))
 
 
 def write(path, data):
@@ -307,11 +263,9 @@ def main():
         sys.exit("usage: make_assets.py PROGRAM_FOLDER")
     root = sys.argv[1]
     write(os.path.join(root, "skins", "default", "med.xrc"), XRC.replace("</resource>", "".join([produce_layouts.XRC_OBJECTS, newproject_layouts.XRC_OBJECTS, kenburns_layouts.XRC_OBJECTS, disc_layouts.XRC_OBJECTS, picture_layouts.XRC_OBJECTS, wizardsettings_layouts.XRC_OBJECTS, pictures_layouts.XRC_OBJECTS, music_settings_layouts.XRC_OBJECTS, item_dialogs_layouts.XRC_OBJECTS, credits_layouts.XRC_OBJECTS, credits_scrolling_layouts.XRC_OBJECTS]) + "\n</resource>"))
-    write(os.path.join(root, "skins", "default", "splash.png"), png(480, 260, splash_pixel))
+    write(os.path.join(root, "skins", "default", "splash.png"), splash())
     write(os.path.join(root, "product.xml"), PRODUCT)
     write(os.path.join(root, "messages.xml"), MESSAGES)
-    for name, data in skin_pictures().items():
-        write(os.path.join(root, "skins", "default", name), data)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "common", "assets"))
+import icon_theme  # noqa: E402
 
 # Tinted by the program from their red channel: stored grey.
 GREY = {"subtitle.png", "gradient.png"}
@@ -66,34 +68,123 @@ def size_of(name):
     return SIZES.get(name, (32, 32))
 
 
-def picture(name, width, height):
-    """A framed, shaded tile with a glyph from the name: light from the top, state from the suffix."""
-    base, state = base_and_state(name)
-    r, g, b = seed_colour(base)
-    light = STATE_LIGHT.get(state.split("_")[-1], 1.0)
-    if state.endswith("disabled") or light is None:
-        grey = (r + g + b) // 3
-        r = g = b = grey
-        light = 1.0
-    digest = hashlib.sha1(base.encode()).digest()
+# The program's own surfaces: one palette, the base skin's (common/assets/make_skin.py).
+FACE = (0x4A, 0x50, 0x58)
+ACCENT = (0x3D, 0x6F, 0xB6)
+DISABLED = (0x38, 0x3A, 0x3E)
+BORDER = (0x1A, 0x1C, 0x1F)
+ICON = "#F0F0F0"
+ICON_DISABLED = "#808080"
+SURFACE = (0x30, 0x34, 0x3A)
+
+# Pictures of a command: the Adwaita icon drawn on a face (base name without size prefix or state).
+ICONS = {
+    "buttonbar_add": "list-add", "buttonbar_newsite": "document-new", "buttonbar_edit": "document-edit",
+    "imagebutton_editor_cut": "edit-cut", "imagebutton_editor_split": "view-dual", "buttonbar_delete": "edit-delete",
+    "buttonbar_info": "dialog-information", "buttonbar_credit": "insert-text", "buttonbar_transition": "view-paged",
+    "buttonbar_music": "audio-x-generic", "button_record": "media-record", "button_record_blink": "media-record",
+    "button_icon_back": "go-previous", "button_icon_delete": "edit-delete", "button_icon_movedown": "go-down",
+    "button_icon_moveup": "go-up", "button_icon_next": "go-next", "button_icon_random": "media-playlist-shuffle",
+    "button_icon_record": "media-record", "button_icon_rotateleft": "object-rotate-left",
+    "button_icon_rotateright": "object-rotate-right", "button_icon_small_add": "list-add",
+    "button_icon_warning": "dialog-warning", "button_icon_add": "list-add",
+    "Copy": "edit-copy", "Open": "document-open", "Save As": "document-save-as", "Save": "document-save",
+    "about": "help-about", "close": "window-close", "create_slideshow": "document-new",
+    "divadavidav_settings": "preferences-system", "dropdown": "pan-down", "empty_site_add": "document-new",
+    "help": "help-browser", "language_id_tool": "preferences-desktop-locale", "menu_check": "object-select",
+    "menu_check_all": "edit-select-all", "menu_uncheck": "window-close", "menu_uncheck_all": "edit-clear-all",
+    "picture_properties": "document-properties", "sfx": "audio-volume-high", "video_add": "video-x-generic",
+    "dlc": "folder-download", "recording": "audio-input-microphone",
+    "edit_title": "insert-text", "kenburns_pandown": "go-down", "kenburns_panleft": "go-previous",
+    "kenburns_panright": "go-next", "kenburns_panup": "go-up", "kenburns_usertemplate": "bookmark-new",
+    "kenburns_zoomin": "zoom-in", "kenburns_zoomout": "zoom-out", "move_common_item": "view-sort-ascending",
+    "music": "audio-x-generic", "picture_setting_general": "document-properties",
+    "picture_setting_kenburns": "camera-video", "top_add_pics": "insert-image", "top_blank_page": "document-new",
+    "top_credits": "insert-text", "top_data_size": "drive-harddisk", "top_duration": "preferences-system-time",
+    "top_encoding_check": "emblem-ok", "top_format": "video-x-generic", "top_mode": "view-grid",
+    "top_order": "view-sort-ascending", "top_picture_setting": "image-x-generic",
+    "top_preview": "media-playback-start", "top_produce": "document-send", "top_save_as": "document-save-as",
+    "top_service": "preferences-other", "top_setup": "preferences-system", "top_size": "zoom-fit-best",
+    "top_start": "go-home", "top_text_effects": "format-text-bold", "top_themes": "preferences-desktop-appearance",
+    "top_transition": "view-paged",
+    "credits_beginning": "go-first", "credits_ending": "go-last", "credits_fading": "view-reveal",
+    "credits_scrolling": "go-up", "finishedEncoding_new_project": "document-new",
+    "finishedEncoding_open_another_project": "document-open", "finishedEncoding_open_folder": "folder-open",
+    "finishedEncoding_open_url": "web-browser", "finishedEncoding_play_produced_file": "media-playback-start",
+    "icon_burn_disc": "media-optical", "icon_device_encode": "phone", "icon_produce_file": "video-x-generic",
+    "icon_upload_portal": "document-send", "marketplace": "folder-download", "mode_free": "view-grid",
+    "mode_music": "audio-x-generic", "mode_time": "preferences-system-time", "more_downloads": "folder-download",
+    "new_project": "document-new", "new_project_simple": "insert-image", "open_file": "document-open",
+    "problemreport": "dialog-warning", "service_menu": "preferences-other", "size_16_9": "video-display",
+    "size_4_3": "video-display", "theme_update": "view-refresh", "tv_format_ntsc": "video-display",
+    "tv_format_pal": "video-display", "tv_format_standard": "video-display", "update": "view-refresh",
+    "Zoom_in": "zoom-in", "Zoom_out": "zoom-out", "rotate_left": "object-rotate-left",
+    "rotate_right": "object-rotate-right", "player_play": "media-playback-start",
+    "player_stop": "media-playback-stop", "player_volume": "audio-volume-high",
+    "format_avi": "video-x-generic", "format_bluray": "media-optical", "format_dvd": "media-optical",
+    "format_mp4": "video-x-generic", "format_phone": "phone", "format_portal": "document-send",
+    "format_webm": "video-x-generic", "format_wmv": "video-x-generic", "profile_4K": "video-display",
+    "profile_hd": "video-display", "profile_normal": "video-display",
+    "text_position_bottom_center": "format-justify-center", "text_position_bottom_left": "format-justify-left",
+    "text_position_bottom_right": "format-justify-right", "text_position_center": "format-justify-center",
+    "text_position_left": "format-justify-left", "text_position_right": "format-justify-right",
+    "text_position_top_center": "format-justify-center", "text_position_top_left": "format-justify-left",
+    "text_position_top_right": "format-justify-right", "notification_icon": "dialog-information",
+    "button_add_notification_icon": "list-add", "TextButton": "insert-text", "Imagebutton": "insert-image",
+    "Shapebutton": "insert-object", "closetomin": "window-minimize", "PictureDummy": "image-x-generic",
+    "placeholder_image": "image-x-generic", "load_image": "image-loading", "frameloom": "camera-video",
+}
+
+# Faces the program draws a label on: no picture on them, only the face (the primary ones blue).
+LABELLED = {"moviebutton": FACE, "moviebutton_blue": ACCENT, "button_back": FACE, "button_forward": ACCENT,
+            "button_bg": FACE, "button_play": ACCENT, "button_stop": (0xB0, 0x3A, 0x3A)}
+
+
+def icon_name(base):
+    plain = re.sub(r"^\d+x\d+_", "", base)
+    return ICONS.get(plain) or ICONS.get(base)
+
+
+def face(width, height, colour, state, rounded=True):
+    """A button face: a vertical shade of colour in the state's light, a dark one-pixel border."""
+    if state.endswith("disabled"):
+        colour = DISABLED
+    light = {"hover": 1.18, "pressed": 0.8}.get(state.split("_")[-1], 1.0)
+    if state.startswith("checked") and colour == FACE:
+        colour = ACCENT
     rows = []
     for y in range(height):
+        shade = light * (1.08 - 0.16 * y / max(1, height - 1))
+        fill = tuple(min(255, int(c * shade)) for c in colour)
         row = []
         for x in range(width):
-            shade = light * (1.15 - 0.3 * y / max(1, height - 1))
-            pr, pg, pb = (min(255, int(c * shade)) for c in (r, g, b))
             edge = x == 0 or y == 0 or x == width - 1 or y == height - 1
-            corner = (x in (0, width - 1)) and (y in (0, height - 1)) and width > 4 and height > 4
-            alpha = 0 if corner else 255
-            if edge:
-                pr, pg, pb = pr // 2, pg // 2, pb // 2
-            # A glyph: four cells of the name's hash in the middle.
-            cx, cy = (x - width // 4) * 4 // max(1, width // 2), (y - height // 4) * 4 // max(1, height // 2)
-            if 0 <= cx < 4 and 0 <= cy < 4 and digest[3 + cy] >> cx & 1:
-                pr, pg, pb = 255 - pr // 3, 255 - pg // 3, 255 - pb // 3
-            row.append((pr, pg, pb, alpha))
+            corner = rounded and (x in (0, width - 1)) and (y in (0, height - 1)) and width > 4 and height > 4
+            row.append((0, 0, 0, 0) if corner else ((*BORDER, 255) if edge else (*fill, 255)))
         rows.append(row)
     return rows
+
+
+def picture(name, width, height):
+    """The picture of a skin name: a command's icon on a face, a plain face for labelled buttons, or a
+    plain shaded surface for backgrounds."""
+    base, state = base_and_state(name)
+    plain = re.sub(r"^\d+x\d+_", "", base)
+    if plain in LABELLED:
+        return face(width, height, LABELLED[plain], state)
+    named = icon_name(base)
+    if not named:
+        return [[(*tuple(min(255, int(c * (1.06 - 0.12 * y / max(1, height - 1)))) for c in SURFACE), 255)
+                 for x in range(width)] for y in range(height)]
+    small = min(width, height) <= 24
+    colour = FACE if not plain.startswith("buttonbar_") and "record" not in plain else (0x44, 0x4A, 0x52)
+    if plain.startswith("button_record") or plain == "button_icon_record":
+        colour = (0xB0, 0x3A, 0x3A) if "blink" in plain else colour
+    # Menu pictures and the small ones stand alone: the icon without a face.
+    rows = [[(0, 0, 0, 0)] * width for _ in range(height)] if small else face(width, height, colour, state)
+    side = min(width, height) if small else max(8, int(min(width, height) * 0.6))
+    glyph = icon_theme.icon(named, side, ICON_DISABLED if state.endswith("disabled") else ICON)
+    return icon_theme.over(rows, glyph, (width - side) // 2, (height - side) // 2)
 
 
 def grey_picture(name, width, height):
@@ -152,9 +243,10 @@ def icon():
 def svg():
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40" viewBox="0 0 200 40">\n'
-            '  <rect x="1" y="1" width="198" height="38" rx="8" fill="#2a4d7a" stroke="#10243f" stroke-width="2"/>\n'
+            '  <rect x="1" y="1" width="198" height="38" rx="8" fill="#2E5C9E" stroke="#1A1C1F" stroke-width="2"/>\n'
             '  <circle cx="22" cy="20" r="12" fill="#f2b632"/>\n'
-            '  <path d="M44 12 h140 v4 h-140 z M44 24 h100 v4 h-100 z" fill="#ffffff"/>\n'
+            '  <text x="42" y="28" font-family="Liberation Sans" font-size="22" font-weight="bold" '
+            'fill="#F0F0F0">Frameloom</text>\n'
             '</svg>\n').encode()
 
 

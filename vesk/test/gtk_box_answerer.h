@@ -1,8 +1,12 @@
-// Answers the plain GTK message boxes a test brings up (wx's own, without a skin) and keeps what
-// they said.
+// Answers the message boxes a test brings up and keeps what they said: the plain GTK boxes (wx's own,
+// without a skin) and the program's skinned box, a wx dialog that names itself "skinnedMessageBox".
 #pragma once
 
 #include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include <string>
 #include <vector>
@@ -25,13 +29,18 @@ public:
     std::vector<std::string> titles;  // and their captions
 
 private:
+    static bool firstAnswer(GtkWidget* widget) {
+        if (!widget || g_object_get_data(G_OBJECT(widget), "answered")) return false;
+        g_object_set_data(G_OBJECT(widget), "answered", widget);
+        return true;
+    }
+
     static gboolean tick(gpointer self) {
         auto* answerer = static_cast<CGtkBoxAnswerer*>(self);
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w; w = w->next) {
             if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-            if (g_object_get_data(G_OBJECT(w->data), "answered")) continue;
-            g_object_set_data(G_OBJECT(w->data), "answered", w->data);
+            if (!firstAnswer(GTK_WIDGET(w->data))) continue;
             gchar* text = nullptr;
             g_object_get(w->data, "text", &text, nullptr);
             answerer->texts.push_back(text ? text : "");
@@ -41,7 +50,37 @@ private:
             gtk_dialog_response(GTK_DIALOG(w->data), answerer->m_response);
         }
         g_list_free(windows);
+        answerer->answerSkinnedBoxes();
         return G_SOURCE_CONTINUE;
+    }
+
+    // A skinned box is answered as a person does: its shown button for the response is pressed, and a
+    // response without one closes the box.
+    void answerSkinnedBoxes() {
+        std::vector<wxDialog*> boxes;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxDialog*>(window);
+            if (box && box->GetName() == "skinnedMessageBox" && box->IsModal() && box->IsShown()) boxes.push_back(box);
+        }
+        for (wxDialog* box : boxes) {
+            if (!firstAnswer(box->GetHandle())) continue;
+            auto* message = dynamic_cast<wxStaticText*>(box->FindWindow("message"));
+            texts.push_back(message ? message->GetLabel().utf8_string() : "");
+            titles.push_back(box->GetTitle().utf8_string());
+            const char* name = m_response == GTK_RESPONSE_YES      ? "yes"
+                               : m_response == GTK_RESPONSE_NO     ? "no"
+                               : m_response == GTK_RESPONSE_OK     ? "ok"
+                               : m_response == GTK_RESPONSE_CANCEL ? "cancel"
+                                                                   : "";
+            auto* button = dynamic_cast<wxButton*>(box->FindWindow(name));
+            if (!button || !button->IsShown()) {
+                box->Close();
+                continue;
+            }
+            wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+            press.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(press);
+        }
     }
 
     int m_response;

@@ -74,11 +74,13 @@ TEST(MessageBox, SkinnedWithAProviderPlainWithout) {
         EXPECT_EQ(answerer.message, "Send it?");
     }
     skin->setSkinProvider(generatedSkin());
-    // Before the program's SVG loader is there the skin cannot draw the box's icon: wx's box instead.
+    // Before the program's SVG loader is there the skin cannot draw the box's icon: the skinned box
+    // comes without it, its message whole.
     {
         CAnswerer answerer(wxID_YES);
         EXPECT_EQ(med::showMessageBox("Send it?", "Question", wxYES_NO | wxICON_QUESTION), wxID_YES);
-        EXPECT_EQ(answerer.kind, "plain");
+        EXPECT_EQ(answerer.kind, "skinned");
+        EXPECT_EQ(answerer.message, "Send it?");
     }
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     {

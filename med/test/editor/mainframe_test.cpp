@@ -641,6 +641,34 @@ TEST_F(MainFrameTest, AProjectOpensAndItsFileBecomesTheProjectFile) {
     EXPECT_EQ(frame->GetTitle(), "Tervalon Frameloom 2017 - Frameloom project (" + wx(file) + ")");
 }
 
+TEST_F(MainFrameTest, AnOpenedProjectKeepsOneWholeLineOfTheTimeLineInSight) {
+    Messages messages;
+    const fs::path file = m_dir / "demo.flmprj";
+    writeAll(file, kProject);
+    // From the bottom: a pane too low for the rows is raised to fit them; a tall one stays where it is.
+    for (const int bottomHeight : {120, 420}) {
+        auto* frame = shown();
+        frame->SetSize(wxSize(1000, 760));
+        pump();
+        auto* splitter = wxDynamicCast(frame->FindWindow(XRCID("MainSplitter")), wxSplitterWindow);
+        wxWindow* bottom = frame->FindWindow(XRCID("BottomAreaPanel"));
+        ASSERT_TRUE(splitter && bottom);
+        splitter->SetSashPosition(splitter->GetSize().y - splitter->GetSashSize() - bottomHeight, true);
+        pump();
+        const int before = splitter->GetSashPosition();
+        frame->openProjectFile(wxFileName(wx(file)), false, false);
+        pump();
+        auto* tracks = frame->getTrackList();
+        ASSERT_TRUE(tracks->hasContent());
+        EXPECT_GE(tracks->GetClientSize().y, tracks->lineHeight()) << "pane of " << bottomHeight;
+        if (bottomHeight > 300) EXPECT_EQ(splitter->GetSashPosition(), before);
+        else EXPECT_LT(splitter->GetSashPosition(), before);
+        frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+}
+
 // A caption keeps its saved times when the layout after reading lays in what the reader left out of
 // place: closing credits (read at 0) and a transition the program lacks (given one it has).
 TEST_F(MainFrameTest, AnOpenedCaptionKeepsItsSavedTimes) {

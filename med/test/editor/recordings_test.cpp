@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include "audio_test_support.h"
+#include "common/skin/SkinnedMessageDialog.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/dialogs/RecordDialog.h"
 #include "med/editor/RecordingList.h"
@@ -71,9 +72,26 @@ public:
         if (dynamic_cast<med::CRecordDialog*>(dialog)) return wxID_NONE;
         captions.push_back(dialog->GetTitle().utf8_string());
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) messages.push_back(box->GetMessage().utf8_string());
-        if (answers.empty()) return wxID_OK;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
+        int answer = wxID_OK;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.erase(answers.begin());
+        }
+        // The skinned box answers only through its buttons: its button is pressed once it shows.
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog)) {
+            messages.push_back(box->getMessageLabel()->GetLabel().utf8_string());
+            wxTheApp->CallAfter([box, answer] {
+                wxButton* button = box->getButton(answer);
+                if (!button) {
+                    box->Close();
+                    return;
+                }
+                wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                press.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(press);
+            });
+            return wxID_NONE;
+        }
         return answer;
     }
     void Exit(wxDialog*) override {}

@@ -15,6 +15,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "../../../vesk/test/pump_support.h"
+#include "common/components/wx/Accessible.h"
 #include "common/skin/SkinnedMessageDialog.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
@@ -160,6 +161,24 @@ TEST_F(Templates, WithoutAUserFileTheListShowsTheBuiltInsAndItsEndWritesAnEmptyL
     bool hasEffects = false;
     EXPECT_TRUE(effectsOf(userFile(), &hasEffects).empty());
     EXPECT_TRUE(hasEffects) << readAll(userFile());
+}
+
+TEST_F(Templates, AssistiveToolsHearTheChosenTilesName) {
+    auto* l = list();
+    EXPECT_EQ(common::components::wx::accessibleNameOf(l), "Effects");
+    const auto click = [&](const wxPoint& at) {
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetPosition(at);
+        l->GetEventHandler()->ProcessEvent(press);
+    };
+    l->SetSize(wxSize(400, 200));
+    for (long row : {1L, 0L}) {
+        click(l->getTileRect(row).GetPosition() + wxPoint(5, 5));
+        EXPECT_EQ(common::components::wx::accessibleNameOf(l), "Effects: " + l->getToolTipText(row)) << row;
+    }
+    click(wxPoint(399, 199));
+    EXPECT_EQ(common::components::wx::accessibleNameOf(l), "Effects") << "nothing chosen";
+    l->Destroy();
 }
 
 TEST_F(Templates, AnAddedTemplateIsWrittenWithItsTextAndSixFloatsOnly) {

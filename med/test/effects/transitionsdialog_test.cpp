@@ -40,7 +40,7 @@ public:
             if (script) script(chooser);
             return chooser->GetReturnCode();
         }
-        if (auto* box = dynamic_cast<med::wxMessageDialog*>(dialog))
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog))
             messages.push_back(box->getMessageLabel()->GetLabel().utf8_string());
         else if (auto* plain = dynamic_cast<wxMessageDialogBase*>(dialog))
             messages.push_back(plain->GetMessage().utf8_string());

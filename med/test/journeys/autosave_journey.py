@@ -22,12 +22,6 @@ def pictures_in(j, path):
         return -1
 
 
-def status_says(j, window, text):
-    x, y, width, height = j.geometry(window)
-    bar = j.crop(j.screenshot("status", window), 250, height - 22, 500, 22, label="bar")
-    return text in j.ocr(bar)
-
-
 def run(j):
     photos = j.photos(3)
     project = j.write_project(os.path.join(j.home, "Documents", "three.flmprj"), photos)
@@ -37,7 +31,7 @@ def run(j):
     main = j.window(project, timeout=30)
     x, y, width, height = j.geometry(main)
     # The first picture on the time line, then Delete.
-    j.click(main, 80, height - 95)
+    j.click(main, 80, height - 230)
     j.key("Delete")
     j.wait("the caption to mark the project changed", lambda: j.names().get(main, "").endswith("*"))
     # The program's own autosave, at its next minute.
@@ -53,7 +47,7 @@ def run(j):
     main = j.window(MAIN + " - ", timeout=20)
     j.wait("the recovered project marked unsaved",
            lambda: j.names().get(main, "").endswith("project*") or j.names().get(main, "").endswith("Projekt*"))
-    j.wait("the status bar to say Itemcount: 2", lambda: status_says(j, main, "Itemcount: 2"), timeout=15)
+    j.wait("the status bar to say Itemcount: 2", lambda: j.status_items(main) == 2, timeout=15)
 
     # Quit asks; Escape closes the question and keeps the program and the autosave.
     j.quit(main)

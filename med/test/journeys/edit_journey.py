@@ -13,23 +13,23 @@ import journey
 
 MAIN = journey.TITLE
 CAPTION = "Summer 26"
-SLIDE_Y = 600          # the picture row, in the main window
+SLIDE_Y = 462          # the picture row, in the main window
 NEW_TEXT = (48, 120)   # the canvas's "New text" button
 EDIT_MENU = (59, 12)
-HELP_MENU = (446, 12)
-CANVAS = (80, 95, 480, 360)  # the canvas's picture, in the main window: x, y, width, height
-TIME_LINE = (0, 570, 1040, 60)   # the picture row with the slides' names
-EDIT_BUTTON = (94, 493)      # the buttons under the canvas
-CREDITS_BUTTON = (209, 493)
-TRANSITION_BUTTON = (247, 493)
+HELP_MENU = (392, 12)
+CANVAS = (108, 84, 417, 235)  # the canvas's picture, in the main window: x, y, width, height
+TIME_LINE = (0, 435, 1040, 100)  # the picture row with the slides' names
+EDIT_BUTTON = (93, 352)      # the buttons under the canvas
+CREDITS_BUTTON = (209, 352)
+TRANSITION_BUTTON = (246, 352)
 # Picture settings (898 x 575): the duration field, the Ken Burns page, its first template ("zoom in").
 DURATION_FIELD = (315, 496)
 KEN_BURNS_PAGE = (64, 243)
 FIRST_TEMPLATE = (715, 331)
 # Transition settings: "Random transitions", "Crossfade" in the list, the duration slider at 1 s.
-RANDOM_BOX = (21, 437)
-CROSSFADE = (46, 323)
-ONE_SECOND = (252, 127)
+RANDOM_BOX = (21, 396)
+CROSSFADE = (46, 273)
+ONE_SECOND = (238, 121)
 # The credits wizard (1200 x 850): the first position (before the movie), the first type, the
 # "Add template on top" button and the "Title" entry of its menu.
 FIRST_CHOICE = {"position": (119, 111), "type": (202, 111)}
@@ -244,7 +244,7 @@ def run(j):
     j.click(dialog, *ONE_SECOND)
     time.sleep(0.3)
     j.screenshot("transition", dialog)
-    ok(dialog, "Transition settings", right=103, bottom=42)
+    ok(dialog, "Transition settings")
     save("transition")
 
     # Credits from the credits wizard: scrolling credits before the movie with a title on them.

@@ -73,17 +73,13 @@ def run(j):
     j.gone("File order", timeout=10)
     main = j.window(MAIN + " - ", timeout=20)
 
-    def status():
-        x, y, width, height = j.geometry(main)
-        return "Itemcount: %d" % len(pictures) in j.ocr(
-            j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar"))
-    j.wait("the status bar to say Itemcount: %d" % len(pictures), status, timeout=20)
+    j.wait("the status bar to say Itemcount: %d" % len(pictures), lambda: j.status_items(main) == len(pictures),
+           timeout=20)
 
     j.quit(main)
     # The pictures are unsaved: the question is answered Yes, there is nothing to keep.
-    question = j.window("Close window?", timeout=10)
-    qx, qy, qwidth, qheight = j.geometry(question)
-    j.click(question, qwidth * 3 // 4, qheight - 18)
+    # Yes has the keys.
+    j.key("Return", window=j.window("Close window?", timeout=10))
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 
 

@@ -416,6 +416,14 @@ class Journey:
                            timeout=60)
         return r.stdout
 
+    def status_items(self, window):
+        """The item count the main window's status bar shows ("Itemcount: N"), read by OCR; None when unread.
+        The skin's sans font makes the "I" read as "l" at times."""
+        x, y, width, height = self.geometry(window)
+        bar = self.crop(self.screenshot("status", window), 250, height - 22, 500, 22, label="bar")
+        found = re.search(r"[Il1|]temcount:\s*(\d+)", self.ocr(bar))
+        return int(found.group(1)) if found else None
+
     def luma(self, picture):
         """Mean and spread of the picture's brightness, 0..255."""
         out = subprocess.run(["convert", picture, "-colorspace", "Gray", "-format", "%[fx:mean*255] %[fx:standard_deviation*255]",

@@ -2,13 +2,14 @@
 12 photos (one portrait, one stored lying with EXIF orientation 6, one PNG with alpha); then the time
 line holds them and the preview plays."""
 import os
+import subprocess
 import time
 
 import journey
 import wizard
 
 MAIN = journey.TITLE
-ADD_BUTTON = (20, 202)  # the time line's Add, at the left of its button bar: x and from the bottom
+ADD_BUTTON = (20, 340)  # the time line's Add, at the left of its button bar: x and from the bottom
 ALL_FILES = 3           # "All files (*.*)" below "All supported files", "Image files" and "Audio files"
 
 
@@ -35,7 +36,7 @@ def run(j):
     w.click(wizard.ADD_MUSIC)
     wizard.choose_files(j, before, os.path.dirname(song), row=0)
     j.wait("the song listed with its length 01:00", lambda: "01:00" in j.ocr(
-        j.crop(w.shot("music"), *wizard.MUSIC_LIST, label="list")), timeout=15)
+        j.crop(w.shot("music"), *wizard.MUSIC_LIST, label="list"), invert=True, threshold=30), timeout=15)
     w.choose_transition("Crossfade")
     w.next("Add files")
 
@@ -63,11 +64,10 @@ def run(j):
     main = j.window(MAIN + " - ", timeout=20)
 
     def status():
-        x, y, width, height = j.geometry(main)
-        return "Itemcount: 12" in j.ocr(j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar"))
+        return j.status_items(main) == 12
     j.wait("the status bar to say Itemcount: 12", status, timeout=15)
     x, y, width, height = j.geometry(main)
-    timeline = j.crop(j.screenshot("timeline", main), 0, height - 120, width - 30, 45, label="row")
+    timeline = j.crop(j.screenshot("timeline", main), 0, height - 258, width - 30, 45, label="row")
     j.check(j.luma(timeline)[1] > 30, "the time line shows the pictures' thumbnails")
 
     # A clip picked under "All files" is of a kind the slideshow does not take: named at once, not lost.
@@ -81,7 +81,7 @@ def run(j):
     j.wait("the status bar still to say Itemcount: 12", status, timeout=15)
 
     # Space plays: the picture changes and the time line moves on under the cursor.
-    j.click(main, width // 2, height - 150)
+    j.click(main, width // 2, height - 288)
     j.key("space")
     time.sleep(1)
     first = j.screenshot("playing", main)
@@ -89,11 +89,13 @@ def run(j):
     time.sleep(5)
     later = j.screenshot("playing-later", main)
     preview = (10, 95, 600, 360)
-    ruler = (0, height - 180, width - 30, 25)
+    ruler = (0, height - 318, width - 30, 25)
     similarity = j.ssim(j.crop(first, *preview, label="p"), j.crop(later, *preview, label="p"))
     j.check(similarity < 0.9, "the preview's picture changes while playing (SSIM %.2f)" % similarity)
-    moved = j.ssim(j.crop(first, *ruler, label="r"), j.crop(later, *ruler, label="r"))
-    j.check(moved < 0.98, "the time line's position moves on while playing (SSIM %.3f)" % moved)
+    # The plain ruler changes only where the thin cursor was and is: count the pixels that changed.
+    moved = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", j.crop(first, *ruler, label="r"),
+                            j.crop(later, *ruler, label="r"), "null:"], capture_output=True, text=True).stderr
+    j.check(float(moved.split()[0] or 0) > 40, "the time line's position moves on while playing (%s pixels changed)" % moved)
     j.key("space")
 
     # Every adding run marks the project changed, even one that added nothing: Quit asks, Yes ends.

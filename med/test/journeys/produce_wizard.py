@@ -1,20 +1,20 @@
 """The produce wizard ("Encoding"), as a user meets it from the main window's Produce button.
 
 Its pages are drawn by the program (mode tiles, format and profile lists with icons), so they are reached
-by place in the 674 x 528 window, and each step waits until the page's header, black on the light band,
+by place in the 635 x 527 window, and each step waits until the page's header, black on the light band,
 names the page it expects."""
 import os
 
 import journey
 
 TITLE = "Encoding"
-SIZE = (674, 528)
+SIZE = (635, 527)
 PRODUCE_FROM_BOTTOM_RIGHT = (82, 49)   # the main window's "Produce slideshow" button
-NEXT = (610, 503)                      # Next, and Produce on the last page
+NEXT = (571, 502)                      # Next, and Produce on the last page
 HEADER = (62, 10, 380, 20)
-MODES = {"Create file": (170, 160), "Burn a disc": (504, 160)}
-FORMATS = {"MP4 video": (98, 215), "DVD": (48, 105), "Blu-ray": (48, 215)}   # the format list's entries
-PROFILES = {"MP4 HD": (382, 215)}      # the profile list of the chosen format
+MODES = {"Create file": (160, 160), "Burn a disc": (474, 160)}
+FORMATS = {"MP4 video": (92, 210), "DVD": (48, 105), "Blu-ray": (48, 210)}   # the format list's entries
+PROFILES = {"MP4 HD": (362, 210)}      # the profile list of the chosen format
 TARGET = (290, 105)                    # "Target file"
 
 
@@ -24,11 +24,7 @@ def open_project(j, project, items):
     main = j.window(journey.TITLE + " - ", timeout=30)
     j.window(os.path.basename(project), timeout=15)
 
-    def loaded():
-        x, y, width, height = j.geometry(main)
-        bar = j.crop(j.screenshot("status", main), 250, height - 22, 500, 22, label="bar")
-        return "Itemcount: %d" % items in j.ocr(bar)
-    j.wait("the status bar to say Itemcount: %d" % items, loaded, timeout=15)
+    j.wait("the status bar to say Itemcount: %d" % items, lambda: j.status_items(main) == items, timeout=15)
     return main
 
 

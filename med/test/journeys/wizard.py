@@ -1,14 +1,14 @@
 """The new-project wizard and the program's own file dialog, as a user meets them.
 
 The wizard draws its pages itself (dark skinned tiles expose no text to X), so its controls are reached
-by their place in the 640 x 608 window, and every step checks that the page it expects is shown (its
+by their place in the 640 x 606 window, and every step checks that the page it expects is shown (its
 header, read by OCR on the light band, or its pixels)."""
 import time
 
 import journey
 
 TITLE = "New project"
-SIZE = (640, 608)
+SIZE = (640, 606)
 NEXT = (577, 583)          # Next, and Finish on the last page
 BACK = (472, 583)
 CANCEL = (367, 583)
@@ -47,8 +47,8 @@ class Wizard:
     def header(self):
         """The page's title and line under it, read from the header band."""
         picture = self.j.crop(self.shot("page"), *HEADER, label="header")
-        # Black letters on patterned tiles: only the darkest pixels are text.
-        return " ".join(self.j.ocr(picture, threshold=25, line=True).split())
+        # Light letters on the skin's dark band: inverted, only the darkest pixels are text.
+        return " ".join(self.j.ocr(picture, invert=True, threshold=25, line=True).split())
 
     def page(self, words, timeout=15):
         """Waits until the header names words (the page's title); reading takes a while on a loaded machine."""
@@ -70,7 +70,9 @@ class Wizard:
         self.j.key("Return")
 
         def shown():
-            text = self.j.ocr(self.j.crop(self.shot("transition"), *TRANSITION_BOX, label="box"))
+            # Light letters on the skin's grey face.
+            text = self.j.ocr(self.j.crop(self.shot("transition"), *TRANSITION_BOX, label="box"), invert=True,
+                              threshold=40)
             return name.lower() in text.lower()
         self.j.wait("the transition box to show %r" % name, shown)
 

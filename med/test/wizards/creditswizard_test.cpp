@@ -203,6 +203,21 @@ TEST_F(CreditsWizardTest, ChoiceButtonsStayExclusiveAndATimeStampLeavesThePositi
     EXPECT_EQ(stored->getDirection(), 0);
 }
 
+TEST_F(CreditsWizardTest, ThePictureOnlyChoicesAreNamedByTheLabelsBesideThem) {
+    auto& type = *m_wizard->getTypePage();
+    auto& position = *m_wizard->getPositionPage();
+    const std::pair<common::components::wx::CBitmapToggleButton*, const char*> tiles[] = {
+        {type.getScrollingButton(), "Scrolling page"},
+        {type.getFadingButton(), "Fading pages"},
+        {position.getStartButton(), "Beginning"},
+        {position.getEndButton(), "End"}};
+    for (const auto& [tile, name] : tiles) {
+        ASSERT_TRUE(tile) << name;
+        EXPECT_EQ(tile->GetToolTipText(), name);
+        EXPECT_EQ(tile->accessibleName(), name);
+    }
+}
+
 TEST_F(CreditsWizardTest, NewEndCreditsShowTheMoviesEndCreditsAndFinishStoresThem) {
     auto start = fadingCredits(1, 0);
     auto end = fadingCredits(3, 1);

@@ -43,7 +43,7 @@ public:
         // The once-per-run notice about files off the local disk (the test folder may count as such).
         if (dialog->GetTitle().StartsWith("Added files from external")) return wxID_OK;
         captions.push_back(dialog->GetTitle().utf8_string());
-        if (auto* box = dynamic_cast<med::wxMessageDialog*>(dialog))
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog))
             texts.push_back(box->getMessageLabel()->GetLabel().utf8_string());
         else if (auto* plain = dynamic_cast<wxMessageDialogBase*>(dialog))
             texts.push_back(plain->GetMessage().utf8_string());

@@ -2,12 +2,14 @@
 // rows keeping the order of the stored songs, and the lengths the fixed mode accepts.
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ public:
     ~CBoxHook() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
         captions.push_back(dialog->GetTitle().utf8_string());
-        if (auto* box = dynamic_cast<med::wxMessageDialog*>(dialog))
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog))
             texts.push_back(box->getMessageLabel()->GetLabel().utf8_string());
         else if (auto* plain = dynamic_cast<wxMessageDialogBase*>(dialog))
             texts.push_back(plain->GetMessage().utf8_string());
@@ -120,6 +122,33 @@ TEST_F(SlideshowModePage, TheModeButtonsAreSkinnedTogglesOfWhichOneIsPressed) {
     page->selectMode(1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<med::CLabeledBitmapToggleButton*>(page->getModeButton(i))->GetValue(), i == 1) << i;
+}
+
+TEST_F(SlideshowModePage, EachModeTileIsNamedBelowItsPictureAndForAssistiveTools) {
+    std::set<wxString> names;
+    for (int i = 0; i < 3; ++i) {
+        auto* toggle = dynamic_cast<med::CLabeledBitmapToggleButton*>(page->getModeButton(i));
+        ASSERT_TRUE(toggle) << i;
+        const wxString label = toggle->GetLabel();
+        EXPECT_FALSE(label.empty()) << i;
+        names.insert(label);
+        EXPECT_FALSE(toggle->GetToolTipText().empty()) << i;
+        EXPECT_EQ(toggle->accessibleName(), label) << i;
+        // The name is drawn under the picture: the strip there holds more than the face's two shades.
+        const wxSize size = toggle->GetMinSize();
+        wxBitmap canvas(size);
+        {
+            wxMemoryDC dc(canvas);
+            toggle->drawState(dc, size);
+        }
+        const wxImage drawn = canvas.ConvertToImage();
+        std::set<unsigned long> colours;
+        for (int y = 162; y < 196; ++y)
+            for (int x = 20; x < size.x - 20; ++x)
+                colours.insert((drawn.GetRed(x, y) << 16) | (drawn.GetGreen(x, y) << 8) | drawn.GetBlue(x, y));
+        EXPECT_GT(colours.size(), 8u) << "a label under tile " << i;
+    }
+    EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(SlideshowModePage, ClickingTheShownModeAgainChangesNothing) {

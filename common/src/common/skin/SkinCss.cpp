@@ -260,6 +260,9 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
         w.rule(bar + ".horizontal button.up" + a.state, source + "-gtk-icon-transform: rotate(270deg);");
         w.rule(bar + ".horizontal button.down" + a.state, source + "-gtk-icon-transform: rotate(90deg);");
     }
+    // The bar carries the class itself; GTK's theme would keep it light under the light menu texts.
+    w.colourRule("menubar" + c, "background-color", MenuBackground);
+    w.rule("menubar" + c, "background-image: none;");
     w.colourRule(c + " menu", "background-color", MenuBackground);
     w.colourRule(c + " menuitem", "color", MenuForeground);
     w.colourRule(c + " menuitem:hover", "background-color", MenuHover);

@@ -1,7 +1,11 @@
 #include "common/skin/SkinnedMessageDialog.h"
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
+
+#include <exception>
+#include <memory>
 
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/LanguageManager.h"
@@ -21,24 +25,29 @@ int screenDpi() {
 
 CSkinnedMessageDialogBase::CSkinnedMessageDialogBase(wxWindow* parent, wxWindowID id, const wxString& title,
                                                      const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : wxDialog(parent, id, title, pos, size, style, "skinnedMessageBox") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* content = new wxBoxSizer(wxVERTICAL);
     icon = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(75, 75));
     content->Add(icon, 0, wxALIGN_CENTER | wxALL, 5);
     content->Add(0, 20, 0, wxEXPAND, 5);
-    messageLabel = new wxStaticText(this, wxID_ANY, wxutil::translateWxText("MyLabel"));
+    messageLabel = new wxStaticText(this, wxID_ANY, wxutil::translateWxText("MyLabel"), wxDefaultPosition,
+                                    wxDefaultSize, 0, "message");
     messageLabel->Wrap(-1);
     content->Add(messageLabel, 0, wxALIGN_CENTER | wxALL, 5);
     outer->Add(content, 1, wxEXPAND | wxALL, 20);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(0, 0, 1, wxEXPAND, 5);
-    yesButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Yes"));
-    noButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("No"));
-    okButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Ok"));
-    cancelButton = new wxButton(this, wxID_ANY, wxutil::translateWxText("Cancel"));
+    // Named, as the box itself is, for whoever answers it without a person (the tests).
+    const auto button = [this](const wxString& label, const char* name) {
+        return new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+    };
+    yesButton = button(wxutil::translateWxText("Yes"), "yes");
+    noButton = button(wxutil::translateWxText("No"), "no");
+    okButton = button(wxutil::translateWxText("Ok"), "ok");
+    cancelButton = button(wxutil::translateWxText("Cancel"), "cancel");
     for (wxButton* b : {yesButton, noButton, okButton, cancelButton}) {
         row->Add(b, 0, wxALL, 5);
         b->Bind(wxEVT_BUTTON, &CSkinnedMessageDialogBase::clicked, this);
@@ -149,8 +158,15 @@ int CSkinnedMessageDialog::ShowModal() {
         dc.DrawRectangle(0, 0, iconSize.x, iconSize.y);
         SkinImageInfo image = m_provider->getImage(iconImageFor(m_style));
         if (image.uri) {
-            std::unique_ptr<wxBitmap> glyph(loadImageAtSize(*image.uri, iconSize.x, iconSize.y));
-            dc.DrawBitmap(*glyph, (iconSize.x - glyph->GetWidth()) / 2, (iconSize.y - glyph->GetHeight()) / 2, false);
+            // A picture no loader reads costs the box its icon, not its message.
+            std::unique_ptr<wxBitmap> glyph;
+            try {
+                glyph.reset(loadImageAtSize(*image.uri, iconSize.x, iconSize.y));
+            } catch (const std::exception&) {
+            }
+            if (glyph && glyph->IsOk())
+                dc.DrawBitmap(*glyph, (iconSize.x - glyph->GetWidth()) / 2, (iconSize.y - glyph->GetHeight()) / 2,
+                              false);
         }
         dc.SelectObject(wxNullBitmap);
         icon->SetBitmap(picture);
@@ -161,6 +177,14 @@ int CSkinnedMessageDialog::ShowModal() {
     messageLabel->SetLabel(m_message);
     messageLabel->Wrap(scaledByDpi(400, dpi));
     messageLabel->InvalidateBestSize();
+    {
+        // GTK measures the label in its old style until it next draws: the skin's font would be cut to a
+        // sliver. The wrapped text's extent in the label's font is what it needs.
+        wxClientDC dc(messageLabel);
+        dc.SetFont(messageLabel->GetFont());
+        const wxSize extent = dc.GetMultiLineTextExtent(messageLabel->GetLabel());
+        messageLabel->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
+    }
     Layout();
     Fit();
     Layout();

@@ -199,6 +199,7 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     }
     updateCaption();
     refreshRecordingLists();
+    keepTimelineHeight();
     trace("+++ loadProject-END +++\n");
 }
 

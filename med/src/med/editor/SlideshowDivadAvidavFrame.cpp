@@ -1,16 +1,19 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/editor/MoviePlayerCallbackEvent.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/iconbndl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -26,6 +29,8 @@
 #include "med/app/Helpers.h"
 #include "med/app/Program.h"
 #include "med/app/SkinManager.h"
+#include "med/editor/EditorButtons.h"
+#include "med/editor/SkinnedButtons.h"
 #include "tvl_manager2/TvlInetManager.h"
 
 namespace med {
@@ -405,10 +410,17 @@ void CSlideshowDivadAvidavFrame::buildFooterButtons() {
         setColours(button);
     }
     m_playPauseButton = findNamed("PlayPauseButton");
-    if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
-        play->setStateLabel(0, localizeWx("med.CPlayStopToggleButton.Play", "Play"));
-        play->setStateLabel(5, localizeWx("med.CPlayStopToggleButton.Stop", "Stop"));
+    if (auto* play = wxDynamicCast(m_playPauseButton, CDivadAvidavBitmapToggleButton)) {
+        createPlayStopToggleButton(play);
         setColours(play);
+        // The bar has room: the button is as wide as the longer of its two texts ("Abspielen" in German).
+        wxClientDC dc(play);
+        dc.SetFont(play->GetFont());
+        int width = play->GetMinSize().x;
+        for (const wxString& text : {localizeWx("med.CPlayStopToggleButton.Play", "Play"),
+                                     localizeWx("med.CPlayStopToggleButton.Stop", "Stop")})
+            width = std::max(width, dc.GetTextExtent(text).x + scaleForDpi(16));
+        play->SetMinSize(wxSize(width, play->GetMinSize().y));
     }
     m_recordButton = findNamed("RecordButton");
     if (auto* record = wxDynamicCast(m_recordButton, common::components::wx::CBitmapToggleButton)) {
@@ -659,6 +671,22 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
     if (sash <= 0) sash = GetSize().y / 2;
     if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))
         splitter->SetSashPosition(sash, true);
+}
+
+void CSlideshowDivadAvidavFrame::keepTimelineHeight() {
+    auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow);
+    wxWindow* bottom = findNamed("BottomAreaPanel");
+    if (!splitter || !bottom || !m_trackList || !splitter->IsSplit()) return;
+    Layout();
+    // One whole line of rows, its scroll bar and what sits above the list in the pane (the button bar).
+    const int rows = m_trackList->lineHeight() + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, m_trackList);
+    const int needed = rows + bottom->GetClientSize().y - m_trackList->GetSize().y;
+    const int shown = bottom->GetSize().y;
+    if (rows <= 0 || shown >= needed) return;
+    const int sash = std::max(splitter->GetMinimumPaneSize(), splitter->GetSashPosition() - (needed - shown));
+    if (sash == splitter->GetSashPosition()) return;
+    splitter->SetSashPosition(sash, true);
+    Layout();
 }
 
 void CSlideshowDivadAvidavFrame::closeForShutdown() {

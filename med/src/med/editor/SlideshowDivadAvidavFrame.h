@@ -172,6 +172,8 @@ public:
     // when its Abort was pressed (the window is usable again).
     bool waitForThumbnails();
     void restoreWindowGeometry();
+    // Raises the splitter's sash when the time line below it is lower than one line of its rows.
+    void keepTimelineHeight();
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);
 

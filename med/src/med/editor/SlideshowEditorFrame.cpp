@@ -9,6 +9,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
+#include "med/editor/EditorButtons.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/app/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -183,8 +184,14 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
         tracks->Layout();
     }
     setEmptyTrackListHint();
-    if (wxWindow* encode = findNamed("DivadAvidavFooterPanel_EncodeButton"))
+    if (wxWindow* encode = findNamed("DivadAvidavFooterPanel_EncodeButton")) {
+        if (auto* button = wxDynamicCast(encode, CDivadAvidavButton)) button->setButtonStyle(2);
         encode->SetLabel(localizeWx("med.CSlideshowEditorFrame.encodebutton", "&Produce slideshow"));
+    }
+    // The layout leaves these two unlabelled; a blank button says nothing.
+    if (wxWindow* help = findNamed("DivadAvidavFooterPanel_HelpButton")) help->SetLabel(localizeWx("id:Help", "Help"));
+    if (wxWindow* duration = findNamed("ChangePictureDurationButton"))
+        duration->SetLabel(localizeWx("med.CSelectMusicDialog.Duration", "Duration"));
     if (wxWindow* footer = FindWindow("med.DivadAvidavFooterPanel")) {
         try {
             footer->SetBackgroundColour(vesk::getGlobal<CSkinManager>()->getColour(18));

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "common/components/wx/Accessible.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
 #include "med/app/SkinManager.h"
@@ -116,7 +117,19 @@ CKenBurnsEffectList::CKenBurnsEffectList(wxWindow* parent, wxWindowID id, const 
     SetLabel(localizeWx("med.CKenBurnsEffectList.effects", "Effects"));
     Bind(wxEVT_MOTION, &CKenBurnsEffectList::onMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CKenBurnsEffectList::onMotion, this);
+    for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
+        Bind(type, [this](wxListEvent& event) {
+            nameSelection();
+            event.Skip();
+        });
     refreshRows();
+}
+
+void CKenBurnsEffectList::nameSelection() {
+    // The tiles are pictures: assistive tools hear the list's title and the chosen template's name.
+    const wxString list = localizeWx("med.CKenBurnsEffectList.effects", "Effects");
+    const wxString chosen = getToolTipText(getSelection());
+    common::components::wx::setAccessibleName(this, chosen.empty() ? list : list + ": " + chosen);
 }
 
 CKenBurnsEffectList::~CKenBurnsEffectList() {
@@ -175,6 +188,7 @@ void CKenBurnsEffectList::refreshRows() {
     }
     for (int i = 0; i < m_user->getCount(); ++i) add("48x48_kenburns_usertemplate.png");
     refreshTiles();
+    nameSelection();
 }
 
 wxString CKenBurnsEffectList::getToolTipText(long row) const {

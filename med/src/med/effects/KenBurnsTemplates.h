@@ -83,6 +83,7 @@ public:
 private:
     int builtInCount() const { return m_builtIn ? m_builtIn->getCount() : 0; }
     void refreshRows();
+    void nameSelection();
     void onMotion(wxMouseEvent& event);
 
     vesk::P<common::components::wx::CTrackingToolTip> m_toolTip;

@@ -76,6 +76,11 @@ CDivadAvidavBitmapToggleButton* decorateChoice(CXrcHelpWizardPage* page, wxWindo
     return button;
 }
 
+// A tile shows only its picture: the label beside it in the layout is its tooltip and accessible name.
+void nameAfter(wxWindow* tile, wxWindow* panel, const char* label) {
+    if (wxWindow* text = wxWindow::FindWindowByName(label, panel)) tile->SetToolTip(text->GetLabel());
+}
+
 void wrapText(wxWindow* panel, const char* name, const wxSize& size) {
     if (auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, panel))) {
         text->SetMinSize(size);
@@ -101,6 +106,8 @@ CCreditsWizard::CSelectTypePage::CSelectTypePage(common::dialog::wx::CWizard* wi
         headerBitmap());
     m_scrolling = decorateChoice(this, panel, "ScrollingPageToggleBtn", "125x125_credits_scrolling.png");
     m_fading = decorateChoice(this, panel, "FadingPagesToggleBtn", "125x125_credits_fading.png");
+    nameAfter(m_scrolling, panel, "ScrollingPageLabel");
+    nameAfter(m_fading, panel, "FadingPageLabel");
     for (const char* name : {"ScrollingPageLabel", "ScrollingPageText", "FadingPageLabel", "FadingPageText"}) {
         wxWindow* text = wxWindow::FindWindowByName(name, panel);
         wrapText(panel, name, wxSize(choiceSide(), text ? text->GetSize().y : -1));
@@ -138,6 +145,8 @@ CCreditsWizard::CSelectPositionPage::CSelectPositionPage(common::dialog::wx::CWi
         headerBitmap());
     m_start = decorateChoice(this, panel, "StartToggleBtn", "125x125_credits_beginning.png");
     m_end = decorateChoice(this, panel, "EndToggleBtn", "125x125_credits_ending.png");
+    nameAfter(m_start, panel, "StartPageLabel");
+    nameAfter(m_end, panel, "EndPageLabel");
     for (const char* name : {"StartPageText", "EndPageText"}) wrapText(panel, name, wxSize(choiceSide(), 100));
     fitChoices(this, m_start);
     m_start->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) {

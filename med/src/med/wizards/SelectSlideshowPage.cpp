@@ -13,6 +13,16 @@ namespace {
 
 const char* const kModeButtons[3] = {"FreeSlideButton", "MusicLengthSlideButton", "TimeLengthSlideButton"};
 const char* const kModeImages[3] = {"125x125_mode_free.png", "125x125_mode_music.png", "125x125_mode_time.png"};
+const struct {
+    const char *key, *english, *tipKey, *tip;
+} kModeNames[3] = {
+    {"med.CNewProject.SelectSlideshow.FreeMode", "Free", "med.CNewProject.SelectSlideshow.FreeDeclaration",
+     "Create a slideshow freestyle."},
+    {"med.CNewProject.SelectSlideshow.MusicMode", "Music length", "med.CNewProject.SelectSlideshow.TimeDeclaration.Music",
+     "Create a slideshow of the selected music."},
+    {"med.CNewProject.SelectSlideshow.TimeMode", "Fixed length",
+     "med.CNewProject.SelectSlideshow.TimeDeclaration.Duration", "Create a slideshow of the selected length."},
+};
 
 void setPressed(wxWindow* button, bool pressed) {
     if (auto* skinned = dynamic_cast<common::components::wx::CBitmapToggleButton*>(button))
@@ -36,9 +46,13 @@ CNewProjectWizard::CSelectSlideshowPage::CSelectSlideshowPage(common::dialog::wx
         m_modeButtons[i] = findControl<wxWindow>(panel, kModeButtons[i]);
         m_modeButtons[i]->SetMinSize(side);
         m_modeButtons[i]->SetMaxSize(side);
-        if (auto* skinned = dynamic_cast<CDivadAvidavBitmapToggleButton*>(m_modeButtons[i]))
+        if (auto* skinned = dynamic_cast<CDivadAvidavBitmapToggleButton*>(m_modeButtons[i])) {
             if (SkinEntry icon = wizardSkinEntry(kModeImages[i]))
                 skinned->setStateSkinIcon(0, icon, scalePointForDpi(wxPoint(5, 30)), wxALIGN_CENTER_HORIZONTAL);
+            // The picture alone does not say which mode it is: the name is drawn below it.
+            skinned->setStateLabel(0, localizeWx(kModeNames[i].key, kModeNames[i].english));
+            skinned->SetToolTip(localizeWx(kModeNames[i].tipKey, kModeNames[i].tip));
+        }
         m_modeButtons[i]->Bind(wxEVT_TOGGLEBUTTON, &CSelectSlideshowPage::onModeToggled, this);
     }
     setPressed(m_modeButtons[0], true);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/components/wx/Accessible.h"
 #include "graphics/ImagePainter.h"
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
@@ -101,6 +102,21 @@ void TBitmapControlBase<T>::changed(int state) {
     m_drawFailed = false;
     InvalidateBestSize();
     Refresh();
+    syncAccessibleName();
+}
+
+template <class T>
+void TBitmapControlBase<T>::syncAccessibleName() {
+    // A drawn control tells assistive tools nothing by itself: its label, else its tooltip, names it.
+    wxString name = wxStripMenuCodes(GetLabel(), wxStrip_Mnemonics);
+    name.Replace("*", "");
+    if (name.empty() && GetToolTip()) name = GetToolTip()->GetTip();
+    setAccessibleName(this, name);
+}
+
+template <class T>
+wxString TBitmapControlBase<T>::accessibleName() const {
+    return accessibleNameOf(this);
 }
 
 template <class T>
@@ -605,8 +621,8 @@ void TBitmapControlBase<T>::onPaint(wxPaintEvent&) {
             if (!m_failureLogged)
                 vesk::getGlobal<vesk::ILogManager>()->error(
                     "skin", vesk::String::fromStdString(std::string("drawing ") +
-                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() +
-                                                        " failed: " + e.what()));
+                                                        wxString(GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                                                        GetName().utf8_string() + "\" failed: " + e.what()));
             m_failureLogged = true;
         }
     }

@@ -76,6 +76,8 @@ public:
     // The state's size; extraWidth replaces the default label padding, extraHeight is a minimum.
     wxSize measureState(int state, int extraWidth = 0, int extraHeight = 0);
     const wxBitmap* getBackBuffer() const { return m_buffer.get(); }
+    // The name assistive tools read: the label without mnemonics, else the tooltip.
+    wxString accessibleName() const;
 
     bool sizeToBitmap = true;
     bool requireBitmap = true;
@@ -94,6 +96,7 @@ protected:
 private:
     void initBitmapControl();
     void changed(int state);
+    void syncAccessibleName();
     void onPaint(wxPaintEvent& event);
     void onMouse(wxMouseEvent& event);
     void onKey(wxKeyEvent& event);
