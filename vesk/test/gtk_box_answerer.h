@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/clntdata.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
@@ -65,7 +66,10 @@ private:
         for (wxDialog* box : boxes) {
             if (!firstAnswer(box->GetHandle())) continue;
             auto* message = dynamic_cast<wxStaticText*>(box->FindWindow("message"));
-            texts.push_back(message ? message->GetLabel().utf8_string() : "");
+            // The label is wrapped to the box; the box keeps its message whole beside it.
+            auto* whole = message ? dynamic_cast<wxStringClientData*>(message->GetClientObject()) : nullptr;
+            texts.push_back(whole ? whole->GetData().utf8_string()
+                                  : message ? message->GetLabel().utf8_string() : "");
             titles.push_back(box->GetTitle().utf8_string());
             const char* name = m_response == GTK_RESPONSE_YES      ? "yes"
                                : m_response == GTK_RESPONSE_NO     ? "no"

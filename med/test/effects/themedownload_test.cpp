@@ -31,6 +31,7 @@
 #include "med/app/DivadAvidavApp.h"
 #include "med_test_support.h"
 #include "test_certificates.h"
+#include "../../../vesk/test/gtk_box_answerer.h"
 
 namespace fs = std::filesystem;
 
@@ -97,36 +98,6 @@ std::string address(const SServer& server, const std::string& path) {
     return "https://127.0.0.1:" + std::to_string(server.port) + path;
 }
 
-// Closes the first message box that appears, pressing its default button as a user would, and keeps
-// what it said.
-class CMessageBoxCloser : public wxTimer {
-public:
-    CMessageBoxCloser() { Start(50); }
-    void Notify() override {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-            GtkWindow* dialog = GTK_WINDOW(w->data);
-            if (!m_seen) {
-                m_seen = true;
-                const char* title = gtk_window_get_title(dialog);
-                gchar* text = nullptr;
-                g_object_get(dialog, "text", &text, nullptr);
-                caption = title ? title : "";
-                message = text ? text : "";
-                g_free(text);
-            }
-            // Answered directly: a simulated key can wait forever for a focus no window manager gives.
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        }
-        g_list_free(windows);
-    }
-    std::string caption, message;
-
-private:
-    bool m_seen = false;
-};
-
 class ThemeServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,11 +117,10 @@ protected:
 
     bool testServer(const SServer& server, const std::string& root, std::string* caption, std::string* message) {
         m_app->getSettings().themeServerAddress = wxString::FromUTF8(address(server, root).c_str());
-        CMessageBoxCloser closer;
+        vesk::test::CGtkBoxAnswerer answerer(GTK_RESPONSE_OK, 50);
         bool ok = m_app->testThemeServerConnection();
-        closer.Stop();
-        *caption = closer.caption;
-        *message = closer.message;
+        *caption = answerer.titles.empty() ? "" : answerer.titles.front();
+        *message = answerer.texts.empty() ? "" : answerer.texts.front();
         return ok;
     }
 
@@ -183,9 +153,10 @@ TEST_F(ThemeServerTest, ReachableOnlyWithStatus200AndAVerifiedPeer) {
 TEST_F(ThemeServerTest, NoServerAddressIsNoConnection) {
     std::string caption, message;
     m_app->getSettings().themeServerAddress = wxString();
-    CMessageBoxCloser closer;
+    vesk::test::CGtkBoxAnswerer answerer(GTK_RESPONSE_OK, 50);
     EXPECT_FALSE(m_app->testThemeServerConnection());
-    EXPECT_EQ(closer.caption, "No connection");
+    ASSERT_EQ(answerer.titles.size(), 1u);
+    EXPECT_EQ(answerer.titles.front(), "No connection");
 }
 
 class ThemeDownloadTest : public ThemeServerTest {

@@ -1,5 +1,6 @@
 #include "common/skin/SkinnedMessageDialog.h"
 
+#include <wx/clntdata.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
@@ -74,6 +75,9 @@ CSkinnedMessageDialog::CSkinnedMessageDialog(vesk::gui::IBaseSkinProvider* provi
       m_caption(caption),
       m_style(style),
       m_position(position) {
+    // The shown label is wrapped to the box's width; readers such as screen-reader bridges and tests
+    // take the message whole from here.
+    messageLabel->SetClientObject(new wxStringClientData(message));
     // Escape closes the box as the close box does (GTK windows have no such key of their own).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
