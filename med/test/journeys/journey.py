@@ -49,7 +49,12 @@ import sys
 import tempfile
 import time
 import traceback
+
 import xml.etree.ElementTree as ET
+
+# One OpenMP thread for tesseract and convert: their workers spin against each other on a busy machine
+# (minutes for one line of text).
+os.environ.setdefault("OMP_THREAD_LIMIT", "1")
 
 TITLE = "Tervalon Frameloom 2017"
 SCALE = float(os.environ.get("JOURNEY_TIME_SCALE", "1") or 1)
