@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/listctrl.h>
 #include <wx/button.h>
@@ -201,9 +202,12 @@ protected:
         writeAll(m_dir / name, content);
         return m_dir / name;
     }
-    // A picture on the time line and the first edit.
+    // A picture on the time line and the first edit. A real one: a file that gives no thumbnail leaves
+    // the time line when its thumbnail fails, whenever that comes.
     void addPicture(double duration = 5) {
-        m_frame->getTrackList()->addPicture(wxFileName(wx(media("beach.jpg"))), duration, -1, true);
+        const fs::path beach = m_dir / "beach.jpg";
+        if (!fs::exists(beach)) wxImage(32, 24).SaveFile(wx(beach), wxBITMAP_TYPE_JPEG);
+        m_frame->getTrackList()->addPicture(wxFileName(wx(beach)), duration, -1, true);
         m_frame->markModified();
     }
     vesk::P<med::CMusicItem> recording(const char* name) {
