@@ -212,6 +212,14 @@ TEST(StringOpsSearch, IndexOfTextAndCharacter) {
         {kLong, u"Ziel", 52, -1, -1},
         {kLong, u"\u65e5\u672c \U0001F600", 20, 29, 29},
         {kLong, u"CAF\u00c9", 12, -1, 24},
+        // Case folding beyond ASCII: the Kelvin sign folds to k, capitals with accents and of the
+        // second plane to their small letters; the first character decides where a match may begin.
+        {u"ab\u212Ac kc", u"KC", 0, -1, 2},
+        {u"ab\u212Ac kc", u"k", 3, 5, 5},
+        {u"x\u00c9t\u00e9T", u"\u00e9t", 0, -1, 1},
+        {u"x\u00c9t\u00e9t", u"\u00e9t", 0, 3, 1},
+        {u"ab\U00010400c\U00010428C", u"\U00010428c", 0, -1, 2},
+        {u"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u0395\u039b\u039b\u0386\u0394\u0391", u"\u03b5\u03bb\u03bb\u03ac", 1, -1, 7},
     };
     for (const Case& c : cases) {
         for (Enc e : encodingsFor(c.s)) {
@@ -246,6 +254,11 @@ TEST(StringOpsSearch, IndexOfTextAndCharacter) {
     EXPECT_EQ(skipping->length(), 74);
     EXPECT_EQ(skipping->indexOf(u"Ziel", 0), skipping->getPosition(70));
     EXPECT_EQ(skipping->indexOf(u"Ziel", 0).index, 70);
+    // A lone half of a pair is skipped as well when the case is ignored.
+    const char16_t lone[] = {u'a', 0xD800, u'b', u'B', 0};
+    String halves(lone);
+    EXPECT_EQ(halves->length(), 3);
+    EXPECT_EQ(halves->indexOfIgnoreCase(u"bb", 0).index, 1);
 }
 
 TEST(StringOpsSearch, LastIndexOfText) {
