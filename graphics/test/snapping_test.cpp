@@ -1,6 +1,9 @@
 // Alignment candidates and the snap queries of the drag state, without a display.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "drag_test_support.h"
 #include "graphics/Shape.h"
 #include "graphics/components/Drag.h"
@@ -106,6 +109,54 @@ TEST(Snapping, OffsetsAgainstTheThreshold) {
             EXPECT_DOUBLE_EQ(r->projectedPoint.y, 500) << c.what;
             EXPECT_DOUBLE_EQ(r->projectedPoint.x, r->candidatePoint.x) << c.what;
         }
+    }
+}
+
+struct CrowdCase {
+    const char* what;
+    std::vector<double> lines;  // x of the nearby vertical guide lines, in order
+    bool rect;                  // the rectangle x 10..60 (centre 35) instead of the point x 10
+    bool snaps;
+    double dx;
+    std::vector<double> found;  // x of the results, in order
+};
+
+// Among many lines far away, the same ties and chains as on a bare page.
+TEST(Snapping, TiesAmongManyCandidatesAsInOnePass) {
+    const double kFar = std::nan("");
+    const CrowdCase cases[] = {
+        {"exactly +threshold snaps", {14}, false, true, 4, {14}},
+        {"exactly -threshold does not", {6}, false, false, 0, {}},
+        {"equal offsets both stay", {13, 13}, false, true, 3, {13, 13}},
+        {"the same distance on the other side does not join", {13, 7}, false, true, 3, {13}},
+        {"the other side first wins", {7, 13}, false, true, -3, {7}},
+        {"a strictly nearer one replaces them", {13, 13, 9}, false, true, -1, {9}},
+        {"a chain of near-equal offsets past the threshold joins",
+         {14, 14.00008, 14.00016, 14.00024, 14.00032}, false, true, 4.00032,
+         {14, 14.00008, 14.00016, 14.00024, 14.00032}},
+        {"a line that never snaps", {kFar, 12}, false, true, 2, {12}},
+        {"both edges at the same offset", {63, 13}, true, true, 3, {13, 63}},
+        {"the right edge on the other side does not join", {13, 57}, true, true, 3, {13}},
+        {"the centre nearer than both edges", {13, 36}, true, true, 1, {36}},
+    };
+    for (const auto& c : cases) {
+        auto infos = createDragInfos();
+        infos->setDocument(page());
+        for (int i = 0; i < 300; ++i) {
+            if (i == 150)
+                for (double x : c.lines) infos->addGuideLine(line(1, x));
+            infos->addGuideLine(line(1, 1000 + 7 * ((i * 37) % 300)));
+            infos->addGuideLine(line(0, 10 + i));  // the other axis, crowding y
+        }
+        double dx = 0, dy = 0;
+        DragResults results;
+        const bool snapped = c.rect ? infos->alignRect(kGuideLineX, CRectD(10, 500, 50, 10), 4, dx, dy, results)
+                                    : infos->alignPoint(kGuideLineX, CPointD(10, 500), 4, dx, dy, results);
+        EXPECT_EQ(snapped, c.snaps) << c.what;
+        EXPECT_DOUBLE_EQ(dx, c.dx) << c.what;
+        std::vector<double> found;
+        for (const auto& r : results) found.push_back(r->candidatePoint.x);
+        EXPECT_EQ(found, c.found) << c.what;
     }
 }
 

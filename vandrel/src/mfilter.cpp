@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct MFilterInfoStore {
     const unsigned char* input[2];
     int inputStride[2];
@@ -68,12 +72,32 @@ bool outputBytes(int width, int height, size_t* bytes)
     return true;
 }
 
+// One row's bytes. glibc copies a few kilobytes with rep movsb, which some processors run at a
+// fraction of their bandwidth; plain vector moves do not have that slow path.
+void copyRow(unsigned char* out, const unsigned char* src, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 48), d);
+    }
+#endif
+    if (i < n) std::memcpy(out + i, src + i, n - i);
+}
+
 // Copies rows first..end-1 of width pixels from src (rows stride bytes apart) to out.
 void mfilterCopyRows(int first, int end, int width, const unsigned char* src, int stride, unsigned char* out)
 {
     const size_t row = static_cast<size_t>(width) * 4;
     for (int i = first < 0 ? 0 : first; i < end; ++i)
-        std::memcpy(out + static_cast<size_t>(i) * row, src + static_cast<std::ptrdiff_t>(i) * stride, row);
+        copyRow(out + static_cast<size_t>(i) * row, src + static_cast<std::ptrdiff_t>(i) * stride, row);
 }
 
 }  // namespace

@@ -78,6 +78,33 @@ TEST(Wipe, BoundaryRowFollowsTime)
     }
 }
 
+// Rows of every length a copy moves in blocks and in a remainder: each output byte is the byte of its
+// input at its place.
+TEST(Wipe, EveryByteOfLongAndOddRowsIsCopied)
+{
+    for (int width : {15, 16, 17, 33, 1920}) {
+        const int height = 6, pad = 5;
+        Wipe w(width, height, "1.0", pad);
+        for (size_t i = 0; i < w.in0.size(); ++i) {
+            w.in0[i] = static_cast<unsigned char>(i * 7 + 1);
+            w.in1[i] = static_cast<unsigned char>(i * 13 + 2);
+        }
+        ASSERT_EQ(mfilter_open(w.s), 0);
+        ASSERT_EQ(w.setInputs(), 0);
+        void* out = nullptr;
+        int stride = 0;
+        ASSERT_EQ(mfilter_beginReadFrame(w.s, 0.5, &out, &stride), 0);
+        const auto* o = static_cast<const unsigned char*>(out);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::vector<unsigned char>& in = y < height / 2 ? w.in1 : w.in0;
+            for (int x = 0; x < width * 4; ++x)
+                wrong += o[static_cast<size_t>(y) * width * 4 + x] != in[static_cast<size_t>(y) * w.stride + x];
+        }
+        EXPECT_EQ(wrong, 0) << "width " << width;
+    }
+}
+
 TEST(Wipe, InputChecksInTheirOrder)
 {
     Wipe w(4, 10);

@@ -1,6 +1,7 @@
 // Drawing surfaces, the blending routines, the text tools and mask conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "vesk/Exception.h"
@@ -132,6 +133,18 @@ TEST(DrawTest, BlendMatchesTheFormulasOnRandomPixels) {
             blendRow(destination.data(), source.data(), int32_t(source.size()), opacity, opaque, false);
             EXPECT_EQ(destination, expected) << opacity << " " << opaque;
         }
+    }
+}
+
+TEST(DrawTest, CopiedRowsOfEveryLengthAreTheSource) {
+    std::mt19937 random(11);
+    for (int32_t width : {1, 15, 16, 17, 31, 333, 1920}) {
+        std::vector<uint32_t> source(size_t(width) + 1), destination(size_t(width) + 1, 0xFF000000u);
+        for (uint32_t& p : source) p = random();
+        const uint32_t beyond = destination[size_t(width)];
+        blendRow(destination.data(), source.data(), width, 1.0, true, true);
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + width, destination.begin())) << width;
+        EXPECT_EQ(destination[size_t(width)], beyond) << width;  // nothing past the row
     }
 }
 

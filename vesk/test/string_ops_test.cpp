@@ -181,6 +181,10 @@ TEST(StringOpsCompare, StringValueOperatorsMapsAndHashes) {
 // ---------------------------------------------------------------------------------------------
 // Searching
 
+// Three times 17 characters (26 bytes of UTF-8), then "Ziel".
+const char16_t* const kLong = u"Stra\u00dfe caf\u00e9 \u65e5\u672c \U0001F600 Stra\u00dfe caf\u00e9 \u65e5\u672c \U0001F600 "
+                              u"Stra\u00dfe caf\u00e9 \u65e5\u672c \U0001F600 Ziel";
+
 TEST(StringOpsSearch, IndexOfTextAndCharacter) {
     struct Case {
         const char16_t* s;
@@ -202,6 +206,20 @@ TEST(StringOpsSearch, IndexOfTextAndCharacter) {
         // The empty text is never found.
         {u"abc", u"", 0, -1, -1},
         {u"", u"", 0, -1, -1},
+        // Text longer than a few blocks of bytes, with characters of every length before the match.
+        {kLong, u"Ziel", 0, 51, 51},
+        {kLong, u"ZIEL", 0, -1, 51},
+        {kLong, u"Ziel", 52, -1, -1},
+        {kLong, u"\u65e5\u672c \U0001F600", 20, 29, 29},
+        {kLong, u"CAF\u00c9", 12, -1, 24},
+        // Case folding beyond ASCII: the Kelvin sign folds to k, capitals with accents and of the
+        // second plane to their small letters; the first character decides where a match may begin.
+        {u"ab\u212Ac kc", u"KC", 0, -1, 2},
+        {u"ab\u212Ac kc", u"k", 3, 5, 5},
+        {u"x\u00c9t\u00e9T", u"\u00e9t", 0, -1, 1},
+        {u"x\u00c9t\u00e9t", u"\u00e9t", 0, 3, 1},
+        {u"ab\U00010400c\U00010428C", u"\U00010428c", 0, -1, 2},
+        {u"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u0395\u039b\u039b\u0386\u0394\u0391", u"\u03b5\u03bb\u03bb\u03ac", 1, -1, 7},
     };
     for (const Case& c : cases) {
         for (Enc e : encodingsFor(c.s)) {
@@ -229,6 +247,18 @@ TEST(StringOpsSearch, IndexOfTextAndCharacter) {
     EXPECT_EQ(s->indexOf(u"o", IString::kEnd), IString::kEnd);
     String utf8 = make(Enc::UTF8, u"\u00e9\U0001F600x");
     EXPECT_EQ(utf8->indexOf(u'x', 0), (Pos{2, 6}));
+    // A byte no character begins with is skipped, also far before the match.
+    std::string bad(70, 'a');
+    bad += "\xFFZiel";
+    String skipping(create<CUTF8String>(reinterpret_cast<const uint8_t*>(bad.data()), int(bad.size()), -1, CString::kCopy));
+    EXPECT_EQ(skipping->length(), 74);
+    EXPECT_EQ(skipping->indexOf(u"Ziel", 0), skipping->getPosition(70));
+    EXPECT_EQ(skipping->indexOf(u"Ziel", 0).index, 70);
+    // A lone half of a pair is skipped as well when the case is ignored.
+    const char16_t lone[] = {u'a', 0xD800, u'b', u'B', 0};
+    String halves(lone);
+    EXPECT_EQ(halves->length(), 3);
+    EXPECT_EQ(halves->indexOfIgnoreCase(u"bb", 0).index, 1);
 }
 
 TEST(StringOpsSearch, LastIndexOfText) {

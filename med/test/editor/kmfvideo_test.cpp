@@ -87,7 +87,8 @@ TEST_F(KMFVideo, PicturesAtTimesAndPastTheEnd) {
         auto video = vesk::create<med::CKMFVideo>(&manager, wxFileName(wxString::FromUTF8((s_dir / name).string())), 2,
                                                   ffmpegInfo(), display(720, 16.0 / 9));
         EXPECT_FALSE(video->isOpen());
-        for (double time : {0.0, 1.0, 4.2, 2.0}) {
+        // Times on, just before and just after key frames.
+        for (double time : {0.0, 1.0, 4.2, 2.0, 0.96, 1.04, 3.0, 3.96, 5.0}) {
             const wxImage* image = video->getBitmap(time);
             ASSERT_TRUE(image) << time;
             EXPECT_EQ(image->GetSize(), wxSize(90, 50)) << time;

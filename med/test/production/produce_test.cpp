@@ -240,6 +240,30 @@ TEST_F(ProduceTest, UploadStatusTextsAndZeroSpeed) {
     EXPECT_EQ(label("TimeestimationLabel"), "");
 }
 
+TEST_F(ProduceTest, QueuedUploadReportsEndOnTheLastOne) {
+    m_dialog->setEncodingShare(0);
+    m_dialog->setFileSize(10 * 1024 * 1024);
+    auto bridge = vesk::create<med::CEncodeStatusDialog::CPortalListenerBridge>(m_dialog);
+    const auto report = [&](int64_t done) {
+        auto data = vesk::create<portal::CCallbackData>(portal::kUpload, vesk::String(), 10, done, 1024 * done);
+        EXPECT_TRUE(bridge->onCallback(data.get()));
+    };
+    // Reports come faster than the dialog shows them: after the queue, the last one's figures.
+    for (int64_t done = 1; done <= 9; ++done) report(done);
+    med::dispatchPendingGuiEvents();
+    EXPECT_EQ(label("PassLabel"), "(Uploading video) (9.0mb of 10.0mb (9.00 kb/s))");
+    EXPECT_EQ(bar(), int(range() * 0.9));
+    // A status without a report number is shown as it comes; the next report again.
+    m_dialog->GetEventHandler()->AddPendingEvent(med::CUpdateUploadStatusEvent(2048, 0.5));
+    med::dispatchPendingGuiEvents();
+    EXPECT_EQ(label("PassLabel"), "(Uploading video) (5.0mb of 10.0mb (2.00 kb/s))");
+    report(10);
+    med::dispatchPendingGuiEvents();
+    EXPECT_EQ(label("PassLabel"), "(Uploading video) (10.0mb of 10.0mb (10.00 kb/s))");
+    EXPECT_EQ(bar(), range());
+    EXPECT_EQ(label("ProgressLabel"), "100% processed");
+}
+
 TEST_F(ProduceTest, TheTitleBarCloseDoesNothing) {
     m_dialog->Show();
     EXPECT_FALSE(m_dialog->Close(false));

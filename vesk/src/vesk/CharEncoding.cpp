@@ -1,6 +1,7 @@
 #include "vesk/CharEncoding.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -915,6 +916,10 @@ int cleanCount(uint32_t id, const uint8_t* buf, int from, int to, const textkern
         case kEncodingCodePage: {
             // Code-page text is clean where it is strict UTF-8: no byte escapes.
             const bool strict = id == kEncodingCodePage;
+            if (k.utf8Count) {
+                const long n = k.utf8Count(buf + from, size_t(to - from), strict);
+                return n > INT_MAX ? -1 : int(n);
+            }
             uint32_t cp;
             while (pos < to) {
                 if (buf[pos] < 0x80) {

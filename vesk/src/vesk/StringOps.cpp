@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vesk/Exception.h"
 #include "vesk/String.h"
 #include "vesk/StringInternal.h"
@@ -272,6 +276,110 @@ struct StringOps {
         return true;
     }
 
+    // For each ASCII character, the other units that fold to it (a few: the Kelvin sign folds to k),
+    // and whether a character beyond the first plane does; the case table is built once at start.
+    struct SAsciiFolds {
+        std::vector<uint16_t> units[0x80];
+        bool fromPairs[0x80] = {};
+        SAsciiFolds() {
+            for (uint32_t c = 0; c < g_caseTable.size() || c < 0x80; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF) continue;
+                const uint32_t l = g_caseTable.toLower(c);
+                if (l >= 0x80) continue;
+                if (c < 0x10000) units[l].push_back(uint16_t(c));
+                else fromPairs[l] = true;
+            }
+        }
+    };
+
+    // The case-blind search of lower-cased x in clean UTF-16 text without the decoder: the units that
+    // may begin a match are picked eight at a time (for an ASCII first character the units that fold
+    // to it, else those and every unit from 0x80 on). Answers false where the text is not clean or too
+    // many units fold to that character.
+    static bool findFoldedUTF16(const CString& s, const CodePoints& x, Position start, Match& out) {
+        if (s.m_encoding->getId() != kEncodingUTF16 || start.index < 0 || start.byteOffset < 0 ||
+            start.byteOffset > s.m_byteLength || start.byteOffset % 2 || s.m_byteLength % 2)
+            return false;
+        const uint32_t first = x[0];
+        constexpr int kMost = 6;
+        uint16_t wantedUnits[kMost];
+        int wantedCount = 0;
+        bool anyHigh = true, pairs = true;  // every unit from 0x80 on, every pair may begin a match
+        if (first < 0x80) {
+            static const SAsciiFolds folds;
+            if (int(folds.units[first].size()) > kMost) return false;
+            for (uint16_t u : folds.units[first]) wantedUnits[wantedCount++] = u;
+            anyHigh = false;
+            pairs = folds.fromPairs[first];
+        } else {
+            for (uint32_t u = 0; u < 0x80; ++u)
+                if (g_caseTable.toLower(u) == first) {
+                    if (wantedCount == kMost) return false;
+                    wantedUnits[wantedCount++] = uint16_t(u);
+                }
+        }
+        if (textbulk::cleanCount(kEncodingUTF16, s.m_buffer, start.byteOffset, s.m_byteLength) < 0) return false;
+        const uint8_t* b = s.m_buffer;
+        const int units = s.m_byteLength / 2;
+        const auto unit = [b](int i) {
+            uint16_t u;
+            std::memcpy(&u, b + 2 * i, 2);
+            return u;
+        };
+        // The match at unit i, answering the unit after it; -1 when there is none.
+        const auto matchAt = [&](int i) {
+            for (int k = 0; k < x.size(); ++k) {
+                if (i >= units) return -1;
+                uint32_t c = unit(i++);
+                if (c >= 0xD800 && c <= 0xDBFF) c = 0x10000 + ((c - 0xD800) << 10) + (unit(i++) - 0xDC00);
+                if (g_caseTable.toLower(c) != x[k]) return -1;
+            }
+            return i;
+        };
+        const auto mayBegin = [&](uint16_t u) {
+            if (u >= 0xD800 && u <= 0xDFFF) return pairs && u <= 0xDBFF;  // a pair's first half: checked whole
+            if (u >= 0x80 && anyHigh) return true;
+            for (int k = 0; k < wantedCount; ++k)
+                if (u == wantedUnits[k]) return true;
+            return false;
+        };
+        const auto found = [&](int i, int end) {
+            const int chars = textbulk::cleanCount(kEncodingUTF16, b, start.byteOffset, 2 * i);
+            const int index = start.index + chars;
+            out = Match{Position{index, 2 * i}, Position{index + x.size(), 2 * end}};
+            return true;
+        };
+        int i = start.byteOffset / 2;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i highMask = _mm_set1_epi16(int16_t(anyHigh ? 0xFF80 : 0));
+        const __m128i pairMask = _mm_set1_epi16(int16_t(0xFC00));
+        const __m128i pairStart = _mm_set1_epi16(int16_t(pairs ? 0xD800 : 0x0001));
+        __m128i wanted[kMost];
+        for (int k = 0; k < wantedCount; ++k) wanted[k] = _mm_set1_epi16(int16_t(wantedUnits[k]));
+        for (; i + 8 <= units; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
+            // From 0x80 on (when all of those may begin), or the first half of a pair (when pairs may).
+            __m128i hit = _mm_cmpeq_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, highMask), zero), zero);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_and_si128(v, pairMask), pairStart));
+            for (int k = 0; k < wantedCount; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, wanted[k]));
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hit)) & 0x5555u; mask; mask &= mask - 1) {
+                const int at = i + int(__builtin_ctz(mask)) / 2;
+                if (!mayBegin(unit(at))) continue;
+                const int end = matchAt(at);
+                if (end >= 0) return found(at, end);
+            }
+        }
+#endif
+        for (; i < units; ++i) {
+            if (!mayBegin(unit(i))) continue;
+            const int end = matchAt(i);
+            if (end >= 0) return found(i, end);
+        }
+        out = Match{};
+        return true;
+    }
+
     // x is already lower-cased when ic is set. The empty text is never found.
     static Match findText(const CString& s, const CodePoints& x, Position start, bool ic) {
         const int m = x.size();
@@ -280,6 +388,7 @@ struct StringOps {
         if (s.m_length - start.index < m) return Match{};
         Match raw;
         if (!ic && findRaw(s, x, start, raw)) return raw;
+        if (ic && findFoldedUTF16(s, x, start, raw)) return raw;
         CharReader r = reader(s);
         r.seekForward(start);
         const uint32_t first = x[0];

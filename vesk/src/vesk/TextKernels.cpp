@@ -76,7 +76,7 @@ size_t find16Scalar(const uint8_t* s, size_t n, uint16_t a, uint16_t b, size_t g
 }
 
 const SKernels kScalar = {EPath::Scalar, "scalar",     ascii8Scalar,   ascii16Scalar, plain16Scalar, widenScalar,
-                          narrowScalar,  copyAsciiScalar, find8Scalar, find16Scalar};
+                          narrowScalar,  copyAsciiScalar, find8Scalar, find16Scalar, nullptr};
 
 #if defined(__SSE2__)
 
@@ -182,7 +182,7 @@ size_t find16Sse2(const uint8_t* s, size_t n, uint16_t a, uint16_t b, size_t gap
 }
 
 const SKernels kSse2 = {EPath::Sse2, "sse2",     ascii8Sse2,  ascii16Sse2, plain16Sse2, widenSse2,
-                        narrowSse2,  copyAsciiSse2, find8Sse2, find16Sse2};
+                        narrowSse2,  copyAsciiSse2, find8Sse2, find16Sse2, nullptr};
 
 #endif
 

@@ -33,6 +33,9 @@ struct SKernels {
     size_t (*find8)(const uint8_t* s, size_t n, uint8_t a, uint8_t b, size_t gap);
     // The same over 16-bit units (n units, unaligned).
     size_t (*find16)(const uint8_t* s, size_t n, uint16_t a, uint16_t b, size_t gap);
+    // The characters of n bytes of UTF-8 (strict: no encoded surrogates) when they are all valid and
+    // the last one ends at n; -1 otherwise. Null where the path has none.
+    long (*utf8Count)(const uint8_t* s, size_t n, bool strict);
 };
 
 // Null when this build or this CPU cannot run the path.

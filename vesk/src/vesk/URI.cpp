@@ -1,6 +1,7 @@
 #include "vesk/URI.h"
 #include "vesk/URIFromWide.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -105,10 +106,20 @@ bool decodeUTF8(const unsigned char* b, int n, char32_t& cp) {
 Text unescape(const Text& t, bool prePass) {
     if (!t) return std::nullopt;
     const U32& s = *t;
+    // Most texts hold no escape at all: one copy, not a character at a time.
+    if (s.find(U'%') == U32::npos) return t;
     U32 out;
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
+        if (s[i] != U'%') {
+            // The run up to the next escape in one piece.
+            size_t end = s.find(U'%', i);
+            if (end == U32::npos) end = s.size();
+            out.append(s, i, end - i);
+            i = end;
+            continue;
+        }
         const int v = escapedByte(s, i);
         if (v < 0) {
             out.push_back(s[i++]);
@@ -753,10 +764,17 @@ P<IURI> uriFromPath(const String& path) {
         bytes = folder + bytes;
     }
     U32 text = lit("file://");
+    text.reserve(text.size() + bytes.size() + 16);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Which ASCII bytes a path escapes, looked up once.
+    static const std::array<bool, 0x80> escaped = [] {
+        std::array<bool, 0x80> table{};
+        for (unsigned c = 0; c < 0x80; ++c) table[c] = mustEscape(char32_t(c), kPathAllowed);
+        return table;
+    }();
     for (size_t i = 0; i < bytes.size();) {
         if (b[i] < 0x80) {
-            if (mustEscape(b[i], kPathAllowed))
+            if (escaped[b[i]])
                 appendEscape(text, b[i]);
             else
                 text.push_back(b[i]);

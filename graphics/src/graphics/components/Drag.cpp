@@ -6,6 +6,7 @@
 #include <wx/pen.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/Shape.h"
@@ -151,6 +152,16 @@ void CDragInfos::rebuildCandidates() {
         candidate->guideLine = line;
         m_candidates.push_back(candidate);
     }
+    m_byX.clear();
+    m_byY.clear();
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        const CDragInfo& c = *m_candidates[i];
+        const bool x = isXKind(c.type);
+        const double at = x ? c.point.x : c.point.y;
+        if (!std::isnan(at)) (x ? m_byX : m_byY).emplace_back(at, int(i));  // NaN never snaps
+    }
+    std::sort(m_byX.begin(), m_byX.end());
+    std::sort(m_byY.begin(), m_byY.end());
 }
 
 int CDragInfos::getCandidateCount() {
@@ -170,27 +181,60 @@ bool CDragInfos::hasCandidateOfType(int mask) {
     return false;
 }
 
+// The nearest offset wins; an offset equal to the best so far joins it, a strictly nearer one
+// replaces them, so the candidates' order decides between equal distances on opposite sides.
+bool CDragInfos::consider(int mask, const CDragInfo& c, const CPointD& p, Axis& ax, Axis& ay) {
+    if (!(c.type & mask)) return false;
+    const bool x = isXKind(c.type);
+    Axis& axis = x ? ax : ay;
+    const double d = x ? c.point.x - p.x : c.point.y - p.y;
+    const bool same = std::fabs(d - axis.best) < kSame;
+    if (!(std::fabs(d) < std::fabs(axis.best) || same)) return false;
+    if (!same) axis.results.clear();
+    axis.best = d;
+    axis.correction = d;
+    auto r = vesk::create<CDragResult>();
+    r->candidatePoint = c.point;
+    r->projectedPoint = x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y);
+    r->type = c.type;
+    r->element = c.element;
+    r->guideLine = c.guideLine;
+    axis.results.push_back(r);
+    return true;
+}
+
+// Adds to m_near the places of the candidates that can snap to at: those within the best offset
+// and those joined to them by a chain of offsets closer together than kSame (each may join the one
+// before); a little wider than that against rounding.
+void CDragInfos::collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best) {
+    const double reach = std::fabs(best) + 2 * kSame;
+    if (!(reach < HUGE_VAL)) {
+        for (const auto& entry : sorted) m_near.push_back(entry.second);
+        return;
+    }
+    const auto less = [](const std::pair<double, int>& e, double v) { return e.first < v; };
+    size_t lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
+    size_t hi = lo;
+    while (hi < sorted.size() && sorted[hi].first <= at + reach) ++hi;
+    for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].first < 2 * kSame;) edge = sorted[--lo].first;
+    for (double edge = at + reach; hi < sorted.size() && sorted[hi].first - edge < 2 * kSame;) edge = sorted[hi++].first;
+    for (size_t i = lo; i < hi; ++i) m_near.push_back(sorted[i].second);
+}
+
 bool CDragInfos::search(int mask, const CPointD& p, Axis& ax, Axis& ay) {
     bool found = false;
-    for (const auto& c : m_candidates) {
-        if (!(c->type & mask)) continue;
-        const bool x = isXKind(c->type);
-        Axis& axis = x ? ax : ay;
-        const double d = x ? c->point.x - p.x : c->point.y - p.y;
-        const bool same = std::fabs(d - axis.best) < kSame;
-        if (!(std::fabs(d) < std::fabs(axis.best) || same)) continue;
-        if (!same) axis.results.clear();
-        axis.best = d;
-        axis.correction = d;
-        auto r = vesk::create<CDragResult>();
-        r->candidatePoint = c->point;
-        r->projectedPoint = x ? CPointD(c->point.x, p.y) : CPointD(p.x, c->point.y);
-        r->type = c->type;
-        r->element = c->element;
-        r->guideLine = c->guideLine;
-        axis.results.push_back(r);
-        found = true;
+    if (std::isnan(ax.best) && std::isnan(ay.best)) return false;
+    m_near.clear();
+    if (!std::isnan(ax.best)) collectNear(m_byX, p.x, ax.best);
+    if (!std::isnan(ay.best)) collectNear(m_byY, p.y, ay.best);
+    if (m_near.size() > m_candidates.size() / 4) {
+        // Most of them: one pass in order is cheaper than sorting their places.
+        for (const auto& c : m_candidates) found = consider(mask, *c, p, ax, ay) || found;
+        return found;
     }
+    // The axes keep apart, so each axis meets its candidates in their order as in a full pass.
+    std::sort(m_near.begin(), m_near.end());
+    for (int i : m_near) found = consider(mask, *m_candidates[size_t(i)], p, ax, ay) || found;
     return found;
 }
 

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 #include "graphics/GraphicContainer.h"
@@ -119,12 +120,17 @@ private:
     void rebuildCandidates();
     void addCandidate(const CPointD& point, int type, const vesk::P<CGraphicBase>& element);
     bool search(int mask, const CPointD& p, Axis& x, Axis& y);
+    bool consider(int mask, const CDragInfo& c, const CPointD& p, Axis& x, Axis& y);
+    void collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best);
     bool align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                DragResults& results);
 
     std::vector<vesk::P<CGraphicBase>> m_dragged;
     std::vector<vesk::P<CGuideLine>> m_guideLines;
     std::vector<vesk::P<CDragInfo>> m_candidates;
+    // The X and the Y kinds by their coordinate, each with its place in m_candidates.
+    std::vector<std::pair<double, int>> m_byX, m_byY;
+    std::vector<int> m_near;
     vesk::P<CGraphicContainer> m_document;
     double m_commonRotation = 0;
     bool m_candidatesValid = false;

@@ -70,7 +70,8 @@ private:
     void fillModules();
     void openLocked();
     void closeLocked();
-    void seekLocked(double time);
+    // Decoding restarts lead seconds before time (the decoder's seek may land late).
+    void seekLocked(double time, double lead = 1.0);
     bool addDumpNode();
     bool wireGraph(const wxString& decoderClass);
     void runRound();

@@ -209,9 +209,11 @@ void CEncodeStatusDialog::onClose(wxCloseEvent& event) {
 void CEncodeStatusDialog::setProgress(double fraction) {
     fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
     const int range = m_progressBar->GetRange();
-    m_progressBar->SetValue(int(range * fraction));
+    if (m_progressBar->GetValue() != int(range * fraction)) m_progressBar->SetValue(int(range * fraction));
     wxString label = text("med.CEncodeStatusDialog.percenttext", "%PERCENT%% processed");
     label.Replace("%PERCENT%", wxString::Format("%d", int(fraction * 100)));
+    // Progress comes many times a second; the dialog is laid out again only when a text changes.
+    if (m_progressLabel->GetLabel() == label) return;
     m_progressLabel->SetLabel(label);
     if (wxWindow* parent = m_progressLabel->GetParent())
         if (parent->GetSizer()) parent->GetSizer()->Layout();
@@ -286,6 +288,8 @@ void CEncodeStatusDialog::onPicture(const CEncodeStatusSetPictureEvent& event) {
 }
 
 void CEncodeStatusDialog::onUploadStatus(const CUpdateUploadStatusEvent& event) {
+    // The upload reports faster than the dialog can lay out its texts; a later report is queued.
+    if (event.getReport() != 0 && event.getReport() != m_uploadReports.load()) return;
     const double speed = event.getSpeed();
     const double fraction = std::clamp(std::isfinite(event.getFraction()) ? event.getFraction() : 0.0, 0.0, 1.0);
     wxString label = text("med.CEncodeStatusDialog.uploadprogress", "(%UPLOADED%mb of %FILESIZE%mb (%SPEED% kb/s))");
@@ -295,10 +299,9 @@ void CEncodeStatusDialog::onUploadStatus(const CUpdateUploadStatusEvent& event) 
     setPassText(3, label);
     m_estimateStart = 0;
     setProgress(m_encodingShare + fraction * (1 - m_encodingShare));
-    if (speed >= 1)
-        m_timeLabel->SetLabel(remainingTimeText(int((1 - fraction) * double(m_fileSize) / speed / 60)));
-    else
-        m_timeLabel->SetLabel(wxString());
+    const wxString remaining =
+        speed >= 1 ? remainingTimeText(int((1 - fraction) * double(m_fileSize) / speed / 60)) : wxString();
+    if (m_timeLabel->GetLabel() != remaining) m_timeLabel->SetLabel(remaining);
 }
 
 void CEncodeStatusDialog::showCloseState() {
@@ -477,7 +480,9 @@ bool CEncodeStatusDialog::CPortalListenerBridge::onCallback(portal::ICallbackDat
     if (data->getType() == portal::kUpload) {
         const int64_t total = data->getTotal();
         const double fraction = total > 0 ? double(data->getDone()) / double(total) : 0.0;
-        m_dialog->GetEventHandler()->AddPendingEvent(CUpdateUploadStatusEvent(double(data->getBytesPerSecond()), fraction));
+        const uint64_t report = ++m_dialog->m_uploadReports;
+        m_dialog->GetEventHandler()->AddPendingEvent(
+            CUpdateUploadStatusEvent(double(data->getBytesPerSecond()), fraction, report));
     }
     return !m_dialog->isAborted();
 }

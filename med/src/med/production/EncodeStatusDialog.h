@@ -64,14 +64,17 @@ private:
 
 class CUpdateUploadStatusEvent : public wxCommandEvent {
 public:
-    CUpdateUploadStatusEvent(double speed, double fraction)
-        : wxCommandEvent(wxEVT_NULL, kUploadStatusEvent), m_speed(speed), m_fraction(fraction) {}
+    // report: the number of the portal's report (counted from 1), or 0 for one that is always shown.
+    CUpdateUploadStatusEvent(double speed, double fraction, uint64_t report = 0)
+        : wxCommandEvent(wxEVT_NULL, kUploadStatusEvent), m_speed(speed), m_fraction(fraction), m_report(report) {}
     wxEvent* Clone() const override { return new CUpdateUploadStatusEvent(*this); }
     double getSpeed() const { return m_speed; }
     double getFraction() const { return m_fraction; }
+    uint64_t getReport() const { return m_report; }
 
 private:
     double m_speed, m_fraction;
+    uint64_t m_report;
 };
 
 // Dispatches what the GUI has pending, also when no event loop runs.
@@ -139,6 +142,8 @@ private:
     long m_estimateStart = 0;
     int m_shownMinutes = -1;
     std::atomic<bool> m_aborted{false};
+    // The portal's reports posted so far: a queued report older than the last is not shown.
+    std::atomic<uint64_t> m_uploadReports{0};
     bool m_closeMode = false;
     bool m_twoPass = true;
     double m_encodingShare = 1.0;

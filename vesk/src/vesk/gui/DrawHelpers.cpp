@@ -383,6 +383,25 @@ void blendAlphaRow(uint32_t* d, const uint32_t* s, int32_t width, const uint8_t*
 #endif
     blendWithAlpha(d + done, s + done, width - done, alphaOf, F);
 }
+
+// A row of pixels. glibc copies a few kilobytes with rep movsb, which some processors run at a
+// fraction of their bandwidth; plain vector moves do not have that slow path.
+void copyPixels(uint32_t* d, const uint32_t* s, int32_t width) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= width; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 12), e);
+    }
+#endif
+    if (i < width) std::memcpy(d + i, s + i, size_t(width - i) * 4);
+}
 }  // namespace
 
 void blendRow(uint32_t* destination, const uint32_t* source, int32_t width, double opacity, bool destinationOpaque,
@@ -390,7 +409,7 @@ void blendRow(uint32_t* destination, const uint32_t* source, int32_t width, doub
     if (width <= 0) return;
     opacity = std::clamp(opacity, 0.0, 1.0);
     if (copyAllowed && opacity == 1.0) {
-        std::memcpy(destination, source, size_t(width) * 4);
+        copyPixels(destination, source, width);
         return;
     }
     uint8_t alphaOf[256];
@@ -416,7 +435,7 @@ bool blendScanRows(uint8_t* destination, int32_t destinationStride, IImageScan* 
         const auto* source = reinterpret_cast<const uint32_t*>(scan->getRow(0) + size_t(sourceX) * 4);
         auto* target = reinterpret_cast<uint32_t*>(destination + intptr_t(row) * destinationStride);
         if (copy)
-            std::memcpy(target, source, size_t(width) * 4);
+            copyPixels(target, source, width);
         else if (destinationOpaque)
             blendOpaqueRow(target, source, width, alphaOf, k, F);
         else
