@@ -279,7 +279,7 @@ void CKMFVideo::prime() {
     m_priming = false;
 }
 
-void CKMFVideo::seekLocked(double time, double lead) {
+void CKMFVideo::seekLocked(double time) {
     dropOverflow();
     m_endOfStream = false;
     // Our decoder cannot go back within its stream, others only far enough ahead: a fresh graph.
@@ -291,7 +291,7 @@ void CKMFVideo::seekLocked(double time, double lead) {
     KMFTable* command = kmf_newTable(m_context);
     if (!command) return;
     kmf_tableSetString(command, "command", "skiptotime");
-    kmf_tableSetDouble(command, "presentationtime", std::max(0.0, time - lead + m_firstTime));
+    kmf_tableSetDouble(command, "presentationtime", std::max(0.0, time - 1 + m_firstTime));
     kmf_graphDoNodeCommand(m_graph, m_decoderNode, command);
     kmf_graphDoNodeCommand(m_graph, m_rateNode, command);
     kmf_release(command);
@@ -391,10 +391,7 @@ const wxImage* CKMFVideo::getBitmap(double time) {
     m_current.reset();
     setAllFinished(false);
     m_collecting = false;
-    // One picture: our FFmpeg decoder starts at the key frame at or before the time itself, so no second
-    // of frames before it need decoding. Ranges keep the lead, so that they meet the same frames as one
-    // that goes on from the last.
-    seekLocked(time, m_decoderIsFfmpeg ? 0.0 : 1.0);
+    seekLocked(time);
     if (!kmf_graphGetFinishedForNow(m_graph)) {
         for (int round = 0;; ++round) {
             runRound();

@@ -70,8 +70,7 @@ private:
     void fillModules();
     void openLocked();
     void closeLocked();
-    // Decoding restarts lead seconds before time (the decoder's seek may land late).
-    void seekLocked(double time, double lead = 1.0);
+    void seekLocked(double time);
     bool addDumpNode();
     bool wireGraph(const wxString& decoderClass);
     void runRound();
