@@ -59,6 +59,16 @@ vesk::P<CEncapsulatedFormat> openFormat(audio::CKMFContextAudio* context, const 
     return format;
 }
 
+// Stops the format's slave, which then holds its slots, and sends it the signal then a moment later.
+std::thread stopThen(CEncapsulatedFormat* format, int then) {
+    const pid_t pid = pid_t(format->getSlaveHandler()->getProcess()->getProcessId());
+    EXPECT_EQ(::kill(pid, SIGSTOP), 0);
+    return std::thread([pid, then] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, then);
+    });
+}
+
 bool mapsFrames(uint32_t pid) {
     return readFile("/proc/" + std::to_string(pid) + "/maps").find("memfd:kmf2-frames") != std::string::npos;
 }
@@ -74,17 +84,12 @@ TEST(SharedFrames, ManyMoreFramesThanSlotsArriveAsWritten) {
         vesk::P<CEncapsulatedFormat> format = openFormat(context.get(), out);
         vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
         format->writeFrame(picture(memory.get(), 0, 64, 48, &expected));
-        const pid_t pid = pid_t(format->getSlaveHandler()->getProcess()->getProcessId());
         // A slave that falls behind (here stopped for a moment) must not see its slots written over.
-        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-        std::thread wake([pid] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ::kill(pid, SIGCONT);
-        });
+        std::thread wake = stopThen(format.get(), SIGCONT);
         // The pictures grow once: the ring is made again for the larger slots.
         for (int i = 1; i < 40; ++i) format->writeFrame(picture(memory.get(), i, i < 20 ? 64 : 320, i < 20 ? 48 : 240, &expected));
         wake.join();
-        EXPECT_TRUE(mapsFrames(uint32_t(pid))) << "the slave reads shared slots";
+        EXPECT_TRUE(mapsFrames(format->getSlaveHandler()->getProcess()->getProcessId())) << "the slave reads shared slots";
     }
     EXPECT_EQ(readFile(out), expected + "DONE");
 }
@@ -96,13 +101,8 @@ TEST(SharedFrames, ASlaveThatDiesEndsTheWaitForASlot) {
     vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
     std::string ignored;
     format->writeFrame(picture(memory.get(), 0, 64, 48, &ignored));
-    const pid_t pid = pid_t(format->getSlaveHandler()->getProcess()->getProcessId());
     // Stopped, the slave holds its slots; the sender waits for one until the slave is gone.
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-    std::thread killer([pid] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGKILL);
-    });
+    std::thread killer = stopThen(format.get(), SIGKILL);
     bool failed = false;
     try {
         for (int i = 1; i < 4 * CSharedFrameRing::kSlots; ++i) format->writeFrame(picture(memory.get(), i, 64, 48, &ignored));

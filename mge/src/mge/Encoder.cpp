@@ -296,7 +296,7 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     };
     // Beside pictures the sound is encoded on its own thread: its format is an object (and when boxed a
     // slave) of its own. Only the picture loop reports progress and asks about aborts.
-    std::atomic<bool> stopSound{false};
+    std::atomic<bool> stopSound{false}, soundFailed{false};
     std::exception_ptr soundError;
     std::thread soundThread;
     struct SJoin {
@@ -315,10 +315,11 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
                 }
             } catch (...) {
                 soundError = std::current_exception();
+                soundFailed = true;
             }
         });
     }
-    while (!aborted && (!videoDone || !audioDone)) {
+    while (!aborted && !soundFailed && (!videoDone || !audioDone)) {
         bool due = false;
         if (listener && tickMs() - lastCheck > 50) {
             lastCheck = tickMs();
