@@ -4,11 +4,12 @@
 //  - FrameloomProduce: frameloom -produce OUT -description SHOW, the produce command's route.
 // Counters of our row, from the medians of the rounds: "vs_ffmpeg" is ffmpeg's time over ours (above 1:
 // we are faster), "vs_floor" our time over the floor's (the goal is 1.1 at most), "size_vs_ffmpeg" our
-// file's size over ffmpeg's.
+// file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,16 @@ bool run(const std::string& command) {
     if (std::system(command.c_str()) == 0) return true;
     std::fprintf(stderr, "failed: %s\n", command.c_str());
     return false;
+}
+
+std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
 }
 
 std::string readFile(const std::string& path) {
@@ -121,8 +132,50 @@ void FrameloomProduce(benchmark::State& state) {
     if (!failed && theirSize > 0) state.counters["size_vs_ffmpeg"] = double(ourSize) / double(theirSize);
 }
 
+// The three jobs in turn, round after round, so that a changing load falls on all three alike; the counters
+// are the medians of each job's rounds ("ffmpeg_s", "floor_s", "ours_s") and the same ratios as above.
+void RoundRobin(benchmark::State& state) {
+    if (!haveJobs()) return state.SkipWithError("the show could not be made");
+    std::vector<double> ffmpeg, floor, ours;
+    auto timed = [](std::vector<double>& rounds, const std::string& command) {
+        const auto start = std::chrono::steady_clock::now();
+        run(command);
+        rounds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    // Our produce profile is driven by bit rate, not CRF 23: the floor again at our file's video rate shows
+    // what the encoder's settings alone cost.
+    std::vector<double> floorAtOurRate;
+    std::string atOurRate;
+    for (auto _ : state) {
+        timed(ffmpeg, g_ffmpegJob);
+        timed(floor, g_floorJob);
+        timed(ours, g_ours);
+        if (atOurRate.empty()) {
+            const long rate = std::atol(output("ffprobe -v error -select_streams v -show_entries stream=bit_rate -of csv=p=0 '" +
+                                               kFolder + "/ours.mp4'").c_str());
+            if (rate > 0) {
+                atOurRate = g_floorJob;
+                atOurRate.replace(atOurRate.find("-crf 23"), 7, "-b:v " + std::to_string(rate));
+            }
+        }
+        if (!atOurRate.empty()) timed(floorAtOurRate, atOurRate);
+    }
+    const double f = benchratio::median(ffmpeg), x = benchratio::median(floor), o = benchratio::median(ours);
+    const double r = benchratio::median(floorAtOurRate);
+    state.counters["ffmpeg_s"] = f;
+    state.counters["floor_s"] = x;
+    state.counters["ours_s"] = o;
+    if (o > 0) state.counters["vs_ffmpeg"] = f / o;
+    if (x > 0) state.counters["vs_floor"] = o / x;
+    if (r > 0) {
+        state.counters["floor_at_our_rate_s"] = r;
+        state.counters["vs_floor_at_our_rate"] = o / r;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FfmpegWholeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(X264Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FrameloomProduce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

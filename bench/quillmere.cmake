@@ -2,7 +2,7 @@
 # through its data source into a null sink, beside ffmpeg's zoompan + xfade graph on the same show.
 if(TARGET quillmere)
   add_executable(bench_quillmere ${CMAKE_CURRENT_LIST_DIR}/quillmere_render.cpp)
-  pkg_check_modules(BENCH_QUILLMERE_AV REQUIRED IMPORTED_TARGET libavcodec libavutil libswscale)
+  pkg_check_modules(BENCH_QUILLMERE_AV REQUIRED IMPORTED_TARGET libavcodec libavutil)
   target_link_libraries(bench_quillmere PRIVATE quillmere_headers kmf2 benchmark::benchmark PkgConfig::BENCH_QUILLMERE_AV
                         ${CMAKE_DL_LIBS})
   target_compile_definitions(bench_quillmere PRIVATE

@@ -3,7 +3,8 @@
 //    source into nothing, with the peak resident memory of the process;
 //  - FfmpegZoompanXfade: ffmpeg's zoompan + xfade graph of the same show into -f null.
 //  - X264Alone / QuillmereIntoX264: libx264 veryfast on the first 250 frames, once from frames rendered
-//    beforehand into memory, once straight from the engine's data source.
+//    beforehand into memory, once straight from the engine's data source; both in the engine's YV12, which
+//    its render workers make, so both time the same plane copies and encoding.
 // The "ratio" counter of the engine row is ffmpeg's time over ours (above 1: the engine is faster);
 // that of the x264 row is its wall time over x264's alone (the goal is 1.1 at most).
 #include <benchmark/benchmark.h>
@@ -24,7 +25,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <vector>
@@ -119,12 +119,26 @@ vesk::P<kmf2::common::IVideoSource> engineSource(const std::string& show, const 
     return source;
 }
 
-// libx264 veryfast at 1080p25, packets dropped; BGRA frames are converted as an encoder graph would.
+// The engine's source asked for the encoder's YV12, as the program's encoder asks for it: the conversion is
+// part of rendering, on the engine's workers, in both x264 rows.
+vesk::P<kmf2::common::IVideoSource> yv12Source(const std::string& show, const std::string& animations) {
+    vesk::P<kmf2::common::IVideoSource> source = engineSource(show, animations);
+    auto* choice = source ? vesk::dynamicCast<kmf2::common::IPictureLayoutChoice>(source.get()) : nullptr;
+    return choice && choice->choosePictureLayout(kmf2::common::kPictureYV12) ? source : nullptr;
+}
+
+// The bytes of a YV12 picture: luma, then V, then U.
+const uint8_t* yv12Bytes(kmf2::common::IKMFPicture* picture) {
+    auto* base = vesk::dynamicCast<kmf2::common::CPictureBase>(picture);
+    if (!base || picture->getType() != kmf2::common::kPictureYV12 || !base->getData()) return nullptr;
+    return base->getData()->getSize() >= kW * kH * 3 / 2 ? base->getData()->getData() : nullptr;
+}
+
+// libx264 veryfast at 1080p25, packets dropped; each frame's planes are copied in from YV12 bytes.
 struct X264 {
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* convert = nullptr;
     int64_t pts = 0;
 
     bool open() {
@@ -137,14 +151,17 @@ struct X264 {
         if (avcodec_open2(context, codec, nullptr) < 0) return false;
         frame = av_frame_alloc(), packet = av_packet_alloc();
         frame->width = kW, frame->height = kH, frame->format = AV_PIX_FMT_YUV420P;
-        convert = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        return frame && packet && convert && av_frame_get_buffer(frame, 0) == 0;
+        return frame && packet && av_frame_get_buffer(frame, 0) == 0;
     }
-    void toYuv(const uint8_t* bgra) {
+    void copyIn(const uint8_t* yv12) {
         av_frame_make_writable(frame);
-        const uint8_t* src[1] = {bgra};
-        const int stride[1] = {kW * 4};
-        sws_scale(convert, src, stride, 0, kH, frame->data, frame->linesize);
+        for (int y = 0; y < kH; ++y) std::memcpy(frame->data[0] + y * frame->linesize[0], yv12 + size_t(y) * kW, kW);
+        const uint8_t* v = yv12 + size_t(kW) * kH;
+        const uint8_t* u = v + size_t(kW / 2) * (kH / 2);
+        for (int y = 0; y < kH / 2; ++y) {
+            std::memcpy(frame->data[1] + y * frame->linesize[1], u + size_t(y) * (kW / 2), kW / 2);
+            std::memcpy(frame->data[2] + y * frame->linesize[2], v + size_t(y) * (kW / 2), kW / 2);
+        }
     }
     void drain(bool flush) {
         if (flush) avcodec_send_frame(context, nullptr);
@@ -156,7 +173,6 @@ struct X264 {
         drain(false);
     }
     ~X264() {
-        sws_freeContext(convert);
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&context);
@@ -166,26 +182,17 @@ struct X264 {
 void X264Alone(benchmark::State& state) {
     if (!haveShow()) return state.SkipWithError("the show script failed");
     if (!engine()) return state.SkipWithError("libquillmere.so is missing");
-    // The same frames rendered and converted beforehand (about 780 MB of YUV), outside the timing.
+    // The same frames rendered beforehand in the same YV12 (about 780 MB), outside the timing: both rows
+    // time the same plane copies and encoding, and differ only by the rendering.
     std::vector<std::vector<uint8_t>> planes;
     {
-        X264 staging;
-        if (!staging.open()) return state.SkipWithError("no libx264 encoder");
-        auto source = engineSource(readFile(kFolder + "/show.xml"), "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations");
-        if (!source) return state.SkipWithError("no data extractor");
-        std::vector<uint8_t> bgra(size_t(kW) * kH * 4);
+        auto source = yv12Source(readFile(kFolder + "/show.xml"), "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations");
+        if (!source) return state.SkipWithError("no data extractor giving YV12");
         for (int k = 0; k < kEncodedFrames; ++k) {
             vesk::P<kmf2::common::IKMFPicture> picture = source->getNextPicture();
-            if (!picture) break;
-            picture->copyRect(bgra.data(), kW * 4, 0, 0, kW, kH);
-            staging.toYuv(bgra.data());
-            std::vector<uint8_t> yuv(size_t(kW) * kH * 3 / 2);
-            for (int y = 0; y < kH; ++y) std::memcpy(&yuv[size_t(y) * kW], staging.frame->data[0] + y * staging.frame->linesize[0], kW);
-            for (int p = 1; p < 3; ++p)
-                for (int y = 0; y < kH / 2; ++y)
-                    std::memcpy(&yuv[size_t(kW) * kH + size_t(p - 1) * kW * kH / 4 + size_t(y) * kW / 2],
-                                staging.frame->data[p] + y * staging.frame->linesize[p], kW / 2);
-            planes.push_back(std::move(yuv));
+            const uint8_t* bytes = picture ? yv12Bytes(picture.get()) : nullptr;
+            if (!bytes) break;
+            planes.emplace_back(bytes, bytes + size_t(kW) * kH * 3 / 2);
         }
     }
     for (auto _ : state) {
@@ -193,12 +200,7 @@ void X264Alone(benchmark::State& state) {
         X264 x264;
         if (!x264.open()) return state.SkipWithError("no libx264 encoder");
         for (const auto& yuv : planes) {
-            av_frame_make_writable(x264.frame);
-            for (int y = 0; y < kH; ++y) std::memcpy(x264.frame->data[0] + y * x264.frame->linesize[0], &yuv[size_t(y) * kW], kW);
-            for (int p = 1; p < 3; ++p)
-                for (int y = 0; y < kH / 2; ++y)
-                    std::memcpy(x264.frame->data[p] + y * x264.frame->linesize[p],
-                                &yuv[size_t(kW) * kH + size_t(p - 1) * kW * kH / 4 + size_t(y) * kW / 2], kW / 2);
+            x264.copyIn(yuv.data());
             x264.encode();
         }
         x264.drain(true);
@@ -214,18 +216,17 @@ void QuillmereIntoX264(benchmark::State& state) {
     const std::string animations = "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations";
     double seconds = 0;
     int frames = 0;
-    std::vector<uint8_t> bgra(size_t(kW) * kH * 4);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         X264 x264;
         if (!x264.open()) return state.SkipWithError("no libx264 encoder");
-        auto source = engineSource(show, animations);
-        if (!source) return state.SkipWithError("no data extractor");
+        auto source = yv12Source(show, animations);
+        if (!source) return state.SkipWithError("no data extractor giving YV12");
         for (int k = 0; k < kEncodedFrames; ++k, ++frames) {
             vesk::P<kmf2::common::IKMFPicture> picture = source->getNextPicture();
-            if (!picture) break;
-            picture->copyRect(bgra.data(), kW * 4, 0, 0, kW, kH);
-            x264.toYuv(bgra.data());
+            const uint8_t* bytes = picture ? yv12Bytes(picture.get()) : nullptr;
+            if (!bytes) break;
+            x264.copyIn(bytes);
             x264.encode();
         }
         x264.drain(true);

@@ -77,6 +77,14 @@ public:
     virtual int32_t getFrameRateDen() = 0;
 };
 
+// A video source that can hand out its pictures in an encoder's layout, converted where they are made.
+class IPictureLayoutChoice : public virtual vesk::IBase {
+public:
+    // True when the pictures from the next one on come as that layout (kPictureNV12 or kPictureYV12);
+    // false keeps them as they were.
+    virtual bool choosePictureLayout(int32_t type) = 0;
+};
+
 class IAudioSource : public virtual ISource {
 public:
     virtual vesk::P<IAudioStreamInfos> getAudioStreamInfos() = 0;

@@ -12,6 +12,9 @@ namespace kmf2::common {
 namespace {
 
 constexpr int32_t kBelowNormal = -10;
+// A format's slave encodes what the user waits for, beside the renderer at normal priority: below normal it
+// starves on a busy machine while the frames wait for it.
+constexpr int32_t kFormatPriority = 0;
 constexpr uint32_t kAboveNormalThread = 4;
 
 uint32_t tickCount() {
@@ -451,9 +454,12 @@ auto CEncapsulatedFormat::slaveCall(F&& call) -> decltype(call()) {
 void CEncapsulatedFormat::createFormatInSlave() {
     vesk::CMutexLock lock(m_lock);
     if (!m_slave) {
-        m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kBelowNormal);
+        m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kFormatPriority);
         vesk::P<IFormat> format = m_slave->getPluginClient()->tryCreateFormat(m_uri.get(), m_types, true, &m_params);
         if (!format) throw CKMFError(formatMessage("could not create format \"%s\" in slave", {uriText(m_uri.get())}));
+        // The handler checked that its pipe's peer is the slave it started, and the slave checks us back.
+        if (auto* client = vesk::dynamicCast<CFormatClient>(format.get()))
+            client->shareFrames([process = m_slave->getProcess()] { return process && !process->hasExited(); });
         m_format.set(format.get());
         m_video.set(vesk::dynamicCast<IVideoFormat>(format));
         m_audio.set(vesk::dynamicCast<IAudioFormat>(format));

@@ -5,8 +5,14 @@ namespace kmf2::common {
 CKMFPictureRemote::CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory)
     : m_picture(vesk::P<IKMFPicture>::share(picture)), m_memory(vesk::P<vesk::IMemoryManager>::share(memory)) {}
 
+CKMFPictureRemote::CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CSharedFrameRing* ring)
+    : CKMFPictureRemote(picture, memory) {
+    m_ring = ring;
+}
+
 void CKMFPictureRemote::serialize(vesk::IDataOutStream* out) {
     if (!m_picture) throw CKMFError(vesk::String(u"CKMFPictureRemote: no picture to send"));
+    if (m_ring && writeSharedPicture(*m_ring, m_picture.get(), out)) return;
     out->writeInt(m_picture->getType());
     m_picture->serialize(out);
 }
@@ -14,6 +20,10 @@ void CKMFPictureRemote::serialize(vesk::IDataOutStream* out) {
 bool CKMFPictureRemote::deserialize(vesk::IDataInStream* in) {
     m_picture.reset();
     const int32_t type = in->readInt();
+    if (type == kSharedPictureCode) {
+        m_picture = readSharedPicture(in, m_memory.get());
+        return true;
+    }
     vesk::P<IKMFPictureInt> picture =
         type >= kPictureRGB && type <= kPictureYV12 ? makeEmptyPicture(type, m_memory.get()) : nullptr;
     if (!picture)

@@ -1,6 +1,7 @@
 #pragma once
 // The carrier of a picture over the slave's pipe: the layout's type code, then the picture's own form.
 #include "kmf2/common/Picture.h"
+#include "kmf2/remote/SharedFrames.h"
 
 namespace kmf2::common {
 
@@ -13,6 +14,8 @@ public:
 class CKMFPictureRemote : public vesk::CObject, public virtual IKMFPictureRemote {
 public:
     CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory);
+    // The picture's bytes go through the ring's next slot, only their place through the stream.
+    CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CSharedFrameRing* ring);
 
     vesk::P<IKMFPicture> getPicture() override { return m_picture; }
 
@@ -39,6 +42,7 @@ public:
 private:
     vesk::P<IKMFPicture> m_picture;
     vesk::P<vesk::IMemoryManager> m_memory;
+    CSharedFrameRing* m_ring = nullptr;
 };
 
 }  // namespace kmf2::common

@@ -134,7 +134,12 @@ SFormatParams* CFormatClient::getVideoParameter() {
 }
 
 void CFormatClient::writeFrame(const vesk::P<IKMFPicture>& picture) {
-    vesk::P<IKMFPicture> carrier(new CKMFPictureRemote(picture.get(), m_memory.get()));
+    if (m_shareFrames && picture) {
+        auto* base = vesk::dynamicCast<CPictureBase>(picture.get());
+        const int64_t size = base && base->getData() ? base->getData()->getSize() : 0;
+        if (size > 0 && (!m_ring || m_ring->slotBytes() < size)) m_ring = std::make_unique<CSharedFrameRing>(size, m_peerAlive);
+    }
+    vesk::P<IKMFPicture> carrier(new CKMFPictureRemote(picture.get(), m_memory.get(), m_shareFrames ? m_ring.get() : nullptr));
     send<writeFrameProc>(this, this, carrier);
 }
 

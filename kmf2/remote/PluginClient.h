@@ -103,9 +103,19 @@ public:
     void serialize(vesk::IDataOutStream*) override {}
     bool deserialize(vesk::IDataInStream*) override { return true; }
 
+    // Frames go through a ring of shared slots from now on; the peer must be a slave that checked us, and
+    // peerAlive tells a wait for a slot when that slave is gone.
+    void shareFrames(std::function<bool()> peerAlive) {
+        m_shareFrames = true;
+        m_peerAlive = std::move(peerAlive);
+    }
+
 private:
     vesk::P<vesk::IMemoryManager> m_memory;
     SFormatParams m_videoParameter;
+    bool m_shareFrames = false;
+    std::unique_ptr<CSharedFrameRing> m_ring;
+    std::function<bool()> m_peerAlive;
 };
 
 }  // namespace kmf2::common

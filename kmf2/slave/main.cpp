@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginModule.h"
+#include "kmf2/remote/SharedFrames.h"
 #include "kmf2/slave/SlaveHandler.h"
 #include "kmf2/slave/SlaveServer.h"
 #include "vesk/System.h"
@@ -186,6 +188,13 @@ int main(int argc, char** argv) {
     vesk::P<vesk::IPipeClient> pipe = vesk::getGlobal<vesk::IPipeManager>()->createPipeClient(vesk::String::fromStdString(pipeName));
     if (!pipe->connect()) fail("could not connect to the pipe " + pipeName, 3);
     widenPipeBuffers(pipe.get());
+    // Pictures in shared memory come only from the program that started us, seen as the pipe's peer.
+    if (auto* client = vesk::dynamicCast<vesk::win32::CPipeClient>(pipe.get())) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(client->pollHandle(), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == programPid)
+            allowSharedFramesFrom(programPid);
+    }
     logLine(logPath, "kmf2_slave " + std::to_string(::getpid()) + ": serving plug-in " + pluginName);
 
     vesk::P<IKMFPlugin> plugin;

@@ -2,6 +2,7 @@
 // over the slave test module and over kmf2_ffmpeg on the script's clips.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -258,6 +259,23 @@ TEST(EncapsulatedFormat, RecordsByteIdenticalAndFinishesItsFile) {
     EXPECT_NE(log.find("slavetest: bit rate 128000"), std::string::npos) << "the slave's log reaches the program";
     EXPECT_EQ(readFile(world.folder + "/out.rec"), expected + "DONE");
     EXPECT_EQ(world.tempFiles(), 0u);
+}
+
+TEST(EncapsulatedFormat, TheSlaveEncodesAtTheProgramsPriorityAndSourcesBelowIt) {
+    SWorld world;
+    SFormatParams params;
+    params.nSampleRate = 48000;
+    params.nChannels = 2;
+    vesk::P<CEncapsulatedFormat> format =
+        vesk::create<CEncapsulatedFormat>(world.context.get(), kTestModule, world.file("out.rec", false).get(), 24, &params);
+    format->open();
+    vesk::P<CEncapsulatedSource> source = world.source("a.slv", false);
+    source->open();
+    errno = 0;
+    const int ours = ::getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())), ours)
+        << "the encoder the user waits for";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), std::min(19, ours + 10)) << "a decoder";
 }
 
 TEST(EncapsulatedFormat, FailuresInTheSlaveReachTheCaller) {

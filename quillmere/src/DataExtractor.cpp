@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kmf2/common/ColourConversion.h"
 #include "kmf2/common/Picture.h"
 #include "kmf2/common/PluginModule.h"
 #include "vesk/MemoryBlock.h"
@@ -30,18 +31,43 @@ void CRenderedVideoSource::drop() {
 
 void CRenderedVideoSource::close() { drop(); }
 
-vesk::P<vesk::IMemoryBlock> CRenderedVideoSource::render(int64_t k) {
+vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::render(int64_t k, int32_t layout) {
     const int w = getWidth(), h = getHeight();
     // Pooled blocks: a frame's pages are touched once, not for every frame.
     vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(int32_t(int64_t(w) * h * 4));
     m_renderer.renderFrame(timeOf(k), block->getData(), w * 4);
-    return block;
+    if (layout == kmf2::common::kPictureRGB)
+        return kmf2::common::makeRGBPicture(m_memory.get(), timeOf(k), block.get(), w, h, false);
+    // Converted here, on the frame's own worker, so the encoder's thread only hands the planes on.
+    vesk::P<vesk::IMemoryBlock> planes = m_memory->getBlock(int32_t(int64_t(w) * h * 3 / 2));
+    uint8_t* luma = planes->getData();
+    uint8_t* chroma = luma + int64_t(w) * h;
+    if (layout == kmf2::common::kPictureNV12) {
+        if (!kmf2::common::rgbToNv12(w, h, block->getData(), luma, chroma))
+            throw kmf2::common::CKMFError(vesk::String(u"quillmere: the frame could not be converted"));
+        return vesk::create<kmf2::common::CNV12Picture>(m_memory.get(), timeOf(k), planes.get(), w, h, false);
+    }
+    // YV12 keeps V before U.
+    const int64_t quarter = int64_t(w / 2) * (h / 2);
+    if (!kmf2::common::rgbToYuv420Planar(w, h, block->getData(), luma, chroma + quarter, chroma))
+        throw kmf2::common::CKMFError(vesk::String(u"quillmere: the frame could not be converted"));
+    return vesk::create<kmf2::common::CYV12Picture>(m_memory.get(), timeOf(k), planes.get(), w, h, false);
+}
+
+bool CRenderedVideoSource::choosePictureLayout(int32_t type) {
+    const bool yuv = type == kmf2::common::kPictureNV12 || type == kmf2::common::kPictureYV12;
+    if (type != kmf2::common::kPictureRGB && (!yuv || getWidth() % 2 != 0 || getHeight() % 2 != 0)) return false;
+    // Frames already started keep the layout they were started in.
+    drop();
+    std::lock_guard lock(m_mutex);
+    m_layout = type;
+    return true;
 }
 
 void CRenderedVideoSource::fill() {
     while (int64_t(m_ahead.size()) < kAhead && m_queued < m_frames) {
         const int64_t k = m_queued++;
-        m_ahead.push_back(std::async(std::launch::async, [this, k] { return render(k); }));
+        m_ahead.push_back(std::async(std::launch::async, [this, k, layout = m_layout] { return render(k, layout); }));
     }
 }
 
@@ -72,12 +98,11 @@ vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::getNextPicture() {
     std::lock_guard lock(m_mutex);
     if (m_next >= m_frames) return nullptr;
     fill();
-    std::future<vesk::P<vesk::IMemoryBlock>> frame = std::move(m_ahead.front());
+    std::future<vesk::P<kmf2::common::IKMFPicture>> frame = std::move(m_ahead.front());
     m_ahead.pop_front();
-    const int64_t k = m_next++;
+    ++m_next;
     fill();
-    vesk::P<vesk::IMemoryBlock> block = frame.get();
-    return kmf2::common::makeRGBPicture(m_memory.get(), timeOf(k), block.get(), getWidth(), getHeight(), false);
+    return frame.get();
 }
 
 // ---- sound

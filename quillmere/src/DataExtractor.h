@@ -14,7 +14,9 @@
 
 namespace quillmere {
 
-class CRenderedVideoSource final : public vesk::CObject, public virtual kmf2::common::IVideoSource {
+class CRenderedVideoSource final : public vesk::CObject,
+                                   public virtual kmf2::common::IVideoSource,
+                                   public virtual kmf2::common::IPictureLayoutChoice {
 public:
     // Frames rendered ahead of the encoder, each on its own worker.
     static constexpr int kAhead = 4;
@@ -46,11 +48,14 @@ public:
     int32_t getFrameRateNum() override { return m_fpsNum; }
     int32_t getFrameRateDen() override { return m_fpsDen; }
 
+    // The workers convert each rendered frame into the encoder's layout (even sizes only).
+    bool choosePictureLayout(int32_t type) override;
+
     int64_t getFrameCount() const { return m_frames; }
 
 private:
     double timeOf(int64_t k) const { return double(k) * m_fpsDen / m_fpsNum; }
-    vesk::P<vesk::IMemoryBlock> render(int64_t k);
+    vesk::P<kmf2::common::IKMFPicture> render(int64_t k, int32_t layout);
     // Starts renders up to kAhead frames past the next one (the caller holds the lock).
     void fill();
     void drop();
@@ -64,7 +69,8 @@ private:
     std::mutex m_mutex;
     int64_t m_next = 0;    // the frame getNextPicture gives
     int64_t m_queued = 0;  // the first frame not started yet
-    std::deque<std::future<vesk::P<vesk::IMemoryBlock>>> m_ahead;
+    int32_t m_layout = kmf2::common::kPictureRGB;
+    std::deque<std::future<vesk::P<kmf2::common::IKMFPicture>>> m_ahead;
 };
 
 class CMixedAudioSource final : public vesk::CObject, public virtual kmf2::common::IAudioSource {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -264,7 +266,60 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
             lastReported = value;
         }
     };
-    while (!aborted && (!videoDone || !audioDone)) {
+    // A source that makes its frames in the encoder's layout ahead of time leaves this loop only the hand-over.
+    const bool readyPictures = video && (wantedType == kmf2::common::kPictureYV12 || wantedType == kmf2::common::kPictureNV12) &&
+                               video->getWidth() == width && video->getHeight() == height && video->chooseLayout(wantedType);
+    // One chunk of sound through the gain and the resampler into its format; false after the last one.
+    auto soundStep = [&]() -> bool {
+        vesk::P<kmf2::audio::IAudioChunk> chunk = audio->getNextChunk();
+        const double timestamp = audio->getTimestamp();
+        vesk::P<kmf2::audio::IAudioChunk> out;
+        if (chunk) {
+            if (normalizer) normalizer->apply(chunk->getSampleData(), chunk->getSampleSize(), gain);
+            if (converter) {
+                out = converter->convert(chunk->getSampleData(), chunk->getSampleSize(), -1);
+            } else {
+                vesk::P<vesk::IMemoryBlock> block = memory->getBlock(chunk->getSampleSize());
+                std::memcpy(block->getData(), chunk->getSampleData(), size_t(chunk->getSampleSize()));
+                out = vesk::create<kmf2::audio::CAudioChunk>(timestamp, block.get());
+            }
+        }
+        const bool more = chunk && audio->hasMoreChunks();
+        if (out) {
+            lastChunkTime = out->getTimestamp();
+            audioFormat->writeAudioChunk(out);
+        }
+        // The resampler's last frames end the sound.
+        if (!more && converter)
+            while (vesk::P<kmf2::audio::IAudioChunk> tail = converter->flush()) audioFormat->writeAudioChunk(tail);
+        return more;
+    };
+    // Beside pictures the sound is encoded on its own thread: its format is an object (and when boxed a
+    // slave) of its own. Only the picture loop reports progress and asks about aborts.
+    std::atomic<bool> stopSound{false}, soundFailed{false};
+    std::exception_ptr soundError;
+    std::thread soundThread;
+    struct SJoin {
+        std::thread& thread;
+        std::atomic<bool>& stop;
+        ~SJoin() {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } joinSound{soundThread, stopSound};
+    if (!aborted && video && audio) {
+        audioDone = true;
+        soundThread = std::thread([&] {
+            try {
+                while (!stopSound && soundStep()) {
+                }
+            } catch (...) {
+                soundError = std::current_exception();
+                soundFailed = true;
+            }
+        });
+    }
+    while (!aborted && !soundFailed && (!videoDone || !audioDone)) {
         bool due = false;
         if (listener && tickMs() - lastCheck > 50) {
             lastCheck = tickMs();
@@ -274,7 +329,30 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
                 break;
             }
         }
-        if (!videoDone) {
+        if (!videoDone && readyPictures) {
+            if (due && listener) report(share * lastPictureTime + offset);
+            vesk::P<kmf2::common::IKMFPicture> picture = video->nextPicture();
+            if (!picture) {
+                videoDone = true;
+            } else {
+                if ((aborted = reportWork(work))) break;
+                if (listener && (!havePreview || tickMs() - lastPreview > previewMs)) {
+                    havePreview = true;
+                    lastPreview = tickMs();
+                    vesk::P<kmf2::common::IKMFPicture> rgb = picture->toRGBPicture();
+                    auto* base = vesk::dynamicCast<kmf2::common::CPictureBase>(rgb.get());
+                    if (base && base->getData()) {
+                        vesk::P<moviedisc::kmfstatus::CRGBImage> image = vesk::create<moviedisc::kmfstatus::CRGBImage>(
+                            width, height, base->getData()->getData(), width * 4);
+                        listener->onImage(image.get());
+                    }
+                }
+                if (!video->hasMoreFrames()) videoDone = true;
+                lastPictureTime = picture->getTimestamp();
+                videoFormat->writeFrame(picture);
+                if ((aborted = reportWork(work))) break;
+            }
+        } else if (!videoDone) {
             if (due && listener) report(share * lastPictureTime + offset);
             const uint8_t* pixels = nullptr;
             int32_t stride = 0;
@@ -345,31 +423,16 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
                 if ((aborted = reportWork(work))) break;
             }
         }
-        if (!audioDone) {
-            if (!video && due && listener) report(share * lastChunkTime + offset);
-            vesk::P<kmf2::audio::IAudioChunk> chunk = audio->getNextChunk();
-            const double timestamp = audio->getTimestamp();
-            vesk::P<kmf2::audio::IAudioChunk> out;
-            if (chunk) {
-                if (normalizer) normalizer->apply(chunk->getSampleData(), chunk->getSampleSize(), gain);
-                if (converter) {
-                    out = converter->convert(chunk->getSampleData(), chunk->getSampleSize(), -1);
-                } else {
-                    vesk::P<vesk::IMemoryBlock> block = memory->getBlock(chunk->getSampleSize());
-                    std::memcpy(block->getData(), chunk->getSampleData(), size_t(chunk->getSampleSize()));
-                    out = vesk::create<kmf2::audio::CAudioChunk>(timestamp, block.get());
-                }
-            }
-            if (!audio->hasMoreChunks() || !chunk) audioDone = true;
-            if (out) {
-                lastChunkTime = out->getTimestamp();
-                audioFormat->writeAudioChunk(out);
-                if ((aborted = reportWork(work))) break;
-            }
-            // The resampler's last frames end the sound.
-            if (audioDone && converter)
-                while (vesk::P<kmf2::audio::IAudioChunk> tail = converter->flush()) audioFormat->writeAudioChunk(tail);
+        if (!audioDone && !video) {
+            if (due && listener) report(share * lastChunkTime + offset);
+            audioDone = !soundStep();
+            if ((aborted = reportWork(work))) break;
         }
+    }
+    if (soundThread.joinable()) {
+        if (aborted) stopSound = true;
+        soundThread.join();
+        if (soundError) std::rethrow_exception(soundError);
     }
 
     // Finishing a format completes its file; with boxed plug-ins releasing it also waits for its slave to

@@ -42,9 +42,24 @@ public:
     bool hasMoreFrames() override { return !m_source->isEOF(); }
     double getDuration() override { return m_source->getDuration(); }
     double getTimestamp() override { return m_time; }
+    bool chooseLayout(int32_t type) override {
+        auto* choice = vesk::dynamicCast<kmf2::common::IPictureLayoutChoice>(m_source.get());
+        if (!choice || !choice->choosePictureLayout(type)) return false;
+        m_layout = type;
+        return true;
+    }
+    vesk::P<kmf2::common::IKMFPicture> nextPicture() override {
+        vesk::P<kmf2::common::IKMFPicture> picture = m_source->getNextPicture();
+        if (!picture) return nullptr;
+        if (picture->getType() != m_layout)
+            throw kmf2::common::CKMFError(vesk::String(u"the rendered picture is not in the chosen layout"));
+        m_time = picture->getTimestamp();
+        return picture;
+    }
 
 private:
     vesk::P<kmf2::common::IVideoSource> m_source;
+    int32_t m_layout = 0;
     vesk::P<kmf2::common::IKMFPicture> m_picture;
     vesk::P<vesk::IMemoryBlock> m_data;
     std::vector<uint8_t> m_copy;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/Picture.h"
 #include "mge/Encoding.h"
 
 namespace moviedisc::handler {
@@ -24,6 +25,11 @@ public:
     virtual double getDuration() = 0;
     // The time of the frame last locked.
     virtual double getTimestamp() = 0;
+    // Asks for the later frames as pictures of an encoder layout (kPictureNV12, kPictureYV12) that the source
+    // makes ahead; false when it cannot, and the frames stay 32-bit rows for lockNextFrame.
+    virtual bool chooseLayout(int32_t) { return false; }
+    // The next frame in the chosen layout; null after the last one.
+    virtual vesk::P<kmf2::common::IKMFPicture> nextPicture() { return nullptr; }
 };
 
 class IChunkSource : public virtual vesk::IBase {

@@ -63,7 +63,17 @@ void scale(uint8_t* layer, size_t bytes, float factor) {
 
 void mix(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes, float p) {
     const unsigned wb = unsigned(std::lround(std::clamp(p, 0.0f, 1.0f) * 256)), wa = 256 - wb;
-    for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t((a[i] * wa + b[i] * wb + 128) >> 8);
+    // Runs of a fixed length through local copies (out may be a): the compiler makes vector code of them.
+    constexpr size_t kRun = 64;
+    size_t i = 0;
+    for (; i + kRun <= bytes; i += kRun) {
+        uint8_t x[kRun], y[kRun], z[kRun];
+        std::memcpy(x, a + i, kRun);
+        std::memcpy(y, b + i, kRun);
+        for (size_t k = 0; k < kRun; ++k) z[k] = uint8_t((x[k] * wa + y[k] * wb + 128) >> 8);
+        std::memcpy(out + i, z, kRun);
+    }
+    for (; i < bytes; ++i) out[i] = uint8_t((a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
 bool isSafeRelative(const std::string& src) {
@@ -832,6 +842,11 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
                 continue;
             }
             const int c0 = cols[size_t(ox)];
+            // Beside the picture (the bars of a fitted photo) all four texels are transparent.
+            if (c0 + 1 < 0 || c0 >= picW || r0 + 1 < 0 || r0 >= picH) {
+                std::memcpy(out + ox * 4, clear, 4);
+                continue;
+            }
             const unsigned vx = colW[size_t(ox)], ux = 256 - vx;
             const uint8_t *a = texel(c0, r0), *b = texel(c0 + 1, r0), *c = texel(c0, r0 + 1), *d = texel(c0 + 1, r0 + 1);
             for (int ch = 0; ch < 4; ++ch) {
@@ -846,6 +861,10 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
             if (ox >= w) break;
             uint8_t* o = out + ox * 4;
             if (o[3] == 255) continue;
+            if (o[3] == 0 && (o[0] | o[1] | o[2]) == 0) {
+                std::memcpy(o, bgPx, 4);
+                continue;
+            }
             const unsigned inv = 255 - o[3];
             for (int ch = 0; ch < 4; ++ch) o[ch] = uint8_t(o[ch] + (bgPx[ch] * inv + 127) / 255);
         }
@@ -1069,7 +1088,17 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
     }
     // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
     auto opaque = [&](const Layer& layer) {
-        for (size_t i = 3; i < bytes; i += 4)
+        // Pixels as words, a run at a time: the run's alpha bytes ANDed together stay 255 only if all are.
+        constexpr size_t kRun = 256;
+        size_t i = 0;
+        for (; i + kRun <= bytes; i += kRun) {
+            uint32_t words[kRun / 4];
+            std::memcpy(words, layer.data() + i, kRun);
+            uint32_t all = 0xFFFFFFFFu;
+            for (uint32_t word : words) all &= word;
+            if ((all >> 24) != 255) return false;
+        }
+        for (i += 3; i < bytes; i += 4)
             if (layer[i] != 255) return false;
         return true;
     };

@@ -1,0 +1,61 @@
+#pragma once
+// Pictures for a slave's format handed over in shared memory: the program copies each picture into the next
+// slot of a sealed memory file and sends only where it lies; the slave maps that file of its checked peer.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "kmf2/common/Picture.h"
+
+namespace kmf2::common {
+
+// The carrier's type code of a picture that lies in a shared slot.
+constexpr int32_t kSharedPictureCode = 64;
+
+// A ring of a few equal slots in one memory file that can neither shrink nor grow. The file's first page
+// holds a word per slot: the sender sets it, the receiver clears it when it no longer reads the slot.
+class CSharedFrameRing {
+public:
+    static constexpr int kSlots = 4;
+    static constexpr int64_t kHeaderBytes = 4096;
+    // Raises CKMFError when the memory file cannot be made. While a slot is still read, the sender waits,
+    // asking peerAlive every 50 ms; a peer that is gone ends the wait with CKMFError.
+    CSharedFrameRing(int64_t slotBytes, std::function<bool()> peerAlive);
+    ~CSharedFrameRing();
+    CSharedFrameRing(const CSharedFrameRing&) = delete;
+    CSharedFrameRing& operator=(const CSharedFrameRing&) = delete;
+
+    int64_t slotBytes() const { return m_slotBytes; }
+    int fd() const { return m_fd; }
+    uint64_t inode() const { return m_inode; }
+    // The next free slot's offset in the file, marked as read; the ring goes round.
+    int64_t nextSlot();
+    uint8_t* at(int64_t offset) { return m_base + offset; }
+
+private:
+    int m_fd = -1;
+    uint64_t m_inode = 0;
+    int64_t m_slotBytes;
+    uint8_t* m_base = nullptr;
+    int m_next = 0;
+    std::function<bool()> m_peerAlive;
+};
+
+// The slave side: only the process whose pipe this slave checked may hand pictures over (0: none).
+void allowSharedFramesFrom(pid_t peer);
+pid_t sharedFramesPeer();
+
+// A read-only block of size bytes at offset in the peer's memory file number fd, whose inode must be the
+// one the sender named; releasing the block frees its slot. Raises CKMFError for an unchecked peer, another
+// file, an unsealed file or a range that is not a slot. The mapping stays while a block over it lives,
+// whatever the peer does.
+vesk::P<vesk::IMemoryBlock> mapSharedFrame(int32_t fd, uint64_t inode, int64_t offset, int32_t size);
+
+// Writes the picture through the ring: false when it does not fit a slot (the caller sends it whole).
+bool writeSharedPicture(CSharedFrameRing& ring, IKMFPicture* picture, vesk::IDataOutStream* out);
+// Reads what writeSharedPicture wrote after the type code.
+vesk::P<IKMFPicture> readSharedPicture(vesk::IDataInStream* in, vesk::IMemoryManager* memory);
+
+}  // namespace kmf2::common

@@ -1,0 +1,171 @@
+// Pictures handed to a format's slave through shared slots: the frames arrive as written, the receiver takes
+// only its checked peer's sealed slots, and a slave that dies ends the sender's wait.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "kmf2/audio/KMFContextAudio.h"
+#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/remote/SharedFrames.h"
+#include "kmf2/test/support.h"
+#include "vesk/MemoryBlock.h"
+
+using namespace kmf2;
+using namespace kmf2::common;
+
+namespace {
+
+const vesk::String kTestModule(u"kmf2_test_slave");
+
+struct SFolder {
+    std::string path;
+    SFolder() {
+        char tmpl[] = "/tmp/kmf2_shared_XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~SFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+vesk::P<IKMFPicture> picture(vesk::IMemoryManager* memory, int i, int32_t w, int32_t h, std::string* record) {
+    std::vector<uint8_t> data(size_t(pictureLayoutSize(kPictureYV12, w, h)));
+    for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t(k * 7 + i * 31);
+    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(data.size()), data.data()));
+    const double time = i * 0.04;
+    const int32_t header[4] = {kPictureYV12, w, h, int32_t(data.size())};
+    *record += 'P';
+    record->append(reinterpret_cast<const char*>(&time), 8);
+    record->append(reinterpret_cast<const char*>(header), 16);
+    record->append(data.begin(), data.end());
+    return vesk::create<CYV12Picture>(memory, time, block.get(), w, h, false);
+}
+
+vesk::P<CEncapsulatedFormat> openFormat(audio::CKMFContextAudio* context, const std::string& file) {
+    SFormatParams params;
+    params.nSampleRate = 48000;
+    params.nChannels = 2;
+    vesk::P<CEncapsulatedFormat> format = vesk::create<CEncapsulatedFormat>(
+        context, kTestModule, vesk::uriFromPath(vesk::String::fromStdString(file)).get(), 24, &params);
+    format->open();
+    return format;
+}
+
+// Stops the format's slave, which then holds its slots, and sends it the signal then a moment later.
+std::thread stopThen(CEncapsulatedFormat* format, int then) {
+    const pid_t pid = pid_t(format->getSlaveHandler()->getProcess()->getProcessId());
+    EXPECT_EQ(::kill(pid, SIGSTOP), 0);
+    return std::thread([pid, then] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, then);
+    });
+}
+
+bool mapsFrames(uint32_t pid) {
+    return readFile("/proc/" + std::to_string(pid) + "/maps").find("memfd:kmf2-frames") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(SharedFrames, ManyMoreFramesThanSlotsArriveAsWritten) {
+    SFolder folder;
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    const std::string out = folder.path + "/out.rec";
+    std::string expected = "OPEN";
+    {
+        vesk::P<CEncapsulatedFormat> format = openFormat(context.get(), out);
+        vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
+        format->writeFrame(picture(memory.get(), 0, 64, 48, &expected));
+        // A slave that falls behind (here stopped for a moment) must not see its slots written over.
+        std::thread wake = stopThen(format.get(), SIGCONT);
+        // The pictures grow once: the ring is made again for the larger slots.
+        for (int i = 1; i < 40; ++i) format->writeFrame(picture(memory.get(), i, i < 20 ? 64 : 320, i < 20 ? 48 : 240, &expected));
+        wake.join();
+        EXPECT_TRUE(mapsFrames(format->getSlaveHandler()->getProcess()->getProcessId())) << "the slave reads shared slots";
+    }
+    EXPECT_EQ(readFile(out), expected + "DONE");
+}
+
+TEST(SharedFrames, ASlaveThatDiesEndsTheWaitForASlot) {
+    SFolder folder;
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<CEncapsulatedFormat> format = openFormat(context.get(), folder.path + "/out.rec");
+    vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
+    std::string ignored;
+    format->writeFrame(picture(memory.get(), 0, 64, 48, &ignored));
+    // Stopped, the slave holds its slots; the sender waits for one until the slave is gone.
+    std::thread killer = stopThen(format.get(), SIGKILL);
+    bool failed = false;
+    try {
+        for (int i = 1; i < 4 * CSharedFrameRing::kSlots; ++i) format->writeFrame(picture(memory.get(), i, 64, 48, &ignored));
+    } catch (const vesk::CException&) {
+        failed = true;
+    }
+    killer.join();
+    EXPECT_TRUE(failed) << "writing to a dead slave reports it";
+    EXPECT_THROW(format->close(), vesk::CException);
+}
+
+TEST(SharedFrames, TheReceiverTakesOnlyItsPeersSealedSlots) {
+    CSharedFrameRing ring(1000, [] { return true; });
+    const int64_t slot = ring.nextSlot();
+    std::memcpy(ring.at(slot), "frame", 5);
+    // A memory file of the same size that can still shrink.
+    const int loose = ::memfd_create("loose", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(loose, 0);
+    ASSERT_EQ(::ftruncate(loose, CSharedFrameRing::kHeaderBytes + ring.slotBytes() * CSharedFrameRing::kSlots), 0);
+    struct stat looseInfo {};
+    ::fstat(loose, &looseInfo);
+    struct Case {
+        const char* name;
+        pid_t peer;
+        int32_t fd;
+        uint64_t inode;
+        int64_t offset;
+        int32_t size;
+    } refused[] = {
+        {"no checked peer", 0, ring.fd(), ring.inode(), slot, 5},
+        {"another process", ::getppid(), ring.fd(), ring.inode(), slot, 5},
+        {"another file's inode", ::getpid(), ring.fd(), ring.inode() + 1, slot, 5},
+        {"an unsealed file", ::getpid(), loose, uint64_t(looseInfo.st_ino), slot, 5},
+        {"the slot words", ::getpid(), ring.fd(), ring.inode(), 0, 5},
+        {"between slots", ::getpid(), ring.fd(), ring.inode(), slot + 8, 5},
+        {"past its slot", ::getpid(), ring.fd(), ring.inode(), slot, int32_t(ring.slotBytes() + 1)},
+        {"past the file", ::getpid(), ring.fd(), ring.inode(), CSharedFrameRing::kHeaderBytes + ring.slotBytes() * 4, 5},
+    };
+    for (const Case& c : refused) {
+        allowSharedFramesFrom(c.peer);
+        EXPECT_THROW(mapSharedFrame(c.fd, c.inode, c.offset, c.size), CKMFError) << c.name;
+    }
+    allowSharedFramesFrom(::getpid());
+    vesk::P<vesk::IMemoryBlock> block = mapSharedFrame(ring.fd(), ring.inode(), slot, 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->getData()), 5), "frame");
+    // The slot is free again once the receiver lets its block go: the ring comes round to it without waiting.
+    block.reset();
+    for (int i = 1; i < CSharedFrameRing::kSlots; ++i) mapSharedFrame(ring.fd(), ring.inode(), ring.nextSlot(), 5);
+    EXPECT_EQ(ring.nextSlot(), slot);
+    allowSharedFramesFrom(0);
+    ::close(loose);
+}
+
+TEST(SharedFrames, AReceivedPictureOutlivesItsSender) {
+    allowSharedFramesFrom(::getpid());
+    vesk::P<vesk::IMemoryBlock> block;
+    {
+        CSharedFrameRing ring(64, [] { return true; });
+        const int64_t slot = ring.nextSlot();
+        std::memset(ring.at(slot), 0x5a, 64);
+        block = mapSharedFrame(ring.fd(), ring.inode(), slot, 64);
+    }
+    // The sender's ring is gone (as when the program ends); the mapping still reads.
+    EXPECT_EQ(block->getData()[63], 0x5a);
+    allowSharedFramesFrom(0);
+}
