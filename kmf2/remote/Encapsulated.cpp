@@ -12,9 +12,6 @@ namespace kmf2::common {
 namespace {
 
 constexpr int32_t kBelowNormal = -10;
-// A format's slave encodes what the user waits for, beside the renderer at normal priority: below normal it
-// starves on a busy machine while the frames wait for it.
-constexpr int32_t kFormatPriority = 0;
 constexpr uint32_t kAboveNormalThread = 4;
 
 uint32_t tickCount() {
@@ -454,7 +451,7 @@ auto CEncapsulatedFormat::slaveCall(F&& call) -> decltype(call()) {
 void CEncapsulatedFormat::createFormatInSlave() {
     vesk::CMutexLock lock(m_lock);
     if (!m_slave) {
-        m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kFormatPriority);
+        m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kBelowNormal);
         vesk::P<IFormat> format = m_slave->getPluginClient()->tryCreateFormat(m_uri.get(), m_types, true, &m_params);
         if (!format) throw CKMFError(formatMessage("could not create format \"%s\" in slave", {uriText(m_uri.get())}));
         // The handler checked that its pipe's peer is the slave it started, and the slave checks us back.

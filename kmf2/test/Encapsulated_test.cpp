@@ -261,7 +261,7 @@ TEST(EncapsulatedFormat, RecordsByteIdenticalAndFinishesItsFile) {
     EXPECT_EQ(world.tempFiles(), 0u);
 }
 
-TEST(EncapsulatedFormat, TheSlaveEncodesAtTheProgramsPriorityAndSourcesBelowIt) {
+TEST(EncapsulatedFormat, FormatAndSourceSlavesRunBelowTheProgram) {
     SWorld world;
     SFormatParams params;
     params.nSampleRate = 48000;
@@ -273,8 +273,9 @@ TEST(EncapsulatedFormat, TheSlaveEncodesAtTheProgramsPriorityAndSourcesBelowIt) 
     source->open();
     errno = 0;
     const int ours = ::getpriority(PRIO_PROCESS, 0);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())), ours)
-        << "the encoder the user waits for";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())),
+              std::min(19, ours + 10))
+        << "an encoder";
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), std::min(19, ours + 10)) << "a decoder";
 }
 
