@@ -801,14 +801,7 @@ TEST_F(TrackListItems, AClipThatCannotBeReadIsDrawnAsAnErrorItemNamingItsFile) {
     auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(list, &row, wxFileName("/v/badclip.mp4"), 0, 40, nullptr,
                                                               info);
     const auto ctx = contextAt(10);
-    wxBitmap bitmap(500, 100, 24);
-    const auto paint = [&] {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        clip->draw(dc, ctx);
-        return bitmap.ConvertToImage();
-    };
+    const auto paint = [&] { return drawn(*clip, ctx, 500); };
     const auto colour = [](const wxImage& image, int x, int y) {
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     };
