@@ -13,7 +13,9 @@ build=${1:-build-fuzz}
 jobs=${FUZZ_JOBS:-6}
 
 launcher=()
-command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# CCACHE_DISABLE=1 measures a build from scratch: no launcher then.
+[ -z "${CCACHE_DISABLE:-}" ] && command -v ccache > /dev/null &&
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON "${launcher[@]}" > /dev/null
 
 # The programs only, not CMake's helper targets of the same ending.

@@ -317,6 +317,38 @@ TEST_F(KMFVideo, ADamagedClipWhoseTimeJumpsHoursHoldsLittleMemory) {
     EXPECT_LT(most, size_t(64) << 20) << "bytes held by the source";
 }
 
+// Clips whose only key picture is gone: no picture ever comes, whether the stream ends first (two seconds)
+// or the priming bound does (ten minutes). Each request raises the unreadable-file error, the graph goes,
+// and later requests raise it again without building one.
+TEST_F(KMFVideo, AClipThatGivesNoPictureWithinTheBoundIsUnreadable) {
+    for (const char* seconds : {"2", "600"}) {
+        SCOPED_TRACE(seconds);
+        const std::filesystem::path file = s_dir / (std::string("pictureless") + seconds + ".mp4");
+        ASSERT_EQ(std::system(("python3 '" MED_PICTURELESS_CLIP_SCRIPT "' '" + file.string() + "' " + seconds).c_str()),
+                  0);
+        const size_t before = heapInUse();
+        auto video = vesk::create<med::CKMFVideo>(&manager, wxFileName(wxString::FromUTF8(file.string())), 2,
+                                                  ffmpegInfo(), display(720, 16.0 / 9));
+        for (int request = 0; request < 3; ++request) {
+            SCOPED_TRACE(request);
+            try {
+                if (request < 2)
+                    video->getBitmap(1.0 * request);
+                else
+                    video->getBitmapRange(0, 1, nullptr);
+                ADD_FAILURE() << "a picture or range came";
+            } catch (const med::CError& e) {
+                EXPECT_EQ(e.getCode(), med::CError::kFileNotReadable);
+                EXPECT_NE(wxString(e.getString()).Find(file.filename().string()), wxNOT_FOUND) << e.getString();
+            }
+            EXPECT_FALSE(video->isOpen());
+            EXPECT_EQ(video->graphsBuilt(), 1);
+            const size_t now = heapInUse();
+            EXPECT_LT(now > before ? now - before : 0, size_t(64) << 20) << "bytes held by the source";
+        }
+    }
+}
+
 TEST_F(KMFVideo, TheManagerMakesSourcesFromTheApplicationsEngine) {
     med::test::ProjectWorld world("med_kmfvideo_world");
     vesk::P<med::IKMFVideo> video = world.app->getVideoManager()->getVideo(clip, 0);

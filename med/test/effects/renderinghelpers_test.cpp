@@ -14,6 +14,7 @@
 #include "med/effects/RenderingHelpers.h"
 #include "med/wizards/CreditsWizardResult.h"
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/Error.h"
 #include "med/editor/KMFVideoManager.h"
 #include "med/effects/KenBurnsParams.h"
 #include "med/editor/ProjectParts.h"
@@ -472,6 +473,16 @@ private:
     wxImage m_frame;
 };
 
+// A source whose clip gives no picture.
+class CUnreadableVideo : public CStillVideo {
+public:
+    CUnreadableVideo() : CStillVideo(wxImage()) {}
+    const wxImage* getBitmap(double time) override {
+        asked.push_back(time);
+        throw CError(CError::kFileNotReadable, "CKMFVideo: the clip gives no picture");
+    }
+};
+
 TEST(RenderingHelpers, TimelineStillsOfBlankSlidesClipsAndCredits) {
     char folder[] = "/tmp/med_timelineframe.XXXXXX";
     ASSERT_TRUE(mkdtemp(folder));
@@ -557,6 +568,22 @@ TEST(RenderingHelpers, TimelineStillsOfBlankSlidesClipsAndCredits) {
     ASSERT_TRUE(withCredits);
     EXPECT_EQ(colourAt(*withCredits, 100, 1100), wxColour(250, 250, 10));
     EXPECT_EQ(colourAt(*withCredits, 1900, 10), wxColour(220, 20, 20));
+
+    // A clip that gives no picture adds no frame; once the time line marked it unreadable it is not asked.
+    auto unreadable = vesk::create<CUnreadableVideo>();
+    auto broken = vesk::create<CTrackListBoxVideoClipItem>(nullptr, nullptr, wxFileName("/clips/broken.mp4"), 0, 20,
+                                                           unreadable, nullptr);
+    for (bool marked : {false, true}) {
+        if (marked) broken->setMissing();
+        std::unique_ptr<wxBitmap> without;
+        EXPECT_NO_THROW(without.reset(renderTimelineFrame(Items{broken, blankOf(wxColour(10, 200, 30))}, 3, nullptr,
+                                                          false, false, false, *wxBLACK, true)))
+            << marked;
+        ASSERT_TRUE(without) << marked;
+        EXPECT_EQ(colourAt(*without, 1990, 10), wxColour(10, 200, 30)) << marked;
+        EXPECT_EQ(colourAt(*without, 10, 1110), wxColour(10, 200, 30)) << marked;
+    }
+    EXPECT_EQ(unreadable->asked.size(), 1u);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 

@@ -479,6 +479,27 @@ TEST_F(TrackListItems, AFailingClipLeavesTheResolverIdleAndTheNextRequestWorks) 
     EXPECT_EQ(resolver->getPendingCount(), 0);
 }
 
+TEST_F(TrackListItems, AClipThatGivesNoFrameIsMarkedMissingAndOneThatGaveSomeIsNot) {
+    struct SCase {
+        const char* name;
+        double throwAt;
+        int missing;
+    } cases[] = {{"badclip.mp4", -1, 1}, {"first.mp4", 0, 1}, {"second.mp4", 1, 0}, {"whole.mp4", -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(source->shared.lock);
+            source->shared.throwAt = c.throwAt;
+        }
+        auto clip = item(Kind::Clip, c.name);
+        resolver->request(clip.get(), {0, 1, 2});
+        finish();
+        EXPECT_EQ(clip->missing, c.missing);
+        EXPECT_FALSE(resolver->isWorkerRunning());
+        EXPECT_EQ(resolver->getPendingCount(), 0);
+    }
+}
+
 TEST_F(TrackListItems, PicturesThatFailAreMarkedMissing) {
     auto fine = item(Kind::Picture, "fine.jpg"), broken = item(Kind::Picture, "broken.jpg"),
          empty = item(Kind::Picture, "empty.jpg");
@@ -773,6 +794,34 @@ TEST_F(TrackListItems, AClipDrawsAFilmStripWithCutMarksAndAsksForItsFramesOnce) 
     EXPECT_TRUE(clip->areThumbnailsDirty());
 }
 
+TEST_F(TrackListItems, AClipThatCannotBeReadIsDrawnAsAnErrorItemNamingItsFile) {
+    med::CDynamicRowListBoxRowImpl row;
+    row.setHeight(100);
+    auto info = vesk::create<med::CMovieDiscHandlerMovieInfo>("", 640, 360);
+    auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(list, &row, wxFileName("/v/badclip.mp4"), 0, 40, nullptr,
+                                                              info);
+    const auto ctx = contextAt(10);
+    const auto paint = [&] { return drawn(*clip, ctx, 500); };
+    const auto colour = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    EXPECT_EQ(colour(paint(), 10 + 5, 2), wxColour(80, 80, 80));
+    // Its frames were asked for once; the source cannot open the clip.
+    finish();
+    ASSERT_TRUE(clip->isUnreadable());
+    const wxImage image = paint();
+    EXPECT_EQ(colour(image, 10 + 5, 2), *wxRED);
+    EXPECT_EQ(colour(image, 10 + 300, 2), *wxRED);
+    int text = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 10; x < 410; ++x) text += image.GetGreen(x, y) > 200;
+    EXPECT_GT(text, 20) << "the reason and the file's name";
+    EXPECT_EQ(clip->getLabel(), "Missing or unreadable:\nbadclip.mp4");
+    EXPECT_EQ(resolver->getPendingCount(), 0) << "an error item asks for no frames";
+    EXPECT_FALSE(clip->areThumbnailsDirty());
+}
+
+// ---- transitions
 // ---- transitions
 
 TEST_F(TrackListItems, ATransitionTakesTheLengthEffectAndFlagsOfAnother) {

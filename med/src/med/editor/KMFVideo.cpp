@@ -117,6 +117,8 @@ void CKMFVideo::seek(double time) {
 
 void CKMFVideo::openLocked() {
     if (m_opened) return;
+    // A clip that gave no picture once gives none again: no new graph for every request.
+    if (m_unreadable) throw CError(CError::kFileNotReadable, unreadableText());
     // Whatever was made before a failure goes again, so the next request starts afresh.
     auto fail = [this](const wxString& text) {
         closeLocked();
@@ -264,19 +266,22 @@ void CKMFVideo::prime() {
     m_priming = true;
     setAllFinished(false);
     // A stream that never delivers a frame must not hold the request for ever.
-    for (int round = 0; round < kMaxRounds && !kmf_graphGetFinishedForNow(m_graph); ++round) {
-        if (m_endOfStream) {
-            setAllFinished(true);
-            m_firstTime = 0;
-            break;
-        }
+    for (int round = 0; round < kMaxRounds && !kmf_graphGetFinishedForNow(m_graph) && !m_endOfStream; ++round) {
         runRound();
-        if (m_firstTime >= 0) {
-            setAllFinished(true);
-            break;
-        }
+        if (m_firstTime >= 0) break;
     }
+    setAllFinished(true);
     m_priming = false;
+    if (m_firstTime >= 0) return;
+    // Its end, the graph's or the bound came first: the clip cannot be shown, and what the graph holds goes.
+    m_endOfStream = false;
+    m_unreadable = true;
+    closeLocked();
+    throw CError(CError::kFileNotReadable, unreadableText());
+}
+
+wxString CKMFVideo::unreadableText() const {
+    return "CKMFVideo: the clip gives no picture: " + m_file.GetFullPath();
 }
 
 void CKMFVideo::seekLocked(double time) {

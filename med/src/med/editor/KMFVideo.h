@@ -75,7 +75,9 @@ private:
     bool wireGraph(const wxString& decoderClass);
     void runRound();
     void setAllFinished(bool finished);
+    // Raises the unreadable-file error when no picture comes within the bound.
     void prime();
+    wxString unreadableText() const;
     void receive(KMFPortConnector* connector);
     void take(KMFValue* value);
     void dropOverflow();
@@ -101,6 +103,7 @@ private:
     bool m_decoderIsFfmpeg = false;
     int m_graphsBuilt = 0;
     bool m_roundFailureLogged = false;
+    bool m_unreadable = false;
     // Frames read past a range's end, kept so that a range starting right after it goes on decoding
     // instead of seeking again (a fresh graph and a second decode from the key frame before it).
     // The last frame the range consumed goes with them: the search's windows share their boundary frame.

@@ -7,6 +7,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/components/GraphicControls.h"
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/Error.h"
 #include "med/app/Helpers.h"
 #include "med/effects/RenderingHelpers.h"
 #include "med/production/MovieDiscHandler.h"
@@ -28,9 +29,14 @@ wxBitmap* renderItemsPicture(const std::vector<CDynamicRowListBox::ItemP>& items
         }
         if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(item.get())) {
             vesk::P<IKMFVideo> video = clip->getVideoSource();
-            if (!video) return nullptr;
-            const wxImage* frame = video->getBitmap(clipToSourceTime(time, clip->getStart(), clip->getCuts()));
-            return frame && frame->IsOk() ? new wxBitmap(*frame) : nullptr;
+            if (!video || clip->isUnreadable()) return nullptr;
+            try {
+                const wxImage* frame = video->getBitmap(clipToSourceTime(time, clip->getStart(), clip->getCuts()));
+                return frame && frame->IsOk() ? new wxBitmap(*frame) : nullptr;
+            } catch (const CError&) {
+                // A clip that gives no picture shows none.
+                return nullptr;
+            }
         }
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include "graphics/BitmapTiling.h"
 #include "graphics/GraphicContainer.h"
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/Error.h"
 #include "med/editor/KMFVideoManager.h"
 #include "med/effects/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
@@ -34,11 +35,17 @@ const char* backgroundTypeName(int type) {
 
 std::unique_ptr<wxBitmap> clipFrame(CTrackListBoxVideoClipItem* clip, double time) {
     const vesk::P<IKMFVideo> video = clip->getVideoSource();
-    if (!video) return nullptr;
+    if (!video || clip->isUnreadable()) return nullptr;
     double source = clip->sourceTimeOf(time - clip->getFrom());
     const double last = std::max(0.0, clip->getSourceDuration() - 0.2);
     if (source > last) source = last;
-    const wxImage* image = video->getBitmap(source);
+    const wxImage* image = nullptr;
+    try {
+        image = video->getBitmap(source);
+    } catch (const CError&) {
+        // A clip that gives no picture shows none; the time line shows it as an error item.
+        return nullptr;
+    }
     if (!image || !image->IsOk()) return nullptr;
     return std::make_unique<wxBitmap>(*image);
 }

@@ -158,6 +158,24 @@ void CTrackListBoxVideoClipItem::buildStrip(const wxRect& rect, const SRowDrawCo
     const int width = std::max(1, rect.width), height = std::max(1, rect.height);
     auto strip = std::make_unique<wxBitmap>(width, height, 32);
     wxMemoryDC dc(*strip);
+    if (isUnreadable()) {
+        // An error item: red, the reason and the file's name, no frames asked for.
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.DrawRectangle(0, 0, width, height);
+        dc.SetFont(vesk::getGlobal<CSkinManager>()->getFont(0));
+        dc.SetTextForeground(*wxWHITE);
+        wxString text = localizeWx("med.CTrackListBoxVideoClipItem.unreadable", "Missing or unreadable:\n%FILENAME%");
+        text.Replace("%FILENAME%", getFileName().GetFullName());
+        setLabel(text);
+        int textW = 0, textH = 0;
+        dc.GetMultiLineTextExtent(text, &textW, &textH);
+        dc.DrawLabel(text, wxRect(10, (height - textH) / 2, std::max(1, width - 20), textH), wxALIGN_LEFT);
+        dc.SelectObject(wxNullBitmap);
+        m_stripBitmap = std::move(strip);
+        m_thumbnailsDirty = false;
+        return;
+    }
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(wxBrush(wxColour(80, 80, 80), wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, width, height);

@@ -2,6 +2,7 @@
 // dotted marks where cut areas were taken out.
 #pragma once
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     void writeXml(TiXmlElement& element) override;
     void clearThumbnails() override;
     ThumbnailKind getThumbnailKind() const override { return ThumbnailKind::Clip; }
+    // Called by the worker when the clip gave no frame: its file is missing or cannot be read.
+    void setMissing() override { m_unreadable = true; }
+    bool isUnreadable() const { return m_unreadable.load(); }
     virtual double getStart() { return m_start; }
     virtual void setStart(double start);
 
@@ -69,6 +73,7 @@ private:
     wxString m_infoTextShort;
     double m_sourceDuration = 0;
     Cuts m_cuts;
+    std::atomic<bool> m_unreadable{false};
 };
 
 }  // namespace med

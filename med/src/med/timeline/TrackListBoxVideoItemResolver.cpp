@@ -287,6 +287,14 @@ void CTrackListBoxVideoItemResolver::deliver(CTrackListBoxVideoItem* item, int i
     }
 }
 
+void CTrackListBoxVideoItemResolver::deliverUnreadable(CTrackListBoxVideoItem* item) {
+    std::lock_guard lock(m_lock);
+    if (m_queue.empty() || !m_queue.front()->inProgress || m_queue.front()->item.get() != item) return;
+    item->setMissing();
+    // No thumbnails: the event only brings the item's new look to the list.
+    if (m_eventTarget) wxQueueEvent(m_eventTarget, new CTrackListBoxItemResolverCommandEvent(m_queue.front()->item));
+}
+
 void CTrackListBoxVideoItemResolver::finishItem(CTrackListBoxVideoItem* item) {
     std::lock_guard lock(m_lock);
     if (m_queue.empty() || !m_queue.front()->inProgress || m_queue.front()->item.get() != item) return;
@@ -338,7 +346,7 @@ void CTrackListBoxVideoItemResolver::renderPicture(IThumbnailSource& source,
 void CTrackListBoxVideoItemResolver::renderClip(IThumbnailSource& source, const vesk::P<CTrackListBoxVideoItem>& item,
                                                 const std::vector<double>& times) {
     vesk::P<IKMFVideo> video;
-    bool aborted = false;
+    bool aborted = false, delivered = false;
     try {
         video = source.openClip(item->getFileName());
         // A source with nothing to open gives no thumbnails, like one that throws.
@@ -349,6 +357,7 @@ void CTrackListBoxVideoItemResolver::renderClip(IThumbnailSource& source, const 
                 wxImage cell(50, 50, true);
                 cell.Paste(image, std::abs((image.GetWidth() - 50) / 2), std::abs((image.GetHeight() - 50) / 2));
                 deliverFrame(item.get(), int(i), cell);
+                delivered = true;
             }
             if (m_abort) {
                 aborted = true;
@@ -356,7 +365,9 @@ void CTrackListBoxVideoItemResolver::renderClip(IThumbnailSource& source, const 
             }
         }
     } catch (...) {
-        // A clip the source cannot read gets no thumbnails; the request still ends below.
+        // A clip the source cannot read gets no thumbnails; the request still ends below. One that gave
+        // none at all is missing or unreadable, and drawn as such.
+        if (!delivered) deliverUnreadable(item.get());
     }
     // An aborted request was already taken off the queue by whoever set the signal.
     if (!aborted) finishItem(item.get());

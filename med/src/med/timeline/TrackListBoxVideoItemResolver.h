@@ -117,6 +117,8 @@ public:
     void deliverFrame(CTrackListBoxVideoItem* item, int index, const wxImage& image) {
         deliver(item, index, image, wxDateTime());
     }
+    // A clip that gave no frame: the item is marked missing and redrawn as such.
+    void deliverUnreadable(CTrackListBoxVideoItem* item);
     void finishItem(CTrackListBoxVideoItem* item);
     bool isAbortSet() const { return m_abort.load(); }
 
