@@ -224,6 +224,50 @@ TEST_F(MainFrameTest, StartUpRegistersTheAnimationAndSkinButtonKinds) {
     EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("skin-button"));
 }
 
+// The banners name the product in light letters right of the title's sun, the name ending inside the
+// frame (not cut at its edge), at both scales.
+TEST_F(MainFrameTest, TheBannersNameTheProductInsideTheirFrame) {
+    for (const int dpi : {96, 144}) {
+        med::test::ScopedDpi scale(dpi);
+        auto* frame = shown();
+        const struct {
+            const char* what;
+            wxBitmap banner;
+        } cases[] = {
+            {"main window", frame->getTitleBitmap()},
+            {"About", frame->composeDialogBanner("aboutdialog.png", wxSize(520, 44))},
+            {"language", frame->composeDialogBanner("SelectLanguageTitle.png", wxSize(850, 44))},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << " at " << dpi << " dpi");
+            ASSERT_TRUE(c.banner.IsOk());
+            const wxImage image = c.banner.ConvertToImage();
+            auto light = [&](int x, int y) {
+                return image.GetRed(x, y) > 0xD0 && image.GetGreen(x, y) > 0xD0 && image.GetBlue(x, y) > 0xD0;
+            };
+            int first = -1, last = -1, count = 0;
+            for (int x = 0; x < image.GetWidth(); ++x)
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    if (light(x, y)) {
+                        if (first < 0) first = x;
+                        last = x, ++count;
+                    }
+            // Nine letters a good part of the banner's height tall.
+            EXPECT_GT(count, image.GetHeight() * 4);
+            EXPECT_GT(last - first, image.GetHeight() * 3 / 2);
+            // The frame's blue goes on right of the name.
+            const int middle = image.GetHeight() / 2;
+            bool frameAfter = false;
+            for (int x = last + 1; x < image.GetWidth() && !frameAfter; ++x)
+                frameAfter = image.GetBlue(x, middle) > 0x80 && image.GetRed(x, middle) < 0x60;
+            EXPECT_TRUE(frameAfter);
+        }
+        frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+}
+
 TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {
     med::test::ScopedDpi dpi(96);
     Messages messages;
