@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -266,6 +267,30 @@ TEST_F(MainFrameTest, TheBannersNameTheProductInsideTheirFrame) {
         pump();
         m_frame = nullptr;
     }
+}
+
+// GTK's complaints while the window is made, shown and sized, one line each; passed on as usual.
+std::vector<std::string> g_gtkComplaints;
+GLogWriterOutput recordGtkComplaints(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        for (gsize i = 0; i < count; ++i)
+            if (std::string(fields[i].key) == "MESSAGE" && fields[i].length < 0)
+                g_gtkComplaints.emplace_back(static_cast<const char*>(fields[i].value));
+    return g_log_writer_default(level, fields, count, data);
+}
+
+// A control given less room than GTK needs for its parts (a scroll bar's arrows in a list of wx's default
+// 20 x 20, before the first layout) makes GTK complain and leave parts undrawn.
+TEST_F(MainFrameTest, TheWindowIsMadeWithoutGtkComplainingOfTooLittleRoom) {
+    g_log_set_writer_func(recordGtkComplaints, nullptr, nullptr);
+    auto* frame = shown();
+    frame->SetSize(wxSize(1000, 700));
+    pump();
+    std::vector<std::string> room;
+    for (const auto& line : g_gtkComplaints)
+        if (line.find("size >= 0") != std::string::npos || line.find("Negative content") != std::string::npos)
+            room.push_back(line);
+    EXPECT_TRUE(room.empty()) << ::testing::PrintToString(room);
 }
 
 TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {

@@ -10,8 +10,16 @@
 
 namespace med {
 
+namespace {
+constexpr int kInitialSide = 100;
+}  // namespace
+
 CTileGrid::CTileGrid(wxWindow* parent, wxWindowID id, const wxSize& spacing)
-    : wxVScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+    // Made at least one tile large: at wx's default 20 x 20 its scroll bar, shown before the first layout,
+    // would get less than GTK needs for its arrows.
+    : wxVScrolledWindow(parent, id, wxDefaultPosition,
+                        wxSize(std::max(spacing.x, kInitialSide), std::max(spacing.y, kInitialSide)),
+                        wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
       m_spacing(std::max(1, spacing.x), std::max(1, spacing.y)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CTileGrid::onPaint, this);
