@@ -135,6 +135,47 @@ TEST(TraverserDpi, SliderAt144DpiIs24High) {
     dialog->Destroy();
 }
 
+// Kept to the skin's height, the slider still fits GTK's own parts and shows its track and thumb, at both
+// scales.
+TEST(TraverserDpi, TheSliderIsDrawnInItsHeight) {
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi");
+        common::test::ScopedDpi scale(dpi);
+        auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
+        CBaseSkinTraverser traverser(std::make_shared<CBaseSkinMessageOverride>(), provider.get());
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, "slider");
+        auto* slider = new wxSlider(dialog, wxID_ANY, 5, 0, 10, wxDefaultPosition, wxDefaultSize,
+                                    wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(slider, 0, wxEXPAND | wxALL, 8);
+        dialog->SetSizer(sizer);
+        traverser.skinWindow(dialog);
+        dialog->SetClientSize(300, 80);
+        dialog->Layout();
+        dialog->Show();
+        for (int i = 0; i < 50 && !slider->IsShownOnScreen(); ++i) wxYield(), wxMilliSleep(20);
+        wxYield();
+        auto* widget = static_cast<GtkWidget*>(slider->GetHandle());
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_height(widget, &minimum, &natural);
+        EXPECT_LE(minimum, slider->GetSize().y);
+        const wxImage shot = snapshot(slider);
+        ASSERT_TRUE(shot.IsOk());
+        // The thumb's grey face and the track's dark middle.
+        int thumb = 0, track = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x) {
+                const int r = shot.GetRed(x, y), g = shot.GetGreen(x, y), b = shot.GetBlue(x, y);
+                if (std::abs(r - 0x8A) < 12 && std::abs(g - 0x90) < 12 && std::abs(b - 0x99) < 12) ++thumb;
+                if (std::abs(r - 0x1A) < 6 && std::abs(g - 0x1C) < 6 && std::abs(b - 0x1F) < 6) ++track;
+            }
+        EXPECT_GT(thumb, 20) << shot.GetWidth() << "x" << shot.GetHeight();
+        EXPECT_GT(track, 50) << shot.GetWidth() << "x" << shot.GetHeight();
+        dialog->Destroy();
+        wxYield();
+    }
+}
+
 TEST_F(Traverser, TwoLineLabelInABiggerFontBecomesOneLineAtItsOldWidth) {
     wxFont small(*wxNORMAL_FONT);
     small.SetPointSize(6);

@@ -9,52 +9,12 @@ import sys
 
 sys.dont_write_bytecode = True  # the source folder stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import BLUE, DARK, GREEN, LIGHT, Canvas, png  # noqa: E402
+from make_art import Canvas, png, theme_icon  # noqa: E402
 
-GREY = (150, 150, 160, 255)
-YELLOW = (230, 190, 60, 255)
-
-
-def clipboard(c):
-    c.rect(3, 2, 12, 14, (170, 120, 60, 255))
-    c.rect(5, 4, 10, 12, LIGHT)
-    c.rect(6, 1, 9, 3, GREY)
-
-
-def internet(c):
-    c.ellipse(8, 8, 6.5, 6.5, BLUE)
-    c.rect(2, 7, 13, 8, LIGHT)
-    c.rect(7, 2, 8, 13, LIGHT)
-    c.ellipse(8, 8, 6.5, 6.5, DARK, ring=0.8)
-
-
-def file_page(c):
-    c.rect(3, 1, 12, 14, LIGHT)
-    c.rect(3, 1, 12, 14, DARK, fill=False)
-    c.triangle([(9, 1), (13, 1), (13, 5)], GREY)
-    c.rect(5, 8, 10, 12, GREEN)
-
-
-def scanner(c):
-    c.rect(1, 7, 14, 13, GREY)
-    c.rect(1, 7, 14, 13, DARK, fill=False)
-    c.rect(2, 5, 13, 6, BLUE)
-    c.rect(11, 10, 12, 11, GREEN)
-
-
-def other_source(c):
-    c.rect(2, 4, 13, 12, DARK)
-    c.ellipse(8, 8, 3, 3, LIGHT)
-    c.ellipse(8, 8, 1.5, 1.5, BLUE)
-    c.rect(10, 2, 13, 3, DARK)
-
-
-def open_folder(c):
-    c.rect(2, 6, 21, 20, YELLOW)
-    c.rect(2, 4, 9, 6, YELLOW)
-    c.rect(2, 6, 21, 20, DARK, fill=False)
-    c.triangle([(12, 9), (17, 14), (7, 14)], BLUE)
-    c.rect(10, 14, 13, 18, BLUE)
+# The import sources are the Adwaita theme's pictures (common/assets/icon_theme.py).
+THEMED = (("16x16_Clipboard.png", 16, "edit-paste"), ("16x16_Internet.png", 16, "web-browser"),
+          ("16x16_File.png", 16, "document-open"), ("16x16_Scanner.png", 16, "scanner"),
+          ("16x16_OtherSource.png", 16, "camera-photo"), ("24x24_Open.png", 24, "folder-open"))
 
 
 def template(folder):
@@ -74,15 +34,10 @@ def template(folder):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, draw in (("16x16_Clipboard.png", clipboard), ("16x16_Internet.png", internet),
-                       ("16x16_File.png", file_page), ("16x16_Scanner.png", scanner),
-                       ("16x16_OtherSource.png", other_source)):
-        c = Canvas(16)
-        draw(c)
+    for name, size, themed in THEMED:
+        c = Canvas(size)
+        theme_icon(c, themed)
         c.save(folder, name)
-    c = Canvas(24)
-    open_folder(c)
-    c.save(folder, "24x24_Open.png")
     template(folder)
 
 

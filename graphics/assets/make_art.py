@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the graphic library's art files (arrows, kind icons, placeholder icons) as PNG.
+"""Draws the graphic library's art files (arrows, kind icons, placeholder icons) as PNG, from the Adwaita
+icon theme where it has the picture.
 
 Usage: make_art.py OUTPUT_FOLDER
 Only the standard library is used: each picture is a small RGBA raster written with zlib.
@@ -66,6 +67,7 @@ class Canvas:
 # Pictures of the Adwaita icon theme (common/assets/icon_theme.py), in a blue that reads on the skin's dark
 # surfaces and on light ones alike.
 THEME_COLOUR = "#8AB0E8"
+THEME_RGBA = (0x8A, 0xB0, 0xE8, 255)
 
 
 def theme_icon(canvas, name, colour=THEME_COLOUR):
@@ -78,22 +80,19 @@ def theme_icon(canvas, name, colour=THEME_COLOUR):
 
 
 DARK = (60, 60, 70, 255)
-BLUE = (40, 110, 200, 255)
 LIGHT = (235, 240, 250, 255)
 GREEN = (60, 160, 80, 255)
 
 
+def themed(folder, name, size, icon, colour=THEME_COLOUR):
+    c = Canvas(size)
+    theme_icon(c, icon, colour)
+    c.save(folder, name)
+
+
 def arrows(folder):
-    shapes = {
-        "left": [(3, 8), (12, 2), (12, 14)],
-        "top": [(8, 3), (14, 12), (2, 12)],
-        "right": [(13, 8), (4, 14), (4, 2)],
-        "bottom": [(8, 13), (2, 4), (14, 4)],
-    }
-    for name, points in shapes.items():
-        c = Canvas(16)
-        c.triangle(points, DARK)
-        c.save(folder, "arrows_%s.png" % name)
+    for name, icon in (("left", "pan-start"), ("top", "pan-up"), ("right", "pan-end"), ("bottom", "pan-down")):
+        themed(folder, "arrows_%s.png" % name, 16, icon, "#3C3C46")
 
 
 def letter_t(c, x0, y0, colour):
@@ -102,71 +101,28 @@ def letter_t(c, x0, y0, colour):
 
 
 def kind_icons(folder):
-    c = Canvas(16)  # image: a landscape in a frame
-    c.rect(1, 2, 14, 13, DARK, fill=False)
-    c.rect(2, 3, 13, 12, LIGHT)
-    c.triangle([(3, 12), (7, 6), (11, 12)], GREEN)
-    c.ellipse(11, 6, 1.6, 1.6, (230, 180, 40, 255))
-    c.save(folder, "16x16_imagebutton.png")
+    # The element kinds are the theme's pictures; a circle of text and a rectangle, which it has none of,
+    # are drawn in its colour.
+    for name, icon in (("16x16_imagebutton.png", "image-x-generic"), ("16x16_TextButton.png", "insert-text"),
+                       ("16x16_Table.png", "x-office-spreadsheet"), ("16x16_Animation.png", "video-x-generic"),
+                       ("16x16_MirrorForSelection.png", "object-flip-horizontal"), ("16x16_Fit.png", "zoom-fit-best")):
+        themed(folder, name, 16, icon)
 
     c = Canvas(16)
-    letter_t(c, 4, 3, DARK)
-    c.save(folder, "16x16_TextButton.png")
-
-    c = Canvas(16)
-    c.ellipse(8, 8, 7, 7, BLUE, ring=0.6)
-    letter_t(c, 5, 4, DARK)
+    c.ellipse(8, 8, 7, 7, THEME_RGBA, ring=0.6)
+    letter_t(c, 5, 4, THEME_RGBA)
     c.save(folder, "16x16_CircularTextButton.png")
 
     c = Canvas(16)
-    c.rect(1, 2, 14, 13, DARK, fill=False)
-    for x in (5, 10):
-        c.rect(x, 2, x, 13, DARK)
-    for y in (6, 9):
-        c.rect(1, y, 14, y, DARK)
-    c.save(folder, "16x16_Table.png")
-
-    c = Canvas(16)
-    c.rect(2, 4, 13, 11, BLUE)
-    c.rect(2, 4, 13, 11, DARK, fill=False)
+    c.rect(2, 4, 13, 11, THEME_RGBA, fill=False)
+    c.rect(3, 5, 12, 10, THEME_RGBA[:3] + (90,))
     c.save(folder, "16x16_Rectangle.png")
-
-    c = Canvas(16)
-    for i, x in enumerate((2, 6, 10)):
-        c.rect(x, 4 + i, x + 3, 11 - i, (BLUE, GREEN, DARK)[i])
-    c.save(folder, "16x16_Animation.png")
-
-    c = Canvas(16)
-    c.triangle([(7, 2), (7, 13), (1, 13)], BLUE)
-    c.triangle([(9, 2), (9, 13), (15, 13)], (150, 180, 220, 255))
-    c.save(folder, "16x16_MirrorForSelection.png")
-
-    c = Canvas(16)
-    c.rect(1, 1, 14, 14, DARK, fill=False)
-    c.rect(4, 4, 11, 11, BLUE)
-    c.save(folder, "16x16_Fit.png")
 
 
 def click_icons(folder):
-    c = Canvas(22)
-    c.rect(2, 3, 19, 18, DARK, fill=False)
-    c.rect(5, 6, 16, 7, DARK)
-    c.rect(10, 6, 11, 15, DARK)
-    c.save(folder, "22x22_ClickText.png")
-
-    c = Canvas(22)
-    c.rect(1, 3, 20, 18, DARK, fill=False)
-    c.rect(2, 4, 19, 17, LIGHT)
-    c.triangle([(3, 17), (9, 8), (15, 17)], GREEN)
-    c.ellipse(16, 8, 2.2, 2.2, (230, 180, 40, 255))
-    c.save(folder, "22x22_ClickImage.png")
-
-    c = Canvas(22)
-    c.rect(2, 3, 19, 18, DARK, fill=False)
-    c.rect(2, 8, 19, 8, DARK)
-    c.rect(2, 13, 19, 13, DARK)
-    c.rect(10, 3, 10, 18, DARK)
-    c.save(folder, "22x22_ClickTable.png")
+    for name, icon in (("22x22_ClickText.png", "insert-text"), ("22x22_ClickImage.png", "insert-image"),
+                       ("22x22_ClickTable.png", "x-office-spreadsheet")):
+        themed(folder, name, 22, icon)
 
 
 def main():

@@ -9,7 +9,7 @@ import sys
 
 sys.dont_write_bytecode = True  # the source folder stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import DARK, GREEN, LIGHT, Canvas, theme_icon  # noqa: E402
+from make_art import DARK, GREEN, LIGHT, THEME_RGBA, Canvas, theme_icon  # noqa: E402
 
 RED = (200, 50, 50, 255)
 
@@ -44,7 +44,7 @@ def pictures():
 
     @add("16x16_Convex.png")
     def _(c):
-        c.ellipse(8, 14, 7, 10, DARK, ring=0.75)
+        c.ellipse(8, 14, 7, 10, THEME_RGBA, ring=0.75)
 
     @add("16x16_insert_col.png")
     def _(c):

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the graphic editor's overlay buttons: the play and stop pictures of an animated element's
-handle, each in a normal and a hover look.
+handle, each in a normal and a hover look, the play and stop signs from the Adwaita icon theme.
 
 Usage: make_editor_art.py OUTPUT_FOLDER
 """
@@ -9,12 +9,11 @@ import sys
 
 sys.dont_write_bytecode = True  # the source folder stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import Canvas  # noqa: E402
+from make_art import Canvas, theme_icon  # noqa: E402
 
 SIZE = 48
 DISC = {"normal": (0, 0, 0, 140), "hover": (30, 90, 180, 200)}
 RING = (255, 255, 255, 220)
-GLYPH = (255, 255, 255, 255)
 
 
 def button(folder, name, look, glyph):
@@ -22,10 +21,19 @@ def button(folder, name, look, glyph):
     half = SIZE / 2
     c.ellipse(half, half, half - 1, half - 1, RING)
     c.ellipse(half, half, half - 3, half - 3, DISC[look])
-    if glyph == "play":
-        c.triangle([(17, 13), (17, 35), (36, 24)], GLYPH)
-    else:
-        c.rect(16, 16, 31, 31, GLYPH)
+    # The theme's play or stop picture, white, over the middle of the disc.
+    themed = Canvas(SIZE // 2)
+    theme_icon(themed, "media-playback-start" if glyph == "play" else "media-playback-stop", "#FFFFFF")
+    offset = SIZE // 4
+    for y in range(themed.size):
+        for x in range(themed.size):
+            r, g, b, a = themed.pixels[(y * themed.size + x) * 4:(y * themed.size + x) * 4 + 4]
+            if a:
+                i = ((y + offset) * SIZE + x + offset) * 4
+                under = c.pixels[i:i + 4]
+                out_a = a + under[3] * (255 - a) // 255
+                c.pixels[i:i + 4] = [(v * a + u * under[3] * (255 - a) // 255) // max(1, out_a)
+                                     for v, u in zip((r, g, b), under[:3])] + [out_a]
     c.save(folder, "%s_overlay_%s.png" % (name, look))
 
 

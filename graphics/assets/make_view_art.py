@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the graphic view's art files: the scroll bar skin ("scrollbar.xml" and its bitmaps) and the
-three zoom icons.
+three zoom icons, the arrows and zoom icons from the Adwaita icon theme.
 
 Usage: make_view_art.py OUTPUT_FOLDER
 """
@@ -9,7 +9,7 @@ import sys
 
 sys.dont_write_bytecode = True  # the source folder stays clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import Canvas, png  # noqa: E402
+from make_art import Canvas, png, theme_icon  # noqa: E402
 
 TRACK = (225, 228, 234, 255)
 TRACK_HOVER = (210, 215, 225, 255)
@@ -32,15 +32,16 @@ def solid(folder, name, colour, edge=None):
 
 
 def arrow(folder, name, direction, colour):
+    # The theme's pan arrow on the button's face.
     c = Canvas(SIZE)
     c.rect(0, 0, SIZE - 1, SIZE - 1, BUTTON)
-    points = {
-        "up": [(3, 11), (13, 11), (8, 4)],
-        "down": [(3, 5), (13, 5), (8, 12)],
-        "left": [(11, 3), (11, 13), (4, 8)],
-        "right": [(5, 3), (5, 13), (12, 8)],
-    }[direction]
-    c.triangle(points, colour)
+    themed = Canvas(SIZE)
+    theme_icon(themed, {"up": "pan-up", "down": "pan-down", "left": "pan-start", "right": "pan-end"}[direction],
+               "#%02X%02X%02X" % colour[:3])
+    for i in range(0, len(themed.pixels), 4):
+        alpha = themed.pixels[i + 3]
+        if alpha:
+            c.pixels[i:i + 3] = [(p * alpha + b * (255 - alpha)) // 255 for p, b in zip(themed.pixels[i:i + 3], BUTTON)]
     c.save(folder, name)
 
 
@@ -74,18 +75,10 @@ def scrollbar(folder):
 
 
 def zoom_icons(folder):
-    for name, sign in (("16x16_Zoom_Plus.png", "+"), ("16x16_Zoom_Minus.png", "-"), ("16x16_Zoom_All.png", "all")):
+    for name, themed in (("16x16_Zoom_Plus.png", "zoom-in"), ("16x16_Zoom_Minus.png", "zoom-out"),
+                         ("16x16_Zoom_All.png", "zoom-fit-best")):
         c = Canvas(SIZE)
-        c.ellipse(6.5, 6.5, 5.5, 5.5, GLYPH, ring=0.6)
-        c.ellipse(6.5, 6.5, 4.2, 4.2, (255, 255, 255, 255))
-        for i in range(5):
-            c.rect(10 + i, 10 + i, 11 + i, 11 + i, GLYPH)
-        if sign in ("+", "-"):
-            c.rect(4, 6, 9, 7, GLYPH_HOVER)
-        if sign == "+":
-            c.rect(6, 4, 7, 9, GLYPH_HOVER)
-        if sign == "all":
-            c.rect(4, 4, 9, 9, GLYPH_HOVER, fill=False)
+        theme_icon(c, themed)
         c.save(folder, name)
 
 

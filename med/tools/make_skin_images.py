@@ -241,12 +241,11 @@ def icon():
 
 
 def svg():
+    # The title's frame and sun; the program writes the product's name into the frame.
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40" viewBox="0 0 200 40">\n'
             '  <rect x="1" y="1" width="198" height="38" rx="8" fill="#2E5C9E" stroke="#1A1C1F" stroke-width="2"/>\n'
             '  <circle cx="22" cy="20" r="12" fill="#f2b632"/>\n'
-            '  <text x="42" y="28" font-family="Liberation Sans" font-size="22" font-weight="bold" '
-            'fill="#F0F0F0">Frameloom</text>\n'
             '</svg>\n').encode()
 
 

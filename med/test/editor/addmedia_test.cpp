@@ -13,6 +13,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/radiobox.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -169,6 +170,26 @@ TEST_F(AddMedia, PicturesComeInTheOrderTheUserGivesAndTheWindowIsLeftAsBefore) {
     EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
     EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), 300000);
     EXPECT_FALSE(wxIsBusy());
+}
+
+// From the bottom: a pane too low for the rows is raised to fit one whole line of them; a tall one stays.
+TEST_F(AddMedia, AddedPicturesKeepOneWholeLineOfTheTimeLineInSight) {
+    COrderHook hook;
+    for (const int bottomHeight : {60, 420}) {
+        SCOPED_TRACE(::testing::Message() << "pane of " << bottomHeight);
+        auto* splitter = wxDynamicCast(frame->FindWindow(XRCID("MainSplitter")), wxSplitterWindow);
+        ASSERT_TRUE(splitter);
+        splitter->SetSashPosition(splitter->GetSize().y - splitter->GetSashSize() - bottomHeight, true);
+        pump();
+        const int before = splitter->GetSashPosition();
+        add({writePicture("one.jpg"), writePicture("two.jpg")}, -1);
+        pump();
+        auto* tracks = frame->getTrackList();
+        ASSERT_TRUE(tracks->hasContent());
+        EXPECT_GE(tracks->GetClientSize().y, tracks->lineHeight());
+        if (bottomHeight > 300) EXPECT_EQ(splitter->GetSashPosition(), before);
+        else EXPECT_LT(splitter->GetSashPosition(), before);
+    }
 }
 
 TEST_F(AddMedia, CancellingTheOrderAddsNothingAndLeavesTheTimerAlone) {

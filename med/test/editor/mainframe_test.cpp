@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -226,6 +227,74 @@ protected:
 TEST_F(MainFrameTest, StartUpRegistersTheAnimationAndSkinButtonKinds) {
     EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("animation-image"));
     EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance("skin-button"));
+}
+
+// The banners name the product in light letters right of the title's sun, the name ending inside the
+// frame (not cut at its edge), at both scales.
+TEST_F(MainFrameTest, TheBannersNameTheProductInsideTheirFrame) {
+    for (const int dpi : {96, 144}) {
+        med::test::ScopedDpi scale(dpi);
+        auto* frame = shown();
+        const struct {
+            const char* what;
+            wxBitmap banner;
+        } cases[] = {
+            {"main window", frame->getTitleBitmap()},
+            {"About", frame->composeDialogBanner("aboutdialog.png", wxSize(520, 44))},
+            {"language", frame->composeDialogBanner("SelectLanguageTitle.png", wxSize(850, 44))},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << " at " << dpi << " dpi");
+            ASSERT_TRUE(c.banner.IsOk());
+            const wxImage image = c.banner.ConvertToImage();
+            auto light = [&](int x, int y) {
+                return image.GetRed(x, y) > 0xD0 && image.GetGreen(x, y) > 0xD0 && image.GetBlue(x, y) > 0xD0;
+            };
+            int first = -1, last = -1, count = 0;
+            for (int x = 0; x < image.GetWidth(); ++x)
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    if (light(x, y)) {
+                        if (first < 0) first = x;
+                        last = x, ++count;
+                    }
+            // Nine letters a good part of the banner's height tall.
+            EXPECT_GT(count, image.GetHeight() * 4);
+            EXPECT_GT(last - first, image.GetHeight() * 3 / 2);
+            // The frame's blue goes on right of the name.
+            const int middle = image.GetHeight() / 2;
+            bool frameAfter = false;
+            for (int x = last + 1; x < image.GetWidth() && !frameAfter; ++x)
+                frameAfter = image.GetBlue(x, middle) > 0x80 && image.GetRed(x, middle) < 0x60;
+            EXPECT_TRUE(frameAfter);
+        }
+        frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+}
+
+// GTK's complaints while the window is made, shown and sized, one line each; passed on as usual.
+std::vector<std::string> g_gtkComplaints;
+GLogWriterOutput recordGtkComplaints(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        for (gsize i = 0; i < count; ++i)
+            if (std::string(fields[i].key) == "MESSAGE" && fields[i].length < 0)
+                g_gtkComplaints.emplace_back(static_cast<const char*>(fields[i].value));
+    return g_log_writer_default(level, fields, count, data);
+}
+
+// A control given less room than GTK needs for its parts (a scroll bar's arrows in a list of wx's default
+// 20 x 20, before the first layout) makes GTK complain and leave parts undrawn.
+TEST_F(MainFrameTest, TheWindowIsMadeWithoutGtkComplainingOfTooLittleRoom) {
+    g_log_set_writer_func(recordGtkComplaints, nullptr, nullptr);
+    auto* frame = shown();
+    frame->SetSize(wxSize(1000, 700));
+    pump();
+    std::vector<std::string> room;
+    for (const auto& line : g_gtkComplaints)
+        if (line.find("size >= 0") != std::string::npos || line.find("Negative content") != std::string::npos)
+            room.push_back(line);
+    EXPECT_TRUE(room.empty()) << ::testing::PrintToString(room);
 }
 
 TEST_F(MainFrameTest, EveryNamedControlStatusFieldAndTooltipIsThere) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/xml/xml.h>
@@ -150,7 +151,7 @@ TEST_F(Templates, WithoutAUserFileTheListShowsTheBuiltInsAndItsEndWritesAnEmptyL
     std::set<int> images;
     for (int row = 0; row < 6; ++row) {
         EXPECT_FALSE(l->isUserTemplate(row));
-        EXPECT_EQ(l->OnGetItemText(row), "");
+        EXPECT_EQ(l->OnGetItemText(row), l->getToolTipText(row)) << "named under its picture";
         images.insert(l->OnGetItemImage(row));
     }
     EXPECT_EQ(images, (std::set<int>{0, 1, 2, 3, 4, 5}));
@@ -179,6 +180,35 @@ TEST_F(Templates, AssistiveToolsHearTheChosenTilesName) {
     click(wxPoint(399, 199));
     EXPECT_EQ(common::components::wx::accessibleNameOf(l), "Effects") << "nothing chosen";
     l->Destroy();
+}
+
+// Each template's name is drawn under its picture, whole, in its cell's width and height, at both scales.
+TEST_F(Templates, EachTileIsNamedUnderItsPictureInsideItsCell) {
+    for (const int dpi : {96, 144}) {
+        med::test::ScopedDpi scale(dpi);
+        auto* l = list();
+        l->addTemplate("My own slow pan", med::CKenBurnsParams());
+        l->SetSize(wxSize(400, 400));
+        wxClientDC dc(l);
+        dc.SetFont(l->GetFont());
+        ASSERT_GE(l->getCount(), 2);
+        for (long row = 0; row < l->getCount(); ++row) {
+            SCOPED_TRACE(::testing::Message() << "row " << row << " at " << dpi << " dpi");
+            const wxString name = l->getToolTipText(row);
+            ASSERT_FALSE(name.empty());
+            EXPECT_EQ(l->OnGetItemText(row), name);
+            const auto lines = l->getTileTextLines(dc, row);
+            EXPECT_EQ(wxJoin(wxArrayString(lines.size(), lines.data()), ' ', '\0'), name);
+            const wxRect cell = l->getTileRect(row);
+            int bottom = 2 + med::scaleForDpi(48) + 1;
+            for (const wxString& line : lines) {
+                EXPECT_LE(dc.GetTextExtent(line).x, cell.width) << line;
+                bottom += dc.GetTextExtent(line).y;
+            }
+            EXPECT_LE(bottom, cell.height);
+        }
+        l->Destroy();
+    }
 }
 
 TEST_F(Templates, AnAddedTemplateIsWrittenWithItsTextAndSixFloatsOnly) {

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -253,6 +255,35 @@ TEST_F(WizardTest, ListsByTable) {
     EXPECT_EQ(profiles->getShownProfiles()[0]->getTextId(), "p.narrow");
     // The saved profile is the third of the format and the second shown.
     EXPECT_EQ(profiles->getSelectedProfile()->getTextId(), "p.third");
+    parent->Destroy();
+}
+
+// In a list as wide as its best size and three tiles high, the four file formats are laid out side by side,
+// each tile and its name inside the list: none is left below the fold of a single column.
+TEST_F(WizardTest, TheFormatListShowsItsFormatsSideBySideWithTheirNames) {
+    g_app->setMediaFormats(g_shipped);
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "lists");
+    auto* formats = new med::CEncodeFormatList(parent, -1, g_shipped);
+    formats->setMode(1);
+    ASSERT_EQ(formats->GetItemCount(), 4);
+    wxRect first;
+    ASSERT_TRUE(formats->GetItemRect(0, first, wxLIST_RECT_BOUNDS));
+    formats->SetSize(formats->GetBestSize().x, first.height * 3 + med::scaleForDpi(12));
+    parent->Show();
+    pump(20);
+    const wxRect client(formats->GetClientSize());
+    std::set<int> columns;
+    wxClientDC dc(formats);
+    dc.SetFont(formats->GetFont());
+    for (long i = 0; i < formats->GetItemCount(); ++i) {
+        wxRect bounds, label;
+        ASSERT_TRUE(formats->GetItemRect(i, bounds, wxLIST_RECT_BOUNDS));
+        ASSERT_TRUE(formats->GetItemRect(i, label, wxLIST_RECT_LABEL));
+        EXPECT_TRUE(client.Contains(bounds)) << formats->GetItemText(i) << " at " << bounds.x << "," << bounds.y;
+        EXPECT_LE(dc.GetTextExtent(formats->GetItemText(i)).x, client.width - label.x) << formats->GetItemText(i);
+        columns.insert(bounds.x);
+    }
+    EXPECT_GE(columns.size(), 2u);
     parent->Destroy();
 }
 

@@ -170,9 +170,14 @@ std::string makeSkinCss(vesk::gui::IBaseSkinProvider& provider, const std::strin
     }
     w.rule("progressbar" + c + " trough", w.nineSlice(ProgressBar_Background));
     w.rule("progressbar" + c + " progress", w.nineSlice(ProgressBar_Done));
-    w.rule("scale" + c + " trough", w.stretched(TrackBarTrackLeft));
+    // The skin keeps a slider 16 pixels high: the theme's padding and thumb would leave the track no room
+    // (GTK then draws nothing), so the parts are sized to fit that height.
+    const std::string track = w.stretched(TrackBarTrackLeft), thumb = w.stretched(TrackBarThumb);
+    w.rule("scale" + c, "padding: 0; margin: 0; min-height: 0; min-width: 0;");
+    w.rule("scale" + c + " trough", track.empty() ? track : track + " min-height: 6px; margin: 5px 0;");
     w.rule("scale" + c + " highlight", w.stretched(TrackBarTrackComplete));
-    w.rule("scale" + c + " slider", w.stretched(TrackBarThumb));
+    w.rule("scale" + c + " slider",
+           thumb.empty() ? thumb : thumb + " min-width: 16px; min-height: 16px; margin: -5px 0;");
     w.colourRule("notebook" + c + " header", "background-color", TabsheetHeaderBackground);
     w.colourRule("notebook" + c + " tab", "color", TabsheetText);
     w.colourRule("notebook" + c + " tab:checked", "color", TabsheetTextActive);

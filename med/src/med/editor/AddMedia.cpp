@@ -222,6 +222,8 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         markModified();
         followMusicLength();
         fitViewToTimeline(true);
+        // As after opening: the rows just added are not left below a squeezed pane.
+        keepTimelineHeight();
         warnExternalDriveFiles(state.status, files);
     }
     if (wxThread::IsMain()) startAutosaveTimer();

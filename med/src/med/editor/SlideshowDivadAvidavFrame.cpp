@@ -313,6 +313,37 @@ wxStatusBar* CSlideshowDivadAvidavFrame::statusBar() const {
     return wxDynamicCast(FindWindow(XRCID("StatusBar")), wxStatusBar);
 }
 
+wxBitmap CSlideshowDivadAvidavFrame::composeProductTitle(const wxBitmap& tile, const wxSize& size, int left,
+                                                         int frameHeight) {
+    // The vector title is the frame and its sun; the name is the program's text, so that it shows in
+    // any renderer and fits the frame at every scale.
+    auto vector = skin()->loadBitmap("title_vector.svg", false, false, wxSize(frameHeight * 5, frameHeight));
+    const wxBitmap& frame = vector->getBitmap();
+    // Opaque: the tile covers it all.
+    wxBitmap title{wxImage(size.x, size.y)};
+    wxMemoryDC dc(title);
+    for (int x = 0; x < size.x && tile.GetWidth() > 0; x += tile.GetWidth()) dc.DrawBitmap(tile, x, 0);
+    const int top = (size.y - frame.GetHeight()) / 2;
+    dc.DrawBitmap(frame, left, top, true);
+    // The text field of the frame: right of the sun, inside the border.
+    const wxRect field(left + frame.GetHeight() * 21 / 20, top, frame.GetWidth() - frame.GetHeight() * 5 / 4,
+                       frame.GetHeight());
+    wxFont font = skin()->getFont(1);
+    if (!font.IsOk()) font = wxFont(wxFontInfo().Family(wxFONTFAMILY_SWISS));
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    for (int pixels = field.height * 11 / 20; pixels > 4; --pixels) {
+        font.SetPixelSize(wxSize(0, pixels));
+        dc.SetFont(font);
+        if (dc.GetTextExtent(kBannerName).x <= field.width) break;
+    }
+    const wxSize text = dc.GetTextExtent(kBannerName);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(wxColour(0xF0, 0xF0, 0xF0));
+    dc.DrawText(kBannerName, field.x, field.y + (field.height - text.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return title;
+}
+
 void CSlideshowDivadAvidavFrame::composeTitleBanner() {
     const int height48 = scaleForDpi(48);
     try {
@@ -320,13 +351,9 @@ void CSlideshowDivadAvidavFrame::composeTitleBanner() {
         m_titleTile = tile->getBitmap();
         wxBitmap title;
         try {
-            auto vector = skin()->loadBitmap("title_vector.svg", false, false,
-                                             wxSize(scaleForDpi(280), scaleForDpi(48 - 8)));
-            title = wxBitmap(vector->getBitmap().GetWidth() + scaleForDpi(8), m_titleTile.GetHeight(), 32);
-            wxMemoryDC dc(title);
-            for (int x = 0; x < title.GetWidth() && m_titleTile.GetWidth() > 0; x += m_titleTile.GetWidth())
-                dc.DrawBitmap(m_titleTile, x, 0);
-            dc.DrawBitmap(vector->getBitmap(), scaleForDpi(4), scaleForDpi(4), true);
+            const int frameHeight = scaleForDpi(48 - 8);
+            title = composeProductTitle(m_titleTile, wxSize(frameHeight * 5 + scaleForDpi(8), m_titleTile.GetHeight()),
+                                        scaleForDpi(4), frameHeight);
         } catch (const CError&) {
             auto fixed = skin()->getBitmap("title_fixed.png");
             const double ratio = double(fixed->getBitmap().GetWidth()) / std::max(1, fixed->getBitmap().GetHeight());
@@ -816,19 +843,9 @@ void CSlideshowDivadAvidavFrame::showCanvasAt(double seconds, bool) {
 wxBitmap CSlideshowDivadAvidavFrame::composeDialogBanner(const wxString& picture, const wxSize& banner) {
     wxBitmap result = skin()->getBitmap(picture)->getBitmap();
     try {
-        auto vector = skin()->loadBitmap("title_vector.svg", false, false,
-                                         wxSize(scaleForDpi(270), scaleForDpi(44 - 8)));
         const wxSize size = scaleSizeForDpi(banner);
         auto tile = skin()->loadBitmap("title.png", false, false, size, skin()->getMetric(2))->getBitmap();
-        wxImage composed(size.x, size.y);
-        {
-            wxBitmap canvas(composed);
-            wxMemoryDC dc(canvas);
-            for (int x = 0; x < size.x && tile.GetWidth() > 0; x += tile.GetWidth()) dc.DrawBitmap(tile, x, 0);
-            dc.DrawBitmap(vector->getBitmap(), scaleForDpi(16), scaleForDpi(4), true);
-            dc.SelectObject(wxNullBitmap);
-            composed = canvas.ConvertToImage();
-        }
+        wxImage composed = composeProductTitle(tile, size, scaleForDpi(16), scaleForDpi(44 - 8)).ConvertToImage();
         composed.InitAlpha();
         for (int y = 0; y < composed.GetHeight(); ++y)
             for (int x = 0; x < composed.GetWidth(); ++x) composed.SetAlpha(x, y, 255);

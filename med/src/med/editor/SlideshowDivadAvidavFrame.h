@@ -112,6 +112,8 @@ public:
         kPlaybackReportId = 6577,
     };
     static constexpr const char* kProductName = "Tervalon Frameloom 2017";
+    // The name the banners show.
+    static constexpr const char* kBannerName = "Frameloom";
 
     explicit CSlideshowDivadAvidavFrame(wxWindow* parent);
     ~CSlideshowDivadAvidavFrame() override;
@@ -319,6 +321,8 @@ public:
     // The dialogs' banner: the named picture, or the title composed over the tile when the skin has the
     // vector title.
     wxBitmap composeDialogBanner(const wxString& picture, const wxSize& banner);
+    // The main window's banner: the vector title with the product's name.
+    const wxBitmap& getTitleBitmap() const { return m_titleBitmap; }
 
     // The file the load thread reads into a worker-free text.
     static wxString readProjectText(const wxFileName& file);
@@ -436,6 +440,9 @@ protected:
     void appendInternetMenuItem(wxMenu* menu, int libraryId, const wxString& text, const wxString& picture);
     void buildFooterButtons();
     void composeTitleBanner();
+    // The tile across size, the vector title's frame (frameHeight high) at left and the product's name
+    // drawn into it; throws when the skin has no vector title.
+    wxBitmap composeProductTitle(const wxBitmap& tile, const wxSize& size, int left, int frameHeight);
     void createPreview();
     void relayoutItems();
     void buildSidePanel();

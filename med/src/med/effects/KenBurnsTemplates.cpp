@@ -1,5 +1,8 @@
 #include "med/effects/KenBurnsTemplates.h"
 
+#include <algorithm>
+
+#include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
@@ -113,8 +116,9 @@ CKenBurnsEffectList::CKenBurnsEffectList(wxWindow* parent, wxWindowID id, const 
     if (!m_userFile.IsOk() && app) m_userFile = wxFileName(app->getUserDataDir().GetPath(), kFileName);
     if (m_userFile.IsOk() && m_userFile.FileExists()) m_user->load(m_userFile);
     setImageList(m_images.get());
-    // The tiles carry no texts: the list's one title names them for assistive tools.
+    // The list's one title names it for assistive tools; each tile is named under its picture.
     SetLabel(localizeWx("med.CKenBurnsEffectList.effects", "Effects"));
+    setTextLines(2);
     Bind(wxEVT_MOTION, &CKenBurnsEffectList::onMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CKenBurnsEffectList::onMotion, this);
     for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
@@ -187,8 +191,29 @@ void CKenBurnsEffectList::refreshRows() {
             add(toWx(item->getImg()));
     }
     for (int i = 0; i < m_user->getCount(); ++i) add("48x48_kenburns_usertemplate.png");
+    fitTilesToNames();
     refreshTiles();
     nameSelection();
+}
+
+void CKenBurnsEffectList::fitTilesToNames() {
+    const int picture = scaleForDpi(48), pad = scaleForDpi(5);
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    const int lineHeight = dc.GetTextExtent("Xg").y;
+    // Widened until each name takes two lines at most (a single word wider than the cell widens it too).
+    int width = std::max(picture + pad, scaleForDpi(80));
+    for (long row = 0; row < getCount(); ++row) {
+        const wxString name = getToolTipText(row);
+        while (width < picture * 5) {
+            const auto lines = wrapWords(dc, name, width - 4, 3);
+            bool fits = lines.size() <= 2;
+            for (const wxString& line : lines) fits = fits && dc.GetTextExtent(line).x <= width - 4;
+            if (fits) break;
+            width += scaleForDpi(4);
+        }
+    }
+    setTileSpacing(wxSize(width, picture + pad + 2 * lineHeight + 1));
 }
 
 wxString CKenBurnsEffectList::getToolTipText(long row) const {

@@ -65,7 +65,8 @@ public:
     // Saves the user's templates when they changed, or when the file does not exist yet.
     ~CKenBurnsEffectList() override;
 
-    wxString OnGetItemText(long row) const override { return wxString(); }
+    // The template's name, drawn under its picture.
+    wxString OnGetItemText(long row) const override { return getToolTipText(row); }
     int OnGetItemImage(long row) const override;
 
     int getCount() const;
@@ -83,6 +84,8 @@ public:
 private:
     int builtInCount() const { return m_builtIn ? m_builtIn->getCount() : 0; }
     void refreshRows();
+    // Cells wide and tall enough for every name in two lines under its picture.
+    void fitTilesToNames();
     void nameSelection();
     void onMotion(wxMouseEvent& event);
 

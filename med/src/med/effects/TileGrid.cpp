@@ -1,5 +1,6 @@
 #include "med/effects/TileGrid.h"
 
+#include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
@@ -9,8 +10,16 @@
 
 namespace med {
 
+namespace {
+constexpr int kInitialSide = 100;
+}  // namespace
+
 CTileGrid::CTileGrid(wxWindow* parent, wxWindowID id, const wxSize& spacing)
-    : wxVScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+    // Made at least one tile large: at wx's default 20 x 20 its scroll bar, shown before the first layout,
+    // would get less than GTK needs for its arrows.
+    : wxVScrolledWindow(parent, id, wxDefaultPosition,
+                        wxSize(std::max(spacing.x, kInitialSide), std::max(spacing.y, kInitialSide)),
+                        wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
       m_spacing(std::max(1, spacing.x), std::max(1, spacing.y)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CTileGrid::onPaint, this);
@@ -118,10 +127,11 @@ void CTileGrid::onPaint(wxPaintEvent&) {
             imageHeight = h;
             m_images->Draw(image, dc, cell.x + (cell.width - w) / 2, cell.y + 2, wxIMAGELIST_DRAW_TRANSPARENT);
         }
-        const wxString text = OnGetItemText(row);
-        if (!text.empty()) {
-            const wxSize extent = dc.GetTextExtent(text);
-            dc.DrawText(text, cell.x + (cell.width - extent.x) / 2, cell.y + 2 + imageHeight + 1);
+        int y = cell.y + 2 + imageHeight + 1;
+        for (const wxString& line : getTileTextLines(dc, row)) {
+            const wxSize extent = dc.GetTextExtent(line);
+            dc.DrawText(line, cell.x + (cell.width - extent.x) / 2, y);
+            y += extent.y;
         }
         if (isSelected(row)) {
             // The border shows the selection; the tile's picture stays as it is.
@@ -131,6 +141,31 @@ void CTileGrid::onPaint(wxPaintEvent&) {
         }
     }
     paintOver(dc);
+}
+
+std::vector<wxString> CTileGrid::wrapWords(wxDC& dc, const wxString& text, int width, int lines) {
+    std::vector<wxString> out;
+    wxString line;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        if (word.empty()) continue;
+        const wxString longer = line.empty() ? word : line + " " + word;
+        if (line.empty() || dc.GetTextExtent(longer).x <= width || int(out.size()) + 1 >= lines) {
+            line = longer;
+        } else {
+            out.push_back(line);
+            line = word;
+        }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+std::vector<wxString> CTileGrid::getTileTextLines(wxDC& dc, long row) const {
+    const wxString text = OnGetItemText(row);
+    if (text.empty()) return {};
+    if (m_textLines == 1) return {text};
+    dc.SetFont(GetFont());
+    return wrapWords(dc, text, m_spacing.x - 4, m_textLines);
 }
 
 void CTileGrid::onSize(wxSizeEvent& event) {

@@ -8,9 +8,11 @@
 // wxEVT_LIST_BEGIN_DRAG) with the row as their index.
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include <wx/dc.h>
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
 #include <wx/vscroll.h>
@@ -51,6 +53,16 @@ public:
     // Refreshes every tile (after the model changed).
     void refreshTiles();
 
+    // Lines of text a tile's label may take (1 by default); a longer label wraps at its words to the
+    // cell's width.
+    void setTextLines(int lines) { m_textLines = std::max(1, lines); }
+    int getTextLines() const { return m_textLines; }
+    // The row's label as drawn under its image: the lines in the grid's font, in the cell's width where
+    // the words allow.
+    std::vector<wxString> getTileTextLines(wxDC& dc, long row) const;
+    // The words of text wrapped to width, in at most lines lines (the last one holding the rest).
+    static std::vector<wxString> wrapWords(wxDC& dc, const wxString& text, int width, int lines);
+
     virtual wxString OnGetItemText(long row) const { return wxString(); }
     // -1: no image.
     virtual int OnGetItemImage(long row) const { return -1; }
@@ -74,6 +86,7 @@ protected:
     long m_selection = -1;
     std::set<long> m_selected;
     bool m_multiple = false;
+    int m_textLines = 1;
     wxSize m_spacing;
     // Where a press on a tile began a possible drag; (-1, -1) when none.
     wxPoint m_pressedAt{-1, -1};

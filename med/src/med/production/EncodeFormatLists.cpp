@@ -12,7 +12,9 @@ namespace med {
 
 namespace {
 
-constexpr long kListStyle = wxLC_ICON | wxLC_SINGLE_SEL | wxLC_ALIGN_TOP | wxVSCROLL;
+// No alignment flag: wx's own list reads "top aligned" as one column of icons, whatever the width; without
+// it the icons fill the list's height and go on in the next column, so a page shows them all side by side.
+constexpr long kListStyle = wxLC_ICON | wxLC_SINGLE_SEL | wxVSCROLL;
 
 vesk::P<CDivadAvidavApp> application() {
     try {
