@@ -206,7 +206,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
 
     buildSidePanel();
-    SetSize(scaleSizeForDpi(GetSize()));
+    SetSize(fitOnDisplay(this, scaleSizeForDpi(GetSize())));
     Layout();
     Centre(wxBOTH);
 
