@@ -1,9 +1,5 @@
 #include "common/skin/SkinCss.h"
 
-#include <wx/slider.h>
-
-#include <algorithm>
-
 #include <gtk/gtk.h>
 
 #include <map>
@@ -321,19 +317,6 @@ bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
     // wx wraps some widgets (text fields, lists) in a scrolled or framed parent: the inner one shows.
     if (GtkWidget* inner = window->GetConnectWidget(); inner && inner != widget)
         gtk_style_context_add_class(gtk_widget_get_style_context(inner), styleClass.c_str());
-    // The skin's rules change the control's size (a skinned slider is taller): wx's remembered best size
-    // would squeeze it.
-    window->InvalidateBestSize();
-    // wx measures a slider by its font; the skinned one needs GTK's own minimum or it is not drawn.
-    if (wxDynamicCast(window, wxSlider)) {
-        int minWidth = 0, minHeight = 0, natural = 0;
-        gtk_widget_get_preferred_width(widget, &minWidth, &natural);
-        gtk_widget_get_preferred_height(widget, &minHeight, &natural);
-        wxSize least = window->GetMinSize();
-        if (minHeight > window->GetBestSize().y) least.y = std::max(least.y, minHeight);
-        if (minWidth > window->GetBestSize().x) least.x = std::max(least.x, minWidth);
-        window->SetMinSize(least);
-    }
     return true;
 }
 
