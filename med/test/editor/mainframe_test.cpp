@@ -438,6 +438,8 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         {{900, 700}, {0, 80}, 0, true},
         {{900, 700}, {120, -5}, 0, true},
         {{0, 700}, {120, 80}, 0, false},
+        // Saved on a larger screen: it still fits this display's 1280x1024.
+        {{2560, 1600}, {120, 80}, 0, false},
     };
     for (const auto& c : cases) {
         auto* frame = shown();
@@ -450,7 +452,8 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         settings.windowMaximized = false;
         frame->restoreWindowGeometry();
         pump();
-        const wxSize size = c.size.x > 0 ? c.size : before;
+        wxSize size = c.size.x > 0 ? c.size : before;
+        size.DecTo(wxSize(1280, 1024));
         EXPECT_EQ(frame->GetSize(), size);
         if (c.keepsPlace) EXPECT_EQ(frame->GetPosition(), wxPoint(10, 0));
         else EXPECT_EQ(frame->GetPosition(), c.position);

@@ -1,7 +1,9 @@
 #include "med/app/Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <wx/display.h>
 #include <wx/window.h>
 
 #include "med/app/DivadAvidavApp.h"
@@ -112,6 +114,16 @@ wxSize scaleSizeForDpi(const wxSize& size) {
 wxSize unscaleSizeForDpi(const wxSize& size) {
     int32_t dpi = screenDpi();
     return {int(int64_t(size.x) * 96 / dpi), int(int64_t(size.y) * 96 / dpi)};
+}
+
+wxSize fitOnDisplay(const wxWindow* window, const wxSize& size) {
+    if (wxDisplay::GetCount() == 0) return size;
+    const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    wxSize fitted = size;
+    if (area.width > 0) fitted.x = std::min(fitted.x, area.width);
+    if (area.height > 0) fitted.y = std::min(fitted.y, area.height);
+    return fitted;
 }
 
 wxSize fitSize(const wxSize& box, const wxSize& source) {

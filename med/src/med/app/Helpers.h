@@ -53,6 +53,9 @@ int scaleForDpi(int value, bool force = false);
 wxPoint scalePointForDpi(const wxPoint& point);
 wxSize scaleSizeForDpi(const wxSize& size);
 wxSize unscaleSizeForDpi(const wxSize& size);
+// The size, made no larger than the work area of the display the window is on (the first without one):
+// a layout scaled for a high DPI may outgrow the screen.
+wxSize fitOnDisplay(const wxWindow* window, const wxSize& size);
 // The largest size of the source's aspect ratio inside the box.
 wxSize fitSize(const wxSize& box, const wxSize& source);
 void rescaleToFit(wxImage& image, const wxSize& box);

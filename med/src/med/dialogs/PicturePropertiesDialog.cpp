@@ -74,12 +74,34 @@ CPicturePropertiesDialog::CPicturePropertiesDialog(wxWindow* parent) {
         button->setStateFont(5, wxNullFont);
         button->setStateTextMargins(0, scalePointForDpi(wxPoint(10, 0)), scalePointForDpi(wxPoint(10, 5)));
         if (skin) {
-            button->setStateForegroundColour(0, skin->getColour(42));
+            // The tabs' faces: their label's colour is drawn on these, and a tab without one paints plain.
+            static const std::pair<int, const char*> faces[] = {
+                {0, "64x64_button_bg_normal.png"},          {1, "64x64_button_bg_hover.png"},
+                {3, "64x64_button_bg_pressed.png"},         {4, "64x64_button_bg_disabled.png"},
+                {5, "64x64_button_bg_checked.png"},         {6, "64x64_button_bg_checked_hover.png"},
+                {8, "64x64_button_bg_checked_pressed.png"}, {9, "64x64_button_bg_checked_disabled.png"}};
+            const wxPoint margin = scalePointForDpi(wxPoint(1, 1));
+            for (const auto& [state, face] : faces) {
+                try {
+                    button->setStateSkinBitmap(state, skin->loadBitmap(face), margin, margin);
+                } catch (const std::exception&) {
+                    // A skin without the face leaves the tab plain.
+                }
+            }
+            // The label in the button font's colour, under the icon: never over it.
+            button->setStateForegroundColour(0, skin->getColour(32));
+            button->setStateForegroundColour(4, skin->getColour(43));
+            button->setStateForegroundColour(5, skin->getColour(32));
+            button->setStateForegroundColour(9, skin->getColour(43));
+            button->textBesideIcon = true;
+            button->sizeToBitmap = false;
             if (const auto bitmap = skin->getBitmap(page.bitmap)) {
-                button->setStateIcon(0, bitmap->getBitmap(), 256);
+                button->setStateIcon(0, bitmap->getBitmap(), wxALIGN_CENTER_HORIZONTAL);
                 button->setStateIconOffset(0, scalePointForDpi(wxPoint(10, 10)));
             }
         }
+        // A new face would size the tab to itself: the designed size comes last.
+        button->SetMinSize(scaleSizeForDpi(wxSize(110, 110)));
         button->Bind(wxEVT_TOGGLEBUTTON, &CPicturePropertiesDialog::onPageButton, this);
     }
     m_propertiesButton->SetValue(true);
@@ -93,7 +115,7 @@ CPicturePropertiesDialog::CPicturePropertiesDialog(wxWindow* parent) {
     content->GetSizer()->Add(m_kenBurns, 1, wxALL | wxEXPAND, scaleForDpi(5));
     m_kenBurns->Hide();
 
-    const wxSize size = scaleSizeForDpi(wxSize(900, 600));
+    const wxSize size = fitOnDisplay(GetParent(), scaleSizeForDpi(wxSize(900, 600)));
     SetSize(size);
     SetMinSize(size);
     Layout();

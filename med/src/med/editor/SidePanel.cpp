@@ -196,7 +196,8 @@ void CSidePanel::build(wxWindow* panel) {
         sizer->Add(link, 0, wxLEFT | wxBOTTOM, border);
     }
     skinPage(panel);
-    m_categoryLabel->SetForegroundColour(paletteColour(50));
+    // The lists' text colour: the darker grey of the light skin read poorly on the dark side panel.
+    m_categoryLabel->SetForegroundColour(paletteColour(19));
     if (const auto& skins = vesk::getGlobal<CSkinManager>()) {
         try {
             if (wxFont font = skins->getSkinFont(3); font.IsOk()) m_categoryLabel->SetFont(font);

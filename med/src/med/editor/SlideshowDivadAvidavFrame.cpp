@@ -206,7 +206,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
 
     buildSidePanel();
-    SetSize(scaleSizeForDpi(GetSize()));
+    SetSize(fitOnDisplay(this, scaleSizeForDpi(GetSize())));
     Layout();
     Centre(wxBOTH);
 
@@ -681,7 +681,8 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
     const auto& settings = m_app->getSettings();
     const wxSize size = settings.lastWindowSize;
     const wxPoint saved = settings.lastWindowPosition;
-    if (size.x > 0 && size.y > 0) SetSize(size);
+    // A size saved on a larger screen (or at a lower DPI) still fits this one.
+    if (size.x > 0 && size.y > 0) SetSize(fitOnDisplay(this, size));
     wxPoint position = saved;
     if (saved.x <= 0 || saved.y <= 0) {
         const wxRect screen = wxDisplay(0u).GetGeometry();

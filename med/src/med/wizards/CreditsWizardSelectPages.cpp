@@ -89,8 +89,9 @@ void wrapText(wxWindow* panel, const char* name, const wxSize& size) {
     }
 }
 
-void fitChoices(wxWindow* page, wxWindow* button) {
+void fitChoices(CXrcHelpWizardPage* page, wxWindow* panel, wxWindow* button) {
     if (button->GetParent()) button->GetParent()->InvalidateBestSize();
+    page->refitContent(panel);
     page->Fit();
 }
 
@@ -108,11 +109,10 @@ CCreditsWizard::CSelectTypePage::CSelectTypePage(common::dialog::wx::CWizard* wi
     m_fading = decorateChoice(this, panel, "FadingPagesToggleBtn", "125x125_credits_fading.png");
     nameAfter(m_scrolling, panel, "ScrollingPageLabel");
     nameAfter(m_fading, panel, "FadingPageLabel");
-    for (const char* name : {"ScrollingPageLabel", "ScrollingPageText", "FadingPageLabel", "FadingPageText"}) {
-        wxWindow* text = wxWindow::FindWindowByName(name, panel);
-        wrapText(panel, name, wxSize(choiceSide(), text ? text->GetSize().y : -1));
-    }
-    fitChoices(this, m_scrolling);
+    // As wide as the tile, as tall as the wrapped text needs.
+    for (const char* name : {"ScrollingPageLabel", "ScrollingPageText", "FadingPageLabel", "FadingPageText"})
+        wrapText(panel, name, wxSize(choiceSide(), -1));
+    fitChoices(this, panel, m_scrolling);
     m_scrolling->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
         event.Skip();
         m_scrolling->SetValue(true);
@@ -148,7 +148,7 @@ CCreditsWizard::CSelectPositionPage::CSelectPositionPage(common::dialog::wx::CWi
     nameAfter(m_start, panel, "StartPageLabel");
     nameAfter(m_end, panel, "EndPageLabel");
     for (const char* name : {"StartPageText", "EndPageText"}) wrapText(panel, name, wxSize(choiceSide(), 100));
-    fitChoices(this, m_start);
+    fitChoices(this, panel, m_start);
     m_start->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) {
         m_start->SetValue(true);
         m_end->SetValue(false);
@@ -228,6 +228,7 @@ CCreditsWizard::CSelectBackgroundPage::CSelectBackgroundPage(common::dialog::wx:
     gradientColour->Bind(wxEVT_BUTTON, &CSelectBackgroundPage::onSelectColour, this);
     gradient->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {});
     for (wxRadioButton* button : m_directions) button->Show();
+    refitContent(panel);
     refreshPreview();
 }
 

@@ -18,6 +18,19 @@ void CXrcHelpWizardPage::missingControl(const wxString& name) const {
     throw CError(CError::kMissingResource, "The layout " + m_panelName + " has no control " + name + ".");
 }
 
+void CXrcHelpWizardPage::refitContent(wxWindow* panel) {
+    if (!panel) return;
+    wxSize size = panel->GetMinSize();
+    panel->SetMinSize(wxDefaultSize);
+    panel->SetMaxSize(wxDefaultSize);
+    panel->InvalidateBestSize();
+    size.IncTo(panel->GetBestSize());
+    panel->SetSize(size);
+    panel->SetMinSize(size);
+    panel->SetMaxSize(size);
+    Layout();
+}
+
 wxWindow* CXrcHelpWizardPage::createContent(const wxString& title, const wxString& description,
                                             const wxBitmap& bitmap) {
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, m_panelName);

@@ -21,6 +21,9 @@ public:
     // Raises CError (missing resource) naming the panel, or its "HeaderPanel", when the layout file
     // lacks it.
     wxWindow* createContent(const wxString& title, const wxString& description, const wxBitmap& bitmap);
+    // Grows the content panel to what its controls need once the page has resized or added them: its
+    // size was fixed when the layout was loaded.
+    void refitContent(wxWindow* panel);
 
 protected:
     // The named control of the loaded panel; raises CError (missing resource) naming it when the layout

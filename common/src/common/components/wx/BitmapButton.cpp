@@ -444,35 +444,15 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
         }
     }
 
-    wxRect textArea = all;
-    const wxPoint before = scalePoint(state->getTextMarginBefore(!textBesideIcon));
-    const wxPoint after = scalePoint(state->getTextMarginAfter(!textBesideIcon));
-    textArea.x += before.x;
-    textArea.y += before.y;
-    textArea.width -= before.x + after.x;
-    textArea.height -= before.y + after.y;
+    const wxRect textArea = labelAreaOf(*state, size);
     wxRect badgeArea = all;
     if (wxBitmap* icon = state->getIcon(); icon && icon->IsOk()) {
         const wxBitmap& shownIcon = scaleBitmap(*icon);
-        const int alignment = state->getIconAlignment();
-        const wxPoint offset = scalePoint(state->getIconOffset(true));
-        const wxRect iconRect = alignIn(all, shownIcon.GetSize(), alignment, offset);
+        const wxRect iconRect = alignIn(all, shownIcon.GetSize(), state->getIconAlignment(),
+                                        scalePoint(state->getIconOffset(true)));
         dc.DrawBitmap(shownIcon, iconRect.GetTopLeft(), true);
         badgeArea = iconRect;
-        if (textBesideIcon) {
-            const int w = shownIcon.GetWidth() + offset.x, h = shownIcon.GetHeight() + offset.y;
-            if (alignment & wxALIGN_RIGHT)
-                textArea.width -= w;
-            else if (!(alignment & wxALIGN_CENTER_HORIZONTAL))
-                textArea.x += w, textArea.width -= w;
-            if (alignment & wxALIGN_BOTTOM)
-                textArea.height -= h;
-            else if (!(alignment & wxALIGN_CENTER_VERTICAL))
-                textArea.y += h, textArea.height -= h;
-        }
     }
-    textArea.width = std::max(0, textArea.width);
-    textArea.height = std::max(0, textArea.height);
 
     wxString label = state->getText().empty() ? wxControl::GetLabel() : state->getText();
     label.Replace("&", "");
@@ -501,6 +481,52 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
             dc.DrawText(number, at.x + (side - extent.x) / 2, at.y + (side - extent.y) / 2);
         }
     }
+}
+
+template <class T>
+wxRect TBitmapControlBase<T>::labelAreaOf(const CBitmapControlState& state, const wxSize& size) {
+    const wxRect all(wxPoint(0, 0), size);
+    wxRect textArea = all;
+    const wxPoint before = scalePoint(state.getTextMarginBefore(!textBesideIcon));
+    const wxPoint after = scalePoint(state.getTextMarginAfter(!textBesideIcon));
+    textArea.x += before.x;
+    textArea.y += before.y;
+    textArea.width -= before.x + after.x;
+    textArea.height -= before.y + after.y;
+    if (wxBitmap* icon = state.getIcon(); icon && icon->IsOk() && textBesideIcon) {
+        const wxBitmap& shownIcon = scaleBitmap(*icon);
+        const int alignment = state.getIconAlignment();
+        const wxPoint offset = scalePoint(state.getIconOffset(true));
+        const int w = shownIcon.GetWidth() + offset.x, h = shownIcon.GetHeight() + offset.y;
+        if (alignment & wxALIGN_RIGHT)
+            textArea.width -= w;
+        else if (!(alignment & wxALIGN_CENTER_HORIZONTAL))
+            textArea.x += w, textArea.width -= w;
+        if (alignment & wxALIGN_BOTTOM)
+            textArea.height -= h;
+        else if (!(alignment & wxALIGN_CENTER_VERTICAL))
+            textArea.y += h, textArea.height -= h;
+    }
+    textArea.width = std::max(0, textArea.width);
+    textArea.height = std::max(0, textArea.height);
+    return textArea;
+}
+
+template <class T>
+wxRect TBitmapControlBase<T>::getIconArea() {
+    m_stateManager->getState(0, false);
+    vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(getCurrentState());
+    wxBitmap* icon = state ? state->getIcon() : nullptr;
+    if (!icon || !icon->IsOk()) return wxRect();
+    return alignIn(wxRect(GetClientSize()), scaleBitmap(*icon).GetSize(), state->getIconAlignment(),
+                   scalePoint(state->getIconOffset(true)));
+}
+
+template <class T>
+wxRect TBitmapControlBase<T>::getLabelArea() {
+    m_stateManager->getState(0, false);
+    vesk::P<CBitmapControlState> state = m_stateManager->getEffectiveState(getCurrentState());
+    return state ? labelAreaOf(*state, GetClientSize()) : wxRect(GetClientSize());
 }
 
 template <class T>

@@ -76,6 +76,10 @@ public:
     // The state's size; extraWidth replaces the default label padding, extraHeight is a minimum.
     wxSize measureState(int state, int extraWidth = 0, int extraHeight = 0);
     const wxBitmap* getBackBuffer() const { return m_buffer.get(); }
+    // Where the current state's label is drawn, in client pixels.
+    wxRect getLabelArea();
+    // Where the current state's icon is drawn; empty without one.
+    wxRect getIconArea();
     // The name assistive tools read: the label without mnemonics, else the tooltip.
     wxString accessibleName() const;
 
@@ -102,6 +106,7 @@ private:
     void onKey(wxKeyEvent& event);
     void activate();
     void drawPlain(wxDC& dc, const wxSize& size);
+    wxRect labelAreaOf(const CBitmapControlState& state, const wxSize& size);
     // The face sliced to the control's size, kept until the size or margins change; null when the
     // image painter must draw it.
     const wxBitmap* nineSliced(const wxBitmap& face, const wxSize& size, const wxPoint& lt, const wxPoint& rb);
