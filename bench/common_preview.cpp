@@ -1,5 +1,6 @@
 // The file dialog's preview of a 9 MiB JPEG, the way its worker loads it (file to memory stream, decode,
-// pixels), beside TurboJPEG reading the same file and decoding it with tjDecompress2 to BGRA.
+// pixels), beside TurboJPEG reading the same file and decoding it with tjDecompress2 to BGRA in a new
+// buffer each round.
 // Needs a display and ffmpeg: xvfb-run -a build/bin/bench_common_preview
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,6 @@ void BM_PreviewLoader(benchmark::State& state) {
 
 void BM_TurboJpeg(benchmark::State& state) {
     tjhandle handle = tjInitDecompress();
-    std::vector<unsigned char> pixels;
     for (auto _ : state) {
         FILE* file = std::fopen(photoPath().c_str(), "rb");
         struct stat info {};
@@ -60,10 +61,12 @@ void BM_TurboJpeg(benchmark::State& state) {
         std::fclose(file);
         int width = 0, height = 0, subsampling = 0, colourspace = 0;
         tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace);
-        pixels.resize(size_t(width) * size_t(height) * 4);
-        if (tjDecompress2(handle, bytes.data(), bytes.size(), pixels.data(), width, 0, height, TJPF_BGRA, 0) != 0)
+        // A new picture each round, as each preview is: a buffer kept across rounds would spare the peer
+        // the first touch of its pages that every preview pays.
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(width) * size_t(height) * 4]);
+        if (tjDecompress2(handle, bytes.data(), bytes.size(), pixels.get(), width, 0, height, TJPF_BGRA, 0) != 0)
             state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
     tjDestroy(handle);
 }
