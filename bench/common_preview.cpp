@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,18 @@
 namespace {
 
 std::string g_folder;
+
+// The CPU time of the whole process, workers included: on a loaded machine the wall time of a round
+// is mostly waiting for a core.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void countProcessTime(benchmark::State& state, double start) {
+    state.counters["process_ms"] = (processSeconds() - start) * 1000.0 / double(state.iterations());
+}
 std::string photoPath() { return g_folder + "/photo.jpg"; }
 
 class CKeepListener : public common::components::wx::IPreviewLoaderThreadListener {
@@ -38,6 +51,7 @@ void BM_PreviewLoader(benchmark::State& state) {
         new common::components::wx::CPreviewLoaderThread(&listener, 300));
     vesk::P<vesk::IFileSystem> fileSystem(new vesk::win32::CFileSystem());
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(photoPath()));
+    const double start = processSeconds();
     for (auto _ : state) {
         listener.picture = nullptr;
         loader->requestPreview(uri.get(), fileSystem.get(), false);
@@ -46,12 +60,14 @@ void BM_PreviewLoader(benchmark::State& state) {
         loader->waitForWorker();
         if (!listener.picture) state.SkipWithError("no preview");
     }
+    countProcessTime(state, start);
     loader->cancel();
     loader->waitForWorker();
 }
 
 void BM_TurboJpeg(benchmark::State& state) {
     tjhandle handle = tjInitDecompress();
+    const double start = processSeconds();
     for (auto _ : state) {
         FILE* file = std::fopen(photoPath().c_str(), "rb");
         struct stat info {};
@@ -68,6 +84,7 @@ void BM_TurboJpeg(benchmark::State& state) {
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(pixels.get());
     }
+    countProcessTime(state, start);
     tjDestroy(handle);
 }
 

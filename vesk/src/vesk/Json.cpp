@@ -77,20 +77,24 @@ int64_t CParserBase::getPosition() {
     return m_chars ? int64_t(m_next) * 2 : m_stream->getPosition();
 }
 
+uint32_t CParserBase::readUTF8() {
+    const unsigned char lead = m_bytes[m_next];
+    const int32_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    uint32_t c = size == 1 ? lead : lead & (0x7F >> size);
+    for (int32_t i = 1; i < size && m_next + i < m_length; ++i) c = (c << 6) | (m_bytes[m_next + i] & 0x3F);
+    m_next = std::min(m_next + size, m_length);
+    return c;
+}
+
 char16_t CParserBase::foundForMessage(char16_t found, int64_t& position) {
     if (!m_bytes || found < 0x80) {
         position = getPosition();
         return found;
     }
     // The lead byte was read; UTF-16 would have read the character's first unit and stand after it.
-    const int32_t start = m_next - 1;
-    const unsigned char lead = m_bytes[start];
-    const int32_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    uint32_t c = lead & (0x7F >> size);
-    for (int32_t i = 1; i < size && start + i < m_length; ++i) c = (c << 6) | (m_bytes[start + i] & 0x3F);
-    m_next = start;
+    --m_next;
     position = getPosition() + 2;
-    m_next = std::min(start + size, m_length);
+    const uint32_t c = readUTF8();
     return c < 0x10000 ? char16_t(c) : char16_t(0xD800 + ((c - 0x10000) >> 10));
 }
 
@@ -113,11 +117,7 @@ int32_t CParserBase::readChars(char16_t* out, int32_t count) {
         // Characters, as UTF-16 units; a pair split at the end is read whole, only its first unit kept.
         int32_t n = 0;
         while (n < count && m_next < m_length) {
-            const unsigned char lead = m_bytes[m_next];
-            const int32_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            uint32_t c = size == 1 ? lead : lead & (0x7F >> size);
-            for (int32_t i = 1; i < size && m_next + i < m_length; ++i) c = (c << 6) | (m_bytes[m_next + i] & 0x3F);
-            m_next = std::min(m_next + size, m_length);
+            const uint32_t c = readUTF8();
             if (c < 0x10000) {
                 out[n++] = char16_t(c);
             } else {

@@ -45,6 +45,8 @@ protected:
     // The character a failed expectation found and the position after it, for its message: what a
     // UTF-16 reading of the text would have read there.
     char16_t foundForMessage(char16_t found, int64_t& position);
+    // The code point at the place in a UTF-8 text, read.
+    uint32_t readUTF8();
 
     P<CPeekableInStream> m_stream;
     String m_text;
