@@ -1,5 +1,6 @@
 // The file dialog's preview of a 9 MiB JPEG, the way its worker loads it (file to memory stream, decode,
-// pixels), beside TurboJPEG reading the same file and decoding it with tjDecompress2 to BGRA.
+// pixels), beside TurboJPEG reading the same file and decoding it with tjDecompress2 to BGRA in a new
+// buffer each round.
 // Needs a display and ffmpeg: xvfb-run -a build/bin/bench_common_preview
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -7,9 +8,11 @@
 #include <wx/init.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,18 @@
 namespace {
 
 std::string g_folder;
+
+// The CPU time of the whole process, workers included: on a loaded machine the wall time of a round
+// is mostly waiting for a core.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void countProcessTime(benchmark::State& state, double start) {
+    state.counters["process_ms"] = (processSeconds() - start) * 1000.0 / double(state.iterations());
+}
 std::string photoPath() { return g_folder + "/photo.jpg"; }
 
 class CKeepListener : public common::components::wx::IPreviewLoaderThreadListener {
@@ -36,6 +51,7 @@ void BM_PreviewLoader(benchmark::State& state) {
         new common::components::wx::CPreviewLoaderThread(&listener, 300));
     vesk::P<vesk::IFileSystem> fileSystem(new vesk::win32::CFileSystem());
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(photoPath()));
+    const double start = processSeconds();
     for (auto _ : state) {
         listener.picture = nullptr;
         loader->requestPreview(uri.get(), fileSystem.get(), false);
@@ -44,13 +60,14 @@ void BM_PreviewLoader(benchmark::State& state) {
         loader->waitForWorker();
         if (!listener.picture) state.SkipWithError("no preview");
     }
+    countProcessTime(state, start);
     loader->cancel();
     loader->waitForWorker();
 }
 
 void BM_TurboJpeg(benchmark::State& state) {
     tjhandle handle = tjInitDecompress();
-    std::vector<unsigned char> pixels;
+    const double start = processSeconds();
     for (auto _ : state) {
         FILE* file = std::fopen(photoPath().c_str(), "rb");
         struct stat info {};
@@ -60,11 +77,14 @@ void BM_TurboJpeg(benchmark::State& state) {
         std::fclose(file);
         int width = 0, height = 0, subsampling = 0, colourspace = 0;
         tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace);
-        pixels.resize(size_t(width) * size_t(height) * 4);
-        if (tjDecompress2(handle, bytes.data(), bytes.size(), pixels.data(), width, 0, height, TJPF_BGRA, 0) != 0)
+        // A new picture each round, as each preview is: a buffer kept across rounds would spare the peer
+        // the first touch of its pages that every preview pays.
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(width) * size_t(height) * 4]);
+        if (tjDecompress2(handle, bytes.data(), bytes.size(), pixels.get(), width, 0, height, TJPF_BGRA, 0) != 0)
             state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
+    countProcessTime(state, start);
     tjDestroy(handle);
 }
 

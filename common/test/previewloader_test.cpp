@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -176,6 +177,39 @@ TEST_F(PreviewLoader, TheSizeLimitAndAOneColourPicture) {
         }
         EXPECT_EQ(picture->alpha[0], 255);
     }
+}
+
+TEST_F(PreviewLoader, APhotoShowsEveryPixelAsItsDecoderGivesIt) {
+    // Pixels of every colour, more rows than one read of the decoder and more bytes than its input buffer.
+    wxImage source(301, 203);
+    uint32_t seed = 7;
+    for (int y = 0; y < source.GetHeight(); ++y)
+        for (int x = 0; x < source.GetWidth(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            source.SetRGB(x, y, (seed >> 8) & 255, (seed >> 16) & 255, uint8_t(x + y));
+        }
+    source.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(source.SaveFile(out, wxBITMAP_TYPE_JPEG));
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    ASSERT_GT(bytes.size(), size_t(100000));
+    writeFile(root + "/photo.jpg", bytes);
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    const wxImage expected(in, wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(expected.IsOk());
+
+    loader->requestPreview(file("photo.jpg").get(), fileSystem.get(), false);
+    ASSERT_TRUE(waitReports(1));
+    P<CPreviewPicture> picture = listener.last();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 301);
+    ASSERT_EQ(picture->height, 203);
+    const unsigned char* want = expected.GetData();
+    size_t differing = 0;
+    for (size_t i = 0; i < picture->rgb.size(); ++i) differing += picture->rgb[i] != want[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(std::count(picture->alpha.begin(), picture->alpha.end(), 255), 301 * 203);
 }
 
 TEST_F(PreviewLoader, NoRegularFileGivesTheNullPreviewWithoutBlocking) {

@@ -29,9 +29,11 @@ struct ParseCase {
 
 std::string compact(IVariant* v) { return CJsonPrinter::printToString(v, false).toStdString(); }
 
+// Each case as UTF-16 text and as UTF-8 text (read in place, byte by byte): both give the same.
 void runParseCase(const ParseCase& c) {
-    SCOPED_TRACE(c.what);
-    String text = String::copyFromWChar(c.input.data(), int(c.input.size()));
+    const String wide = String::copyFromWChar(c.input.data(), int(c.input.size()));
+    for (const String& text : {wide, wide.toUTF8Unterminated()}) {
+    SCOPED_TRACE(std::string(c.what) + (text->getEncodingId() == kEncodingUTF8 ? " (UTF-8)" : " (UTF-16)"));
     try {
         P<IVariant> result = parseJson(text);
         if (c.kind == Kind::Null) {
@@ -50,6 +52,7 @@ void runParseCase(const ParseCase& c) {
         EXPECT_EQ(e.getText().toStdString(), c.expected);
     } catch (const CEndOfStreamError& e) {
         EXPECT_EQ(c.kind, Kind::EndOfStream) << e.getText().toStdString();
+    }
     }
 }
 
@@ -105,10 +108,34 @@ TEST(Json, ParserLeniencesAndErrors) {
          std::string(512, '[') + std::string(512, ']')},
         {"too deep", nested(513), Kind::Json, "maximum nesting depth exceeded"},
         {"far too deep", std::u16string(100000, u'['), Kind::Json, "maximum nesting depth exceeded"},
+        {"text beyond ASCII and a pair", u"{\"Größe\":[\"äöü\", \"\U0001F600 x\", \"é\\n\U0001F600\"]}", Kind::Ok,
+         "{\"Gr\xC3\xB6\xC3\x9F" "e\":[\"\xC3\xA4\xC3\xB6\xC3\xBC\",\"\xF0\x9F\x98\x80 x\",\"\xC3\xA9\\n\xF0\x9F\x98\x80\"]}"},
+        {"keys met again in other objects", u"{\"a\":{\"a\":1,\"b\":2},\"b\":[{\"b\":3,\"a\":4}]}", Kind::Ok,
+         "{\"a\":{\"a\":1,\"b\":2},\"b\":[{\"a\":4,\"b\":3}]}"},
+        {"an escaped key", u"{\"k\\u00e9y\":1,\"k\u00e9y\":2}", Kind::Ok, "{\"k\xC3\xA9y\":2}"},
+        {"a lone surrogate", u"[\"a\\uD800b\", \"\\uDC00\", \"\\uD83D\\n\"]", Kind::Ok,
+         "[\"ab\",\"\",\"\\n\"]"},
+        {"found beyond ASCII", u"{\"ä\" ö1}", Kind::Parse, "Expected char ':' not found at postion 12 - found '\xC3\xB6'"},
+        {"found past a pair", u"[\"\U0001F600\" ü]", Kind::Parse, "Expected char ']' not found at postion 14 - found '\xC3\xBC'"},
+        {"unknown escape beyond ASCII", u"[\"\U0001F600\\ä\"]", Kind::Json, "unknown char in excaped string: \xC3\xA4"},
+        {"boolean cut short by a pair", u"[tr\U0001F600", Kind::Json, "could not parse boolean value"},
+        {"boolean cut short by a letter", u"[trä", Kind::EndOfStream, ""},
     };
     inEachLocale([&] {
         for (const ParseCase& c : cases) runParseCase(c);
     });
+}
+
+TEST(Json, ALoneSurrogateIsKeptFromEitherText) {
+    const std::u16string input = u"[\"a\\uD800b\", \"\\uDC00\"]";
+    const String wide = String::copyFromWChar(input.data(), int(input.size()));
+    for (const String& text : {wide, wide.toUTF8Unterminated()}) {
+        const P<IVariant> tree = parseJson(text);
+        auto* array = dynamicCast<CVariantArray>(tree.get());
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(std::u16string(array->getString(0, String()).toWChar().wc_str()), std::u16string(u"a\xD800" u"b"));
+        EXPECT_EQ(std::u16string(array->getString(1, String()).toWChar().wc_str()), std::u16string(u"\xDC00"));
+    }
 }
 
 TEST(Json, NumberKinds) {

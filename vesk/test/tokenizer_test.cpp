@@ -279,6 +279,33 @@ TEST(StringLocalizer, SerialisesConcurrentCallers) {
     for (int t = 0; t < 4; ++t) EXPECT_EQ(localizer->localize(String::fromInt(t), String(u"")).toStdString(), "1999");
 }
 
+TEST(StringLocalizer, AKeyIsFoundWhateverEncodingItIsAskedIn) {
+    // Each key in every form: UTF-8, wide, UTF-32, an unterminated slice of a longer wide text, and
+    // Latin-1 where the key fits it.
+    const char* keys[] = {"app.title", "dlg.Größe", "photo.📷.caption", ""};
+    auto forms = [](const char* utf8) {
+        const String key = str(utf8);
+        std::vector<String> out{key, key.toWChar(), key.toUTF32(), (str("[") + key + str("]")).toWChar().substring(1, key.length() + 1)};
+        const String latin1 = key.toLatin1();
+        if (latin1.toStdString() == utf8) out.push_back(latin1);
+        return out;
+    };
+    for (const char* key : keys) {
+        const std::vector<String> keyForms = forms(key);
+        for (size_t set = 0; set < keyForms.size(); ++set) {
+            P<CStringLocalizer> localizer = create<CStringLocalizer>();
+            localizer->setText(keyForms[set], str("found"));
+            localizer->setText(str("app.titles"), str("neighbour"));
+            for (size_t ask = 0; ask < keyForms.size(); ++ask)
+                EXPECT_EQ(localizer->localize(keyForms[ask], str("missing")).toStdString(), "found")
+                    << "'" << key << "' set in form " << set << ", asked in form " << ask;
+            // Set again in another form: replaced, not added beside.
+            localizer->setText(keyForms[(set + 1) % keyForms.size()], str("again"));
+            EXPECT_EQ(localizer->localize(keyForms[set], str("missing")).toStdString(), "again") << key;
+        }
+    }
+}
+
 TEST(StringLocalizer, LocalizeIntoWritesTheSameTextAsLocalize) {
     P<IStringLocalizer> global = getGlobal<IStringLocalizer>();
     ASSERT_TRUE(global);

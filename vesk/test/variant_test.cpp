@@ -63,6 +63,16 @@ TEST(Variant, ArrayAccessAndPrint) {
     EXPECT_EQ(array->getString(0, "d"), String("d"));
     EXPECT_NE(dynamicCast<CVariantBoolean>(array->get(2)), nullptr);
     EXPECT_THROW(castTo<CVariantMap>(array->get(2)), CCastError);
+    // Outside the items every reader raises; a null item is an item.
+    for (int32_t outside : {-1, 3, 1000}) {
+        EXPECT_THROW(array->get(outside), CInvalidArgError) << outside;
+        EXPECT_THROW(array->getInt64(outside, 0), CInvalidArgError) << outside;
+        EXPECT_THROW(array->getString(outside, "d"), CInvalidArgError) << outside;
+    }
+    array->add(nullptr);
+    EXPECT_EQ(array->getCount(), 4);
+    EXPECT_EQ(array->get(3), nullptr);
+    EXPECT_EQ(array->getString(3, "d"), String("d"));
 }
 
 TEST(Variant, MapKeysSortByCodePoint) {

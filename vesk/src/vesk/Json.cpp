@@ -1,6 +1,7 @@
 #include "vesk/Json.h"
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cwctype>
@@ -18,6 +19,19 @@ namespace vesk {
 
 namespace {
 String charText(char16_t c) { return String::copyFromWChar(&c, 1); }
+
+// Variants hold no state to change: every true, false and null of every document is one object, kept
+// to the end of the process so that no tree outlives it.
+P<IVariant> sharedBoolean(bool value) {
+    static CVariantBoolean* const yes = create<CVariantBoolean>(true).detach();
+    static CVariantBoolean* const no = create<CVariantBoolean>(false).detach();
+    return P<IVariant>::share(value ? yes : no);
+}
+
+P<IVariant> sharedNull() {
+    static CVariantNull* const null = create<CVariantNull>().detach();
+    return P<IVariant>::share(null);
+}
 }  // namespace
 
 // --- character reader
@@ -27,22 +41,68 @@ String charText(char16_t c) { return String::copyFromWChar(&c, 1); }
 
 void CParserBase::beginText(const String& wideText) {
     m_stream = nullptr;
+    m_bytes = nullptr;
     m_text = wideText;
     m_chars = m_text.wc_str();
     m_length = int32_t(std::char_traits<char16_t>::length(m_chars));
     m_next = 0;
 }
 
+void CParserBase::beginUTF8(const String& utf8Text) {
+    m_stream = nullptr;
+    m_text = utf8Text;
+    m_chars = nullptr;
+    m_bytes = static_cast<const unsigned char*>(m_text->getBuffer());
+    const int32_t size = m_text->getByteLength();
+    const void* zero = size > 0 ? std::memchr(m_bytes, 0, size_t(size)) : nullptr;
+    m_length = zero ? int32_t(static_cast<const unsigned char*>(zero) - m_bytes) : std::max(size, 0);
+    m_next = 0;
+}
+
 void CParserBase::beginStream(const P<IInStream>& stream) {
     m_text = String();
     m_chars = nullptr;
+    m_bytes = nullptr;
     m_length = m_next = 0;
     m_stream = create<CPeekableInStream>(stream);
 }
 
-int64_t CParserBase::getPosition() { return m_chars ? int64_t(m_next) * 2 : m_stream->getPosition(); }
+int64_t CParserBase::getPosition() {
+    if (m_bytes) {
+        // UTF-16 units before the byte: one a sequence, two for the four-byte ones.
+        int64_t units = 0;
+        for (int32_t i = 0; i < m_next; ++i) units += ((m_bytes[i] & 0xC0) != 0x80) + (m_bytes[i] >= 0xF0);
+        return units * 2;
+    }
+    return m_chars ? int64_t(m_next) * 2 : m_stream->getPosition();
+}
+
+uint32_t CParserBase::readUTF8() {
+    const unsigned char lead = m_bytes[m_next];
+    const int32_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    uint32_t c = size == 1 ? lead : lead & (0x7F >> size);
+    for (int32_t i = 1; i < size && m_next + i < m_length; ++i) c = (c << 6) | (m_bytes[m_next + i] & 0x3F);
+    m_next = std::min(m_next + size, m_length);
+    return c;
+}
+
+char16_t CParserBase::foundForMessage(char16_t found, int64_t& position) {
+    if (!m_bytes || found < 0x80) {
+        position = getPosition();
+        return found;
+    }
+    // The lead byte was read; UTF-16 would have read the character's first unit and stand after it.
+    --m_next;
+    position = getPosition() + 2;
+    const uint32_t c = readUTF8();
+    return c < 0x10000 ? char16_t(c) : char16_t(0xD800 + ((c - 0x10000) >> 10));
+}
 
 char16_t CParserBase::readChar() {
+    if (m_bytes) {
+        if (m_next >= m_length) throw CEndOfStreamError();
+        return m_bytes[m_next++];
+    }
     if (m_chars) {
         if (m_next >= m_length) throw CEndOfStreamError();
         return m_chars[m_next++];
@@ -53,6 +113,20 @@ char16_t CParserBase::readChar() {
 }
 
 int32_t CParserBase::readChars(char16_t* out, int32_t count) {
+    if (m_bytes) {
+        // Characters, as UTF-16 units; a pair split at the end is read whole, only its first unit kept.
+        int32_t n = 0;
+        while (n < count && m_next < m_length) {
+            const uint32_t c = readUTF8();
+            if (c < 0x10000) {
+                out[n++] = char16_t(c);
+            } else {
+                out[n++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+                if (n < count) out[n++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+        return n;
+    }
     if (m_chars) {
         int32_t n = std::min(count, m_length - m_next);
         std::char_traits<char16_t>::copy(out, m_chars + m_next, size_t(n));
@@ -71,6 +145,10 @@ int32_t CParserBase::readChars(char16_t* out, int32_t count) {
 }
 
 char16_t CParserBase::peekChar() {
+    if (m_bytes) {
+        if (m_next >= m_length) throw CParseError(String(u"unexpected end of stream"));
+        return m_bytes[m_next];
+    }
     if (m_chars) {
         if (m_next >= m_length) throw CParseError(String(u"unexpected end of stream"));
         return m_chars[m_next];
@@ -81,7 +159,7 @@ char16_t CParserBase::peekChar() {
 }
 
 void CParserBase::skipChars(int32_t n) {
-    if (!m_chars) return m_stream->skipFully(n * 2);
+    if (!m_chars && !m_bytes) return m_stream->skipFully(n * 2);
     if (n > m_length - m_next) {
         m_next = m_length;
         throw CEndOfStreamError();
@@ -89,14 +167,16 @@ void CParserBase::skipChars(int32_t n) {
     m_next += n;
 }
 
-bool CParserBase::hasMoreChars() { return m_chars ? m_next < m_length : !m_stream->isEndOfStream(); }
+bool CParserBase::hasMoreChars() { return m_chars || m_bytes ? m_next < m_length : !m_stream->isEndOfStream(); }
 
 char16_t CParserBase::expectChar(char16_t c) {
     if (!hasMoreChars()) throw CParseError(String(u"unexspected end of stream"));
     char16_t found = readChar();
     if (found == c) return found;
+    int64_t position = 0;
+    found = foundForMessage(found, position);
     String text = String(u"Expected char '") + charText(c) + String(u"' not found at postion ") +
-                  String::fromInt64(getPosition()) + String(u" - found '") + charText(found) + String(u"'");
+                  String::fromInt64(position) + String(u" - found '") + charText(found) + String(u"'");
     throw CParseError(text);
 }
 
@@ -112,6 +192,14 @@ char16_t CParserBase::expectCharIgnoreCase(char16_t c) {
 }
 
 void CParserBase::skipIgnoredChars() {
+    if (m_bytes) {
+        while (m_next < m_length) {
+            const unsigned char c = m_bytes[m_next];
+            if (c != 9 && c != 10 && c != 13 && c != 32) return;
+            ++m_next;
+        }
+        throw CParseError(String(u"end of stream found while advancing ignored chars"));
+    }
     while (hasMoreChars()) {
         char16_t c = peekChar();
         if (c != 9 && c != 10 && c != 13 && c != 32) return;
@@ -144,7 +232,17 @@ int32_t CParserBase::getDigitValue(char16_t c, bool raise) {
 
 P<IVariant> CJsonParser::parse(const String& text) {
     if (text.isEmpty()) return nullptr;
-    beginText(text.toWChar());
+    // Valid UTF-8 is read as it is; any other text through its UTF-16 form, which drops invalid bytes.
+    const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
+    if (text->getEncodingId() == kEncodingUTF8 && textbulk::cleanCount(kEncodingUTF8, bytes, 0, text->getByteLength()) >= 0)
+        beginUTF8(text);
+    else
+        beginText(text.toWChar());
+    m_keys.clear();
+    struct SForget {
+        CJsonParser& parser;
+        ~SForget() { parser.m_keys.clear(); }
+    } forget{*this};
     return parseDocument();
 }
 
@@ -199,11 +297,11 @@ P<IVariant> CJsonParser::parseObject() {
     }
     for (;;) {
         skipIgnoredChars();
-        P<CVariantString> key = parseString();
+        const String key = parseText(true);
         skipIgnoredChars();
         expectChar(u':');
         P<IVariant> value = parseValue();
-        map->put(key->getValue(), value.get());
+        map->put(key, value.get());
         skipIgnoredChars();
         if (peekChar() != u',') break;
         skipChars(1);
@@ -237,12 +335,36 @@ P<IVariant> CJsonParser::parseArray() {
     return array;
 }
 
-P<CVariantString> CJsonParser::parseString() {
+P<CVariantString> CJsonParser::parseString() { return create<CVariantString>(parseText(false)); }
+
+String CJsonParser::parseText(bool key) {
     skipIgnoredChars();
     expectChar(u'"');
     if (peekChar() == u'"') {
         skipChars(1);
-        return create<CVariantString>(String::makeEmpty());
+        return String::makeEmpty();
+    }
+    if (m_bytes) {
+        const auto* start = m_bytes + m_next;
+        const auto* limit = m_bytes + m_length;
+        const auto* end = start;
+        while (end < limit && *end != '"' && *end != '\\') ++end;
+        if (end < limit && *end == '"') {
+            const std::string_view bytes(reinterpret_cast<const char*>(start), size_t(end - start));
+            m_next = int32_t(end - m_bytes) + 1;
+            if (!key) return String::copyFromUTF8(start, int(bytes.size()));
+            auto found = m_keys.find(bytes);
+            if (found != m_keys.end()) return found->second;
+            String value = String::copyFromUTF8(start, int(bytes.size()));
+            // A document of ever new keys gains nothing from keeping them.
+            if (m_keys.size() < 4096) m_keys.emplace(bytes, value);
+            return value;
+        }
+        String value;
+        const int32_t opening = m_next;
+        if (parseEscapedUTF8(value)) return value;
+        // Read again as UTF-16.
+        m_next = opening;
     }
     if (m_chars) {
         // A text without escapes is taken as it stands.
@@ -251,12 +373,21 @@ P<CVariantString> CJsonParser::parseString() {
         if (end < m_length && m_chars[end] == u'"') {
             String value = String::copyFromWChar(m_chars + m_next, end - m_next);
             m_next = end + 1;
-            return create<CVariantString>(value);
+            return value;
         }
     }
     std::u16string text;
     for (;;) {
-        char16_t c = readChar();
+        char16_t c;
+        if (m_bytes && m_next < m_length && m_bytes[m_next] >= 0x80) {
+            // A whole character of the UTF-8 text, as its UTF-16 units.
+            char16_t units[2];
+            const int32_t n = readChars(units, 2 - (m_bytes[m_next] < 0xF0));
+            if (n == 2) text.push_back(units[0]);
+            c = units[n - 1];
+        } else {
+            c = readChar();
+        }
         if (c == u'\\') {
             if (!hasMoreChars()) throw CJsonParserError(String(u"unexspected end of stream"));
             char16_t e = readChar();
@@ -268,13 +399,83 @@ P<CVariantString> CJsonParser::parseString() {
                 case u'r': c = 0x0D; break;
                 case u't': c = 0x09; break;
                 case u'u': case u'U': c = parseUnicodeEscape(); break;
-                default: throw CJsonParserError(String(u"unknown char in excaped string: ") + charText(e));
+                default: {
+                    int64_t position = 0;
+                    throw CJsonParserError(String(u"unknown char in excaped string: ") +
+                                           charText(foundForMessage(e, position)));
+                }
             }
         }
         text.push_back(c);
         if (peekChar() == u'"') {
             expectChar(u'"');
-            return create<CVariantString>(String::copyFromWChar(text.data(), int(text.size())));
+            return String::copyFromWChar(text.data(), int(text.size()));
+        }
+    }
+}
+
+bool CJsonParser::parseEscapedUTF8(String& value) {
+    std::string text;
+    for (;;) {
+        char16_t c = readChar();
+        if (c == u'\\') {
+            if (!hasMoreChars()) throw CJsonParserError(String(u"unexspected end of stream"));
+            char16_t e = readChar();
+            switch (e) {
+                case u'"': case u'/': case u'\\': text.push_back(char(e)); break;
+                case u'b': text.push_back(0x08); break;
+                case u'f': text.push_back(0x0C); break;
+                case u'n': text.push_back(0x0A); break;
+                case u'r': text.push_back(0x0D); break;
+                case u't': text.push_back(0x09); break;
+                case u'u': case u'U': {
+                    uint32_t code = parseUnicodeEscape();
+                    if (code >= 0xDC00 && code <= 0xDFFF) return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        // Only an escaped low surrogate right after makes a character of it.
+                        const unsigned char* p = m_bytes + m_next;
+                        if (m_length - m_next < 6 || p[0] != '\\' || (p[1] != 'u' && p[1] != 'U')) return false;
+                        skipChars(2);
+                        const uint32_t low = parseUnicodeEscape();
+                        if (low < 0xDC00 || low > 0xDFFF) return false;
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    if (code < 0x80) {
+                        text.push_back(char(code));
+                    } else if (code < 0x800) {
+                        text.push_back(char(0xC0 | (code >> 6)));
+                        text.push_back(char(0x80 | (code & 0x3F)));
+                    } else if (code < 0x10000) {
+                        text.push_back(char(0xE0 | (code >> 12)));
+                        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+                        text.push_back(char(0x80 | (code & 0x3F)));
+                    } else {
+                        text.push_back(char(0xF0 | (code >> 18)));
+                        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+                        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+                        text.push_back(char(0x80 | (code & 0x3F)));
+                    }
+                    break;
+                }
+                default: {
+                    int64_t position = 0;
+                    throw CJsonParserError(String(u"unknown char in excaped string: ") +
+                                           charText(foundForMessage(e, position)));
+                }
+            }
+        } else if (c >= 0x80) {
+            // The whole character: the text is valid UTF-8.
+            const int32_t start = m_next - 1;
+            const int32_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            m_next = std::min(start + size, m_length);
+            text.append(reinterpret_cast<const char*>(m_bytes + start), size_t(m_next - start));
+        } else {
+            text.push_back(char(c));
+        }
+        if (peekChar() == u'"') {
+            expectChar(u'"');
+            value = String::copyFromUTF8(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+            return true;
         }
     }
 }
@@ -352,17 +553,17 @@ P<IVariant> CJsonParser::parseNumber() {
 
 P<IVariant> CJsonParser::parseBoolean() {
     char16_t c[4];
-    if (m_chars) {
+    if (m_chars || m_bytes) {
         if (readChars(c, 4) < 4) throw CEndOfStreamError();
     } else {
         unsigned char bytes[8];
         m_stream->readFully(bytes, 8);
         for (int i = 0; i < 4; ++i) c[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
-    if (c[0] == u't' && c[1] == u'r' && c[2] == u'u' && c[3] == u'e') return create<CVariantBoolean>(true);
+    if (c[0] == u't' && c[1] == u'r' && c[2] == u'u' && c[3] == u'e') return sharedBoolean(true);
     if (c[0] == u'f' && c[1] == u'a' && c[2] == u'l' && c[3] == u's' && hasMoreChars() && peekChar() == u'e') {
         skipChars(1);
-        return create<CVariantBoolean>(false);
+        return sharedBoolean(false);
     }
     throw CJsonParserError(String(u"could not parse boolean value"));
 }
@@ -376,7 +577,7 @@ P<IVariant> CJsonParser::parseNull() {
     } catch (const CParseError& e) {
         throw CJsonParserError(e.getText());
     }
-    return create<CVariantNull>();
+    return sharedNull();
 }
 
 P<IVariant> parseJson(const String& text) {
@@ -435,12 +636,23 @@ inline bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '
 // Appends the text's UTF-8 form, escaped.
 void CJsonPrinter::appendEscaped(const String& text, std::string& out) {
     const size_t start = out.size();
-    if (!textbulk::isBuiltIn(text->getEncodingId()) || text->getEncodingId() == kEncodingUTF8) {
+    const uint32_t encoding = text->getEncodingId();
+    const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
+    const int length = std::max(text->getByteLength(), 0);
+    if (encoding == kEncodingUTF8) {
+        // Valid bytes are the text's UTF-8 form as they stand; only a text beyond ASCII needs the check.
+        bool ascii = true;
+        for (int i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
+        if (ascii || textbulk::cleanCount(kEncodingUTF8, bytes, 0, length) >= 0) {
+            escapeInto(std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)), out);
+            return;
+        }
+    }
+    if (!textbulk::isBuiltIn(encoding)) {
         escapeInto(text.toStdString(), out);
         return;
     }
-    textbulk::appendUTF8(text->getEncodingId(), static_cast<const uint8_t*>(text->getBuffer()),
-                         text->getByteLength(), out);
+    textbulk::appendUTF8(encoding, bytes, text->getByteLength(), out);
     // Most texts need no escape; only those that do are written again.
     size_t i = start;
     while (i < out.size() && !needsEscape(static_cast<unsigned char>(out[i]))) ++i;
@@ -565,7 +777,7 @@ void CJsonPrinter::printArray(CVariantArray* array, std::string& out) {
 }
 
 // Other control characters become \u escapes: raw they would make the text invalid JSON.
-void CJsonPrinter::escapeInto(const std::string& utf8, std::string& out) {
+void CJsonPrinter::escapeInto(std::string_view utf8, std::string& out) {
     static const char hex[] = "0123456789abcdef";
     const size_t n = utf8.size();
     for (size_t i = 0; i < n;) {

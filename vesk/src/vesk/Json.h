@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "vesk/Object.h"
 #include "vesk/Stream.h"
@@ -34,13 +36,22 @@ protected:
     int32_t readChars(char16_t* out, int32_t count);
     // Parses the text's characters in place instead of through a stream.
     void beginText(const String& wideText);
+    // Parses valid UTF-8 in place, byte by byte: what lies outside strings is ASCII in any text that
+    // parses, and strings keep their bytes. Reads and raises as the same text read as UTF-16 would.
+    void beginUTF8(const String& utf8Text);
     void beginStream(const P<IInStream>& stream);
     // In bytes of UTF-16 text, as a stream over the text would tell it.
     int64_t getPosition();
+    // The character a failed expectation found and the position after it, for its message: what a
+    // UTF-16 reading of the text would have read there.
+    char16_t foundForMessage(char16_t found, int64_t& position);
+    // The code point at the place in a UTF-8 text, read.
+    uint32_t readUTF8();
 
     P<CPeekableInStream> m_stream;
     String m_text;
-    const char16_t* m_chars = nullptr;  // null while a stream is parsed
+    const char16_t* m_chars = nullptr;  // null unless a wide text is parsed
+    const unsigned char* m_bytes = nullptr;  // null unless a UTF-8 text is parsed
     int32_t m_length = 0;
     int32_t m_next = 0;
 };
@@ -62,6 +73,11 @@ private:
     P<IVariant> parseObject();
     P<IVariant> parseArray();
     P<CVariantString> parseString();
+    // A string's text; a key may be one this parse has met before.
+    String parseText(bool key);
+    // A UTF-8 string with escapes from the opening quote on; false (nothing read) when it holds a
+    // lone surrogate, which only UTF-16 can hold.
+    bool parseEscapedUTF8(String& value);
     char16_t parseUnicodeEscape();
     P<IVariant> parseNumber();
     P<IVariant> parseBoolean();
@@ -70,6 +86,8 @@ private:
     void enter();
 
     int32_t m_depth = 0;
+    // The keys of this parse by their UTF-8 bytes: a document repeats its keys, one string serves each.
+    std::unordered_map<std::string_view, String> m_keys;
 };
 
 P<IVariant> parseJson(const String& text);
@@ -87,7 +105,7 @@ private:
     bool printValue(IBase* value, std::string& out);
     void printObject(CVariantMap* map, std::string& out);
     void printArray(CVariantArray* array, std::string& out);
-    static void escapeInto(const std::string& utf8, std::string& out);
+    static void escapeInto(std::string_view utf8, std::string& out);
     static void appendEscaped(const String& text, std::string& out);
     static void printDouble(double value, std::string& out);
 

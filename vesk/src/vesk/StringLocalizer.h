@@ -1,7 +1,9 @@
 // The process-wide table from text keys to the texts of the current language.
 #pragma once
 
-#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
@@ -33,7 +35,16 @@ public:
     String localize(const String& key, const String& defaultText) override;
 
 private:
-    std::map<String, String, StringLess> m_texts;
+    // Keys by their UTF-16 units: one hash instead of a chain of comparisons through the decoder.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view units) const { return std::hash<std::u16string_view>{}(units); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+    };
+    std::unordered_map<std::u16string, String, KeyHash, KeyEqual> m_texts;
     P<IStringLocalizer> m_fallback;
     P<IMutex> m_mutex;
 };

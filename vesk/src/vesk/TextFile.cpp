@@ -86,7 +86,7 @@ String decodeWith(int32_t encoding, const uint8_t* bytes, int32_t n) {
 
 void CTextFileReader::load(int32_t defaultEncoding) {
     P<CMemoryIOStream> memory = create<CMemoryIOStream>();
-    m_source->copyTo(memory.get(), nullptr, 1024, nullptr);
+    m_source->copyTo(memory.get(), nullptr, 65536, nullptr);
     P<IMemoryBlock> block = memory->getBlock();
     static const uint8_t kNothing = 0;
     const uint8_t* bytes = block->getSize() > 0 ? block->getData() : &kNothing;
@@ -104,22 +104,27 @@ void CTextFileReader::load(int32_t defaultEncoding) {
         case kTextUTF32LE: m_text = decodeUTF32(bytes, n, false); break;
         default: m_text = String::copyFromUTF8(bytes, n); break;
     }
-    m_lines = create<CStringLineTokenizerEnum>(m_text);
 }
 
-bool CTextFileReader::hasMoreLines() { return m_lines->hasMoreLines(); }
+// Made when the lines are first asked for: a reader taken for its whole text never splits it.
+CStringLineTokenizerEnum& CTextFileReader::lines() {
+    if (!m_lines) m_lines = create<CStringLineTokenizerEnum>(m_text);
+    return *m_lines;
+}
 
-void CTextFileReader::rewind() { m_lines = create<CStringLineTokenizerEnum>(m_text); }
+bool CTextFileReader::hasMoreLines() { return lines().hasMoreLines(); }
+
+void CTextFileReader::rewind() { m_lines = nullptr; }
 
 String CTextFileReader::readLine() {
-    if (!m_lines->hasMoreLines()) throw CException(String(u"Error readline. No more lines to read"), String());
-    return m_lines->nextLine();
+    if (!lines().hasMoreLines()) throw CException(String(u"Error readline. No more lines to read"), String());
+    return lines().nextLine();
 }
 
 String CTextFileReader::readAll() {
     String all = String::makeEmpty();
-    while (m_lines->hasMoreLines()) {
-        String line = m_lines->nextLine();
+    while (lines().hasMoreLines()) {
+        String line = lines().nextLine();
         if (!all.isEmpty()) all += String(u"\n");
         if (!line.isNull()) all += line;
     }

@@ -54,6 +54,7 @@ public:
 
 private:
     void load(int32_t defaultEncoding);
+    CStringLineTokenizerEnum& lines();
 
     P<IInStream> m_source;
     String m_text;

@@ -35,21 +35,29 @@ P<IVariant> CVariantNull::clone() { return create<CVariantNull>(); }
 
 // --- array
 
-CVariantArray::CVariantArray() : m_items(createArray(10)) {}
+CVariantArray::CVariantArray() = default;
 
-void CVariantArray::add(IVariant* value) { m_items->add(value); }
-
-P<IVariant> CVariantArray::get(int32_t index) const {
-    return P<IVariant>::share(dynamicCast<IVariant>(m_items->get(index)));
+void CVariantArray::add(IVariant* value) {
+    // Most arrays are short: room for a few spares the first regrowths.
+    if (m_items.empty()) m_items.reserve(4);
+    m_items.push_back(P<IVariant>::share(value));
 }
 
+IVariant* CVariantArray::at(int32_t index) const {
+    if (index < 0 || index >= getCount())
+        detail::throwArrayArgumentError("index out of range", "get", const_cast<CVariantArray*>(this));
+    return m_items[size_t(index)].get();
+}
+
+P<IVariant> CVariantArray::get(int32_t index) const { return P<IVariant>::share(at(index)); }
+
 long long CVariantArray::getInt64(int32_t index, long long defaultValue) const {
-    auto* v = dynamicCast<CVariantInt64>(m_items->get(index));
+    auto* v = dynamicCast<CVariantInt64>(at(index));
     return v ? v->getValue() : defaultValue;
 }
 
 String CVariantArray::getString(int32_t index, const String& defaultValue) const {
-    auto* v = dynamicCast<CVariantString>(m_items->get(index));
+    auto* v = dynamicCast<CVariantString>(at(index));
     return v ? v->getValue() : defaultValue;
 }
 
@@ -74,15 +82,15 @@ P<IVariant> CVariantArray::clone() {
 
 // --- map
 
-CVariantMap::CVariantMap() : m_references(createArray(10)) {}
+CVariantMap::CVariantMap() = default;
 
-CVariantMap::CVariantMap(const CVariantMap& other) : IBase(other), CObject(other), m_references(createArray(10)) {
+CVariantMap::CVariantMap(const CVariantMap& other) : IBase(other), CObject(other) {
     for (const auto& [key, value] : other.m_index) put(key, value ? value->clone().get() : nullptr);
 }
 
 IVariant* CVariantMap::find(const String& key) const {
     auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : it->second;
+    return it == m_index.end() ? nullptr : it->second.get();
 }
 
 P<IArray> CVariantMap::getKeys() const {
@@ -120,26 +128,15 @@ P<CVariantMap> CVariantMap::getMap(const String& key, const P<CVariantMap>& defa
     return defaultValue;
 }
 
-void CVariantMap::dropReference(IVariant* value) {
-    for (int32_t i = 0, n = m_references->getCount(); i < n; ++i)
-        if (m_references->get(i) == static_cast<IBase*>(value)) {
-            m_references->removeAt(i);
-            return;
-        }
-}
-
 void CVariantMap::put(const String& key, IVariant* value) {
     // Held first: putting the value already mapped must not free it in between.
     P<IVariant> keep = P<IVariant>::share(value);
     // One search finds the entry or the place for it.
     auto it = m_index.lower_bound(key);
-    const bool exists = it != m_index.end() && !m_index.key_comp()(key, it->first);
-    if (exists) dropReference(it->second);
-    m_references->add(value);
-    if (exists)
-        it->second = value;
+    if (it != m_index.end() && !m_index.key_comp()(key, it->first))
+        it->second = std::move(keep);
     else
-        m_index.emplace_hint(it, key, value);
+        m_index.emplace_hint(it, key, std::move(keep));
 }
 
 void CVariantMap::putString(const String& key, const String& value) { put(key, create<CVariantString>(value).get()); }
@@ -150,9 +147,9 @@ void CVariantMap::putInt64(const String& key, long long value) { put(key, create
 void CVariantMap::remove(const String& key) {
     auto it = m_index.find(key);
     if (it == m_index.end()) return;
-    IVariant* value = it->second;
+    // The value goes after the entry: its release may reach back into this map.
+    P<IVariant> value = std::move(it->second);
     m_index.erase(it);
-    dropReference(value);
 }
 
 String CVariantMap::print() {

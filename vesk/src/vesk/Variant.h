@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "vesk/Array.h"
 #include "vesk/Object.h"
@@ -77,12 +78,12 @@ public:
     CVariantArray();
 
     void add(IVariant* value);
-    int32_t getCount() const { return m_items->getCount(); }
+    int32_t getCount() const { return int32_t(m_items.size()); }
     P<IVariant> get(int32_t index) const;
     // Calls visit(item) for each item in order; the item is borrowed, the array must not change.
     template <class F>
     void forEach(F&& visit) const {
-        for (int32_t i = 0, n = m_items->getCount(); i < n; ++i) visit(m_items->get(i));
+        for (const P<IVariant>& item : m_items) visit(static_cast<IBase*>(item.get()));
     }
     long long getInt64(int32_t index, long long defaultValue) const;
     String getString(int32_t index, const String& defaultValue) const;
@@ -91,7 +92,10 @@ public:
     P<IVariant> clone() override;
 
 private:
-    P<IArray> m_items;
+    // The item at index; raises for an index outside the array.
+    IVariant* at(int32_t index) const;
+
+    std::vector<P<IVariant>> m_items;
 };
 
 class CVariantMap : public CObject, public virtual IVariant {
@@ -114,7 +118,7 @@ public:
     // Calls visit(key, value) for each entry in key order; the value is borrowed, the map must not change.
     template <class F>
     void forEach(F&& visit) const {
-        for (const auto& [key, value] : m_index) visit(key, value);
+        for (const auto& [key, value] : m_index) visit(key, value.get());
     }
 
     void put(const String& key, IVariant* value);
@@ -129,11 +133,9 @@ public:
     P<IVariant> clone() override;
 
 private:
-    void dropReference(IVariant* value);
     IVariant* find(const String& key) const;
 
-    std::map<String, IVariant*, StringLess> m_index;
-    P<IArray> m_references;
+    std::map<String, P<IVariant>, StringLess> m_index;
 };
 
 }  // namespace vesk

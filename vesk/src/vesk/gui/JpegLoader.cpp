@@ -1,5 +1,6 @@
 #include "vesk/gui/JpegLoader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@ namespace vesk::gui::format {
 
 namespace {
 
-constexpr int kInputBufferSize = 4096;
+// Large: the decoder takes its fast Huffman path only while a few kilobytes (512 bytes a block of the
+// MCU) wait in the buffer, so a small buffer sends most of a big photo down the slow path.
+constexpr int kInputBufferSize = 64 * 1024;
 
 // libjpeg's error record with the jump that leaves the decoder after a fatal error.
 struct ErrorManager {
@@ -111,10 +114,8 @@ enum class Outcome { Decoded, Failed, TooLarge };
 struct Decoding {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    int components = 0;
+    // Decoded straight into the picture's rows.
+    P<CRGBAImage> image;
     bool created = false;
     bool complete = false;
 
@@ -146,24 +147,28 @@ Outcome runDecoder(Decoding& d, IInStream* stream) {
         return Outcome::TooLarge;
     }
     jpeg_start_decompress(&d.cinfo);
-    const size_t stride = size_t(d.cinfo.output_width) * size_t(d.cinfo.output_components);
-    d.pixels.resize(stride * d.cinfo.output_height);
+    const int components = d.cinfo.output_components;
+    const CRGBAPixelFormat format(8 * components, 8, 0, 8, 8, 8, 16, 0, 0);
+    d.image = create<CRGBAImage>(CImageSize{int(d.cinfo.output_width), int(d.cinfo.output_height)}, format);
+    uint8_t* first = d.image->getFirstRow();
+    const int64_t stride = d.image->getStride();
+    // As many rows a call as the decoder makes at once.
+    JSAMPROW rows[16];
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = d.pixels.data() + size_t(d.cinfo.output_scanline) * stride;
-        jpeg_read_scanlines(&d.cinfo, &row, 1);
+        const JDIMENSION wanted = std::min<JDIMENSION>(16, d.cinfo.output_height - d.cinfo.output_scanline);
+        for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = first + int64_t(d.cinfo.output_scanline + i) * stride;
+        jpeg_read_scanlines(&d.cinfo, rows, wanted);
     }
     if (d.cinfo.out_color_space == JCS_CMYK) {
-        const size_t count = size_t(d.cinfo.output_width) * d.cinfo.output_height;
-        uint8_t* p = d.pixels.data();
-        for (size_t i = 0; i < count; ++i, p += 4) {
-            const double k = double(p[3]) / 255.0;
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(int((double(p[c]) / 255.0 * 255.0) * k));
-            p[3] = 0xFF;
+        for (JDIMENSION y = 0; y < d.cinfo.output_height; ++y) {
+            uint8_t* p = first + int64_t(y) * stride;
+            for (JDIMENSION x = 0; x < d.cinfo.output_width; ++x, p += 4) {
+                const double k = double(p[3]) / 255.0;
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(int((double(p[c]) / 255.0 * 255.0) * k));
+                p[3] = 0xFF;
+            }
         }
     }
-    d.width = int(d.cinfo.output_width);
-    d.height = int(d.cinfo.output_height);
-    d.components = d.cinfo.output_components;
     // A fault in what follows the last row does not take the picture away.
     d.complete = true;
     jpeg_finish_decompress(&d.cinfo);
@@ -220,14 +225,7 @@ P<IImage> CJPGLoader::tryLoad(const P<IInStream>& stream, const PFrail<IValueLis
     if (outcome == Outcome::TooLarge) throw CFileFormatNotSupportedError(getStreamURI(stream.get()).get());
     if (outcome == Outcome::Failed) throw CFileCorruptedError(getStreamURI(stream.get()).get());
 
-    const int components = decoding->components;
-    const CRGBAPixelFormat format(8 * components, 8, 0, 8, 8, 8, 16, 0, 0);
-    auto image = create<CRGBAImage>(CImageSize{decoding->width, decoding->height}, format);
-    const size_t rowBytes = size_t(decoding->width) * size_t(components);
-    for (int y = 0; y < decoding->height; ++y)
-        std::memcpy(image->getFirstRow() + int64_t(y) * image->getStride(),
-                    decoding->pixels.data() + size_t(y) * rowBytes, rowBytes);
-    return image;
+    return decoding->image;
 }
 
 P<IImage> CJPGLoader::tryLoad(const IURI& uri, const PFrail<IValueList>& options) {

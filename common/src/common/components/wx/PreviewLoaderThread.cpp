@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -25,6 +26,7 @@ namespace common::components::wx {
 namespace {
 
 constexpr int32_t kBlockSize = 1024;
+constexpr size_t kLocalBlockSize = 256 * 1024;
 
 // Appends to a memory stream; its block grows by doubling (a block's own growth is exact).
 void append(vesk::CMemoryIOStream& memory, const char* data, int32_t count) {
@@ -189,11 +191,12 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::readLocalFile(const vesk::IURI& u
     // Only regular files: a FIFO, a device or a socket would block or never end.
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     vesk::P<vesk::CMemoryIOStream> memory = newMemory(uri, info.st_size > 0 ? int64_t(info.st_size) : sizeHint);
-    char block[kBlockSize];
+    // Large reads: a photo of several megabytes in 1-KB reads costs thousands of calls.
+    std::vector<char> block(kLocalBlockSize);
     int64_t total = 0;
     for (;;) {
         if (m_cancelSignal->isSet()) return nullptr;
-        const ssize_t got = ::read(fd.get(), block, sizeof block);
+        const ssize_t got = ::read(fd.get(), block.data(), block.size());
         if (got < 0) {
             if (errno == EINTR) continue;
             return nullptr;
@@ -201,7 +204,7 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::readLocalFile(const vesk::IURI& u
         if (got == 0) break;
         total += got;
         if (total >= kMaxFileSize) return nullptr;
-        append(*memory, block, int32_t(got));
+        append(*memory, block.data(), int32_t(got));
     }
     memory->seek(0);
     return memory;
@@ -313,14 +316,18 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
         }
         const vesk::gui::CImageSize size = image->getSize();
         const int w = int(size.width), h = int(size.height);
-        // 32-bit images of 8-bit channels are read as they are (byte = shift / 8 on this little-endian
-        // machine): a converter would only move the bytes.
+        // 24- and 32-bit images of 8-bit channels are read as they are (byte = shift / 8 on this
+        // little-endian machine): a converter would only move the bytes.
         auto* rgbaImage = vesk::dynamicCast<vesk::gui::IRGBAImage>(image.get());
         vesk::P<vesk::gui::IRGBAPixelFormat> own = rgbaImage ? rgbaImage->getRGBAPixelFormat() : nullptr;
-        if (own && own->getBitsPerPixel() == 32 && own->getRedBits() == 8 && own->getGreenBits() == 8 &&
-            own->getBlueBits() == 8 && (own->getAlphaBits() == 8 || own->getAlphaBits() == 0)) {
+        const int bits = own ? own->getBitsPerPixel() : 0;
+        if ((bits == 32 || bits == 24) && own->getRedBits() == 8 && own->getGreenBits() == 8 &&
+            own->getBlueBits() == 8 && (own->getAlphaBits() == 0 || (bits == 32 && own->getAlphaBits() == 8))) {
+            const int step = bits / 8;
             const int r = own->getRedShift() / 8, g = own->getGreenShift() / 8, b = own->getBlueShift() / 8;
             const int a = own->getAlphaBits() ? own->getAlphaShift() / 8 : -1;
+            // Rows already in the preview's red, green, blue order are copied whole.
+            const bool asTheyAre = step == 3 && r == 0 && g == 1 && b == 2;
             picture = vesk::P<CPreviewPicture>(new CPreviewPicture(w, h, m_workURI.get()));
             const uint8_t* first = rgbaImage->getFirstRow();
             const int32_t stride = rgbaImage->getStride();
@@ -328,8 +335,13 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
                 const uint8_t* row = first + int64_t(y) * stride;
                 unsigned char* rgb = picture->rgb.data() + size_t(y) * size_t(w) * 3;
                 unsigned char* alpha = picture->alpha.data() + size_t(y) * size_t(w);
+                if (asTheyAre) {
+                    std::memcpy(rgb, row, size_t(w) * 3);
+                    std::memset(alpha, 255, size_t(w));
+                    continue;
+                }
                 for (int x = 0; x < w; ++x) {
-                    const uint8_t* p = row + 4 * x;
+                    const uint8_t* p = row + step * x;
                     rgb[3 * x] = p[r];
                     rgb[3 * x + 1] = p[g];
                     rgb[3 * x + 2] = p[b];
