@@ -399,8 +399,9 @@ def manifest():
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            parts = line.split(None, 1)
-            names.append((parts[0], parts[1] if len(parts) > 1 else ""))
+            # A name may hold blanks ("16x16_Save As.png"); a note starts with "by".
+            name, by, maker = line.partition(" by ")
+            names.append((name.strip(), "by " + maker.strip() if by else ""))
     return names
 
 

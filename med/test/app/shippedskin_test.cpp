@@ -34,9 +34,10 @@ std::vector<std::string> manifest() {
     std::string line;
     while (std::getline(in, line)) {
         line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string name;
-        if (words >> name) names.push_back(name);
+        // A name may hold blanks; a note starts with "by".
+        line = line.substr(0, line.find(" by "));
+        const auto first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+        if (first != std::string::npos) names.push_back(line.substr(first, last - first + 1));
     }
     return names;
 }
