@@ -295,14 +295,6 @@ private:
         return s.str();
     }
     void fault(wxWindow* w, const std::string& what) {
-        // Known and being mended elsewhere: told, not failed. The skin's slider needs more height than
-        // the skin gives sliders, so GTK draws only its thumb.
-        static const std::pair<const char*, const char*> known[] = {{"EnergyLevelSlider", "is squeezed"}};
-        for (const auto& [name, kind] : known)
-            if (w->GetName() == name && what.rfind(kind, 0) == 0) {
-                std::fprintf(stderr, "known fault: %s \"%s\" %s\n", m_name.c_str(), name, what.c_str());
-                return;
-            }
         ADD_FAILURE() << m_name << " (" << g_language << ", " << g_dpi << " dpi): " << utf8(w->GetClassInfo()->GetClassName())
                       << " \"" << utf8(w->GetName()) << "\" " << what;
     }
