@@ -48,12 +48,13 @@ public:
 
 void Fetcher(benchmark::State& state) {
     folder();
-    vesk::P<vesk::IFileSystem> fs(new vesk::win32::CFileSystem());
+    vesk::P<vesk::IFileSystem> fs(vesk::adopt(new vesk::win32::CFileSystem()));
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(folder().path + "/"));
     for (auto _ : state) {
         CCounter counter;
         std::future<void> ended = counter.done.get_future();
-        vesk::P<CFilesFoldersListCtrlThread> fetcher(new CFilesFoldersListCtrlThread(&counter, fs, uri.get()));
+        vesk::P<CFilesFoldersListCtrlThread> fetcher(
+            vesk::adopt(new CFilesFoldersListCtrlThread(&counter, fs, uri.get())));
         ended.wait();
         fetcher->waitUntilDone();
         if (counter.count != kFiles) state.SkipWithError("wrong count");

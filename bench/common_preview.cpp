@@ -48,8 +48,8 @@ public:
 void BM_PreviewLoader(benchmark::State& state) {
     CKeepListener listener;
     vesk::P<common::components::wx::CPreviewLoaderThread> loader(
-        new common::components::wx::CPreviewLoaderThread(&listener, 300));
-    vesk::P<vesk::IFileSystem> fileSystem(new vesk::win32::CFileSystem());
+        vesk::adopt(new common::components::wx::CPreviewLoaderThread(&listener, 300)));
+    vesk::P<vesk::IFileSystem> fileSystem(vesk::adopt(new vesk::win32::CFileSystem()));
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(photoPath()));
     const double start = processSeconds();
     for (auto _ : state) {

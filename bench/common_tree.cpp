@@ -46,7 +46,7 @@ public:
 void TreeExpand(benchmark::State& state) {
     folder();
     wxFrame frame(nullptr, wxID_ANY, "bench");
-    vesk::P<vesk::IFileSystem> fs(new CRootFileSystem());
+    vesk::P<vesk::IFileSystem> fs(vesk::adopt(new CRootFileSystem()));
     for (auto _ : state) {
         state.PauseTiming();
         auto* tree = new common::components::wx::CFilesFoldersTreeCtrl(&frame, wxID_ANY, nullptr);

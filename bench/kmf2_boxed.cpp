@@ -38,8 +38,9 @@ void decode(benchmark::State& state, bool boxed) {
     if (!haveClip()) return state.SkipWithError("the clip script failed");
     vesk::P<kmf2::audio::CKMFContextAudio> context = kmf2::audio::makeContextAudio();
     context->setSwitchA(true);
-    vesk::P<IKMFPlugin> plugin = boxed ? vesk::P<IKMFPlugin>(new CPluginModuleBoxed(context.get(), vesk::String(u"kmf2_ffmpeg")))
-                                       : localModule(context.get(), "kmf2_ffmpeg");
+    vesk::P<IKMFPlugin> plugin =
+        boxed ? vesk::adopt<IKMFPlugin>(new CPluginModuleBoxed(context.get(), vesk::String(u"kmf2_ffmpeg")))
+              : localModule(context.get(), "kmf2_ffmpeg");
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(kClip));
     int64_t frames = 0;
     for (auto _ : state) {
@@ -80,14 +81,14 @@ void encode(benchmark::State& state, bool boxed) {
     vesk::P<kmf2::audio::CKMFContextAudio> context = kmf2::audio::makeContextAudio();
     vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String(u"/dev/null"));
     std::vector<uint8_t> pixels(1920 * 1080 * 4, 0x5a);
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(pixels.size()), pixels.data()));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(pixels.size()), pixels.data())));
     vesk::P<IKMFPicture> picture(makeRGBPicture(context->getMemoryManager().get(), 0.0, block.get(), 1920, 1080, false));
     vesk::P<IKMFPlugin> local = boxed ? nullptr : localModule(context.get(), "kmf2_test_slave");
     int64_t frames = 0;
     for (auto _ : state) {
         vesk::P<IFormat> format =
-            boxed ? vesk::P<IFormat>(new CEncapsulatedFormat(context.get(), vesk::String(u"kmf2_test_slave"), uri.get(),
-                                                             kTypeVideoFormat, nullptr))
+            boxed ? vesk::adopt<IFormat>(new CEncapsulatedFormat(context.get(), vesk::String(u"kmf2_test_slave"),
+                                                                 uri.get(), kTypeVideoFormat, nullptr))
                   : local->tryCreateFormat(uri.get(), kTypeVideoFormat, true, nullptr);
         format->open();
         auto* video = vesk::dynamicCast<IVideoFormat>(format);

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         settings.redirect = "http://127.0.0.1/success.php";
         oauth2::SOAuthEnvironment environment;
         environment.browser = browser;
-        return vesk::P<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
+        return vesk::adopt<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
     });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

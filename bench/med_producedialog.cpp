@@ -74,7 +74,8 @@ SProduction makeProduction(const char* name, med::CEncodeStatusDialog* dialog) {
     fs::create_directories(folder);
     p.target = folder / "movie.mp4";
     p.sibling = folder / ".movie.tvl_0000cafe.mp4";
-    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(
+        vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
     p.builder = factory->createElementaryStreamGraphBuilder(false, fileUri(dialog ? p.sibling : p.target),
                                                             vesk::String("264"), vesk::String("m4a"),
@@ -89,7 +90,7 @@ SProduction makeProduction(const char* name, med::CEncodeStatusDialog* dialog) {
     video.infile = show().c_str();
     video.baseuri = "file:///";
     if (dialog)
-        video.listener = vesk::P<moviedisc::kmfstatus::IProcessListener>(
+        video.listener = vesk::adopt<moviedisc::kmfstatus::IProcessListener>(
             new med::CMoviediscEncodeProcess(dialog, false, seconds()));
     mge::AudioEncoderInfo audio;
     audio.bitrate = 192000;

@@ -83,7 +83,7 @@ public:
     vesk::P<vesk::IArray> getAudioOutDevices() override { return vesk::createArray(1); }
     vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
     vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override {
-        return vesk::P<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
+        return vesk::adopt<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
     }
 };
 
@@ -108,7 +108,7 @@ void PanelPlaysShow(benchmark::State& state) {
     text << in.rdbuf();
     const wxString show = wxString::FromUTF8(text.str());
     try {
-        vesk::getGlobal<vesk::media::ISystem>() = vesk::P<vesk::media::ISystem>(new CNullSound());
+        vesk::getGlobal<vesk::media::ISystem>() = vesk::adopt<vesk::media::ISystem>(new CNullSound());
     } catch (const std::exception&) {
     }
     for (auto _ : state) {

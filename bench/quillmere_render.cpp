@@ -87,7 +87,7 @@ void QuillmereRenderOnly(benchmark::State& state) {
         moviedisc::DataBlock block{};
         moviedisc::IDataExtractor* extractor = create(&block, &record);
         if (!extractor) return state.SkipWithError("no data extractor");
-        vesk::P<kmf2::common::IVideoSource> source(extractor->getVideoSource());
+        vesk::P<kmf2::common::IVideoSource> source = vesk::adopt(extractor->getVideoSource());
         extractor->release();
         while (vesk::P<kmf2::common::IKMFPicture> picture = source->getNextPicture()) {
             benchmark::DoNotOptimize(picture.get());
@@ -114,7 +114,7 @@ vesk::P<kmf2::common::IVideoSource> engineSource(const std::string& show, const 
     moviedisc::DataBlock block{};
     moviedisc::IDataExtractor* extractor = create(&block, &record);
     if (!extractor) return nullptr;
-    vesk::P<kmf2::common::IVideoSource> source(extractor->getVideoSource());
+    vesk::P<kmf2::common::IVideoSource> source = vesk::adopt(extractor->getVideoSource());
     extractor->release();
     return source;
 }

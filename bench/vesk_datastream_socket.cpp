@@ -31,10 +31,10 @@ struct SocketPair {
 
 void BM_DataStreamBlock(benchmark::State& state) {
     SocketPair pair;
-    P<win32::CSocketHandle> writerSocket(new win32::CSocketHandle(pair.a));
-    P<win32::CSocketHandle> readerSocket(new win32::CSocketHandle(pair.b));
-    P<CDataOutStream> out = create<CDataOutStream>(P<IOutStream>(new win32::CSocketOutStream(writerSocket)));
-    P<CDataInStream> in = create<CDataInStream>(P<IInStream>(new win32::CSocketInStream(readerSocket)));
+    P<win32::CSocketHandle> writerSocket(adopt(new win32::CSocketHandle(pair.a)));
+    P<win32::CSocketHandle> readerSocket(adopt(new win32::CSocketHandle(pair.b)));
+    P<CDataOutStream> out = create<CDataOutStream>(adopt<IOutStream>(new win32::CSocketOutStream(writerSocket)));
+    P<CDataInStream> in = create<CDataInStream>(adopt<IInStream>(new win32::CSocketInStream(readerSocket)));
     P<CMemoryBlock> block = create<CMemoryBlock>(kBlockSize);
     std::memset(block->getData(), 0x5A, size_t(kBlockSize));
     P<CMemoryBlock> received = create<CMemoryBlock>();

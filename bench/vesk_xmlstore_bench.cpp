@@ -87,14 +87,14 @@ void runBudgeted(benchmark::State& state, F round) {
 void BM_XmlValueStore_Load10000(benchmark::State& state) {
     const P<IURI>& uri = storeFile();
     runBudgeted(state, [&] {
-        P<IValueStore> store(new CXmlValueStore(*uri, kValueStoreRead));
+        P<IValueStore> store(adopt(new CXmlValueStore(*uri, kValueStoreRead)));
         P<IValueStore> group = store->getSubStore(String(u"group99"), kValueStoreRead);
         benchmark::DoNotOptimize(group->getString(String(u"value99"), String()));
     });
 }
 
 void BM_XmlValueStore_Save10000(benchmark::State& state) {
-    P<IValueStore> store(new CXmlValueStore(*storeFile(), kValueStoreReadWrite));
+    P<IValueStore> store(adopt(new CXmlValueStore(*storeFile(), kValueStoreReadWrite)));
     P<IValueStore> group = store->getSubStore(String(u"group0"), kValueStoreReadWrite);
     int round = 0;
     // Each change writes the whole file.

@@ -103,9 +103,11 @@ public:
         if (noContext) throw moviedisc::handler::CMovieDiscError(nullptr, vesk::String("MovieDisc_createContext failed"));
         auto* context = new CFakeContext();
         lastContext = context;
-        return EngineRef<moviedisc::IContext>(context);
+        return vesk::adopt<moviedisc::IContext>(context);
     }
-    EngineRef<moviedisc::IMessage> createMessage(int32_t) override { return EngineRef<moviedisc::IMessage>(new CFakeMessage()); }
+    EngineRef<moviedisc::IMessage> createMessage(int32_t) override {
+        return vesk::adopt<moviedisc::IMessage>(new CFakeMessage());
+    }
     EngineRef<moviedisc::IAnimationExtractor> getAnimationExtractor(const RenderParameters& block, moviedisc::IContext*,
                                                                      int32_t, int32_t) override {
         {
@@ -122,7 +124,7 @@ public:
         auto* extractor = new CFakeExtractor();
         std::lock_guard<std::mutex> lock(m_lock);
         made.push_back(extractor);
-        return EngineRef<moviedisc::IAnimationExtractor>(extractor);
+        return vesk::adopt<moviedisc::IAnimationExtractor>(extractor);
     }
     void open() {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -113,7 +113,7 @@ TEST(DvdCreator, TheEnginesFailureIsTheErrorAndTheFoldersStay) {
     vesk::P<brm::discmenuxml::CContent> content = vesk::create<brm::discmenuxml::CContent>();
     content->read(document.FirstChildElement());
 
-    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     vesk::P<dvd::CDiscCreator> creator = vesk::create<dvd::CDiscCreator>(engine);
     std::vector<vesk::P<vesk::IURI>> folders, files;
     try {

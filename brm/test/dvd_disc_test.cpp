@@ -103,7 +103,7 @@ protected:
         if (!m_root.empty() && !getenv("BRM_KEEP_TREE")) fs::remove_all(m_root);
     }
     void create(brm::discmenuxml::CContent* c, IDiscCreatorListener* listener) {
-        vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+        vesk::P<moviedisc::handler::CMovieDiscHandler> engine(vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
         vesk::P<dvd::CDiscCreator> creator = vesk::create<dvd::CDiscCreator>(engine);
         creator->create(folderURI(m_root / "dest").get(), folderURI(m_root / "work").get(), &m_folders, &m_files, nullptr,
                         nullptr, nullptr, nullptr, c, 1ull << 32, listener);

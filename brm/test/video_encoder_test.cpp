@@ -183,7 +183,7 @@ vesk::P<brm::discmenuxml::CContent> contentOf(const std::string& infiles, int di
 class VideoEncoder : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_engine = vesk::P<moviedisc::handler::CMovieDiscHandler>(new moviedisc::handler::CMovieDiscHandler());
+        m_engine = vesk::adopt(new moviedisc::handler::CMovieDiscHandler());
         m_temp = std::filesystem::temp_directory_path() / ("brm_videoencoder_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_temp);
         m_tempUri = vesk::getGlobal<vesk::ISystem>()->uriFromPath(vesk::String::fromStdString(m_temp.string() + "/"));

@@ -152,7 +152,7 @@ TEST(FileCollector, CancelGivesAnEmptyResultDirectFilesIncluded) {
                                        release.set_value();
                                    });
         P<vesk::IArray> result = vesk::createArray(10);
-        collector.collect(uriList({fileUri("/direct/one.jpg"), P<vesk::IURI>(new vesk::CURI("script:/folder/"))}),
+        collector.collect(uriList({fileUri("/direct/one.jpg"), adopt<vesk::IURI>(new vesk::CURI("script:/folder/"))}),
                           extensions({}), *result);
         EXPECT_EQ(result->getCount(), 0);
         EXPECT_TRUE(dialog->getAbortSignal()->isSet());
@@ -180,7 +180,8 @@ TEST(FileCollector, AFailingWorkersErrorArrivesAfterItEnded) {
             P<vesk::IArray> result = vesk::createArray(10);
             bool raised = false;
             try {
-                collector.collect(uriList({P<vesk::IURI>(new vesk::CURI("script:/folder/"))}), extensions({}), *result);
+                collector.collect(uriList({adopt<vesk::IURI>(new vesk::CURI("script:/folder/"))}), extensions({}),
+                                  *result);
             } catch (const vesk::CException& error) {
                 raised = true;
                 EXPECT_EQ(error.getText().toStdString(), c.text);

@@ -117,7 +117,7 @@ struct DialogFixture : ::testing::Test {
         const std::string jpeg = jpegBytes(wxColour(30, 120, 220));
         std::ofstream(root + "/a.jpg", std::ios::binary) << jpeg;
         std::ofstream(root + "/c.jpg", std::ios::binary) << jpeg;
-        fileSystem = P<treetest::CRootedFileSystem>(new treetest::CRootedFileSystem({root}));
+        fileSystem = adopt(new treetest::CRootedFileSystem({root}));
     }
     void TearDown() override {
         delete interface;
@@ -307,7 +307,7 @@ TEST(FileDialogFilters, WildcardsAndWhatPasses) {
         EXPECT_EQ(entries, c.entries);
         auto passes = [&](const std::string& name) {
             const bool folder = !name.empty() && name.back() == '/';
-            P<CNamedFile> object(new CNamedFile(folder ? name.substr(0, name.size() - 1) : name, folder));
+            P<CNamedFile> object(adopt(new CNamedFile(folder ? name.substr(0, name.size() - 1) : name, folder)));
             return d->accept(object.get());
         };
         for (const auto& name : c.pass) EXPECT_TRUE(passes(name)) << name;
@@ -357,7 +357,7 @@ TEST_F(FileDialog, TypedPatternFiltersUntilAnotherTypeIsChosen) {
 TEST_F(FileDialog, CategoriesShowTheirFileSystemsAfterTheirButton) {
     make(0);
     EXPECT_EQ(dialog->getCategoryButtons().size(), 1u);
-    P<treetest::CRootedFileSystem> other(new treetest::CRootedFileSystem({root + "/sub"}));
+    P<treetest::CRootedFileSystem> other(adopt(new treetest::CRootedFileSystem({root + "/sub"})));
     const int second = interface->addCategory("Other");
     EXPECT_EQ(second, 1);
     ASSERT_EQ(dialog->getCategoryButtons().size(), 2u);
@@ -365,7 +365,8 @@ TEST_F(FileDialog, CategoriesShowTheirFileSystemsAfterTheirButton) {
     EXPECT_FALSE(dialog->getCategoryButtons()[1]->GetValue());
     interface->addFileSystem("Other", other.get(), vesk::getGlobal<vesk::IIconFactory>().get(), false, 1);
     EXPECT_EQ(dialog->getFileTree()->getFileSystemCount(), 1);
-    P<vesk::IValueStore> favourites(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite));
+    P<vesk::IValueStore> favourites(
+        vesk::adopt(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite)));
     interface->setFavorites("Favourites", favourites.get());
     const int favouritesIndex = dialog->getFileTree()->getFavoritesIndex();
     EXPECT_GE(favouritesIndex, 0);
@@ -472,7 +473,7 @@ TEST_F(FileDialog, ClosingAtOnceWhileAPreviewReadsAFifo) {
 
 TEST_F(FileDialog, AFolderChosenInTheTreeReachesTheListenersAlone) {
     make(0);
-    P<CAcceptRecorder> recorder(new CAcceptRecorder());
+    P<CAcceptRecorder> recorder(adopt(new CAcceptRecorder()));
     interface->addListener(recorder.get(), true);
     const int result = run({listed("a.jpg"), clickRow("a.jpg"),
                             [&] {
@@ -495,7 +496,7 @@ TEST_F(FileDialog, AFolderChosenInTheTreeReachesTheListenersAlone) {
 
 TEST_F(FileDialog, AListenerThatRefusesKeepsTheDialogOpen) {
     make(0);
-    P<CAcceptRecorder> recorder(new CAcceptRecorder());
+    P<CAcceptRecorder> recorder(adopt(new CAcceptRecorder()));
     recorder->answer = false;
     interface->addListener(recorder.get(), true);
     bool stayed = false;
@@ -549,7 +550,7 @@ TEST_F(FileDialog, APathTypedIntoThePathBarAndEnterOpenThatFolder) {
     dialog = dynamic_cast<CFileFoldersCtrlDialog*>(interface);
     interface->setSize(wxSize(wxutil::scaleByDPI(800), wxutil::scaleByDPI(600)));
     interface->setWildcard(kWildcard);
-    P<vesk::IFileSystem> system(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> system(vesk::adopt(new vesk::win32::CFileSystem()));
     interface->addFileSystem("Files", system.get(), vesk::getGlobal<vesk::IIconFactory>().get(), false, 0);
     auto* panel = dialog->getNavigatorPanel();
     auto* bar = panel->getNavigatorWindow();
@@ -654,7 +655,7 @@ public:
 };
 
 TEST_F(FileDialog, OtherFileSystemsAreSearchedAndLocalFoldersKept) {
-    P<CFakeFileSystem> fake(new CFakeFileSystem());
+    P<CFakeFileSystem> fake(adopt(new CFakeFileSystem()));
     fake->entries = {{"one.jpg"}, {"notes.txt"}, {"two.png"}};
     vesk::getGlobal<vesk::IFileSystemManager>()->addFileSystem(fake);
     make(0x80);
@@ -665,7 +666,7 @@ TEST_F(FileDialog, OtherFileSystemsAreSearchedAndLocalFoldersKept) {
     }});
     P<vesk::IArray> chosen = vesk::createArray(10);
     P<vesk::IURI> local = folderURI(root + "/sub");
-    P<vesk::IURI> remote(new vesk::CURI("fake://device/pictures/"));
+    P<vesk::IURI> remote(vesk::adopt(new vesk::CURI("fake://device/pictures/")));
     chosen->add(local.get());
     chosen->add(remote.get());
     P<vesk::IArray> collected = dialog->collectFiles(chosen);

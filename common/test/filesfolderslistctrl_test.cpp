@@ -77,7 +77,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
 
     wxFrame frame(nullptr, wxID_ANY, "list");
     auto* list = new CFilesFoldersListCtrl(&frame, wxID_ANY, nullptr);
-    P<vesk::IFileSystem> fsys(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> fsys(vesk::adopt(new vesk::win32::CFileSystem()));
     list->setFileSystem(fsys.get(), nullptr);
     P<vesk::IURI> folder = vesk::uriFromPath(String::fromStdString(dir));
     list->showFolder(folder.get());
@@ -102,7 +102,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
 TEST(FilesFoldersListCtrl, BatchesOfAStoppedFetchAreDropped) {
     wxFrame frame(nullptr, wxID_ANY, "list");
     auto* list = new CFilesFoldersListCtrl(&frame, wxID_ANY, nullptr);
-    P<CScriptFileSystem> fsys(new CScriptFileSystem());
+    P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
     fsys->entries = files(200, "old");
     std::promise<void> queued;
     fsys->onMove = [&](int index) {
@@ -153,7 +153,7 @@ TEST(FilesFoldersListCtrl, BatchesAndErrorsThatReachTheList) {
             events.push_back("error");
             raw.Skip();
         });
-        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
         fsys->entries = files(c.entries);
         fsys->fail = c.fail;
         fsys->failAt = c.failAt;
@@ -210,8 +210,8 @@ protected:
         root = pattern;
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(800, 500));
         list = new CFilesFoldersListCtrl(frame, wxID_ANY, nullptr);
-        factory = P<treetest::CTestIconFactory>(new treetest::CTestIconFactory());
-        fsys = P<vesk::IFileSystem>(new vesk::win32::CFileSystem());
+        factory = adopt(new treetest::CTestIconFactory());
+        fsys = adopt<vesk::IFileSystem>(new vesk::win32::CFileSystem());
         list->setFileSystem(fsys.get(), factory.get());
         list->addListener(&recorder);
     }
@@ -537,7 +537,7 @@ TEST_F(FilesFoldersListCtrlUI, TicksFollowClicksAndOutliveListings) {
     // The tree's partly ticked state becomes unticked on a click, and is left out of the chosen.
     P<vesk::IArray> states = vesk::createArray(10);
     P<IFilesFoldersCtrlListenerBase::CItemUriSelectionState> partly(
-        new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(treetest::fileURI(root + "/b.jpg").get(), 2));
+        adopt(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(treetest::fileURI(root + "/b.jpg").get(), 2)));
     states->add(partly.get());
     list->onSelectionStatesChanged(states.get());
     EXPECT_EQ(state("b.jpg"), 2);
@@ -713,7 +713,7 @@ TEST_F(FilesFoldersListCtrlUI, OddBytesInNamesListSortAndRenameBackAndForth) {
                 text += hex;
             }
         }
-        return P<vesk::IURI>(new vesk::CURI(String::fromStdString(text)));
+        return adopt<vesk::IURI>(new vesk::CURI(String::fromStdString(text)));
     };
     for (const std::string& name : {latin, newline}) {
         SCOPED_TRACE(name);
@@ -816,7 +816,7 @@ public:
 
 TEST_F(FilesFoldersListCtrlUI, AVirtualEntryHasNoBox) {
     list->setCheckBoxes(true);
-    P<CVirtualFileSystem> virt(new CVirtualFileSystem());
+    P<CVirtualFileSystem> virt(adopt(new CVirtualFileSystem()));
     virt->entries = files(1);
     list->setFileSystem(virt.get(), factory.get());
     vesk::CURI place("file:///d/");
@@ -878,13 +878,13 @@ public:
     CHidingFileSystem() : CRootedFileSystem({}) {}
     P<vesk::IFileObjectCursor> createCursor(const vesk::IURI& uri, const String& filter) override {
         P<vesk::IFileObjectCursor> inner = CRootedFileSystem::createCursor(uri, filter);
-        return inner ? P<vesk::IFileObjectCursor>(new CHidingCursor(inner)) : inner;
+        return inner ? adopt<vesk::IFileObjectCursor>(new CHidingCursor(inner)) : inner;
     }
 };
 
 TEST_F(FilesFoldersListCtrlUI, AHiddenExtensionIsKeptOnRename) {
     makeFile("photo.jpg", 3);
-    P<CHidingFileSystem> hiding(new CHidingFileSystem());
+    P<CHidingFileSystem> hiding(adopt(new CHidingFileSystem()));
     list->setFileSystem(hiding.get(), factory.get());
     show();
     showFrame();

@@ -87,7 +87,7 @@ TEST(FilesFoldersListCtrlThread, CallsForEveryCourseOfAWalk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
         fsys->entries = c.entries;
         fsys->fail = c.fail;
         fsys->failAt = c.failAt;
@@ -97,7 +97,7 @@ TEST(FilesFoldersListCtrlThread, CallsForEveryCourseOfAWalk) {
         CRecorder rec;
         rec.cancelAfter = c.cancelAfter;
         vesk::CURI folder("file:///d/");
-        rec.fetcher = P<CFilesFoldersListCtrlThread>(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+        rec.fetcher = adopt(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
         open.set_value();
         P<CFilesFoldersListCtrlThread> own = rec.fetcher;
         waitForEnd(rec, own);
@@ -107,11 +107,11 @@ TEST(FilesFoldersListCtrlThread, CallsForEveryCourseOfAWalk) {
 }
 
 TEST(FilesFoldersListCtrlThread, FoldersThatCannotHoldFilesStayOutAndFoldersHaveNoSizeOrTime) {
-    P<CScriptFileSystem> fsys(new CScriptFileSystem());
+    P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
     fsys->entries = {{"Computer", true, false}, {"sub", true, true}, {"a.jpg"}};
     CRecorder rec;
     vesk::CURI folder("file:///d/");
-    P<CFilesFoldersListCtrlThread> fetcher(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+    P<CFilesFoldersListCtrlThread> fetcher(adopt(new CFilesFoldersListCtrlThread(&rec, fsys, &folder)));
     waitForEnd(rec, fetcher);
     ASSERT_EQ(rec.items.size(), 2u);
     const auto& sub = *rec.items[0];
@@ -131,13 +131,13 @@ TEST(FilesFoldersListCtrlThread, FoldersThatCannotHoldFilesStayOutAndFoldersHave
 
 TEST(FilesFoldersListCtrlThread, CancelledBeforeStartAndNoFileSystemOnlyEnd) {
     {
-        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
         fsys->entries = files(5);
         std::promise<void> open;
         fsys->gate = open.get_future().share();
         CRecorder rec;
         vesk::CURI folder("file:///d/");
-        P<CFilesFoldersListCtrlThread> fetcher(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+        P<CFilesFoldersListCtrlThread> fetcher(adopt(new CFilesFoldersListCtrlThread(&rec, fsys, &folder)));
         fetcher->cancel();
         open.set_value();
         fetcher->cancelAndWait();
@@ -147,7 +147,7 @@ TEST(FilesFoldersListCtrlThread, CancelledBeforeStartAndNoFileSystemOnlyEnd) {
     {
         CRecorder rec;
         vesk::CURI folder("file:///d/");
-        P<CFilesFoldersListCtrlThread> fetcher(new CFilesFoldersListCtrlThread(&rec, nullptr, &folder));
+        P<CFilesFoldersListCtrlThread> fetcher(adopt(new CFilesFoldersListCtrlThread(&rec, nullptr, &folder)));
         fetcher->cancelAndWait();
         EXPECT_EQ(rec.calls, std::vector<std::string>{"ended"});
         // A second stop finds nothing to join.
@@ -157,14 +157,14 @@ TEST(FilesFoldersListCtrlThread, CancelledBeforeStartAndNoFileSystemOnlyEnd) {
 
 // A fetch that ends by itself drops the last reference inside the worker; nothing joins it.
 TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnTheWorker) {
-    P<CScriptFileSystem> fsys(new CScriptFileSystem());
+    P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
     fsys->entries = files(3);
     std::promise<void> open;
     fsys->gate = open.get_future().share();
     CRecorder rec;
     rec.dropOnEnd = true;
     vesk::CURI folder("file:///d/");
-    rec.fetcher = P<CFilesFoldersListCtrlThread>(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+    rec.fetcher = adopt(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
     open.set_value();
     rec.ended.get_future().wait();
     EXPECT_EQ(rec.items.size(), 3u);
@@ -174,7 +174,7 @@ TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnTheWorker) {
 // The list lets its fetcher go when the error comes; the worker still ends the fetch through the listener.
 TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnError) {
     for (Fail fail : {Fail::foundation, Fail::other}) {
-        P<CScriptFileSystem> fsys(new CScriptFileSystem());
+        P<CScriptFileSystem> fsys(adopt(new CScriptFileSystem()));
         fsys->entries = files(4);
         fsys->fail = fail;
         fsys->failAt = 2;
@@ -183,7 +183,7 @@ TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnError) {
         CRecorder rec;
         rec.dropOnError = true;
         vesk::CURI folder("file:///d/");
-        rec.fetcher = P<CFilesFoldersListCtrlThread>(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
+        rec.fetcher = adopt(new CFilesFoldersListCtrlThread(&rec, fsys, &folder));
         open.set_value();
         rec.ended.get_future().wait();
         EXPECT_FALSE(rec.fetcher);
@@ -202,10 +202,10 @@ TEST(FilesFoldersListCtrlThread, ListsARealFolder) {
         {"a.jpg", 1024}, {"A.jpg", 3}, {"caf\xE9.png", 10}, {"two\nlines.txt", 0}};
     for (const auto& [name, size] : made) std::ofstream(dir + "/" + name) << std::string(size, 'x');
 
-    P<vesk::IFileSystem> fsys(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> fsys(vesk::adopt(new vesk::win32::CFileSystem()));
     CRecorder rec;
     P<vesk::IURI> folder = vesk::uriFromPath(String::fromStdString(dir));
-    P<CFilesFoldersListCtrlThread> fetcher(new CFilesFoldersListCtrlThread(&rec, fsys, folder.get()));
+    P<CFilesFoldersListCtrlThread> fetcher(adopt(new CFilesFoldersListCtrlThread(&rec, fsys, folder.get())));
     waitForEnd(rec, fetcher);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"finished:5", "ended"}));
 
@@ -235,7 +235,7 @@ TEST(FilesFoldersListCtrlThread, ListsARealFolder) {
 TEST(FilesFoldersCtrlListenerBase, SelectionStateKeepsAPrivateCopy) {
     vesk::CURI uri("file:///d/a.jpg");
     P<IFilesFoldersCtrlListenerBase::CItemUriSelectionState> s(
-        new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(&uri, 2));
+        adopt(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(&uri, 2)));
     uri = vesk::CURI("file:///d/b.jpg");
     EXPECT_EQ(s->uri->toUTF8String().toStdString(), "file:///d/a.jpg");
     EXPECT_EQ(s->state, kCheckPartly);

@@ -51,7 +51,7 @@ struct TreeFixture : ::testing::Test {
         frame = new wxFrame(nullptr, wxID_ANY, "tree", wxDefaultPosition, wxSize(400, 600));
         tree = new CFilesFoldersTreeCtrl(frame, wxID_ANY, nullptr, wxDefaultPosition, wxSize(400, 600));
         tree->addListener(&listener);
-        factory = P<CTestIconFactory>(new CTestIconFactory());
+        factory = adopt(new CTestIconFactory());
     }
     void TearDown() override {
         tree->removeListener(&listener);
@@ -59,9 +59,7 @@ struct TreeFixture : ::testing::Test {
         vesk::test::pumpUntilQuiet(true);
         fs::remove_all(root);
     }
-    P<CRootedFileSystem> rooted(const std::vector<std::string>& roots) {
-        return P<CRootedFileSystem>(new CRootedFileSystem(roots));
-    }
+    P<CRootedFileSystem> rooted(const std::vector<std::string>& roots) { return adopt(new CRootedFileSystem(roots)); }
     std::vector<std::string> childNames(const wxTreeItemId& node) {
         std::vector<std::string> names;
         wxTreeItemIdValue cookie;
@@ -130,7 +128,7 @@ TEST_F(FilesFoldersTreeCtrl, TopLevelNodesForOneOrMoreFileSystems) {
             for (const auto& r : c.fileSystems[i]) roots.push_back(root + "/" + r);
             tree->addFileSystem(names[i], rooted(roots).get(), factory.get(), false);
         }
-        P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+        P<vesk::IFileSystem> real(vesk::adopt(new vesk::win32::CFileSystem()));
         if (c.real) tree->addFileSystem("Computer", real.get(), factory.get(), false);
         const wxTreeItemId hidden = tree->GetRootItem();
         std::vector<std::string> top = childNames(hidden);
@@ -159,7 +157,8 @@ TEST_F(FilesFoldersTreeCtrl, FavouritesAreTheFirstNodeAndEntryZero) {
     makeTree(root, {"pics/", "music/"});
     P<CRootedFileSystem> fsys = rooted({root});
     tree->addFileSystem("Computer", fsys.get(), factory.get(), false);
-    P<vesk::IValueStore> store(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite));
+    P<vesk::IValueStore> store(
+        vesk::adopt(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite)));
     tree->setFavorites("Favorites", store.get());
     ASSERT_EQ(tree->getFileSystemCount(), 2);
     EXPECT_EQ(tree->getFavoritesIndex(), 0);
@@ -190,7 +189,7 @@ TEST_F(FilesFoldersTreeCtrl, ExpansionLoadsOneLevelSortedAndDropsEmptyButtons) {
 }
 
 TEST_F(FilesFoldersTreeCtrl, ShellChildrenKeepTheShellsOrder) {
-    P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> real(vesk::adopt(new vesk::win32::CFileSystem()));
     tree->addFileSystem("Computer", real.get(), factory.get(), false);
     wxTreeItemIdValue cookie;
     const wxTreeItemId desktop = tree->GetFirstChild(tree->GetRootItem(), cookie);
@@ -204,9 +203,10 @@ TEST_F(FilesFoldersTreeCtrl, ShellChildrenKeepTheShellsOrder) {
 
 TEST_F(FilesFoldersTreeCtrl, FindItemGoesThroughTheDesktopAndNeverAnswersAFavourite) {
     makeTree(root, {"deep/er/"});
-    P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> real(vesk::adopt(new vesk::win32::CFileSystem()));
     tree->addFileSystem("Computer", real.get(), factory.get(), false);
-    P<vesk::IValueStore> store(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite));
+    P<vesk::IValueStore> store(
+        vesk::adopt(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite)));
     tree->setFavorites("Favorites", store.get());
     // The folder is a favourite too.
     P<vesk::IFileObject> object = real->getFileObject(*folderURI(root + "/deep/er"));
@@ -242,7 +242,7 @@ TEST_F(FilesFoldersTreeCtrl, AFailingIconIsLoggedOnceAndAFailingFallbackEveryTim
 
     // The fallback fails too: nothing is cached, so every node tries again.
     auto* fresh = new CFilesFoldersTreeCtrl(frame, wxID_ANY, nullptr);
-    P<CTestIconFactory> other(new CTestIconFactory());
+    P<CTestIconFactory> other(adopt(new CTestIconFactory()));
     other->failStock = true;
     fresh->setShowFileSystemRoots(true);
     fresh->addFileSystem("One", fsys.get(), other.get(), false);
@@ -260,7 +260,7 @@ TEST_F(FilesFoldersTreeCtrl, RemovingAFileSystem) {
     tree->removeFileSystem(stranger.get(), factory.get());
     EXPECT_EQ(tree->getFileSystemCount(), 1);
     EXPECT_EQ(childNames(tree->GetRootItem()).size(), 1u);
-    P<CTestIconFactory> other(new CTestIconFactory());
+    P<CTestIconFactory> other(adopt(new CTestIconFactory()));
     try {
         tree->removeFileSystem(fsys.get(), other.get());
         FAIL() << "no error";
@@ -291,7 +291,7 @@ TEST_F(FilesFoldersTreeCtrl, AFolderThatCannotBeListedLosesItsButton) {
 }
 
 TEST_F(FilesFoldersTreeCtrl, SelectedPathOfShellAndFileNodes) {
-    P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> real(vesk::adopt(new vesk::win32::CFileSystem()));
     tree->addFileSystem("Computer", real.get(), factory.get(), false);
     wxTreeItemIdValue cookie;
     const wxTreeItemId desktop = tree->GetFirstChild(tree->GetRootItem(), cookie);
@@ -491,7 +491,8 @@ TEST_F(FilesFoldersTreeCtrl, TheFavouritesMenu) {
     // Without favourites no menu.
     EXPECT_EQ(tree->contextMenuAt(pointOf(nodeOf(root + "/pics"))), nullptr);
 
-    P<vesk::IValueStore> store(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite));
+    P<vesk::IValueStore> store(
+        vesk::adopt(new vesk::CXmlValueStore(*fileURI(root + "/fav.xml"), vesk::kValueStoreReadWrite)));
     tree->setFavorites("Favorites", store.get());
     tree->Expand(nodeOf(root));
     EXPECT_EQ(tree->contextMenuAt(wxPoint(390, 590)), nullptr);
@@ -679,7 +680,7 @@ TEST_F(FilesFoldersTreeCtrl, LoopMountsRebuildTheTreeAndKeepTheSelection) {
     makeTree(root, {"keep/", "mnt/"});
     const std::string image = root + "/disk.img", point = root + "/mnt";
     ASSERT_EQ(std::system(("truncate -s 2M '" + image + "' && mkfs.ext2 -q -F '" + image + "'").c_str()), 0);
-    P<vesk::IFileSystem> real(new vesk::win32::CFileSystem());
+    P<vesk::IFileSystem> real(vesk::adopt(new vesk::win32::CFileSystem()));
     tree->addFileSystem("Computer", real.get(), factory.get(), false);
     int added = 0, removed = 0;
     tree->Bind(wxEventTypeTag<wxCommandEvent>(EVT_FILES_FOLDERS_TREE_CTRL_VOLUME_ADDED), [&](wxCommandEvent& e) {

@@ -110,8 +110,8 @@ struct PreviewFixture : ::testing::Test {
     void SetUp() override {
         root = testHome() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(root);
-        fileSystem = P<vesk::IFileSystem>(new treetest::CRootedFileSystem({root}));
-        loader = P<CRecordingLoader>(new CRecordingLoader(&listener, 300));
+        fileSystem = adopt<vesk::IFileSystem>(new treetest::CRootedFileSystem({root}));
+        loader = adopt(new CRecordingLoader(&listener, 300));
     }
     void TearDown() override {
         loader->cancel();
@@ -286,7 +286,7 @@ public:
     std::vector<std::string> asked;
     P<vesk::IInStream> tryOpenInStream(const vesk::IURI& uri, int32_t) override {
         asked.push_back(uri.toString().toStdString());
-        P<vesk::CMemoryIOStream> stream(new vesk::CMemoryIOStream(nullptr, &uri));
+        P<vesk::CMemoryIOStream> stream(vesk::adopt(new vesk::CMemoryIOStream(nullptr, &uri)));
         stream->write(png.data(), int32_t(png.size()));
         stream->seek(0);
         return stream;
@@ -313,13 +313,13 @@ class CPreviewFile : public vesk::CObject, public virtual vesk::IFileObject, pub
 public:
     class CPreview : public vesk::CObject, public virtual vesk::IFilePreview {
     public:
-        P<vesk::IURI> getURI() override { return P<vesk::IURI>(new vesk::CURI("preview://host/p.bin?x=1")); }
+        P<vesk::IURI> getURI() override { return adopt<vesk::IURI>(new vesk::CURI("preview://host/p.bin?x=1")); }
         String getMimeType() override { return "image/png"; }
     };
     explicit CPreviewFile(P<vesk::IFileObject> inner) : m_inner(std::move(inner)) {}
     P<vesk::IFilePreview> getPreview(int32_t w, int32_t h) override {
         askedSize = w * 10000 + h;
-        return P<vesk::IFilePreview>(new CPreview());
+        return adopt<vesk::IFilePreview>(new CPreview());
     }
     bool isContainer() override { return false; }
     bool isFile() override { return true; }
@@ -346,16 +346,16 @@ private:
 class CPreviewFileSystem : public treetest::CRootedFileSystem, public virtual vesk::IFileSystemStreamSource {
 public:
     using CRootedFileSystem::CRootedFileSystem;
-    P<CPreviewStreams> streams{new CPreviewStreams()};
+    P<CPreviewStreams> streams{adopt(new CPreviewStreams())};
     P<vesk::IFileObject> getFileObject(const vesk::IURI& uri) override {
         P<vesk::IFileObject> inner = CRootedFileSystem::getFileObject(uri);
-        return inner ? P<vesk::IFileObject>(new CPreviewFile(inner)) : nullptr;
+        return inner ? adopt<vesk::IFileObject>(new CPreviewFile(inner)) : nullptr;
     }
     P<vesk::IStreamFactory> getStreamFactory(const vesk::IURI&) override { return streams; }
 };
 
 TEST_F(PreviewLoader, APreviewObjectIsLoadedWithItsMimeType) {
-    P<CPreviewFileSystem> previews(new CPreviewFileSystem(std::vector<std::string>{root}));
+    P<CPreviewFileSystem> previews(adopt(new CPreviewFileSystem(std::vector<std::string>{root})));
     previews->streams->png = pngOf(wxColour(10, 200, 30), 5, 4);
     writeFile(root + "/photo.raw", "not a picture");
     loader->requestPreview(file("photo.raw").get(), previews.get(), false);

@@ -65,7 +65,8 @@ P<vesk::IArray> pathOf(vesk::IFileSystem* fs, vesk::IIconFactory* factory,
     P<vesk::IArray> items = vesk::createArray(10);
     for (const auto& [name, uri] : levels) {
         vesk::CURI u(String::fromStdString(uri));
-        P<vesk::IBase> item(new CQuickFileSystemNavigatorItem(String::fromStdString(name), fs, factory, &u));
+        P<vesk::IBase> item(
+            vesk::adopt(new CQuickFileSystemNavigatorItem(String::fromStdString(name), fs, factory, &u)));
         items->add(item.get());
     }
     return items;
@@ -78,7 +79,7 @@ struct Navigator : ::testing::Test {
         root = testHome() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(root);
         frame = new wxFrame(nullptr, wxID_ANY, "bar", wxPoint(0, 0), wxSize(500, 300));
-        factory = P<CTestIconFactory>(new CTestIconFactory());
+        factory = adopt(new CTestIconFactory());
     }
     void TearDown() override {
         frame->Destroy();
@@ -91,9 +92,7 @@ struct Navigator : ::testing::Test {
         vesk::test::pumpEvents([&] { return frame->IsShownOnScreen(); }, 5000, true);
         vesk::test::pumpEvents([] { return false; }, 100, true);
     }
-    P<CRootedFileSystem> rooted(const std::vector<std::string>& roots) {
-        return P<CRootedFileSystem>(new CRootedFileSystem(roots));
-    }
+    P<CRootedFileSystem> rooted(const std::vector<std::string>& roots) { return adopt(new CRootedFileSystem(roots)); }
     std::string root;
     wxFrame* frame = nullptr;
     P<CTestIconFactory> factory;
@@ -109,7 +108,7 @@ TEST_F(Navigator, ColoursOfTheDefaultSchemeAndOfASkin) {
     EXPECT_EQ(hex(plain.border), "#828790");
     EXPECT_EQ(plain.hoverText, plain.text);
 
-    P<CColourSkin> skin(new CColourSkin());
+    P<CColourSkin> skin(adopt(new CColourSkin()));
     skin->colours = {{0, 0x000000}, {2, 0x00F0E0D0}};  // 0x00BBGGRR
     const NavigatorColours skinned = makeNavigatorColours(skin.get());
     for (const wxColour& c : {skinned.hotBorder, skinned.coldBorder, skinned.hotUpper, skinned.hotUpperPressed,
@@ -241,7 +240,8 @@ TEST_F(Navigator, TheFolderMenu) {
     bar->removeListener(&listener);
 
     // An item without URI or file system has no menu.
-    vesk::P<IQuickFileSystemNavigatorItem> bare(new CQuickFileSystemNavigatorItem("x", nullptr, nullptr, nullptr));
+    vesk::P<IQuickFileSystemNavigatorItem> bare(
+        vesk::adopt(new CQuickFileSystemNavigatorItem("x", nullptr, nullptr, nullptr)));
     EXPECT_EQ(bar->buildFolderMenu(bare.get()), nullptr);
 }
 
@@ -264,7 +264,7 @@ public:
     void setCreationTime(int64_t) override {}
     int32_t getAttributes() override { return 0; }
     void setAttributes(int32_t) override {}
-    P<vesk::IURI> getURI() override { return P<vesk::IURI>(new vesk::CURI()); }
+    P<vesk::IURI> getURI() override { return adopt<vesk::IURI>(new vesk::CURI()); }
     P<vesk::IURI> getIconURI(bool) override { return nullptr; }
     String getTypeDescription() override { return String(); }
 };
@@ -273,7 +273,7 @@ class CEmptyEntryFileSystem : public CRootedFileSystem {
 public:
     using CRootedFileSystem::CRootedFileSystem;
     P<vesk::IFileObjectCursor> createBrowseCursor(const vesk::IURI&) override {
-        return P<vesk::IFileObjectCursor>(new CEmptyEntryCursor());
+        return adopt<vesk::IFileObjectCursor>(new CEmptyEntryCursor());
     }
 };
 
@@ -281,8 +281,8 @@ TEST_F(Navigator, AMenuEntryWithoutURIGoesToTheFirstRoot) {
     auto* bar = new CQuickFileSystemNavigatorWindow(frame, wxID_ANY, nullptr);
     for (bool withRoot : {true, false}) {
         SCOPED_TRACE(withRoot);
-        P<CEmptyEntryFileSystem> fsys(new CEmptyEntryFileSystem(withRoot ? std::vector<std::string>{root}
-                                                                         : std::vector<std::string>{}));
+        P<CEmptyEntryFileSystem> fsys(
+            adopt(new CEmptyEntryFileSystem(withRoot ? std::vector<std::string>{root} : std::vector<std::string>{})));
         P<vesk::IArray> path = pathOf(fsys.get(), factory.get(), {{"a", "file:///somewhere/"}});
         std::unique_ptr<wxMenu> menu(bar->buildFolderMenu(vesk::dynamicCast<IQuickFileSystemNavigatorItem>(path->get(0))));
         ASSERT_EQ(menu->GetMenuItemCount(), 1u);

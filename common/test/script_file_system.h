@@ -52,9 +52,11 @@ public:
     void setCreationTime(int64_t) override {}
     int32_t getAttributes() override { return 0; }
     void setAttributes(int32_t) override {}
-    P<vesk::IURI> getURI() override { return P<vesk::IURI>(new vesk::CURI(String::fromStdString("file:///d/" + cur().name))); }
+    P<vesk::IURI> getURI() override {
+        return adopt<vesk::IURI>(new vesk::CURI(String::fromStdString("file:///d/" + cur().name)));
+    }
     P<vesk::IURI> getIconURI(bool open) override {
-        return P<vesk::IURI>(new vesk::CURI(open ? "theme:folder-open" : "theme:folder"));
+        return adopt<vesk::IURI>(new vesk::CURI(open ? "theme:folder-open" : "theme:folder"));
     }
     String getTypeDescription() override { return cur().folder ? "Folder" : "Picture"; }
 
@@ -97,7 +99,7 @@ public:
         if (noCursor) return nullptr;
         auto* cursor = new CScriptCursor(entries, fail, failAt);
         cursor->onMove = onMove;
-        return P<vesk::IFileObjectCursor>(cursor);
+        return vesk::adopt<vesk::IFileObjectCursor>(cursor);
     }
     P<vesk::IFileObjectCursor> createBrowseCursor(const vesk::IURI&) override { return nullptr; }
     bool isVirtualURI(const vesk::IURI&) override { return false; }

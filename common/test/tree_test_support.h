@@ -114,7 +114,7 @@ public:
         return m_inner->getFileObject(uri);
     }
     P<vesk::IURI> getIconURI() override {
-        return iconURIText.empty() ? nullptr : P<vesk::IURI>(new vesk::CURI(String::fromStdString(iconURIText)));
+        return iconURIText.empty() ? nullptr : adopt<vesk::IURI>(new vesk::CURI(String::fromStdString(iconURIText)));
     }
     P<vesk::IBase> getAuxiliaryObject(const vesk::IURI& uri) override { return m_inner->getAuxiliaryObject(uri); }
     P<vesk::IFileInformation> getFileInformation(const vesk::IURI& uri) override {
@@ -128,7 +128,7 @@ public:
     bool createFolder(const vesk::IURI& uri, bool existing) override { return m_inner->createFolder(uri, existing); }
 
 private:
-    P<vesk::IFileSystem> m_inner{new vesk::win32::CFileSystem()};
+    P<vesk::IFileSystem> m_inner{vesk::adopt(new vesk::win32::CFileSystem())};
 };
 
 // Solid icons of one colour; URIs beginning with "bad:" fail, and so does the stock icon when asked.
@@ -153,10 +153,10 @@ public:
             pixels.bgra[i * 4 + 2] = 0x90;
             pixels.bgra[i * 4 + 3] = alpha;
         }
-        return P<vesk::IIcon>(new vesk::win32::CIcon(vesk::win32::createIconHandle(std::move(pixels)), true));
+        return adopt<vesk::IIcon>(new vesk::win32::CIcon(vesk::win32::createIconHandle(std::move(pixels)), true));
     }
     P<vesk::IURI> getStockIconURI(int32_t index) override {
-        return P<vesk::IURI>(new vesk::CURI(String::fromStdString("stock:" + std::to_string(index))));
+        return adopt<vesk::IURI>(new vesk::CURI(String::fromStdString("stock:" + std::to_string(index))));
     }
     P<vesk::IURI> makeEmbeddedIconURI(const void*, int32_t, int32_t) override { return nullptr; }
 };

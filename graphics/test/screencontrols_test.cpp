@@ -29,7 +29,7 @@ CPaintContext contextFor(wxDC* dc, const CRectD& drawing) {
 }
 
 vesk::P<CGraphicScreenButton> makeButton(int type = 0, wxWindow* owner = nullptr) {
-    return vesk::P<CGraphicScreenButton>(new CGraphicScreenButton(owner, 7001, type));
+    return vesk::adopt(new CGraphicScreenButton(owner, 7001, type));
 }
 
 wxBitmap solid(int w, int h, const wxColour& c, int alpha = 255) {
@@ -224,7 +224,7 @@ TEST(Hotspot, TakesItsRectAndFlagsAndHitsInDocumentUnits) {
 }
 
 TEST(ControlContainers, HitTheLastQualifyingAndCastOrRaise) {
-    vesk::P<CGraphicScreenControls> controls(new CGraphicScreenControls());
+    vesk::P<CGraphicScreenControls> controls(vesk::adopt(new CGraphicScreenControls()));
     auto a = makeButton();
     auto b = makeButton();
     auto hidden = makeButton();
@@ -243,8 +243,8 @@ TEST(ControlContainers, HitTheLastQualifyingAndCastOrRaise) {
     EXPECT_FALSE(controls->hitTest(100, 100, c, 0x11));
     EXPECT_EQ(controls->getScreenControl(1).get(), b.get());
 
-    vesk::P<CGraphicControls> mixed(new CGraphicControls());
-    mixed->addElement(vesk::P<CGraphicElement>(new CGraphicRectangle()));
+    vesk::P<CGraphicControls> mixed(vesk::adopt(new CGraphicControls()));
+    mixed->addElement(vesk::adopt<CGraphicElement>(new CGraphicRectangle()));
     EXPECT_THROW(mixed->getControl(0), vesk::CCastError);
 }
 

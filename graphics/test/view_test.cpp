@@ -31,10 +31,10 @@ namespace {
 const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new graphics::test::GraphicsEnvironment("graphics_view_test", true));
 
 vesk::P<CGraphicContainer> pageWith(const CRectD& box, std::initializer_list<CRectD> rects = {}) {
-    vesk::P<CGraphicContainer> doc(new CGraphicDocument());
+    vesk::P<CGraphicContainer> doc(vesk::adopt(new CGraphicDocument()));
     doc->setContentBox(box);
     for (const CRectD& r : rects) {
-        vesk::P<CGraphicElement> e(new CGraphicRectangle(r, *wxBLACK_PEN, *wxRED_BRUSH));
+        vesk::P<CGraphicElement> e(vesk::adopt(new CGraphicRectangle(r, *wxBLACK_PEN, *wxRED_BRUSH)));
         e->setFlags(e->getFlags() | 0x1);  // hit-testable
         doc->addElement(e);
     }
@@ -181,7 +181,7 @@ TEST_F(View, RulerModeOneOffersNoZoomAndScalesByTheZoom) {
 }
 
 TEST_F(View, AnEmptyViewAreaDrawsAtScaleOne) {
-    view->setDocument(vesk::P<CGraphicContainer>(new CGraphicDocument()));
+    view->setDocument(vesk::adopt<CGraphicContainer>(new CGraphicDocument()));
     view->updateTransform();
     EXPECT_DOUBLE_EQ(view->getTransform().getScaleX(), 1.0);
     paintView();
@@ -255,8 +255,9 @@ TEST_F(View, LayersPaintAndHitInTheirOrder) {
     std::vector<int> log;
     auto doc = pageWith(CRectD(0, 0, 200, 100), {CRectD(0, 0, 200, 100)});
     view->setDocument(doc);
-    view->setOverlayPainter(vesk::P<IPainter>(new Recorder(log, 100)));
-    for (int level : {1, 0, -1, 0, 1, 5}) view->addPainterLayer(level, vesk::P<IPainter>(new Recorder(log, level * 10 + int(log.size()))));
+    view->setOverlayPainter(vesk::adopt<IPainter>(new Recorder(log, 100)));
+    for (int level : {1, 0, -1, 0, 1, 5})
+        view->addPainterLayer(level, vesk::adopt<IPainter>(new Recorder(log, level * 10 + int(log.size()))));
     paintView();
     // Levels <= 0 in the order added, then > 0, then the overlay.
     const std::vector<int> expected = {0, -10, 0, 10, 10, 50, 100};
@@ -361,13 +362,13 @@ TEST_F(View, InvertedScrollingShowsTheBottomWithTheThumbAtTheTop) {
 
 TEST_F(View, TransitionsRunTenStepsAndKeepTheViewArea) {
     auto next = pageWith(CRectD(0, 0, 200, 100));
-    view->startTransition(next, vesk::P<CTransitionController>(new CFadeTransitionController()));
+    view->startTransition(next, vesk::adopt<CTransitionController>(new CFadeTransitionController()));
     EXPECT_FALSE(view->isTransitionPending());
 
     auto first = pageWith(CRectD(0, 0, 200, 100));
     view->setDocument(first);
     view->setViewArea(CRectD(10, 10, 100, 50));
-    vesk::P<CTransitionController> fade(new CFadeTransitionController());
+    vesk::P<CTransitionController> fade(vesk::adopt(new CFadeTransitionController()));
     view->startTransition(next, fade);
     EXPECT_TRUE(view->isTransitionPending());
     paintView();  // launches it with one step
@@ -383,17 +384,17 @@ TEST_F(View, TransitionsRunTenStepsAndKeepTheViewArea) {
     EXPECT_DOUBLE_EQ(view->getViewArea(false).width, 100);
 
     // Back to idle from pending and from running.
-    view->startTransition(first, vesk::P<CTransitionController>(new CFadeTransitionController()));
+    view->startTransition(first, vesk::adopt<CTransitionController>(new CFadeTransitionController()));
     view->stopTransition();
     EXPECT_FALSE(view->isTransitionPending());
-    view->startTransition(first, vesk::P<CTransitionController>(new CFadeTransitionController()));
+    view->startTransition(first, vesk::adopt<CTransitionController>(new CFadeTransitionController()));
     paintView();
     view->stopTransition();
     EXPECT_FALSE(view->isTransitionRunning());
     EXPECT_EQ(view->getDocument().get(), next.get());
 
     // Destroyed mid-fade.
-    view->beginTransition(vesk::P<CTransitionController>(new CFadeTransitionController()));
+    view->beginTransition(vesk::adopt<CTransitionController>(new CFadeTransitionController()));
     view->runTransition();
     EXPECT_TRUE(view->isTransitionRunning());
     view->Destroy();
@@ -403,7 +404,7 @@ TEST_F(View, TransitionsRunTenStepsAndKeepTheViewArea) {
 TEST_F(View, TheTransitionTimerEndsTheFadeByItself) {
     view->setDocument(pageWith(CRectD(0, 0, 200, 100)));
     auto next = pageWith(CRectD(0, 0, 200, 100));
-    view->startTransition(next, vesk::P<CTransitionController>(new CFadeTransitionController()));
+    view->startTransition(next, vesk::adopt<CTransitionController>(new CFadeTransitionController()));
     view->Refresh();
     view->Update();
     paintView();
@@ -507,8 +508,8 @@ TEST_F(View, ThePointerHoversScreenControlsAndLeavingClearsThem) {
     auto* hv = new HoverView(panel, wxID_ANY, wxDefaultPosition, wxSize(300, 300), nullptr, wxBORDER_NONE);
     hv->SetSize(0, 0, 300, 300);
     hv->setDocument(pageWith(CRectD(0, 0, 200, 100)));
-    vesk::P<CGraphicScreenControls> controls(new CGraphicScreenControls());
-    vesk::P<CGraphicScreenButton> button(new CGraphicScreenButton(hv, 5000, 0));
+    vesk::P<CGraphicScreenControls> controls(vesk::adopt(new CGraphicScreenControls()));
+    vesk::P<CGraphicScreenButton> button(vesk::adopt(new CGraphicScreenButton(hv, 5000, 0)));
     button->setSize(60, 20);
     button->setCenter(-40, -20);
     button->setAnchors(0x2 | 0x8);

@@ -67,9 +67,10 @@ TEST(ViewScreenshot, TheWindowShowsThePageAsItsGoldenPicture) {
     param->mode = 1;
     param->highlight = wxColour(255, 220, 120);
     view->setRulerParam(param);
-    vesk::P<CGraphicContainer> doc(new CGraphicDocument());
+    vesk::P<CGraphicContainer> doc(vesk::adopt(new CGraphicDocument()));
     doc->setContentBox(CRectD(0, 0, 300, 200));
-    vesk::P<CGraphicElement> rect(new CGraphicRectangle(CRectD(20, 20, 100, 60), *wxBLACK_PEN, *wxRED_BRUSH));
+    vesk::P<CGraphicElement> rect(
+        vesk::adopt(new CGraphicRectangle(CRectD(20, 20, 100, 60), *wxBLACK_PEN, *wxRED_BRUSH)));
     rect->setFlags(rect->getFlags() | 0x1);
     doc->addElement(rect);
     view->setDocument(doc);

@@ -72,7 +72,8 @@ bool CPluginHandler::loadPlugin(const vesk::String& moduleName) {
                                                            static_cast<const vesk::IURI*>(&file));
         vesk::P<IKMFPlugin> module = vesk::create<CPluginModule>(m_context.get(), uri.get());
         // Boxed, the requests go to slaves; the local module still answers extensions and probes.
-        m_plugins.push_back(m_boxed ? vesk::P<IKMFPlugin>(new CPluginModuleBoxed(m_context.get(), moduleName)) : module);
+        m_plugins.push_back(m_boxed ? vesk::adopt<IKMFPlugin>(new CPluginModuleBoxed(m_context.get(), moduleName))
+                                    : module);
         m_localModules.push_back(module);
         return true;
     } catch (const CKMFError& error) {

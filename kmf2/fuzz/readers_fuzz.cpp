@@ -13,8 +13,8 @@
 namespace {
 
 vesk::P<vesk::CDataInStream> readerOver(const uint8_t* data, size_t size) {
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(size), data));
-    return vesk::create<vesk::CDataInStream>(vesk::P<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(size), data)));
+    return vesk::create<vesk::CDataInStream>(vesk::adopt<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
 }
 
 void writeBack(vesk::ISerializable* object) {

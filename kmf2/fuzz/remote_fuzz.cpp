@@ -43,7 +43,7 @@ public:
         if (m_next >= 2) return nullptr;
         vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(16);
         for (int i = 0; i < 16; ++i) block->getData()[i] = uint8_t(i + m_next);
-        return vesk::P<IKMFPicture>(new CYUY2Picture(m_memory.get(), 0.5 * m_next++, block.get(), 4, 2, false));
+        return vesk::adopt<IKMFPicture>(new CYUY2Picture(m_memory.get(), 0.5 * m_next++, block.get(), 4, 2, false));
     }
     int32_t getPixelAspectNum() override { return 1; }
     int32_t getPixelAspectDen() override { return 1; }
@@ -126,8 +126,8 @@ private:
 };
 
 vesk::P<vesk::IInStream> inputOver(const uint8_t* data, size_t size) {
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(size), data));
-    return vesk::P<vesk::IInStream>(new vesk::CMemoryIOStream(block));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(size), data)));
+    return vesk::adopt<vesk::IInStream>(new vesk::CMemoryIOStream(block));
 }
 
 std::vector<uint8_t> bytesOf(vesk::CMemoryIOStream* stream) {

@@ -375,11 +375,11 @@ void CEncapsulatedSource::bufferThread() {
         } catch (const vesk::CException& e) {
             error = e.clone();
         } catch (const std::exception& e) {
-            error = vesk::P<vesk::CException>(new vesk::CError(vesk::String::fromStdString(e.what()),
-                                                               vesk::String(u"std::exception in CEncapsulatedSource")));
+            error = vesk::adopt<vesk::CException>(new vesk::CError(
+                vesk::String::fromStdString(e.what()), vesk::String(u"std::exception in CEncapsulatedSource")));
         } catch (...) {
-            error = vesk::P<vesk::CException>(new vesk::CError(vesk::String(u"unknown exception in buffering thread"),
-                                                               vesk::String(u"CEncapsulatedSource")));
+            error = vesk::adopt<vesk::CException>(new vesk::CError(
+                vesk::String(u"unknown exception in buffering thread"), vesk::String(u"CEncapsulatedSource")));
         }
         if (error) {
             {

@@ -9,7 +9,8 @@ using remote::sendWithSeed;
 
 namespace {
 
-vesk::P<vesk::ISerializable> seedOf(vesk::ISerializable* object) { return vesk::P<vesk::ISerializable>(object); }
+// Each seed is a new object handed over here.
+vesk::P<vesk::ISerializable> seedOf(vesk::ISerializable* created) { return vesk::adopt(created); }
 
 void useMemory(vesk::CRemoteStreamClient* client, vesk::IMemoryManager* memory) {
     if (memory) client->setMemoryManager(vesk::P<vesk::IMemoryManager>::share(memory));
@@ -139,7 +140,8 @@ void CFormatClient::writeFrame(const vesk::P<IKMFPicture>& picture) {
         const int64_t size = base && base->getData() ? base->getData()->getSize() : 0;
         if (size > 0 && (!m_ring || m_ring->slotBytes() < size)) m_ring = std::make_unique<CSharedFrameRing>(size, m_peerAlive);
     }
-    vesk::P<IKMFPicture> carrier(new CKMFPictureRemote(picture.get(), m_memory.get(), m_shareFrames ? m_ring.get() : nullptr));
+    vesk::P<IKMFPicture> carrier(
+        vesk::adopt(new CKMFPictureRemote(picture.get(), m_memory.get(), m_shareFrames ? m_ring.get() : nullptr)));
     send<writeFrameProc>(this, this, carrier);
 }
 
@@ -153,7 +155,7 @@ void CFormatClient::setAudioBitRate(int32_t nominal, int32_t minimum, int32_t ma
 }
 
 void CFormatClient::writeAudioChunk(const vesk::P<audio::IAudioChunk>& chunk) {
-    vesk::P<audio::IAudioChunk> carrier(new audio::CAudioChunkRemote(m_memory.get(), chunk.get()));
+    vesk::P<audio::IAudioChunk> carrier(vesk::adopt(new audio::CAudioChunkRemote(m_memory.get(), chunk.get())));
     send<writeAudioChunkProc>(this, this, carrier);
 }
 
@@ -165,13 +167,13 @@ namespace {
 
 template <class Call, class Target>
 void add(vesk::CRemoteStreamClient* endpoint, Target* target) {
-    endpoint->addProcedure(vesk::P<vesk::CRemoteProc>(new Call(target)));
+    endpoint->addProcedure(vesk::adopt<vesk::CRemoteProc>(new Call(target)));
 }
 
 template <class Call, class Target>
 void addWithSeed(vesk::CRemoteStreamClient* endpoint, Target* target, vesk::ISerializable* seed) {
-    vesk::P<Call> call(new Call(target));
-    call->template setParameterSeed<0>(vesk::P<vesk::ISerializable>(seed));
+    vesk::P<Call> call(vesk::adopt(new Call(target)));
+    call->template setParameterSeed<0>(vesk::adopt(seed));
     endpoint->addProcedure(call);
 }
 

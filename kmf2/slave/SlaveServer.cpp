@@ -160,7 +160,8 @@ vesk::P<IKMFPicture> CSourceServer::getNextPicture() {
         vesk::P<IVideoSource> video = m_video;
         m_ahead = std::async(std::launch::async, [video] { return video->getNextPicture(); });
     }
-    return vesk::P<IKMFPicture>(new CKMFPictureRemote(picture.get(), m_context ? m_context->getMemoryManager().get() : nullptr));
+    return vesk::adopt<IKMFPicture>(
+        new CKMFPictureRemote(picture.get(), m_context ? m_context->getMemoryManager().get() : nullptr));
 }
 
 vesk::P<IAudioStreamInfos> CSourceServer::getAudioStreamInfos() {
@@ -180,7 +181,7 @@ vesk::P<audio::IAudioChunk> CSourceServer::getNextAudioChunk() {
     if (!m_audio) return nullptr;
     vesk::P<audio::IAudioChunk> chunk = m_audio->getNextAudioChunk();
     if (!chunk) return nullptr;
-    return vesk::P<audio::IAudioChunk>(
+    return vesk::adopt<audio::IAudioChunk>(
         new audio::CAudioChunkRemote(m_context ? m_context->getMemoryManager().get() : nullptr, chunk.get()));
 }
 
@@ -283,7 +284,7 @@ CSlaveServer::CSlaveServer(const vesk::P<vesk::IInStream>& in, const vesk::P<ves
     if (context && context->getMemoryManager()) m_endpoint->setMemoryManager(context->getMemoryManager());
     m_plugin = vesk::create<CPluginServer>(this, context, plugin);
     addPluginProcedures(m_endpoint.get(), m_plugin.get());
-    m_endpoint->addProcedure(vesk::P<vesk::CRemoteProc>(new CQuitProc(this)));
+    m_endpoint->addProcedure(vesk::adopt<vesk::CRemoteProc>(new CQuitProc(this)));
 }
 
 CSlaveServer::~CSlaveServer() {

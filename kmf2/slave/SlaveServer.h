@@ -16,7 +16,7 @@ public:
         if (!m_error) m_error = error.clone();
     }
     void keep(const std::exception& error) {
-        if (!m_error) m_error = vesk::P<vesk::CException>(new CKMFError(vesk::String::fromStdString(error.what())));
+        if (!m_error) m_error = vesk::adopt<vesk::CException>(new CKMFError(vesk::String::fromStdString(error.what())));
     }
     // Raises the kept error once.
     void raise();

@@ -236,7 +236,7 @@ TEST(EncapsulatedFormat, RecordsByteIdenticalAndFinishesItsFile) {
     for (int i = 0; i < 5; ++i) {
         std::vector<uint8_t> data(size_t(pictureLayoutSize(kPictureRGB, 16, 8)));
         for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t(k * 13 + i);
-        vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(data.size()), data.data()));
+        vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(data.size()), data.data())));
         format->writeFrame(vesk::P<IKMFPicture>(makeRGBPicture(memory.get(), i * 0.5, block.get(), 16, 8, false)));
         const double time = i * 0.5;
         const int32_t header[4] = {kPictureRGB, 16, 8, int32_t(data.size())};
@@ -246,7 +246,7 @@ TEST(EncapsulatedFormat, RecordsByteIdenticalAndFinishesItsFile) {
         expected.append(data.begin(), data.end());
     }
     const uint8_t samples[4] = {1, 2, 3, 4};
-    vesk::P<vesk::IMemoryBlock> audioBlock(new vesk::CMemoryBlock(4, samples));
+    vesk::P<vesk::IMemoryBlock> audioBlock(vesk::adopt(new vesk::CMemoryBlock(4, samples)));
     format->writeAudioChunk(vesk::create<audio::CAudioChunk>(1.25, audioBlock.get()));
     const double time = 1.25;
     const int32_t size = 4;
@@ -297,7 +297,7 @@ TEST(EncapsulatedFormat, FailuresInTheSlaveReachTheCaller) {
         world.context.get(), kTestModule, vesk::uriFromPath(vesk::String(u"/dev/full")).get(), 24, nullptr);
     full->open();
     std::vector<uint8_t> data(size_t(pictureLayoutSize(kPictureRGB, 64, 64)), 7);
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(data.size()), data.data()));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(data.size()), data.data())));
     vesk::P<IKMFPicture> picture(makeRGBPicture(world.context->getMemoryManager().get(), 0.0, block.get(), 64, 64, false));
     bool reported = false;
     try {

@@ -41,20 +41,20 @@ struct SLoopback {
         folder = ::mkdtemp(tmpl);
         int fds[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        auto served = vesk::P<vesk::win32::CSocketHandle>(new vesk::win32::CSocketHandle(fds[1]));
-        auto mine = vesk::P<vesk::win32::CSocketHandle>(new vesk::win32::CSocketHandle(fds[0]));
+        auto served = vesk::adopt(new vesk::win32::CSocketHandle(fds[1]));
+        auto mine = vesk::adopt(new vesk::win32::CSocketHandle(fds[0]));
         vesk::P<vesk::IURI> uri = vesk::uriFromPath(vesk::String::fromStdString(programFolder() + "libkmf2_test_slave.so"));
         vesk::P<audio::CKMFContextAudio> slaveContext = audio::makeContextAudio();
         vesk::P<IKMFPlugin> plugin = vesk::create<CPluginModule>(slaveContext.get(), uri.get());
         server = std::thread([served, plugin, slaveContext] {
-            CSlaveServer slave(vesk::P<vesk::IInStream>(new vesk::win32::CSocketInStream(served)),
-                               vesk::P<vesk::IOutStream>(new vesk::win32::CSocketOutStream(served)), slaveContext.get(),
-                               plugin.get());
+            CSlaveServer slave(vesk::adopt<vesk::IInStream>(new vesk::win32::CSocketInStream(served)),
+                               vesk::adopt<vesk::IOutStream>(new vesk::win32::CSocketOutStream(served)),
+                               slaveContext.get(), plugin.get());
             slave.run();
             served->shutdown();
         });
-        client = vesk::create<CKMFPluginClient>(vesk::P<vesk::IInStream>(new vesk::win32::CSocketInStream(mine)),
-                                                vesk::P<vesk::IOutStream>(new vesk::win32::CSocketOutStream(mine)),
+        client = vesk::create<CKMFPluginClient>(vesk::adopt<vesk::IInStream>(new vesk::win32::CSocketInStream(mine)),
+                                                vesk::adopt<vesk::IOutStream>(new vesk::win32::CSocketOutStream(mine)),
                                                 context->getMemoryManager().get());
     }
     ~SLoopback() {
@@ -151,7 +151,7 @@ TEST(RemotePicture, CarriesTheTypeCodeBeforeThePicture) {
 
     // RGB 2x1: type, time, sizes, bottom-up, size 8, the bytes; and back.
     const uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(8, pixels));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(8, pixels)));
     vesk::P<CRGBPicture> rgb = makeRGBPicture(memory.get(), 0.25, block.get(), 2, 1, true);
     test::SMemoryOut written;
     CKMFPictureRemote(rgb.get(), memory.get()).serialize(written.out.get());
@@ -282,10 +282,10 @@ TEST(RemoteCalls, AFormatInTheSlaveRecordsWhatItIsGiven) {
     vesk::P<vesk::IMemoryManager> memory = loop.context->getMemoryManager();
     std::vector<uint8_t> yv12(size_t(pictureLayoutSize(kPictureYV12, 8, 4)));
     for (size_t i = 0; i < yv12.size(); ++i) yv12[i] = uint8_t(i * 5);
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(yv12.size()), yv12.data()));
-    video->writeFrame(vesk::P<IKMFPicture>(new CYV12Picture(memory.get(), 0.5, block.get(), 8, 4, false)));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(yv12.size()), yv12.data())));
+    video->writeFrame(vesk::adopt<IKMFPicture>(new CYV12Picture(memory.get(), 0.5, block.get(), 8, 4, false)));
     const uint8_t samples[6] = {9, 8, 7, 6, 5, 4};
-    vesk::P<vesk::IMemoryBlock> audioBlock(new vesk::CMemoryBlock(6, samples));
+    vesk::P<vesk::IMemoryBlock> audioBlock(vesk::adopt(new vesk::CMemoryBlock(6, samples)));
     sound->writeAudioChunk(vesk::create<audio::CAudioChunk>(0.75, audioBlock.get()));
     format->close();
     EXPECT_FALSE(format->isOpened());

@@ -57,8 +57,8 @@ struct SMemoryOut {
 };
 
 inline vesk::P<vesk::CDataInStream> readerOver(const std::vector<uint8_t>& bytes) {
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data()));
-    return vesk::create<vesk::CDataInStream>(vesk::P<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data())));
+    return vesk::create<vesk::CDataInStream>(vesk::adopt<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
 }
 
 struct SLogEntry {

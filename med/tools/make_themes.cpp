@@ -20,7 +20,7 @@ namespace {
 using graphics::CRectD;
 
 vesk::P<graphics::CGraphicShape> shape(const CRectD& box, const wxColour& colour, int type, const wxString& tag) {
-    auto made = vesk::P<graphics::CGraphicShape>(new graphics::CGraphicShape(box, *wxTRANSPARENT_PEN, wxBrush(colour)));
+    auto made = vesk::adopt(new graphics::CGraphicShape(box, *wxTRANSPARENT_PEN, wxBrush(colour)));
     made->setShapeType(type);
     if (type == graphics::CGraphicShape::ROUNDED_RECTANGLE) made->setCornerRadius(4.0);
     if (!tag.empty()) made->addTag(tag);
@@ -29,7 +29,7 @@ vesk::P<graphics::CGraphicShape> shape(const CRectD& box, const wxColour& colour
 
 vesk::P<graphics::CGraphicText> text(const CRectD& box, const wxString& placeholder, const wxColour& colour, int points,
                                      const wxString& tag) {
-    auto made = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+    auto made = vesk::adopt(new graphics::CGraphicText());
     made->setSize(box.width, box.height);
     const auto centre = box.getCenter();
     made->setCenter(centre.x, centre.y);

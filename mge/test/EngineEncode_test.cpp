@@ -61,7 +61,7 @@ TEST_P(EngineEncode, TenSecondShow) {
     const std::string tone = toneFile(toneFolder);
     ASSERT_FALSE(tone.empty()) << "ffmpeg could not make the tone";
     const std::string text = show(tone);
-    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     vesk::P<CGraphBuilderFactory> factory = vesk::create<CGraphBuilderFactory>(nullptr, engine.get());
     vesk::P<IGraphBuilder> builder =
         factory->createGraphBuilderForFormat(slave, folder.uri(row.output), row.format, folder.uri(), false);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Slave, EngineEncode, ::testing::Combine(::testing::Valu
 // from its text to draw it.
 TEST(EngineContext, TravelsToTheSlave) {
     STempFolder folder;
-    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    vesk::P<moviedisc::handler::CMovieDiscHandler> engine(vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     vesk::P<moviedisc::IContext> context = engine->createContext(0);
     ASSERT_TRUE(context->registerInfile(
         "red", "<infile><videotracklist id=\"v\" duration=\"2\"><track start=\"0\" duration=\"2\" index=\"0\" "

@@ -21,8 +21,8 @@ std::vector<uint8_t> bytesOf(IDataPacket* packet, bool withType = false) {
 }
 
 vesk::P<vesk::CDataInStream> over(const std::vector<uint8_t>& bytes) {
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data()));
-    return vesk::create<vesk::CDataInStream>(vesk::P<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data())));
+    return vesk::create<vesk::CDataInStream>(vesk::adopt<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
 }
 
 std::string slvError(const std::vector<uint8_t>& bytes) {

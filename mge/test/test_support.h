@@ -72,7 +72,7 @@ inline std::string commandOutput(const std::string& command) {
 
 inline vesk::P<moviedisc::handler::CMovieDiscHandler> maskEngine(const char* mask) {
     ::setenv("MGE_TEST_ENCODER_MASK", mask, 1);
-    return vesk::P<moviedisc::handler::CMovieDiscHandler>(
+    return vesk::adopt<moviedisc::handler::CMovieDiscHandler>(
         new moviedisc::handler::CMovieDiscHandler(vesk::String(u"mge_test_engine")));
 }
 

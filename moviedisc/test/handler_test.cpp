@@ -14,7 +14,7 @@ namespace {
 
 std::string textOf(const vesk::CException& e) { return e.getText().toStdString(); }
 
-P<CMovieDiscHandler> testEngine() { return P<CMovieDiscHandler>(new CMovieDiscHandler(vesk::String(u"moviedisc_test_engine"))); }
+P<CMovieDiscHandler> testEngine() { return adopt(new CMovieDiscHandler(vesk::String(u"moviedisc_test_engine"))); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ TEST(HandlerTest, EngineFailuresWithoutTextsReadAsEmpty) {
 }
 
 TEST(HandlerTest, RealEngineAnswersThroughTheBinding) {
-    P<CMovieDiscHandler> handler(new CMovieDiscHandler());
+    P<CMovieDiscHandler> handler(adopt(new CMovieDiscHandler()));
     P<moviedisc::IContext> context = handler->createContext(0);
     ASSERT_TRUE(context);
     EXPECT_TRUE(context->registerInfile("m1", "<infile/>"));

@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes written(IImage* image) {
-    P<vesk::CMemoryIOStream> memory(new vesk::CMemoryIOStream());
+    P<vesk::CMemoryIOStream> memory(vesk::adopt(new vesk::CMemoryIOStream()));
     P<vesk::CDataOutStream> out = vesk::create<vesk::CDataOutStream>(P<vesk::IOutStream>(memory));
     image->write(out.get());
     out->flush();
@@ -27,8 +27,8 @@ Bytes written(IImage* image) {
 }
 
 P<vesk::CDataInStream> readerOver(const Bytes& bytes) {
-    P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data()));
-    return vesk::create<vesk::CDataInStream>(P<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
+    P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(int32_t(bytes.size()), bytes.data())));
+    return vesk::create<vesk::CDataInStream>(adopt<vesk::IInStream>(new vesk::CMemoryIOStream(block)));
 }
 
 Bytes header(int32_t w, int32_t h) {
@@ -41,8 +41,8 @@ Bytes header(int32_t w, int32_t h) {
 }  // namespace
 
 TEST(ImageTest, NewImagesAreEmpty) {
-    P<CYUV420Image> yuv(new CYUV420Image());
-    P<CRGBImage> rgb(new CRGBImage());
+    P<CYUV420Image> yuv(adopt(new CYUV420Image()));
+    P<CRGBImage> rgb(adopt(new CRGBImage()));
     EXPECT_EQ(yuv->getWidth(), 0);
     EXPECT_EQ(yuv->getHeight(), 0);
     EXPECT_EQ(yuv->getY(), nullptr);
@@ -74,12 +74,12 @@ TEST(ImageTest, YuvByteFormDropsPaddingAndRoundTrips) {
         for (size_t i = 0; i < y.size(); ++i) y[i] = uint8_t(i * 7 + 1);
         for (size_t i = 0; i < u.size(); ++i) u[i] = uint8_t(100 + i), v[i] = uint8_t(200 + i);
         P<CYUV420Image> image(
-            new CYUV420Image(c.width, c.height, y.data(), c.yStride, u.data(), c.cStride, v.data(), c.cStride));
+            adopt(new CYUV420Image(c.width, c.height, y.data(), c.yStride, u.data(), c.cStride, v.data(), c.cStride)));
         const Bytes bytes = written(image.get());
         ASSERT_EQ(bytes.size(), c.bytes);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), header(c.width, c.height));
 
-        P<CYUV420Image> back(new CYUV420Image());
+        P<CYUV420Image> back(adopt(new CYUV420Image()));
         back->read(readerOver(bytes).get());
         EXPECT_EQ(back->getWidth(), c.width);
         EXPECT_EQ(back->getHeight(), c.height);
@@ -100,21 +100,21 @@ TEST(ImageTest, RgbByteFormStepsByStride) {
     const int32_t w = 3, h = 2, stride = 20;
     std::vector<uint8_t> pixels(size_t(stride) * h);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i);
-    P<CRGBImage> image(new CRGBImage(w, h, pixels.data(), stride));
+    P<CRGBImage> image(adopt(new CRGBImage(w, h, pixels.data(), stride)));
     const Bytes bytes = written(image.get());
     ASSERT_EQ(bytes.size(), 8u + 2 * 12);
     EXPECT_EQ(bytes[8 + 12], pixels[stride]);  // the second row starts one stride in
 
-    P<CRGBImage> back(new CRGBImage());
+    P<CRGBImage> back(adopt(new CRGBImage()));
     back->read(readerOver(bytes).get());
     EXPECT_EQ(back->getStride(), w * 4);
     EXPECT_EQ(std::memcmp(back->getPixels() + 12, pixels.data() + stride, 12), 0);
     EXPECT_EQ(written(back.get()), bytes);
 
     // Height 0: only the 8-byte header, both ways.
-    P<CRGBImage> flat(new CRGBImage(4, 0, pixels.data(), 16));
+    P<CRGBImage> flat(adopt(new CRGBImage(4, 0, pixels.data(), 16)));
     EXPECT_EQ(written(flat.get()), header(4, 0));
-    P<CRGBImage> flatBack(new CRGBImage());
+    P<CRGBImage> flatBack(adopt(new CRGBImage()));
     flatBack->read(readerOver(header(4, 0)).get());
     EXPECT_EQ(flatBack->getWidth(), 4);
     EXPECT_EQ(flatBack->getHeight(), 0);
@@ -139,7 +139,7 @@ TEST(ImageTest, BrokenInputLeavesTheImageWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> keep(16, 9);
-        P<CRGBImage> before(new CRGBImage());
+        P<CRGBImage> before(adopt(new CRGBImage()));
         before->read(readerOver([&] { Bytes b = header(2, 2); b.insert(b.end(), keep.begin(), keep.end()); return b; }()).get());
         uint8_t* pixels = before->getPixels();
         EXPECT_THROW(before->read(readerOver(c.bytes).get()), vesk::CStreamError);
@@ -147,7 +147,7 @@ TEST(ImageTest, BrokenInputLeavesTheImageWhole) {
         EXPECT_EQ(before->getHeight(), 2);
         EXPECT_EQ(before->getPixels(), pixels);
 
-        P<CYUV420Image> yuv(new CYUV420Image());
+        P<CYUV420Image> yuv(adopt(new CYUV420Image()));
         EXPECT_THROW(yuv->read(readerOver(c.bytes).get()), vesk::CStreamError);
         EXPECT_EQ(yuv->getWidth(), 0);
         EXPECT_EQ(yuv->getY(), nullptr);

@@ -137,7 +137,7 @@ QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAnimationDataExtractor(const m
         if (block) settings.infileTexts = infileLookup(block->context);
         const int num = record->fpsNum > 0 ? record->fpsNum : 25, den = record->fpsDen > 0 ? record->fpsDen : 1;
         vesk::P<kmf2::common::IVideoSource> source(
-            new CRenderedVideoSource(core::parseMovie(record->infile), std::move(settings), num, den));
+            vesk::adopt(new CRenderedVideoSource(core::parseMovie(record->infile), std::move(settings), num, den)));
         return new CDataExtractor(std::move(source));
     });
 }
@@ -148,7 +148,8 @@ QM_EXPORT moviedisc::IDataExtractor* MovieDisc_getAudioDataExtractor(const movie
     return guarded<moviedisc::IDataExtractor*>(entry, nullptr, [&]() -> moviedisc::IDataExtractor* {
         if (!record || !record->infile) return fail<moviedisc::IDataExtractor*>(entry, nullptr, "no record");
         const int rate = record->sampleRate > 0 ? record->sampleRate : 48000;
-        vesk::P<kmf2::common::IAudioSource> source(new CMixedAudioSource(core::parseMovie(record->infile), rate));
+        vesk::P<kmf2::common::IAudioSource> source(
+            vesk::adopt(new CMixedAudioSource(core::parseMovie(record->infile), rate)));
         return new CDataExtractor(std::move(source));
     });
 }

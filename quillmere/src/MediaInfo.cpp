@@ -112,7 +112,7 @@ moviedisc::IMediaInfo* readMediaInfo(const moviedisc::MediaInfoRequest& request)
 }
 
 double analyseSound(const std::function<bool(int64_t, int, float*)>& read, int rate, const std::atomic<bool>* stop) {
-    vesk::P<audionormalizer::CNormalizerTool> tool(new audionormalizer::CNormalizerTool(89.0));
+    vesk::P<audionormalizer::CNormalizerTool> tool(vesk::adopt(new audionormalizer::CNormalizerTool(89.0)));
     if (!tool->start(2, rate, 2, nullptr)) throw std::runtime_error("the loudness library is missing");
     std::vector<float> block(size_t(rate) * 2);
     std::vector<int16_t> samples(block.size());

@@ -222,7 +222,7 @@ TEST(SoundTest, AudioDataSourceMatchesThePreviewAndRewinds) {
     ASSERT_NE(extractor, nullptr);
     EXPECT_TRUE(extractor->prepare());
     EXPECT_EQ(extractor->getVideoSource(), nullptr);
-    vesk::P<kmf2::common::IAudioSource> source(extractor->getAudioSource());
+    vesk::P<kmf2::common::IAudioSource> source = vesk::adopt(extractor->getAudioSource());
     extractor->release();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->getSampleRate(), 48000);
@@ -274,7 +274,7 @@ std::vector<std::vector<uint8_t>> videoFrames(int width, int height) {
     std::vector<std::vector<uint8_t>> frames;
     if (!extractor) return frames;
     EXPECT_EQ(extractor->getAudioSource(), nullptr);
-    vesk::P<kmf2::common::IVideoSource> source(extractor->getVideoSource());
+    vesk::P<kmf2::common::IVideoSource> source = vesk::adopt(extractor->getVideoSource());
     extractor->release();
     EXPECT_EQ(source->getWidth(), width);
     EXPECT_EQ(source->getHeight(), height);
@@ -349,8 +349,8 @@ TEST(SoundTest, FlashAndClickStayInSyncThroughTheDataSources) {
     moviedisc::IDataExtractor* v = entry<MovieDisc_getAnimationDataExtractor_t>("MovieDisc_getAnimationDataExtractor")(&block, &video);
     moviedisc::IDataExtractor* a = entry<MovieDisc_getAudioDataExtractor_t>("MovieDisc_getAudioDataExtractor")(&block, &audio);
     ASSERT_TRUE(v && a);
-    vesk::P<kmf2::common::IVideoSource> pictures(v->getVideoSource());
-    vesk::P<kmf2::common::IAudioSource> sound(a->getAudioSource());
+    vesk::P<kmf2::common::IVideoSource> pictures = vesk::adopt(v->getVideoSource());
+    vesk::P<kmf2::common::IAudioSource> sound = vesk::adopt(a->getAudioSource());
     v->release();
     a->release();
     // Read in turn, as the encoder does; note the first bright picture and the first loud sample.

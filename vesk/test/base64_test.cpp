@@ -16,7 +16,7 @@ std::string bytesOf(CMemoryIOStream* s) {
 }
 
 P<CMemoryIOStream> memoryOf(const std::string& text) {
-    return create<CMemoryIOStream>(P<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
+    return create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
 }
 
 std::string blockText(const P<IMemoryBlock>& b) { return std::string(reinterpret_cast<const char*>(b->getData()), size_t(b->getSize())); }

@@ -181,36 +181,65 @@ TEST_F(Containers, ArrayEditing) {
     const Case cases[] = {
         {"insert -1 appends", {"A", "B"}, [&](IArray* a) { a->insert(-1, it("X")); }, "A,B,X"},
         {"insert in front", {"A", "B"}, [&](IArray* a) { a->insert(0, it("X")); }, "X,A,B"},
-        {"insertAll at 1", {"A", "B", "C"}, [&](IArray* a) { a->insertAll(1, arrayOf({"X", "Y"}).get()); },
+        {"insertAll at 1",
+         {"A", "B", "C"},
+         [&](IArray* a) {
+             a->insertAll(1, arrayOf({"X", "Y"}).get());
+         },
          "A,X,Y,B,C"},
-        {"insertAll at -1", {"A", "B", "C"}, [&](IArray* a) { a->insertAll(-1, arrayOf({"X", "Y"}).get()); },
+        {"insertAll at -1",
+         {"A", "B", "C"},
+         [&](IArray* a) {
+             a->insertAll(-1, arrayOf({"X", "Y"}).get());
+         },
          "A,B,C,X,Y"},
         {"insertAll of itself", {"A", "B"}, [&](IArray* a) { a->insertAll(1, a); }, "A,A,B,B"},
-        {"insertAll from enumerator of unknown length", {"A", "B"},
+        {"insertAll from enumerator of unknown length",
+         {"A", "B"},
          [&](IArray* a) {
-             P<IEnum> e(new CListEnum({P<IBase>::share(it("X")), P<IBase>::share(it("Y"))}, -1));
+             P<IEnum> e(adopt(new CListEnum({P<IBase>::share(it("X")), P<IBase>::share(it("Y"))}, -1)));
              a->insertAll(1, e.get());
          },
          "A,X,Y,B"},
-        {"addAll from an enumerator", {"A"}, [&](IArray* a) { a->addAll(arrayOf({"X", "Y"})->getEnum().get()); },
+        {"addAll from an enumerator",
+         {"A"},
+         [&](IArray* a) {
+             a->addAll(arrayOf({"X", "Y"})->getEnum().get());
+         },
          "A,X,Y"},
         {"insertBefore", {"A", "B"}, [&](IArray* a) { a->insertBefore(it("B"), it("X")); }, "A,X,B"},
         {"insertBefore absent appends", {"A", "B"}, [&](IArray* a) { a->insertBefore(it("Z"), it("X")); }, "A,B,X"},
-        {"insertAllBefore", {"A", "B"}, [&](IArray* a) { a->insertAllBefore(it("A"), arrayOf({"X", "Y"}).get()); },
+        {"insertAllBefore",
+         {"A", "B"},
+         [&](IArray* a) {
+             a->insertAllBefore(it("A"), arrayOf({"X", "Y"}).get());
+         },
          "X,Y,A,B"},
         {"move forward", {"A", "B", "C", "D"}, [](IArray* a) { a->move(2, 0); }, "B,A,C,D"},
         {"move back", {"A", "B", "C", "D"}, [](IArray* a) { a->move(0, 3); }, "D,A,B,C"},
         {"move to the end", {"A", "B", "C", "D"}, [](IArray* a) { a->move(4, 1); }, "A,C,D,B"},
         {"moveOrInsert present to -1", {"A", "B", "C"}, [&](IArray* a) { a->moveOrInsert(-1, it("A")); }, "B,C,A"},
         {"moveOrInsert absent", {"A", "B", "C"}, [&](IArray* a) { a->moveOrInsert(0, it("Z")); }, "Z,A,B,C"},
-        {"removeAll takes first occurrences", {"A", "B", "A"}, [&](IArray* a) { a->removeAll(arrayOf({"A"}).get()); },
+        {"removeAll takes first occurrences",
+         {"A", "B", "A"},
+         [&](IArray* a) { a->removeAll(arrayOf({"A"}).get()); },
          "B,A"},
-        {"removeAll by enumerator", {"A", "B", "C"},
-         [&](IArray* a) { a->removeAll(arrayOf({"C", "A"})->getEnum().get()); }, "B"},
+        {"removeAll by enumerator",
+         {"A", "B", "C"},
+         [&](IArray* a) {
+             a->removeAll(arrayOf({"C", "A"})->getEnum().get());
+         },
+         "B"},
         {"removeAll of itself", {"A", "B", "A"}, [&](IArray* a) { a->removeAll(a); }, ""},
         {"remove absent changes nothing", {"A", "B"}, [&](IArray* a) { EXPECT_FALSE(a->remove(it("Z"))); }, "A,B"},
         {"removeAt", {"A", "B", "C"}, [](IArray* a) { a->removeAt(1); }, "A,C"},
-        {"set and null elements", {"A", nullptr}, [&](IArray* a) { a->set(0, nullptr); a->set(1, it("B")); }, "-,B"},
+        {"set and null elements",
+         {"A", nullptr},
+         [&](IArray* a) {
+             a->set(0, nullptr);
+             a->set(1, it("B"));
+         },
+         "-,B"},
         {"setCount grows with nulls", {"A"}, [](IArray* a) { a->setCount(3); }, "A,-,-"},
         {"setCount shrinks", {"A", "B", "C"}, [](IArray* a) { a->setCount(1); }, "A"},
         {"clear", {"A", "B"}, [](IArray* a) { a->clear(); }, ""},
@@ -268,7 +297,7 @@ TEST_F(Containers, BadIndexesRaiseInsteadOfTouchingMemory) {
 
 TEST_F(Containers, EnumeratorThatDeliversLessThanItReportedLeavesNullSlots) {
     P<IArray> array = arrayOf({"A", "B"});
-    P<IEnum> shortEnum(new CListEnum({P<IBase>::share(it("X"))}, 3));
+    P<IEnum> shortEnum(adopt(new CListEnum({P<IBase>::share(it("X"))}, 3)));
     EXPECT_THROW(array->insertAll(1, shortEnum.get()), CEndOfEnumError);
     EXPECT_EQ(namesOf(array.get()), "A,X,-,-,B");
 }
@@ -292,7 +321,7 @@ TEST(ArraySort, ByComparableWithNullsFirstOrLast) {
         std::vector<int> values(static_cast<size_t>(n));
         for (int& v : values) v = int(random() % 50);
         P<IArray> a = createArray(10);
-        for (int v : values) a->add(P<IBase>(new CNumber(v)).get());
+        for (int v : values) a->add(adopt<IBase>(new CNumber(v)).get());
         a->sort(true);
         std::sort(values.begin(), values.end());
         for (int i = 0; i < n; ++i) ASSERT_EQ(castTo<CNumber>(a->get(i))->value, values[size_t(i)]) << n;
@@ -301,7 +330,7 @@ TEST(ArraySort, ByComparableWithNullsFirstOrLast) {
 
 TEST(ArraySort, WithTheCallersFunctionAndContext) {
     P<IArray> a = createArray(10);
-    for (int v : {3, 1, 2}) a->add(P<IBase>(new CNumber(v)).get());
+    for (int v : {3, 1, 2}) a->add(adopt<IBase>(new CNumber(v)).get());
     int calls = 0;
     a->sort(
         [](const P<IBase>* x, const P<IBase>* y, void* context) {
@@ -369,7 +398,7 @@ TEST_F(Containers, MultiEnumeratorCountsChainsAndLocks) {
     auto listEnum = [&](std::initializer_list<const char*> names, int32_t reported) {
         std::vector<P<IBase>> v;
         for (const char* n : names) v.push_back(P<IBase>::share(it(n)));
-        return P<IEnum>(new CListEnum(v, reported));
+        return adopt<IEnum>(new CListEnum(v, reported));
     };
     struct Case {
         std::vector<int32_t> counts;

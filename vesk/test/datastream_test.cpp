@@ -52,8 +52,8 @@ Bytes bytesOf(CMemoryIOStream* s) {
 }
 
 P<CDataInStream> readerOver(const Bytes& bytes) {
-    P<IMemoryBlock> block(new CMemoryBlock(int32_t(bytes.size()), bytes.data()));
-    return create<CDataInStream>(P<IInStream>(new CMemoryIOStream(block)));
+    P<IMemoryBlock> block(adopt(new CMemoryBlock(int32_t(bytes.size()), bytes.data())));
+    return create<CDataInStream>(adopt<IInStream>(new CMemoryIOStream(block)));
 }
 
 // A record with two fields; `fieldsToRead` lets a reader read too few.
@@ -254,10 +254,10 @@ TEST(DataStream, CapabilitiesFollowTheWrappedStream) {
         int32_t skipSome(int32_t) override { return 0; }
         bool isEndOfStream() override { return true; }
     };
-    P<CDataInStream> overMemory = create<CDataInStream>(P<IInStream>(new CMemoryIOStream()));
+    P<CDataInStream> overMemory = create<CDataInStream>(adopt<IInStream>(new CMemoryIOStream()));
     EXPECT_NE(dynamicCast<ISeekableDataInStream>(overMemory), nullptr);
     EXPECT_NE(dynamicCast<IResetableInStream>(overMemory), nullptr);
-    P<CDataInStream> overPlain = create<CDataInStream>(P<IInStream>(new CPlainIn()));
+    P<CDataInStream> overPlain = create<CDataInStream>(adopt<IInStream>(new CPlainIn()));
     EXPECT_EQ(dynamicCast<ISeekableDataInStream>(overPlain), nullptr);
     EXPECT_EQ(dynamicCast<ISeekableInStream>(overPlain), nullptr);
     EXPECT_EQ(dynamicCast<IResetableDataInStream>(overPlain), nullptr);
@@ -265,7 +265,7 @@ TEST(DataStream, CapabilitiesFollowTheWrappedStream) {
     EXPECT_THROW(overPlain->seek(0), CMethodNotImplementedError);
     EXPECT_THROW(overPlain->createMarker(), CMethodNotImplementedError);
 
-    P<CDataOutStream> outOverMemory = create<CDataOutStream>(P<IOutStream>(new CMemoryIOStream()));
+    P<CDataOutStream> outOverMemory = create<CDataOutStream>(adopt<IOutStream>(new CMemoryIOStream()));
     EXPECT_NE(dynamicCast<ISeekableDataOutStream>(outOverMemory), nullptr);
 }
 
@@ -281,7 +281,8 @@ TEST(DataStream, ClosingTheDataStreamClosesTheInner) {
 TEST(DataStream, HostileLengthOverAPipeLikeStreamAllocatesNothingLarge) {
     class CPipeLike : public CObject, public virtual IInStream {
     public:
-        explicit CPipeLike(const Bytes& bytes) : m_inner(P<IMemoryBlock>(new CMemoryBlock(int32_t(bytes.size()), bytes.data()))) {}
+        explicit CPipeLike(const Bytes& bytes)
+            : m_inner(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(bytes.size()), bytes.data()))) {}
         int64_t getPosition() override { return 0; }
         int64_t getSize() override { return -1; }
         bool isClosed() override { return false; }
@@ -305,7 +306,7 @@ TEST(DataStream, HostileLengthOverAPipeLikeStreamAllocatesNothingLarge) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        P<CDataInStream> in = create<CDataInStream>(P<IInStream>(new CPipeLike(cases[i].first)));
+        P<CDataInStream> in = create<CDataInStream>(adopt<IInStream>(new CPipeLike(cases[i].first)));
         g_largest = 0;
         g_watching = true;
         try {

@@ -52,11 +52,11 @@ struct ExactBuffer {
     std::unique_ptr<uint8_t[]> data;
 };
 
-P<CUTF8CharEncoding> utf8() { return P<CUTF8CharEncoding>(new CUTF8CharEncoding()); }
-P<CUTF16CharEncoding> utf16() { return P<CUTF16CharEncoding>(new CUTF16CharEncoding()); }
-P<CUTF32CharEncoding> utf32() { return P<CUTF32CharEncoding>(new CUTF32CharEncoding()); }
-P<CLatin1CharEncoding> latin1() { return P<CLatin1CharEncoding>(new CLatin1CharEncoding()); }
-P<CCPCharEncoding> codePage() { return P<CCPCharEncoding>(new CCPCharEncoding()); }
+P<CUTF8CharEncoding> utf8() { return adopt(new CUTF8CharEncoding()); }
+P<CUTF16CharEncoding> utf16() { return adopt(new CUTF16CharEncoding()); }
+P<CUTF32CharEncoding> utf32() { return adopt(new CUTF32CharEncoding()); }
+P<CLatin1CharEncoding> latin1() { return adopt(new CLatin1CharEncoding()); }
+P<CCPCharEncoding> codePage() { return adopt(new CCPCharEncoding()); }
 
 std::vector<P<ICharEncoding>> allEncodings() {
     return {utf8(), utf16(), utf32(), latin1(), codePage()};

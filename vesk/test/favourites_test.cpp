@@ -45,7 +45,7 @@ struct Favourites : ::testing::Test {
         fs::create_directories(places);
         store = create<CXmlValueStore>(*uriOf(places + "/favourites.xml"), kValueStoreReadWrite);
         delegates = createArray(10);
-        delegates->add(P<IFileSystem>(new win32::CFileSystem()).get());
+        delegates->add(adopt<IFileSystem>(new win32::CFileSystem()).get());
     }
     void TearDown() override { fs::remove_all(places); }
     P<CFavoritesFileSystem> open() { return create<CFavoritesFileSystem>(delegates, store); }
@@ -140,7 +140,7 @@ public:
         using CFileSystemFileObject::CFileSystemFileObject;
         P<IURI> getIconURI(bool) override { return create<CURI>(String("iconfile:///today.png")); }
     };
-    P<IFileObject> getFileObject(const IURI& uri) override { return P<IFileObject>(new CIconObject(uri)); }
+    P<IFileObject> getFileObject(const IURI& uri) override { return adopt<IFileObject>(new CIconObject(uri)); }
 };
 
 TEST_F(Favourites, StoredSystemIconsAreAskedAgainAndBrokenEntriesLeftOut) {
@@ -162,7 +162,7 @@ TEST_F(Favourites, StoredSystemIconsAreAskedAgainAndBrokenEntriesLeftOut) {
         sub->setBool("file", true);
     }
     delegates = createArray(10);
-    delegates->add(P<IFileSystem>(new CIconFileSystem()).get());
+    delegates->add(adopt<IFileSystem>(new CIconFileSystem()).get());
     P<CFavoritesFileSystem> favorites = open();
     ASSERT_EQ(favorites->getFavorites()->getCount(), 1);
     P<IFileObject> photo = favorites->getFileObject(*uriOf(places + "/photo.jpg"));

@@ -858,6 +858,19 @@ TEST_F(FramesTest, PopupMenuRunsTheChosenItemAndEscapeRunsNothing) {
     castTo<IWin32CoreWindow>(frame->getCoreWindow().get())->removeMessageHandler(opener.get());
 }
 
+// The caller keeps its own reference to the system it names; the action holds one of its own.
+TEST_F(FramesTest, AnExitActionGivenASystemTakesItsOwnReference) {
+    P<ISystem> system = getGlobal<ISystem>();
+    auto* counted = dynamic_cast<CReferencable*>(system.get());
+    ASSERT_NE(counted, nullptr);
+    const int32_t before = counted->getRefCount();
+    {
+        auto action = create<CSystemExitAction>(system.get());
+        EXPECT_EQ(counted->getRefCount(), before + 1);
+    }
+    EXPECT_EQ(counted->getRefCount(), before);
+}
+
 // Last: the system's message loop ends for good.
 TEST_F(FramesTest, SignInFrameEndsTheMessageLoopWhenClosed) {
     if (!haveWindowManager() || run("command -v wmctrl").empty()) GTEST_SKIP() << "needs openbox and wmctrl";

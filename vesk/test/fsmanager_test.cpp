@@ -79,11 +79,12 @@ public:
 
     bool supportsURI(const IURI& uri) override { return uri.isScheme(m_scheme.c_str()); }
     bool supportsVolumeID(const String& id) override { return id->startsWith(m_name.c_str(), 0); }
-    P<IFileSystemVolume> getVolume(const IURI&) override { return P<IFileSystemVolume>(new CNamedVolume(m_name)); }
+    P<IFileSystemVolume> getVolume(const IURI&) override { return adopt<IFileSystemVolume>(new CNamedVolume(m_name)); }
     P<IFileSystemVolume> getVolumeByID(const String&) override { return getVolume(*parse("x:")); }
     P<IConstEnum> getVolumes() override {
         P<IConstArray> volumes = createConstArray();
-        for (const char* suffix : {"-1", "-2"}) volumes->add(P<IFileSystemVolume>(new CNamedVolume(m_name + suffix)).get());
+        for (const char* suffix : {"-1", "-2"})
+            volumes->add(adopt<IFileSystemVolume>(new CNamedVolume(m_name + suffix)).get());
         return volumes->getConstEnum();
     }
     void addFrailVolumeListener(IFileSystemVolumeListener* l) override {
@@ -103,7 +104,7 @@ public:
     bool isVirtualURI(const IURI&) override { return m_name == "first"; }
     P<IFileObject> getFileObject(const IURI& uri) override {
         if (uri.getPath() == String("/missing")) return nullptr;
-        return P<IFileObject>(new CNamedObject(m_name, uri.isDirectory() || uri.getPath() == String("/folder")));
+        return adopt<IFileObject>(new CNamedObject(m_name, uri.isDirectory() || uri.getPath() == String("/folder")));
     }
     P<IURI> getIconURI() override { return nullptr; }
     P<IBase> getAuxiliaryObject(const IURI&) override { return nullptr; }
@@ -271,7 +272,7 @@ struct OnDisk : ::testing::Test {
         dir = testHome() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
         manager = create<CFileSystemManager>();
-        manager->addFileSystem(P<IFileSystem>(new CStreamCopyingFileSystem()));
+        manager->addFileSystem(adopt<IFileSystem>(new CStreamCopyingFileSystem()));
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string at(const std::string& name) const { return dir + "/" + name; }

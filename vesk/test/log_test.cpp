@@ -44,7 +44,7 @@ private:
 struct LogManagerFixture : ::testing::Test {
     P<CLogManager> manager = create<CLogManager>();
     std::vector<std::string> journal;
-    P<ILog> sink(const char* name) { return P<ILog>(new CRecorder(&journal, name)); }
+    P<ILog> sink(const char* name) { return adopt<ILog>(new CRecorder(&journal, name)); }
     std::vector<std::string> take() { return std::exchange(journal, {}); }
 };
 

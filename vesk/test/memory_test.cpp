@@ -247,7 +247,7 @@ TEST(MemoryManager, SizesBeyondTheClassesComeAsPlainBlocks) {
 
 TEST(MemoryManager, PooledBlocksDoNotKeepTheManagerAliveButBlocksInUseDo) {
     bool destroyed = false;
-    P<CMemoryManager> manager(new CWatchedManager(30, &destroyed));
+    P<CMemoryManager> manager(adopt(new CWatchedManager(30, &destroyed)));
     P<IMemoryBlock> pooled = manager->getBlock(10);
     pooled.reset();
     P<IMemoryBlock> inUse = manager->getBlock(1000);

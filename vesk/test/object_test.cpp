@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+#include <vector>
+
 #include "vesk/Exception.h"
 #include "vesk/Object.h"
 #include "vesk/String.h"
@@ -81,7 +85,63 @@ private:
     Counters* m_counters;
 };
 
+// No constructor turns a raw pointer into an owner: whether it took the caller's reference or added
+// one could not be seen at the call, and a fixture that handed in an object it did not own freed it
+// twice. adopt() and share() say which.
+static_assert(!std::is_constructible_v<P<CFoo>, CFoo*>);
+static_assert(!std::is_constructible_v<P<IFoo>, CFoo*>);
+static_assert(!std::is_convertible_v<CFoo*, P<CFoo>>);
+static_assert(!std::is_constructible_v<PC<CFoo>, const CFoo*>);
+static_assert(!std::is_constructible_v<PC<CFoo>, CFoo*>);
+static_assert(!std::is_convertible_v<const CFoo*, PC<CFoo>>);
+
+template <class Holder>
+struct SRawEntry {
+    const char* form;
+    bool addsAReference;
+    std::function<void(Holder&, CFoo*)> take;
+};
+
+// Hands each entry a new object that still holds its first reference, then lets go of that reference
+// where the entry added its own: the object must die once, when the holder goes.
+template <class Holder>
+void checkRawEntries(const std::vector<SRawEntry<Holder>>& entries) {
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.form);
+        Counters c;
+        auto* raw = new CFoo(&c);
+        {
+            Holder held;
+            entry.take(held, raw);
+            ASSERT_EQ(raw->count(), entry.addsAReference ? 2 : 1);
+            if (entry.addsAReference) raw->release();
+            EXPECT_EQ(raw->count(), 1);
+        }
+        EXPECT_EQ(c.destroyed, 1);
+    }
+}
+
 }  // namespace
+
+TEST(ObjectModel, EachWayInFromARawPointerSaysWhetherItAddsAReference) {
+    checkRawEntries<P<CFoo>>({
+        {"adopt", false, [](P<CFoo>& held, CFoo* raw) { held = adopt(raw); }},
+        {"adopt as an interface", false,
+         [](P<CFoo>& held, CFoo* raw) {
+             P<IFoo> asInterface = adopt<IFoo>(raw);
+             held = P<CFoo>::share(raw);
+             EXPECT_EQ(raw->count(), 2);
+         }},
+        {"member adopt", false, [](P<CFoo>& held, CFoo* raw) { held.adopt(raw); }},
+        {"share", true, [](P<CFoo>& held, CFoo* raw) { held = P<CFoo>::share(raw); }},
+        {"assignment", true, [](P<CFoo>& held, CFoo* raw) { held = raw; }},
+    });
+    checkRawEntries<PC<CFoo>>({
+        {"const share", true, [](PC<CFoo>& held, CFoo* raw) { held = PC<CFoo>::share(raw); }},
+        {"const assignment", true, [](PC<CFoo>& held, CFoo* raw) { held = static_cast<const CFoo*>(raw); }},
+        {"const from an adopted owner", false, [](PC<CFoo>& held, CFoo* raw) { held = adopt(raw); }},
+    });
+}
 
 TEST(ObjectModel, CountsAndOwnership) {
     Counters c;

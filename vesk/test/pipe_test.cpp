@@ -423,17 +423,17 @@ TEST(PipeRemote, ChildServesCallsOnItsWorkThread) {
         void execute() override {}
     };
     for (int i = 0; i < 50; ++i) {
-        P<CCall> add(new CCall(String(u"add")));
+        P<CCall> add(adopt(new CCall(String(u"add"))));
         add->addParameter(create<CRemoteVarInteger>(String(u"a"), i));
         add->addParameter(create<CRemoteVarInteger>(String(u"b"), 1000));
         add->addResult(create<CRemoteVarInteger>(String(u"Result")));
         EXPECT_EQ(remote->callInteger(add.get()), i + 1000);
     }
-    P<CCall> echo(new CCall(String(u"echo")));
+    P<CCall> echo(adopt(new CCall(String(u"echo"))));
     echo->addParameter(create<CRemoteVarString>(String(u"text"), String(u"gr\u00fc\u00df dich")));
     echo->addResult(create<CRemoteVarString>(String(u"Result")));
     EXPECT_EQ(remote->callString(echo.get()).toStdString(), "gr\u00fc\u00df dich!");
-    P<CCall> where(new CCall(String(u"where")));
+    P<CCall> where(adopt(new CCall(String(u"where"))));
     where->addResult(create<CRemoteVarString>(String(u"Result")));
     EXPECT_EQ(remote->callString(where.get()).toStdString(), "worker");
 

@@ -161,7 +161,7 @@ protected:
             std::ofstream(home() + folder + "/keep") << "x";
         }
         m_manager = create<CFileSystemManager>();
-        m_manager->addFileSystem(P<IFileSystem>(new win32::CFileSystem()));
+        m_manager->addFileSystem(adopt<IFileSystem>(new win32::CFileSystem()));
         m_system = create<win32::CSystem>();
         g_refused.clear();
         g_armed = true;

@@ -27,11 +27,11 @@ struct FlakyService : CObject {
 
 struct SelfRequesting : CObject {};
 
-void createCounting(P<CountingService>& out) { out = P<CountingService>(new CountingService()); }
+void createCounting(P<CountingService>& out) { out = adopt(new CountingService()); }
 
 void createFlaky(P<FlakyService>& out) {
     if (++FlakyService::attempts == 1) throw CError(String(u"first attempt fails"));
-    out = P<FlakyService>(new FlakyService());
+    out = adopt(new FlakyService());
 }
 
 void createSelfRequesting(P<SelfRequesting>& out);
@@ -55,7 +55,7 @@ VESK_DEFINE_GLOBAL(SelfRequesting, createSelfRequesting)
 namespace {
 void createSelfRequesting(P<SelfRequesting>& out) {
     getGlobal<SelfRequesting>();
-    out = P<SelfRequesting>(new SelfRequesting());
+    out = adopt(new SelfRequesting());
 }
 }  // namespace
 

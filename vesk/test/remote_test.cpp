@@ -48,7 +48,7 @@ public:
     void execute() override {}
 };
 
-P<CCall> function(const char16_t* name) { return P<CCall>(new CCall(String(name))); }
+P<CCall> function(const char16_t* name) { return adopt(new CCall(String(name))); }
 
 P<CCall> addCall(int a, int b, const char16_t* firstName = u"a") {
     P<CCall> f = function(u"add");
@@ -93,9 +93,9 @@ struct Child {
         EXPECT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0) << path;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        socket = P<win32::CSocketHandle>(new win32::CSocketHandle(fds[0]));
-        remote = create<CRemoteStreamClient>(P<IInStream>(new win32::CSocketInStream(socket)),
-                                             P<IOutStream>(new win32::CSocketOutStream(socket)));
+        socket = adopt(new win32::CSocketHandle(fds[0]));
+        remote = create<CRemoteStreamClient>(adopt<IInStream>(new win32::CSocketInStream(socket)),
+                                             adopt<IOutStream>(new win32::CSocketOutStream(socket)));
     }
     ~Child() {
         if (pid > 0) {
@@ -118,7 +118,7 @@ struct Child {
 
 TEST(RemoteWire, VoidCallWritesTwoStringsAndItsParametersAndReadsNothing) {
     MemoryPair pair;
-    P<CVoidCall> note(new CVoidCall(String(u"n")));
+    P<CVoidCall> note(adopt(new CVoidCall(String(u"n"))));
     note->addParameter(create<CRemoteVarBool>(String(u"b"), true));
     pair.client->call(note.get());
     EXPECT_EQ(bytesOf(pair.sent.get()), (Bytes{4, 0, 0, 0, 'v', 'o', 'i', 'd', 1, 0, 0, 0, 'n', 1, 0, 0, 0, 'b', 1}));
@@ -204,7 +204,8 @@ TEST(RemoteWire, UriAndStructVariablesCarryNoName) {
     EXPECT_EQ(back->getValue().y, 0.5);
 
     // Another size raises before any record byte is read.
-    P<CDataInStream> bad = create<CDataInStream>(P<IInStream>(new CMemoryIOStream(P<IMemoryBlock>(new CMemoryBlock(5, "\x03\0\0\0z")))));
+    P<CDataInStream> bad = create<CDataInStream>(
+        adopt<IInStream>(new CMemoryIOStream(adopt<IMemoryBlock>(new CMemoryBlock(5, "\x03\0\0\0z")))));
     try {
         back->deserialize(bad.get());
         FAIL() << "no error";
@@ -249,7 +250,7 @@ TEST(RemoteWire, ServingSideOutOfStepClosesAndTellsItsOwner) {
     };
     for (const Case& c : cases) {
         P<CMemoryIOStream> calls = create<CMemoryIOStream>();
-        c.call(P<CDataOutStream>(new CDataOutStream(P<IOutStream>(calls))).get());
+        c.call(adopt(new CDataOutStream(P<IOutStream>(calls))).get());
         calls->seek(0);
         P<CMemoryIOStream> replies = create<CMemoryIOStream>();
         P<CRemoteStreamClient> server = create<CRemoteStreamClient>(P<IInStream>(calls), P<IOutStream>(replies));
@@ -289,11 +290,11 @@ TEST(RemoteWire, WorkThreadNeedsAPipe) {
 TEST(RemoteWire, WorkThreadServesCallsOverASocketPair) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    P<win32::CSocketHandle> a(new win32::CSocketHandle(fds[0])), b(new win32::CSocketHandle(fds[1]));
-    P<CRemoteStreamClient> caller = create<CRemoteStreamClient>(P<IInStream>(new win32::CSocketInStream(a)),
-                                                                P<IOutStream>(new win32::CSocketOutStream(a)));
-    P<CRemoteStreamClient> server = create<CRemoteStreamClient>(P<IInStream>(new win32::CSocketInStream(b)),
-                                                                P<IOutStream>(new win32::CSocketOutStream(b)));
+    P<win32::CSocketHandle> a(adopt(new win32::CSocketHandle(fds[0]))), b(adopt(new win32::CSocketHandle(fds[1])));
+    P<CRemoteStreamClient> caller = create<CRemoteStreamClient>(adopt<IInStream>(new win32::CSocketInStream(a)),
+                                                                adopt<IOutStream>(new win32::CSocketOutStream(a)));
+    P<CRemoteStreamClient> server = create<CRemoteStreamClient>(adopt<IInStream>(new win32::CSocketInStream(b)),
+                                                                adopt<IOutStream>(new win32::CSocketOutStream(b)));
     class CTwice : public CRemoteFunction {
     public:
         CTwice() : CRemoteFunction(String(u"twice")) {
@@ -304,7 +305,7 @@ TEST(RemoteWire, WorkThreadServesCallsOverASocketPair) {
         P<CRemoteVarInteger> n = create<CRemoteVarInteger>(String(u"n"));
         P<CRemoteVarInteger> result = create<CRemoteVarInteger>(String(u"Result"));
     };
-    server->addProcedure(P<CRemoteProc>(new CTwice()));
+    server->addProcedure(adopt<CRemoteProc>(new CTwice()));
     server->startWorkThread(1);
     EXPECT_FALSE(server->processNextCall());  // refused while the thread serves
     for (int i = 0; i < 20; ++i) {
@@ -359,7 +360,7 @@ TEST(RemoteProcess, CallsByNameAndQuit) {
     EXPECT_EQ(remote->callString(whereNull.get()), String(u"(null)"));
 
     for (int i = 0; i < 3; ++i) {
-        P<CVoidCall> note(new CVoidCall(String(u"note")));
+        P<CVoidCall> note(adopt(new CVoidCall(String(u"note"))));
         note->addParameter(create<CRemoteVarString>(String(u"text"), String(u"n")));
         remote->call(note.get());
     }

@@ -14,7 +14,7 @@ using namespace vesk;
 namespace {
 
 P<CMemoryIOStream> memoryOf(const std::string& text) {
-    return create<CMemoryIOStream>(P<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
+    return create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
 }
 
 std::string readN(IInStream* in, int32_t n) {
@@ -29,7 +29,9 @@ std::string peekN(IPeekableInStream* in, int32_t n) {
     return out;
 }
 
-P<IMemoryBlock> blockOf(const std::string& text) { return P<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())); }
+P<IMemoryBlock> blockOf(const std::string& text) {
+    return adopt<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data()));
+}
 
 // An input stream that cannot go back: only the plain interface of a memory stream.
 class COneWay : public CObject, public virtual IInStream {
@@ -97,7 +99,7 @@ TEST(PeekableStream, FindResetAndDiscard) {
 
 TEST(ResetableEmulator, ReplaysFromAMarkerAndDeletesTheRecording) {
     const std::string text = "0123456789abcdefghij";
-    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(P<IInStream>(new COneWay(text)));
+    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(adopt<IInStream>(new COneWay(text)));
     EXPECT_EQ(readN(s.get(), 5), "01234");
     P<IStreamMarker> marker = s->createMarker();
     P<IURI> recording = s->getRecordingURI();
@@ -123,7 +125,7 @@ TEST(ResetableEmulator, ReplaysFromAMarkerAndDeletesTheRecording) {
 }
 
 TEST(ResetableEmulator, MarkerAtTheStartAndForeignMarkers) {
-    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(P<IInStream>(new COneWay("abcdefghijkl")));
+    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(adopt<IInStream>(new COneWay("abcdefghijkl")));
     P<IStreamMarker> marker = s->createMarker();
     EXPECT_EQ(readN(s.get(), 10), "abcdefghij");
     s->reset(marker.get());
@@ -136,7 +138,7 @@ TEST(ResetableEmulator, DestructionAndCloseEndTheRecording) {
     P<IURI> recording;
     P<IStreamMarker> survivor;
     {
-        P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(P<IInStream>(new COneWay("abc")));
+        P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(adopt<IInStream>(new COneWay("abc")));
         survivor = s->createMarker();
         recording = s->getRecordingURI();
         readN(s.get(), 2);
@@ -145,7 +147,7 @@ TEST(ResetableEmulator, DestructionAndCloseEndTheRecording) {
     survivor->releaseMarker();  // detached: nothing happens
     survivor = nullptr;
 
-    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(P<IInStream>(new COneWay("abc")));
+    P<CResetableInStreamEmulator> s = create<CResetableInStreamEmulator>(adopt<IInStream>(new COneWay("abc")));
     P<IStreamMarker> m = s->createMarker();
     recording = s->getRecordingURI();
     s->close();

@@ -54,7 +54,7 @@ struct ManagerFixture : ::testing::Test {
     P<CStreamManager> manager = create<CStreamManager>();
     std::vector<std::string> asked;
     P<IStreamFactory> fake(const char* name, const char16_t* scheme, bool raises = false) {
-        return P<IStreamFactory>(new CFakeFactory(&asked, name, scheme, raises));
+        return adopt<IStreamFactory>(new CFakeFactory(&asked, name, scheme, raises));
     }
     CURI mem{String(u"mem:a")};
 };

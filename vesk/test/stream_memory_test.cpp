@@ -55,7 +55,7 @@ TEST(MemoryStream, GrowthDoublesTheDataHeld) {
 }
 
 TEST(MemoryStream, ExistingBlockIsSharedFromPositionZero) {
-    P<IMemoryBlock> block = P<IMemoryBlock>(new CMemoryBlock(5, "hello"));
+    P<IMemoryBlock> block = adopt<IMemoryBlock>(new CMemoryBlock(5, "hello"));
     P<CMemoryIOStream> s = create<CMemoryIOStream>(block);
     EXPECT_EQ(s->getPosition(), 0);
     EXPECT_EQ(s->getSize(), 5);
@@ -99,7 +99,7 @@ TEST(MemoryStream, ForeignMarkerIsACastError) {
         void releaseMarker() override {}
     };
     P<CMemoryIOStream> s = create<CMemoryIOStream>();
-    P<IStreamMarker> foreign(new CForeignMarker());
+    P<IStreamMarker> foreign(adopt(new CForeignMarker()));
     EXPECT_THROW(s->reset(foreign.get()), CCastError);
 }
 
@@ -171,7 +171,7 @@ TEST(StreamCopy, CopyFromPollsAnIdleSourceUntilStopped) {
         ISignal* m_stop;
     };
     P<ISignal> stop = createSignal();
-    P<CIdle> idle(new CIdle(stop.get()));
+    P<CIdle> idle(adopt(new CIdle(stop.get())));
     P<CMemoryIOStream> dst = create<CMemoryIOStream>();
     dst->copyFrom(idle.get(), nullptr, 16, stop.get());
     EXPECT_EQ(idle->reads, 2);

@@ -260,7 +260,7 @@ TEST(StringConstruct, BufferConstructorsMarkTerminationByLength) {
 TEST(StringConstruct, CopyConstructedStringIsATerminatedCopyWithOneReference) {
     const uint8_t text[] = {'a', 'b', 'c'};
     CUTF8String original(text, 3, -1, CString::kReference);
-    P<CString> copy(new CString(original));
+    P<CString> copy(adopt(new CString(original)));
     EXPECT_EQ(copy->getRefCount(), 1);
     EXPECT_NE(copy->getBuffer(), original.getBuffer());
     EXPECT_TRUE(copy->isTerminated());
@@ -514,8 +514,8 @@ ExactBuffer exact(Enc e, const std::string& raw) {
         case Enc::UTF8: b.string = createUTF8String(b.bytes.get(), n, -1, CString::kReference); break;
         case Enc::UTF16: b.string = createUTF16String(b.bytes.get(), n, -1, CString::kReference); break;
         case Enc::UTF32:
-            b.string = P<IString>(new CString(b.bytes.get(), n, -1, false, P<ICharEncoding>(getGlobal<CUTF32CharEncoding>()),
-                                              CString::kReference));
+            b.string = adopt<IString>(new CString(
+                b.bytes.get(), n, -1, false, P<ICharEncoding>(getGlobal<CUTF32CharEncoding>()), CString::kReference));
             break;
         case Enc::Latin1: b.string = createLatin1String(reinterpret_cast<char*>(b.bytes.get()), n, CString::kReference); break;
         case Enc::CodePage:
@@ -579,7 +579,8 @@ TEST(StringSlice, SliceEndsWhereItsBytesEnd) {
     // The owner continues the slice's last bytes into a whole character; the slice must not see it.
     const unsigned char owner8[] = {'x', 0xC3, 0xA9};
     String owner = String::copyFromUTF8(owner8, 3);
-    P<IString> cut(new CStringSlice(owner8, 2, -1, P<ICharEncoding>(getGlobal<CUTF8CharEncoding>()), owner.ptr()));
+    P<IString> cut(
+        adopt(new CStringSlice(owner8, 2, -1, P<ICharEncoding>(getGlobal<CUTF8CharEncoding>()), owner.ptr())));
     EXPECT_EQ(cut->length(), 1);
     EXPECT_EQ(cut->indexOf(0xE9u, 0), IString::kEnd);
     EXPECT_EQ(cut->lastIndexOf(0xE9u, -1), IString::kEnd);
@@ -589,8 +590,8 @@ TEST(StringSlice, SliceEndsWhereItsBytesEnd) {
 
     const char16_t pair[] = {u'a', 0xD83D, 0xDE00, 0};
     String owner16(pair, copyText);
-    P<IString> half(new CStringSlice(reinterpret_cast<const uint8_t*>(owner16->getBuffer()), 4, -1,
-                                     P<ICharEncoding>(getGlobal<CUTF16CharEncoding>()), owner16.ptr()));
+    P<IString> half(adopt(new CStringSlice(reinterpret_cast<const uint8_t*>(owner16->getBuffer()), 4, -1,
+                                           P<ICharEncoding>(getGlobal<CUTF16CharEncoding>()), owner16.ptr())));
     EXPECT_EQ(half->length(), 1);
     EXPECT_EQ(half->lastIndexOf(0x1F600u, -1), IString::kEnd);
     EXPECT_EQ(half->indexOf(0x1F600u, 0), IString::kEnd);

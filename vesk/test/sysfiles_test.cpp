@@ -267,10 +267,10 @@ public:
     bool isVirtualURI(const IURI&) override { return true; }
     P<IFileObject> getFileObject(const IURI& uri) override {
         std::string path = uri.getPath().toStdString();
-        if (folders.count(path)) return P<IFileObject>(new CMemoryFileObject(path, true, 0));
+        if (folders.count(path)) return adopt<IFileObject>(new CMemoryFileObject(path, true, 0));
         auto found = files.find(path);
         if (found == files.end()) return nullptr;
-        return P<IFileObject>(new CMemoryFileObject(found->second.name, false, int64_t(found->second.data.size())));
+        return adopt<IFileObject>(new CMemoryFileObject(found->second.name, false, int64_t(found->second.data.size())));
     }
     P<IURI> getIconURI() override { return nullptr; }
     P<IBase> getAuxiliaryObject(const IURI&) override { return nullptr; }

@@ -34,7 +34,7 @@ private:
     std::function<void()> m_run;
 };
 
-P<IAction> action(std::function<void()> run) { return P<IAction>(new CLambdaAction(std::move(run))); }
+P<IAction> action(std::function<void()> run) { return adopt<IAction>(new CLambdaAction(std::move(run))); }
 
 class CRecordingWorker : public CObject, public virtual IWorker {
 public:

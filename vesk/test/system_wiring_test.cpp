@@ -68,7 +68,7 @@ private:
 };
 
 P<CMemoryIOStream> memoryOf(const std::string& text) {
-    return create<CMemoryIOStream>(P<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
+    return create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));
 }
 
 std::string bytesOf(CMemoryIOStream* stream) {
@@ -128,7 +128,7 @@ TEST_F(SystemWiring, FirstStartFavouritesAreTheSystemsUserFolders) {
     P<IValueStore> store = create<CXmlValueStore>(*uriFromPath(String::fromStdString(root + "/fav.xml")),
                                                   kValueStoreReadWrite);
     P<IArray> delegates = createArray(10);
-    delegates->add(P<IFileSystem>(new win32::CFileSystem()).get());
+    delegates->add(adopt<IFileSystem>(new win32::CFileSystem()).get());
     P<CFavoritesFileSystem> favorites = create<CFavoritesFileSystem>(delegates, store);
     EXPECT_EQ(system->kindsAsked, (std::vector<int32_t>{3, 1, 2, 4}));
     std::set<std::string> stored;

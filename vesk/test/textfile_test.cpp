@@ -23,7 +23,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 P<IInStream> streamOf(const Bytes& bytes) {
-    return P<IInStream>(new CMemoryIOStream(P<IMemoryBlock>(new CMemoryBlock(int32_t(bytes.size()), bytes.data()))));
+    return adopt<IInStream>(
+        new CMemoryIOStream(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(bytes.size()), bytes.data()))));
 }
 
 Bytes bytesOf(CMemoryIOStream* s) {

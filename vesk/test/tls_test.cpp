@@ -30,7 +30,7 @@ std::atomic<int> CTracked::alive{0};
 class CStoresOnDestruction : public CObject {
 public:
     explicit CStoresOnDestruction(CThreadLocalStorage* storage) : m_storage(storage) {}
-    ~CStoresOnDestruction() override { m_storage->setObject(P<IBase>(new CTracked()).get()); }
+    ~CStoresOnDestruction() override { m_storage->setObject(adopt<IBase>(new CTracked()).get()); }
 
 private:
     CThreadLocalStorage* m_storage;
@@ -134,7 +134,7 @@ TEST_F(ThreadLocals, PerThreadValuesFromSeveralThreadsAreFreedWhenEachThreadEnds
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             tls->setValue(t);
-            tls->setObject(P<IBase>(new CTracked(t)).get());
+            tls->setObject(adopt<IBase>(new CTracked(t)).get());
             allStored.arrive_and_wait();
             // Every thread sees its own value while the others hold theirs.
             if (tls->getValue() != t) ++mismatches;
@@ -162,7 +162,7 @@ TEST_F(ThreadLocals, AnIndexFreedWhileOtherThreadsHoldObjectsReleasesThem) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&] {
-            tls->setObject(P<IBase>(new CTracked()).get());
+            tls->setObject(adopt<IBase>(new CTracked()).get());
             kept->setValue(7);
             stored.count_down();
             freed.wait();
@@ -181,7 +181,7 @@ TEST_F(ThreadLocals, RemovingTheCallingThreadsRecord) {
     P<CThreadLocalStorage> tls = storage();
     std::thread([&] {
         tls->setValue(3);
-        tls->setObject(P<IBase>(new CTracked()).get());
+        tls->setObject(adopt<IBase>(new CTracked()).get());
         manager->removeThreadRecord(CThreadLocalStorageManager::kCurrentThread);
         EXPECT_EQ(CTracked::alive.load(), 0);
         EXPECT_EQ(tls->getValue(), 0);
@@ -199,12 +199,12 @@ TEST_F(ThreadLocals, RemovingAnotherLivingThreadsRecordEmptiesItSafely) {
     std::thread worker([&] {
         id = getGlobal<IThreadManager>()->getCurrentThreadId();
         tls->setValue(9);
-        tls->setObject(P<IBase>(new CTracked()).get());
+        tls->setObject(adopt<IBase>(new CTracked()).get());
         stored.count_down();
         removed.wait();
         EXPECT_EQ(tls->getValue(), 0);
         EXPECT_EQ(tls->getObject(), nullptr);
-        tls->setObject(P<IBase>(new CTracked()).get());
+        tls->setObject(adopt<IBase>(new CTracked()).get());
     });
     stored.wait();
     manager->removeThreadRecord(id);
@@ -218,19 +218,17 @@ TEST_F(ThreadLocals, RemovingAnotherLivingThreadsRecordEmptiesItSafely) {
 
 TEST_F(ThreadLocals, ObjectsStoredWhileAThreadEndsAreReleasedToo) {
     P<CThreadLocalStorage> first = storage(), second = storage();
-    std::thread([&] {
-        first->setObject(P<IBase>(new CStoresOnDestruction(second.get())).get());
-    }).join();
+    std::thread([&] { first->setObject(adopt<IBase>(new CStoresOnDestruction(second.get())).get()); }).join();
     EXPECT_EQ(CTracked::alive.load(), 0);
     EXPECT_EQ(manager->getRecordCount(), 0);
 }
 
 TEST_F(ThreadLocals, TheManagerReleasesTheRecordsOfLivingThreadsWhenItGoes) {
     int index = manager->allocateIndex();
-    manager->setObject(index, P<IBase>(new CTracked()).get());
+    manager->setObject(index, adopt<IBase>(new CTracked()).get());
     std::latch stored(1), done(1);
     std::thread worker([&] {
-        manager->setObject(index, P<IBase>(new CTracked()).get());
+        manager->setObject(index, adopt<IBase>(new CTracked()).get());
         stored.count_down();
         done.wait();
     });
@@ -261,7 +259,7 @@ TEST(ThreadLocalGlobals, TheGlobalStorageAndFoundationThreads) {
         CThreadLocalStorage* m_storage;
         IBase* m_object;
     };
-    P<IThread> thread = createThread(P<ICallback>(new CEntry(tls.get(), object.get())));
+    P<IThread> thread = createThread(adopt<ICallback>(new CEntry(tls.get(), object.get())));
     EXPECT_TRUE(thread->join(0));
     EXPECT_EQ(object->getRefCount(), 1);
 }
@@ -332,7 +330,7 @@ TEST(ThreadLocalSlotRefusal, AWriteTheSlotCannotHoldFailsAndLeavesNoRecord) {
         P<CThreadLocalStorage> tls = create<CThreadLocalStorage>(manager);
         slots->slot->refuse = true;
         EXPECT_THROW(tls->setValue(5), std::bad_alloc);
-        EXPECT_THROW(tls->setObject(P<IBase>(new CTracked()).get()), std::bad_alloc);
+        EXPECT_THROW(tls->setObject(adopt<IBase>(new CTracked()).get()), std::bad_alloc);
         EXPECT_EQ(CTracked::alive.load(), 0) << "a refused object is not kept";
         EXPECT_EQ(manager->getRecordCount(), 0);
         EXPECT_EQ(tls->getValue(), 0);
@@ -351,7 +349,7 @@ TEST(ThreadLocalSlotRefusal, ARecordTheSlotCannotLetGoIsEmptiedAndKept) {
         P<CThreadLocalStorageManager> manager = create<CThreadLocalStorageManager>(slots, getGlobal<IThreadManager>());
         P<CThreadLocalStorage> tls = create<CThreadLocalStorage>(manager);
         tls->setValue(7);
-        tls->setObject(P<IBase>(new CTracked()).get());
+        tls->setObject(adopt<IBase>(new CTracked()).get());
         slots->slot->refuse = true;
         manager->removeThreadRecord(CThreadLocalStorageManager::kCurrentThread);
         EXPECT_EQ(manager->getRecordCount(), 0);

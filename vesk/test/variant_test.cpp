@@ -114,8 +114,8 @@ TEST(Variant, MapTypedGettersDoNotConvert) {
 TEST(Variant, PutAndRemoveReleaseValues) {
     bool firstGone = false, secondGone = false;
     CVariantMap map;
-    map.put("k", P<IVariant>(new Watched(&firstGone)).get());
-    P<IVariant> second(new Watched(&secondGone));
+    map.put("k", adopt<IVariant>(new Watched(&firstGone)).get());
+    P<IVariant> second(adopt(new Watched(&secondGone)));
     map.put("k", second.get());
     EXPECT_TRUE(firstGone);
     EXPECT_EQ(map.getCount(), 1);

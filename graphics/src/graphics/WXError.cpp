@@ -7,7 +7,7 @@ namespace wxutil {
 
 CWXError::CWXError(const wxString& message) : vesk::CError(graphics::fromWx(message)), m_message(message) {}
 
-vesk::P<vesk::CException> CWXError::clone() const { return vesk::P<vesk::CException>(new CWXError(*this)); }
+vesk::P<vesk::CException> CWXError::clone() const { return vesk::adopt<vesk::CException>(new CWXError(*this)); }
 
 }  // namespace wxutil
 

@@ -63,8 +63,8 @@ public:
         const int32_t size = int32_t(pictureLayoutSize(kPictureYV12, kWidth, kHeight));
         vesk::P<vesk::IMemoryBlock> block = m_context->getMemoryManager()->getBlock(size);
         for (int32_t i = 0; i < size; ++i) block->getData()[i] = uint8_t(m_next * 7 + i);
-        vesk::P<IKMFPicture> result(new CYV12Picture(m_context->getMemoryManager().get(), m_next * kFrameTime,
-                                                     block.get(), kWidth, kHeight, false));
+        vesk::P<IKMFPicture> result(vesk::adopt(new CYV12Picture(
+            m_context->getMemoryManager().get(), m_next * kFrameTime, block.get(), kWidth, kHeight, false)));
         ++m_next;
         return result;
     }

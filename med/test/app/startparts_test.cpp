@@ -141,7 +141,7 @@ TEST_F(StartParts, ThemePromptsBecomeTheUsersLanguage) {
                 {"Click here to edit subtitle", "Hier klicken, um den Untertitel zu bearbeiten"},
                 {"Our holiday", "Our holiday"}};
     for (const auto& row : rows) {
-        auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+        auto text = vesk::adopt(new graphics::CGraphicText());
         text->setText(row.text, false);
         med::localizeThemePlaceholders(*text);
         EXPECT_EQ(text->getPlainText(), wxString::FromUTF8(row.shown)) << row.text;

@@ -40,12 +40,12 @@ wxBitmap solid(int w, int h, const wxColour& colour) {
 
 // A title with a logo shape and a subtitle text, tags given twice to see them collected once.
 vesk::P<graphics::CGraphicDocument> titleDocument() {
-    auto doc = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
-    auto logo = vesk::P<graphics::CGraphicShape>(new graphics::CGraphicShape());
+    auto doc = vesk::adopt(new graphics::CGraphicDocument());
+    auto logo = vesk::adopt(new graphics::CGraphicShape());
     logo->addTag("med.CThemeCategory.logo");
     logo->addTag("zeta");
     doc->addElement(logo);
-    auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+    auto text = vesk::adopt(new graphics::CGraphicText());
     text->setText("$$INSERTTITLE$$", false);
     text->addTag("med.CThemeCategory.tc_subtitle");
     text->addTag("zeta");

@@ -48,7 +48,7 @@ void writeTheme(const fs::path& folder, const SThemeSpec& spec) {
         if (!(format == 1 ? spec.wide : spec.narrow)) continue;
         auto* shape = new graphics::CGraphicShape();
         if (format == 0 && spec.narrowTag) shape->addTag(spec.narrowTag);
-        theme.getFormat(format)->getDocument()->addElement(vesk::P<graphics::CGraphicShape>(shape));
+        theme.getFormat(format)->getDocument()->addElement(vesk::adopt(shape));
         for (int slot = 0; slot < 3; ++slot) {
             if (spec.opaque) theme.getFormat(format)->setThumbnail(slot, solid(wxColour(200, 0, 0)));
             if (spec.transparent) theme.getFormat(format)->setTransparentThumbnail(slot, solid(wxColour(0, 0, 250), 0));

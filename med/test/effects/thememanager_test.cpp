@@ -20,7 +20,7 @@ void package(const fs::path& path, int category) {
     fs::create_directories(path.parent_path());
     med::theme::CTheme theme;
     theme.setCategory(category);
-    theme.getFormat(1)->getDocument()->addElement(vesk::P<graphics::CGraphicShape>(new graphics::CGraphicShape()));
+    theme.getFormat(1)->getDocument()->addElement(vesk::adopt(new graphics::CGraphicShape()));
     ASSERT_TRUE(theme.write(fileAt(path)));
 }
 

@@ -25,8 +25,7 @@ wxBitmap background() {
 }
 
 vesk::P<graphics::CGraphicShape> block(const graphics::CRectD& box, const wxColour& colour) {
-    return vesk::P<graphics::CGraphicShape>(
-        new graphics::CGraphicShape(box, wxPen(colour, 1), wxBrush(colour)));
+    return vesk::adopt<graphics::CGraphicShape>(new graphics::CGraphicShape(box, wxPen(colour, 1), wxBrush(colour)));
 }
 
 // Left half red and untagged, right half blue with both category tags, and a title placeholder.
@@ -37,7 +36,7 @@ void fill(graphics::CGraphicDocument& doc, double height) {
     both->addTag("MED.CThemeCategory.TC_SUBTITLE");
     both->addTag("med.CThemeCategory.tc_subtitle");
     doc.addElement(both);
-    auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+    auto text = vesk::adopt(new graphics::CGraphicText());
     text->setText("$$INSERTTITLE$$", false);
     doc.addElement(text);
 }
@@ -60,7 +59,7 @@ TEST(ThemeThumbnails, TheDesignIsFittedAndCentredInTheTarget) {
     } cases[] = {{4.0 / 3.0, wxRect(31, 10, 88, 66)}, {16.0 / 9.0, wxRect(16, 10, 118, 66)}};
     for (const Case& c : cases) {
         EXPECT_EQ(creator.placement(c.aspect), c.placed) << c.aspect;
-        auto doc = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
+        auto doc = vesk::adopt(new graphics::CGraphicDocument());
         const double height = int(160 / c.aspect);
         doc->setContentBox(graphics::CRectD(0, 0, 160, height));
         doc->addElement(block(graphics::CRectD(0, 0, 160, height), *wxRED));

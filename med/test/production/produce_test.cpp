@@ -338,7 +338,7 @@ struct SProduction {
 class CHalfWayAborter : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
 public:
     CHalfWayAborter(med::CEncodeStatusDialog* dialog, double total)
-        : m_dialog(dialog), m_inner(new med::CMoviediscEncodeProcess(dialog, false, total)), m_total(total) {}
+        : m_dialog(dialog), m_inner(adopt(new med::CMoviediscEncodeProcess(dialog, false, total))), m_total(total) {}
     void onPosition(int kind, double seconds) override {
         m_inner->onPosition(kind, seconds);
         if (pressed || seconds < m_total / 2) return;
@@ -365,7 +365,8 @@ SProduction makeProduction(med::CEncodeStatusDialog* dialog, const char* name,
     fs::create_directories(p.folder);
     p.target = p.folder / "movie.mp4";
     p.sibling = p.folder / ".movie.tvl_0000cafe.mp4";
-    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(
+        vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
     p.builder = factory->createElementaryStreamGraphBuilder(false, fileUri(p.sibling), vesk::String("264"),
                                                             vesk::String("m4a"), fileUri(p.folder / ""), false, false);
@@ -378,9 +379,10 @@ SProduction makeProduction(med::CEncodeStatusDialog* dialog, const char* name,
     video.gopsize = 12;
     video.infile = show();
     video.baseuri = "file:///";
-    video.listener = listener ? listener
-                              : vesk::P<moviedisc::kmfstatus::IProcessListener>(
-                                    new med::CMoviediscEncodeProcess(dialog, false, 30));
+    video.listener =
+        listener
+            ? listener
+            : vesk::adopt<moviedisc::kmfstatus::IProcessListener>(new med::CMoviediscEncodeProcess(dialog, false, 30));
     mge::AudioEncoderInfo audio;
     audio.bitrate = 128000;
     audio.samplerate = 48000;
@@ -404,7 +406,7 @@ bool folderHasOnly(const fs::path& folder, const std::vector<std::string>& names
 class CRecordingProcess : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
 public:
     CRecordingProcess(med::CEncodeStatusDialog* dialog, double total)
-        : m_inner(new med::CMoviediscEncodeProcess(dialog, false, total)) {}
+        : m_inner(adopt(new med::CMoviediscEncodeProcess(dialog, false, total))) {}
     void onPosition(int kind, double seconds) override {
         positions.push_back(seconds);
         m_inner->onPosition(kind, seconds);
@@ -418,7 +420,7 @@ private:
 };
 
 TEST_F(ProduceTest, AGoodEncodingReplacesTheOldFile) {
-    vesk::P<CRecordingProcess> process(new CRecordingProcess(m_dialog, 30));
+    vesk::P<CRecordingProcess> process(vesk::adopt(new CRecordingProcess(m_dialog, 30)));
     auto p = makeProduction(m_dialog, "good", process);
     ASSERT_TRUE(p.encoder);
     std::ofstream(p.target) << "old movie";
@@ -443,7 +445,7 @@ TEST_F(ProduceTest, AGoodEncodingReplacesTheOldFile) {
 }
 
 TEST_F(ProduceTest, AbortHalfWayKeepsTheOldFileAndLeavesNothing) {
-    vesk::P<CHalfWayAborter> aborter(new CHalfWayAborter(m_dialog, 30));
+    vesk::P<CHalfWayAborter> aborter(vesk::adopt(new CHalfWayAborter(m_dialog, 30)));
     auto p = makeProduction(m_dialog, "abort", aborter);
     ASSERT_TRUE(p.encoder);
     std::ofstream(p.target) << "old movie";
@@ -478,7 +480,8 @@ public:
 
 // The encoder writes only the sibling, so a program killed while it encodes leaves the old file whole.
 TEST_F(ProduceTest, KillingTheProgramWhileItEncodesLeavesTheOldFileWhole) {
-    auto p = makeProduction(m_dialog, "killed", vesk::P<moviedisc::kmfstatus::IProcessListener>(new CQuietListener));
+    auto p =
+        makeProduction(m_dialog, "killed", vesk::adopt<moviedisc::kmfstatus::IProcessListener>(new CQuietListener));
     ASSERT_TRUE(p.encoder);
     std::ofstream(p.target) << "old movie";
     const pid_t child = ::fork();
@@ -533,11 +536,12 @@ TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
     fs::create_directories(folder);
     const fs::path target = folder / "movie.mp4", sibling = folder / ".movie.tvl_0000beef.mp4";
     std::ofstream(target) << "old movie";
-    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(
+        vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
     auto builder = factory->createElementaryStreamGraphBuilder(true, fileUri(sibling), vesk::String("264"),
                                                                vesk::String("m4a"), fileUri(folder / ""), false, false);
-    vesk::P<CSlaveKiller> killer(new CSlaveKiller);
+    vesk::P<CSlaveKiller> killer(vesk::adopt(new CSlaveKiller));
     mge::VideoEncoderInfo video;
     video.width = 320;
     video.height = 180;
@@ -615,7 +619,8 @@ protected:
             settings.redirect = "http://127.0.0.1/success.php";
             oauth2::SOAuthEnvironment environment;
             environment.browser = m_browser;
-            vesk::P<portal::youtube::IYoutube> youtube(new portal::youtube::CYoutube(settings, environment));
+            vesk::P<portal::youtube::IYoutube> youtube(
+                vesk::adopt(new portal::youtube::CYoutube(settings, environment)));
             if (m_gate) youtube->addListener(vesk::P<portal::IPortalListener>(m_gate));
             return youtube;
         });

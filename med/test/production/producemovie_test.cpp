@@ -110,13 +110,15 @@ void produceMp4(const vesk::P<med::CDivadAvidavApp>& app, const WriteItems& item
     const bool twoPass = med::isTwoPassEncoding(640, 1.0);
     EXPECT_TRUE(twoPass);
     fs::create_directories(target.parent_path());
-    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(
+        vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
     vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
         true, fileUri(target), vesk::String("264"), vesk::String("m4a"), fileUri(target.parent_path() / ""), twoPass, false);
     ASSERT_TRUE(builder);
     mge::VideoEncoderInfo video = med::makeVideoEncoderInfo(
-        result, 2, texts, vesk::P<moviedisc::kmfstatus::IProcessListener>(new med::CMoviediscEncodeProcess(dialog, twoPass, 10)));
+        result, 2, texts,
+        vesk::adopt<moviedisc::kmfstatus::IProcessListener>(new med::CMoviediscEncodeProcess(dialog, twoPass, 10)));
     mge::AudioEncoderInfo audio = med::makeAudioEncoderInfo(result, texts);
     vesk::P<mge::IEncoder> encoder = builder->createEncoder({video}, {audio}, nullptr);
     ASSERT_TRUE(encoder);

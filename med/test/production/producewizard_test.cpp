@@ -332,7 +332,7 @@ TEST_F(WizardTest, PortalSignInOnceAndItsRefusals) {
         settings.redirect = "http://127.0.0.1/success.php";
         oauth2::SOAuthEnvironment environment;
         environment.browser = browser;
-        return vesk::P<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
+        return vesk::adopt<portal::youtube::IYoutube>(new portal::youtube::CYoutube(settings, environment));
     });
     wizard();
     choose(2, 0, 0);
@@ -489,7 +489,8 @@ TEST_F(WizardTest, TheWholeRoadMakesAFileFfprobeReads) {
     ASSERT_FALSE(sibling.empty());
     auto uri = [](const wxString& path) { return vesk::create<vesk::CURI>(med::fromWx("file://" + path)); };
     auto* dialog = new med::CEncodeStatusDialog(nullptr);
-    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(new moviedisc::handler::CMovieDiscHandler());
+    static vesk::P<moviedisc::handler::CMovieDiscHandler> engine(
+        vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
     auto factory = vesk::create<mge::moviedisc_kmf2::CGraphBuilderFactory>(nullptr, engine.get());
     auto builder = factory->createElementaryStreamGraphBuilder(
         false, uri(sibling), vesk::String::fromStdString(profile->getVideo(0)->getExtension()),
@@ -518,7 +519,8 @@ TEST_F(WizardTest, TheWholeRoadMakesAFileFfprobeReads) {
     v.gopsize = video->getParameters()->getInt("gop", 12);
     v.infile = show.c_str();
     v.baseuri = "file:///";
-    v.listener = vesk::P<moviedisc::kmfstatus::IProcessListener>(new med::CMoviediscEncodeProcess(dialog, false, 30));
+    v.listener =
+        vesk::adopt<moviedisc::kmfstatus::IProcessListener>(new med::CMoviediscEncodeProcess(dialog, false, 30));
     mge::AudioEncoderInfo a;
     a.bitrate = result->getAudioBitrate() * 1000;
     a.samplerate = result->getAudioQuality()->getSampleRate();

@@ -248,12 +248,12 @@ TEST_F(WizardResult, APlainCaptionIsARoundedBoxUnderWhiteText) {
 }
 
 vesk::P<graphics::CGraphicDocument> themeDocument(bool withSubtitle) {
-    auto doc = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
-    auto logo = vesk::P<graphics::CGraphicShape>(new graphics::CGraphicShape());
+    auto doc = vesk::adopt(new graphics::CGraphicDocument());
+    auto logo = vesk::adopt(new graphics::CGraphicShape());
     logo->addTag("med.CThemeCategory.logo");
     doc->addElement(logo);
     if (withSubtitle) {
-        auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+        auto text = vesk::adopt(new graphics::CGraphicText());
         text->setText("Title\nsubtitle here", false);
         text->addTag(med::CNewProjectWizardResult::kSubtitleTag);
         doc->addElement(text);

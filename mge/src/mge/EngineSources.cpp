@@ -103,7 +103,7 @@ public:
                                       info.alternativethemebaseuri, info.pixelaspect_num, info.pixelaspect_den};
         auto extractor = handler()->getAnimationDataExtractor(&block, &record);
         if (!extractor) return nullptr;
-        vesk::P<kmf2::common::IVideoSource> source(extractor->getVideoSource());
+        vesk::P<kmf2::common::IVideoSource> source = vesk::adopt(extractor->getVideoSource());
         return source ? vesk::P<IFrameSource>(vesk::create<CEngineFrames>(source)) : nullptr;
     }
     vesk::P<IChunkSource> createAudioSource(const AudioEncoderInfo& info, moviedisc::IContext* context) override {
@@ -111,7 +111,7 @@ public:
         moviedisc::AudioRecord record{info.samplerate, info.bitrate, info.infile, info.baseuri, {0, 0, 0, 0}};
         auto extractor = handler()->getAudioDataExtractor(&block, &record);
         if (!extractor) return nullptr;
-        vesk::P<kmf2::common::IAudioSource> source(extractor->getAudioSource());
+        vesk::P<kmf2::common::IAudioSource> source = vesk::adopt(extractor->getAudioSource());
         return source ? vesk::P<IChunkSource>(vesk::create<CEngineSound>(source)) : nullptr;
     }
 

@@ -168,7 +168,7 @@ vesk::P<moviedisc_kmf2::ISourceProvider> testSources() {
     auto create = handle ? reinterpret_cast<moviedisc_kmf2::ISourceProvider* (*)()>(
                                ::dlsym(handle, "mge_createTestSourceProvider"))
                          : nullptr;
-    return create ? vesk::P<moviedisc_kmf2::ISourceProvider>(create()) : nullptr;
+    return create ? vesk::adopt(create()) : nullptr;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ private:
 };
 
 vesk::P<moviedisc::IAudioChunk> chunk(std::vector<int16_t> samples) {
-    return vesk::P<moviedisc::IAudioChunk>(new CSamples(std::move(samples)));
+    return vesk::adopt<moviedisc::IAudioChunk>(new CSamples(std::move(samples)));
 }
 
 int tallest(CAudioAnalyzerCache& cache) {

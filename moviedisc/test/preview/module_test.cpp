@@ -139,9 +139,9 @@ private:
 }  // namespace
 
 TEST(ModuleTest, ChunkAdapterCountsFramesOfSixteenBitSamples) {
-    vesk::P<kmf2::audio::IAudioChunk> chunk(new CChunk(4000));
+    vesk::P<kmf2::audio::IAudioChunk> chunk(vesk::adopt(new CChunk(4000)));
     vesk::P<CwxPreviewPanel::CKmf2ToMoviediscAudioChunk> adapter(
-        new CwxPreviewPanel::CKmf2ToMoviediscAudioChunk(chunk, 48000, 2));
+        vesk::adopt(new CwxPreviewPanel::CKmf2ToMoviediscAudioChunk(chunk, 48000, 2)));
     EXPECT_EQ(adapter->getFrameCount(), 1000);
     EXPECT_EQ(adapter->getByteSize(-1), 4000);
     EXPECT_EQ(adapter->getData(), chunk->getSampleData());

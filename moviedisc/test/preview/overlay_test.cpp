@@ -61,7 +61,7 @@ TEST(OverlayTest, PositionsAreFractionsOfTheAreaOrPixels) {
         {0.05, 0.05, wxPoint(10 + 10, 20 + 5)},               // near the left edge: the point is the left edge
     };
     for (const auto& c : cases) {
-        vesk::P<CBox> box(new CBox(wxSize(40, 20)));
+        vesk::P<CBox> box(vesk::adopt(new CBox(wxSize(40, 20))));
         const double position[2] = {c.x, c.y};
         box->setPosition(position);
         EXPECT_EQ(box->getRect(area).GetTopLeft(), c.expected) << c.x << ", " << c.y;
@@ -96,7 +96,7 @@ TEST(OverlayTest, SliderClicksAtEitherEndGiveZeroAndTheMaximum) {
     pictures.trackMiddle = *std::unique_ptr<wxBitmap>(solid(4, 8, *wxLIGHT_GREY));
     pictures.trackRight = *std::unique_ptr<wxBitmap>(solid(10, 8, *wxWHITE));
     pictures.thumb = *std::unique_ptr<wxBitmap>(solid(6, 8, *wxRED));
-    vesk::P<CSliderControl> slider(new CSliderControl(4, pictures, 200, 30.0));
+    vesk::P<CSliderControl> slider(vesk::adopt(new CSliderControl(4, pictures, 200, 30.0)));
     Recorder recorder;
     slider->setEventHandler(&recorder);
     const wxRect area(0, 0, 400, 100);
@@ -124,9 +124,9 @@ TEST(OverlayTest, SliderClicksAtEitherEndGiveZeroAndTheMaximum) {
     EXPECT_DOUBLE_EQ(recorder.values[1], 30);
 
     // The volume control measures from its margins.
-    vesk::P<CTwoImageVolumeControl> volume(new CTwoImageVolumeControl(
-        9, *std::unique_ptr<wxBitmap>(solid(60, 10, *wxBLACK)), *std::unique_ptr<wxBitmap>(solid(60, 10, *wxGREEN)), 5,
-        5));
+    vesk::P<CTwoImageVolumeControl> volume(
+        vesk::adopt(new CTwoImageVolumeControl(9, *std::unique_ptr<wxBitmap>(solid(60, 10, *wxBLACK)),
+                                               *std::unique_ptr<wxBitmap>(solid(60, 10, *wxGREEN)), 5, 5)));
     volume->setEventHandler(&recorder);
     EXPECT_TRUE(volume->pressAt(wxSize(60, 10), wxPoint(3, 5)));
     volume->releaseAt(wxSize(60, 10));
@@ -140,8 +140,8 @@ TEST(OverlayTest, SliderClicksAtEitherEndGiveZeroAndTheMaximum) {
 class OverlayPanelTest : public PanelFixture {
 protected:
     void playFake() {
-        animation = vesk::P<CFakeAnimation>(new CFakeAnimation(30, 64, 36, 0xff202020));
-        audio = vesk::P<CFakeAudio>(new CFakeAudio(30));
+        animation = vesk::adopt(new CFakeAnimation(30, 64, 36, 0xff202020));
+        audio = vesk::adopt(new CFakeAudio(30));
         const wxSize size(-1, -1);
         panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
     }
@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
-    vesk::P<CStaticImageControl> mark(new CStaticImageControl(solid(20, 20, *wxRED), true));
+    vesk::P<CStaticImageControl> mark(vesk::adopt(new CStaticImageControl(solid(20, 20, *wxRED), true)));
     const double middle[2] = {0.5, 0.5};
     mark->setPosition(middle);
     panel->getOverlay()->add(mark);
@@ -201,7 +201,7 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
 }
 
 TEST_F(OverlayPanelTest, AlwaysVisibleControlsShowWithoutFading) {
-    vesk::P<CStaticImageControl> mark(new CStaticImageControl(solid(20, 20, *wxRED), true));
+    vesk::P<CStaticImageControl> mark(vesk::adopt(new CStaticImageControl(solid(20, 20, *wxRED), true)));
     const double middle[2] = {0.5, 0.5};
     mark->setPosition(middle);
     panel->getOverlay()->add(mark);
@@ -216,8 +216,8 @@ TEST_F(OverlayPanelTest, TheCloseButtonReachesTheCloseListener) {
     CloseListener listener;
     panel->setCloseListener(&listener);
     wxBitmap* close = vesk::getGlobal<CSkinManager>()->getBitmap("closetomin.png");
-    vesk::P<CButtonControl> button(new CButtonControl(CwxOverlayPreviewPanel::kCloseId, new wxBitmap(*close),
-                                                      new wxBitmap(*close), nullptr, true));
+    vesk::P<CButtonControl> button(vesk::adopt(new CButtonControl(
+        CwxOverlayPreviewPanel::kCloseId, new wxBitmap(*close), new wxBitmap(*close), nullptr, true)));
     button->setEventHandler(panel);
     panel->getOverlay()->add(button);
     panel->setCloseButton(button);

@@ -176,8 +176,8 @@ TEST_F(PanelTest, ExtractorsWithoutSoundPlayVideoOnlyWithoutNotices) {
 }
 
 TEST_F(PanelTest, BufferingShowsTheLabelCentredUntilTheEngineIsThreeQuartersFull) {
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(30, 64, 36, 0xff202020));
-    vesk::P<CFakeAudio> audio(new CFakeAudio(30));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(30, 64, 36, 0xff202020)));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(30)));
     const wxSize size(-1, -1);
     panel->getBufferedListener()->report(0, 1, 8);
     panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, true);
@@ -242,8 +242,8 @@ TEST_F(PanelTest, ADeviceThatWillNotOpenStillPlaysSilently) {
     auto* silent = new CwxOverlayPreviewPanel(frame, wxID_ANY);
     silent->SetSize(0, 0, 200, 150);
     EXPECT_TRUE(dynamic_cast<CBrokenDevice*>(silent->getAudioDevice().get()));
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
-    vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(10, 32, 18, 0xff404040)));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(10)));
     const wxSize size(-1, -1);
     silent->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
     EXPECT_TRUE(silent->isPlaying());
@@ -257,8 +257,8 @@ TEST_F(PanelTest, ADeviceThatWillNotOpenStillPlaysSilently) {
 TEST_F(PanelTest, ADeviceWithoutAFormatIsCodeFour) {
     sound->noFormat = true;
     auto* mute = new CwxOverlayPreviewPanel(frame, wxID_ANY);
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
-    vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(10, 32, 18, 0xff404040)));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(10)));
     const wxSize size(-1, -1);
     try {
         mute->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
@@ -273,9 +273,9 @@ TEST_F(PanelTest, ADeviceWithoutAFormatIsCodeFour) {
 }
 
 TEST_F(PanelTest, AFailureOnThePlaybackThreadStopsThePanelAndEndsTheThread) {
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(10, 32, 18, 0xff404040)));
     animation->throwAtFrame = 10;
-    vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(10)));
     const wxSize size(-1, -1);
     panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
     ASSERT_TRUE(pumpUntil([&] { return panel->isStopped() && !panel->hasPlaybackThread(); }, 3000));
@@ -288,8 +288,8 @@ TEST_F(PanelTest, AFailureOnThePlaybackThreadStopsThePanelAndEndsTheThread) {
 }
 
 TEST_F(PanelTest, StoppingWakesAThreadThatWaitsInsideTheEngine) {
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
-    vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(10, 32, 18, 0xff404040)));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(10)));
     const wxSize size(-1, -1);
     panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
     animation->messagesAtBlock = animation->messages;
@@ -302,8 +302,8 @@ TEST_F(PanelTest, StoppingWakesAThreadThatWaitsInsideTheEngine) {
 }
 
 TEST_F(PanelTest, AStarvingEngineGetsShortSilenceNotSeconds) {
-    vesk::P<CFakeAnimation> animation(new CFakeAnimation(30, 32, 18, 0xff404040));
-    vesk::P<CFakeAudio> audio(new CFakeAudio(30));
+    vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(30, 32, 18, 0xff404040)));
+    vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(30)));
     audio->starving = true;
     const wxSize size(-1, -1);
     panel->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
@@ -333,8 +333,8 @@ TEST_F(PanelTest, SeekAndStartTimesStayWithinTheMovie) {
         {10, -3, 9.5, 8},
     };
     for (const auto& c : cases) {
-        vesk::P<CFakeAnimation> animation(new CFakeAnimation(c.duration, 32, 18, 0xff404040));
-        vesk::P<CFakeAudio> audio(new CFakeAudio(c.duration));
+        vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(c.duration, 32, 18, 0xff404040)));
+        vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(c.duration)));
         const wxSize size(-1, -1);
         panel->open(nullptr, animation, audio, &size, "", "", "", "", c.start, false);
         const double expectedStart = c.start >= 0 && c.start < c.duration ? std::min(c.start, c.duration - 2) : 0;
@@ -351,8 +351,8 @@ TEST_F(PanelTest, FiftyPlayingPanelsComeAndGoWithoutAThreadLeft) {
     for (int i = 0; i < 50; ++i) {
         auto* extra = new CwxOverlayPreviewPanel(frame, wxID_ANY);
         extra->SetSize(0, 0, 120, 90);
-        vesk::P<CFakeAnimation> animation(new CFakeAnimation(10, 32, 18, 0xff404040));
-        vesk::P<CFakeAudio> audio(new CFakeAudio(10));
+        vesk::P<CFakeAnimation> animation(vesk::adopt(new CFakeAnimation(10, 32, 18, 0xff404040)));
+        vesk::P<CFakeAudio> audio(vesk::adopt(new CFakeAudio(10)));
         const wxSize size(-1, -1);
         extra->open(nullptr, animation, audio, &size, "", "", "", "", 0, false);
         ASSERT_TRUE(extra->hasPlaybackThread());

@@ -100,11 +100,11 @@ public:
     vesk::P<vesk::media::IAudioInDevice> getDefaultAudioInDevice() override { return nullptr; }
     vesk::P<vesk::media::IAudioOutDevice> getDefaultAudioOutDevice(bool) override {
         if (broken || noFormat) {
-            vesk::P<CBrokenDevice> device(new CBrokenDevice());
+            vesk::P<CBrokenDevice> device(vesk::adopt(new CBrokenDevice()));
             device->noFormat = noFormat;
             return device;
         }
-        return vesk::P<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
+        return vesk::adopt<vesk::media::IAudioOutDevice>(new vesk::media::CNullAudioOutDevice(44100, 2, 2));
     }
     bool broken = false;
     bool noFormat = false;
@@ -112,7 +112,7 @@ public:
 
 // Every panel of a test plays on the null device.
 inline vesk::P<CFakeMediaSystem> installNullSound() {
-    static vesk::P<CFakeMediaSystem> fake(new CFakeMediaSystem());
+    static vesk::P<CFakeMediaSystem> fake(vesk::adopt(new CFakeMediaSystem()));
     try {
         vesk::getGlobal<vesk::media::ISystem>() = fake;
     } catch (const std::exception&) {

@@ -305,10 +305,10 @@ void CArray::removeAll(IArray* items) {
     }
 }
 
-P<IEnum> CArray::getEnum() { return P<IEnum>(new CEnum(m_storage, false)); }
-P<IConstEnum> CArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, false)); }
-P<IEnum> CArray::getReverseEnum() { return P<IEnum>(new CEnum(m_storage, true)); }
-P<IConstEnum> CArray::getReverseConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage, true)); }
+P<IEnum> CArray::getEnum() { return adopt<IEnum>(new CEnum(m_storage, false)); }
+P<IConstEnum> CArray::getConstEnum() { return adopt<IConstEnum>(new CConstEnum(m_storage, false)); }
+P<IEnum> CArray::getReverseEnum() { return adopt<IEnum>(new CEnum(m_storage, true)); }
+P<IConstEnum> CArray::getReverseConstEnum() { return adopt<IConstEnum>(new CConstEnum(m_storage, true)); }
 
 // ---- CArray enumerators
 
@@ -389,7 +389,7 @@ void CConstArray::removeAll(IConstEnum* items) {
     }
 }
 
-P<IConstEnum> CConstArray::getConstEnum() { return P<IConstEnum>(new CConstEnum(m_storage)); }
+P<IConstEnum> CConstArray::getConstEnum() { return adopt<IConstEnum>(new CConstEnum(m_storage)); }
 
 CConstArray::CConstEnum::CConstEnum(const P<Storage>& storage) : m_storage(storage) {}
 
@@ -407,8 +407,8 @@ void CConstArray::CConstEnum::reset() { m_index = 0; }
 
 // ---- creators
 
-P<IArray> createArray(int32_t growBy) { return P<IArray>(new CArray(growBy)); }
-P<IConstArray> createConstArray() { return P<IConstArray>(new CConstArray()); }
+P<IArray> createArray(int32_t growBy) { return adopt<IArray>(new CArray(growBy)); }
+P<IConstArray> createConstArray() { return adopt<IConstArray>(new CConstArray()); }
 
 // ---- enumerators
 

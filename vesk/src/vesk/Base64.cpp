@@ -177,7 +177,7 @@ String encodeBase64(const void* data, int32_t length) {
 P<IMemoryBlock> decodeBase64(const char* text, int32_t length, const P<IMemoryManager>& memory) {
     int32_t groups = length > 0 ? length / 4 : 0;
     int32_t capacity = 3 * groups;
-    P<IMemoryBlock> block = memory ? memory->getBlock(capacity) : P<IMemoryBlock>(new CMemoryBlock(capacity));
+    P<IMemoryBlock> block = memory ? memory->getBlock(capacity) : adopt<IMemoryBlock>(new CMemoryBlock(capacity));
     block->fill(0);
     uint8_t* out = block->getData();
     const uint8_t* c = reinterpret_cast<const uint8_t*>(text);

@@ -35,7 +35,7 @@ private:
 
 template <class T>
 P<ICallback> makeMemberCallback(T* object, void (T::*member)(), bool hold) {
-    return P<ICallback>(new CMemberCallback<T>(object, member, hold));
+    return adopt<ICallback>(new CMemberCallback<T>(object, member, hold));
 }
 
 }  // namespace vesk

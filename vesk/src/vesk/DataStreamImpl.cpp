@@ -267,7 +267,7 @@ P<ISerializable> CDataInStream::readObject(ISerializable* object) {
 
 P<IURI> CDataInStream::readURI() {
     if (readBool()) return nullptr;
-    return P<IURI>(new CURI(readString()));
+    return adopt<IURI>(new CURI(readString()));
 }
 
 }  // namespace vesk

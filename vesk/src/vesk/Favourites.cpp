@@ -248,7 +248,7 @@ P<IConstEnum> CFavoritesFileSystem::getRootURIs() {
 
 P<IFileObjectCursor> CFavoritesFileSystem::createCursor(const IURI& uri, const String& filter) {
     if (P<IFileSystem> fs = getFileSystemFor(uri)) return fs->createCursor(uri, filter);
-    return P<IFileObjectCursor>(new CFavoritesFileObjectCursor(m_favorites, m_delegates, uri));
+    return adopt<IFileObjectCursor>(new CFavoritesFileObjectCursor(m_favorites, m_delegates, uri));
 }
 
 P<IFileObjectCursor> CFavoritesFileSystem::createBrowseCursor(const IURI& uri) {

@@ -305,8 +305,8 @@ P<IFileTimes> CFileSystemManager::getFileTimes(const IURI& uri) {
         throw CFileNotFoundError(&uri);
     }
     if (!object) throw CFileNotFoundError(&uri);
-    return P<IFileTimes>(new CFileTimes(object->getCreationTime() / 1000, object->getAccessTime() / 1000,
-                                        object->getModificationTime() / 1000));
+    return adopt<IFileTimes>(new CFileTimes(object->getCreationTime() / 1000, object->getAccessTime() / 1000,
+                                            object->getModificationTime() / 1000));
 }
 
 bool CFileSystemManager::copyStream(IInStream* in, IOutStream* out, ICopyLocalProgessListener* listener,

@@ -55,7 +55,7 @@ CGlobalObjFactoryHolder& getGlobalObjFactory() {
         CMutexLock lock(getConstructionMutex());
         if (!g_created) {
             g_created = true;
-            h.registry = P<CGlobalObjFactory>(new CGlobalObjFactory());
+            h.registry = adopt(new CGlobalObjFactory());
             __atomic_store_n(&h.ready[0], kReady0, __ATOMIC_RELEASE);
             __atomic_store_n(&h.ready[1], kReady1, __ATOMIC_RELEASE);
             std::atexit(destroyAtExit);

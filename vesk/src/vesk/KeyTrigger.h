@@ -55,7 +55,7 @@ public:
 
     template <class T>
     void add(T* object, void (T::*member)(IKeyTrigger*), bool hold) {
-        push(P<CKeyTriggerCallback>(new TKeyTriggerMemberCallback<T>(object, member, hold)));
+        push(adopt<CKeyTriggerCallback>(new TKeyTriggerMemberCallback<T>(object, member, hold)));
     }
     void push(const P<CKeyTriggerCallback>& record) {
         if (!record) return;

@@ -100,7 +100,7 @@ void CLogManager::removeLog(const String& component, ILog* log) {
     }
 }
 
-void createLogManager(P<ILogManager>& out) { out = P<ILogManager>(new CLogManager()); }
+void createLogManager(P<ILogManager>& out) { out = adopt<ILogManager>(new CLogManager()); }
 
 }  // namespace vesk
 

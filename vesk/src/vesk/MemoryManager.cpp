@@ -95,10 +95,10 @@ P<IMemoryBlock> CMemoryManager::getBlock(int32_t size) {
             block->m_size = size;
             block->m_manager = this;
             m_poolBytes.fetch_sub(uint64_t(1) << k);
-            return P<IMemoryBlock>(block);
+            return adopt<IMemoryBlock>(block);
         }
     }
-    return P<IMemoryBlock>(new CCachedMemoryBlock(this, size, k));
+    return adopt<IMemoryBlock>(new CCachedMemoryBlock(this, size, k));
 }
 
 void CMemoryManager::returnToPool(CCachedMemoryBlock* block) {

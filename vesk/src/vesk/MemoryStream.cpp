@@ -113,7 +113,7 @@ void CMemoryIOStream::flush() {
 P<IStreamMarker> CMemoryIOStream::createMarker() {
     CMutexLock lock(m_mutex);
     checkOpen();
-    return P<IStreamMarker>(new CMarker(m_position));
+    return adopt<IStreamMarker>(new CMarker(m_position));
 }
 
 void CMemoryIOStream::reset(IStreamMarker* marker) {

@@ -84,8 +84,9 @@ public:
 
     P() noexcept = default;
     P(std::nullptr_t) noexcept {}
-    // Adopts the first reference of a newly created object.
-    explicit P(T* adopted) noexcept : m_ptr(adopted) {}
+    // No constructor from T*: whether it adopts a reference or adds one cannot be seen at the call, so
+    // a raw pointer comes in through adopt() or share() by name.
+    explicit P(T*) = delete;
     P(const P& other) noexcept : m_ptr(other.m_ptr) { if (m_ptr) m_ptr->addRef(); }
     P(P&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -137,8 +138,9 @@ public:
     }
     // A pointer that adds its own reference to an object someone else owns.
     static P share(T* raw) noexcept {
-        if (raw) raw->addRef();
-        return P(raw);
+        P p;
+        p.assign(raw);
+        return p;
     }
 
     T* get() const noexcept { return m_ptr; }
@@ -168,7 +170,8 @@ class PC {
 public:
     PC() noexcept = default;
     PC(std::nullptr_t) noexcept {}
-    explicit PC(const T* adopted) noexcept : m_ptr(adopted) {}
+    // As for P: a raw pointer comes in through share() by name.
+    explicit PC(const T*) = delete;
     PC(const PC& other) noexcept : m_ptr(other.m_ptr) { if (m_ptr) mut()->addRef(); }
     PC(PC&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<const U*, const T*>>>
@@ -194,6 +197,12 @@ public:
         const T* old = m_ptr;
         m_ptr = nullptr;
         if (old) const_cast<T*>(old)->release();
+    }
+    // A pointer that adds its own reference to an object someone else owns.
+    static PC share(const T* raw) noexcept {
+        PC p;
+        p.assign(raw);
+        return p;
     }
     const T* get() const noexcept { return m_ptr; }
     const T* operator->() const noexcept { return m_ptr; }
@@ -270,10 +279,19 @@ private:
     bool m_counted = false;
 };
 
+// Takes over the reference the caller owns (a new object's first, or one a function handed out):
+// adopt(new C(...)), adopt<IFoo>(made). To hold an object someone else owns, use P<T>::share.
+template <class T>
+P<T> adopt(T* owned) noexcept {
+    P<T> p;
+    p.adopt(owned);
+    return p;
+}
+
 // Makes a new C and adopts its first reference.
 template <class C, class... Args>
 P<C> create(Args&&... args) {
-    return P<C>(new C(std::forward<Args>(args)...));
+    return adopt(new C(std::forward<Args>(args)...));
 }
 
 [[noreturn]] void throwCastError(IBase* object, const std::type_info& type);

@@ -93,7 +93,7 @@ void CProcessManager::removeProcessFactory(const P<IProcessFactory>& factory) {
 void createProcessManager(P<IProcessManager>& out) {
     // Made while the registry's creation lock is held: taking the manager's own lock here would put the
     // two in the opposite order to a start, which holds the manager's lock while it asks for services.
-    out = P<IProcessManager>(new CProcessManager(P<IProcessFactory>(new win32::CProcessFactory())));
+    out = adopt<IProcessManager>(new CProcessManager(adopt<IProcessFactory>(new win32::CProcessFactory())));
 }
 
 P<IProcess> createProcess(const IURI& executable, const String& arguments, PFrail<IURI> workingDirectory,

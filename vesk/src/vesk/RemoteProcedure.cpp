@@ -84,17 +84,17 @@ bool CRemoteVarURI::deserialize(IDataInStream* in) {
 
 // ---- procedures
 
-P<IEnum> CRemoteProc::getParameters() { return P<IEnum>(new CVarEnum(m_parameters)); }
-P<IEnum> CRemoteFunction::getResults() { return P<IEnum>(new CVarEnum(m_results)); }
+P<IEnum> CRemoteProc::getParameters() { return adopt<IEnum>(new CVarEnum(m_parameters)); }
+P<IEnum> CRemoteFunction::getResults() { return adopt<IEnum>(new CVarEnum(m_results)); }
 
 // ---- endpoint
 
 CRemoteStreamClient::CRemoteStreamClient(const P<IInStream>& in, const P<IOutStream>& out)
     : m_in(in), m_out(out), m_callLock(createMutex()), m_streamLock(createMutex()), m_memory(makeMemoryManager()) {
     m_dataIn = P<IDataInStream>::share(dynamicCast<IDataInStream>(in));
-    if (!m_dataIn) m_dataIn = P<IDataInStream>(new CDataInStream(in));
+    if (!m_dataIn) m_dataIn = adopt<IDataInStream>(new CDataInStream(in));
     m_dataOut = P<IDataOutStream>::share(dynamicCast<IDataOutStream>(out));
-    if (!m_dataOut) m_dataOut = P<IDataOutStream>(new CDataOutStream(out));
+    if (!m_dataOut) m_dataOut = adopt<IDataOutStream>(new CDataOutStream(out));
     m_scratch = m_memory->getBlock(kScratchSize);
 }
 
@@ -153,7 +153,7 @@ void CRemoteStreamClient::disconnect(const String& reason) {
 }
 
 void CRemoteStreamClient::quit() {
-    P<QuitProc> proc(new QuitProc(this));
+    P<QuitProc> proc(adopt(new QuitProc(this)));
     call(proc.get());
 }
 

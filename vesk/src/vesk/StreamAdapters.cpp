@@ -197,7 +197,7 @@ P<IStreamMarker> CResetableInStreamEmulator::createMarker() {
         m_recordingStart = m_position;
         m_recordedLength = 0;
     }
-    P<CMarker> marker(new CMarker(this, m_position, m_recording->createMarker()));
+    P<CMarker> marker(adopt(new CMarker(this, m_position, m_recording->createMarker())));
     m_markers.push_back(marker.get());
     return marker;
 }
@@ -420,13 +420,13 @@ void CBufferedIOStream::flush() {}
 
 CStringInStream::CStringInStream(const char* text) {
     int32_t n = text ? int32_t(std::strlen(text)) : 0;
-    m_memory = create<CMemoryIOStream>(P<IMemoryBlock>(new CMemoryBlock(n, text)));
+    m_memory = create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(n, text)));
 }
 
 CStringInStream::CStringInStream(const char16_t* text) {
     int32_t units = 0;
     while (text && text[units]) ++units;
-    P<IMemoryBlock> block(new CMemoryBlock(units * 2));
+    P<IMemoryBlock> block(adopt(new CMemoryBlock(units * 2)));
     for (int32_t i = 0; i < units; ++i) {
         block->getData()[2 * i] = uint8_t(text[i] & 0xFF);
         block->getData()[2 * i + 1] = uint8_t(text[i] >> 8);
@@ -448,7 +448,7 @@ int32_t CStringInStream::skipSome(int32_t count) { return m_memory->skipSome(cou
 bool CStringInStream::isEndOfStream() { return m_memory->isEndOfStream(); }
 
 CStringOutStream::CStringOutStream(int32_t initialSize) {
-    m_memory = create<CMemoryIOStream>(P<IMemoryBlock>(new CMemoryBlock(initialSize > 0 ? initialSize : 65535)));
+    m_memory = create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(initialSize > 0 ? initialSize : 65535)));
 }
 
 String CStringOutStream::getString() {

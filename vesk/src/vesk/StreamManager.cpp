@@ -128,7 +128,7 @@ P<ISeekableIOStream> CStreamManager::tryOpenSeekableIOStream(const IURI& uri, in
 
 void createStreamManager(P<IStreamManager>& out) {
     P<CStreamManager> manager = create<CStreamManager>();
-    manager->addStreamFactory(P<IStreamFactory>(new win32::CDiskStreamFactory()));
+    manager->addStreamFactory(adopt<IStreamFactory>(new win32::CDiskStreamFactory()));
     out = manager;
 }
 

@@ -168,7 +168,7 @@ P<IString> CString::self() const { return P<IString>::share(const_cast<CString*>
 
 P<IString> CString::getTerminated() const {
     if (m_terminated) return self();
-    return P<IString>(new CString(*this));
+    return adopt<IString>(new CString(*this));
 }
 
 int CString::compareTo(IBase* other) const {
@@ -446,7 +446,7 @@ String convertTo(IString* s, const P<ICharEncoding>& target, bool terminated, P<
         return String(s->getTerminated());
     }
     if (s->isNull()) return String(nullString().get());
-    return String(P<IString>(new Result(s)));
+    return String(adopt<IString>(new Result(s)));
 }
 }  // namespace
 

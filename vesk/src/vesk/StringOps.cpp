@@ -99,7 +99,7 @@ struct StringOps {
         return CharReader(s.m_buffer, s.m_byteLength, s.m_encoding.get(), s.m_length);
     }
     static bool isUTF8(const CString& s) { return s.m_encoding->getId() == kEncodingUTF8; }
-    static P<CUTF8String> utf8Copy(const CString& s) { return P<CUTF8String>(new CUTF8String(&s)); }
+    static P<CUTF8String> utf8Copy(const CString& s) { return adopt(new CUTF8String(&s)); }
 
     // ---- comparison
 
@@ -542,11 +542,11 @@ struct StringOps {
             if (to.byteOffset < from.byteOffset) to.byteOffset = from.byteOffset;
             chars = s.m_encoding->countChars(s.m_buffer + from.byteOffset, to.byteOffset - from.byteOffset, 0);
         }
-        return P<IString>(new CStringSlice(s.m_buffer + from.byteOffset, to.byteOffset - from.byteOffset, chars,
-                                           s.m_encoding, s.self()));
+        return adopt<IString>(new CStringSlice(s.m_buffer + from.byteOffset, to.byteOffset - from.byteOffset, chars,
+                                               s.m_encoding, s.self()));
     }
 
-    static P<IString> emptyLatin1() { return P<IString>(new CString("", -1, CString::kReference)); }
+    static P<IString> emptyLatin1() { return adopt<IString>(new CString("", -1, CString::kReference)); }
 
     // ---- editing
 
@@ -581,7 +581,7 @@ struct StringOps {
         std::memcpy(buf + at.byteOffset + xBytes, s.m_buffer + end.byteOffset, size_t(tail));
         enc->encode(0, buf, total + t, total);
         const int length = s.m_length - (end.index - at.index) + xChars;
-        return P<IString>(new CString(buf, total, length, true, s.m_encoding, CString::kAdopt));
+        return adopt<IString>(new CString(buf, total, length, true, s.m_encoding, CString::kAdopt));
     }
 
     // ---- tokens
@@ -710,7 +710,7 @@ struct StringOps {
         std::memcpy(buf + out, s.m_buffer + in, size_t(s.m_byteLength - in));
         enc->encode(0, buf, total + t, total);
         const int length = s.m_length - removedChars + n * replChars;
-        return P<IString>(new CString(buf, total, length, true, s.m_encoding, CString::kAdopt));
+        return adopt<IString>(new CString(buf, total, length, true, s.m_encoding, CString::kAdopt));
     }
 
     // ---- case mapping
@@ -750,7 +750,7 @@ struct StringOps {
             pos = next;
         }
         enc->encode(0, buf, total + t, total);
-        return P<IString>(new CString(buf, total, chars, true, s.m_encoding, CString::kAdopt));
+        return adopt<IString>(new CString(buf, total, chars, true, s.m_encoding, CString::kAdopt));
     }
 };
 

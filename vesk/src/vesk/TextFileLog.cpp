@@ -71,7 +71,7 @@ P<IOutStream> openPrivateLog(const std::string& path, const IURI& uri) {
         refuse(path, problem, uri);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return P<IOutStream>(new win32::CDiskStream(fd, path, &uri, false));
+    return adopt<IOutStream>(new win32::CDiskStream(fd, path, &uri, false));
 }
 
 }  // namespace

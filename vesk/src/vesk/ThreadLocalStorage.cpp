@@ -243,10 +243,10 @@ IBase* CThreadLocalStorage::getObject() { return m_manager->getObject(m_index); 
 // ---- creators
 
 void createThreadLocalStorageManager(P<CThreadLocalStorageManager>& out) {
-    out = P<CThreadLocalStorageManager>(new CThreadLocalStorageManager());
+    out = adopt(new CThreadLocalStorageManager());
 }
 
-void createThreadLocalStorage(P<CThreadLocalStorage>& out) { out = P<CThreadLocalStorage>(new CThreadLocalStorage()); }
+void createThreadLocalStorage(P<CThreadLocalStorage>& out) { out = adopt(new CThreadLocalStorage()); }
 
 }  // namespace vesk
 

@@ -70,9 +70,7 @@ bool CValueList::CNameEnum::hasMore() { return m_next < m_names.size(); }
 
 PC<IBase> CValueList::CNameEnum::nextConst() {
     if (m_next >= m_names.size()) throw CEndOfEnumError(this, &typeid(IConstEnum));
-    IBase* name = m_names[m_next++].get();
-    name->addRef();
-    return PC<IBase>(name);
+    return PC<IBase>::share(m_names[m_next++].get());
 }
 
 void CValueList::CNameEnum::reset() {

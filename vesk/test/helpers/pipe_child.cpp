@@ -89,13 +89,13 @@ public:
 };
 
 int serve(IPipeClient* pipe) {
-    P<CRemoteStreamClient> remote(new CRemoteStreamClient(P<IInStream>(pipe->getInStream()),
-                                                          P<IOutStream>(pipe->getOutStream())));
-    P<CControl> control(new CControl());
-    remote->addProcedure(P<CRemoteProc>(new CAdd()));
-    remote->addProcedure(P<CRemoteProc>(new CEcho()));
-    remote->addProcedure(P<CRemoteProc>(new CWhere()));
-    remote->addProcedure(P<CRemoteProc>(new CRemoteStreamClient::QuitProc(control.get())));
+    P<CRemoteStreamClient> remote(
+        adopt(new CRemoteStreamClient(P<IInStream>(pipe->getInStream()), P<IOutStream>(pipe->getOutStream()))));
+    P<CControl> control(adopt(new CControl()));
+    remote->addProcedure(adopt<CRemoteProc>(new CAdd()));
+    remote->addProcedure(adopt<CRemoteProc>(new CEcho()));
+    remote->addProcedure(adopt<CRemoteProc>(new CWhere()));
+    remote->addProcedure(adopt<CRemoteProc>(new CRemoteStreamClient::QuitProc(control.get())));
     remote->startWorkThread(5);
     int code = 0;
     while (!control->done->wait(200)) {

@@ -26,8 +26,8 @@ class CFirst : public CNamed { using CNamed::CNamed; };
 class CSecond : public CNamed { using CNamed::CNamed; };
 class CThird : public CNamed { using CNamed::CNamed; };
 
-void createSecond(P<CSecond>& out) { out = P<CSecond>(new CSecond("second")); }
-void createThird(P<CThird>& out) { out = P<CThird>(new CThird("third")); }
+void createSecond(P<CSecond>& out) { out = adopt(new CSecond("second")); }
+void createThird(P<CThird>& out) { out = adopt(new CThird("third")); }
 }  // namespace
 
 VESK_DECLARE_GLOBAL(CSecond)
@@ -38,7 +38,7 @@ namespace {
 // Its creator requests another service, which must be registered (and released) around it.
 void createFirst(P<CFirst>& out) {
     getGlobal<CSecond>();
-    out = P<CFirst>(new CFirst("first"));
+    out = adopt(new CFirst("first"));
 }
 }  // namespace
 VESK_DEFINE_GLOBAL(CFirst, createFirst)

@@ -70,7 +70,7 @@ public:
         for (int32_t i = 0; i < in->getSize(); ++i) out->getData()[i] = in->getData()[in->getSize() - 1 - i];
         result->setValue(P<ISerializable>(out));
     }
-    P<CRemoteVarObject> block = create<CRemoteVarObject>(String(u"block"), P<ISerializable>(new CMemoryBlock()));
+    P<CRemoteVarObject> block = create<CRemoteVarObject>(String(u"block"), adopt<ISerializable>(new CMemoryBlock()));
     P<CRemoteVarObject> result = create<CRemoteVarObject>(String(u"Result"));
 };
 
@@ -122,20 +122,20 @@ public:
 
 int main(int argc, char** argv) {
     int fd = argc > 1 ? std::atoi(argv[1]) : 3;
-    P<win32::CSocketHandle> socket(new win32::CSocketHandle(fd));
-    P<CRemoteStreamClient> remote(new CRemoteStreamClient(P<IInStream>(new win32::CSocketInStream(socket)),
-                                                          P<IOutStream>(new win32::CSocketOutStream(socket))));
-    P<CControl> control(new CControl());
-    remote->addProcedure(P<CRemoteProc>(new CAdd()));
-    remote->addProcedure(P<CRemoteProc>(new CEcho()));
-    remote->addProcedure(P<CRemoteProc>(new CHalf()));
-    remote->addProcedure(P<CRemoteProc>(new CIsEven()));
-    remote->addProcedure(P<CRemoteProc>(new CReverse()));
-    remote->addProcedure(P<CRemoteProc>(new CWhereIs()));
-    remote->addProcedure(P<CRemoteProc>(new CFail()));
-    remote->addProcedure(P<CRemoteProc>(new CNote()));
-    remote->addProcedure(P<CRemoteProc>(new CCount()));
-    remote->addProcedure(P<CRemoteProc>(new CRemoteStreamClient::QuitProc(control.get())));
+    P<win32::CSocketHandle> socket(adopt(new win32::CSocketHandle(fd)));
+    P<CRemoteStreamClient> remote(adopt(new CRemoteStreamClient(
+        adopt<IInStream>(new win32::CSocketInStream(socket)), adopt<IOutStream>(new win32::CSocketOutStream(socket)))));
+    P<CControl> control(adopt(new CControl()));
+    remote->addProcedure(adopt<CRemoteProc>(new CAdd()));
+    remote->addProcedure(adopt<CRemoteProc>(new CEcho()));
+    remote->addProcedure(adopt<CRemoteProc>(new CHalf()));
+    remote->addProcedure(adopt<CRemoteProc>(new CIsEven()));
+    remote->addProcedure(adopt<CRemoteProc>(new CReverse()));
+    remote->addProcedure(adopt<CRemoteProc>(new CWhereIs()));
+    remote->addProcedure(adopt<CRemoteProc>(new CFail()));
+    remote->addProcedure(adopt<CRemoteProc>(new CNote()));
+    remote->addProcedure(adopt<CRemoteProc>(new CCount()));
+    remote->addProcedure(adopt<CRemoteProc>(new CRemoteStreamClient::QuitProc(control.get())));
     while (!g_quit) {
         try {
             remote->processNextCall();

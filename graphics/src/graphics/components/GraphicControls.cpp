@@ -106,7 +106,7 @@ void CGraphicCachedScreenControl::startFade(const vesk::P<CTransitionController>
     if (!m_cache) renderFace();
     m_fadeFrom.reset(m_cache ? new wxBitmap(*m_cache) : nullptr);
     dropCache();
-    m_fade = controller ? controller : vesk::P<CTransitionController>(new CFadeTransitionController());
+    m_fade = controller ? controller : vesk::adopt<CTransitionController>(new CFadeTransitionController());
 }
 
 void CGraphicCachedScreenControl::feedFade() {

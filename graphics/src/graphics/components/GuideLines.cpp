@@ -126,12 +126,12 @@ bool CGuideLineDragController::step(int x, int y, const CMatrixD& view) {
 vesk::P<COperation> CGuideLineDragController::onButtonDown(int, int, bool& end) {
     end = false;
     if (m_hovered) {
-        vesk::P<COperation> op(new COperationRemoveGuideline(
-            localizeWx("graphics.CGuideLineDragController.RemoveGuideLine", "Remove Guideline"), m_hovered));
+        vesk::P<COperation> op(vesk::adopt(new COperationRemoveGuideline(
+            localizeWx("graphics.CGuideLineDragController.RemoveGuideLine", "Remove Guideline"), m_hovered)));
         m_hovered = nullptr;
         return op;
     }
-    return vesk::P<COperation>(new COperationAddGuideline(
+    return vesk::adopt<COperation>(new COperationAddGuideline(
         localizeWx("graphics.CGuideLineDragController.AddGuideLine", "Add Guideline"), m_preview->clone()));
 }
 

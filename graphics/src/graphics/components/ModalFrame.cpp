@@ -74,7 +74,7 @@ int CModalFrame::ShowModal() {
     m_modal = true;
     Show(true);
     wxWeakRef<wxWindow> refocus(m_oldFocus.get() ? m_oldFocus.get() : GetParent());
-    m_modalData = vesk::P<CModalFrameModalData>(new CModalFrameModalData(this));
+    m_modalData = vesk::adopt(new CModalFrameModalData(this));
     const vesk::P<CModalFrameModalData> data = m_modalData;
     RunModalLoop();
     if (wxWindow* window = refocus.get(); window && window != this && !window->IsBeingDeleted()) window->SetFocus();

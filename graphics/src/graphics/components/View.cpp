@@ -170,8 +170,8 @@ void CView::setDocumentMask(const vesk::P<CGraphicContainer>& mask) {
 }
 
 void CView::setMaskRect(const CRectD& rect) {
-    vesk::P<CGraphicContainer> mask(new CGraphicDocumentMask());
-    mask->addElement(vesk::P<CGraphicElement>(new CGraphicRectangle(rect, *wxWHITE_PEN, *wxWHITE_BRUSH)));
+    vesk::P<CGraphicContainer> mask(vesk::adopt(new CGraphicDocumentMask()));
+    mask->addElement(vesk::adopt<CGraphicElement>(new CGraphicRectangle(rect, *wxWHITE_PEN, *wxWHITE_BRUSH)));
     setDocumentMask(mask);
 }
 
@@ -184,7 +184,8 @@ void CView::copyContextFrom(CView* other, CGraphicElement* element) {
         addDocumentLayer(layer.level < 0 ? layer.level - 10 : layer.level + 10, layer.maskedDocument, layer.mask, layer.blink);
     }
     if (other->m_document) {
-        vesk::P<CGraphicContainer> below(new CGraphicDocument()), above(new CGraphicDocument());
+        vesk::P<CGraphicContainer> below(vesk::adopt(new CGraphicDocument())),
+            above(vesk::adopt(new CGraphicDocument()));
         const CRectD box = other->m_document->getContentBox();
         below->setContentBox(box);
         above->setContentBox(box);

@@ -76,7 +76,7 @@ void startSkinDownloadUpdateCheck(CSkinDownloadUpdateChecker& checker) {
     curlpp::http::httpSettings().caFile = app->getSettings().themeServerCAFile.utf8_string();
     std::map<wxString, wxString> timestamps{{"medtheme", app->getSettings().lastCheckTimestampMedtheme}};
     // The thread works on its own copy.
-    vesk::P<vesk::CVariantMap> copy(dynamic_cast<vesk::CVariantMap*>(object->clone().detach()));
+    vesk::P<vesk::CVariantMap> copy = vesk::adopt(dynamic_cast<vesk::CVariantMap*>(object->clone().detach()));
     checker.start(copy, std::move(timestamps), address, [](const wxString& stamp) {
         auto& gui = vesk::getGlobal<CDivadAvidavApp>();
         gui->getSettings().lastCheckTimestampMedtheme = stamp;

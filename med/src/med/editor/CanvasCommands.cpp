@@ -32,8 +32,7 @@ namespace {
 vesk::P<CTrackListBoxSubtitleItem> asSubtitle(const CDynamicRowListBox::ItemP& item) {
     auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get());
     if (!subtitle) return nullptr;
-    subtitle->addRef();
-    return vesk::P<CTrackListBoxSubtitleItem>(subtitle);
+    return vesk::P<CTrackListBoxSubtitleItem>::share(subtitle);
 }
 
 bool inRow(IDynamicRowListBoxRow* row, CDynamicRowListBoxRowItem* item) {
@@ -63,8 +62,7 @@ public:
     explicit CItemSelectionFollower(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
     void onItemSelected(CDynamicRowListBox*, CDynamicRowListBoxRowItem* item) override {
         if (!item) return;
-        item->addRef();
-        m_frame.onItemSelected(CDynamicRowListBox::ItemP(item));
+        m_frame.onItemSelected(CDynamicRowListBox::ItemP::share(item));
     }
     // Delete pressed in the track list itself never reaches the frame's keys.
     void onItemRemoved(CDynamicRowListBox*, CDynamicRowListBoxRowItem*) override { m_frame.markModified(); }

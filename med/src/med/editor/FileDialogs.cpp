@@ -62,7 +62,7 @@ vesk::P<vesk::IArray> CDivadAvidavApp::showFileDialog(vesk::P<vesk::IArray>& res
     try {
         dialog->setSize(scaleSizeForDpi(wxSize(800, 600)));
         dialog->setWildcard(vesk::String::fromStdString(wildcard.utf8_string()));
-        vesk::P<vesk::IFileSystem> fileSystem(new vesk::win32::CFileSystem());
+        vesk::P<vesk::IFileSystem> fileSystem(vesk::adopt(new vesk::win32::CFileSystem()));
         dialog->addFileSystem(
             vesk::String::fromStdString(localizeWx("med.CDivadAvidavApp.filesystem.windows", "Windows").utf8_string()),
             fileSystem.get(), vesk::getGlobal<vesk::IIconFactory>().get(), false, 0);

@@ -124,7 +124,7 @@ CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor
 }
 
 vesk::P<CMusicItem> CMusicItem::clone() const {
-    vesk::P<CMusicItem> copy(new CMusicItem());
+    vesk::P<CMusicItem> copy(vesk::adopt(new CMusicItem()));
     copy->m_file = m_file;
     copy->m_displayName = m_displayName;
     copy->m_location = m_location;

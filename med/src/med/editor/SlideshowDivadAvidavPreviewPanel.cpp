@@ -43,20 +43,20 @@ void CSlideshowDivadAvidavPreviewPanel::initialise(bool flag) {
         const vesk::P<CSkinManager> skins = skin();
 
         m_backgroundBitmap = skins->getBitmap("player_bottompanel_background.png");
-        m_background = vesk::P<CStaticImageControl>(new CStaticImageControl(ownedCopy(m_backgroundBitmap), true));
+        m_background = vesk::adopt(new CStaticImageControl(ownedCopy(m_backgroundBitmap), true));
         place(m_background.get(), 0, 0.99);
         m_background->setVisible(has(kBar));
         overlay->add(m_background);
 
-        m_timeControl = vesk::P<CTimeControl>(new CTimeControl(skins->getFont(9), *wxWHITE, true));
+        m_timeControl = vesk::adopt(new CTimeControl(skins->getFont(9), *wxWHITE, true));
         place(m_timeControl.get(), 0.7, 0.99);
         m_timeControl->setVisible(has(kTime));
         overlay->add(m_timeControl);
 
         const auto button = [&](const char* normal, const char* hover, int code) {
-            vesk::P<CButtonControl> control(new CButtonControl(
-                code, ownedCopy(skins->loadBitmap(normal, false, false, wxSize(-1, -1))),
-                ownedCopy(skins->loadBitmap(hover, false, false, wxSize(-1, -1))), nullptr, true));
+            vesk::P<CButtonControl> control(vesk::adopt(
+                new CButtonControl(code, ownedCopy(skins->loadBitmap(normal, false, false, wxSize(-1, -1))),
+                                   ownedCopy(skins->loadBitmap(hover, false, false, wxSize(-1, -1))), nullptr, true)));
             place(control.get(), 0.5, 0.5);
             control->setEventHandler(this);
             return control;
@@ -68,7 +68,7 @@ void CSlideshowDivadAvidavPreviewPanel::initialise(bool flag) {
         m_stopButton->setVisible(false);
         overlay->add(m_stopButton);
 
-        m_volumeControl = vesk::P<CTwoImageVolumeControl>(
+        m_volumeControl = vesk::adopt<CTwoImageVolumeControl>(
             new CTwoImageVolumeControl(kVolumeCode, skins->getBitmap("player_volume.png")->getBitmap(),
                                        skins->getBitmap("player_volume_hover.png")->getBitmap(), 15, 32));
         place(m_volumeControl.get(), 0.5, 0.8);
@@ -82,7 +82,7 @@ void CSlideshowDivadAvidavPreviewPanel::initialise(bool flag) {
         m_lineBitmap = skins->loadBitmap("player_v-line.png", false, false,
                                          wxSize(natural.x, scaleForDpi(natural.y)));
         for (double x : {0.4, 0.6}) {
-            vesk::P<CStaticImageControl> line(new CStaticImageControl(ownedCopy(m_lineBitmap), true));
+            vesk::P<CStaticImageControl> line(vesk::adopt(new CStaticImageControl(ownedCopy(m_lineBitmap), true)));
             place(line.get(), x, 4.0);
             line->setVisible(has(kBar));
             overlay->add(line);

@@ -56,7 +56,7 @@ CThemeFormat::CThemeFormat() = default;
 CThemeFormat::~CThemeFormat() = default;
 
 void CThemeFormat::resetDocument() {
-    m_document = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
+    m_document = vesk::adopt(new graphics::CGraphicDocument());
     m_document->setContentBox(getDocumentRect());
 }
 
@@ -159,8 +159,8 @@ void CThemeFormat::write(wxXmlNode* formats, graphics::IResourceOutputStore* sto
 }
 
 CTheme::CTheme() {
-    m_formats.push_back(vesk::P<CThemeFormat>(new CThemeFormat_43()));
-    m_formats.push_back(vesk::P<CThemeFormat>(new CThemeFormat_169()));
+    m_formats.push_back(vesk::adopt<CThemeFormat>(new CThemeFormat_43()));
+    m_formats.push_back(vesk::adopt<CThemeFormat>(new CThemeFormat_169()));
 }
 
 CTheme::~CTheme() = default;

@@ -104,7 +104,7 @@ void CThumbnailCreator::createThemeThumbnails(CTheme& theme) {
         format->setTransparentThumbnail(0, *whole.second);
         for (int category = 1; category <= 2; ++category) {
             const wxString tag = getCategoryTag(category);
-            auto part = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
+            auto part = vesk::adopt(new graphics::CGraphicDocument());
             part->setContentBox(document->getContentBox());
             for (int i = 0; i < document->getCount(); ++i) {
                 auto element = document->getElement(i);

@@ -24,7 +24,7 @@ CBitrateCalculator::CBitrateCalculator(vesk::P<profile::IVideoAspect> video, ves
 vesk::P<CBitrateCalculator> CBitrateCalculator::create(const vesk::P<profile::IVideoAspect>& video,
                                                        const vesk::P<profile::IAudio>& audio, double duration, int a,
                                                        int b) {
-    return vesk::P<CBitrateCalculator>(new CBitrateCalculator(video, audio, duration, a, b));
+    return vesk::adopt(new CBitrateCalculator(video, audio, duration, a, b));
 }
 
 double CBitrateCalculator::audioSize(profile::IAudioQuality* audio) const {
@@ -109,8 +109,8 @@ vesk::P<CBitrateCalculatorResult> CBitrateCalculator::computeResult(double targe
         const double least = minVideoSize();
         if (need - least != 0) factor *= (rest - least) / (need - least);
     }
-    return vesk::P<CBitrateCalculatorResult>(new CBitrateCalculatorResult(
-        factor, videoBitrate(target, video.get(), audio.get()), audio->getBitrate(), video, audio));
+    return vesk::adopt(new CBitrateCalculatorResult(factor, videoBitrate(target, video.get(), audio.get()),
+                                                    audio->getBitrate(), video, audio));
 }
 
 void frameRateOfNorm(int norm, int& a, int& b) {

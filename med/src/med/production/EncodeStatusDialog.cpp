@@ -517,7 +517,7 @@ wxThread::ExitCode CEncodeStatusDialog::CFileUploadThread::Entry() {
     try {
         vesk::P<portal::youtube::IYoutube> youtube = createVideoPortal();
         if (!youtube) throw vesk::CError("no video portal", "Error");
-        vesk::P<CPortalListenerBridge> bridge(new CPortalListenerBridge(m_dialog));
+        vesk::P<CPortalListenerBridge> bridge(vesk::adopt(new CPortalListenerBridge(m_dialog)));
         youtube->addListener(vesk::P<portal::IPortalListener>(bridge));
         configureVideoPortal(*youtube);
         if (!youtube->signIn(nullptr)) {

@@ -329,7 +329,8 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         writeTimeline(measure.get());
         job.duration = measure->getDuration();
         job.listener = [dialog, total = job.duration](bool twoPass) {
-            return vesk::P<moviedisc::kmfstatus::IProcessListener>(new CMoviediscEncodeProcess(dialog, twoPass, total));
+            return vesk::adopt<moviedisc::kmfstatus::IProcessListener>(
+                new CMoviediscEncodeProcess(dialog, twoPass, total));
         };
         job.log = [this](const wxString& line) { m_app->logInfo(line); };
         produced = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass) {

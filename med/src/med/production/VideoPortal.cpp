@@ -46,7 +46,7 @@ vesk::P<portal::youtube::IYoutube> createVideoPortal() {
         current = maker();
     }
     if (current) return current();
-    return vesk::P<portal::youtube::IYoutube>(
+    return vesk::adopt<portal::youtube::IYoutube>(
         new portal::youtube::CYoutube(videoPortalSetup().addresses, oauth2::makeUserEnvironment(0)));
 }
 

@@ -139,8 +139,7 @@ vesk::P<CTrackListBoxSubtitleItem> CTrackListBoxSubtitleItem::ownerOf(const grap
     if (!element) return nullptr;
     auto* token = dynamic_cast<COwnerToken*>(element->getAttachment().get());
     if (!token || !token->m_item) return nullptr;
-    token->m_item->addRef();
-    return vesk::P<CTrackListBoxSubtitleItem>(token->m_item);
+    return vesk::P<CTrackListBoxSubtitleItem>::share(token->m_item);
 }
 
 int CTrackListBoxSubtitleItem::getElementCount() const { return m_document ? m_document->getCount() : 0; }

@@ -24,7 +24,7 @@ CNewProjectWizardItem::~CNewProjectWizardItem() {
 }
 
 vesk::P<CNewProjectWizardItem> CNewProjectWizardItem::clone() const {
-    return vesk::P<CNewProjectWizardItem>(new CNewProjectWizardItem(*this));
+    return vesk::adopt(new CNewProjectWizardItem(*this));
 }
 
 void CNewProjectWizardItem::requestThumbnail() {

@@ -25,7 +25,7 @@ void logProblem(const wxString& text) {
 }
 
 vesk::P<graphics::CGraphicDocument> cloneDocument(const graphics::CGraphicDocument& source) {
-    auto copy = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
+    auto copy = vesk::adopt(new graphics::CGraphicDocument());
     for (int i = 0; i < source.getCount(); ++i)
         if (auto element = source.getElement(i)) copy->addElement(element->clone());
     return copy;
@@ -86,16 +86,16 @@ vesk::P<CKenBurnsParams> CNewProjectWizardResult::pickKenBurns(vesk::CMersenneTw
 
 vesk::P<graphics::CGraphicDocument> CNewProjectWizardResult::makePlainCaption(const wxString& caption, double w,
                                                                              double h) const {
-    auto document = vesk::P<graphics::CGraphicDocument>(new graphics::CGraphicDocument());
+    auto document = vesk::adopt(new graphics::CGraphicDocument());
     document->setContentBox(graphics::CRectD(0, 0, w, h));
     const graphics::CRectD box(0.25 * w, h / 1.5, 0.5 * w, h / 5);
-    auto shape = vesk::P<graphics::CGraphicShape>(new graphics::CGraphicShape(
-        box, *wxTRANSPARENT_PEN, wxBrush(wxColour(0, 0, 0, 100), wxBRUSHSTYLE_SOLID)));
+    auto shape = vesk::adopt(
+        new graphics::CGraphicShape(box, *wxTRANSPARENT_PEN, wxBrush(wxColour(0, 0, 0, 100), wxBRUSHSTYLE_SOLID)));
     shape->setShapeType(graphics::CGraphicShape::ROUNDED_RECTANGLE);
     shape->setCornerRadius(5.0);
     document->addElement(shape);
 
-    auto text = vesk::P<graphics::CGraphicText>(new graphics::CGraphicText());
+    auto text = vesk::adopt(new graphics::CGraphicText());
     text->setSize(box.width, box.height);
     const auto centre = box.getCenter();
     text->setCenter(centre.x, centre.y);

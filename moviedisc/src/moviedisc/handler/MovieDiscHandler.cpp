@@ -70,14 +70,15 @@ CMovieDiscError CMovieDiscHandler::makeError(const vesk::String& text) {
 }
 
 EngineRef<moviedisc::IContext> CMovieDiscHandler::createContext(int32_t flags) {
-    EngineRef<moviedisc::IContext> context(entry<MovieDisc_createContext_t>("MovieDisc_createContext")(0, flags));
+    EngineRef<moviedisc::IContext> context =
+        vesk::adopt(entry<MovieDisc_createContext_t>("MovieDisc_createContext")(0, flags));
     if (!context) throw makeError(vesk::String(u"MovieDisc_createContext failed"));
     return context;
 }
 
 EngineRef<moviedisc::IMessage> CMovieDiscHandler::createMessage(int32_t kind) noexcept {
     try {
-        return EngineRef<moviedisc::IMessage>(entry<MovieDisc_createMessage_t>("MovieDisc_createMessage")(kind));
+        return vesk::adopt(entry<MovieDisc_createMessage_t>("MovieDisc_createMessage")(kind));
     } catch (...) {
         return nullptr;
     }
@@ -101,21 +102,19 @@ EngineRef<moviedisc::IAnimationExtractor> CMovieDiscHandler::getAnimationExtract
                                                                              moviedisc::IContext* context, int32_t a,
                                                                              int32_t b,
                                                                              moviedisc::IBufferListener* listener) {
-    return EngineRef<moviedisc::IAnimationExtractor>(
-        entry<MovieDisc_getAnimationExtractor_t>("MovieDisc_getAnimationExtractor")(0, context, request, a, b,
-                                                                                    listener));
+    return vesk::adopt(entry<MovieDisc_getAnimationExtractor_t>("MovieDisc_getAnimationExtractor")(0, context, request,
+                                                                                                   a, b, listener));
 }
 
 EngineRef<moviedisc::IAudioExtractor> CMovieDiscHandler::getAudioExtractor(const moviedisc::AudioRequest* request,
                                                                            moviedisc::IContext* context, int32_t a,
                                                                            int32_t b) {
-    return EngineRef<moviedisc::IAudioExtractor>(
-        entry<MovieDisc_getAudioExtractor_t>("MovieDisc_getAudioExtractor")(0, context, request, a, b));
+    return vesk::adopt(entry<MovieDisc_getAudioExtractor_t>("MovieDisc_getAudioExtractor")(0, context, request, a, b));
 }
 
 namespace {
 EngineRef<moviedisc::IDataExtractor> prepared(moviedisc::IDataExtractor* raw) {
-    EngineRef<moviedisc::IDataExtractor> extractor(raw);
+    EngineRef<moviedisc::IDataExtractor> extractor = vesk::adopt(raw);
     if (extractor) extractor->prepare();
     return extractor;
 }
@@ -137,7 +136,7 @@ int32_t CMovieDiscHandler::getCurrentGraphicsAdapter() {
 }
 
 EngineRef<moviedisc::IError> CMovieDiscHandler::getLastError() {
-    return EngineRef<moviedisc::IError>(entry<MovieDisc_getLastError_t>("MovieDisc_getLastError")());
+    return vesk::adopt(entry<MovieDisc_getLastError_t>("MovieDisc_getLastError")());
 }
 
 void CMovieDiscHandler::setGraphicsAdapter(int32_t adapter) {
@@ -154,6 +153,6 @@ void CMovieDiscHandler::setFocusWindow(void* window) {
     entry<MovieDisc_setFocusWindow_t>("MovieDisc_setFocusWindow")(window);
 }
 
-void createMovieDiscHandler(vesk::P<CMovieDiscHandler>& out) { out = vesk::P<CMovieDiscHandler>(new CMovieDiscHandler()); }
+void createMovieDiscHandler(vesk::P<CMovieDiscHandler>& out) { out = vesk::adopt(new CMovieDiscHandler()); }
 
 }  // namespace moviedisc::handler

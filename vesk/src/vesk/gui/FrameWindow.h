@@ -214,7 +214,7 @@ namespace vesk {
 // Ends the system's message loop: the given system's, or the global one's.
 class CSystemExitAction : public CObject, public virtual IAction {
 public:
-    explicit CSystemExitAction(ISystem* system = nullptr) : m_system(system) {}
+    explicit CSystemExitAction(ISystem* system = nullptr) : m_system(P<ISystem>::share(system)) {}
     void execute() override;
 
 private:

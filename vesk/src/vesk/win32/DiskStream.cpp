@@ -341,7 +341,7 @@ void CDiskIOStream::flush() {
 
 P<IStreamMarker> CDiskIOStream::createMarker() {
     CMutexLock lock(m_mutex);
-    return P<IStreamMarker>(new CMarker(getPosition()));
+    return adopt<IStreamMarker>(new CMarker(getPosition()));
 }
 
 void CDiskIOStream::reset(IStreamMarker* marker) {
@@ -375,7 +375,7 @@ bool isDiskURI(const IURI& uri) { return !uri.hasScheme() || uri.isScheme(String
 template <class R, class S, class... A>
 P<R> openIf(const IURI& uri, A... args) {
     if (!isDiskURI(uri)) return nullptr;
-    return P<R>(new S(uri, args...));
+    return adopt<R>(new S(uri, args...));
 }
 
 }  // namespace

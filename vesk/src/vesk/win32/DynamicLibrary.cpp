@@ -47,13 +47,13 @@ P<IDynamicLibrary> CDynamicLibraryLoader::loadLibrary(const String& name) {
         }
         return nullptr;
     }
-    return P<IDynamicLibrary>(new CDynamicLibrary(handle));
+    return adopt<IDynamicLibrary>(new CDynamicLibrary(handle));
 }
 
 }  // namespace win32
 
 void createDynamicLibraryLoader(P<IDynamicLibraryLoader>& out) {
-    out = P<IDynamicLibraryLoader>(new win32::CDynamicLibraryLoader());
+    out = adopt<IDynamicLibraryLoader>(new win32::CDynamicLibraryLoader());
 }
 
 }  // namespace vesk

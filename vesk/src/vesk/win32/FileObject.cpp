@@ -437,7 +437,7 @@ P<IURI> CFileSystemFolderCursor::getURI() {
 
 P<IFileObjectCursor> CFileSystemFolderCursor::openFolder() {
     if (!m_has || !m_record.folder) throw CError(notAFolderText());
-    return P<IFileObjectCursor>(new CFileSystemFolderCursor(*getURI(), String::makeEmpty()));
+    return adopt<IFileObjectCursor>(new CFileSystemFolderCursor(*getURI(), String::makeEmpty()));
 }
 
 void CFileSystemFolderCursor::setCreationTime(int64_t) {

@@ -392,13 +392,14 @@ P<IFileSystemVolume> CFileSystem::getVolume(const IURI& uri) {
     if (!localPathOf(*resolved, path)) throw CURITypeNotSupportedError();
     MountEntry entry;
     // A chroot's table may list no mount for its root: the path is then taken to lie on the root volume.
-    if (!findMount(readMountTable(m_mountTable), path, entry)) return P<IFileSystemVolume>(new CFileSystemVolume(String("/")));
-    return P<IFileSystemVolume>(new CFileSystemVolume(pathString(entry.mountPoint)));
+    if (!findMount(readMountTable(m_mountTable), path, entry))
+        return adopt<IFileSystemVolume>(new CFileSystemVolume(String("/")));
+    return adopt<IFileSystemVolume>(new CFileSystemVolume(pathString(entry.mountPoint)));
 }
 
 P<IFileSystemVolume> CFileSystem::getVolumeByID(const String& volumeId) {
     if (!supportsVolumeID(volumeId)) throw CInvalidVolumeIDError(volumeId);
-    return P<IFileSystemVolume>(new CFileSystemVolume(volumeId));
+    return adopt<IFileSystemVolume>(new CFileSystemVolume(volumeId));
 }
 
 std::set<std::string> CFileSystem::userMountPoints() const {
@@ -411,7 +412,7 @@ std::set<std::string> CFileSystem::userMountPoints() const {
 P<IConstEnum> CFileSystem::getVolumes() {
     P<CConstArray> volumes = create<CConstArray>();
     for (const std::string& point : userMountPoints()) {
-        P<IFileSystemVolume> volume(new CFileSystemVolume(pathString(point)));
+        P<IFileSystemVolume> volume(adopt(new CFileSystemVolume(pathString(point))));
         volumes->add(volume.get());
     }
     return volumes->getConstEnum();
@@ -476,7 +477,7 @@ void CFileSystem::checkMounts() {
         if (!now.count(p)) removed.push_back(p);
     m_mounted = now;
     for (const std::string& p : added) {
-        P<IFileSystemVolume> volume(new CFileSystemVolume(pathString(p)));
+        P<IFileSystemVolume> volume(adopt(new CFileSystemVolume(pathString(p))));
         m_listeners.notifyNewestFirst([&](IFileSystemVolumeListener* l) {
             try {
                 l->volumeAdded(this, volume.get());
@@ -486,7 +487,7 @@ void CFileSystem::checkMounts() {
         });
     }
     for (const std::string& p : removed) {
-        P<IFileSystemVolume> volume(new CFileSystemVolume(pathString(p)));
+        P<IFileSystemVolume> volume(adopt(new CFileSystemVolume(pathString(p))));
         m_listeners.notifyNewestFirst([&](IFileSystemVolumeListener* l) {
             try {
                 l->volumeRemoved(this, volume.get());
@@ -541,25 +542,26 @@ P<IConstEnum> CFileSystem::getPathURIs(const IURI& uri) {
 
 P<IFileObjectCursor> CFileSystem::createCursor(const IURI& uri, const String& filter) {
     P<IURI> folder = resolveShellURI(uri);
-    return P<IFileObjectCursor>(new CFileSystemFolderCursor(*folder, filter.isNull() ? String::makeEmpty() : filter));
+    return adopt<IFileObjectCursor>(
+        new CFileSystemFolderCursor(*folder, filter.isNull() ? String::makeEmpty() : filter));
 }
 
 P<IFileObjectCursor> CFileSystem::createBrowseCursor(const IURI& uri) {
     if (!uri.isScheme("shellid")) return createCursor(uri, String::makeEmpty());
-    return P<IFileObjectCursor>(new CShellFolderCursor(uri));
+    return adopt<IFileObjectCursor>(new CShellFolderCursor(uri));
 }
 
 bool CFileSystem::isVirtualURI(const IURI& uri) { return !uri.isScheme("file"); }
 
 P<IFileObject> CFileSystem::getFileObject(const IURI& uri) {
-    if (uri.isScheme("file")) return P<IFileObject>(new CFileSystemFileObject(uri));
+    if (uri.isScheme("file")) return adopt<IFileObject>(new CFileSystemFileObject(uri));
     if (uri.isScheme("shellid")) return getShellFileObject(uri);
     throw CURITypeNotSupportedError(&uri);
 }
 
 P<IFileInformation> CFileSystem::getFileInformation(const IURI& uri) {
     P<IURI> resolved = resolveShellURI(uri);
-    return P<IFileInformation>(new CFileInformation(*resolved));
+    return adopt<IFileInformation>(new CFileInformation(*resolved));
 }
 
 void CFileSystem::copyFile(const IURI& source, const IURI& target, bool overwrite,
@@ -708,7 +710,7 @@ namespace vesk {
 
 void createFileSystemManager(P<IFileSystemManager>& out) {
     P<CFileSystemManager> manager = create<CFileSystemManager>();
-    manager->addFileSystem(P<IFileSystem>(new win32::CFileSystem()));
+    manager->addFileSystem(adopt<IFileSystem>(new win32::CFileSystem()));
     out = manager;
 }
 

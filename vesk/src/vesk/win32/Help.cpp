@@ -311,7 +311,7 @@ bool unpackChm(const std::string& file, const std::string& folder) {
 P<IHelp> CHelpManager::getHelp(const IURI& uri) {
     String extension = uri.getExtension();
     if (extension.isNull() || extension.toLower() != String(".chm")) return nullptr;
-    return P<IHelp>(new CChmHelp(uri));
+    return adopt<IHelp>(new CChmHelp(uri));
 }
 
 std::string CChmHelp::topicPage(const String& topic) {

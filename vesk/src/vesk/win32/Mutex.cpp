@@ -12,7 +12,7 @@
 
 namespace vesk {
 
-void createMutexFactory(P<IMutexFactory>& out) { out = P<IMutexFactory>(new win32::CMutexFactory()); }
+void createMutexFactory(P<IMutexFactory>& out) { out = adopt<IMutexFactory>(new win32::CMutexFactory()); }
 
 namespace win32 {
 
@@ -70,9 +70,9 @@ bool CGlobalMutexImpl::tryLock(uint32_t timeoutMs) {
     return false;
 }
 
-P<IMutex> CMutexFactory::createMutex() { return P<IMutex>(new CMutexImpl()); }
+P<IMutex> CMutexFactory::createMutex() { return adopt<IMutex>(new CMutexImpl()); }
 
-P<IMutex> CMutexFactory::createGlobalMutex(const String& name) { return P<IMutex>(new CGlobalMutexImpl(name)); }
+P<IMutex> CMutexFactory::createGlobalMutex(const String& name) { return adopt<IMutex>(new CGlobalMutexImpl(name)); }
 
 }  // namespace win32
 }  // namespace vesk

@@ -102,7 +102,7 @@ std::string pipeSocketPath(const String& name) {
 
 // ---- connection
 
-CPipeConnection::CPipeConnection(int fd) : m_socket(new CSocketHandle(fd)) {}
+CPipeConnection::CPipeConnection(int fd) : m_socket(adopt(new CSocketHandle(fd))) {}
 
 CPipeConnection::~CPipeConnection() { close(); }
 
@@ -134,7 +134,7 @@ bool CPipeConnection::connectTo(const std::string& path) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     closeLocked();
-    m_socket = P<CSocketHandle>(new CSocketHandle(fd));
+    m_socket = adopt(new CSocketHandle(fd));
     return true;
 }
 
@@ -310,11 +310,15 @@ int32_t CPipeClient::CInStream::read(void* buffer, int32_t count) {
 }
 
 CPipeClient::CPipeClient(const String& name)
-    : m_connection(new CPipeConnection()), m_name(name), m_in(new CInStream(m_connection)),
-      m_out(new COutStream(m_connection)) {}
+    : m_connection(adopt(new CPipeConnection())),
+      m_name(name),
+      m_in(adopt(new CInStream(m_connection))),
+      m_out(adopt(new COutStream(m_connection))) {}
 
 CPipeClient::CPipeClient(int fd)
-    : m_connection(new CPipeConnection(fd)), m_in(new CInStream(m_connection)), m_out(new COutStream(m_connection)) {}
+    : m_connection(adopt(new CPipeConnection(fd))),
+      m_in(adopt(new CInStream(m_connection))),
+      m_out(adopt(new COutStream(m_connection))) {}
 
 CPipeClient::~CPipeClient() {
     m_connection->close();
@@ -361,9 +365,14 @@ void CPipeServer::COutStream::write(const void* buffer, int32_t count) {
 }
 
 CPipeServer::CPipeServer(const String& name)
-    : m_mutex(createMutex()), m_connected(createSignal()), m_listening(createSignal()),
-      m_startFailed(createSignal()), m_disconnected(createSignal()), m_started(createSignal()), m_name(name),
-      m_out(new COutStream(this)) {}
+    : m_mutex(createMutex()),
+      m_connected(createSignal()),
+      m_listening(createSignal()),
+      m_startFailed(createSignal()),
+      m_disconnected(createSignal()),
+      m_started(createSignal()),
+      m_name(name),
+      m_out(adopt(new COutStream(this))) {}
 
 CPipeServer::~CPipeServer() {
     if (m_thread) stop();
@@ -447,12 +456,12 @@ P<CPipeClient> CPipeServer::takePeer(int listenFd, bool& failed) {
         ::close(fd);
         return nullptr;
     }
-    return P<CPipeClient>(new CPipeClient(fd));
+    return adopt(new CPipeClient(fd));
 }
 
 void CPipeServer::registerClient(const P<CPipeClient>& client) {
     CMutexLock lock(m_mutex);
-    m_connections.push_back(P<CConnection>(new CConnection(g_nextConnectionId.fetch_add(1), client)));
+    m_connections.push_back(adopt(new CConnection(g_nextConnectionId.fetch_add(1), client)));
     notifyClientConnected(this, client.get());
 }
 
@@ -671,13 +680,13 @@ void CPipeServer::removeListener(IPipeServerListener* listener) {
 
 // ---- manager
 
-P<IPipeServer> CPipeManager::createPipeServer(const String& name) { return P<IPipeServer>(new CPipeServer(name)); }
-P<IPipeClient> CPipeManager::createPipeClient(const String& name) { return P<IPipeClient>(new CPipeClient(name)); }
+P<IPipeServer> CPipeManager::createPipeServer(const String& name) { return adopt<IPipeServer>(new CPipeServer(name)); }
+P<IPipeClient> CPipeManager::createPipeClient(const String& name) { return adopt<IPipeClient>(new CPipeClient(name)); }
 
 }  // namespace vesk::win32
 
 namespace vesk {
-void createPipeManager(P<IPipeManager>& out) { out = P<IPipeManager>(new win32::CPipeManager()); }
+void createPipeManager(P<IPipeManager>& out) { out = adopt<IPipeManager>(new win32::CPipeManager()); }
 }  // namespace vesk
 
 VESK_DEFINE_GLOBAL(vesk::IPipeManager, vesk::createPipeManager)

@@ -325,7 +325,7 @@ int32_t CProcess::getProcessPriority() {
 P<IProcess> CProcessFactory::tryCreateProcess(const IURI& executable, const String& arguments,
                                               PFrail<IURI> workingDirectory, PFrail<IBase>, int32_t priority) {
     if (!servesURI(executable)) return nullptr;
-    P<CProcess> process(new CProcess(executable, arguments, workingDirectory.get(), priority));
+    P<CProcess> process(adopt(new CProcess(executable, arguments, workingDirectory.get(), priority)));
     // The wait thread keeps the process alive until its end is reported.
     CWaitThread::get().watch(process);
     return process;

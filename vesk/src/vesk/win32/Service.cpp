@@ -324,7 +324,7 @@ bool CService::Stop() {
 }
 
 P<IWin32Service> createService(const char* codePageName) {
-    return P<IWin32Service>(new CService(String::copyFromCodePage(codePageName, int(std::strlen(codePageName)))));
+    return adopt<IWin32Service>(new CService(String::copyFromCodePage(codePageName, int(std::strlen(codePageName)))));
 }
 
 }  // namespace vesk::win32

@@ -694,7 +694,7 @@ bool CShellFolderCursor::moveNext() {
 
 P<IFileObjectCursor> CShellFolderCursor::openFolder() {
     if (!m_has) throw CEndOfEnumError(this);
-    return P<IFileObjectCursor>(new CShellFolderCursor(*getURI()));
+    return adopt<IFileObjectCursor>(new CShellFolderCursor(*getURI()));
 }
 
 CDesktopFileObject::CDesktopFileObject()
@@ -710,7 +710,7 @@ P<IURI> CDesktopFileObject::getIconURI(bool open) {
 
 P<IFileObject> getShellFileObject(const IURI& uri) {
     CItemIDList list = parseShellURI(uri);
-    if (list.isDesktop()) return P<IFileObject>(new CDesktopFileObject());
+    if (list.isDesktop()) return adopt<IFileObject>(new CDesktopFileObject());
     CItemIDList parent, last;
     list.split(parent, last);
     P<CShellFolder> folder;
@@ -719,7 +719,7 @@ P<IFileObject> getShellFileObject(const IURI& uri) {
     } catch (const CError&) {
         throw CFileNotFoundError(&uri);
     }
-    return P<IFileObject>(new CShellFileObject(folder, last.itemData().front()));
+    return adopt<IFileObject>(new CShellFileObject(folder, last.itemData().front()));
 }
 
 P<IURI> shellFolderFileURI(const IURI& uri) {

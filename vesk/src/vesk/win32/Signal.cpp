@@ -44,7 +44,7 @@ bool CSignalImpl::wait(int64_t timeoutMs) {
     return m_changed.wait_for(lock, std::chrono::milliseconds(limit), [this] { return m_set; });
 }
 
-P<ISignal> CSignalFactory::createSignal() { return P<ISignal>(new CSignalImpl()); }
+P<ISignal> CSignalFactory::createSignal() { return adopt<ISignal>(new CSignalImpl()); }
 
 }  // namespace vesk::win32
 
@@ -52,7 +52,7 @@ namespace vesk {
 
 P<ISignal> createSignal() { return getGlobal<ISignalFactory>()->createSignal(); }
 
-void createSignalFactory(P<ISignalFactory>& out) { out = P<ISignalFactory>(new win32::CSignalFactory()); }
+void createSignalFactory(P<ISignalFactory>& out) { out = adopt<ISignalFactory>(new win32::CSignalFactory()); }
 
 }  // namespace vesk
 

@@ -400,7 +400,7 @@ P<IURI> CSystem::uriFromPath(const String& path) { return vesk::uriFromPath(path
 
 namespace vesk {
 
-void createSystem(P<ISystem>& out) { out = P<ISystem>(new win32::CSystem()); }
+void createSystem(P<ISystem>& out) { out = adopt<ISystem>(new win32::CSystem()); }
 
 }  // namespace vesk
 

@@ -272,7 +272,9 @@ bool CSystemInformation::checkScreenResolution(int32_t minWidth, int32_t minHeig
 
 namespace vesk {
 
-void createSystemInformation(P<ISystemInformation>& out) { out = P<ISystemInformation>(new win32::CSystemInformation()); }
+void createSystemInformation(P<ISystemInformation>& out) {
+    out = adopt<ISystemInformation>(new win32::CSystemInformation());
+}
 
 }  // namespace vesk
 

@@ -21,18 +21,18 @@ bool CSimpleThreadLocalStorage::set(void* value) { return m_valid && pthread_set
 void* CSimpleThreadLocalStorage::get() { return m_valid ? pthread_getspecific(m_key) : nullptr; }
 
 void CSimpleThreadLocalStorageFactory::create(P<ISimpleThreadLocalStorage>& out) {
-    out = P<ISimpleThreadLocalStorage>(new CSimpleThreadLocalStorage());
+    out = adopt<ISimpleThreadLocalStorage>(new CSimpleThreadLocalStorage());
 }
 
 void CSimpleThreadLocalStorageFactory::createWithThreadExit(P<ISimpleThreadLocalStorage>& out,
                                                             ThreadExitFunction onThreadExit) {
-    out = P<ISimpleThreadLocalStorage>(new CSimpleThreadLocalStorage(onThreadExit));
+    out = adopt<ISimpleThreadLocalStorage>(new CSimpleThreadLocalStorage(onThreadExit));
 }
 
 }  // namespace win32
 
 void createSimpleThreadLocalStorageFactory(P<ISimpleThreadLocalStorageFactory>& out) {
-    out = P<ISimpleThreadLocalStorageFactory>(new win32::CSimpleThreadLocalStorageFactory());
+    out = adopt<ISimpleThreadLocalStorageFactory>(new win32::CSimpleThreadLocalStorageFactory());
 }
 
 }  // namespace vesk

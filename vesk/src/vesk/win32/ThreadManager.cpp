@@ -13,7 +13,7 @@ namespace vesk {
 namespace win32 {
 
 P<IThread> CThreadManager::createThread(const TBoundCall& call) {
-    P<CThreadImpl> thread(new CThreadImpl(call));
+    P<CThreadImpl> thread(adopt(new CThreadImpl(call)));
     thread->start();
     return thread;
 }
@@ -50,7 +50,7 @@ bool CThreadManager::isMainThread() {
 
 }  // namespace win32
 
-void createThreadManager(P<IThreadManager>& out) { out = P<IThreadManager>(new win32::CThreadManager()); }
+void createThreadManager(P<IThreadManager>& out) { out = adopt<IThreadManager>(new win32::CThreadManager()); }
 
 }  // namespace vesk
 

@@ -326,7 +326,7 @@ void CTimeManager::formatDateTime(String& out, int64_t microseconds) {
 
 }  // namespace win32
 
-void createTimeManager(P<ITimeManager>& out) { out = P<ITimeManager>(new win32::CTimeManager()); }
+void createTimeManager(P<ITimeManager>& out) { out = adopt<ITimeManager>(new win32::CTimeManager()); }
 
 }  // namespace vesk
 

@@ -22,7 +22,7 @@ CTimerManager::~CTimerManager() {
 
 int64_t CTimerManager::now() { return m_clock ? m_clock() : getGlobal<ITimeManager>()->getMilliseconds(); }
 
-P<ITimer> CTimerManager::createTimer() { return P<ITimer>(new CTimer(this)); }
+P<ITimer> CTimerManager::createTimer() { return adopt<ITimer>(new CTimer(this)); }
 
 void CTimerManager::onMessage(uint32_t message, WPARAM, LPARAM) {
     if (message == WM_TIMER && m_timerId != 0) processDueTimers();
@@ -174,7 +174,7 @@ FILETIME microsecondsToFileTime(int64_t microseconds) {
 
 namespace vesk {
 
-void createTimerManager(P<ITimerManager>& out) { out = P<ITimerManager>(new win32::CTimerManager()); }
+void createTimerManager(P<ITimerManager>& out) { out = adopt<ITimerManager>(new win32::CTimerManager()); }
 
 }  // namespace vesk
 

@@ -3,6 +3,6 @@
 namespace common::components::wx {
 
 IFilesFoldersCtrlListenerBase::CItemUriSelectionState::CItemUriSelectionState(const vesk::IURI* u, int s)
-    : uri(u ? vesk::P<vesk::IURI>(new vesk::CURI(u)) : vesk::P<vesk::IURI>()), state(s) {}
+    : uri(u ? vesk::adopt<vesk::IURI>(new vesk::CURI(u)) : vesk::P<vesk::IURI>()), state(s) {}
 
 }  // namespace common::components::wx

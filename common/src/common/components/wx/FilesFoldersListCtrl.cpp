@@ -73,13 +73,13 @@ bool isBadName(const std::string& name) {
 vesk::P<vesk::IURI> resolveName(const vesk::IURI& folder, const std::string& name) {
     std::string path = folder.getPath().isNull() ? std::string("/") : folder.getPath().toStdString();
     if (path.empty() || path.back() != '/') path.push_back('/');
-    return vesk::P<vesk::IURI>(new vesk::CURI(folder.getScheme(), vesk::String::fromStdString(path + name),
-                                               folder.getHost(), folder.getPortText(), folder.getUserInfo(),
-                                               vesk::String(), vesk::String()));
+    return vesk::adopt<vesk::IURI>(new vesk::CURI(folder.getScheme(), vesk::String::fromStdString(path + name),
+                                                  folder.getHost(), folder.getPortText(), folder.getUserInfo(),
+                                                  vesk::String(), vesk::String()));
 }
 
 vesk::P<vesk::IURI> copyOf(const vesk::IURI* uri) {
-    return uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>();
+    return uri ? vesk::adopt<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>();
 }
 
 // A file of a type the system does not know is named after its extension, so the column never stays empty.
@@ -109,7 +109,7 @@ CFilesFoldersListCtrl::CItemData::CItemData(const vesk::String& name, const vesk
 vesk::P<CFilesFoldersListCtrl::CItemData> CFilesFoldersListCtrl::CItemData::create(
     const vesk::String& name, const vesk::IURI* uri, int64_t time, int64_t size, int imageIndex, bool folder,
     const vesk::String& type) {
-    return vesk::P<CItemData>(new CItemData(name, uri, time, size, imageIndex, folder, type));
+    return vesk::adopt(new CItemData(name, uri, time, size, imageIndex, folder, type));
 }
 
 void CFilesFoldersListCtrl::CItemData::setURI(const vesk::IURI* uri) { m_uri = copyOf(uri); }
@@ -267,7 +267,7 @@ void CFilesFoldersListCtrl::startFetch(const vesk::IURI* folder) {
         m_busy = true;
     }
     std::lock_guard<std::mutex> lock(m_fetcherLock);
-    m_fetcher = vesk::P<CFilesFoldersListCtrlThread>(new CFilesFoldersListCtrlThread(this, m_fileSystem, folder));
+    m_fetcher = vesk::adopt(new CFilesFoldersListCtrlThread(this, m_fileSystem, folder));
 }
 
 void CFilesFoldersListCtrl::postPending(bool finished) {
@@ -331,7 +331,7 @@ void CFilesFoldersListCtrl::addRow(const CFilesFoldersListCtrlThreadItem& item) 
     if (!m_filters.empty()) {
         vesk::P<CFilesFoldersListCtrlThreadItem> shared = vesk::P<CFilesFoldersListCtrlThreadItem>::share(
             const_cast<CFilesFoldersListCtrlThreadItem*>(&item));
-        vesk::P<CSimpleFileObject> object(new CSimpleFileObject(shared));
+        vesk::P<CSimpleFileObject> object(vesk::adopt(new CSimpleFileObject(shared)));
         for (IFilesFoldersFilter* filter : m_filters)
             if (!filter->accept(object.get())) return;
     }

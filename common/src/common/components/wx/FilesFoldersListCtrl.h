@@ -205,9 +205,11 @@ private:
     std::atomic<uint64_t> m_generation{1};
     bool m_busy = false;
     wxImageList* m_imageList = nullptr;
-    vesk::P<vesk::TSimpleHashTable<vesk::String, int>> m_iconIndexCache{new vesk::TSimpleHashTable<vesk::String, int>()};
+    vesk::P<vesk::TSimpleHashTable<vesk::String, int>> m_iconIndexCache{
+        vesk::adopt(new vesk::TSimpleHashTable<vesk::String, int>())};
     // Keyed on the URI's exact text: "a.jpg" and "A.jpg" are two files.
-    vesk::P<vesk::TSimpleHashTable<vesk::String, int>> m_checkStates{new vesk::TSimpleHashTable<vesk::String, int>()};
+    vesk::P<vesk::TSimpleHashTable<vesk::String, int>> m_checkStates{
+        vesk::adopt(new vesk::TSimpleHashTable<vesk::String, int>())};
     int m_defaultImage = -1;
     int m_imageSide = 16;
     bool m_checkBoxes = false;

@@ -8,7 +8,7 @@ namespace common::components::wx {
 namespace {
 
 vesk::P<vesk::IURI> copyOf(const vesk::P<vesk::IURI>& uri) {
-    return uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri.get())) : vesk::P<vesk::IURI>();
+    return uri ? vesk::adopt<vesk::IURI>(new vesk::CURI(uri.get())) : vesk::P<vesk::IURI>();
 }
 
 // A plain folder walk names no icon or type for files: the file-type manager knows both by extension
@@ -34,14 +34,14 @@ void fillFileType(CFilesFoldersListCtrlThreadItem& item) {
 }  // namespace
 
 vesk::P<CFilesFoldersListCtrlThreadItem> CFilesFoldersListCtrlThreadItem::create() {
-    return vesk::P<CFilesFoldersListCtrlThreadItem>(new CFilesFoldersListCtrlThreadItem());
+    return vesk::adopt(new CFilesFoldersListCtrlThreadItem());
 }
 
 CFilesFoldersListCtrlThread::CFilesFoldersListCtrlThread(IFilesFoldersListCtrlThreadListener* listener,
                                                          const vesk::P<vesk::IFileSystem>& fileSystem,
                                                          const vesk::IURI* folderURI)
     : m_listener(listener),
-      m_folderURI(folderURI ? vesk::P<vesk::IURI>(new vesk::CURI(folderURI)) : vesk::P<vesk::IURI>()),
+      m_folderURI(folderURI ? vesk::adopt<vesk::IURI>(new vesk::CURI(folderURI)) : vesk::P<vesk::IURI>()),
       m_fileSystem(fileSystem) {
     m_thread = std::thread(&CFilesFoldersListCtrlThread::run, this);
 }

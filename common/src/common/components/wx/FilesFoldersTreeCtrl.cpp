@@ -36,10 +36,10 @@ constexpr int kSelectionTimerId = 7012;
 const char* const kLogComponent = "common_wx_filedialog";
 
 vesk::P<vesk::IURI> copyOf(const vesk::IURI* uri) {
-    return uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>();
+    return uri ? vesk::adopt<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>();
 }
 
-vesk::P<vesk::IURI> emptyURI() { return vesk::P<vesk::IURI>(new vesk::CURI()); }
+vesk::P<vesk::IURI> emptyURI() { return vesk::adopt<vesk::IURI>(new vesk::CURI()); }
 
 std::string textOf(const vesk::IURI* uri) { return uri ? uri->toString().toStdString() : std::string(); }
 
@@ -118,8 +118,8 @@ vesk::P<vesk::IURI> toFolderURI(const vesk::IURI& uri) {
     if (endsWithSlash(&uri)) return copyOf(&uri);
     const vesk::String path = uri.getPath();
     const vesk::String withSlash = vesk::String::fromStdString((path.isNull() ? std::string() : path.toStdString()) + "/");
-    return vesk::P<vesk::IURI>(new vesk::CURI(uri.getScheme(), withSlash, uri.getHost(), uri.getPortText(),
-                                               uri.getUserInfo(), uri.getQuery(), uri.getFragment()));
+    return vesk::adopt<vesk::IURI>(new vesk::CURI(uri.getScheme(), withSlash, uri.getHost(), uri.getPortText(),
+                                                  uri.getUserInfo(), uri.getQuery(), uri.getFragment()));
 }
 
 namespace {
@@ -222,12 +222,12 @@ CFilesFoldersTreeCtrl::CFilesFoldersTreeCtrl(wxWindow* parent, wxWindowID id,
                  name) {
     m_fileSystems = vesk::createArray(10);
     m_iconFactories = vesk::createArray(10);
-    m_iconIndexCache = vesk::P<vesk::TSimpleHashTable<vesk::String, int>>(new vesk::TSimpleHashTable<vesk::String, int>());
+    m_iconIndexCache = vesk::adopt(new vesk::TSimpleHashTable<vesk::String, int>());
     m_imageSide = wxutil::scaleByDPI(16);
     m_imageList = new wxImageList(m_imageSide, m_imageSide, true, 1);
     m_skinProvider = vesk::P<vesk::gui::IBaseSkinProvider>::share(skinProvider);
     m_busyCursor = new wxCursor(wxCURSOR_ARROWWAIT);
-    m_volumeBridge = vesk::P<CFileSystemVolumeListenerBridge>(new CFileSystemVolumeListenerBridge(this));
+    m_volumeBridge = vesk::adopt(new CFileSystemVolumeListenerBridge(this));
     AssignImageList(m_imageList);
     Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &CFilesFoldersTreeCtrl::onStateImageClick, this);
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CFilesFoldersTreeCtrl::onExpanding, this);
@@ -354,7 +354,7 @@ void CFilesFoldersTreeCtrl::removeAllFileSystems() {
 
 void CFilesFoldersTreeCtrl::setFavorites(const vesk::String& name, vesk::IValueStore* store) {
     removeFavorites();
-    m_favorites = vesk::P<vesk::CFavoritesFileSystem>(
+    m_favorites = vesk::adopt<vesk::CFavoritesFileSystem>(
         new vesk::CFavoritesFileSystem(m_fileSystems, vesk::P<vesk::IValueStore>::share(store)));
     m_favoritesIndex = 0;
     addFileSystem(name, m_favorites.get(), vesk::getGlobal<vesk::IIconFactory>().get(), true);
@@ -774,7 +774,8 @@ void CFilesFoldersTreeCtrl::sendSelectionStates(const wxTreeItemId& node) {
     if (!data) return;
     vesk::P<vesk::IArray> states = vesk::createArray(10);
     for (int i = 0; i < data->getSelectedChildCount(); ++i) {
-        vesk::P<vesk::IBase> state(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(data->getSelectedChild(i), 1));
+        vesk::P<vesk::IBase> state(
+            vesk::adopt(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(data->getSelectedChild(i), 1)));
         states->add(state.get());
     }
     populateDisabled(node);
@@ -792,7 +793,8 @@ void CFilesFoldersTreeCtrl::sendSelectionStates(const wxTreeItemId& node) {
             }
         }
         if (!found) {
-            vesk::P<vesk::IBase> state(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(c->getURI().get(), 2));
+            vesk::P<vesk::IBase> state(
+                vesk::adopt(new IFilesFoldersCtrlListenerBase::CItemUriSelectionState(c->getURI().get(), 2)));
             states->add(state.get());
         }
     }
@@ -966,8 +968,8 @@ void CFilesFoldersTreeCtrl::announce(const wxTreeItemId& node) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             CItemData* d = getData(*it);
             vesk::P<vesk::IURI> levelURI = d && d->getURI() ? d->getURI() : emptyURI();
-            vesk::P<vesk::IBase> item(new CQuickFileSystemNavigatorItem(
-                vesk::String::fromStdString(GetItemText(*it).utf8_string()), fs, factory, levelURI.get()));
+            vesk::P<vesk::IBase> item(vesk::adopt(new CQuickFileSystemNavigatorItem(
+                vesk::String::fromStdString(GetItemText(*it).utf8_string()), fs, factory, levelURI.get())));
             path->add(item.get());
         }
         notify([&](IFilesFoldersTreeCtrlListener* l) { l->onPathChanged(path.get()); });

@@ -41,9 +41,9 @@ void append(vesk::CMemoryIOStream& memory, const char* data, int32_t count) {
 }
 
 vesk::P<vesk::CMemoryIOStream> newMemory(const vesk::IURI& uri, int64_t sizeHint) {
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock());
+    vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock()));
     if (sizeHint > 0 && sizeHint < CPreviewLoaderThread::kMaxFileSize) block->reserve(int32_t(sizeHint));
-    return vesk::P<vesk::CMemoryIOStream>(new vesk::CMemoryIOStream(block, &uri));
+    return vesk::adopt(new vesk::CMemoryIOStream(block, &uri));
 }
 
 bool isFolderURI(const vesk::IURI* uri) {
@@ -171,7 +171,7 @@ vesk::P<vesk::IURI> CPreviewLoaderThread::withMimeType(const vesk::IURI& uri, co
     const std::string addition = (hasQuery ? (end > query + 1 ? "&" : "") : "?") + std::string("mimetype=") +
                                  mimeType.toStdString();
     text.insert(end, addition);
-    return vesk::P<vesk::IURI>(new vesk::CURI(vesk::String::fromStdString(text)));
+    return vesk::adopt<vesk::IURI>(new vesk::CURI(vesk::String::fromStdString(text)));
 }
 
 vesk::P<vesk::IInStream> CPreviewLoaderThread::openThrough(vesk::IFileSystem* fileSystem, const vesk::IURI& uri) {
@@ -328,7 +328,7 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             const int a = own->getAlphaBits() ? own->getAlphaShift() / 8 : -1;
             // Rows already in the preview's red, green, blue order are copied whole.
             const bool asTheyAre = step == 3 && r == 0 && g == 1 && b == 2;
-            picture = vesk::P<CPreviewPicture>(new CPreviewPicture(w, h, m_workURI.get()));
+            picture = vesk::adopt(new CPreviewPicture(w, h, m_workURI.get()));
             const uint8_t* first = rgbaImage->getFirstRow();
             const int32_t stride = rgbaImage->getStride();
             for (int y = 0; y < h; ++y) {
@@ -358,7 +358,7 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             m_listener->onPreviewLoaded(nullptr);
             return;
         }
-        picture = vesk::P<CPreviewPicture>(new CPreviewPicture(w, h, m_workURI.get()));
+        picture = vesk::adopt(new CPreviewPicture(w, h, m_workURI.get()));
         for (int y = 0; y < h; ++y) {
             if (!scan->nextRow()) break;
             const uint8_t* row = scan->getRow(0);

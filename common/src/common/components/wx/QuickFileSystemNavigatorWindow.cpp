@@ -79,7 +79,7 @@ CQuickFileSystemNavigatorItem::CQuickFileSystemNavigatorItem(const vesk::String&
     : m_name(name),
       m_fileSystem(vesk::P<vesk::IFileSystem>::share(fileSystem)),
       m_iconFactory(vesk::P<vesk::IIconFactory>::share(iconFactory)),
-      m_uri(uri ? vesk::P<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>()) {}
+      m_uri(uri ? vesk::adopt<vesk::IURI>(new vesk::CURI(uri)) : vesk::P<vesk::IURI>()) {}
 
 CQuickFileSystemNavigatorWindow::CMeasuredItem::CMeasuredItem(IQuickFileSystemNavigatorItem* item)
     : m_item(vesk::P<IQuickFileSystemNavigatorItem>::share(item)) {}
@@ -96,7 +96,7 @@ CQuickFileSystemNavigatorWindow::CPopupMenuRefData::CPopupMenuRefData(vesk::IFil
                                                                       const vesk::IURI* u)
     : fileSystem(vesk::P<vesk::IFileSystem>::share(fs)),
       iconFactory(vesk::P<vesk::IIconFactory>::share(f)),
-      uri(u ? vesk::P<vesk::IURI>(new vesk::CURI(u)) : vesk::P<vesk::IURI>()) {}
+      uri(u ? vesk::adopt<vesk::IURI>(new vesk::CURI(u)) : vesk::P<vesk::IURI>()) {}
 
 NavigatorColours makeNavigatorColours(vesk::gui::IBaseSkinProvider* skinProvider) {
     NavigatorColours c;
@@ -234,7 +234,7 @@ void CQuickFileSystemNavigatorWindow::setItems(vesk::IArray* items) {
     m_items->clear();
     for (int32_t i = 0; items && i < items->getCount(); ++i)
         if (auto* item = vesk::dynamicCast<IQuickFileSystemNavigatorItem>(items->get(i))) {
-            vesk::P<IMeasuredItem> measured(new CMeasuredItem(item));
+            vesk::P<IMeasuredItem> measured(vesk::adopt(new CMeasuredItem(item)));
             m_items->add(measured.get());
         }
     if (m_hoverIndex >= m_items->getCount()) m_hoverIndex = -1;
@@ -270,7 +270,7 @@ void CQuickFileSystemNavigatorWindow::setItems(vesk::IArray* items) {
         }
     }
     if (folderIcon.IsOk()) {
-        vesk::P<IMeasuredItem> iconItem(new CIconItem(folderIcon));
+        vesk::P<IMeasuredItem> iconItem(vesk::adopt(new CIconItem(folderIcon)));
         m_items->insert(0, iconItem.get());
     }
     Refresh();
@@ -404,7 +404,8 @@ wxMenu* CQuickFileSystemNavigatorWindow::buildFolderMenu(IQuickFileSystemNavigat
     while (cursor && cursor->moveNext()) {
         if (cursor->isFile()) continue;
         vesk::P<vesk::IURI> entryURI = cursor->getURI();
-        vesk::P<CPopupMenuRefData> entry(new CPopupMenuRefData(fileSystem.get(), factory.get(), entryURI.get()));
+        vesk::P<CPopupMenuRefData> entry(
+            vesk::adopt(new CPopupMenuRefData(fileSystem.get(), factory.get(), entryURI.get())));
         m_menuEntries->add(entry.get());
         if (m_menuEntries->getCount() > kMaxMenuEntries) {
             m_menuEntries->removeAt(m_menuEntries->getCount() - 1);
@@ -454,7 +455,7 @@ void CQuickFileSystemNavigatorWindow::onFolderMenuCommand(int id) {
     vesk::P<vesk::IURI> uri = entry->uri;
     if (!uri || uri->isEmpty()) {
         uri = entry->fileSystem ? firstRoot(entry->fileSystem.get()) : nullptr;
-        if (!uri) uri = vesk::P<vesk::IURI>(new vesk::CURI());
+        if (!uri) uri = vesk::adopt<vesk::IURI>(new vesk::CURI());
     }
     const std::vector<IQuickFileSystemNavigatorPanelListener*> listeners = m_listeners;
     for (auto* l : listeners) l->navigateTo(keep->fileSystem.get(), keep->iconFactory.get(), uri.get());

@@ -138,9 +138,9 @@ wxThread::ExitCode CFileCollector::CFileCollectorDialogThread::Entry() {
     try {
         search();
     } catch (const vesk::CException& error) {
-        m_dialog->setError(vesk::P<vesk::CError>(new vesk::CError(error.getText(), error.getType())));
+        m_dialog->setError(vesk::adopt(new vesk::CError(error.getText(), error.getType())));
     } catch (...) {
-        m_dialog->setError(vesk::P<vesk::CError>(new vesk::CError(vesk::String(kUnknownError))));
+        m_dialog->setError(vesk::adopt(new vesk::CError(vesk::String(kUnknownError))));
     }
     // The last touch of the dialog: the caller may destroy it once this is set.
     vesk::P<vesk::ISignal> finished = m_finishedSignal;
@@ -156,10 +156,9 @@ void CFileCollector::CFileCollectorDialogThread::search() {
         vesk::P<vesk::IURI> folder = m_dialog->takeFolder();
         if (!folder) break;
         if (!folder->getPath().toStdString().ends_with('/')) {
-            folder = vesk::P<vesk::IURI>(new vesk::CURI(folder->getScheme(), folder->getPath() + "/",
-                                                        folder->getHost(), folder->getPortText(),
-                                                        folder->getUserInfo(), folder->getQuery(),
-                                                        folder->getFragment()));
+            folder = vesk::adopt<vesk::IURI>(
+                new vesk::CURI(folder->getScheme(), folder->getPath() + "/", folder->getHost(), folder->getPortText(),
+                               folder->getUserInfo(), folder->getQuery(), folder->getFragment()));
         }
         if (folder->isScheme("shellid")) {
             try {

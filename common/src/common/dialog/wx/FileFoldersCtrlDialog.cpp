@@ -81,7 +81,7 @@ wxColour fromSkin(uint32_t bgr) { return wxColour(bgr & 0xff, (bgr >> 8) & 0xff,
 
 vesk::P<CFileFoldersCtrlDialog::CExtension> CFileFoldersCtrlDialog::CExtension::create(
     const std::vector<vesk::String>& patterns, const vesk::String& description) {
-    vesk::P<CExtension> entry(new CExtension());
+    vesk::P<CExtension> entry(vesk::adopt(new CExtension()));
     entry->m_patterns = patterns;
     entry->m_description = description;
     return entry;
@@ -111,7 +111,7 @@ CFileFoldersCtrlDialog::CFileFoldersCtrlDialog(wxWindow* parent, int options,
       m_previewMutex(vesk::createMutex()),
       m_skinProvider(vesk::P<vesk::gui::IBaseSkinProvider>::share(skinProvider)) {
     using namespace common::components::wx;
-    m_previewLoader = vesk::P<CPreviewLoaderThread>(new CPreviewLoaderThread(this, 300));
+    m_previewLoader = vesk::adopt(new CPreviewLoaderThread(this, 300));
 
     m_fileTree = new CFilesFoldersTreeCtrl(m_leftContentPanel, wxID_ANY, skinProvider, wxDefaultPosition,
                                            wxDefaultSize, wxTR_HAS_BUTTONS | wxBORDER_NONE, wxDefaultValidator,
@@ -557,8 +557,8 @@ void CFileFoldersCtrlDialog::applyPreview(const vesk::P<CPreviewPicture>& pictur
         return;
     }
     const wxBitmap bitmap = picture->toBitmap();
-    vesk::P<graphics::CGraphicDocument> document(new graphics::CGraphicDocument());
-    vesk::P<graphics::CGraphicImage> image(new graphics::CGraphicImage());
+    vesk::P<graphics::CGraphicDocument> document(vesk::adopt(new graphics::CGraphicDocument()));
+    vesk::P<graphics::CGraphicImage> image(vesk::adopt(new graphics::CGraphicImage()));
     image->setSize(bitmap.GetWidth(), bitmap.GetHeight());
     image->setBitmap(bitmap);
     document->addElement(image);

@@ -91,7 +91,7 @@ public:
 
     class SFileSystem : public vesk::CObject {
     public:
-        static vesk::P<SFileSystem> create() { return vesk::P<SFileSystem>(new SFileSystem()); }
+        static vesk::P<SFileSystem> create() { return vesk::adopt(new SFileSystem()); }
         vesk::String name;
         vesk::P<vesk::IFileSystem> fileSystem;
         vesk::P<vesk::IIconFactory> iconFactory;

@@ -60,7 +60,7 @@ wxBitmap* CSkinManager::getFlagBitmap(const tvl_lang::CLanguageID& language) {
     return nullptr;
 }
 
-void createDialogSkinManager(vesk::P<CSkinManager>& out) { out = vesk::P<CSkinManager>(new CSkinManager()); }
+void createDialogSkinManager(vesk::P<CSkinManager>& out) { out = vesk::adopt(new CSkinManager()); }
 
 }  // namespace common::dialog::wx
 

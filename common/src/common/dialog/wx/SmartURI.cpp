@@ -25,7 +25,7 @@ vesk::P<vesk::IURI> CFileCollector::resolveSmartURI(const vesk::IURI& uri) {
         if (!c) break;
         path.push_back(c);
     }
-    if (path.empty()) return vesk::P<vesk::IURI>(new vesk::CURI());
+    if (path.empty()) return vesk::adopt<vesk::IURI>(new vesk::CURI());
     return vesk::uriFromPath(vesk::String::copyFromWChar(path.c_str(), int(path.size())));
 }
 

@@ -77,7 +77,7 @@ int CModalFrame::showModal() {
     Show(true);
     wxWeakRef<wxWindow> focusBack(m_focusAtCreation.get() ? m_focusAtCreation.get() : GetParent());
     // The previous run's data goes; creating the new one disables the other top-level windows.
-    m_modalData = vesk::P<CDialogModalData>(new CModalFrameModalData(this));
+    m_modalData = vesk::adopt<CDialogModalData>(new CModalFrameModalData(this));
     vesk::P<CDialogModalData> data = m_modalData;
     runModalLoop();
     if (wxWindow* window = focusBack.get(); window && window != this && !window->IsBeingDeleted()) window->SetFocus();

@@ -117,7 +117,7 @@ vesk::P<CAudioAnalyzerResult> CAudioAnalyzerAnimationExtractor::computeSpectrum(
     fft.forward(output.data(), input.data());
     fft.rescale(output.data());
     const int32_t count = std::max(1, n / 2);
-    vesk::P<CAudioAnalyzerResult> result(new CAudioAnalyzerResult(count));
+    vesk::P<CAudioAnalyzerResult> result(vesk::adopt(new CAudioAnalyzerResult(count)));
     for (int32_t i = 0; i < count; ++i) {
         const float re = n > 1 ? output[size_t(i)] : output[0];
         const float im = (i == 0 || n < 2) ? 0.0f : output[size_t(n / 2 + i)];
@@ -163,8 +163,8 @@ bool CAudioAnalyzerAnimationExtractor::nextFrame() {
                 m_lastFrameCount = collected;
                 vesk::P<CAudioAnalyzerResult> spectrum = computeSpectrum(samples, frames, channels);
                 const int32_t half = spectrum->getCount() / 2;
-                if (!m_peakCache) m_peakCache = vesk::P<CAudioAnalyzerCache>(new CAudioAnalyzerCache(half, 1000, 3, m_clock));
-                if (!m_barCache) m_barCache = vesk::P<CAudioAnalyzerCache>(new CAudioAnalyzerCache(half, 10, 3, m_clock));
+                if (!m_peakCache) m_peakCache = vesk::adopt(new CAudioAnalyzerCache(half, 1000, 3, m_clock));
+                if (!m_barCache) m_barCache = vesk::adopt(new CAudioAnalyzerCache(half, 10, 3, m_clock));
                 if (m_peakCache->getSize() == half) m_peakCache->raise(spectrum->getValues(), half);
                 if (m_barCache->getSize() == half) m_barCache->raise(spectrum->getValues(), half);
                 drawPicture();
@@ -261,7 +261,7 @@ void CAudioAnalyzerAnimationExtractor::unlockFrame() { m_pictureSection.unlock()
 void CAudioAnalyzerAnimationExtractor::queueChunk(double time, const vesk::P<moviedisc::IAudioChunk>& chunk) {
     if (!chunk) return;
     std::lock_guard<std::mutex> lock(m_queueSection);
-    m_queue.push_back(vesk::P<CAudioAnalyzerQueue>(new CAudioAnalyzerQueue(time, chunk)));
+    m_queue.push_back(vesk::adopt(new CAudioAnalyzerQueue(time, chunk)));
 }
 
 void CAudioAnalyzerAnimationExtractor::setSize(const wxSize& size) {

@@ -7,14 +7,11 @@
 
 namespace moviedisc::wx::preview {
 
-wxBEGIN_EVENT_TABLE(CwxOverlayPreviewPanel, CwxPreviewPanel)
-    EVT_LEFT_DOWN(CwxOverlayPreviewPanel::onLeftDown)
-    EVT_LEFT_UP(CwxOverlayPreviewPanel::onLeftUp)
-    EVT_MOTION(CwxOverlayPreviewPanel::onMouseMotion)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CwxOverlayPreviewPanel, CwxPreviewPanel) EVT_LEFT_DOWN(CwxOverlayPreviewPanel::onLeftDown)
+    EVT_LEFT_UP(CwxOverlayPreviewPanel::onLeftUp) EVT_MOTION(CwxOverlayPreviewPanel::onMouseMotion) wxEND_EVENT_TABLE()
 
-CwxOverlayPreviewPanel::CwxOverlayPreviewPanel(wxWindow* parent, int id)
-    : CwxPreviewPanel(parent, id), m_overlay(new CControlOverlay()) {}
+        CwxOverlayPreviewPanel::CwxOverlayPreviewPanel(wxWindow* parent, int id)
+    : CwxPreviewPanel(parent, id), m_overlay(adopt(new CControlOverlay())) {}
 
 CwxOverlayPreviewPanel::~CwxOverlayPreviewPanel() { stopThread(); }
 

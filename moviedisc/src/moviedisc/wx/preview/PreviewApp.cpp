@@ -98,7 +98,7 @@ wxColour CSkinManager::getColour(const wxString& name) {
 }
 
 void createSkinManager(vesk::P<CSkinManager>& out) {
-    out = vesk::P<CSkinManager>(new CSkinManager());
+    out = vesk::adopt(new CSkinManager());
     // The program folder's preview skin until the application names another.
     vesk::P<vesk::IURI> exe = vesk::getGlobal<vesk::ISystem>()->getExecutableURI();
     const vesk::String exePath = vesk::pathFromURI(exe.get(), true);
@@ -141,7 +141,7 @@ void CBufferedExtractorListener::getState(int32_t& fill, int32_t& capacity) cons
     capacity = m_capacity;
 }
 
-CApp::CApp() : m_handler(new CMoviediscHandler()) {
+CApp::CApp() : m_handler(adopt(new CMoviediscHandler())) {
     m_texts["moviedisc.wx.preview.skip"] = "Skip to %time%";
     m_texts["moviedisc.wx.preview.volume"] = "Volume: %volume%%";
     m_texts["moviedisc.wx.preview.buffering"] = "Buffering...";
@@ -163,6 +163,6 @@ void CApp::setFocusWindow(int window) {
     vesk::getGlobal<handler::CMovieDiscHandler>()->setFocusWindow(reinterpret_cast<void*>(intptr_t(window)));
 }
 
-void createApp(vesk::P<CApp>& out) { out = vesk::P<CApp>(new CApp()); }
+void createApp(vesk::P<CApp>& out) { out = vesk::adopt(new CApp()); }
 
 }  // namespace moviedisc::wx::preview

@@ -45,7 +45,7 @@ private:
 
 class CInertTimers : public vesk::CObject, public virtual vesk::ITimerManager {
 public:
-    vesk::P<vesk::ITimer> createTimer() override { return vesk::P<vesk::ITimer>(new CInertTimer()); }
+    vesk::P<vesk::ITimer> createTimer() override { return vesk::adopt<vesk::ITimer>(new CInertTimer()); }
 };
 
 double steadySeconds() {
@@ -63,7 +63,7 @@ int64_t steadyMilliseconds() {
 class CSteadyNullAudioOutDevice : public vesk::media::CNullAudioOutDevice {
 public:
     CSteadyNullAudioOutDevice(int32_t rate, int32_t channels, int32_t bytesPerSample)
-        : CNullAudioOutDevice(rate, channels, bytesPerSample, vesk::P<vesk::ITimerManager>(new CInertTimers()),
+        : CNullAudioOutDevice(rate, channels, bytesPerSample, vesk::adopt<vesk::ITimerManager>(new CInertTimers()),
                               &steadyMilliseconds),
           m_bytesPerSecond(int64_t(rate) * channels * bytesPerSample) {}
 
@@ -138,7 +138,7 @@ private:
 };
 
 vesk::P<vesk::media::IAudioOutDevice> steadyNullDevice(int32_t rate, int32_t channels, int32_t bytesPerSample) {
-    return vesk::P<vesk::media::IAudioOutDevice>(new CSteadyNullAudioOutDevice(rate, channels, bytesPerSample));
+    return vesk::adopt<vesk::media::IAudioOutDevice>(new CSteadyNullAudioOutDevice(rate, channels, bytesPerSample));
 }
 
 vesk::P<vesk::media::IAudioOutDevice> defaultDevice() {
@@ -245,7 +245,7 @@ CwxPreviewPanel::CwxPreviewPanel(wxWindow* parent, int id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxPanelNameStr) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_handler = vesk::getGlobal<CApp>()->getHandler();
-    m_bufferedListener = vesk::P<CBufferedExtractorListener>(new CBufferedExtractorListener());
+    m_bufferedListener = vesk::adopt(new CBufferedExtractorListener());
     m_pAudioDevice = defaultDevice();
     CSkinManager& skin = *vesk::getGlobal<CSkinManager>();
     m_backgroundSource = skin.getBitmap("background.png");
@@ -443,7 +443,7 @@ void CwxPreviewPanel::open(const vesk::P<moviedisc::infilexml::CInfile>& infile,
         if (!m_audio) return;
         const wxSize inner = getInnerSize();
         auto* analyzer = new CAudioAnalyzerAnimationExtractor(m_audio->getDuration(), inner.x, inner.y);
-        m_animation = vesk::P<moviedisc::IAnimationExtractor>(analyzer);
+        m_animation = vesk::adopt<moviedisc::IAnimationExtractor>(analyzer);
         analyzer->setBackground(m_backgroundPixels, m_backgroundPixelsWidth, m_backgroundPixelsHeight);
         CSkinManager& skin = *vesk::getGlobal<CSkinManager>();
         analyzer->setColours(skin.getColour("audio_analyzer_top"), skin.getColour("audio_analyzer_bottom"),
@@ -712,7 +712,7 @@ bool CwxPreviewPanel::fillAudio() {
         }
         if (queued >= kAudioQueueLimit) return true;
         if (!m_audio->hasMoreData() && queued == 0) return m_loop;
-        vesk::P<moviedisc::IAudioChunk> chunk(m_audio->nextChunk());
+        vesk::P<moviedisc::IAudioChunk> chunk = vesk::adopt(m_audio->nextChunk());
         if (!chunk) {
             // Nothing ready yet: ask again next pass; only a device about to run dry gets 40 ms of silence.
             if (queued > perSecond / 5) return true;
@@ -736,7 +736,8 @@ bool CwxPreviewPanel::fillAudio() {
         if (m_analyzerMode) {
             auto* analyzer = dynamic_cast<CAudioAnalyzerAnimationExtractor*>(m_animation.get());
             if (!analyzer) throw vesk::CCastError(nullptr, typeid(CAudioAnalyzerAnimationExtractor));
-            vesk::P<moviedisc::IAudioChunk> wrapped(new CKmf2ToMoviediscAudioChunk(converted, rate, channels));
+            vesk::P<moviedisc::IAudioChunk> wrapped(
+                vesk::adopt(new CKmf2ToMoviediscAudioChunk(converted, rate, channels)));
             analyzer->queueChunk(converted->getTimestamp(), wrapped);
         }
     }
@@ -969,7 +970,7 @@ void CwxPreviewPanel::startAudio() {
     vesk::P<vesk::media::CAudioFormat> format = m_pAudioDevice->findFormat(rate, 2, 2);
     if (!format) throw CwxPreviewError(4, "Could not get audio format (preferred 44100/16/2) for wave device");
     if (m_audio)
-        m_converter = vesk::P<kmf2::samplerateconverter::CSampleRateConverter>(
+        m_converter = vesk::adopt<kmf2::samplerateconverter::CSampleRateConverter>(
             new kmf2::samplerateconverter::CSampleRateConverter(m_audio->getSampleRate(), m_audio->getChannels(), 2,
                                                                 format->getSampleRate(), format->getChannelCount(),
                                                                 format->getBytesPerSample()));

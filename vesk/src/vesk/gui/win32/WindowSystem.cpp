@@ -34,12 +34,12 @@ namespace vesk::gui::win32 {
 namespace {
 template <class Factory>
 P<IBase> makeWidgetFactory(IWin32WindowSystem* system) {
-    return P<IBase>(static_cast<IBase*>(new Factory(system)));
+    return adopt<IBase>(new Factory(system));
 }
 // The dialog factories hold nothing.
 template <class Factory>
 P<IBase> makeDialogFactory(IWin32WindowSystem*) {
-    return P<IBase>(static_cast<IBase*>(new Factory()));
+    return adopt<IBase>(new Factory());
 }
 }  // namespace
 
@@ -272,7 +272,7 @@ P<IWin32Brush> CWindowSystem::getBrush(uint32_t colour) {
         if (brush->colour() == colour) return P<IWin32Brush>::share(brush);
     auto* brush = new CBrush(this, colour);
     m_brushes.push_back(brush);
-    return P<IWin32Brush>(brush);
+    return adopt<IWin32Brush>(brush);
 }
 
 int32_t CWindowSystem::registerMenu(IBase* menu, const void* key) {
