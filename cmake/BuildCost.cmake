@@ -4,10 +4,56 @@
 #   its donor's; the wx headers and the standard library are most of each source's parse;
 # - the test programs at -O1: their own code only sets up and checks, while the code they test keeps
 #   the build's optimisation;
-# - gold links where the compiler takes it (the test programs link the static libraries again each).
+# - gold links where the compiler takes it (the test programs link the static libraries again each);
+# - the largest libraries compiled in batches of sources (unity builds): their sources share most of
+#   their project headers, which a batch parses and instantiates once.
 option(FRAMELOOM_PCH "Precompile the standard library and wx headers" ON)
 option(FRAMELOOM_TESTS_O1 "Compile the test programs at -O1 in optimised builds" ON)
 option(FRAMELOOM_GOLD "Link with gold where the compiler takes it" ON)
+option(FRAMELOOM_UNITY "Compile the largest libraries in batches of sources" ON)
+set(FRAMELOOM_UNITY_BATCH 12 CACHE STRING "Sources per batch of a unity build")
+set(frameloom_unity_targets vesk graphics med)
+# Sources compiled on their own: each keeps a helper or type in an unnamed namespace (or a macro) under a
+# name another source of its library uses too; SvgLoader names the platform layer's win32:: from inside
+# the window layer, which has a win32 namespace of its own; the AVX2 kernels need other options.
+set(frameloom_unity_alone
+    graphics/src/graphics/AnimationImage.cpp graphics/src/graphics/ImageElement.cpp
+    graphics/src/graphics/PhotoLoading.cpp graphics/src/graphics/SkinButton.cpp
+    graphics/src/graphics/ZipResources.cpp graphics/src/graphics/components/EditTextDialog.cpp
+    graphics/src/graphics/components/EditorInsert.cpp graphics/src/graphics/components/EditorMenus.cpp
+    graphics/src/graphics/components/PictureBytes.cpp med/src/med/app/MediaFormats.cpp
+    med/src/med/app/SettingsReader.cpp med/src/med/app/SkinManager.cpp
+    med/src/med/dialogs/PictureSettingsPanel.cpp med/src/med/dialogs/SettingsDialog.cpp
+    med/src/med/editor/EditorButtons.cpp med/src/med/editor/KMFVideo.cpp
+    med/src/med/editor/ProjectLifecycle.cpp med/src/med/editor/SidePanel.cpp
+    med/src/med/editor/SkinnedButtons.cpp med/src/med/editor/SlideshowDivadAvidavFrame.cpp
+    med/src/med/editor/SlideshowDivadAvidavPreviewPanel.cpp med/src/med/editor/StatusFrame.cpp
+    med/src/med/editor/VideoEditorPanelEditor.cpp med/src/med/effects/DivadAvidavTransitionSettingsDialog.cpp
+    med/src/med/effects/EffectDialog.cpp med/src/med/effects/KenBurnsDialog.cpp
+    med/src/med/effects/KenBurnsPanel.cpp med/src/med/effects/MusicEffects.cpp
+    med/src/med/effects/SelectKenBurnsDialog.cpp med/src/med/effects/SelectTransitionsDialog.cpp
+    med/src/med/effects/ThemeList.cpp med/src/med/effects/TransitionPreview.cpp
+    med/src/med/production/EncodeErrors.cpp med/src/med/production/EncodeFormatLists.cpp
+    med/src/med/production/EncodeStatusDialog.cpp med/src/med/production/EncodeWizard.cpp
+    med/src/med/production/EncodeWizardDisc.cpp med/src/med/production/MovieDiscHandler.cpp
+    med/src/med/production/MovieDiscWriterBase.cpp med/src/med/production/MoviediscEncodeStatusDialog.cpp
+    med/src/med/production/ProduceCommands.cpp med/src/med/production/ProduceWorkflow.cpp
+    med/src/med/timeline/SlideshowTrackListBox.cpp med/src/med/timeline/TrackListBox.cpp
+    med/src/med/timeline/TrackListBoxEditing.cpp med/src/med/timeline/TracklistSlideshowXmlWriter.cpp
+    med/src/med/wizards/CreditsWizardEditFadingPage.cpp med/src/med/wizards/CreditsWizardEditScrollingPage.cpp
+    med/src/med/wizards/CreditsWizardResult.cpp med/src/med/wizards/NewProjectWizard.cpp
+    med/src/med/wizards/NewProjectWizardPreviewPage.cpp
+    med/src/med/wizards/NewProjectWizardSelectElementPage.cpp med/src/med/wizards/SettingsPage.cpp
+    med/src/med/wizards/WizardHeaderPanel.cpp vesk/src/vesk/StringFormat.cpp vesk/src/vesk/TextFileLog.cpp
+    vesk/src/vesk/TextKernelsAvx2.cpp vesk/src/vesk/UUID.cpp vesk/src/vesk/gui/DrawHelpers.cpp
+    vesk/src/vesk/gui/PngLoader.cpp vesk/src/vesk/gui/Scan.cpp vesk/src/vesk/gui/SvgLoader.cpp
+    vesk/src/vesk/gui/win32/CoreCanvasWindow.cpp vesk/src/vesk/gui/win32/CoreCheckBox.cpp
+    vesk/src/vesk/gui/win32/CoreDateTimePicker.cpp vesk/src/vesk/gui/win32/CoreTableView.cpp
+    vesk/src/vesk/gui/win32/CoreWindow.cpp vesk/src/vesk/media/win32/System.cpp
+    vesk/src/vesk/win32/DataObject.cpp vesk/src/vesk/win32/FileSystem.cpp vesk/src/vesk/win32/HardwareInfo.cpp
+    vesk/src/vesk/win32/Help.cpp vesk/src/vesk/win32/IconFactory.cpp vesk/src/vesk/win32/Pathes.cpp
+    vesk/src/vesk/win32/Process.cpp vesk/src/vesk/win32/ShellNamespace.cpp vesk/src/vesk/win32/SystemFiles.cpp
+    vesk/src/vesk/win32/SystemInformation.cpp vesk/src/vesk/win32/Trace.cpp vesk/src/vesk/win32/Volumes.cpp)
 include(CheckLinkerFlag)
 if(FRAMELOOM_GOLD AND NOT FRAMELOOM_FUZZ)
   check_linker_flag(CXX -fuse-ld=gold FRAMELOOM_HAVE_GOLD)
@@ -83,6 +129,16 @@ function(frameloom_apply_build_cost)
       target_precompile_headers(${donor} PRIVATE ${frameloom_pch_headers})
     endforeach()
   endif()
+  if(FRAMELOOM_UNITY AND NOT FRAMELOOM_FUZZ)
+    foreach(target ${frameloom_unity_targets})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FRAMELOOM_UNITY_BATCH})
+    endforeach()
+    foreach(source ${frameloom_unity_alone})
+      string(REGEX MATCH "^[^/]+" area ${source})
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY ${area}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   frameloom_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
@@ -110,6 +166,11 @@ function(frameloom_apply_build_cost)
           target_precompile_headers(${target} REUSE_FROM frameloom_pch_library)
         endif()
       endif()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      # A batch is one file to GCC, so types of unnamed namespaces look like a header's.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     if(FRAMELOOM_HAVE_GOLD AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
       target_link_options(${target} PRIVATE -fuse-ld=gold)
