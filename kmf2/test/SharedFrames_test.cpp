@@ -39,7 +39,7 @@ std::string readFile(const std::string& path) {
 vesk::P<IKMFPicture> picture(vesk::IMemoryManager* memory, int i, int32_t w, int32_t h, std::string* record) {
     std::vector<uint8_t> data(size_t(pictureLayoutSize(kPictureYV12, w, h)));
     for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t(k * 7 + i * 31);
-    vesk::P<vesk::IMemoryBlock> block(new vesk::CMemoryBlock(int32_t(data.size()), data.data()));
+    vesk::P<vesk::IMemoryBlock> block = vesk::adopt(new vesk::CMemoryBlock(int32_t(data.size()), data.data()));
     const double time = i * 0.04;
     const int32_t header[4] = {kPictureYV12, w, h, int32_t(data.size())};
     *record += 'P';
