@@ -257,7 +257,8 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     if (!aborted) aborted = reportWork(work);
 
     double lastReported = -1.0, lastPictureTime = 0.0, lastChunkTime = 0.0;
-    uint64_t lastCheck = tickMs(), lastPreview = 0;
+    // The first round is due at once, so the real run's positions start from 0 however fast it goes.
+    uint64_t lastCheck = 0, lastPreview = 0;
     bool havePreview = false;
     bool videoDone = !video, audioDone = !audio;
     auto report = [&](double value) {
