@@ -41,6 +41,9 @@ def run(j):
 
     j.start()
     question = j.window("Found an autosave file", timeout=30)
+    # The whole question, not a sliver: the window manager's frame must not take the message's room.
+    j.wait("the question to show its whole message",
+           lambda: "load this file" in j.ocr(j.screenshot("question", question)).replace("\n", " "), timeout=15)
     j.key("Return", window=question)
     j.gone("Found an autosave file", timeout=10)
     # Recovered work is saved nowhere yet: the caption marks it, without a file name.

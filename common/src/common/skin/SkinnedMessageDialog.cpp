@@ -2,9 +2,11 @@
 
 #include <wx/clntdata.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -183,8 +185,9 @@ int CSkinnedMessageDialog::ShowModal() {
     messageLabel->InvalidateBestSize();
     {
         // GTK measures the label in its old style until it next draws: the skin's font would be cut to a
-        // sliver. The wrapped text's extent in the label's font is what it needs.
-        wxClientDC dc(messageLabel);
+        // sliver. The wrapped text's extent in the label's font is what it needs, measured on the screen:
+        // a box shown before any window is drawn has no label to measure on yet.
+        wxScreenDC dc;
         dc.SetFont(messageLabel->GetFont());
         const wxSize extent = dc.GetMultiLineTextExtent(messageLabel->GetLabel());
         messageLabel->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
@@ -192,6 +195,18 @@ int CSkinnedMessageDialog::ShowModal() {
     Layout();
     Fit();
     Layout();
+    // Fit guesses the window manager's frame; a larger frame than guessed takes its room from the message.
+    // Once shown, the box grows until its content fits inside the frame it got.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!GetSizer()) return;
+        const wxSize content = GetSizer()->GetMinSize(), inside = GetClientSize();
+        if (inside.x >= content.x && inside.y >= content.y) return;
+        CallAfter([this, content, inside] {
+            SetClientSize(wxSize(std::max(inside.x, content.x), std::max(inside.y, content.y)));
+            Layout();
+        });
+    });
     if (focus) {
         focus->SetFocus();
     }
