@@ -315,8 +315,12 @@ void CMoviediscEncodeStatusDialog::onProgress(double progress, double remaining)
 void CMoviediscEncodeStatusDialog::onPicture(const CMoviediscImageEvent& event) {
     // Queued before the final phase began but handled after: the muxing stage is not held back.
     if (m_finalPhase) return;
-    m_pictureTick = graphics::animation::getTickCount();
+    const uint32_t now = graphics::animation::getTickCount();
+    m_pictureTick = now;
     m_pictureShown = true;
+    // The final phase may have begun on the worker between the look above and these writes: its
+    // backdating must win, or the muxing stage waits thirteen seconds behind a bar past 95 percent.
+    if (m_finalPhase) m_pictureTick = now - 14000;
     const int width = event.getRowLength() / 4, height = event.getRows();
     if (width <= 0 || height <= 0) return;
     wxImage frame;
