@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,10 @@ TEST(Process, RunningChildTerminatesWithCodeZero) {
 }
 
 TEST(Process, PriorityLevels) {
+    // The levels are absolute: under nice a child started at "normal" keeps the runner's niceness.
+    errno = 0;
+    if (const int own = ::getpriority(PRIO_PROCESS, 0); own != 0 && errno == 0)
+        GTEST_SKIP() << "the tests run at nice " << own << ", so no level reads back as given";
     struct Case {
         int32_t start, expected;
     };
