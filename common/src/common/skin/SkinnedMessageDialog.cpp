@@ -2,7 +2,6 @@
 
 #include <wx/clntdata.h>
 #include <wx/dcclient.h>
-#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
@@ -80,6 +79,18 @@ CSkinnedMessageDialog::CSkinnedMessageDialog(vesk::gui::IBaseSkinProvider* provi
     // The shown label is wrapped to the box's width; readers such as screen-reader bridges and tests
     // take the message whole from here.
     messageLabel->SetClientObject(new wxStringClientData(message));
+    // Fit guesses the window manager's frame; a larger frame than guessed takes its room from the message.
+    // Once framed, the box grows until its content fits inside the frame it got.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!GetSizer()) return;
+        const wxSize content = GetSizer()->GetMinSize(), inside = GetClientSize();
+        if (inside.x >= content.x && inside.y >= content.y) return;
+        CallAfter([this, content, inside] {
+            SetClientSize(wxSize(std::max(inside.x, content.x), std::max(inside.y, content.y)));
+            Layout();
+        });
+    });
     // Escape closes the box as the close box does (GTK windows have no such key of their own).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
@@ -185,9 +196,8 @@ int CSkinnedMessageDialog::ShowModal() {
     messageLabel->InvalidateBestSize();
     {
         // GTK measures the label in its old style until it next draws: the skin's font would be cut to a
-        // sliver. The wrapped text's extent in the label's font is what it needs, measured on the screen:
-        // a box shown before any window is drawn has no label to measure on yet.
-        wxScreenDC dc;
+        // sliver. The wrapped text's extent in the label's font is what it needs.
+        wxClientDC dc(messageLabel);
         dc.SetFont(messageLabel->GetFont());
         const wxSize extent = dc.GetMultiLineTextExtent(messageLabel->GetLabel());
         messageLabel->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
@@ -195,18 +205,6 @@ int CSkinnedMessageDialog::ShowModal() {
     Layout();
     Fit();
     Layout();
-    // Fit guesses the window manager's frame; a larger frame than guessed takes its room from the message.
-    // Once shown, the box grows until its content fits inside the frame it got.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        if (!GetSizer()) return;
-        const wxSize content = GetSizer()->GetMinSize(), inside = GetClientSize();
-        if (inside.x >= content.x && inside.y >= content.y) return;
-        CallAfter([this, content, inside] {
-            SetClientSize(wxSize(std::max(inside.x, content.x), std::max(inside.y, content.y)));
-            Layout();
-        });
-    });
     if (focus) {
         focus->SetFocus();
     }
