@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang, AddressSanitizer and UBSan, and runs each once over its seeds.
-#   tools/fuzz/check.sh [BUILD_DIR]      (default build-fuzz beside this checkout)
+#   tools/fuzz/check.sh [BUILD_DIR]      (default build-fuzz-check beside this checkout)
 #   FUZZ_ONLY=REGEX tools/fuzz/check.sh  only the targets whose names match
 # A target's seeds are the folders and files its replay test names in the same build, and the seed
 # folder its sources keep (<area>/fuzz/seeds/<name>, <area>/fuzz/corpus/<name>, <area>/fuzz/<name>_seeds
@@ -9,14 +9,17 @@
 # does not build or an input stops it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${1:-build-fuzz}
+build=${1:-build-fuzz-check}
 jobs=${FUZZ_JOBS:-6}
 
 launcher=()
 # CCACHE_DISABLE=1 measures a build from scratch: no launcher then.
 [ -z "${CCACHE_DISABLE:-}" ] && command -v ccache > /dev/null &&
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON "${launcher[@]}" > /dev/null
+# One pass over the seeds needs the sanitizers, not the optimiser: unoptimised code compiles in a
+# fraction of the time (campaigns build as the README says, optimised).
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${launcher[@]}" > /dev/null
 
 # The programs only, not CMake's helper targets of the same ending.
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_fuzz\): .*/\1/p' | grep -v '^cmake_' | sort -u)
