@@ -1,6 +1,7 @@
 # The whole job from the command line (frameloom -produce on the speed show: render, H.264 and AAC into an
 # MP4) beside ffmpeg's zoompan + xfade job into libx264 veryfast CRF 23 with AAC, and the x264 floor:
-# libx264 alone on the show's raw frames. FRAMELOOM_BENCH_PHOTOS sets the show's photos (4), and
+# libx264 alone on the show's raw frames, at CRF 23 and at our file's own settings; and the bits of our
+# frames at CRF 23 beside ffmpeg's. FRAMELOOM_BENCH_PHOTOS sets the show's photos (4), and
 # FRAMELOOM_BENCH_QUALITY the produce quality (0.75, one pass). Needs a display and ffmpeg:
 # xvfb-run -a build/bin/bench_produce_cli
 if(TARGET frameloom)
@@ -9,8 +10,9 @@ if(TARGET frameloom)
   target_link_libraries(bench_produce_cli PRIVATE benchmark::benchmark)
   target_compile_definitions(bench_produce_cli PRIVATE
     FRAMELOOM_BIN="$<TARGET_FILE:frameloom>"
+    PROBE_BIN="$<TARGET_FILE:quillmere-probe>"
     BENCH_SHOW_SCRIPT="${CMAKE_SOURCE_DIR}/quillmere/tools/make_bench_show.py"
     BENCH_FOLDER="${CMAKE_BINARY_DIR}/producecli-bench")
   add_dependencies(bench_produce_cli frameloom quillmere quillmere_effects sonbrook vandrel kmf2_ffmpeg kmf2_zuzeva
-                   kmf2_l3codec kmf2_wav kmf2_slave mge_slv_kmf2 moviedisc_preview_skin)
+                   kmf2_l3codec kmf2_wav kmf2_slave mge_slv_kmf2 moviedisc_preview_skin quillmere-probe)
 endif()

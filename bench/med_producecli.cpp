@@ -4,7 +4,9 @@
 //  - FrameloomProduce: frameloom -produce OUT -description SHOW, the produce command's route.
 // Counters of our row, from the medians of the rounds: "vs_ffmpeg" is ffmpeg's time over ours (above 1:
 // we are faster), "vs_floor" our time over the floor's (the goal is 1.1 at most), "size_vs_ffmpeg" our
-// file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone).
+// file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone),
+// and with them the floor at our file's own x264 settings (read from the settings x264 writes into the
+// stream, so that both encode alike), and once our frames at CRF 23 beside ffmpeg's file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -132,6 +134,45 @@ void FrameloomProduce(benchmark::State& state) {
     if (!failed && theirSize > 0) state.counters["size_vs_ffmpeg"] = double(ourSize) / double(theirSize);
 }
 
+// The options text x264 writes into its first picture ("cabac=1 ref=1 ... bitrate=9000 ..."), empty without.
+std::string x264Options(const std::string& path) {
+    const std::string bytes = readFile(path);
+    const size_t at = bytes.find("options: ");
+    if (at == std::string::npos) return {};
+    const size_t end = bytes.find('\0', at);
+    return bytes.substr(at + 9, end == std::string::npos ? std::string::npos : end - at - 9);
+}
+
+std::string x264Option(const std::string& options, const std::string& name) {
+    const std::string key = " " + name + "=";
+    const size_t at = (" " + options).find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size() - 1, end = options.find(' ', from);
+    return options.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The floor with our file's x264 settings: its rate control, bit rate, VBV, key interval and B-frames on the
+// same preset, into a file whose settings are compared with ours. Empty when ours cannot be read.
+std::string floorAtSettings(const std::string& options) {
+    const std::string bitrate = x264Option(options, "bitrate"), keyint = x264Option(options, "keyint");
+    const std::string bframes = x264Option(options, "bframes"), maxrate = x264Option(options, "vbv_maxrate");
+    const std::string bufsize = x264Option(options, "vbv_bufsize"), rc = x264Option(options, "rc");
+    std::string settings = " -c:v libx264 -preset veryfast";
+    if (rc == "crf") settings += " -crf " + x264Option(options, "crf");
+    else if (!bitrate.empty()) settings += " -b:v " + bitrate + "k";
+    else return {};
+    if (!maxrate.empty() && maxrate != "0") settings += " -maxrate " + maxrate + "k";
+    if (!bufsize.empty() && bufsize != "0") settings += " -bufsize " + bufsize + "k";
+    if (!keyint.empty()) settings += " -g " + keyint;
+    if (!bframes.empty()) settings += " -bf " + bframes;
+    return "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + kFolder + "/frames.yuv'" +
+           settings + " -pix_fmt yuv420p -y '" + kFolder + "/floor-ours.mp4'";
+}
+
+long videoBitRate(const std::string& path) {
+    return std::atol(output("ffprobe -v error -select_streams v -show_entries stream=bit_rate -of csv=p=0 '" + path + "'").c_str());
+}
+
 // The three jobs in turn, round after round, so that a changing load falls on all three alike; the counters
 // are the medians of each job's rounds ("ffmpeg_s", "floor_s", "ours_s") and the same ratios as above.
 void RoundRobin(benchmark::State& state) {
@@ -142,34 +183,47 @@ void RoundRobin(benchmark::State& state) {
         run(command);
         rounds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
-    // Our produce profile is driven by bit rate, not CRF 23: the floor again at our file's video rate shows
-    // what the encoder's settings alone cost.
-    std::vector<double> floorAtOurRate;
-    std::string atOurRate;
+    // Our produce profile is driven by bit rate with a VBV, not CRF 23: the floor again with our file's own
+    // settings is the floor of the same encoding.
+    std::vector<double> floorAtOurs;
+    std::string atOurs, ourOptions;
     for (auto _ : state) {
         timed(ffmpeg, g_ffmpegJob);
         timed(floor, g_floorJob);
         timed(ours, g_ours);
-        if (atOurRate.empty()) {
-            const long rate = std::atol(output("ffprobe -v error -select_streams v -show_entries stream=bit_rate -of csv=p=0 '" +
-                                               kFolder + "/ours.mp4'").c_str());
-            if (rate > 0) {
-                atOurRate = g_floorJob;
-                atOurRate.replace(atOurRate.find("-crf 23"), 7, "-b:v " + std::to_string(rate));
-            }
+        if (atOurs.empty()) {
+            ourOptions = x264Options(kFolder + "/ours.mp4");
+            atOurs = floorAtSettings(ourOptions);
         }
-        if (!atOurRate.empty()) timed(floorAtOurRate, atOurRate);
+        if (!atOurs.empty()) timed(floorAtOurs, atOurs);
     }
     const double f = benchratio::median(ffmpeg), x = benchratio::median(floor), o = benchratio::median(ours);
-    const double r = benchratio::median(floorAtOurRate);
+    const double r = benchratio::median(floorAtOurs);
     state.counters["ffmpeg_s"] = f;
     state.counters["floor_s"] = x;
     state.counters["ours_s"] = o;
     if (o > 0) state.counters["vs_ffmpeg"] = f / o;
     if (x > 0) state.counters["vs_floor"] = o / x;
     if (r > 0) {
-        state.counters["floor_at_our_rate_s"] = r;
-        state.counters["vs_floor_at_our_rate"] = o / r;
+        state.counters["floor_at_our_settings_s"] = r;
+        state.counters["vs_floor_at_our_settings"] = o / r;
+        // 1 when x264 was given the same settings both times (its options text alike, word for word).
+        const std::string floorOptions = x264Options(kFolder + "/floor-ours.mp4");
+        state.counters["same_settings"] = !ourOptions.empty() && floorOptions == ourOptions;
+        if (floorOptions != ourOptions)
+            std::fprintf(stderr, "x264 settings differ:\n ours:  %s\n floor: %s\n", ourOptions.c_str(), floorOptions.c_str());
+    }
+    // Bits: our frames (the engine's, through its probe) and ffmpeg's, each into libx264 veryfast CRF 23.
+    const std::string crf = " -c:v libx264 -preset veryfast -crf 23 -bf 3 -pix_fmt yuv420p ";
+    if (run("'" + std::string(PROBE_BIN) + "' '" + kFolder + "/show.xml' --size 1920x1080 --fps 25/1 --raw - 2>/dev/null | "
+            "ffmpeg -v error -nostdin -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i -" + crf + "-y '" + kFolder +
+            "/ours-crf23.mp4'")) {
+        const long ourBits = videoBitRate(kFolder + "/ours-crf23.mp4"), theirBits = videoBitRate(kFolder + "/ffmpeg.mp4");
+        if (ourBits > 0 && theirBits > 0) {
+            state.counters["crf23_ours_kbit_s"] = double(ourBits) / 1000;
+            state.counters["crf23_ffmpeg_kbit_s"] = double(theirBits) / 1000;
+            state.counters["crf23_size_vs_ffmpeg"] = double(ourBits) / double(theirBits);
+        }
     }
 }
 

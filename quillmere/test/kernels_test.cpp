@@ -50,6 +50,33 @@ TEST(KernelsTest, WarpRowMatchesThePlainFormOnEveryWeight) {
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(row1.begin() + 4, row1.begin() + 8));
 }
 
+// A row's horizontal pass and the blend of two such rows give warpRow's bytes, in every form, on
+// counts around the four-pixel steps of the vector loops.
+TEST(KernelsTest, SpanAndBlendGiveTheWarpRowBytes) {
+    std::mt19937 random(13);
+    const int width = 263;
+    std::vector<uint8_t> row0(width * 4), row1(width * 4);
+    for (auto& b : row0) b = uint8_t(random());
+    for (auto& b : row1) b = uint8_t(random());
+    row0[0] = 0, row0[4] = 255, row1[0] = 255, row1[4] = 0;
+    std::vector<int32_t> cols(width - 1);
+    std::vector<uint16_t> wx(width - 1);
+    for (int i = 0; i < width - 1; ++i) cols[size_t(i)] = int32_t(random() % (width - 1)), wx[size_t(i)] = uint16_t((i * 7) % 257);
+    wx[0] = 0, wx[1] = 256, cols[1] = width - 2;
+    std::vector<const kernels::Set*> sets = fastSets();
+    sets.push_back(&kernels::plain());
+    for (const kernels::Set* set : sets)
+        for (int wy : {0, 1, 127, 128, 255, 256})
+            for (int count : {width - 1, width - 2, width - 3, width - 4, 5, 4, 3, 1}) {
+                std::vector<uint8_t> expected(size_t(count) * 4), upper(expected.size()), lower(expected.size()), out(expected.size());
+                kernels::plain().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, expected.data(), count);
+                set->spanRow(row0.data(), cols.data(), wx.data(), upper.data(), count);
+                set->spanRow(row1.data(), cols.data(), wx.data(), lower.data(), count);
+                set->blendRows(upper.data(), lower.data(), wy, out.data(), count * 4);
+                EXPECT_EQ(expected, out) << "wy " << wy << ", " << count << " pixels with " << set->name;
+            }
+}
+
 TEST(KernelsTest, OverMatchesThePlainFormForEveryAlpha) {
     std::mt19937 random(11);
     const int count = 256 * 3 + 1;  // odd: the last pixel goes the plain way

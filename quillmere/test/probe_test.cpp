@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -79,5 +80,29 @@ TEST(ProbeTest, WritesTheSoundOfTheRenderedSpanAsWav) {
     std::filesystem::remove(folder + "/audio.wav");
     EXPECT_EQ(run(folder + "/m.xml --size 16x9 --null --out " + folder), 0);
     EXPECT_FALSE(std::filesystem::exists(folder + "/audio.wav"));
+    std::filesystem::remove_all(folder);
+}
+
+// --raw gives the frames' BGRA rows one after another and nothing else; an unwritable file is an error.
+TEST(ProbeTest, WritesRawFramesForAnEncoder) {
+    char dir[] = "/tmp/quillmere_probe_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    std::ofstream(folder + "/m.xml")
+        << "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\">"
+           "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#3366cc\"/></filter></track>"
+           "</videotracklist></infile>";
+    for (const std::string& target : {folder + "/frames.bgra", std::string("- > '") + folder + "/piped.bgra'"}) {
+        ASSERT_EQ(run(folder + "/m.xml --size 32x18 --fps 25/1 --frames 3 --out " + folder + " --raw " + target), 0) << target;
+        const std::string path = target[0] == '-' ? folder + "/piped.bgra" : target;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), size_t(3 * 32 * 18 * 4)) << path;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            ASSERT_EQ(bytes.substr(i, 4), std::string("\xcc\x66\x33\xff", 4)) << "pixel " << i / 4 << " of " << path;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/frame_00000.png"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/audio.wav"));
+    }
+    EXPECT_EQ(run(folder + "/m.xml --size 32x18 --frames 1 --raw " + folder + "/missing/frames.bgra"), 1);
     std::filesystem::remove_all(folder);
 }

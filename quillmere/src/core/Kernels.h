@@ -13,10 +13,18 @@ using WarpRowFunction = void (*)(const uint8_t* row0, const uint8_t* row1, const
                                  int wy, uint8_t* out, int count);
 // Premultiplied top over bottom, count pixels, into bottom.
 using OverFunction = void (*)(const uint8_t* top, uint8_t* bottom, int count);
+// The two passes of warpRow apart, so that a source row's horizontal pass serves every output row that
+// reads it: spanRow makes warpRow's rounded row value of each pixel from one source row, blendRows
+// mixes two such rows, byte by byte over bytes bytes, with weight wy. blendRows over spanRow of row0
+// and row1 gives warpRow's bytes exactly.
+using SpanRowFunction = void (*)(const uint8_t* row, const int32_t* cols, const uint16_t* wx, uint8_t* out, int count);
+using BlendRowsFunction = void (*)(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out, int bytes);
 
 struct Set {
     WarpRowFunction warpRow;
     OverFunction over;
+    SpanRowFunction spanRow;
+    BlendRowsFunction blendRows;
     const char* name;
 };
 

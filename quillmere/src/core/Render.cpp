@@ -61,6 +61,16 @@ void scale(uint8_t* layer, size_t bytes, float factor) {
     for (size_t i = 0; i < bytes; ++i) layer[i] = uint8_t((layer[i] * f + 128) >> 8);
 }
 
+// Pixels of one colour, a run at a time from a local copy: the compiler makes vector stores of it.
+void fillPixels(uint8_t* out, const uint8_t px[4], int count) {
+    constexpr int kRun = 16;
+    uint8_t run[kRun * 4];
+    for (int k = 0; k < kRun; ++k) std::memcpy(run + k * 4, px, 4);
+    int i = 0;
+    for (; i + kRun <= count; i += kRun) std::memcpy(out + size_t(i) * 4, run, sizeof run);
+    for (; i < count; ++i) std::memcpy(out + size_t(i) * 4, px, 4);
+}
+
 void mix(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes, float p) {
     const unsigned wb = unsigned(std::lround(std::clamp(p, 0.0f, 1.0f) * 256)), wa = 256 - wb;
     // Runs of a fixed length through local copies (out may be a): the compiler makes vector code of them.
@@ -795,6 +805,12 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
     while (inFrom < w && cols[size_t(inFrom)] < 0) ++inFrom;
     inTo = inFrom;
     while (inTo < w && cols[size_t(inTo)] + 1 < picW) ++inTo;
+    // The bars of a fitted photo: a run of columns at each end whose texels all lie beside it.
+    int& besideTo = warp->besideTo;
+    int& besideFrom = warp->besideFrom;
+    while (besideTo < w && cols[size_t(besideTo)] + 1 < 0) ++besideTo;
+    besideFrom = w;
+    while (besideFrom > besideTo && cols[size_t(besideFrom - 1)] >= picW) --besideFrom;
     return warp;
 }
 
@@ -827,16 +843,39 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
         return &picture->pixels[(size_t(py) * picW + px) * 4];
     };
     const kernels::Set& k = kernels::best();
+    // The horizontal pass of a source row serves every output row of the band that reads it (neighbouring
+    // output rows share one source row or both): two rows kept, on buffers each worker reuses.
+    thread_local std::vector<uint8_t> spanned[2];
+    int spannedRow[2] = {-1, -1};
+    const int span = inTo - inFrom;
+    auto spannedOf = [&](int row, int keep) -> const uint8_t* {
+        for (int s = 0; s < 2; ++s)
+            if (spannedRow[s] == row) return spanned[s].data();
+        const int s = spannedRow[0] == keep ? 1 : 0;
+        spanned[s].resize(size_t(span) * 4);
+        k.spanRow(&picture->pixels[size_t(row) * picW * 4], &cols[size_t(inFrom)], &colW[size_t(inFrom)], spanned[s].data(),
+                  span);
+        spannedRow[s] = row;
+        return spanned[s].data();
+    };
     for (int oy = rowBegin - step.y0; oy < rowEnd - step.y0; ++oy) {
         uint8_t* out = &layer[size_t(step.y0 + oy - band.first) * stride + size_t(x0) * 4];
         const int r0 = rows[size_t(oy)];
         const unsigned vy = rowW[size_t(oy)], uy = 256 - vy;
         const bool rowInside = r0 >= 0 && r0 + 1 < picH;
-        if (rowInside && inTo > inFrom)
-            k.warpRow(&picture->pixels[size_t(r0) * picW * 4], &picture->pixels[size_t(r0 + 1) * picW * 4], &cols[size_t(inFrom)],
-                      &colW[size_t(inFrom)], int(vy), out + size_t(inFrom) * 4, inTo - inFrom);
+        if (rowInside && span > 0) {
+            const uint8_t* upper = spannedOf(r0, r0 + 1);
+            const uint8_t* lower = spannedOf(r0 + 1, r0);
+            k.blendRows(upper, lower, int(vy), out + size_t(inFrom) * 4, span * 4);
+        }
+        // Beside the picture (the bars of a fitted photo, rows above or below it) all four texels are
+        // transparent and the background shows: those runs take it at once.
+        const bool rowBeside = r0 + 1 < 0 || r0 >= picH;
+        const int lead = rowBeside ? w : warp.besideTo, trail = rowBeside ? w : warp.besideFrom;
+        fillPixels(out, bgPx, lead);
+        fillPixels(out + size_t(trail) * 4, bgPx, w - trail);
         // Edge pixels: texels outside the picture are transparent, then the background shows.
-        for (int ox = 0; ox < w; ++ox) {
+        for (int ox = lead; ox < trail; ++ox) {
             if (rowInside && ox >= inFrom && ox < inTo) {
                 ox = inTo - 1;
                 continue;
@@ -855,10 +894,10 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
             }
         }
         // An opaque picture needs the background only where the edge pixels left some.
-        const int from = picture->opaque && rowInside ? inFrom : w;
-        for (int ox = 0; ox < w; ++ox) {
+        const int from = picture->opaque && rowInside ? inFrom : trail;
+        for (int ox = lead; ox < trail; ++ox) {
             if (ox == from) ox = std::max(from, inTo);
-            if (ox >= w) break;
+            if (ox >= trail) break;
             uint8_t* o = out + ox * 4;
             if (o[3] == 255) continue;
             if (o[3] == 0 && (o[0] | o[1] | o[2]) == 0) {

@@ -84,6 +84,7 @@ private:
         std::vector<int32_t> cols, rows;
         std::vector<uint16_t> colW, rowW;
         int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
+        int besideTo = 0, besideFrom = 0;  // columns before besideTo and from besideFrom on touch no texel
         // Where the whole picture sits in the full view: the bands outside stay put with a static background.
         int fixedX0 = 0, fixedX1 = 0, fixedY0 = 0, fixedY1 = 0;
     };

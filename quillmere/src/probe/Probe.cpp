@@ -1,5 +1,6 @@
 // quillmere-probe: renders frames of an infile to PNG files and its sound to a WAV file, or
-// nowhere with --null.
+// nowhere with --null, or the frames alone as raw BGRA rows into one file (or "-", the standard output)
+// with --raw, for an encoder to read.
 #include <cairo.h>
 
 #include <chrono>
@@ -20,7 +21,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillmere-probe INFILE [--size WxH] [--fps NUM/DEN] [--par NUM/DEN] [--frames N]\n"
-                 "                       [--first K] [--resources FOLDER]... [--out FOLDER] [--rate HZ] [--null]\n");
+                 "                       [--first K] [--resources FOLDER]... [--out FOLDER] [--rate HZ] [--null]\n"
+                 "                       [--raw FILE]\n");
     return 2;
 }
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     int rate = 48000;
     std::string outFolder = ".";
     bool null = false;
+    std::string rawPath;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
         else if (a == "--first" && hasValue) first = std::atol(argv[++i]);
         else if (a == "--resources" && hasValue) settings.resourceFolders.push_back(argv[++i]);
         else if (a == "--out" && hasValue) outFolder = argv[++i];
+        else if (a == "--raw" && hasValue) rawPath = argv[++i];
         else if (a == "--rate" && hasValue) { rate = std::atoi(argv[++i]); if (rate < 8000 || rate > 192000) return usage(); }
         else return usage();
     }
@@ -112,12 +116,32 @@ int main(int argc, char** argv) {
         const long total = long(renderer.getDuration() * fpsNum / fpsDen + 1e-9);
         const long last = frames < 0 ? total : std::min(total, first + frames);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
+        FILE* raw = rawPath.empty() ? nullptr : rawPath == "-" ? stdout : std::fopen(rawPath.c_str(), "wb");
+        if (!rawPath.empty() && !raw) {
+            std::fprintf(stderr, "quillmere-probe: cannot write %s\n", rawPath.c_str());
+            cairo_surface_destroy(surface);
+            return 1;
+        }
         const auto begin = std::chrono::steady_clock::now();
         for (long k = first; k < last; ++k) {
             cairo_surface_flush(surface);
             renderer.renderFrame(double(k) * fpsDen / fpsNum, cairo_image_surface_get_data(surface),
                                  cairo_image_surface_get_stride(surface));
             cairo_surface_mark_dirty(surface);
+            if (raw) {
+                const uint8_t* rows = cairo_image_surface_get_data(surface);
+                const size_t rowBytes = size_t(settings.width) * 4;
+                bool written = true;
+                for (int y = 0; y < settings.height && written; ++y)
+                    written = std::fwrite(rows + size_t(y) * cairo_image_surface_get_stride(surface), 1, rowBytes, raw) == rowBytes;
+                if (!written) {
+                    std::fprintf(stderr, "quillmere-probe: cannot write frame %ld to %s\n", k, rawPath.c_str());
+                    if (raw != stdout) std::fclose(raw);
+                    cairo_surface_destroy(surface);
+                    return 1;
+                }
+                continue;
+            }
             if (null) continue;
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
@@ -130,6 +154,7 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         std::fprintf(stderr, "%ld frames in %.3f s\n", last > first ? last - first : 0, seconds);
         cairo_surface_destroy(surface);
+        if (raw) return (raw == stdout ? std::fflush(raw) : std::fclose(raw)) == 0 ? 0 : 1;
         quillmere::core::AudioMixer mixer(quillmere::core::parseMovie(text.str()), rate);
         // The sound of the rendered span; without --frames the whole audio list.
         const double from = double(first) * fpsDen / fpsNum;
