@@ -8,7 +8,7 @@
 # Usage (as root, with debootstrap installed): tools/bare_debian.sh [folder] [branch]
 #   folder  defaults to /work/bare/debian12; an existing system there is reused (its packages stay)
 #   branch  defaults to the current branch of this checkout
-# Environment: JOBS (default: nproc), MIRROR (default: http://deb.debian.org/debian),
+# Environment: JOBS (default: nproc), TEST_JOBS (default: JOBS), MIRROR (default: http://deb.debian.org/debian),
 #   STEPS ("build test" by default; "setup" only runs setup.sh and configures, "build" stops after building),
 #   CCACHE=1 builds through ccache with a cache of its own beside the folder (kept between runs).
 # /tmp stays on the folder's disk, as on an installed Debian 12: a tmpfs there changes what tests see.
@@ -21,6 +21,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-/work/bare/debian12}"
 branch="${2:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
 jobs="${JOBS:-$(nproc)}"
+test_jobs="${TEST_JOBS:-$jobs}"
 mirror="${MIRROR:-http://deb.debian.org/debian}"
 steps="${STEPS:-build test}"
 clone=/work/frameloom  # inside the system; a folder under /work like the host's checkouts
@@ -59,17 +60,19 @@ fi
 rm -rf "$target$clone"
 mkdir -p "$target/work"
 git clone -q --branch "$branch" "$here" "$target$clone"
-echo "$(date -u +%FT%TZ) branch $branch at $(git -C "$target$clone" rev-parse --short HEAD), jobs $jobs" >> "$times"
+echo "$(date -u +%FT%TZ) branch $branch at $(git -C "$target$clone" rev-parse --short HEAD), jobs $jobs, test jobs $test_jobs" >> "$times"
 
 inside() {  # name, command: runs the command in the clone, timed, logged
-  local name="$1" start status
+  local name="$1" start status load
   start=$(date +%s)
+  load="$(cut -d' ' -f1-3 /proc/loadavg)"
   set +e
-  chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  # The host's time(1) counts the chroot's processes too: the CPU minutes a build really costs.
+  /usr/bin/time -f "%e s elapsed, %U s user, %S s system" -o "$target/work/bare-$name.time" chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     LANG=C.UTF-8 TERM=dumb ${CCACHE_ENV:-} bash -c "cd $clone && $2" > "$target/work/bare-$name.log" 2>&1
   status=$?
   set -e
-  echo "$(date -u +%FT%TZ) $name: exit $status after $(( $(date +%s) - start )) s" | tee -a "$times"
+  echo "$(date -u +%FT%TZ) $name: exit $status after $(( $(date +%s) - start )) s ($(cat "$target/work/bare-$name.time" 2>/dev/null | tail -n 1)); load before $load, after $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$times"
   return $status
 }
 
@@ -82,6 +85,6 @@ fi
 inside setup "./setup.sh && cmake -S . -B build -G Ninja"
 case " $steps " in *" build "*) inside build "cmake --build build -j$jobs" ;; esac
 case " $steps " in
-  *" test "*) inside test "./setup.sh && ./run-tests.sh -j$jobs" || true
+  *" test "*) inside test "./setup.sh && ./run-tests.sh -j$test_jobs" || true
               tail -n 25 "$target/work/bare-test.log" ;;
 esac

@@ -273,10 +273,13 @@ TEST(EncapsulatedFormat, FormatAndSourceSlavesRunBelowTheProgram) {
     source->open();
     errno = 0;
     const int ours = ::getpriority(PRIO_PROCESS, 0);
+    // Below normal is the absolute nice 10, as the system's class is: under a nicer runner a child cannot
+    // take it back unless it may raise priorities, so it keeps the runner's.
+    const int belowNormal = ::geteuid() == 0 ? 10 : std::max(ours, 10);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())),
-              std::min(19, ours + 10))
+              belowNormal)
         << "an encoder";
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), std::min(19, ours + 10)) << "a decoder";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), belowNormal) << "a decoder";
 }
 
 TEST(EncapsulatedFormat, FailuresInTheSlaveReachTheCaller) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <vector>
@@ -69,7 +72,11 @@ inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesy
     namespace fs = std::filesystem;
     ::testing::InitGoogleTest(&argc, argv);
     std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 2;
+    if (!::mkdtemp(pattern.data())) {
+        // Without this line the run ends with no output at all, before the first test.
+        std::fprintf(stderr, "%s: cannot make its private folder %s: %s\n", name, pattern.c_str(), std::strerror(errno));
+        return 2;
+    }
     root = pattern;
     fs::create_directories(root / "home");
     fs::create_directories(root / "run");
