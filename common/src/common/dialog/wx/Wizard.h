@@ -110,6 +110,8 @@ protected:
     friend class CWizardPageBase;
 
     void updateButtons();
+    // Keeps the dialog, with the window manager's frame, within the work area of its display.
+    void fitOnWorkArea();
     static bool isPdaScreen();
     void forwardEvent(wxWizardEvent& event);
     void onWizardEvent(wxWizardEvent& event);
