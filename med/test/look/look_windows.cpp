@@ -587,6 +587,18 @@ TEST_F(Look, PictureSettingsDialog) {
     auto* dialog = new med::CPicturePropertiesDialog(owner);
     med::test::WhileModal whileModal(dialog, [&] {
         CWindowLook(dialog, "picture").check();
+        // The Ken Burns page, as its tab's click shows it.
+        auto* tab = dynamic_cast<SkinnedToggle*>(wxWindow::FindWindowByName("KenBurnsButton", dialog));
+        if (!tab) {
+            ADD_FAILURE() << "picture: no tab \"KenBurnsButton\"";
+        } else {
+            tab->SetValue(true);
+            wxCommandEvent click(wxEVT_TOGGLEBUTTON, tab->GetId());
+            click.SetEventObject(tab);
+            click.SetInt(1);
+            tab->GetEventHandler()->ProcessEvent(click);
+            CWindowLook(dialog, "picture-kenburns").check();
+        }
         dialog->EndModal(wxID_CANCEL);
     });
     dialog->editPicture(item.get());
