@@ -188,7 +188,7 @@ XRC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 # Menus 0-2 of the main window (help, internet, service), the link targets' address pattern and the
-# endpoints of problem reports; ids are the library's menu ids.
+# endpoints of problem reports; ids are the library's menu ids, "text-de" an item's German text.
 PRODUCT = """<?xml version="1.0" encoding="UTF-8"?>
 <product id="1166" name="Tervalon Frameloom 2017" version="1.0.0" displayversion="1.0.0">
   <endpoints problemreport="https://support.tervalon.example/problemreport"
@@ -196,18 +196,18 @@ PRODUCT = """<?xml version="1.0" encoding="UTF-8"?>
   <menu index="0">
     <item id="8" text="Support" link="support"/>
     <item id="0"/>
-    <item id="17" text="Send problem report"/>
+    <item id="17" text="Send problem report" text-de="Problembericht senden"/>
   </menu>
   <menu index="1">
     <item id="6" text="Homepage" link="homepage"/>
-    <item id="7" text="More products" link="products"/>
+    <item id="7" text="More products" text-de="Weitere Produkte" link="products"/>
     <item id="5" text="Newsletter" link="newsletter"/>
   </menu>
   <menu index="2">
-    <item id="9" text="Check for updates" link="update"/>
+    <item id="9" text="Check for updates" text-de="Nach Updates suchen" link="update"/>
     <item id="11" text="Updates" link="update"/>
-    <item id="21" text="More downloads" link="moredownloads"/>
-    <item id="22" text="My Frameloom" link="mytervalon"/>
+    <item id="21" text="More downloads" text-de="Weitere Downloads" link="moredownloads"/>
+    <item id="22" text="My Frameloom" text-de="Mein Frameloom" link="mytervalon"/>
   </menu>
 </product>
 """

@@ -1,12 +1,12 @@
 // Writes the program's own title themes into a "themes" folder: each package through the theme writer,
-// its preview pictures through the thumbnail creator, and a ".displayname" beside it.
+// its preview pictures through the thumbnail creator; their names come from the language packs.
 //
 // usage: make_themes PROGRAM_FOLDER
 #include <cstdio>
-#include <fstream>
 
 #include <wx/app.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/richtext/richtextbuffer.h>
@@ -79,16 +79,15 @@ void lowerThird(graphics::CGraphicDocument& doc, double w, double h) {
 
 struct Shipped {
     const char* name;
-    const char* displayName;
     int category;
     double fade;
     Designer design;
 };
 
 const Shipped kThemes[] = {
-    {"Classic", "Classic", 0, 1.0, classic},
-    {"CornerLogos", "Corner logos", 1, 0.5, logos},
-    {"LowerThird", "Lower third", 2, 1.0, lowerThird},
+    {"Classic", 0, 1.0, classic},
+    {"CornerLogos", 1, 0.5, logos},
+    {"LowerThird", 2, 1.0, lowerThird},
 };
 
 wxBitmap thumbnailBackground(const wxString& programFolder) {
@@ -151,7 +150,9 @@ int main(int argc, char** argv) {
             result = 1;
             continue;
         }
-        std::ofstream(std::string((base + ".displayname").utf8_string()), std::ios::binary) << shipped.displayName;
+        // A side file names a downloaded theme in its own language; the shipped ones are named by the
+        // language packs ("med.file." and the file name), which a side file would hide.
+        if (wxFileExists(base + ".displayname")) wxRemoveFile(base + ".displayname");
     }
     wxEntryCleanup();
     return result;

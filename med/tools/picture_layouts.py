@@ -40,7 +40,7 @@ PICTURE_DIALOG = """
             <border>4</border>
             <object class="wxPanel" name="MainButtonPanel">
               <object class="wxBoxSizer">
-                <orient>wxVERTICAL</orient>""" + item(toggle("PropertiesButton", "Picture settings"), "wxALL|wxEXPAND") + item(
+                <orient>wxVERTICAL</orient>""" + item(toggle("PropertiesButton", "Picture\\nsettings"), "wxALL|wxEXPAND") + item(
     toggle("KenBurnsButton", "Ken Burns effect"), "wxALL|wxEXPAND") + """
               </object>
             </object>

@@ -104,6 +104,7 @@ class LibraryTest(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_menus_and_links_come_from_the_product_file(self):
+        self.lib.SetProductLang(wide("en-us"))
         self.assertEqual(self.lib.SetProductFile(wide(os.path.join(self.root, "product.xml"))), 0)
         self.assertEqual([self.lib.GetMenuItemsCount(m) for m in range(3)], [3, 3, 4])
         self.assertEqual(self.lib.GetMenuItemsID(0, 2), 17)
@@ -119,6 +120,23 @@ class LibraryTest(unittest.TestCase):
         self.lib.FreeString(ctypes.c_void_p(address))
         self.assertTrue(text.startswith("https://www.tervalon.example/link/support?product=1166&version=1.0.0"))
         self.assertIn("x=x-pos%3Dservice%20menu", text)
+
+    def test_a_menu_entry_speaks_the_products_language(self):
+        self.assertEqual(self.lib.SetProductFile(wide(os.path.join(self.root, "product.xml"))), 0)
+        # language, the text of menu 0's entry 2 (id 17), of id 22, of id 8 (no German of its own)
+        cases = [("de-DE", "Problembericht senden", "Mein Frameloom", "Support"),
+                 ("de_at", "Problembericht senden", "Mein Frameloom", "Support"),
+                 ("en-US", "Send problem report", "My Frameloom", "Support"),
+                 ("fr-FR", "Send problem report", "My Frameloom", "Support"),
+                 ("", "Send problem report", "My Frameloom", "Support")]
+        try:
+            for language, report, mine, support in cases:
+                self.lib.SetProductLang(wide(language))
+                self.assertEqual(self.lib.text(self.lib.GetMenuItemsText(0, 2)), report, language)
+                self.assertEqual(self.lib.text(self.lib.GetMenuItemsTextByMenuID(22)), mine, language)
+                self.assertEqual(self.lib.text(self.lib.GetMenuItemsTextByMenuID(8)), support, language)
+        finally:
+            self.lib.SetProductLang(wide("en-us"))
 
     def handed_to_the_desktop(self, count):
         """The lines the handler noted once there are that many; fails after five seconds."""

@@ -86,6 +86,14 @@ def main():
     assert not ok, "a known key with its default must build"
     failed, errors = build_fails(source, 'auto t = localize(String(u"med.CNoSuch.key"), String(u"x"));')
     assert failed and "med.CNoSuch.key is missing" in errors, errors
+    # A key handed to a lookup counts whatever its shape: one dot, a capital first letter, no pack prefix.
+    for key in ("CNoSuchDialog.Title", "vesk.noSuchText", "aedCNoSuch.Text"):
+        failed, errors = build_fails(source, 'auto t = localizeWx("%s", "x");' % key)
+        assert failed and "%s is missing" % key in errors, (key, errors)
+    failed, errors = build_fails(source, 'auto t = localizeWx("CMovieDiscPreviewDlg.MoreThemes", "Download more");')
+    assert failed and "has the default 'Download more' here" in errors, errors
+    ok, _ = build_fails(source, 'auto t = localizeWx("CMovieDiscPreviewDlg.MoreThemes", "Download More Themes...");')
+    assert not ok, "a known key of any shape with its default must build"
     failed, errors = build_fails(source, 'localize("med.CTrackListBox.hint.snapstartpoint", "Snap " "elsewhere");')
     assert failed and "has the default 'Snap elsewhere' here" in errors, errors
     failed, errors = build_fails(source, "", "med.CTrackListBox.hint.snapstartpoint\tOther\tAnders\n")

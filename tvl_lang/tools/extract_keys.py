@@ -128,9 +128,10 @@ def main():
         if default is not None and not is_listed(key, not_keys):
             keys.setdefault(key, default)
     # Keys whose default the documents describe without quoting it.
-    # wx's own texts that the program's windows show, asked with "id:" and the wx text.
+    # wx's own texts that the program's windows show, asked with "id:" and the wx text, and the texts
+    # of the dialog layouts, which wx asks the same way.
     extra_german = {}
-    for extra in ("extra-keys.tsv", "wx-texts.tsv"):
+    for extra in ("extra-keys.tsv", "wx-texts.tsv", "layout-texts.tsv"):
         extra_path = os.path.join(folder, extra)
         if os.path.exists(extra_path):
             for row in langpack.read_table(extra_path):

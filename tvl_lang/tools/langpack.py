@@ -201,6 +201,8 @@ def dump(path):
 # ---- keys of the code
 
 KEY_LITERAL = re.compile(r'u?"([a-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_\-]+){2,})"')
+# A key handed to a lookup as it stands is a text key whatever its shape ("CMovieDiscPreviewDlg.MoreThemes").
+LOOKUP_KEY = re.compile(r'\blocali[sz]e\w*\(\s*(?:vesk::String\(|String\()?u?"([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_\-]+)+)"')
 DEFAULT_AFTER = re.compile(r'\)?\s*,\s*(?:vesk::String\(|String\(|wxT\()?((?:\s*u?"(?:[^"\\]|\\.)*")+)')
 LITERAL_PART = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
@@ -220,10 +222,12 @@ def code_keys(folders, prefixes):
                 path = os.path.join(root, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                for match in KEY_LITERAL.finditer(text):
+                matches = [m for m in KEY_LITERAL.finditer(text)
+                           if any(m.group(1).startswith(prefix) for prefix, _ in prefixes)]
+                seen = {m.start(1) for m in matches}
+                matches += [m for m in LOOKUP_KEY.finditer(text) if m.start(1) not in seen]
+                for match in matches:
                     key = match.group(1)
-                    if not any(key.startswith(prefix) for prefix, _ in prefixes):
-                        continue
                     after = DEFAULT_AFTER.match(text, match.end())
                     default = None
                     if after:

@@ -1,5 +1,6 @@
 // The themes shipped in the program's "themes" folder: each opens in browse mode with both formats, its
-// preview pictures and tags, shows its side file's name, and reads its documents when acquired.
+// preview pictures and tags, is named by the language packs in each language, and reads its documents
+// when acquired.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "graphics/TextElement.h"
 #include "med/effects/ThemeManager.h"
 #include "med_test_support.h"
+#include "tvl_lang_manager/LanguageManager.h"
 
 namespace {
 
@@ -24,7 +26,8 @@ TEST(ShippedThemes, EveryThemeOpensWithBothFormatsAndItsPictures) {
         const std::string name = theme->getName().utf8_string();
         categories[name] = theme->getCategory();
         names[name] = theme->getDisplayName().utf8_string();
-        EXPECT_TRUE(fs::exists(folder / (name + ".displayname"))) << name;
+        // A side file's name would stand in every language.
+        EXPECT_FALSE(fs::exists(folder / (name + ".displayname"))) << name;
         EXPECT_DOUBLE_EQ(theme->getDuration(), 30);
         for (int f = 0; f < 2; ++f) {
             auto format = theme->getFormat(f);
@@ -44,7 +47,26 @@ TEST(ShippedThemes, EveryThemeOpensWithBothFormatsAndItsPictures) {
     }
     EXPECT_EQ(categories, (std::map<std::string, int>{{"Classic", 0}, {"CornerLogos", 1}, {"LowerThird", 2}}));
     EXPECT_EQ(names, (std::map<std::string, std::string>{
-                         {"Classic", "Classic"}, {"CornerLogos", "Corner logos"}, {"LowerThird", "Lower third"}}));
+                         {"Classic", "Classic"}, {"CornerLogos", "CornerLogos"}, {"LowerThird", "LowerThird"}}))
+        << "without language packs a theme is named by its file";
+    auto& languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
+    vesk::P<vesk::IURI> lang = vesk::uriFromPath(vesk::String::fromStdString((fs::path(MED_BIN_DIR) / "lang").string() + "/"));
+    for (const char* pack : {"DivadAvidav", "RevavAravir", "RozuvOzazavizaz", "graphics", "vesk", "wxwidgets", "common"})
+        languages->addPack(lang.get(), vesk::String(pack));
+    const struct {
+        tvl_lang::CLanguageID language;
+        std::map<std::string, std::string> names;
+    } cases[] = {
+        {tvl_lang::languageEnUS(), {{"Classic", "Classic"}, {"CornerLogos", "Corner logos"}, {"LowerThird", "Lower third"}}},
+        {tvl_lang::languageDeDE(), {{"Classic", "Klassisch"}, {"CornerLogos", "Logos in den Ecken"}, {"LowerThird", "Bauchbinde"}}}};
+    for (const auto& c : cases) {
+        languages->setLanguage(c.language);
+        std::map<std::string, std::string> shown;
+        for (int i = 0; i < manager.getThemeCount(); ++i)
+            shown[manager.getTheme(i)->getName().utf8_string()] = manager.getTheme(i)->getDisplayName().utf8_string();
+        EXPECT_EQ(shown, c.names) << c.language.toString().toStdString();
+    }
+    languages->setLanguage(tvl_lang::languageEnUS());
 }
 
 TEST(ShippedThemes, TheTitleKeepsItsPlaceholder) {

@@ -20,12 +20,18 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dir.h>
+#include <wx/hyperlink.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
@@ -36,7 +42,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/wizard.h>
+#include <wx/xml/xml.h>
 
 #include "common/dialog/wx/Wizard.h"
 
@@ -57,6 +66,8 @@
 #include "med/wizards/CreditsWizardSelectPages.h"
 #include "med/wizards/NewProjectWizardSlideshow.h"
 #include "med_test_support.h"
+#include "tvl_lang_manager/ResourceFile.h"
+#include "vesk/Localize.h"
 #include "modal_test_support.h"
 #include "wxutil/DCHelper.h"
 #include "../../../vesk/test/gtk_box_answerer.h"
@@ -74,6 +85,47 @@ vesk::P<med::CDivadAvidavApp> g_app;
 vesk::P<med::test::CRecordingLog> g_log = vesk::create<med::test::CRecordingLog>();
 
 std::string utf8(const wxString& text) { return text.utf8_string(); }
+
+bool isGerman() { return g_language == "de-de"; }
+
+wxString fromUtf16(const char16_t* text) {
+    std::u16string units(text ? text : u"");
+    std::wstring wide(units.begin(), units.end());
+    return wxString(wide);
+}
+
+// The English texts of the language packs that German says otherwise, with their German: a German
+// window showing one of them has left a text English. English texts that are some key's German too
+// ("Info") tell nothing.
+struct SPackTexts {
+    std::map<wxString, wxString> germanOfEnglish;
+    std::set<wxString> german;
+};
+
+const SPackTexts& packTexts() {
+    static const SPackTexts texts = [] {
+        SPackTexts found;
+        wxArrayString files;
+        wxDir::GetAllFiles(wxString::FromUTF8(MED_BIN_DIR) + "/lang", &files, "*-de-DE.tvllang", wxDIR_FILES);
+        EXPECT_FALSE(files.empty()) << "no German language packs in " << MED_BIN_DIR << "/lang";
+        for (const wxString& file : files) {
+            tvl_lang::CResourceFile pack;
+            const std::wstring path = file.ToStdWstring();
+            pack.read(std::u16string(path.begin(), path.end()).c_str());
+            tvl_lang::CStringTable& table = pack.getStringTable();
+            table.start();
+            while (table.next()) {
+                const wxString english = wxControl::RemoveMnemonics(fromUtf16(table.current().referenceText.text()));
+                const wxString german = wxControl::RemoveMnemonics(fromUtf16(table.current().text.text()));
+                found.german.insert(german);
+                if (!english.empty() && english != german) found.germanOfEnglish[english] = german;
+            }
+        }
+        for (const wxString& german : found.german) found.germanOfEnglish.erase(german);
+        return found;
+    }();
+    return texts;
+}
 
 // Lets the windows lay out and paint, and the X server take every drawing.
 void settle() {
@@ -147,6 +199,7 @@ struct SShownText {
     bool fits = true;   // every line within the area
     bool declaredColour = false;  // drawn by the program in its colour, not by GTK
     wxRect picture;               // screen rectangle of a picture the control draws with the text
+    wxString brokenWord;          // a word that does not fit the area's width and is split across lines
 };
 
 using Skinned = common::components::wx::CBitmapButton;
@@ -176,6 +229,10 @@ bool shownTextOfSkinned(B* button, SShownText& shown) {
     shown.extent = wxSize(0, dc.GetCharHeight() * shown.lines);
     for (const wxString& line : lines) shown.extent.x = std::max(shown.extent.x, dc.GetTextExtent(line).x);
     shown.fits = shown.extent.x <= area.width && shown.extent.y <= area.height;
+    // A word wider than the area is broken in the middle when it wraps.
+    for (const wxString& word : wxSplit(label, ' ', '\0'))
+        for (const wxString& part : wxSplit(word, '\n', '\0'))
+            if (dc.GetTextExtent(part).x > area.width) shown.brokenWord = part;
     // The lines are centred in the area's height, and in its width when the icon is.
     const int x = state->getIconAlignment() & wxALIGN_CENTER_HORIZONTAL ? (area.width - shown.extent.x) / 2 : 0;
     shown.area = wxRect(shown.area.x + std::max(0, x), shown.area.y + std::max(0, (area.height - shown.extent.y) / 2),
@@ -297,6 +354,11 @@ public:
             if (shownTextOf(w, text)) texts.push_back(text);
         }
         for (const SShownText& text : texts) checkText(text, shown);
+        if (isGerman()) {
+            if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_top)) checkGerman(m_top, top->GetTitle());
+            for (wxWindow* w : shown)
+                for (const wxString& text : textsOf(w)) checkGerman(w, text);
+        }
         for (const wxString& entry : g_log->entries)
             if (entry.StartsWith("error skin")) ADD_FAILURE() << m_name << ": " << utf8(entry);
         g_log->entries.clear();
@@ -419,9 +481,32 @@ private:
         if (auto* b = dynamic_cast<SkinnedToggle*>(w)) skinned(b);
     }
 
+    // Every text a control shows, the labelled ones' and those of lists, boxes, tabs and links.
+    static std::vector<wxString> textsOf(wxWindow* w) {
+        std::vector<wxString> texts;
+        SShownText shown;
+        if (shownTextOf(w, shown)) texts.push_back(shown.text);
+        if (dynamic_cast<wxStaticBox*>(w) || dynamic_cast<wxHyperlinkCtrl*>(w))
+            texts.push_back(wxControl::RemoveMnemonics(w->GetLabel()));
+        if (auto* book = dynamic_cast<wxNotebook*>(w))
+            for (size_t i = 0; i < book->GetPageCount(); ++i) texts.push_back(book->GetPageText(i));
+        if (auto* items = dynamic_cast<wxItemContainerImmutable*>(w))
+            for (unsigned i = 0; i < items->GetCount(); ++i) texts.push_back(items->GetString(i));
+        return texts;
+    }
+
+    void checkGerman(wxWindow* w, const wxString& text) {
+        const auto& english = packTexts().germanOfEnglish;
+        const auto found = english.find(text);
+        if (found != english.end())
+            fault(w, "\"" + utf8(text) + "\" is left English in German (the packs say \"" + utf8(found->second) + "\")");
+    }
+
     void checkText(const SShownText& text, const std::vector<wxWindow*>& shown) {
         wxWindow* w = text.control;
         const std::string quoted = "\"" + utf8(text.text) + "\"";
+        if (!text.brokenWord.empty())
+            fault(w, quoted + " breaks the word \"" + utf8(text.brokenWord) + "\" across lines: it is wider than its label");
         if (!text.fits)
             fault(w, quoted + " is clipped: it needs " + std::to_string(text.extent.x) + "x" +
                          std::to_string(text.extent.y) + " on " + std::to_string(text.lines) + " line(s), has " +
@@ -619,6 +704,18 @@ TEST_F(Look, PictureSettingsDialog) {
     auto* dialog = new med::CPicturePropertiesDialog(owner);
     med::test::WhileModal whileModal(dialog, [&] {
         CWindowLook(dialog, "picture").check();
+        // The Ken Burns page, as its tab's click shows it.
+        auto* tab = dynamic_cast<SkinnedToggle*>(wxWindow::FindWindowByName("KenBurnsButton", dialog));
+        if (!tab) {
+            ADD_FAILURE() << "picture: no tab \"KenBurnsButton\"";
+        } else {
+            tab->SetValue(true);
+            wxCommandEvent click(wxEVT_TOGGLEBUTTON, tab->GetId());
+            click.SetEventObject(tab);
+            click.SetInt(1);
+            tab->GetEventHandler()->ProcessEvent(click);
+            CWindowLook(dialog, "picture-kenburns").check();
+        }
         dialog->EndModal(wxID_CANCEL);
     });
     dialog->editPicture(item.get());
@@ -659,6 +756,72 @@ TEST_F(Look, CreditsWizard) {
                 {"scrolling", wizard->getScrollingPage()}},
                [&] { wizard->runNew(nullptr, nullptr, result.get()); });
     wizard->Destroy();
+}
+
+// A text of the layouts as wx asks for it: "_" marks the mnemonic ("__" is a "_"), backslashes escape.
+wxString layoutText(const wxString& raw) {
+    wxString text;
+    for (size_t i = 0; i < raw.length(); ++i) {
+        const wxUniChar c = raw[i];
+        if (c == '_') {
+            const bool doubled = i + 1 < raw.length() && raw[i + 1] == '_';
+            if (doubled) ++i;
+            text += doubled ? wxUniChar('_') : wxUniChar('&');
+        } else if (c == '\\' && i + 1 < raw.length()) {
+            const wxUniChar next = raw[++i];
+            text += next == 'n' ? wxUniChar('\n') : next == 't' ? wxUniChar('\t') : next == 'r' ? wxUniChar('\r') : next;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+void collectLayoutTexts(const wxXmlNode* node, std::set<wxString>& texts) {
+    static const std::set<wxString> translated = {"label", "title", "tooltip", "item", "help", "hint", "message", "value"};
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        if (translated.count(child->GetName()) && child->GetAttribute("translate", "1") != "0") {
+            const wxString text = layoutText(child->GetNodeContent());
+            if (!text.empty()) texts.insert(text);
+        }
+        collectLayoutTexts(child, texts);
+    }
+}
+
+// A number, a unit or an arrow drawn with a letter ("15s", "v") is the same in every language.
+bool isSign(const wxString& text) {
+    wxString letters;
+    for (const wxUniChar c : text)
+        if (wxIsalpha(c)) letters += c;
+    return letters.empty() || letters == "s" || letters == "v";
+}
+
+// Every text of the dialog layouts reaches wx's catalogue in German: the layouts' own texts are only
+// ever translated there.
+TEST_F(Look, LayoutTextsAreGerman) {
+    if (!isGerman()) GTEST_SKIP() << "German only";
+    wxXmlDocument layouts;
+    ASSERT_TRUE(layouts.Load(wxString::FromUTF8(MED_BIN_DIR) + "/skins/default/med.xrc"));
+    std::set<wxString> texts;
+    collectLayoutTexts(layouts.GetRoot(), texts);
+    ASSERT_GT(texts.size(), 100u);
+    // Names and standards German writes as English does.
+    static const std::set<wxString> same = {"OK", "PAL", "NTSC", "Name", "Position", "Tervalon Frameloom 2017"};
+    const vesk::String missing("\x01");
+    for (const wxString& text : texts) {
+        if (isSign(text)) continue;
+        const vesk::String key = vesk::String::fromStdString("id:" + utf8(text));
+        const vesk::String german = vesk::localize(key, missing);
+        if (german.toStdString() == missing.toStdString()) {
+            ADD_FAILURE() << "the layouts' text \"" << utf8(text) << "\" has no German text (key \"id:" << utf8(text) << "\")";
+            continue;
+        }
+        EXPECT_EQ(utf8(wxGetTranslation(text)), german.toStdString()) << "wx's catalogue answers the layouts' \"" << utf8(text) << "\" otherwise";
+        if (!same.count(text)) {
+            EXPECT_NE(german.toStdString(), utf8(text)) << "the layouts' text \"" << utf8(text) << "\" is English in German";
+        }
+    }
 }
 
 }  // namespace

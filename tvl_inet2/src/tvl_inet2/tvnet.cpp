@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cctype>
 #include <codecvt>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,16 @@
 
 namespace {
 
+std::string lowered(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 struct Item {
     int32_t id = 0;
     std::string text, image, link;
+    // The text in other languages, by language ("de" from the attribute "text-de").
+    std::map<std::string, std::string> texts;
 };
 
 struct Channel {
@@ -104,6 +112,8 @@ void onStart(void* data, const char* name, const char** attributes) {
         Item item;
         if (const char* id = attribute(attributes, "id")) item.id = std::atoi(id);
         if (const char* text = attribute(attributes, "text")) item.text = text;
+        for (const char** a = attributes; a && a[0] && a[1]; a += 2)
+            if (!std::strncmp(a[0], "text-", 5) && a[0][5]) item.texts[lowered(a[0] + 5)] = a[1];
         if (const char* image = attribute(attributes, "image")) item.image = image;
         if (const char* link = attribute(attributes, "link")) item.link = link;
         p->s->menus[p->menu].push_back(item);
@@ -193,6 +203,14 @@ const Item* itemAt(State& s, int32_t menu, int32_t index) {
     auto it = s.menus.find(menu);
     if (it == s.menus.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
     return &it->second[size_t(index)];
+}
+
+// The item's text in the product's language ("de-DE" takes "text-de"), else its own.
+std::string textOf(const State& s, const Item* item) {
+    if (!item) return std::string();
+    const std::string language = lowered(s.language.substr(0, s.language.find_first_of("-_")));
+    auto found = item->texts.find(language);
+    return found == item->texts.end() ? item->text : found->second;
 }
 
 const Item* itemById(State& s, int32_t id) {
@@ -356,7 +374,7 @@ char16_t* tvnet_GetMenuItemsText(int32_t menu, int32_t index) {
     State& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     const Item* item = itemAt(s, menu, index);
-    return wide(item ? item->text : std::string());
+    return wide(textOf(s, item));
 }
 
 char16_t* tvnet_GetMenuItemsImagePNG(int32_t menu, int32_t index) {
@@ -370,7 +388,7 @@ char16_t* tvnet_GetMenuItemsTextByMenuID(int32_t id) {
     State& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     const Item* item = itemById(s, id);
-    return wide(item ? item->text : std::string());
+    return wide(textOf(s, item));
 }
 
 int32_t tvnet_ProcessMenuItem(uint32_t, int32_t id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/translation.h>
 
@@ -151,6 +153,11 @@ void CLanguageManager::setCurrentlanguageID(const tvl_lang::CLanguageID& languag
         m_cache.clear();
     }
     m_current = language;
+    // Without a wx application wx shows no text, and its locale cannot start.
+    if (!wxTheApp) {
+        trace(u"wxutil::CLanguageManager::setCurrentlanguageID done");
+        return;
+    }
     wxString name = wxLanguageName(language);
     const wxLanguageInfo* found = name.empty() ? nullptr : wxLocale::FindLanguageInfo(name);
     int number = found ? found->Language : wxLANGUAGE_DEFAULT;
@@ -172,7 +179,11 @@ void CLanguageManager::setCurrentlanguageID(const tvl_lang::CLanguageID& languag
         canonical = copy.CanonicalName;
     }
     bool logging = wxLog::EnableLogging(false);
+    // The language's locale must not change how numbers are written: files and peers read them.
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string numbers = numeric ? numeric : "C";
     m_locale->Init(kLanguageNumber, wxLOCALE_LOAD_DEFAULT | 2);
+    std::setlocale(LC_NUMERIC, numbers.c_str());
     installCatalogue(canonical.empty() ? name : canonical);
     wxLog::EnableLogging(logging);
     trace(u"wxutil::CLanguageManager::setCurrentlanguageID done");

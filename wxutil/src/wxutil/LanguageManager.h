@@ -65,6 +65,12 @@ public:
     static bool _init();
 };
 
+namespace {
+// Every unit that uses the bridge registers it while the program starts: the language set at start
+// must already reach wx, or the texts of the dialog layouts stay untranslated.
+[[maybe_unused]] const bool g_wxLanguageBridgeRegistered = IniWXLanguageManager::_init();
+}  // namespace
+
 namespace wxutil {
 
 // The translation of a narrow wx text ("Yes") as a wide text that stays valid for the rest of the run.

@@ -14,6 +14,7 @@
 #include "med/editor/TextCtrlDouble.h"
 #include "med/app/MessageBox.h"
 #include "tvl_lang_manager/LanguageManager.h"
+#include "wxutil/LanguageManager.h"
 
 namespace med {
 
