@@ -26,8 +26,8 @@ SIZES = {
     "wizard_top_background.png": (64, 64), "player_bottompanel_background.png": (64, 40),
     "timelinerow_background.png": (64, 50), "theme_thumb_background.png": (150, 86),
     "theme_thumb_dynamic_background.png": (96, 72), "timeline_counter_bg.png": (24, 16),
-    "player_v-line.png": (2, 32), "quality_bar.png": (100, 12), "quality_bar_background.png": (100, 12),
-    "quality_bar_border.png": (100, 12), "monitor.png": (512, 420), "PictureDummy.png": (64, 48),
+    "player_v-line.png": (2, 32), "quality_bar.png": (100, 48), "quality_bar_background.png": (100, 48),
+    "quality_bar_border.png": (100, 48), "monitor.png": (512, 420), "PictureDummy.png": (64, 48),
     "placeholder_image.png": (64, 48), "load_image.png": (64, 48), "creditsoverlay.png": (64, 48),
     "subtitle.png": (64, 32), "gradient.png": (64, 64), "splitter_grabber_dots.png": (24, 6),
     "preview_transition_first_image.jpg": (160, 90), "preview_transition_second_image.jpg": (160, 90),
@@ -54,6 +54,9 @@ def seed_colour(name):
 
 def base_and_state(name):
     stem = name.rsplit(".", 1)[0]
+    # A command whose own name ends like a state ("profile_normal") is that command, not a state of it.
+    if re.sub(r"^\d+x\d+_", "", stem) in ICONS:
+        return stem, "normal"
     for state in ("checked_disabled", "checked_hover", "checked_pressed", "normal", "hover", "pressed", "disabled",
                   "checked"):
         if stem.endswith("_" + state):
@@ -371,9 +374,35 @@ def credits_frame(width, height):
     return rows
 
 
+# The produce wizard's size gauge: a light bar the program tints from red to green, in a dark trough
+# with a light rim, so that every tint stands out on the page. The gauge's margins (the skin's metric 3)
+# take more than its height, so the rows are alike and the rim two pixels: drawn at half, it stays a line.
+TROUGH = (0x12, 0x14, 0x16)
+RIM = (0x8A, 0x90, 0x98)
+
+
+def quality_bar(name, width, height):
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y) < 2
+            if name == "quality_bar_background.png":
+                row.append((*(RIM if edge else TROUGH), 255))
+            elif name == "quality_bar.png":
+                row.append((250, 250, 250, 255))
+            else:
+                # The bar's outline, laid over it: its end shows in every tint.
+                row.append((*RIM, 255) if edge else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 def content(name):
     extension = name.rsplit(".", 1)[-1].lower()
     width, height = size_of(name)
+    if name.startswith("quality_bar"):
+        return png_rgba(width, height, quality_bar(name, width, height))
     if name == "monitor.png":
         return png_rgba(width, height, monitor(width, height))
     if name == "creditsoverlay.png":

@@ -2,6 +2,8 @@
 // size its prefix gives; tinted pictures are grey; frame animations are packages of frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -126,6 +128,63 @@ TEST_F(ShippedSkin, TintedPicturesAreGrey) {
         // Tinting keeps the shape: the red channel carries it.
         auto tinted = skin->getTintedBitmapWithAlpha(name, wxColour(0, 0, 255));
         EXPECT_EQ(tinted->getSize(), image.GetSize());
+    }
+}
+
+// The share of a picture's pixels that are the light ink of an icon drawn on it.
+double inkOf(const wxImage& image) {
+    int ink = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if ((!image.HasAlpha() || image.GetAlpha(x, y) > 128) && image.GetRed(x, y) > 200 &&
+                image.GetGreen(x, y) > 200 && image.GetBlue(x, y) > 200)
+                ++ink;
+    return double(ink) / (image.GetWidth() * image.GetHeight());
+}
+
+// The produce wizard's tiles: every format and profile picture carries its icon, whatever its name ends in.
+TEST_F(ShippedSkin, FormatAndProfileTilesShowTheirIcon) {
+    for (const char* name : {"format_avi.png", "format_mp4.png", "format_webm.png", "format_wmv.png", "format_dvd.png",
+                             "format_bluray.png", "format_phone.png", "format_portal.png", "profile_normal.png",
+                             "profile_hd.png", "profile_4K.png"}) {
+        SCOPED_TRACE(name);
+        auto bitmap = skin->loadBitmap(name);
+        ASSERT_TRUE(bitmap && bitmap->getBitmap().IsOk());
+        EXPECT_GT(inkOf(bitmap->getBitmap().ConvertToImage()), 0.05);
+    }
+}
+
+double luminance(unsigned char r, unsigned char g, unsigned char b) {
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The size gauge reads on the page: the rims of its trough and of its bar stand out from the page and the
+// trough by 3:1, and its bar, tinted in any colour between the two the wizard gives, from the trough by 2:1
+// (the colours halfway are dark on any ground).
+TEST_F(ShippedSkin, TheSizeGaugeStandsOutInEveryTint) {
+    const wxImage trough = skin->loadBitmap("quality_bar_background.png")->getBitmap().ConvertToImage();
+    const wxImage bar = skin->loadBitmap("quality_bar.png")->getBitmap().ConvertToImage();
+    const wxImage rim = skin->loadBitmap("quality_bar_border.png")->getBitmap().ConvertToImage();
+    auto at = [](const wxImage& image, int x, int y) {
+        return luminance(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    const int cx = trough.GetWidth() / 2, cy = trough.GetHeight() / 2;
+    const double inside = at(trough, cx, cy), page = luminance(0x30, 0x34, 0x3A);
+    EXPECT_GE(contrast(at(trough, 0, cy), page), 3.0);
+    EXPECT_GE(contrast(at(rim, 0, cy), inside), 3.0);
+    EXPECT_EQ(rim.GetAlpha(cx, cy), 0);
+    // Tinting with white as the reference scales each channel by the target's share of 255.
+    const int v = bar.GetRed(cx, cy);
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        SCOPED_TRACE(f);
+        const int r = int((1 - f) * 200), g = int(f * 230);
+        EXPECT_GE(contrast(luminance(r * v / 255, g * v / 255, 0), inside), 2.0);
     }
 }
 

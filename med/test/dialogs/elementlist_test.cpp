@@ -2,6 +2,8 @@
 // tile with their proportions, renumbered on removal, and the hint on an empty list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include <wx/dcmemory.h>
@@ -225,6 +227,28 @@ TEST_F(ElementList, AnEmptyListShowsTheHint) {
     EXPECT_FALSE(drawn(empty, wxRect(0, 0, size.x, size.y / 4))) << "and nothing above it";
     list->addItem(item("a.jpg"), false);
     EXPECT_FALSE(drawn(paint(), wxRect(wxPoint(0, 0), size))) << "no hint once the list holds items";
+}
+
+// The hint reads on the list's ground, light or dark: its ink is the colour farthest from the ground.
+TEST_F(ElementList, TheHintStandsOutOnALightAndADarkList) {
+    for (const wxColour& ground : {wxColour(10, 20, 30), wxColour(0x3A, 0x3E, 0x44), wxColour(240, 240, 240)}) {
+        SCOPED_TRACE(ground.GetAsString().utf8_string());
+        list->SetBackgroundColour(ground);
+        wxBitmap shot(list->GetClientSize(), 24);
+        wxMemoryDC dc(shot);
+        dc.SetBackground(wxBrush(ground));
+        dc.Clear();
+        list->paintOver(dc);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = shot.ConvertToImage();
+        int farthest = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                farthest = std::max(farthest, std::abs(image.GetRed(x, y) - ground.Red()) +
+                                                  std::abs(image.GetGreen(x, y) - ground.Green()) +
+                                                  std::abs(image.GetBlue(x, y) - ground.Blue()));
+        EXPECT_GT(farthest, 3 * 150) << "the hint's ink stands far from the ground";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "med/dialogs/ElementList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -242,10 +243,31 @@ int CElementList::OnGetItemImage(long row) const {
     return int(row);
 }
 
+namespace {
+
+// Relative luminance, as contrast rules weigh the channels.
+double luminanceOf(const wxColour& c) {
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double contrastOf(const wxColour& a, const wxColour& b) {
+    const double la = luminanceOf(a), lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
 void CElementList::paintOver(wxDC& dc) {
     if (!m_items.empty()) return;
     if (const wxFont font = skinFont(4); font.IsOk()) dc.SetFont(font);
-    dc.SetTextForeground(skinColour(47, *wxBLACK));
+    // The item text's dark colour is made for a light list; on a dark one the hint takes the light colour
+    // of the list's tiles, or it could not be read.
+    const wxColour dark = skinColour(47, *wxBLACK), light = skinColour(48, *wxWHITE), ground = GetBackgroundColour();
+    dc.SetTextForeground(ground.IsOk() && contrastOf(light, ground) > contrastOf(dark, ground) ? light : dark);
     const wxString hint = localizeWx("med.CSlideshowEditorFrame.addpicturehint", "Please add pictures");
     const wxSize extent = dc.GetTextExtent(hint);
     const wxSize client = GetClientSize();
