@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +46,14 @@ void releaseAll(std::vector<SBlock>& blocks) {
     blocks.clear();
 }
 
+// Sanitizer builds take every block from operator new and hold no slabs.
+bool poolIsActive() {
+    void* block = smallpool::allocate(16);
+    const bool active = smallpool::slabBytes() > 0;
+    smallpool::release(block, 16);
+    return active;
+}
+
 }  // namespace
 
 TEST(SmallPool, BlocksOfEverySizeNeverOverlap) {
@@ -66,8 +77,8 @@ TEST(SmallPool, BlocksOfEverySizeNeverOverlap) {
     releaseAll(blocks);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST(SmallPool, BlocksOfAnEndedThreadAreUsedAgain) {
+    if (!poolIsActive()) GTEST_SKIP() << "the pool is off in this build";
     const size_t before = smallpool::slabBytes();
     std::thread([] {
         std::vector<SBlock> blocks = allocateMany(20000, 48);
@@ -84,40 +95,78 @@ TEST(SmallPool, BlocksOfAnEndedThreadAreUsedAgain) {
 }
 
 TEST(SmallPool, AThreadThatOnlyFreesGivesTheBlocksBack) {
-    // One thread makes, another frees, many times over: the pool must not grow by every round.
+    if (!poolIsActive()) GTEST_SKIP() << "the pool is off in this build";
+    // One thread makes, another that lives on frees, many times over: the pool must not grow by
+    // every round, the freeing thread keeping only a bounded share.
     constexpr size_t kCount = 30000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SBlock> handed;
+    bool stop = false;
+    std::thread freer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !handed.empty(); });
+            if (!handed.empty()) {
+                releaseAll(handed);
+                changed.notify_all();
+            }
+            if (stop) return;
+        }
+    });
+    auto handOver = [&](std::vector<SBlock>& blocks) {
+        std::unique_lock<std::mutex> lock(mutex);
+        handed = std::move(blocks);
+        changed.notify_all();
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return handed.empty(); });
+    };
     std::vector<SBlock> blocks = allocateMany(kCount, 80);
-    std::thread([&] { releaseAll(blocks); }).join();
+    ASSERT_TRUE(handOver(blocks)) << "the freeing thread did not free the blocks within 5 s";
     const size_t afterFirst = smallpool::slabBytes();
     for (int round = 0; round < 5; ++round) {
         blocks = allocateMany(kCount, 80);
         fill(blocks);
         ASSERT_TRUE(intact(blocks)) << "round " << round;
-        std::thread([&] { releaseAll(blocks); }).join();
+        ASSERT_TRUE(handOver(blocks)) << "the freeing thread did not free the blocks within 5 s";
     }
-    // At most what one freeing thread may keep for itself, and it ended each round.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    freer.join();
+    // At most what the freeing thread may keep for itself, and a slab.
     EXPECT_LE(smallpool::slabBytes(), afterFirst + 4096 * 80 + 65536);
 }
-#endif
 
 TEST(SmallPool, PooledTextsKeepTheirCharacters) {
-    // Texts of every length up to beyond the pooled block size, made, dropped and made again.
-    for (int round = 0; round < 2; ++round) {
-        std::vector<String> texts;
-        std::vector<std::string> expected;
+    // Texts of every length up to beyond the pooled block size, made, partly dropped and made again:
+    // a block handed out for two texts at once shows as changed characters in the survivors.
+    std::vector<String> texts;
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
         for (int length = 0; length < 400; ++length) {
             std::string bytes;
-            for (int i = 0; i < length; ++i) bytes += char('a' + (length + i) % 26);
+            for (int i = 0; i < length; ++i) bytes += char('a' + (length + i + round) % 26);
             expected.push_back(bytes);
             texts.push_back(String::fromStdString(bytes));
-            const std::u16string wide(size_t(length), char16_t(u'\u00e9' + length % 7));
+            const std::u16string wide(size_t(length), char16_t(u'\u00e9' + (length + round) % 7));
             texts.push_back(String::copyFromWChar(wide.data(), int(wide.size())));
-            expected.push_back(String::copyFromWChar(wide.data(), int(wide.size())).toStdString());
+            expected.push_back(texts.back().toStdString());
         }
-        for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(texts[i].toStdString(), expected[i]) << "text " << i;
-        // Dropped out of order, so that freed blocks interleave.
-        for (size_t i = 0; i < texts.size(); i += 3) texts[i] = String();
+        // Dropped out of order, so that freed blocks interleave with the kept ones.
+        std::vector<String> keptTexts;
+        std::vector<std::string> keptExpected;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i % 3 == 0) continue;
+            keptTexts.push_back(texts[i]);
+            keptExpected.push_back(expected[i]);
+        }
+        texts = std::move(keptTexts);
+        expected = std::move(keptExpected);
     }
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(texts[i].toStdString(), expected[i]) << "text " << i;
 }
 
 TEST(SmallPool, VariantTreesFreedOnAnotherThread) {

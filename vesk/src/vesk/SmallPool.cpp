@@ -6,6 +6,14 @@
 namespace vesk::smallpool {
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VESK_POOL_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POOL_PLAIN 1
+#endif
+#endif
+
+#if defined(VESK_POOL_PLAIN)
 
 void* allocate(size_t size) { return ::operator new(size); }
 void release(void* block, size_t) noexcept { ::operator delete(block); }
