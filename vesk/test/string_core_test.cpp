@@ -449,6 +449,42 @@ TEST(StringCompare, EveryPairOfEncodingsComparesByCharacters) {
     }
 }
 
+TEST(StringCompare, UTF8TextsCompareAsTheirCharacters) {
+    // String::compare takes a short way for two UTF-8 texts; it must agree with the character-wise
+    // comparison of the same texts as UTF-16, invalid bytes included.
+    struct Case {
+        std::string a, b;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"", "a"},
+        {"id", "name"},
+        {"name", "id"},
+        {"abc", "abd"},
+        {"ab", "abc"},
+        {"abc", "ab"},
+        {"Z", "a"},
+        {"a\xc3\xa9", "a\xc3\xa8"},       // differ inside a character
+        {"a\xc3\xa9", "az"},              // a character beyond ASCII against ASCII
+        {"\xef\xbf\xbd", "\xf0\x9f\x98\x80"},  // U+FFFD against U+1F600
+        {"a\xff", "a\x80"},               // invalid bytes
+        {"a\xff", "a"},
+        {"same\xc3\xa9", "same\xc3\xa9"},
+        {std::string("a\0b", 3), std::string("a\0c", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " vs " + c.b);
+        const String a = String::copyFromUTF8(reinterpret_cast<const unsigned char*>(c.a.data()), int(c.a.size()));
+        const String b = String::copyFromUTF8(reinterpret_cast<const unsigned char*>(c.b.data()), int(c.b.size()));
+        const int expected = a.toWChar()->compare(b.toWChar().get(), 0);
+        const int sign = expected < 0 ? -1 : expected > 0 ? 1 : 0;
+        const int got = a.compare(b);
+        EXPECT_EQ(got < 0 ? -1 : got > 0 ? 1 : 0, sign);
+        EXPECT_EQ(a->compare(b.get(), 0) < 0, got < 0);
+        EXPECT_EQ(a.compare(a), 0);
+    }
+}
+
 TEST(StringCompare, CompareToAnotherKindOfObjectFollowsTypeOrder) {
     struct Other : CObject {};
     P<Other> other = create<Other>();

@@ -89,6 +89,22 @@ TEST(Variant, MapKeysSortByCodePoint) {
     EXPECT_EQ(map->print().toStdString(), "Key: B\nValue: 3\nKey: a\nValue: 2\nKey: b\nValue: 1\n");
 }
 
+TEST(Variant, MapKeepsOneEntryAKeyWhateverTheOrderOfPuts) {
+    // Keys put in order, against it, again and last again: each key once, in code-point order.
+    const char* puts[] = {"a", "c", "e", "d", "e", "b", "e", "a", "f", "f", "\xc3\xa9", "z"};
+    P<CVariantMap> map = create<CVariantMap>();
+    int64_t n = 0;
+    for (const char* key : puts) map->putInt64(String::fromStdString(key), n++);
+    P<IArray> keys = map->getKeys();
+    const char* expected[] = {"a", "b", "c", "d", "e", "f", "z", "\xc3\xa9"};
+    ASSERT_EQ(keys->getCount(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(String(dynamicCast<IString>(keys->get(i))).toStdString(), expected[i]) << "key " << i;
+    EXPECT_EQ(map->getInt64(String("e"), -1), 6);
+    EXPECT_EQ(map->getInt64(String("a"), -1), 7);
+    EXPECT_EQ(map->getInt64(String("f"), -1), 9);
+}
+
 TEST(Variant, MapTypedGettersDoNotConvert) {
     CVariantMap map;
     map.putInt64("i", 5);

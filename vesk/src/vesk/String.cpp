@@ -10,6 +10,7 @@
 
 #include "vesk/Exception.h"
 #include "vesk/GlobalObjFactory.h"
+#include "vesk/SmallPool.h"
 #include "vesk/StringInternal.h"
 #include "vesk/TextBulk.h"
 
@@ -340,16 +341,23 @@ struct PackedRoom {
 template <class S, class E>
 class TPackedCopy final : public S {
 public:
-    static void* operator new(size_t size, PackedRoom room) { return ::operator new(size + room.bytes); }
-    static void operator delete(void* p, PackedRoom) { ::operator delete(p); }
-    static void operator delete(void* p) { ::operator delete(p); }
+    // Short texts, the most of them, come from the small-object pool; the size of the whole block is
+    // known again from the text's length when it goes.
+    static void* operator new(size_t size, PackedRoom room) { return smallpool::allocate(size + room.bytes); }
+    static void operator delete(void* p, PackedRoom room) { smallpool::release(p, sizeof(TPackedCopy) + room.bytes); }
+    static void operator delete(TPackedCopy* p, std::destroying_delete_t) {
+        const size_t bytes = sizeof(TPackedCopy) + size_t(p->m_byteLength) + sizeof(E);
+        p->~TPackedCopy();
+        smallpool::release(p, bytes);
+    }
 
     // byteLength -1: up to the first zero unit.
     static IString* make(const E* text, int byteLength) {
         const ICharEncoding& enc = *encodingOf();
         if (byteLength == -1) byteLength = enc.getTerminatedSize(reinterpret_cast<const uint8_t*>(text));
         if (byteLength < 0) byteLength = 0;
-        const int t = enc.getEncodedSize(0);
+        // The terminator: one unit, as the delete above counts it.
+        const int t = int(sizeof(E));
         return new (PackedRoom{size_t(byteLength) + size_t(t)}) TPackedCopy(text, byteLength, t);
     }
 
@@ -518,7 +526,24 @@ bool String::operator==(const String& other) const {
 }
 bool String::operator!=(const String& other) const { return !(*this == other); }
 int String::compare(const String& other) const {
-    return m_string->compare(static_cast<const IString*>(other.m_string), 0, -1);
+    const IString* a = m_string;
+    const IString* b = other.m_string;
+    if (a == b) return 0;
+    // Map keys are mostly UTF-8: equal bytes are equal texts, and where the bytes first differ on
+    // two ASCII characters those decide. Anything else goes the way of the characters.
+    if (a->getEncodingId() == kEncodingUTF8 && b->getEncodingId() == kEncodingUTF8) {
+        const auto* x = static_cast<const uint8_t*>(a->getBuffer());
+        const auto* y = static_cast<const uint8_t*>(b->getBuffer());
+        const int xn = a->getByteLength(), yn = b->getByteLength();
+        if (xn >= 0 && yn >= 0 && (x || xn == 0) && (y || yn == 0)) {
+            const int n = xn < yn ? xn : yn;
+            int d = 0;
+            while (d < n && x[d] == y[d]) ++d;
+            if (d == xn && d == yn) return 0;
+            if (d < n && x[d] < 0x80 && y[d] < 0x80) return x[d] < y[d] ? -1 : 1;
+        }
+    }
+    return a->compare(b, 0, -1);
 }
 
 String operator+(const String& a, const String& b) {

@@ -131,6 +131,11 @@ P<CVariantMap> CVariantMap::getMap(const String& key, const P<CVariantMap>& defa
 void CVariantMap::put(const String& key, IVariant* value) {
     // Held first: putting the value already mapped must not free it in between.
     P<IVariant> keep = P<IVariant>::share(value);
+    // Keys that come in order, as a parsed or saved document gives them, go to the end at once.
+    if (m_index.empty() || m_index.key_comp()(m_index.rbegin()->first, key)) {
+        m_index.emplace_hint(m_index.end(), key, std::move(keep));
+        return;
+    }
     // One search finds the entry or the place for it.
     auto it = m_index.lower_bound(key);
     if (it != m_index.end() && !m_index.key_comp()(key, it->first))

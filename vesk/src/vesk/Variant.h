@@ -7,6 +7,7 @@
 
 #include "vesk/Array.h"
 #include "vesk/Object.h"
+#include "vesk/SmallPool.h"
 #include "vesk/String.h"
 
 namespace vesk {
@@ -21,6 +22,7 @@ public:
 template <class T>
 class CVariant : public CObject, public virtual IVariant {
 public:
+    VESK_POOLED_ALLOCATION
     virtual T getValue() const { return m_value; }
 
 protected:
@@ -69,12 +71,14 @@ public:
 
 class CVariantNull : public CObject, public virtual IVariant {
 public:
+    VESK_POOLED_ALLOCATION
     String print() override { return String("null"); }
     P<IVariant> clone() override;
 };
 
 class CVariantArray : public CObject, public virtual IVariant {
 public:
+    VESK_POOLED_ALLOCATION
     CVariantArray();
 
     void add(IVariant* value);
@@ -95,11 +99,12 @@ private:
     // The item at index; raises for an index outside the array.
     IVariant* at(int32_t index) const;
 
-    std::vector<P<IVariant>> m_items;
+    std::vector<P<IVariant>, TPoolAllocator<P<IVariant>>> m_items;
 };
 
 class CVariantMap : public CObject, public virtual IVariant {
 public:
+    VESK_POOLED_ALLOCATION
     CVariantMap();
     // Deep copy.
     CVariantMap(const CVariantMap& other);
@@ -135,7 +140,7 @@ public:
 private:
     IVariant* find(const String& key) const;
 
-    std::map<String, P<IVariant>, StringLess> m_index;
+    std::map<String, P<IVariant>, StringLess, TPoolAllocator<std::pair<const String, P<IVariant>>>> m_index;
 };
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 
 #include "vesk/Array.h"
 #include "vesk/Object.h"
+#include "vesk/SmallPool.h"
 #include "vesk/Stream.h"
 #include "vesk/String.h"
 #include "vesk/URI.h"
@@ -17,6 +18,7 @@ namespace vesk {
 
 class CXmlProperty : public CObject {
 public:
+    VESK_POOLED_ALLOCATION
     CXmlProperty(const String& name, const String& value);
 
     virtual String getName();
@@ -46,6 +48,7 @@ private:
 
 class CXmlNode : public CObject {
 public:
+    VESK_POOLED_ALLOCATION
     enum Kind : int32_t {
         kDocument = 0,
         kElement = 1,
