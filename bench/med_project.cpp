@@ -34,8 +34,9 @@ med::test::ProjectWorld& world() {
 
 const std::string& projectText() {
     static const std::string text = [] {
-        med::test::LoadedProject p;
+        // The world first: the time line takes its skin from it.
         auto& plugins = world().app->getPluginManager();
+        med::test::LoadedProject p;
         const char* pictures[] = {"beach.jpg", "dunes.jpg", "harbour.jpg", "sky.jpg"};
         for (int i = 0; i < 1000; ++i) {
             if (i > 0) p.trackList.addTransitionItem(plugins->getTransition(i % 3), 1.5);

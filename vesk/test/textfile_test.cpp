@@ -1,8 +1,11 @@
 // Text files: byte-order marks both ways, lines, and the writer's encodings.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,25 @@ using namespace vesk;
 namespace vesk {
 void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 }  // namespace vesk
+
+// The bytes allocated while watching: joining lines one copy at a time shows as a square of the size.
+static std::atomic<bool> g_watching{false};
+static std::atomic<size_t> g_allocated{0};
+
+void* operator new(size_t size) {
+    if (g_watching.load()) g_allocated += size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -84,6 +106,58 @@ TEST(TextFileReader, LinesReadAllAndRewind) {
 
     P<CTextFileReader> leading = create<CTextFileReader>(streamOf({'\n', 'a'}), kEncUTF8);
     EXPECT_EQ(leading->readAll(), String(u"a"));
+}
+
+TEST(TextFileReader, ReadAllOfManyLinesCopiesTheTextAFewTimesOnly) {
+    struct Case {
+        const char* name;
+        int32_t encoding;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"utf-8", kEncUTF8, "{\"name\": \"caf\xC3\xA9 \xE2\x82\xAC\", \"n\": 12}"},
+        {"latin-1", kEncLatin1, "line of plain text, forty characters.."},
+        {"code page with a stray byte", kEncCodePage, "stray \xFF byte and caf\xC3\xA9"},
+    };
+    constexpr int kLines = 6000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (int i = 0; i < kLines; ++i) {
+            text += c.line;
+            text += i % 3 ? "\n" : "\r\n";
+            if (i % 100 == 0) text += "\n";  // an empty line in the middle survives
+        }
+        const Bytes bytes(text.begin(), text.end());
+        P<CTextFileReader> reader = create<CTextFileReader>(streamOf(bytes), c.encoding);
+        reader->readLine();
+        g_allocated = 0;
+        g_watching = true;
+        const String all = reader->readAll();
+        g_watching = false;
+        EXPECT_FALSE(reader->hasMoreLines());
+
+        const size_t joining = g_allocated.load();
+
+        // What the lines joined one by one give, and what taking the lines alone allocates.
+        reader->rewind();
+        reader->readLine();
+        std::vector<String> lines;
+        g_allocated = 0;
+        g_watching = true;
+        while (reader->hasMoreLines()) lines.push_back(reader->readLine());
+        g_watching = false;
+        const size_t taking = g_allocated.load();
+        String expected = String::makeEmpty();
+        for (const String& line : lines) {
+            if (!expected.isEmpty()) expected += String(u"\n");
+            if (!line.isNull()) expected += line;
+        }
+        EXPECT_EQ(all, expected);
+        EXPECT_EQ(all.length(), expected.length());
+        // Copied line by line, the text would be allocated about kLines / 2 times over.
+        EXPECT_LT(joining, taking + 64 * bytes.size()) << "bytes allocated for " << bytes.size() << " bytes of text";
+    }
 }
 
 TEST(TextFileWriter, MarksAndEncodings) {

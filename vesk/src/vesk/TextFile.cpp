@@ -1,8 +1,11 @@
 #include "vesk/TextFile.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "vesk/CharEncoding.h"
+#include "vesk/CodePoints.h"
 #include "vesk/Exception.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/StreamManager.h"
@@ -122,13 +125,29 @@ String CTextFileReader::readLine() {
 }
 
 String CTextFileReader::readAll() {
-    String all = String::makeEmpty();
+    // Collected as UTF-8 bytes and made into one String: appending line by line copies the text
+    // once per line. Empty lines before the first text leave no trace.
+    std::string bytes;
+    bool started = false;
     while (lines().hasMoreLines()) {
-        String line = lines().nextLine();
-        if (!all.isEmpty()) all += String(u"\n");
-        if (!line.isNull()) all += line;
+        const String line = lines().nextLine();
+        const bool empty = line.isNull() || line.isEmpty();
+        if (!started) {
+            if (empty) continue;
+            started = true;
+        } else {
+            bytes.push_back('\n');
+        }
+        if (empty) continue;
+        IString* text = line.get();
+        if (text->getEncodingId() == kEncodingUTF8 && text->getBuffer()) {
+            bytes.append(static_cast<const char*>(text->getBuffer()), size_t(text->getByteLength()));
+        } else {
+            for (char32_t c : codepoints::of(line)) codepoints::appendUTF8(bytes, c);
+        }
     }
-    return all;
+    if (!started) return String::makeEmpty();
+    return String::copyFromUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
 }
 
 int32_t CTextFileReader::countLines() {

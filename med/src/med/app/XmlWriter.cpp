@@ -251,11 +251,8 @@ wxString CXmlWriter::getXml() {
 
     // A character XML cannot hold would make the saved project unreadable.
     dropUnwritableCharacters(root);
-    wxMemoryOutputStream out;
-    m_document.Save(out, 1);
-    const size_t size = size_t(out.GetLength());
-    std::string bytes(size, '\0');
-    if (size) out.CopyTo(bytes.data(), size);
+    std::string bytes;
+    xmlDocumentBytes(m_document, 1, bytes);
     return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -251,6 +252,164 @@ bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::s
     XML_ParserFree(parser);
     if (state.tooDeep && reason) *reason = "elements nested deeper than " + std::to_string(maxDepth);
     return ok && !state.tooDeep;
+}
+
+namespace {
+
+enum class Escape { kNone, kText, kAttribute };
+
+// The bytes so far; once a piece fails to convert nothing more is written, as wx stops there.
+struct SOutput {
+    std::string& bytes;
+    bool failed = false;
+};
+
+// One piece as wx writes it: converted whole, or nothing when a character does not convert.
+void appendPiece(SOutput& output, const wxString& text, Escape escape) {
+    if (output.failed) return;
+    std::string& out = output.bytes;
+    const size_t start = out.size();
+    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
+        const uint32_t c = uint32_t(wxUniChar(*i).GetValue());
+        if (escape != Escape::kNone) {
+            const char* entity = nullptr;
+            switch (c) {
+                case '<': entity = "&lt;"; break;
+                case '>': entity = "&gt;"; break;
+                case '&': entity = "&amp;"; break;
+                case '\r': entity = "&#xD;"; break;
+                case '"': entity = escape == Escape::kAttribute ? "&quot;" : nullptr; break;
+                case '\t': entity = escape == Escape::kAttribute ? "&#x9;" : nullptr; break;
+                case '\n': entity = escape == Escape::kAttribute ? "&#xA;" : nullptr; break;
+                default: break;
+            }
+            if (entity) {
+                out += entity;
+                continue;
+            }
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | c >> 6));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                out.resize(start);
+                output.failed = true;
+                return;
+            }
+            out.push_back(char(0xE0 | c >> 12));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c <= 0x10FFFF) {
+            out.push_back(char(0xF0 | c >> 18));
+            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.resize(start);
+            output.failed = true;
+            return;
+        }
+    }
+}
+
+void appendLiteral(SOutput& out, const char* text) {
+    if (!out.failed) out.bytes += text;
+}
+
+void appendIndentation(SOutput& out, int indent) {
+    if (out.failed) return;
+    out.bytes.push_back('\n');
+    out.bytes.append(size_t(std::max(indent, 0)), ' ');
+}
+
+// The opening of a node, and for a leaf all of it; true when the node has children to write next.
+bool openNode(SOutput& out, const wxXmlNode* node) {
+    switch (node->GetType()) {
+        case wxXML_CDATA_SECTION_NODE:
+            appendLiteral(out, "<![CDATA[");
+            appendPiece(out, node->GetContent(), Escape::kNone);
+            appendLiteral(out, "]]>");
+            return false;
+        case wxXML_TEXT_NODE:
+            if (node->GetNoConversion()) {
+                // wx writes the first bytes of the text's own form here; no project text takes this way.
+                appendPiece(out, node->GetContent(), Escape::kNone);
+            } else {
+                appendPiece(out, node->GetContent(), Escape::kText);
+            }
+            return false;
+        case wxXML_ELEMENT_NODE:
+            appendLiteral(out, "<");
+            appendPiece(out, node->GetName(), Escape::kNone);
+            for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+                appendPiece(out, wxS(" ") + a->GetName() + wxS("=\""), Escape::kNone);
+                appendPiece(out, a->GetValue(), Escape::kAttribute);
+                appendLiteral(out, "\"");
+            }
+            if (node->GetChildren()) {
+                appendLiteral(out, ">");
+                return true;
+            }
+            appendLiteral(out, "/>");
+            return false;
+        case wxXML_COMMENT_NODE:
+            appendLiteral(out, "<!--");
+            appendPiece(out, node->GetContent(), Escape::kNone);
+            appendLiteral(out, "-->");
+            return false;
+        case wxXML_PI_NODE:
+            appendLiteral(out, "<?");
+            appendPiece(out, node->GetName(), Escape::kNone);
+            appendLiteral(out, " ");
+            appendPiece(out, node->GetContent(), Escape::kNone);
+            appendLiteral(out, "?>");
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool xmlDocumentBytes(const wxXmlDocument& document, int indentStep, std::string& bytes) {
+    bytes.clear();
+    bytes.reserve(1 << 16);
+    SOutput out{bytes};
+    appendPiece(out, wxS("<?xml version=\"") + document.GetVersion() + wxS("\" encoding=\"") + document.GetFileEncoding() +
+                         wxS("\"?>\n"),
+                Escape::kNone);
+    const wxXmlNode* top = document.GetDocumentNode();
+    for (const wxXmlNode* node = top ? top->GetChildren() : nullptr; node && !out.failed; node = node->GetNext()) {
+        // Depth first without recursion: a deep tree cannot exhaust the stack.
+        const wxXmlNode* current = node;
+        int indent = 0;
+        while (!out.failed) {
+            if (openNode(out, current)) {
+                indent += indentStep;
+                current = current->GetChildren();
+                if (indentStep >= 0 && current->GetType() != wxXML_TEXT_NODE) appendIndentation(out, indent);
+                continue;
+            }
+            // Close every element whose last child this was, then go on with the next sibling.
+            while (current != node && !current->GetNext()) {
+                const wxXmlNode* last = current;
+                current = current->GetParent();
+                indent -= indentStep;
+                if (indentStep >= 0 && last->GetType() != wxXML_TEXT_NODE) appendIndentation(out, indent);
+                appendLiteral(out, "</");
+                appendPiece(out, current->GetName(), Escape::kNone);
+                appendLiteral(out, ">");
+            }
+            if (current == node) break;
+            current = current->GetNext();
+            if (indentStep >= 0 && current->GetType() != wxXML_TEXT_NODE) appendIndentation(out, indent);
+        }
+        appendLiteral(out, "\n");
+    }
+    return !out.failed;
 }
 
 }  // namespace med::projectxml

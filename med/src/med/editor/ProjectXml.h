@@ -2,6 +2,8 @@
 // colours, file URIs, and the element helpers its writer and reader share.
 #pragma once
 
+#include <string>
+
 #include <wx/colour.h>
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -41,6 +43,11 @@ double parseDecimal(const wxString& text);
 
 // Drops from every attribute and text of the tree the characters XML 1.0 cannot hold.
 void dropUnwritableCharacters(wxXmlNode* node);
+
+// The bytes wxXmlDocument::Save (UTF-8 file encoding, this indent step) writes for the document, made
+// in one pass: wx converts every name, value and space through the character set one piece at a time.
+// As there, a piece holding a character UTF-8 cannot carry ends the writing and the result is false.
+bool xmlDocumentBytes(const wxXmlDocument& document, int indentStep, std::string& bytes);
 // The tree's longest chain of nested elements is at most maxDepth and the text is well-formed.
 // reason, when given, receives the parser's words for a refusal.
 bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::string* reason = nullptr);

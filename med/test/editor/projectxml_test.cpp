@@ -1,0 +1,138 @@
+// The project file's XML bytes: the one-pass writer gives what wxXmlDocument::Save writes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <string>
+
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include "med/editor/ProjectXml.h"
+
+namespace {
+
+// Whether wx saved the document, and the bytes it wrote.
+std::pair<bool, std::string> savedByWx(const wxXmlDocument& document, int indentStep) {
+    wxMemoryOutputStream out;
+    const bool saved = document.Save(out, indentStep);
+    std::string bytes(size_t(out.GetLength()), '\0');
+    if (!bytes.empty()) out.CopyTo(bytes.data(), bytes.size());
+    return {saved, bytes};
+}
+
+std::pair<bool, std::string> savedByUs(const wxXmlDocument& document, int indentStep) {
+    std::string bytes = "left over";
+    const bool saved = med::projectxml::xmlDocumentBytes(document, indentStep, bytes);
+    return {saved, bytes};
+}
+
+wxXmlNode* element(wxXmlNode* parent, const wxString& name) {
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    if (parent) parent->AddChild(node);
+    return node;
+}
+
+void text(wxXmlNode* parent, const wxString& content, wxXmlNodeType type = wxXML_TEXT_NODE) {
+    parent->AddChild(new wxXmlNode(type, wxString(), content));
+}
+
+struct Case {
+    const char* name;
+    std::function<void(wxXmlDocument&)> build;
+};
+
+TEST(ProjectXmlBytes, TheSameBytesAsWxForEveryKindOfNode) {
+    const Case cases[] = {
+        {"a lone root", [](wxXmlDocument& d) { d.SetRoot(element(nullptr, "divadavidav")); }},
+        {"attributes in order, escaped",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             root->AddAttribute("b", "x<y>z & \"q\" 'a'");
+             root->AddAttribute("a", "tab\there\nline\r\nend");
+             root->AddAttribute("empty", "");
+             d.SetRoot(root);
+         }},
+        {"nested elements and empty ones",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             wxXmlNode* tracks = element(root, "tracks");
+             for (int i = 0; i < 3; ++i) element(tracks, "picture")->AddAttribute("index", wxString::Format("%d", i));
+             element(root, "settings");
+             element(element(element(root, "a"), "b"), "c");
+             d.SetRoot(root);
+         }},
+        {"text among elements",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             text(element(root, "name"), "Holiday <2024> & \"more\"\ttab\nline\r");
+             wxXmlNode* mixed = element(root, "mixed");
+             text(mixed, "before");
+             element(mixed, "inner");
+             text(mixed, "after");
+             wxXmlNode* ends = element(root, "ends");
+             element(ends, "first");
+             text(ends, "last is text");
+             d.SetRoot(root);
+         }},
+        {"characters beyond ASCII",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9"));
+             root->AddAttribute("title", wxString::FromUTF8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD"));
+             text(element(root, "t"), wxString::FromUTF8("\xC3\xBC\xC3\x9F \xF0\x9F\x8E\xB5"));
+             d.SetRoot(root);
+         }},
+        {"a character UTF-8 cannot carry ends the writing",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             wxString broken("ab");
+             broken += wxUniChar(0xD800);
+             root->AddAttribute("bad", broken);
+             root->AddAttribute("good", "kept");
+             text(element(root, "t"), broken);
+             d.SetRoot(root);
+         }},
+        {"comments, CDATA and instructions",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             text(root, " a comment & <not escaped> ", wxXML_COMMENT_NODE);
+             text(element(root, "data"), "raw <b>&</b>", wxXML_CDATA_SECTION_NODE);
+             root->AddChild(new wxXmlNode(wxXML_PI_NODE, "target", "some data"));
+             d.SetRoot(root);
+             d.AppendToProlog(new wxXmlNode(wxXML_COMMENT_NODE, wxString(), " before the root "));
+         }},
+        {"deep nesting",
+         [](wxXmlDocument& d) {
+             wxXmlNode* root = element(nullptr, "root");
+             wxXmlNode* at = root;
+             for (int i = 0; i < 300; ++i) at = element(at, "level");
+             text(at, "bottom");
+             d.SetRoot(root);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int indent : {1, 0, 2, -1}) {
+            SCOPED_TRACE(std::string(c.name) + ", indent " + std::to_string(indent));
+            wxXmlDocument document;
+            c.build(document);
+            document.SetFileEncoding("utf-8");
+            const auto ours = savedByUs(document, indent), theirs = savedByWx(document, indent);
+            EXPECT_EQ(ours.first, theirs.first);
+            if (theirs.first) {
+                EXPECT_EQ(ours.second, theirs.second);
+            } else {
+                // wx writes on after a failed piece in places; ours stops at it.
+                EXPECT_EQ(theirs.second.compare(0, ours.second.size(), ours.second), 0) << ours.second;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer wx;
+    return RUN_ALL_TESTS();
+}
