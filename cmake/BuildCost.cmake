@@ -13,6 +13,9 @@ option(FRAMELOOM_TESTS_O0 "Compile the test programs' own sources without optimi
 option(FRAMELOOM_GOLD "Link with gold where the compiler takes it" ON)
 option(FRAMELOOM_UNITY "Compile the larger libraries in batches of sources" ON)
 set(FRAMELOOM_UNITY_BATCH 12 CACHE STRING "Sources per batch of a unity build")
+# Test programs whose own code (with the library's inline text kernels) does the heavy work: unoptimised
+# they ran four times as long.
+set(frameloom_tests_optimised vesk_text_bulk_test)
 set(frameloom_unity_targets vesk graphics med common kmf2 brm authed quillmere_core quillmere mge moviedisc
     moviedisc_preview wxutil html)
 # Sources compiled on their own: each keeps a helper or type in an unnamed namespace (or a macro) under a
@@ -218,7 +221,8 @@ function(frameloom_apply_build_cost)
     if(DEFINED donor_options AND "${options}" STREQUAL "${donor_options}" AND NOT visibility AND pic)
       frameloom_uses_wx(${target} wx)
       if(wx)
-        if(FRAMELOOM_TESTS_O0 AND type STREQUAL "EXECUTABLE" AND target MATCHES "_test$")
+        if(FRAMELOOM_TESTS_O0 AND type STREQUAL "EXECUTABLE" AND target MATCHES "_test$"
+           AND NOT target IN_LIST frameloom_tests_optimised)
           target_precompile_headers(${target} REUSE_FROM frameloom_pch_test)
         elseif(type STREQUAL "EXECUTABLE")
           target_precompile_headers(${target} REUSE_FROM frameloom_pch_program)
@@ -235,8 +239,11 @@ function(frameloom_apply_build_cost)
     if(FRAMELOOM_HAVE_GOLD AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
       target_link_options(${target} PRIVATE -fuse-ld=gold)
     endif()
-    if(FRAMELOOM_TESTS_O0 AND type STREQUAL "EXECUTABLE" AND target MATCHES "_test$")
+    if(FRAMELOOM_TESTS_O0 AND type STREQUAL "EXECUTABLE" AND target MATCHES "_test$"
+       AND NOT target IN_LIST frameloom_tests_optimised)
       target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+    elseif(FRAMELOOM_TESTS_O0 AND target IN_LIST frameloom_tests_optimised)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     endif()
   endforeach()
 endfunction()
