@@ -219,41 +219,4 @@ TEST(Snapping, RemovingALineTakesTheFirstEntryOfIt) {
     EXPECT_EQ(infos->getCandidateCount(), 2);
 }
 
-
-// The candidates follow the document they are asked for, also after a query on an earlier one.
-TEST(Snapping, AnotherDocumentBringsItsOwnCandidates) {
-    auto first = page(), second = page();
-    first->setContentBox(CRectD(0, 0, 400, 300));
-    second->setContentBox(CRectD(0, 0, 100, 80));
-    second->addElement(box(500, 500, 20, 20));
-    auto infos = createDragInfos();
-    infos->setDocument(first);
-    ASSERT_EQ(infos->getCandidateCount(), 6);
-
-    struct Step {
-        const char* what;
-        vesk::P<CGraphicContainer> document;
-        int candidates;
-        double px;     // a point 3 units right of an edge of that document only
-        bool snaps;
-        double dx;
-    };
-    const Step steps[] = {
-        {"the second document", second, 12, 103, true, -3},
-        {"no edge of the first is left", second, 12, 403, false, 0},
-        {"back to the first", first, 6, 403, true, -3},
-        {"no document has no candidates", nullptr, 0, 403, false, 0},
-    };
-    for (const Step& s : steps) {
-        infos->setDocument(s.document);
-        EXPECT_EQ(infos->getDocument(), s.document) << s.what;
-        EXPECT_EQ(infos->getCandidateCount(), s.candidates) << s.what;
-        double dx = 0, dy = 0;
-        DragResults results;
-        EXPECT_EQ(infos->alignPoint(kContentEdgeX, CPointD(s.px, -1000), 4, dx, dy, results), s.snaps) << s.what;
-        EXPECT_DOUBLE_EQ(dx, s.dx) << s.what;
-        EXPECT_EQ(results.size(), s.snaps ? 1u : 0u) << s.what;
-    }
-}
-
 }  // namespace

@@ -96,11 +96,9 @@ void CDragInfos::addCandidate(const CPointD& point, int type, const vesk::P<CGra
 }
 
 void CDragInfos::rebuildCandidates() {
+    if (!m_document) return;
     m_candidatesValid = true;
     m_candidates.clear();
-    m_byX.clear();
-    m_byY.clear();
-    if (!m_document) return;
     if (m_document->hasContentBox()) {
         const CRectD box = m_document->getContentBox();
         addCandidate(box.getCenter(), kContentCentreX, nullptr);
@@ -154,6 +152,8 @@ void CDragInfos::rebuildCandidates() {
         candidate->guideLine = line;
         m_candidates.push_back(candidate);
     }
+    m_byX.clear();
+    m_byY.clear();
     for (size_t i = 0; i < m_candidates.size(); ++i) {
         const CDragInfo& c = *m_candidates[i];
         const bool x = isXKind(c.type);

@@ -85,12 +85,7 @@ public:
     virtual void addGuideLine(const vesk::P<CGuideLine>& line);
     virtual void removeGuideLine(CGuideLine* line);
 
-    // Another document has other candidates.
-    void setDocument(const vesk::P<CGraphicContainer>& document) {
-        if (document == m_document) return;
-        m_document = document;
-        m_candidatesValid = false;
-    }
+    void setDocument(const vesk::P<CGraphicContainer>& document) { m_document = document; }
     void setTargetControls(CGraphicContainer* controls) {
         m_targetControls = controls;
         m_candidatesValid = false;
