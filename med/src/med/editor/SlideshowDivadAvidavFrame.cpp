@@ -215,10 +215,6 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     // ---- event routing
     Bind(wxEVT_CLOSE_WINDOW, &CSlideshowDivadAvidavFrame::onClose, this);
     Bind(wxEVT_SIZE, &CSlideshowDivadAvidavFrame::onSize, this);
-    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        if (event.IsShown()) m_framed = true;
-        event.Skip();
-    });
     Bind(wxEVT_MENU, &CSlideshowDivadAvidavFrame::onExit, this, kQuitId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { doAutosave(); }, kAutosaveTimerId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -678,11 +674,6 @@ void CSlideshowDivadAvidavFrame::onNoGraphicsAdapter() {
 }
 
 void CSlideshowDivadAvidavFrame::onSize(wxSizeEvent&) {
-    // Before the window manager frames the window, GTK passes it through a size of its decoration alone
-    // (a few pixels); laid out there, the notebooks and scroll bars inside get no width and GTK warns.
-    // The real size follows at once.
-    const wxSize size = GetSize(), least = GetMinSize();
-    if (!m_framed && size.x < least.x && size.y < least.y) return;
     if (wxWindow* panel = FindWindow("med.NewDivadAvidavPanel"); panel && panel->GetSizer())
         if (wxWindow* bottom = findNamed("BottomAreaPanel")) panel->GetSizer()->SetItemMinSize(bottom, -1, 300);
     Layout();

@@ -479,8 +479,6 @@ protected:
     bool m_busy = false;
     wxFileName m_projectFile;
     bool m_cancelled = false;
-    // Set once the window manager has framed and shown the window.
-    bool m_framed = false;
     wxString m_canvasHint;
     int32_t m_zoomIndex = 4;
     std::vector<double> m_zoomSteps;
