@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,6 +28,11 @@
 #include "med_test_support.h"
 #include "project_test_support.h"
 #include "project_world.h"
+
+namespace {
+// The system's own words for an error, in the language the program set (German in the de_DE runs).
+wxString systemText(int error) { return wxString(std::strerror(error), wxConvLibc); }
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -215,7 +222,7 @@ TEST_F(PreviewPage, AFailingFolderOrProjectWriteShowsTheReasonAndKeepsThePage) {
     control<wxCheckBox>("SaveSlideshow")->SetValue(true);
     EXPECT_FALSE(page->canLeave(true));
     ASSERT_EQ(page->errors.size(), 1u);
-    EXPECT_NE(page->errors[0].Find("File exists"), wxNOT_FOUND) << page->errors[0];
+    EXPECT_NE(page->errors[0].Find(systemText(EEXIST)), wxNOT_FOUND) << page->errors[0];
 
     fs::create_directories(world->root / "taken" / "Show.flmprj");
     page->chosen = wxString::FromUTF8((world->root / "taken" / "Show.flmprj").string());
@@ -258,7 +265,7 @@ TEST_F(PreviewPage, AReadOnlyTargetFolderKeepsThePage) {
     }
     ::chmod(locked.c_str(), 0755);
     ASSERT_EQ(page->errors.size(), 1u);
-    EXPECT_NE(page->errors[0].Find("Permission denied"), wxNOT_FOUND) << page->errors[0];
+    EXPECT_NE(page->errors[0].Find(systemText(EACCES)), wxNOT_FOUND) << page->errors[0];
     EXPECT_TRUE(namesIn(locked).empty());
 }
 
