@@ -9,6 +9,7 @@
 #include <string>
 
 #include "med/app/Helpers.h"
+#include "vesk/CodePoints.h"
 #include "vesk/Exception.h"
 #include "vesk/Localize.h"
 #include "vesk/NumberConversion.h"
@@ -288,30 +289,13 @@ void appendPiece(SOutput& output, const wxString& text, Escape escape) {
                 continue;
             }
         }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                out.resize(start);
-                output.failed = true;
-                return;
-            }
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c <= 0x10FFFF) {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
+        // A lone surrogate or a value past Unicode has no UTF-8 form: the writer fails rather than write half.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
             out.resize(start);
             output.failed = true;
             return;
         }
+        vesk::codepoints::appendUTF8(out, char32_t(c));
     }
 }
 
