@@ -883,7 +883,9 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     wxTimer watcher;
     watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         highest = std::max(highest, bar());
-        if (m_dialog->getStageAnimation() == "mux.anm") finalPhase = true;
+        // A short muxing stage can begin and end between two looks: the finished disc's stage is past it too.
+        const wxString stage = m_dialog->getStageAnimation();
+        if (stage == "mux.anm" || stage == "burndone.anm") finalPhase = true;
         if (!finalPhase && bar() > 950) beyond95 = true;
         if (m_dialog->getShownPicture().IsOk()) pictureSeen = true;
     });
