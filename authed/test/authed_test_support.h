@@ -10,7 +10,10 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,7 +64,11 @@ inline int runInTemporaryHome(int argc, char** argv, const char* name, std::file
     namespace fs = std::filesystem;
     ::testing::InitGoogleTest(&argc, argv);
     std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
-    if (!mkdtemp(pattern.data())) return 2;
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "%s: cannot make a temporary folder %s: %s\n", name, pattern.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
     root = pattern;
     fs::create_directories(root / "home");
     setenv("HOME", (root / "home").c_str(), 1);

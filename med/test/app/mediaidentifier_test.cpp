@@ -8,6 +8,9 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -187,7 +190,10 @@ TEST_F(MediaIdentifierTest, TheCheckLeavesTheAddressesWithTheirOwner) {
 
 int main(int argc, char** argv) {
     std::string pattern = "/tmp/med_mediaidentifier.XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 2;
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return 2;
+    }
     g_root = pattern;
     fs::path home;
     const int result = med::test::runInPrivateHome(argc, argv, "med_mediaidentifier_test", home);

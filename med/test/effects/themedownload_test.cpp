@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,7 +227,10 @@ TEST(NativeName, DecodesBase64AsUtf8) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     char pattern[] = "/tmp/med_themedownload_home.XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
+    if (!::mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern, std::strerror(errno));
+        return 2;
+    }
     fs::path home = pattern;
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all);
