@@ -559,6 +559,23 @@ TEST_F(ProjectTest, MissingPicturesBecomePlaceholdersWhenAutoReplaceIsOn) {
     }
 }
 
+TEST_F(ProjectTest, AClipThatGivesNoLengthIsLeftOutAndNamedWhileTheRestLoads) {
+    if (ProjectWorld::sampleClip().empty()) GTEST_SKIP() << "no sample clip (ffmpeg) to stand beside the broken one";
+    // The file exists, so it is no missing file, but the engine finds no length in it.
+    std::ofstream(world.media() + "/broken.mp4") << "not a video";
+    LoadedProject p;
+    ASSERT_TRUE(load(p, project("<tracks><picture filename=\"file://@MEDIA@/beach.jpg\" duration=\"4\"/>"
+                                "<video filename=\"file://@MEDIA@/broken.mp4\" starttime=\"0\" duration=\"3\"/>"
+                                "<video filename=\"file://@MEDIA@/clip.mp4\" starttime=\"0\" duration=\"1\"/></tracks>")));
+    ASSERT_EQ(p.trackList.row.size(), 2u);
+    EXPECT_EQ(p.trackList.row[0].kind, test::CProjectTrackList::kPicture);
+    EXPECT_TRUE(vesk::dynamicCast<CTrackListBoxVideoClipItem>(p.trackList.row[1].item));
+    const wxString broken = world.mediaFile("broken.mp4").GetFullPath();
+    ASSERT_EQ(p.reader->getUnusableClips().size(), 1u);
+    EXPECT_EQ(p.reader->getUnusableClips()[0], broken);
+    EXPECT_EQ(world.log->count("Video clip without a usable length left out: " + broken), 1);
+}
+
 TEST_F(ProjectTest, BlankItemsCutsAndTitles) {
     LoadedProject p;
     ASSERT_TRUE(load(p, "<divadavidav slideshow=\"true\" version=\"3\"><tracks><emptyitem/>"

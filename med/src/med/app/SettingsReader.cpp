@@ -107,6 +107,7 @@ bool CSettingsReader::load() {
     m_converted.clear();
     m_failureReason.clear();
     m_missingPictures.clear();
+    m_unusableClips.clear();
     wxXmlDocument document;
     progress(1);
 
@@ -300,7 +301,12 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
     const double duration = readDecimal(node, "duration", -1);
     if (duration < 0) projectXmlError("CSettingsReader::readVideoNode duration value invalid\n");
     auto clip = m_trackList->addVideoClip(file, start, duration, 0);
-    if (!clip) return;
+    if (!clip) {
+        if (const auto& app = vesk::getGlobal<CDivadAvidavApp>())
+            app->log(wxString::Format("Video clip without a usable length left out: %s", file.GetFullPath()));
+        m_unusableClips.push_back(file.GetFullPath());
+        return;
+    }
     // A clip keeps the length it was cut to; the slideshow's slide duration is no length for it.
     clip->setAutoResizable(readBoolean(node, "autoresizable", false));
 

@@ -50,6 +50,8 @@ public:
     wxString getMissingFile() const { return m_missingFile; }
     bool getPicturesReplaced() const { return m_picturesReplaced; }
     const std::vector<wxString>& getMissingPictures() const { return m_missingPictures; }
+    // Clips whose file exists but gives no length: left out of the time line, told to the user.
+    const std::vector<wxString>& getUnusableClips() const { return m_unusableClips; }
     void setStatusWindow(CStatusFrame* window) { m_status = window; }
     vesk::P<CSlideDuration> getSlideDuration() const { return m_slideshow; }
 
@@ -93,6 +95,7 @@ private:
     int m_version = 0;
     bool m_picturesReplaced = false;
     std::vector<wxString> m_missingPictures;
+    std::vector<wxString> m_unusableClips;
     std::map<wxString, wxString> m_settings;
     std::map<wxString, wxArrayString> m_listSettings;
     struct SConverted {

@@ -10,6 +10,7 @@
 
 #include "common/components/wx/BitmapButton.h"
 #include "med/editor/EditorButtons.h"
+#include "med/editor/FileAddThread.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/app/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -417,6 +418,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
     }
+    showOpenFailures(this, reader->getUnusableClips());
     m_trackList->thaw();
     Enable();
     try {
