@@ -353,6 +353,22 @@ T* asExactly(IBase* item) {
 
 namespace detail {
 
+// The character classes of the C library in the locale of the moment, as TinyXML asks them, in a
+// table made once a text.
+struct XmlCharClasses {
+    enum : uint8_t { kWhite = 1, kAlpha = 2, kNameChar = 4 };
+    uint8_t of[256];
+    XmlCharClasses() {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t bits = 0;
+            if (std::isspace(c) || c == '\n' || c == '\r') bits |= kWhite;
+            if (c < 127 ? std::isalpha(c) != 0 : true) bits |= kAlpha;
+            if ((c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':') bits |= kNameChar;
+            of[c] = bits;
+        }
+    }
+};
+
 // The text a tree was read from, kept while some of its elements are still unread: each unread
 // element holds a reference. The lock lets two threads that read one tree make each element once.
 struct XmlSource {
@@ -360,6 +376,7 @@ struct XmlSource {
 
     std::string text;
     bool condense;
+    const XmlCharClasses classes;
     std::atomic<int32_t> references{0};
     std::mutex lock;
     // Element and attribute names repeat: each distinct one is made once and shared.
@@ -700,10 +717,15 @@ class CXmlDocument::CFastReader {
 public:
     // At the start of the text.
     explicit CFastReader(detail::XmlSource& source)
-        : m_source(source), m_text(source.text), m_stamp(source.text.c_str()), m_condense(source.condense) {}
+        : m_source(source),
+          m_classes(source.classes),
+          m_text(source.text),
+          m_stamp(source.text.c_str()),
+          m_condense(source.condense) {}
     // At an element read before, with the position found for it then.
     CFastReader(detail::XmlSource& source, uint32_t offset, int32_t row, int32_t col)
         : m_source(source),
+          m_classes(source.classes),
           m_text(source.text),
           m_stamp(source.text.c_str() + offset),
           m_row(row),
@@ -763,25 +785,11 @@ public:
     }
 
 private:
-    // The classes of the C library in the locale of the moment, as TinyXML asks them, looked up in a
-    // table made once a read.
-    enum : uint8_t { kWhite = 1, kAlpha = 2, kNameChar = 4 };
-    struct CharClasses {
-        uint8_t of[256];
-        CharClasses() {
-            for (int c = 0; c < 256; ++c) {
-                uint8_t bits = 0;
-                if (std::isspace(c) || c == '\n' || c == '\r') bits |= kWhite;
-                if (c < 127 ? std::isalpha(c) != 0 : true) bits |= kAlpha;
-                if ((c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':')
-                    bits |= kNameChar;
-                of[c] = bits;
-            }
-        }
-    };
-    bool isWhite(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & kWhite; }
-    bool isAlpha(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & kAlpha; }
-    bool isNameChar(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & kNameChar; }
+    bool isWhite(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kWhite; }
+    bool isAlpha(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kAlpha; }
+    bool isNameChar(char c) const {
+        return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kNameChar;
+    }
     bool allWhite(const char* from, const char* to) const {
         for (; from < to; ++from)
             if (!isWhite(*from)) return false;
@@ -812,6 +820,27 @@ private:
     // TinyXML's row and column walk (tab stops of 4), carried forward to now.
     void stampTo(const char* now) {
         const char* p = m_stamp;
+        if (p >= now) return;
+        const size_t n = size_t(now - p);
+        // Without carriage returns every line feed is one line: only the last line's characters count.
+        if (!std::memchr(p, '\r', n)) {
+            if (const auto* last = static_cast<const char*>(memrchr(p, '\n', n))) {
+                m_row += int32_t(std::count(p, last + 1, '\n'));
+                m_col = 0;
+                p = last + 1;
+            }
+            while (p < now) {
+                if (*p == '\t') {
+                    ++p;
+                    m_col = (m_col / 4 + 1) * 4;
+                } else {
+                    p += charSize(*p);
+                    ++m_col;
+                }
+            }
+            m_stamp = p;
+            return;
+        }
         while (p < now) {
             switch (*p) {
                 case '\r':
@@ -1163,8 +1192,8 @@ private:
         return ok;
     }
 
-    const CharClasses m_classes;
     detail::XmlSource& m_source;
+    const detail::XmlCharClasses& m_classes;
     const std::string& m_text;
     // The attribute names of the start tags being read, outermost first.
     std::vector<std::string_view> m_keys;
