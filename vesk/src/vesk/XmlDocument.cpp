@@ -1248,9 +1248,16 @@ void CXmlDocument::fillElement(CXmlNode* node) {
         std::lock_guard<std::mutex> guard(source->lock);
         // Another thread may have filled it meanwhile.
         if (node->m_source.load(std::memory_order_relaxed) != source) return;
-        CFastReader reader(*source, node->m_offset, node->m_line - 1, node->m_column - 1);
-        // The text was checked as a whole when it was read.
-        reader.fill(node);
+        try {
+            CFastReader reader(*source, node->m_offset, node->m_line - 1, node->m_column - 1);
+            // The text was checked as a whole when it was read.
+            reader.fill(node);
+        } catch (...) {
+            // Out of memory: the element stays unread, to be made whole on the next access.
+            node->m_children = nullptr;
+            node->m_properties = nullptr;
+            throw;
+        }
         node->m_source.store(nullptr, std::memory_order_release);
     }
     releaseSource(source);
