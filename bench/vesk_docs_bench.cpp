@@ -82,6 +82,34 @@ void parseXmlWithTinyXml() {
     benchmark::DoNotOptimize(doc.RootElement());
 }
 
+// Every node and attribute of the tree, as a reader of the whole document meets them.
+size_t walkTinyXml(const TiXmlNode* node) {
+    size_t seen = node->ValueStr().size();
+    if (const TiXmlElement* element = node->ToElement())
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            seen += a->NameTStr().size() + a->ValueStr().size();
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) seen += walkTinyXml(child);
+    return seen;
+}
+
+size_t walkVesk(CXmlNode* node) {
+    size_t seen = size_t(node->getValue().length());
+    P<IEnum> properties = node->getProperties();
+    while (properties->hasMore()) {
+        P<IBase> item = properties->next();
+        auto* property = dynamicCast<CXmlProperty>(item.get());
+        seen += size_t(property->getName().length() + property->getValue().length());
+    }
+    for (int32_t i = 0, n = node->getChildCount(); i < n; ++i) seen += walkVesk(node->getChildAt(i));
+    return seen;
+}
+
+void parseAndWalkWithTinyXml() {
+    TiXmlDocument doc;
+    doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+    benchmark::DoNotOptimize(walkTinyXml(doc.RootElement()));
+}
+
 void printWithTinyXml(const TiXmlDocument& doc) {
     TiXmlPrinter printer;
     printer.SetIndent("\t");
@@ -103,6 +131,24 @@ void BM_Xml_Parse_Vesk(benchmark::State& state) {
 
 void BM_Xml_Parse_TinyXml(benchmark::State& state) {
     benchratio::runPeer(state, "xmlparse", parseXmlWithTinyXml);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+// The load alone leaves the elements' insides unread; this row reads every node and attribute too.
+void BM_Xml_ParseAndWalk_Vesk(benchmark::State& state) {
+    benchratio::runOurs(
+        state, "xmlparsewalk",
+        [&] {
+            P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+            doc->load(streamOf(xmlText()));
+            benchmark::DoNotOptimize(walkVesk(doc->getRootElement().get()));
+        },
+        parseAndWalkWithTinyXml);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
+}
+
+void BM_Xml_ParseAndWalk_TinyXml(benchmark::State& state) {
+    benchratio::runPeer(state, "xmlparsewalk", parseAndWalkWithTinyXml);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
@@ -137,6 +183,8 @@ BENCHMARK(BM_Json_Print_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_TinyXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_ParseAndWalk_TinyXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_ParseAndWalk_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_TinyXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
 

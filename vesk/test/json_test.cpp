@@ -206,6 +206,60 @@ TEST(Json, PrintCompactAndPretty) {
     EXPECT_EQ(CJsonPrinter::escape(String(u"a\"b\n")).toStdString(), "a\\\"b\\n");
 }
 
+TEST(Json, PrintsTextsOfEveryFormAsKeysAndValues) {
+    struct Case {
+        const char* what;
+        String text;
+        std::string printed;  // escaped, without quotes
+        bool escapeAlike = true;  // escape gives the same text
+    };
+    const char16_t astral[] = {u'x', 0xD83D, 0xDE00, 0};
+    const std::vector<Case> cases = {
+        {"UTF-8 copy, ASCII", String::fromStdString("plain"), "plain"},
+        {"UTF-8 copy, escapes", String::fromStdString("a\"b\\c\n\x01"), "a\\\"b\\\\c\\n\\u0001"},
+        {"UTF-8 copy, beyond ASCII", String::fromStdString("M\xC3\xB6we \xF0\x9F\x98\x80\t"),
+         "M\xC3\xB6we \xF0\x9F\x98\x80\\t"},
+        // The printer drops a byte that is no character; escape makes it U+FFFD.
+        {"UTF-8 copy, invalid bytes", String::copyFromUTF8(reinterpret_cast<const unsigned char*>("a\xFF\"b"), 4),
+         "a\\\"b", false},
+        {"UTF-8 copy, empty", String::fromStdString(""), ""},
+        {"wide copy", String::copyFromWChar(astral, -1), "x\xF0\x9F\x98\x80"},
+        {"wide literal", String(u"q\"\u00e4"), "q\\\"\xC3\xA4"},
+        {"code-page literal", String("tab\tend"), "tab\\tend"},
+        {"Latin-1 copy", String::copyFromLatin1("caf\xE9", -1), "caf\xC3\xA9"},
+        {"UTF-8 converted", String(u"\u00fcber").toUTF8(), "\xC3\xBC" "ber"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        P<CVariantMap> map = create<CVariantMap>();
+        map->putString(c.text, c.text);
+        EXPECT_EQ(compact(map.get()), "{\"" + c.printed + "\":\"" + c.printed + "\"}");
+        if (c.escapeAlike) EXPECT_EQ(CJsonPrinter::escape(c.text).toStdString(), c.printed);
+    }
+}
+
+TEST(Json, PrinterUsedAgainPrintsEachTreesOwnKeys) {
+    // Keys freed after one print make room for new ones at the same addresses.
+    P<CJsonPrinter> printer = create<CJsonPrinter>(false);
+    for (int round = 0; round < 300; ++round) {
+        P<CVariantMap> map = create<CVariantMap>();
+        const std::string key = "key" + std::to_string(round);
+        map->putInt64(String::fromStdString(key), round);
+        map->putInt64(String::fromStdString("other" + std::to_string(round % 7)), 1);
+        const std::string printed = printer->print(map.get()).toStdString();
+        ASSERT_NE(printed.find("\"" + key + "\":" + std::to_string(round)), std::string::npos) << printed;
+    }
+    // One key object shared by many maps prints the same in each.
+    const String shared = String::fromStdString("shared\"key");
+    P<CVariantArray> list = create<CVariantArray>();
+    for (int i = 0; i < 3; ++i) {
+        P<CVariantMap> map = create<CVariantMap>();
+        map->putInt64(shared, i);
+        list->add(map.get());
+    }
+    EXPECT_EQ(compact(list.get()), "[{\"shared\\\"key\":0},{\"shared\\\"key\":1},{\"shared\\\"key\":2}]");
+}
+
 TEST(Json, DoublesRoundTripExactly) {
     const double values[] = {0.1, 1.0, -0.0, 5e-324, 1.7976931348623157e308, 123456.789, 1.0 / 3.0, 1e22, 2.0e-5};
     inEachLocale([&] {

@@ -2,10 +2,13 @@
 // trees, positions and texts, and TinyXML wherever the direct reader gives up.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vesk/Exception.h"
+#include "vesk/MemoryStream.h"
 #include "vesk/XmlDocument.h"
 
 using namespace vesk;
@@ -170,4 +173,180 @@ TEST(XmlDirect, PrinterRefusesWhatTinyXmlsTreeRefusesWithTheSameError) {
     element->setProperty(String(u"bad name"), String(u"v"));
     EXPECT_EQ(message(badProperty, true), message(badProperty, false));
     EXPECT_NE(message(badProperty, true), "(no error)");
+}
+
+namespace {
+
+P<CXmlDocument> loadText(const std::string& bytes) {
+    P<CMemoryIOStream> in = create<CMemoryIOStream>();
+    in->write(bytes.data(), int32_t(bytes.size()));
+    in->seek(0);
+    P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+    doc->load(P<IInStream>(in));
+    return doc;
+}
+
+// The tree TinyXML reads from the text, described.
+std::string tinyXmlTree(const std::string& text) {
+    detail::FastXmlResult tiny;
+    EXPECT_TRUE(detail::readXmlThroughTinyXml(text, false, tiny).ok);
+    return describe(tiny.root.get());
+}
+
+const char kShow[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<show name=\"Ferien &amp; Meer\" n=\"2\">\n"
+    "\t<slide id=\"0\" title=\"M\xC3\xB6we \xF0\x9F\x98\x80\">\n\t\t<image file=\"/p/a.jpg\" />\n"
+    "\t\t<text>Caption &lt;0&gt;</text>\n\t\t<!-- note -->\n\t\t<![CDATA[<raw> & ]]>\n\t</slide>\n"
+    "\t<slide id=\"1\"><text>\t1\r\n</text><deep><deeper x=\"&#x1F600;\"/></deep></slide>\n</show>\n";
+
+}  // namespace
+
+// The documents the program reads, loaded and saved: the tree TinyXML reads, the text TinyXML's tree
+// prints, and errors on the line TinyXML names.
+TEST(XmlDirect, DocumentsLoadAndSaveAsThroughTinyXml) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int errorLine;  // 0: no error; -1: an error TinyXML gives no line for
+    };
+    const std::vector<Case> cases = {
+        {"a show", kShow, 0},
+        {"entities and references", "<r a=\"&quot;&apos;&lt;&gt;&amp;\">&#65;&#x42; &amp;amp;</r>", 0},
+        {"attributes in their order", "<r z=\"1\" a=\"2\" m=\"3\"><c b=\"x\" a=\"y\"/></r>", 0},
+        {"CDATA and comments", "<r><![CDATA[ <x> ]]><!-- c --><a><!--only--></a></r>", 0},
+        {"non-ASCII and astral text", "<\xE6\x97\xA5 \xC3\xA9=\"\xF0\x9F\x98\x80\">\xCE\x95\xCE\xBB</\xE6\x97\xA5>", 0},
+        {"a byte-order mark", "\xEF\xBB\xBF<r><a/></r>", 0},
+        {"a DOCTYPE TinyXML keeps", "<!DOCTYPE r><r><a/></r>", 0},
+        {"a mismatched end tag", "<a>\n<b>\n<c></d>\n</a>", 3},
+        {"an attribute twice", "<r>\n\n\n<a x=\"1\" x=\"2\"/></r>", 4},
+        {"an unknown entity, kept as TinyXML keeps it", "<r>\n<a>&nope;</a></r>", 0},
+        {"a tag left open", "<r>\n<a>\n\n<b x=\"1\"</r>", 4},
+        {"an open comment", "<r>\n\n<!-- open</r>", -1},
+        {"an unquoted value, which TinyXML takes", "<r a=1/>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            P<CXmlDocument> doc = loadText(c.text);
+            ASSERT_EQ(c.errorLine, 0) << "no error";
+            std::string plain = c.text;
+            if (plain.rfind("\xEF\xBB\xBF", 0) == 0) plain.erase(0, 3);
+            P<CXmlNode> root = doc->getRootElement();
+            const std::string printed = doc->printDirectly();
+            EXPECT_EQ(describe(root.get()), tinyXmlTree(plain));
+            if (root->getLine() > 0) {
+                CXmlDocument through(doc->getEncoding(), doc->getVersion());
+                through.setRootElement(root);
+                EXPECT_EQ(printed, through.printThroughTinyXml());
+            }
+        } catch (const CParseError& e) {
+            const std::string line = c.errorLine < 0 ? "?" : std::to_string(c.errorLine);
+            EXPECT_NE(c.errorLine, 0);
+            EXPECT_EQ(e.getText().toStdString().rfind("XML Parse Error, line " + line + ".", 0), 0u)
+                << e.getText().toStdString();
+        }
+    }
+}
+
+// Read elements make their properties and children when first asked: whatever happens to the
+// document meanwhile, they are the ones of the text read.
+TEST(XmlDirect, ElementsReadLaterAreThoseOfTheirText) {
+    const std::string expected = tinyXmlTree(kShow);
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the document destroyed first",
+         [] {
+             P<CXmlNode> root = loadText(kShow)->getRootElement();
+             return describe(root.get());
+         },
+         expected},
+        {"the document loaded again",
+         [] {
+             P<CXmlDocument> doc = loadText(kShow);
+             P<CXmlNode> old = doc->getRootElement();
+             const std::string other = "<other a=\"1\"><b/></other>";
+             P<CMemoryIOStream> in = create<CMemoryIOStream>();
+             in->write(other.data(), int32_t(other.size()));
+             in->seek(0);
+             doc->load(P<IInStream>(in));
+             EXPECT_EQ(describe(doc->getRootElement().get()), tinyXmlTree(other));
+             return describe(old.get());
+         },
+         expected},
+        {"an unread child outliving its parents",
+         [] {
+             P<CXmlNode> slide;
+             {
+                 P<CXmlDocument> doc = loadText(kShow);
+                 slide = P<CXmlNode>::share(doc->getRootElement()->getChildAt(1));
+             }
+             EXPECT_FALSE(slide->getParent());
+             return describe(slide.get(), 1);
+         },
+         expected.substr(expected.find("  1 [slide] @9"))},
+        {"a clone",
+         [] {
+             P<CXmlNode> copy = loadText(kShow)->getRootElement()->clone();
+             return std::to_string(copy->getChildCount()) + " " +
+                    copy->getChildAt(0)->getFirstChildNamed(String(u"TEXT"))->getChildText().toStdString();
+         },
+         "2 Caption <0>"},
+        {"properties set before any are read",
+         [] {
+             P<CXmlNode> root = loadText(kShow)->getRootElement();
+             root->setProperty(String(u"n"), String(u"3"))->setProperty(String(u"added"), String(u"x"));
+             std::string out;
+             P<IEnum> properties = root->getProperties();
+             while (properties->hasMore()) {
+                 P<IBase> item = properties->next();
+                 auto* property = dynamicCast<CXmlProperty>(item.get());
+                 out += property->getName().toStdString() + "=" + property->getValue().toStdString() + " ";
+             }
+             return out;
+         },
+         "name=Ferien & Meer n=3 added=x "},
+        {"children changed before any are read",
+         [] {
+             P<CXmlNode> root = loadText(kShow)->getRootElement();
+             root->createChild(CXmlNode::kElement, String(u"added"));
+             P<CXmlNode> first = loadText(kShow)->getRootElement();
+             EXPECT_TRUE(first->removeChild(first->getChildAt(0)));
+             P<CXmlNode> moved = P<CXmlNode>::share(first->getChildAt(0));
+             root->appendChild(moved);
+             std::string out = std::to_string(first->getChildCount()) + ":";
+             for (int32_t i = 0; i < root->getChildCount(); ++i)
+                 out += " " + root->getChildAt(i)->getValue().toStdString() +
+                        root->getChildAt(i)->getProperty(String(u"id"), String(u"-")).toStdString();
+             return out;
+         },
+         "0: slide0 slide1 added- slide1"},
+        {"saved unread",
+         [] {
+             P<CXmlDocument> doc = loadText(kShow);
+             const std::string printed = doc->printDirectly();
+             return std::to_string(printed == loadText(printed.substr(0))->printDirectly()) +
+                    std::to_string(printed.find("<deeper x=\"\xF0\x9F\x98\x80\" />") != std::string::npos);
+         },
+         "11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.run(), c.expected);
+    }
+}
+
+TEST(XmlDirect, ThreadsReadingOneTreeSeeTheSameTree) {
+    const std::string expected = tinyXmlTree(kShow);
+    for (int round = 0; round < 20; ++round) {
+        P<CXmlNode> root = loadText(kShow)->getRootElement();
+        std::string seen[4];
+        std::vector<std::thread> threads;
+        for (std::string& out : seen) threads.emplace_back([&] { out = describe(root.get()); });
+        for (std::thread& t : threads) t.join();
+        for (const std::string& out : seen) ASSERT_EQ(out, expected);
+    }
 }

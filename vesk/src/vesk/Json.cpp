@@ -594,6 +594,8 @@ String CJsonPrinter::printToString(IVariant* variant, bool pretty) {
 
 String CJsonPrinter::print(IVariant* variant) {
     m_indent.clear();
+    // Key objects of an earlier print may be gone and their addresses taken by others.
+    for (KeySlot& slot : m_keys) slot.key = nullptr;
     std::string out;
     bool known = printValue(variant, out);
     m_indent.clear();
@@ -635,12 +637,25 @@ inline bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '
 
 // Appends the text's UTF-8 form, escaped.
 void CJsonPrinter::appendEscaped(const String& text, std::string& out) {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (peekUTF8(text.get(), bytes, length)) {
+        // Valid bytes are the text's UTF-8 form as they stand; only a text beyond ASCII needs the check.
+        if (escapeAscii(bytes, size_t(std::max(length, 0)), out)) return;
+        if (textbulk::cleanCount(kEncodingUTF8, bytes, 0, length) >= 0) {
+            escapeInto(std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)), out);
+            return;
+        }
+    }
+    appendEscapedSlowly(text, out);
+}
+
+void CJsonPrinter::appendEscapedSlowly(const String& text, std::string& out) {
     const size_t start = out.size();
     const uint32_t encoding = text->getEncodingId();
     const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
     const int length = std::max(text->getByteLength(), 0);
     if (encoding == kEncodingUTF8) {
-        // Valid bytes are the text's UTF-8 form as they stand; only a text beyond ASCII needs the check.
         bool ascii = true;
         for (int i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
         if (ascii || textbulk::cleanCount(kEncodingUTF8, bytes, 0, length) >= 0) {
@@ -662,6 +677,34 @@ void CJsonPrinter::appendEscaped(const String& text, std::string& out) {
     escapeInto(rest, out);
 }
 
+// Escapes an all-ASCII text in one pass; false, with nothing appended, for a text beyond ASCII.
+bool CJsonPrinter::escapeAscii(const uint8_t* bytes, size_t length, std::string& out) {
+    size_t special = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = bytes[i];
+        if (c >= 0x80) return false;
+        special += needsEscape(c);
+    }
+    if (!special)
+        out.append(reinterpret_cast<const char*>(bytes), length);
+    else
+        escapeInto(std::string_view(reinterpret_cast<const char*>(bytes), length), out);
+    return true;
+}
+
+// A map key's escaped text, made once for each key object of the print: the parser and the callers
+// share one String among the entries of the same key.
+const std::string& CJsonPrinter::escapedKey(const String& key) {
+    const IString* id = key.get();
+    KeySlot& slot = m_keys[(reinterpret_cast<uintptr_t>(id) >> 4) % kKeySlots];
+    if (slot.key != id) {
+        slot.key = id;
+        slot.text.clear();
+        appendEscaped(key, slot.text);
+    }
+    return slot.text;
+}
+
 // False for what is no variant of a known kind; inside a structure that prints as null,
 // so the text stays valid JSON.
 bool CJsonPrinter::printValue(IBase* value, std::string& out) {
@@ -672,21 +715,22 @@ bool CJsonPrinter::printValue(IBase* value, std::string& out) {
         switch (kind) {
             case EKind::kMap: printObject(exactly<CVariantMap>(exact), out); return true;
             case EKind::kArray: printArray(exactly<CVariantArray>(exact), out); return true;
+            // The exact classes keep getValue as it is: their values are read in place.
             case EKind::kString:
                 out += '"';
-                appendEscaped(exactly<CVariantString>(exact)->getValue(), out);
+                appendEscaped(exactly<CVariantString>(exact)->m_value, out);
                 out += '"';
                 return true;
             case EKind::kInt32:
-                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
-                                                 exactly<CVariantInt32>(exact)->getValue()).ptr);
+                out.append(buffer,
+                           std::to_chars(buffer, buffer + sizeof buffer, exactly<CVariantInt32>(exact)->m_value).ptr);
                 return true;
             case EKind::kInt64:
-                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
-                                                 exactly<CVariantInt64>(exact)->getValue()).ptr);
+                out.append(buffer,
+                           std::to_chars(buffer, buffer + sizeof buffer, exactly<CVariantInt64>(exact)->m_value).ptr);
                 return true;
-            case EKind::kBoolean: out += exactly<CVariantBoolean>(exact)->getValue() ? "true" : "false"; return true;
-            case EKind::kDouble: printDouble(exactly<CVariantDouble>(exact)->getValue(), out); return true;
+            case EKind::kBoolean: out += exactly<CVariantBoolean>(exact)->m_value ? "true" : "false"; return true;
+            case EKind::kDouble: printDouble(exactly<CVariantDouble>(exact)->m_value, out); return true;
             case EKind::kNull: out += "null"; return true;
             case EKind::kOther: break;
         }
@@ -741,7 +785,7 @@ void CJsonPrinter::printObject(CVariantMap* map, std::string& out) {
         if (m_pretty && i > 0) out += '\n';
         if (m_pretty) out += m_indent;
         out += '"';
-        appendEscaped(key, out);
+        out += escapedKey(key);
         out += m_pretty ? "\": " : "\":";
         printValue(value, out);
         ++i;

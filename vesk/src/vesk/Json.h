@@ -107,10 +107,20 @@ private:
     void printArray(CVariantArray* array, std::string& out);
     static void escapeInto(std::string_view utf8, std::string& out);
     static void appendEscaped(const String& text, std::string& out);
+    static void appendEscapedSlowly(const String& text, std::string& out);
+    static bool escapeAscii(const uint8_t* bytes, size_t length, std::string& out);
+    const std::string& escapedKey(const String& key);
     static void printDouble(double value, std::string& out);
 
     bool m_pretty;
     std::string m_indent;
+
+    struct KeySlot {
+        const IString* key = nullptr;
+        std::string text;
+    };
+    static constexpr size_t kKeySlots = 64;
+    KeySlot m_keys[kKeySlots];
 };
 
 }  // namespace vesk

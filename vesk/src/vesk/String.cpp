@@ -363,6 +363,9 @@ public:
 
     String toString() const override { return getTypeName(typeid(S)) + String(u" object"); }
 
+    const uint8_t* bytes() const { return this->m_buffer; }
+    int32_t byteLength() const { return this->m_byteLength; }
+
 private:
     TPackedCopy(const E* text, int byteLength, int t)
         : S(fill(this, text, byteLength, t), byteLength, -1, CString::kReference) {
@@ -378,6 +381,15 @@ private:
 };
 
 }  // namespace
+
+bool peekUTF8(const IString* text, const uint8_t*& bytes, int32_t& byteLength) {
+    using Packed = TPackedCopy<CUTF8String, uint8_t>;
+    if (!text || typeid(*text) != typeid(Packed)) return false;
+    const auto* packed = static_cast<const Packed*>(dynamic_cast<const void*>(text));
+    bytes = packed->bytes();
+    byteLength = packed->byteLength();
+    return true;
+}
 
 String String::copyFromCodePage(const char* text, int byteLength) {
     if (!text) return String(shared(getNullCPString()), Adopt{});

@@ -884,6 +884,10 @@ String operator+(const char16_t* a, const String& b);
 // Latin-1 text.
 String operator+(const char* a, const String& b);
 
+// The bytes of a UTF-8 copy made by String's factories, found without asking the object; false for
+// every other string, which is then asked the usual way.
+bool peekUTF8(const IString* text, const uint8_t*& bytes, int32_t& byteLength);
+
 // Ordering of maps keyed by String.
 struct StringLess {
     bool operator()(const String& a, const String& b) const { return a.compare(b) < 0; }

@@ -12,6 +12,8 @@
 
 namespace vesk {
 
+class CJsonPrinter;
+
 class IVariant : public virtual IBase {
 public:
     virtual String print() = 0;
@@ -26,6 +28,7 @@ public:
     virtual T getValue() const { return m_value; }
 
 protected:
+    friend class CJsonPrinter;
     explicit CVariant(T value) : m_value(std::move(value)) {}
 
     T m_value;

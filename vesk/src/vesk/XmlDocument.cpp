@@ -2,6 +2,7 @@
 #include "vesk/XmlDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -350,6 +351,55 @@ T* asExactly(IBase* item) {
 
 }  // namespace
 
+namespace detail {
+
+// The character classes of the C library in the locale of the moment, as TinyXML asks them, in a
+// table made once a text.
+struct XmlCharClasses {
+    enum : uint8_t { kWhite = 1, kAlpha = 2, kNameChar = 4 };
+    uint8_t of[256];
+    XmlCharClasses() {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t bits = 0;
+            if (std::isspace(c) || c == '\n' || c == '\r') bits |= kWhite;
+            if (c < 127 ? std::isalpha(c) != 0 : true) bits |= kAlpha;
+            if ((c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':') bits |= kNameChar;
+            of[c] = bits;
+        }
+    }
+};
+
+// The text a tree was read from, kept while some of its elements are still unread: each unread
+// element holds a reference. The lock lets two threads that read one tree make each element once.
+struct XmlSource {
+    XmlSource(std::string&& utf8, bool condenseWhiteSpace) : text(std::move(utf8)), condense(condenseWhiteSpace) {}
+
+    std::string text;
+    bool condense;
+    const XmlCharClasses classes;
+    std::atomic<int32_t> references{0};
+    std::mutex lock;
+    // Element and attribute names repeat: each distinct one is made once and shared.
+    std::vector<std::pair<std::string_view, String>> names;
+};
+
+}  // namespace detail
+
+namespace {
+
+void retainSource(detail::XmlSource* source) { source->references.fetch_add(1, std::memory_order_relaxed); }
+
+void releaseSource(detail::XmlSource* source) {
+    if (source->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete source;
+}
+
+IArray& made(P<IArray>& list) {
+    if (!list) list = createArray(10);
+    return *list;
+}
+
+}  // namespace
+
 // --- properties
 
 CXmlProperty::CXmlProperty(const String& name, const String& value) : m_name(name), m_value(value) {}
@@ -406,18 +456,23 @@ CXmlNode::CXmlNode(int32_t kind, const String& value, int32_t column, int32_t li
     : m_kind(kind), m_value(value), m_column(column), m_line(line) {}
 
 CXmlNode::~CXmlNode() {
-    for (int32_t i = 0, n = getChildCount(); i < n; ++i) {
+    for (int32_t i = 0, n = m_children ? m_children->getCount() : 0; i < n; ++i) {
         auto* child = asExactly<CXmlNode>(m_children->get(i));
         if (child && child->m_parent == this) child->m_parent = nullptr;
     }
+    if (detail::XmlSource* source = m_source.load(std::memory_order_acquire)) releaseSource(source);
 }
 
+void CXmlNode::fillFromSource() const { CXmlDocument::fillElement(const_cast<CXmlNode*>(this)); }
+
 IArray& CXmlNode::childList() const {
+    fillIfUnread();
     if (!m_children) m_children = createArray(10);
     return *m_children;
 }
 
 IArray& CXmlNode::propertyList() const {
+    fillIfUnread();
     if (!m_properties) m_properties = createArray(10);
     return *m_properties;
 }
@@ -652,26 +707,44 @@ TiXmlNode* toTinyXml(CXmlNode* node) {
 
 // --- the direct reader and printer
 
-// Reads the plain forms of XML straight into nodes, giving exactly the tree, the positions and the
-// declaration the TinyXML parse gives: elements, attributes in quotes, text, CDATA sections,
-// comments, the declaration and the five named and the numeric character references. Anything else,
-// and every error, makes it give up, and the caller parses with TinyXML, which reports the error.
+// Reads the plain forms of XML, giving exactly the tree, the positions and the declaration the
+// TinyXML parse gives: elements, attributes in quotes, text, CDATA sections, comments, the
+// declaration and the five named and the numeric character references. Anything else, and every
+// error, makes it give up, and the caller parses with TinyXML, which reports the error.
+// The whole text is checked at once; an element's properties and children are made when they are
+// first asked for, from the kept text (child elements again unread).
 class CXmlDocument::CFastReader {
 public:
-    CFastReader(const std::string& text, bool condenseWhiteSpace)
-        : m_text(text), m_stamp(text.c_str()), m_condense(condenseWhiteSpace) {}
+    // At the start of the text.
+    explicit CFastReader(detail::XmlSource& source)
+        : m_source(source),
+          m_classes(source.classes),
+          m_text(source.text),
+          m_stamp(source.text.c_str()),
+          m_condense(source.condense) {}
+    // At an element read before, with the position found for it then.
+    CFastReader(detail::XmlSource& source, uint32_t offset, int32_t row, int32_t col)
+        : m_source(source),
+          m_classes(source.classes),
+          m_text(source.text),
+          m_stamp(source.text.c_str() + offset),
+          m_row(row),
+          m_col(col),
+          m_condense(source.condense) {}
 
     bool read(detail::FastXmlResult& out) {
         const char* p = m_text.c_str();
         // Only well-formed UTF-8 without zero bytes or 0xEF lead bytes (TinyXML's byte-order marks and
         // non-characters) goes this way: there every character step and stop is plain.
-        if (m_text.empty() || std::memchr(p, 0, m_text.size()) || std::memchr(p, 0xEF, m_text.size()))
+        if (m_text.empty() || m_text.size() > UINT32_MAX || std::memchr(p, 0, m_text.size()) ||
+            std::memchr(p, 0xEF, m_text.size()))
             return false;
         if (textbulk::cleanCount(kEncodingUTF8, reinterpret_cast<const uint8_t*>(p), 0, int(m_text.size())) < 0)
             return false;
         p = skipWhite(p);
         if (!p) return false;
         bool any = false;
+        const char* root = nullptr;
         while (p && *p) {
             // TinyXML stops at text outside the elements, but the depth check before it reads on.
             if (*p != '<') return false;
@@ -684,35 +757,40 @@ public:
                     out.encoding = std::move(encoding);
                 }
             } else if (startsWith(p, "<!--")) {
-                P<CXmlNode> ignored;
-                if (!comment(p, nullptr, ignored)) return false;
+                if (!comment(p, nullptr)) return false;
             } else if (startsWith(p, "<![CDATA[")) {
-                P<CXmlNode> ignored;
-                if (!cdata(p, nullptr, ignored)) return false;
+                if (!cdata(p, nullptr)) return false;
             } else if (isAlpha(p[1]) || p[1] == '_') {
-                P<CXmlNode> node;
-                if (!element(p, nullptr, node)) return false;
-                if (!out.root) out.root = node;
+                const char* at = p;
+                if (!element(p, nullptr)) return false;
+                if (!root) root = at;
             } else {
                 return false;
             }
             any = true;
             p = skipWhite(p);
         }
-        return any;
+        if (!any) return false;
+        if (root) {
+            stampTo(root);
+            out.root = unreadElement(root, nullptr);
+        }
+        return true;
+    }
+
+    // Fills an unread element's properties and children from its start tag at p.
+    bool fill(CXmlNode* node) {
+        const char* p = m_stamp;
+        return element(p, node);
     }
 
 private:
-    static bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-    static bool isAlpha(char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return u < 127 ? std::isalpha(u) != 0 : true;
+    bool isWhite(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kWhite; }
+    bool isAlpha(char c) const { return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kAlpha; }
+    bool isNameChar(char c) const {
+        return m_classes.of[static_cast<unsigned char>(c)] & detail::XmlCharClasses::kNameChar;
     }
-    static bool isNameChar(char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return (u < 127 ? std::isalnum(u) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':';
-    }
-    static bool allWhite(const char* from, const char* to) {
+    bool allWhite(const char* from, const char* to) const {
         for (; from < to; ++from)
             if (!isWhite(*from)) return false;
         return true;
@@ -733,7 +811,7 @@ private:
         return true;
     }
     // Null at the end of the text, as TinyXML's skip answers there.
-    static const char* skipWhite(const char* p) {
+    const char* skipWhite(const char* p) const {
         if (!*p) return nullptr;
         while (*p && isWhite(*p)) ++p;
         return p;
@@ -742,6 +820,27 @@ private:
     // TinyXML's row and column walk (tab stops of 4), carried forward to now.
     void stampTo(const char* now) {
         const char* p = m_stamp;
+        if (p >= now) return;
+        const size_t n = size_t(now - p);
+        // Without carriage returns every line feed is one line: only the last line's characters count.
+        if (!std::memchr(p, '\r', n)) {
+            if (const auto* last = static_cast<const char*>(memrchr(p, '\n', n))) {
+                m_row += int32_t(std::count(p, last + 1, '\n'));
+                m_col = 0;
+                p = last + 1;
+            }
+            while (p < now) {
+                if (*p == '\t') {
+                    ++p;
+                    m_col = (m_col / 4 + 1) * 4;
+                } else {
+                    p += charSize(*p);
+                    ++m_col;
+                }
+            }
+            m_stamp = p;
+            return;
+        }
         while (p < now) {
             switch (*p) {
                 case '\r':
@@ -764,10 +863,20 @@ private:
         m_stamp = p;
     }
 
-    P<CXmlNode> makeNode(int32_t kind, const String& value, CXmlNode* parent) {
-        P<CXmlNode> node = create<CXmlNode>(kind, value, m_col + 1, m_row + 1);
-        node->m_parent = parent;
-        if (parent) parent->childList().add(node.get());
+    static void addChild(CXmlNode* parent, const P<CXmlNode>& child) {
+        child->m_parent = parent;
+        made(parent->m_children).add(child.get());
+    }
+
+    // An element whose start tag is at p, stamped, with its properties and children still unread.
+    P<CXmlNode> unreadElement(const char* p, CXmlNode* parent) {
+        const char* nameEnd = p + 1;
+        while (isNameChar(*nameEnd)) ++nameEnd;
+        P<CXmlNode> node = create<CXmlNode>(kElement, name(p + 1, nameEnd), m_col + 1, m_row + 1);
+        node->m_offset = uint32_t(p - m_text.c_str());
+        retainSource(&m_source);
+        node->m_source.store(&m_source, std::memory_order_relaxed);
+        if (parent) addChild(parent, node);
         return node;
     }
 
@@ -775,15 +884,14 @@ private:
         return String::copyFromUTF8(reinterpret_cast<const unsigned char*>(from), int(to - from));
     }
 
-    // Element and attribute names repeat: each distinct one is made once and shared.
-    String name(const char* from, const char* to) {
-        const std::string_view key(from, size_t(to - from));
-        for (const auto& [text, string] : m_names)
+    String name(std::string_view key) {
+        for (const auto& [text, string] : m_source.names)
             if (text == key) return string;
-        String made = span(from, to);
-        if (m_names.size() < 64) m_names.emplace_back(key, made);
+        String made = span(key.data(), key.data() + key.size());
+        if (m_source.names.size() < 64) m_source.names.emplace_back(key, made);
         return made;
     }
+    String name(const char* from, const char* to) { return name(std::string_view(from, size_t(to - from))); }
 
     // A character reference at p (an '&'), appended to value.
     static bool reference(const char*& p, std::string& value) {
@@ -833,18 +941,20 @@ private:
         return false;
     }
 
-    // Text up to the stop text, every character kept, references resolved; p ends after the stop.
-    // blank, when asked, tells whether the resolved text is all white space.
-    static bool keptText(const char*& p, const char* stop, String& result, bool* blank = nullptr) {
+    // Text up to the stop character, every character kept, references resolved; p ends after the stop.
+    // Without a result the text is only checked. blank, when asked, tells whether the resolved text is
+    // all white space.
+    bool keptText(const char*& p, char stop, String* result, bool* blank = nullptr) {
         const char* start = p;
-        const char* end = std::strstr(p, stop);
+        const char* end = std::strchr(p, stop);
         if (!end) return false;
         const char* amp = static_cast<const char*>(std::memchr(start, '&', size_t(end - start)));
         if (!amp) {
             if (blank) *blank = allWhite(start, end);
-            result = span(start, end);
+            if (result) *result = span(start, end);
         } else {
-            std::string value(start, amp);
+            std::string& value = m_scratch;
+            value.assign(start, amp);
             for (p = amp; p < end;) {
                 if (*p == '&') {
                     if (!reference(p, value)) return false;
@@ -855,25 +965,25 @@ private:
             // A reference may not reach across the stop text.
             if (p != end) return false;
             if (blank) *blank = allWhite(value.data(), value.data() + value.size());
-            result = String::fromStdString(value);
+            if (result) *result = String::fromStdString(value);
         }
-        p = end + std::strlen(stop);
+        p = end + 1;
         return true;
     }
 
-    bool attribute(const char*& p, String& key, String& value) {
+    bool attribute(const char*& p, std::string_view& key, String* value) {
         const char* nameEnd = p;
         if (!isAlpha(*nameEnd) && *nameEnd != '_') return false;
         while (isNameChar(*nameEnd)) ++nameEnd;
         if (!*nameEnd) return false;
-        key = name(p, nameEnd);
+        key = std::string_view(p, size_t(nameEnd - p));
         p = skipWhite(nameEnd);
         if (!p || *p != '=') return false;
         // The depth check finds the quote only behind these four.
         ++p;
         while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
         if (*p != '"' && *p != '\'') return false;
-        const char stop[2] = {*p, 0};
+        const char stop = *p;
         ++p;
         return keptText(p, stop, value);
     }
@@ -893,8 +1003,9 @@ private:
             else if (startsWithNoCase(p, "encoding")) field = &encoding;
             else if (startsWithNoCase(p, "standalone")) field = &standalone;
             if (field) {
-                String key, value;
-                if (!attribute(p, key, value)) return false;
+                std::string_view key;
+                String value;
+                if (!attribute(p, key, &value)) return false;
                 *field = value.toStdString();
                 // The depth check would take a bracket in here for a tag.
                 if (field->find_first_of("<>") != std::string::npos) return false;
@@ -905,37 +1016,37 @@ private:
         return false;
     }
 
-    bool comment(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
-        stampTo(p);
-        const int32_t row = m_row, col = m_col;
+    // Without a parent the nodes below are only checked.
+    bool comment(const char*& p, CXmlNode* parent) {
         // Comments are taken byte for byte, references and all. The depth check ends "<!-->" and
         // "<!--->" at once, TinyXML does not.
         const char* start = p + 4;
         if (start[0] == '>' || (start[0] == '-' && start[1] == '>')) return false;
         const char* end = std::strstr(start, "-->");
         if (!end) return false;
-        const String value = span(start, end);
-        p = end + 3;
         if (parent) {
-            out = create<CXmlNode>(CXmlNode::kComment, value, col + 1, row + 1);
-            out->m_parent = parent;
-            parent->childList().add(out.get());
+            stampTo(p);
+            addChild(parent, create<CXmlNode>(CXmlNode::kComment, span(start, end), m_col + 1, m_row + 1));
         }
+        p = end + 3;
         return true;
     }
 
-    bool cdata(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
-        stampTo(p);
+    bool cdata(const char*& p, CXmlNode* parent) {
         const char* start = p + 9;
         const char* end = std::strstr(start, "]]>");
         if (!end) return false;
-        if (parent) out = makeNode(CXmlNode::kCData, span(start, end), parent);
+        if (parent) {
+            stampTo(p);
+            addChild(parent, create<CXmlNode>(CXmlNode::kCData, span(start, end), m_col + 1, m_row + 1));
+        }
         p = end + 3;
         return true;
     }
 
     // A text node from p up to the next '<'; none when it is blank.
     bool text(const char*& p, CXmlNode* parent) {
+        if (!parent) return checkText(p);
         stampTo(p);
         const int32_t row = m_row, col = m_col;
         const char* end = std::strchr(p, '<');
@@ -945,14 +1056,15 @@ private:
         if (!m_condense) {
             if (!allWhite(p, end)) {
                 const char* stopAt = p;
-                if (!keptText(stopAt, "<", value, &blank)) return false;
+                if (!keptText(stopAt, '<', &value, &blank)) return false;
                 // The '<' is the next node's.
                 if (stopAt - 1 != end) return false;
             }
             p = end;
         } else {
             // Runs of white space become one space; none at either end.
-            std::string condensed;
+            std::string& condensed = m_scratch;
+            condensed.clear();
             bool white = false;
             while (p < end) {
                 if (isWhite(*p)) {
@@ -976,11 +1088,22 @@ private:
             blank = allWhite(condensed.data(), condensed.data() + condensed.size());
             if (!blank) value = String::fromStdString(condensed);
         }
-        if (!blank) {
-            P<CXmlNode> node = create<CXmlNode>(CXmlNode::kText, value, col + 1, row + 1);
-            node->m_parent = parent;
-            parent->childList().add(node.get());
+        if (!blank) addChild(parent, create<CXmlNode>(CXmlNode::kText, value, col + 1, row + 1));
+        return true;
+    }
+
+    // The same text only checked: p ends at the next '<'.
+    bool checkText(const char*& p) {
+        const char* end = std::strchr(p, '<');
+        if (!end) return false;
+        // Characters and references as they stand; the white space does not matter here.
+        const char* amp = static_cast<const char*>(std::memchr(p, '&', size_t(end - p)));
+        while (amp) {
+            m_scratch.clear();
+            if (!reference(amp, m_scratch) || amp > end) return false;
+            amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp)));
         }
+        p = end;
         return true;
     }
 
@@ -996,13 +1119,23 @@ private:
             } else if (p[1] == '/') {
                 return true;
             } else {
-                P<CXmlNode> child;
                 bool ok;
-                if (startsWithNoCase(p, "<?xml")) ok = false;
-                else if (startsWith(p, "<!--")) ok = comment(p, node, child);
-                else if (startsWith(p, "<![CDATA[")) ok = cdata(p, node, child);
-                else if (isAlpha(p[1]) || p[1] == '_') ok = element(p, node, child);
-                else ok = false;
+                if (p[1] == '?' && startsWithNoCase(p, "<?xml")) {
+                    ok = false;
+                } else if (startsWith(p, "<!--")) {
+                    ok = comment(p, node);
+                } else if (startsWith(p, "<![CDATA[")) {
+                    ok = cdata(p, node);
+                } else if (isAlpha(p[1]) || p[1] == '_') {
+                    // A child element is checked now and read when asked for.
+                    if (node) {
+                        stampTo(p);
+                        unreadElement(p, node);
+                    }
+                    ok = element(p, nullptr);
+                } else {
+                    ok = false;
+                }
                 if (!ok) return false;
             }
             withWhite = p;
@@ -1011,47 +1144,60 @@ private:
         return false;
     }
 
-    bool element(const char*& p, CXmlNode* parent, P<CXmlNode>& out) {
-        stampTo(p);
+    // The element at p with its start tag, content and end tag; p ends after it. A node gets the
+    // properties and the children; without one everything is only checked.
+    bool element(const char*& p, CXmlNode* node) {
         const char* nameStart = skipWhite(p + 1);
         if (!nameStart || (!isAlpha(*nameStart) && *nameStart != '_')) return false;
         const char* nameEnd = nameStart;
         while (isNameChar(*nameEnd)) ++nameEnd;
         if (!*nameEnd) return false;
         if (++m_depth > kMaxDepth) return false;
-        P<CXmlNode> node = create<CXmlNode>(kElement, name(nameStart, nameEnd), m_col + 1, m_row + 1);
-        node->m_parent = parent;
         p = nameEnd;
+        const size_t firstKey = m_keys.size();
+        bool ok = false;
         for (;;) {
             p = skipWhite(p);
-            if (!p) return false;
+            if (!p) break;
             if (*p == '/') {
-                if (p[1] != '>') return false;
+                if (p[1] != '>') break;
                 p += 2;
+                ok = true;
                 break;
             }
             if (*p == '>') {
                 ++p;
-                if (!content(p, node.get())) return false;
+                if (!content(p, node)) break;
                 // The end tag: "</", the name, ">".
                 const size_t n = size_t(nameEnd - nameStart);
-                if (std::strncmp(p + 2, nameStart, n) != 0 || p[2 + n] != '>') return false;
+                if (std::strncmp(p + 2, nameStart, n) != 0 || p[2 + n] != '>') break;
                 p += n + 3;
+                ok = true;
                 break;
             }
-            String key, value;
-            if (!attribute(p, key, value) || !*p) return false;
-            if (node->findProperty(key)) return false;
-            node->propertyList().add(create<CXmlProperty>(key, value).get());
+            std::string_view key;
+            if (node) {
+                String value;
+                if (!attribute(p, key, &value) || !*p) break;
+                if (std::find(m_keys.begin() + std::ptrdiff_t(firstKey), m_keys.end(), key) != m_keys.end()) break;
+                made(node->m_properties).add(create<CXmlProperty>(name(key), value).get());
+            } else {
+                if (!attribute(p, key, nullptr) || !*p) break;
+                if (std::find(m_keys.begin() + std::ptrdiff_t(firstKey), m_keys.end(), key) != m_keys.end()) break;
+            }
+            m_keys.push_back(key);
         }
+        m_keys.resize(firstKey);
         --m_depth;
-        if (parent) parent->childList().add(node.get());
-        out = node;
-        return true;
+        return ok;
     }
 
+    detail::XmlSource& m_source;
+    const detail::XmlCharClasses& m_classes;
     const std::string& m_text;
-    std::vector<std::pair<std::string_view, String>> m_names;
+    // The attribute names of the start tags being read, outermost first.
+    std::vector<std::string_view> m_keys;
+    std::string m_scratch;
     const char* m_stamp;
     int32_t m_row = 0;
     int32_t m_col = 0;
@@ -1062,14 +1208,59 @@ private:
 namespace detail {
 
 bool readXmlDirectly(const std::string& utf8, bool condenseWhiteSpace, FastXmlResult& out) {
-    return CXmlDocument::readDirectly(utf8, condenseWhiteSpace, out);
+    std::string text = utf8;
+    return CXmlDocument::readDirectly(text, condenseWhiteSpace, out);
 }
 
 }  // namespace detail
 
-bool CXmlDocument::readDirectly(const std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out) {
-    CFastReader reader(utf8, condenseWhiteSpace);
-    return reader.read(out);
+bool CXmlDocument::readDirectly(std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out) {
+    auto* source = new detail::XmlSource(std::move(utf8), condenseWhiteSpace);
+    // The reader's own reference, given up when it is done: the unread elements hold the others.
+    retainSource(source);
+    // A text the reader did not take goes back to the caller, for TinyXML.
+    auto giveBack = [&] {
+        if (source->references.load(std::memory_order_acquire) == 1) utf8 = std::move(source->text);
+        releaseSource(source);
+    };
+    bool ok;
+    try {
+        CFastReader reader(*source);
+        ok = reader.read(out);
+    } catch (...) {
+        out.root = nullptr;
+        giveBack();
+        throw;
+    }
+    if (!ok) {
+        out.root = nullptr;
+        giveBack();
+    } else {
+        releaseSource(source);
+    }
+    return ok;
+}
+
+void CXmlDocument::fillElement(CXmlNode* node) {
+    detail::XmlSource* source = node->m_source.load(std::memory_order_acquire);
+    if (!source) return;
+    {
+        std::lock_guard<std::mutex> guard(source->lock);
+        // Another thread may have filled it meanwhile.
+        if (node->m_source.load(std::memory_order_relaxed) != source) return;
+        try {
+            CFastReader reader(*source, node->m_offset, node->m_line - 1, node->m_column - 1);
+            // The text was checked as a whole when it was read.
+            reader.fill(node);
+        } catch (...) {
+            // Out of memory: the element stays unread, to be made whole on the next access.
+            node->m_children = nullptr;
+            node->m_properties = nullptr;
+            throw;
+        }
+        node->m_source.store(nullptr, std::memory_order_release);
+    }
+    releaseSource(source);
 }
 
 // --- the direct printer
@@ -1253,9 +1444,37 @@ CXmlDocument::CXmlDocument(const String& encoding, const String& version)
 
 CXmlDocument::~CXmlDocument() = default;
 
+namespace {
+
+// The stream's text in UTF-8, as the text file reader with UTF-8 for unmarked text gives it: text that
+// reader takes byte for byte is kept as it came, without the reader's copies; the rest it decodes.
+std::string readUTF8Text(const P<IInStream>& stream) {
+    constexpr size_t kChunk = 65536;
+    std::string bytes;
+    size_t used = 0;
+    while (!stream->isEndOfStream()) {
+        if (bytes.size() - used < kChunk) bytes.resize(std::max(bytes.size() * 2, used + kChunk));
+        const int32_t n = stream->read(bytes.data() + used, int32_t(kChunk));
+        if (n > 0) used += size_t(n);
+    }
+    bytes.resize(used);
+    const int32_t n = int32_t(std::min(used, size_t(INT32_MAX)));
+    const int32_t type = CTextFileReader::detectTextType(reinterpret_cast<const uint8_t*>(bytes.data()), n);
+    if (type == kTextUTF16BE || type == kTextUTF16LE || type == kTextUTF32BE || type == kTextUTF32LE) {
+        P<CMemoryIOStream> memory = create<CMemoryIOStream>();
+        memory->write(bytes.data(), n);
+        memory->seek(0);
+        CTextFileReader reader(P<IInStream>(memory), kEncUTF8);
+        return reader.getText().toStdString();
+    }
+    bytes.erase(0, size_t(CTextFileReader::markLength(type)));
+    return bytes;
+}
+
+}  // namespace
+
 void CXmlDocument::load(const P<IInStream>& stream) {
-    CTextFileReader reader(stream, kEncUTF8);
-    const std::string text = reader.getText().toStdString();
+    std::string text = readUTF8Text(stream);
     P<IURI> uri = stream->getURI();
 
     detail::FastXmlResult read;

@@ -1,6 +1,7 @@
 // The foundation's XML tree: nodes with attributes, loaded and saved through TinyXML.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,10 @@ class TiXmlDocument;
 class TiXmlNode;
 
 namespace vesk {
+
+namespace detail {
+struct XmlSource;
+}  // namespace detail
 
 class CXmlProperty : public CObject {
 public:
@@ -101,7 +106,10 @@ public:
     virtual P<CXmlNode> clone();
 
     int32_t getKind() const { return m_kind; }
-    int32_t getChildCount() const { return m_children ? m_children->getCount() : 0; }
+    int32_t getChildCount() const {
+        fillIfUnread();
+        return m_children ? m_children->getCount() : 0;
+    }
     // Borrowed.
     CXmlNode* getChildAt(int32_t index) const;
 
@@ -115,7 +123,15 @@ protected:
     // Made when the first child or property comes: most nodes have neither.
     IArray& childList() const;
     IArray& propertyList() const;
-    int32_t propertyCount() const { return m_properties ? m_properties->getCount() : 0; }
+    int32_t propertyCount() const {
+        fillIfUnread();
+        return m_properties ? m_properties->getCount() : 0;
+    }
+    // A read element's properties and children are made when first asked for.
+    void fillIfUnread() const {
+        if (m_source.load(std::memory_order_acquire)) fillFromSource();
+    }
+    void fillFromSource() const;
 
     mutable P<IArray> m_children;
     mutable P<IArray> m_properties;
@@ -123,6 +139,10 @@ protected:
     String m_value;
     int32_t m_column;
     int32_t m_line;
+    // Set while the properties and children are still only in the text read: from the start tag at
+    // this byte offset on.
+    mutable std::atomic<detail::XmlSource*> m_source{nullptr};
+    uint32_t m_offset = 0;
 };
 
 namespace detail {
@@ -177,7 +197,10 @@ private:
     class CNodePrinter;
 
     static P<CXmlNode> buildNode(const TiXmlNode& source, CXmlNode* parent);
-    static bool readDirectly(const std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out);
+    // Takes the text; gives it back when it returns false.
+    static bool readDirectly(std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out);
+    static void fillElement(CXmlNode* node);
+    friend class CXmlNode;
     static detail::TinyXmlParseResult readThroughTinyXml(const std::string& utf8, bool condenseWhiteSpace,
                                                          detail::FastXmlResult& out);
     friend bool detail::readXmlDirectly(const std::string&, bool, detail::FastXmlResult&);
