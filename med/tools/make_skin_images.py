@@ -5,6 +5,7 @@ button families in their four states, greyscale pictures for those the program t
 (".anm": a zip of numbered frames and "animation.xml"), the window icon and the vector title."""
 import hashlib
 import io
+import math
 import os
 import re
 import struct
@@ -209,7 +210,6 @@ def grey_picture(name, width, height):
 
 def animation(name):
     """Eight frames of a dot circling the name's colour."""
-    import math
 
     r, g, b = seed_colour(name)
     out = io.BytesIO()
@@ -398,9 +398,32 @@ def quality_bar(name, width, height):
     return rows
 
 
+def sample_photo(width, height):
+    """The picture a theme's tile lays the theme over, standing for the user's own photos: a sky, a sun and
+    hills, light enough that the theme's dark parts show on it."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            v = y / max(1, height - 1)
+            colour = (int(120 + 90 * v), int(170 + 60 * v), int(230 - 10 * v))
+            sun = math.hypot(x - width * 0.75, y - height * 0.3) < height * 0.13
+            if sun:
+                colour = (255, 214, 90)
+            hill = height * (0.62 + 0.1 * math.sin(x / max(1, width) * 2 * math.pi * 1.3))
+            if y > hill:
+                shade = (y - hill) / max(1.0, height - hill)
+                colour = (int(70 - 30 * shade), int(150 - 50 * shade), int(70 - 30 * shade))
+            row.append((*colour, 255))
+        rows.append(row)
+    return rows
+
+
 def content(name):
     extension = name.rsplit(".", 1)[-1].lower()
     width, height = size_of(name)
+    if name == "theme_thumb_dynamic_background.png":
+        return png_rgba(width, height, sample_photo(width, height))
     if name.startswith("quality_bar"):
         return png_rgba(width, height, quality_bar(name, width, height))
     if name == "monitor.png":

@@ -188,6 +188,24 @@ TEST_F(ShippedSkin, TheSizeGaugeStandsOutInEveryTint) {
     }
 }
 
+// A theme's tile lays the theme's transparent picture over the skin's stand-in photo: on a picture the
+// page's own colour the tiles read as near-black squares.
+TEST_F(ShippedSkin, TheThemeTilesStandInPhotoStandsOutFromThePage) {
+    const wxImage photo = skin->loadBitmap("theme_thumb_dynamic_background.png")->getBitmap().ConvertToImage();
+    ASSERT_TRUE(photo.IsOk());
+    const double page = luminance(0x30, 0x34, 0x3A);
+    int standing = 0, pixels = 0;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < photo.GetHeight(); ++y)
+        for (int x = 0; x < photo.GetWidth(); ++x, ++pixels) {
+            const int r = photo.GetRed(x, y), g = photo.GetGreen(x, y), b = photo.GetBlue(x, y);
+            if (contrast(luminance(r, g, b), page) >= 3.0) ++standing;
+            colours.insert((unsigned long)r << 16 | g << 8 | b);
+        }
+    EXPECT_GE(standing * 2, pixels) << "only " << standing << " of " << pixels << " pixels stand out from the page by 3:1";
+    EXPECT_GE(colours.size(), 16u) << "a flat surface, not a picture";
+}
+
 TEST_F(ShippedSkin, IconsAndTheVectorTitle) {
     std::unique_ptr<wxIconBundle> icons(med::CSkinManager::createApplicationIcons(wxFileName::DirName(kFolder)));
     ASSERT_TRUE(icons);

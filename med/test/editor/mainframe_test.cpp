@@ -372,7 +372,7 @@ TEST_F(MainFrameTest, MenusWithoutLibraryEntriesHoldTheirFixedIdentifiers) {
         {"&Insert", {5217, 5219, 5250, 5218, 5221}},
         {"&Element", {5203, sep, 5204, sep, 5215, 5216, sep, 5222, 5249, 5223, 5224}},
         {"&View", {6101, 6099, 6100, 5253}},
-        {"Settings", {6562, sep, 6556}},
+        {"&Settings", {6562, sep, 6556}},
         {"&?", {6240, sep, 6558}},
     };
     ASSERT_EQ(menus.size(), expected.size());
@@ -401,7 +401,7 @@ TEST_F(MainFrameTest, LibraryEntriesOfTheProductFileGoInAt6354PlusTheirId) {
     const auto menus = menusOf(frame);
     const int sep = wxID_SEPARATOR;
     ASSERT_EQ(menus.size(), 8u);
-    EXPECT_EQ(menus[5].label, "Settings");
+    EXPECT_EQ(menus[5].label, "&Settings");
     EXPECT_EQ(menus[5].ids, (std::vector<int>{6562, sep, 6556, sep, 6354 + 8, sep, 6354 + 17}));
     EXPECT_EQ(menus[6].label, "&My Frameloom");
     EXPECT_EQ(menus[6].ids, (std::vector<int>{6354 + 6, 6354 + 7, 6354 + 5}));

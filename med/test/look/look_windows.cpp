@@ -46,6 +46,7 @@
 #include "med/dialogs/PicturePropertiesDialog.h"
 #include "med/editor/ProgramMessage.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/production/EncodeFormatLists.h"
 #include "med/production/EncodeWizard.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/wizards/CreditsWizard.h"
@@ -54,6 +55,7 @@
 #include "med/wizards/CreditsWizardResult.h"
 #include "med/wizards/CreditsWizardSelectPages.h"
 #include "med/wizards/NewProjectWizardSlideshow.h"
+#include "look/look_support.h"
 #include "med_test_support.h"
 #include "tvl_lang_manager/ResourceFile.h"
 #include "vesk/Localize.h"
@@ -433,6 +435,10 @@ private:
             fault(w, quoted + " is clipped: it needs " + std::to_string(text.extent.x) + "x" +
                          std::to_string(text.extent.y) + " on " + std::to_string(text.lines) + " line(s), has " +
                          describe(text.area) + " (control " + describe(w->GetScreenRect()) + ")");
+        if (text.fits && (dynamic_cast<Skinned*>(w) || dynamic_cast<SkinnedToggle*>(w) || dynamic_cast<wxButton*>(w) ||
+                          dynamic_cast<wxToggleButton*>(w)))
+            if (const std::string m = med::test::look::marginFault(text.area, w->GetScreenRect(), g_dpi); !m.empty())
+                fault(w, quoted + " " + m);
         const wxRect visible = visibleRect(w);
         const wxRect area = wxRect(text.area).Intersect(visible);
         if (area.width < std::min(text.extent.x, text.area.width) || area.height < std::min(text.extent.y, text.area.height))
@@ -497,6 +503,7 @@ private:
 class Look : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (g_app) return;
         g_app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
         vesk::getGlobal<med::CDivadAvidavApp>() = g_app;
         g_app->setLogManager(g_log);
@@ -533,7 +540,11 @@ protected:
                     continue;
                 }
                 page.before();
-                wizard->showPage(page.page, true);
+                if (wizard->GetCurrentPage() != page.page) wizard->showPage(page.page, true);
+                if (wizard->GetCurrentPage() != page.page) {
+                    ADD_FAILURE() << name << ": the walk does not reach the page " << page.name;
+                    continue;
+                }
                 CWindowLook(wizard, name + "-" + page.name).check();
             }
             wizard->EndModal(wxID_CANCEL);
@@ -606,6 +617,19 @@ TEST_F(Look, PictureSettingsDialog) {
     owner->Destroy();
 }
 
+// Selects the format list's first entry as a click does, and waits for its profiles to offer one.
+void chooseFirstFormat(med::CNewSlideshowEncodeWizard* wizard) {
+    auto* list = wizard->getFormatList();
+    ASSERT_GT(list->GetItemCount(), 0) << "the produce wizard offers no format";
+    list->Select(0);
+    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    selected.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(selected);
+    const bool offered =
+        vesk::test::pumpEvents([&] { return wizard->getProfileList()->getSelectedProfile() != nullptr; }, 3000, true);
+    EXPECT_TRUE(offered) << "the format \"" << utf8(list->GetItemText(0)) << "\" offers no profile";
+}
+
 TEST_F(Look, ProduceWizard) {
     auto* wizard = new med::CNewSlideshowEncodeWizard(nullptr, 30);
     wizard->setMessagePresenter([this](const wxString&, const wxString& text, long) {
@@ -615,8 +639,9 @@ TEST_F(Look, ProduceWizard) {
     wizard->createPages();
     checkPages(wizard, "produce",
                {{"mode", wizard->getModePage()},
-                {"format", wizard->getFormatPage(), [&] { wizard->chooseMode(0); }},
-                {"quality", wizard->getQualityPage()},
+                // As the user does: a mode's tile, then a format of the list.
+                {"format", wizard->getFormatPage(), [&] { wizard->chooseMode(1); }},
+                {"quality", wizard->getQualityPage(), [&] { chooseFirstFormat(wizard); }},
                 {"target", wizard->getTargetPage()}},
                [&] { wizard->runWizard(); });
     wizard->Destroy();
@@ -708,6 +733,21 @@ TEST_F(Look, LayoutTextsAreGerman) {
 }
 
 }  // namespace
+
+namespace med::test::look {
+
+void startProgram() {
+    struct CStart : Look {
+        static void start() { SetUpTestSuite(); }
+    };
+    CStart::start();
+}
+void checkWindow(wxWindow* top, const std::string& name) { CWindowLook(top, name).check(); }
+bool isGerman() { return ::isGerman(); }
+int dpi() { return g_dpi; }
+const fs::path& root() { return g_root; }
+
+}  // namespace med::test::look
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

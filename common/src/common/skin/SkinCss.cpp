@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <wx/button.h>
+
 #include "vesk/LogManager.h"
 #include "vesk/Pathes.h"
 
@@ -319,6 +321,18 @@ bool applySkinCss(wxWindow* window, vesk::gui::IBaseSkinProvider* provider) {
     auto* widget = static_cast<GtkWidget*>(window->GetHandle());
     if (!widget) return false;
     gtk_style_context_add_class(gtk_widget_get_style_context(widget), styleClass.c_str());
+    // wx takes a borderless button's padding away with a style of the widget's own, which no sheet of the
+    // screen outranks; a text at the button's start then meets the skin's face at its edge and reads as
+    // cut. It gets its room back above wx's style.
+    if (dynamic_cast<wxButton*>(window) && window->HasFlag(wxBORDER_NONE) && window->HasFlag(wxBU_LEFT)) {
+        static GtkCssProvider* room = [] {
+            GtkCssProvider* css = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(css, "button { padding-left: 6px; padding-right: 6px; }", -1, nullptr);
+            return css;
+        }();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(room),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    }
     // wx wraps some widgets (text fields, lists) in a scrolled or framed parent: the inner one shows.
     if (GtkWidget* inner = window->GetConnectWidget(); inner && inner != widget)
         gtk_style_context_add_class(gtk_widget_get_style_context(inner), styleClass.c_str());

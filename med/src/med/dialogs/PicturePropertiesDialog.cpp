@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/dialog/wx/WorkArea.h"
 #include "graphics/PhotoLoading.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Error.h"
@@ -118,6 +119,10 @@ CPicturePropertiesDialog::CPicturePropertiesDialog(wxWindow* parent) {
     const wxSize size = fitOnDisplay(GetParent(), scaleSizeForDpi(wxSize(900, 600)));
     SetSize(size);
     SetMinSize(size);
+    // The display's size leaves out the window manager's frame: with it the dialog, its buttons
+    // included, must stay on the work area, then and once the frame is known.
+    common::dialog::wx::fitOnWorkArea(this, true);
+    common::dialog::wx::fitAgainWhenShown(this, true);
     Layout();
 
     const auto bind = [this](const char* name, void (CPicturePropertiesDialog::*handler)(wxCommandEvent&)) {
@@ -140,6 +145,7 @@ bool CPicturePropertiesDialog::editPicture(CTrackListBoxPictureItem* item) {
     m_item = item;
     if (!m_item) return false;
     CentreOnParent();
+    common::dialog::wx::fitOnWorkArea(this, true);
     const auto app = application();
     const double aspect = app ? app->getAspectRatioValue() : 16.0 / 9.0;
     // The parameters the dialog started with: the item's, or none with the kind's frames.

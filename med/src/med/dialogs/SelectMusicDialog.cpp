@@ -256,6 +256,10 @@ void CSelectMusicDialog::setUpMusicPreview() {
                 createPlayStopToggleButton(toggle);
             } catch (...) {
             }
+            // The button is as wide as its longer text: the row makes room for it.
+            show->InvalidateBestSize();
+            show->Layout();
+            Layout();
             m_playStop = toggle;
         }
 }

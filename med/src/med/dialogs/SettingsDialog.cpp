@@ -260,6 +260,13 @@ bool CSettingsDialog::editSettings() {
     }
     holder->SetSize(wxSize(holder->GetSize().GetWidth(), scaleForDpi(25)));
     holder->SetSizer(row, true);
+    // The row's borders leave a button of the theme's height no room in 25 pixels: the panel grows to the
+    // row, or the font button is drawn squeezed and its text cut.
+    if (row->GetMinSize().y > holder->GetSize().y) {
+        holder->SetMinSize(wxSize(-1, row->GetMinSize().y));
+        holder->SetSize(wxSize(holder->GetSize().GetWidth(), row->GetMinSize().y));
+        if (holder->GetParent()) holder->GetParent()->Layout();
+    }
     holder->Layout();
     m_fontButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onFontButton(); });
     m_colourCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {

@@ -1,6 +1,9 @@
 #include "med/editor/SkinnedButtons.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <wx/dcclient.h>
 
 #include "med/app/Helpers.h"
 #include "med/app/SkinManager.h"
@@ -90,7 +93,20 @@ void createPlayStopToggleButton(CDivadAvidavBitmapToggleButton* button) {
     for (const auto& [state, name] : states) {
         vesk::P<CSkinManagerBitmap> natural = skin()->loadBitmap(name);
         if (natural) button->setStateSkinBitmap(state, fitSkinBitmap(natural->getBitmap(), size));
+        // The face has no icon: its text stands in the middle, not against the face's left edge.
+        button->setStateIconAlignment(state, wxALIGN_CENTER);
     }
+    // A text longer than the face is wide ("Abspielen") widens the button rather than breaking the word;
+    // set after the faces, which size the button to themselves.
+    wxSize shown = size;
+    {
+        wxClientDC dc(button);
+        dc.SetFont(button->GetFont());
+        for (const wxString& text : {localizeWx("med.CPlayStopToggleButton.Play", "Play"),
+                                     localizeWx("med.CPlayStopToggleButton.Stop", "Stop")})
+            shown.x = std::max(shown.x, dc.GetTextExtent(text).x + scaleForDpi(16));
+    }
+    button->SetMinSize(shown);
     button->Thaw();
 }
 

@@ -23,6 +23,7 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/dialog/wx/WorkArea.h"
 #include "common/components/wx/BitmapButton.h"
 #include "common/components/wx/TitleWindow.h"
 #include "common/skin/SkinnedMessageDialog.h"
@@ -532,7 +533,7 @@ void CSlideshowDivadAvidavFrame::buildMenuBar() {
     bar->Append(insert, localizeWx("med.menu.insert", "&Insert"));
     bar->Append(element, localizeWx("med.menu.element", "&Element"));
     bar->Append(view, localizeWx("med.menu.view", "&View"));
-    bar->Append(settings, localizeWx("med.menu.settings", "Settings"));
+    bar->Append(settings, localizeWx("med.menu.settings", "&Settings"));
     settings->AppendSeparator();
     entry(settings, kLanguageId, localizeWx("med.menu.SelectLanguage", "Language"), "16x16_language_id_tool.png");
 
@@ -882,7 +883,10 @@ common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageD
     // The banner is already at the screen's size.
     auto* dialog = new common::dialog::wx::CLanguageDialog(this, &picture, false);
     skin()->skinWindow(dialog);
-    dialog->SetSize(850, 600);
+    // Sized for the banner, which is at the screen's resolution, and kept on the work area with its frame.
+    dialog->SetSize(scaleSizeForDpi(wxSize(850, 600)));
+    common::dialog::wx::fitOnWorkArea(dialog, true);
+    common::dialog::wx::fitAgainWhenShown(dialog, true);
     return dialog;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/dialog/wx/WorkArea.h"
 #include "graphics/EffectDC.h"
 #include "graphics/ImageElement.h"
 #include "graphics/PhotoLoading.h"
@@ -240,6 +241,10 @@ CKenBurnsDialog::CKenBurnsDialog(wxWindow* parent) {
     const wxSize size = scaleSizeForDpi(wxSize(882, 642));
     SetSize(size);
     SetMinSize(size);
+    // At 144 dpi the designed size is wider than the screen: with the window manager's frame the dialog,
+    // its buttons included, stays on the work area.
+    common::dialog::wx::fitOnWorkArea(this, true);
+    common::dialog::wx::fitAgainWhenShown(this, true);
     Layout();
     if (const auto skin = skinManager()) skin->skinWindow(this);
 
@@ -364,6 +369,7 @@ void CKenBurnsDialog::refreshEditor() {
 bool CKenBurnsDialog::editKenBurns(const wxFileName& file, double duration, double rotation, double aspect,
                                    CKenBurnsParams& params) {
     CentreOnParent();
+    common::dialog::wx::fitOnWorkArea(this, true);
     m_aspect = aspect > 0 && std::isfinite(aspect) ? aspect : 16.0 / 9.0;
     m_file = file;
     m_rotation = rotation;

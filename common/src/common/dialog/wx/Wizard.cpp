@@ -4,11 +4,11 @@
 #include <set>
 
 #include <wx/app.h>
-#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/statline.h>
 
 #include "common/dialog/wx/DialogTexts.h"
+#include "common/dialog/wx/WorkArea.h"
 #include "common/skin/SkinnedMessageDialog.h"
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
@@ -260,14 +260,8 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
             fitOnWorkArea();
             if (m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
             // Once shown the frame is known: fitted again when it was guessed wrong.
-            Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-                event.Skip();
-                if (!event.IsShown()) return;
-                CallAfter([this] {
-                    const wxSize before = GetSize();
-                    fitOnWorkArea();
-                    if (GetSize() != before && m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
-                });
+            fitAgainWhenShown(this, m_posWizard != wxDefaultPosition, [this](bool resized) {
+                if (resized && m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
             });
         }
     }
@@ -275,38 +269,9 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
 }
 
 void CWizard::fitOnWorkArea() {
-    if (wxDisplay::GetCount() == 0) return;
-    const wxWindow* where = GetParent() ? GetParent() : this;
-    const int index = wxDisplay::GetFromWindow(where);
-    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
-    if (area.IsEmpty()) return;
-    // The size counts the window manager's frame: the whole dialog, its buttons included, stays in reach.
-    // Pages larger than that share the room left; their growing parts give way.
-    wxSize most = area.GetSize();
-    // Before the dialog is first shown the manager has not told its frame; another window's tells it.
-    wxSize frame = GetSize() - GetClientSize();
-    if (frame.x <= 0 && frame.y <= 0)
-        if (const wxWindow* other = GetParent() ? wxGetTopLevelParent(GetParent()) : wxTheApp->GetTopWindow())
-            if (other != this) frame = other->GetSize() - other->GetClientSize();
-    if (frame.x >= 0 && frame.y >= 0 && frame.x < most.x && frame.y < most.y) most -= frame;
-    wxSize minimum = GetMinClientSize();
-    if (minimum.x > most.x || minimum.y > most.y) {
-        minimum.DecTo(most);
-        SetMinClientSize(minimum);
-    }
-    wxSize client = GetClientSize();
-    if (client.x > most.x || client.y > most.y) {
-        client.DecTo(most);
-        SetClientSize(client);
-    }
-    // A place given by the caller is kept as far as the work area allows.
-    if (m_posWizard != wxDefaultPosition) {
-        const wxSize size = GetSize();
-        wxPoint at = GetPosition();
-        at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - size.x));
-        at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - size.y));
-        Move(at);
-    }
+    // The whole dialog, its buttons included, stays in reach; a place given by the caller is kept as far
+    // as the work area allows.
+    common::dialog::wx::fitOnWorkArea(this, m_posWizard != wxDefaultPosition);
 }
 
 void CWizard::updateButtons() {

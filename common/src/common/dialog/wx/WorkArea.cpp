@@ -1,0 +1,56 @@
+#include "common/dialog/wx/WorkArea.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/toplevel.h>
+
+namespace common::dialog::wx {
+
+void fitOnWorkArea(wxTopLevelWindow* window, bool keepPlace) {
+    if (!window || wxDisplay::GetCount() == 0) return;
+    const wxWindow* where = window->GetParent() ? window->GetParent() : window;
+    const int index = wxDisplay::GetFromWindow(where);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    if (area.IsEmpty()) return;
+    wxSize most = area.GetSize();
+    // Before the window is first shown the manager has not told its frame; another window's tells it.
+    wxSize frame = window->GetSize() - window->GetClientSize();
+    if (frame.x <= 0 && frame.y <= 0)
+        if (const wxWindow* other = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : wxTheApp->GetTopWindow())
+            if (other != window) frame = other->GetSize() - other->GetClientSize();
+    if (frame.x < 0 || frame.y < 0 || frame.x >= most.x || frame.y >= most.y) frame = wxSize(0, 0);
+    most -= frame;
+    wxSize minimum = window->GetMinClientSize();
+    if (minimum.x > most.x || minimum.y > most.y) {
+        minimum.DecTo(most);
+        window->SetMinClientSize(minimum);
+    }
+    wxSize client = window->GetClientSize();
+    if (client.x > most.x || client.y > most.y) {
+        client.DecTo(most);
+        window->SetClientSize(client);
+    }
+    if (keepPlace) {
+        const wxSize size = window->GetClientSize() + frame;
+        wxPoint at = window->GetPosition();
+        at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - size.x));
+        at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - size.y));
+        if (at != window->GetPosition()) window->Move(at);
+    }
+}
+
+void fitAgainWhenShown(wxTopLevelWindow* window, bool keepPlace, std::function<void(bool resized)> done) {
+    window->Bind(wxEVT_SHOW, [window, keepPlace, done](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        window->CallAfter([window, keepPlace, done] {
+            const wxSize before = window->GetSize();
+            fitOnWorkArea(window, keepPlace);
+            if (done) done(window->GetSize() != before);
+        });
+    });
+}
+
+}  // namespace common::dialog::wx
