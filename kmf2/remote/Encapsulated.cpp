@@ -113,6 +113,7 @@ void CEncapsulatedSource::open() {
     if (!m_slave->isConnected())
         throw CKMFError(formatMessage("source could not be created - slave crashed after opening \"%s\"",
                                       {uriText(m_uri.get())}));
+    shareFrames();
     m_prefetching = m_context && m_context->getSwitchA();
     if (!m_thread && m_prefetching) {
         m_stop = vesk::createSignal();
@@ -127,6 +128,27 @@ void CEncapsulatedSource::open() {
         m_thread->setPriority(kAboveNormalThread);
     }
     checkSlave();
+}
+
+void CEncapsulatedSource::shareFrames() {
+    auto* client = vesk::dynamicCast<CSourceClient>(m_source.get());
+    if (!client || !m_video.get() || client->sharesFrames()) return;
+    const int32_t width = slaveCall([&] { return m_video.get()->getWidth(); });
+    const int32_t height = slaveCall([&] { return m_video.get()->getHeight(); });
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return;
+    // Room for the widest layout; the pages of a slot that a smaller one leaves unused are never made.
+    std::string why;
+    if (slaveCall([&] { return client->shareDecodedFrames(pictureLayoutSize(kPictureRGB, width, height), &why); }))
+        return;
+    if (vesk::P<ILogManager> log = m_context ? m_context->getLogManager() : nullptr)
+        log->log(1, formatMessage("pictures of \"%s\" cross the slave's pipe whole: %s",
+                                  {uriText(m_uri.get()), vesk::String::fromStdString(why)}));
+}
+
+bool CEncapsulatedSource::sharesFrames() {
+    vesk::CMutexLock lock(m_lock);
+    auto* client = vesk::dynamicCast<CSourceClient>(m_source.get());
+    return client && client->sharesFrames();
 }
 
 void CEncapsulatedSource::stopPrefetching() {

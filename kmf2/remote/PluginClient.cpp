@@ -74,8 +74,9 @@ int32_t CSourceClient::getHeight() { return send<getHeightFunction>(this, this);
 double CSourceClient::peekNextPictureTimestamp() { return send<peekNextPictureTimestampFunction>(this, this); }
 
 vesk::P<IKMFPicture> CSourceClient::getNextPicture() {
-    vesk::P<IKMFPicture> carrier =
-        sendWithSeed<getNextPictureFunction>(this, this, seedOf(new CKMFPictureRemote(nullptr, m_memory.get())));
+    vesk::P<IKMFPicture> carrier = sendWithSeed<getNextPictureFunction>(
+        this, this,
+        seedOf(m_slots ? new CKMFPictureRemote(m_memory.get(), m_slots) : new CKMFPictureRemote(nullptr, m_memory.get())));
     if (!carrier) return nullptr;
     return vesk::castTo<IKMFPictureRemote>(carrier)->getPicture();
 }
@@ -106,6 +107,26 @@ int32_t CSourceClient::getChannelCount() { return send<getChannelCountFunction>(
 int32_t CSourceClient::getBytesPerSample() { return send<getBytesPerSampleFunction>(this, this); }
 int32_t CSourceClient::getChannelConfiguration() { return send<getChannelConfigurationFunction>(this, this); }
 vesk::String CSourceClient::getLog() { return send<getLogFunction>(this, this); }
+
+bool CSourceClient::shareFrames(int32_t fd, int64_t inode, int32_t slots) {
+    return send<shareFramesFunction>(this, this, fd, inode, slots);
+}
+
+bool CSourceClient::shareDecodedFrames(int64_t slotBytes, std::string* why) {
+    vesk::P<CDecodedFrameSlots> slots;
+    try {
+        slots = vesk::create<CDecodedFrameSlots>(slotBytes);
+    } catch (const CKMFError& error) {
+        if (why) *why = error.getText().toStdString();
+        return false;
+    }
+    if (!shareFrames(slots->fd(), int64_t(slots->inode()), slots->slots())) {
+        if (why) *why = "the slave cannot write into the program's memory file (see the slave's log)";
+        return false;
+    }
+    m_slots = slots;
+    return true;
+}
 
 // ---- format
 
@@ -227,6 +248,7 @@ void addSourceProcedures(vesk::CRemoteStreamClient* endpoint, ISourceServer* tar
     add<I::getBytesPerSampleFunction>(endpoint, target);
     add<I::getChannelConfigurationFunction>(endpoint, target);
     add<I::getNextAudioChunkFunction>(endpoint, target);
+    add<I::shareFramesFunction>(endpoint, target);
 }
 
 void addFormatProcedures(vesk::CRemoteStreamClient* endpoint, IFormatServer* target, vesk::IMemoryManager* memory) {

@@ -375,6 +375,8 @@ TEST(BoxedPlugin, BoxedFramesAreByteIdenticalToInProcessOnes) {
             a->open();
             b->open();
             ASSERT_TRUE(b->isOpened());
+            if (clip.types & kTypeVideoSource)
+                EXPECT_TRUE(vesk::dynamicCast<CEncapsulatedSource>(b)->sharesFrames()) << "pictures in shared slots";
             auto* va = vesk::dynamicCast<IVideoSource>(a);
             auto* vb = vesk::dynamicCast<IVideoSource>(b);
             auto samePicture = [&](const char* where) {
