@@ -148,7 +148,10 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
         {
             vesk::P<CEncapsulatedSource> source = world.source("a.slv", prefetch);
             source->open();
-            ASSERT_TRUE(source->getNextPicture());
+            EXPECT_TRUE(source->sharesFrames());
+            vesk::P<IKMFPicture> held = source->getNextPicture();
+            ASSERT_TRUE(held);
+            const std::vector<uint8_t> bytes = bytesOf(held.get());
             pid = slavePid(source.get());
             ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
             try {
@@ -160,6 +163,7 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
                     << e.getText().toStdString();
             }
             EXPECT_THROW(source->close(), CKMFError);
+            EXPECT_TRUE(bytesOf(held.get()) == bytes) << "a picture in a shared slot outlives its slave";
         }
         for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(test::processGone(pid)) << "no zombie";
