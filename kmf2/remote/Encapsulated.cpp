@@ -132,17 +132,13 @@ void CEncapsulatedSource::open() {
 
 void CEncapsulatedSource::shareFrames() {
     auto* client = vesk::dynamicCast<CSourceClient>(m_source.get());
-    if (!client || !m_video.get() || client->sharesFrames()) return;
-    const int32_t width = slaveCall([&] { return m_video.get()->getWidth(); });
-    const int32_t height = slaveCall([&] { return m_video.get()->getHeight(); });
-    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return;
-    // Room for the widest layout; the pages of a slot that a smaller one leaves unused are never made.
-    std::string why;
-    if (slaveCall([&] { return client->shareDecodedFrames(pictureLayoutSize(kPictureRGB, width, height), &why); }))
-        return;
-    if (vesk::P<ILogManager> log = m_context ? m_context->getLogManager() : nullptr)
-        log->log(1, formatMessage("pictures of \"%s\" cross the slave's pipe whole: %s",
-                                  {uriText(m_uri.get()), vesk::String::fromStdString(why)}));
+    if (!client || !m_video.get()) return;
+    // The handler checked that its pipe's peer is the slave it started, and the slave checks us back.
+    client->offerSharedFrames([context = m_context, uri = uriText(m_uri.get())](const std::string& why) {
+        if (vesk::P<ILogManager> log = context ? context->getLogManager() : nullptr)
+            log->log(1, formatMessage("pictures of \"%s\" cross the slave's pipe whole: %s",
+                                      {uri, vesk::String::fromStdString(why)}));
+    });
 }
 
 bool CEncapsulatedSource::sharesFrames() {

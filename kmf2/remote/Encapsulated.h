@@ -93,7 +93,8 @@ public:
 private:
     // Raises the slave's crash report; a call that failed on a dead slave raises that instead.
     void crashCheck();
-    // Offers the slave slots for its decoded pictures; where that cannot be had they cross the pipe, logged.
+    // Has the slave offered slots for its decoded pictures; where they cannot be had the pictures cross the
+    // pipe, and the log says why.
     void shareFrames();
     template <class F>
     auto slaveCall(F&& call) -> decltype(call());

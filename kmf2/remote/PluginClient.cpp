@@ -2,6 +2,8 @@
 
 #include "kmf2/common/PluginModule.h"
 
+#include <algorithm>
+
 namespace kmf2::common {
 
 using remote::send;
@@ -78,7 +80,27 @@ vesk::P<IKMFPicture> CSourceClient::getNextPicture() {
         this, this,
         seedOf(m_slots ? new CKMFPictureRemote(m_memory.get(), m_slots) : new CKMFPictureRemote(nullptr, m_memory.get())));
     if (!carrier) return nullptr;
-    return vesk::castTo<IKMFPictureRemote>(carrier)->getPicture();
+    vesk::P<IKMFPicture> picture = vesk::castTo<IKMFPictureRemote>(carrier)->getPicture();
+    auto* base = m_offerSlots ? vesk::dynamicCast<CPictureBase>(picture.get()) : nullptr;
+    const int64_t size = base && base->getData() ? base->getData()->getSize() : 0;
+    if (size > 0 && (!m_slots || size > m_slots->slotBytes())) {
+        // Room for the widest layout; the pages a smaller picture leaves unused are never made.
+        const int64_t widest = pictureLayoutSize(kPictureRGB, picture->getWidth(), picture->getHeight());
+        std::string why;
+        bool shared = false;
+        try {
+            shared = shareDecodedFrames(std::max(size, widest), &why);
+        } catch (const vesk::CException& error) {
+            // The picture is here; a broken pipe shows on the next call.
+            why = error.getText().toStdString();
+        }
+        if (!shared) {
+            m_offerSlots = false;
+            m_slots.reset();
+            if (m_refused) m_refused(why);
+        }
+    }
+    return picture;
 }
 
 int32_t CSourceClient::getPixelAspectNum() { return send<getPixelAspectNumFunction>(this, this); }

@@ -148,8 +148,8 @@ vesk::P<IKMFPicture> CSourceServer::carrier(const vesk::P<IKMFPicture>& picture)
     return vesk::adopt<IKMFPicture>(new CKMFPictureRemote(picture.get(), memory));
 }
 
+// Leaves a kept error to the call it answers.
 bool CSourceServer::shareFrames(int32_t fd, int64_t inode, int32_t slots) {
-    m_pending.raise();
     settle();
     m_writer.reset();
     try {

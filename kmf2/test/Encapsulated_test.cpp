@@ -148,9 +148,11 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
         {
             vesk::P<CEncapsulatedSource> source = world.source("a.slv", prefetch);
             source->open();
-            EXPECT_TRUE(source->sharesFrames());
+            ASSERT_TRUE(source->getNextPicture());
+            // The first picture gives the slots their size; the next ones come through them.
             vesk::P<IKMFPicture> held = source->getNextPicture();
             ASSERT_TRUE(held);
+            EXPECT_TRUE(source->sharesFrames());
             const std::vector<uint8_t> bytes = bytesOf(held.get());
             pid = slavePid(source.get());
             ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
@@ -379,8 +381,6 @@ TEST(BoxedPlugin, BoxedFramesAreByteIdenticalToInProcessOnes) {
             a->open();
             b->open();
             ASSERT_TRUE(b->isOpened());
-            if (clip.types & kTypeVideoSource)
-                EXPECT_TRUE(vesk::dynamicCast<CEncapsulatedSource>(b)->sharesFrames()) << "pictures in shared slots";
             auto* va = vesk::dynamicCast<IVideoSource>(a);
             auto* vb = vesk::dynamicCast<IVideoSource>(b);
             auto samePicture = [&](const char* where) {
@@ -401,6 +401,7 @@ TEST(BoxedPlugin, BoxedFramesAreByteIdenticalToInProcessOnes) {
                 int n = 0;
                 while (n < clip.maxPictures && samePicture("reading")) ++n;
                 EXPECT_GT(n, 0);
+                EXPECT_TRUE(vesk::dynamicCast<CEncapsulatedSource>(b)->sharesFrames()) << "pictures in shared slots";
                 std::mt19937 random(17);
                 const double duration = a->getDuration();
                 const int seeks = clip.maxPictures >= 1000 ? 50 : 5;

@@ -360,3 +360,20 @@ TEST(RemoteCalls, DecodedPicturesComeThroughSharedSlotsOrWholeThroughThePipe) {
         allowSharedFramesFrom(0);
     }
 }
+
+TEST(RemoteCalls, OfferingSlotsLeavesAFailedOpenToTheCallItAnswers) {
+    SLoopback loop;
+    allowSharedFramesFrom(::getpid());
+    vesk::P<ISource> source = loop.client->tryCreateSource(loop.file("throw.slv").get(), 1, true, nullptr);
+    ASSERT_TRUE(source);
+    source->open();  // a procedure: no reply
+    std::string why;
+    EXPECT_TRUE(vesk::dynamicCast<CSourceClient>(source)->shareDecodedFrames(4096, &why)) << why;
+    try {
+        source->isOpened();
+        ADD_FAILURE() << "the open failure was lost";
+    } catch (const vesk::CRemoteException& e) {
+        EXPECT_NE(e.getText().toStdString().find("slavetest cannot open"), std::string::npos) << e.getText().toStdString();
+    }
+    allowSharedFramesFrom(0);
+}
