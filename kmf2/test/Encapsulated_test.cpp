@@ -179,6 +179,37 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
     }
 }
 
+// Where the program can make no memory file, the pictures cross the pipe whole and the log says why.
+TEST(EncapsulatedSource, WithoutAMemoryFileThePicturesCrossThePipeAndTheLogSaysWhy) {
+    SWorld world;
+    vesk::P<CEncapsulatedSource> source = world.source("a.slv", false);
+    source->open();
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const int next = ::dup(0);
+    ::close(next);
+    rlimit low = files;
+    low.rlim_cur = rlim_t(next);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    vesk::P<IKMFPicture> first = source->getNextPicture();
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(source->sharesFrames());
+    bool logged = false;
+    for (const test::SLogEntry& entry : test::logEntries(world.context->getLogManager().get()))
+        logged |= entry.level == "warning" && entry.text.find("cross the slave's pipe whole") != std::string::npos &&
+                  entry.text.find("no memory file") != std::string::npos;
+    EXPECT_TRUE(logged) << "the log says why";
+    for (int i = 1; i < 12; ++i) {
+        vesk::P<IKMFPicture> picture = source->getNextPicture();
+        ASSERT_TRUE(picture) << i;
+        EXPECT_EQ(bytesOf(picture.get())[3], uint8_t(i * 7 + 3)) << i;
+    }
+    EXPECT_FALSE(source->getNextPicture());
+    EXPECT_FALSE(source->sharesFrames()) << "the program does not ask again";
+    source->close();
+}
+
 TEST(EncapsulatedSource, ACrashingPlugInPutsItsCrashLogIntoTheErrorAndTheLog) {
     SWorld world;
     vesk::P<CEncapsulatedSource> source = world.source("crash.slv", true);
