@@ -61,8 +61,8 @@ private:
 
 class CSourceServer : public vesk::CObject, public virtual ISourceServer {
 public:
-    // With read-ahead the next picture is decoded while the last one crosses the pipe; only for video-only
-    // requests, so that the order of audio and video reads stays the caller's.
+    // With read-ahead a thread decodes up to kAhead pictures while the last ones cross to the program; only
+    // for video-only requests, so that the order of audio and video reads stays the caller's.
     CSourceServer(IKMFContext* context, ISource* source, bool readAhead);
     ~CSourceServer() override;
 
