@@ -113,6 +113,7 @@ void CEncapsulatedSource::open() {
     if (!m_slave->isConnected())
         throw CKMFError(formatMessage("source could not be created - slave crashed after opening \"%s\"",
                                       {uriText(m_uri.get())}));
+    shareFrames();
     m_prefetching = m_context && m_context->getSwitchA();
     if (!m_thread && m_prefetching) {
         m_stop = vesk::createSignal();
@@ -127,6 +128,23 @@ void CEncapsulatedSource::open() {
         m_thread->setPriority(kAboveNormalThread);
     }
     checkSlave();
+}
+
+void CEncapsulatedSource::shareFrames() {
+    auto* client = vesk::dynamicCast<CSourceClient>(m_source.get());
+    if (!client || !m_video.get()) return;
+    // The handler checked that its pipe's peer is the slave it started, and the slave checks us back.
+    client->offerSharedFrames([context = m_context, uri = uriText(m_uri.get())](const std::string& why) {
+        if (vesk::P<ILogManager> log = context ? context->getLogManager() : nullptr)
+            log->log(1, formatMessage("pictures of \"%s\" cross the slave's pipe whole: %s",
+                                      {uri, vesk::String::fromStdString(why)}));
+    });
+}
+
+bool CEncapsulatedSource::sharesFrames() {
+    vesk::CMutexLock lock(m_lock);
+    auto* client = vesk::dynamicCast<CSourceClient>(m_source.get());
+    return client && client->sharesFrames();
 }
 
 void CEncapsulatedSource::stopPrefetching() {

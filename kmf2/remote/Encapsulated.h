@@ -82,6 +82,8 @@ public:
 
     // The slave process while opened, for tests and diagnostics.
     vesk::P<CSlaveHandler> getSlaveHandler() const { return m_slave; }
+    // Whether decoded pictures come through shared slots rather than whole through the pipe.
+    bool sharesFrames();
 
     // Without wait, a lock held by a fetch skips the log copy (the crash check still runs).
     void checkSlave(bool wait = true);
@@ -91,6 +93,9 @@ public:
 private:
     // Raises the slave's crash report; a call that failed on a dead slave raises that instead.
     void crashCheck();
+    // Has the slave offered slots for its decoded pictures; where they cannot be had the pictures cross the
+    // pipe, and the log says why.
+    void shareFrames();
     template <class F>
     auto slaveCall(F&& call) -> decltype(call());
     int32_t videoValue(int32_t& stored, int32_t (IVideoSource::*ask)());

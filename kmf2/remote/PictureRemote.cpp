@@ -10,9 +10,25 @@ CKMFPictureRemote::CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager*
     m_ring = ring;
 }
 
+CKMFPictureRemote::CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CDecodedFrameWriter* writer,
+                                     int64_t offset)
+    : CKMFPictureRemote(picture, memory) {
+    m_writer = writer;
+    m_offset = offset;
+}
+
+CKMFPictureRemote::CKMFPictureRemote(vesk::IMemoryManager* memory, const vesk::P<CDecodedFrameSlots>& slots)
+    : CKMFPictureRemote(nullptr, memory) {
+    m_slots = slots;
+}
+
 void CKMFPictureRemote::serialize(vesk::IDataOutStream* out) {
     if (!m_picture) throw CKMFError(vesk::String(u"CKMFPictureRemote: no picture to send"));
     if (m_ring && writeSharedPicture(*m_ring, m_picture.get(), out)) return;
+    if (m_writer && m_offset >= 0) {
+        m_writer->describe(m_picture.get(), m_offset, out);
+        return;
+    }
     out->writeInt(m_picture->getType());
     m_picture->serialize(out);
 }
@@ -21,7 +37,7 @@ bool CKMFPictureRemote::deserialize(vesk::IDataInStream* in) {
     m_picture.reset();
     const int32_t type = in->readInt();
     if (type == kSharedPictureCode) {
-        m_picture = readSharedPicture(in, m_memory.get());
+        m_picture = m_slots ? readDecodedPicture(in, m_memory.get(), m_slots.get()) : readSharedPicture(in, m_memory.get());
         return true;
     }
     vesk::P<IKMFPictureInt> picture =

@@ -16,6 +16,10 @@ public:
     CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory);
     // The picture's bytes go through the ring's next slot, only their place through the stream.
     CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CSharedFrameRing* ring);
+    // A decoded picture the slave put into the program's slot at offset.
+    CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CDecodedFrameWriter* writer, int64_t offset);
+    // Reads pictures that lie in the program's own slots.
+    CKMFPictureRemote(vesk::IMemoryManager* memory, const vesk::P<CDecodedFrameSlots>& slots);
 
     vesk::P<IKMFPicture> getPicture() override { return m_picture; }
 
@@ -43,6 +47,9 @@ private:
     vesk::P<IKMFPicture> m_picture;
     vesk::P<vesk::IMemoryManager> m_memory;
     CSharedFrameRing* m_ring = nullptr;
+    CDecodedFrameWriter* m_writer = nullptr;
+    int64_t m_offset = -1;
+    vesk::P<CDecodedFrameSlots> m_slots;
 };
 
 }  // namespace kmf2::common

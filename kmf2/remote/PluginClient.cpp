@@ -2,6 +2,8 @@
 
 #include "kmf2/common/PluginModule.h"
 
+#include <algorithm>
+
 namespace kmf2::common {
 
 using remote::send;
@@ -74,10 +76,31 @@ int32_t CSourceClient::getHeight() { return send<getHeightFunction>(this, this);
 double CSourceClient::peekNextPictureTimestamp() { return send<peekNextPictureTimestampFunction>(this, this); }
 
 vesk::P<IKMFPicture> CSourceClient::getNextPicture() {
-    vesk::P<IKMFPicture> carrier =
-        sendWithSeed<getNextPictureFunction>(this, this, seedOf(new CKMFPictureRemote(nullptr, m_memory.get())));
+    vesk::P<IKMFPicture> carrier = sendWithSeed<getNextPictureFunction>(
+        this, this,
+        seedOf(m_slots ? new CKMFPictureRemote(m_memory.get(), m_slots) : new CKMFPictureRemote(nullptr, m_memory.get())));
     if (!carrier) return nullptr;
-    return vesk::castTo<IKMFPictureRemote>(carrier)->getPicture();
+    vesk::P<IKMFPicture> picture = vesk::castTo<IKMFPictureRemote>(carrier)->getPicture();
+    auto* base = m_offerSlots ? vesk::dynamicCast<CPictureBase>(picture.get()) : nullptr;
+    const int64_t size = base && base->getData() ? base->getData()->getSize() : 0;
+    if (size > 0 && (!m_slots || size > m_slots->slotBytes())) {
+        // Room for the widest layout; the pages a smaller picture leaves unused are never made.
+        const int64_t widest = pictureLayoutSize(kPictureRGB, picture->getWidth(), picture->getHeight());
+        std::string why;
+        bool shared = false;
+        try {
+            shared = shareDecodedFrames(std::max(size, widest), &why);
+        } catch (const vesk::CException& error) {
+            // The picture is here; a broken pipe shows on the next call.
+            why = error.getText().toStdString();
+        }
+        if (!shared) {
+            m_offerSlots = false;
+            m_slots.reset();
+            if (m_refused) m_refused(why);
+        }
+    }
+    return picture;
 }
 
 int32_t CSourceClient::getPixelAspectNum() { return send<getPixelAspectNumFunction>(this, this); }
@@ -106,6 +129,26 @@ int32_t CSourceClient::getChannelCount() { return send<getChannelCountFunction>(
 int32_t CSourceClient::getBytesPerSample() { return send<getBytesPerSampleFunction>(this, this); }
 int32_t CSourceClient::getChannelConfiguration() { return send<getChannelConfigurationFunction>(this, this); }
 vesk::String CSourceClient::getLog() { return send<getLogFunction>(this, this); }
+
+bool CSourceClient::shareFrames(int32_t fd, int64_t inode, int32_t slots) {
+    return send<shareFramesFunction>(this, this, fd, inode, slots);
+}
+
+bool CSourceClient::shareDecodedFrames(int64_t slotBytes, std::string* why) {
+    vesk::P<CDecodedFrameSlots> slots;
+    try {
+        slots = vesk::create<CDecodedFrameSlots>(slotBytes);
+    } catch (const CKMFError& error) {
+        if (why) *why = error.getText().toStdString();
+        return false;
+    }
+    if (!shareFrames(slots->fd(), int64_t(slots->inode()), slots->slots())) {
+        if (why) *why = "the slave cannot write into the program's memory file (see the slave's log)";
+        return false;
+    }
+    m_slots = slots;
+    return true;
+}
 
 // ---- format
 
@@ -227,6 +270,7 @@ void addSourceProcedures(vesk::CRemoteStreamClient* endpoint, ISourceServer* tar
     add<I::getBytesPerSampleFunction>(endpoint, target);
     add<I::getChannelConfigurationFunction>(endpoint, target);
     add<I::getNextAudioChunkFunction>(endpoint, target);
+    add<I::shareFramesFunction>(endpoint, target);
 }
 
 void addFormatProcedures(vesk::CRemoteStreamClient* endpoint, IFormatServer* target, vesk::IMemoryManager* memory) {

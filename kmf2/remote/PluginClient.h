@@ -64,6 +64,20 @@ public:
     int32_t getChannelConfiguration() override;
 
     vesk::String getLog() override;
+    bool shareFrames(int32_t fd, int64_t inode, int32_t slots) override;
+
+    // Makes slots of slotBytes for the decoded pictures and offers them to the slave; the peer must be a slave
+    // that checked us. False, with the reason in why, when either side cannot have them.
+    bool shareDecodedFrames(int64_t slotBytes, std::string* why);
+    // From the first picture on, which gives their size, pictures come through slots offered as above (again,
+    // larger, when a picture outgrows them); refused tells once why they cannot.
+    void offerSharedFrames(std::function<void(const std::string&)> refused) {
+        m_offerSlots = true;
+        m_refused = std::move(refused);
+    }
+    bool sharesFrames() const { return bool(m_slots); }
+    // How many of the slots pictures hold now, for tests and diagnostics.
+    int framesHeld() const { return m_slots ? m_slots->taken() : 0; }
 
     // Only whether a source exists crosses the pipe.
     void serialize(vesk::IDataOutStream*) override {}
@@ -71,6 +85,9 @@ public:
 
 private:
     vesk::P<vesk::IMemoryManager> m_memory;
+    vesk::P<CDecodedFrameSlots> m_slots;
+    bool m_offerSlots = false;
+    std::function<void(const std::string&)> m_refused;
 };
 
 class CFormatClient : public vesk::CRemoteStreamClient, public virtual IFormatServer {

@@ -20,6 +20,9 @@ public:
 class ISourceServer : public virtual IVideoSource, public virtual IAudioSource, public virtual vesk::ISerializable {
 public:
     virtual vesk::String getLog() = 0;
+    // From now on decoded pictures go into the slots of the program's memory file number fd; false when
+    // the slave cannot write there, and the pictures keep crossing the pipe whole.
+    virtual bool shareFrames(int32_t fd, int64_t inode, int32_t slots) = 0;
 
     class openProc;
     class closeProc;
@@ -51,6 +54,7 @@ public:
     class getBytesPerSampleFunction;
     class getChannelConfigurationFunction;
     class getNextAudioChunkFunction;
+    class shareFramesFunction;
 };
 
 class IFormatServer : public virtual IVideoFormat, public virtual IAudioFormat, public virtual vesk::ISerializable {
@@ -115,6 +119,7 @@ KMF2_REMOTE_CALL(ISourceServer, getChannelCountFunction, getChannelCount);
 KMF2_REMOTE_CALL(ISourceServer, getBytesPerSampleFunction, getBytesPerSample);
 KMF2_REMOTE_CALL(ISourceServer, getChannelConfigurationFunction, getChannelConfiguration);
 KMF2_REMOTE_CALL(ISourceServer, getNextAudioChunkFunction, getNextAudioChunk);
+KMF2_REMOTE_CALL(ISourceServer, shareFramesFunction, shareFrames, u"nFd", u"nInode", u"nSlots");
 
 KMF2_REMOTE_CALL(IFormatServer, openProc, open);
 KMF2_REMOTE_CALL(IFormatServer, closeProc, close);

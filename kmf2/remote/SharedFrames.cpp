@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -66,7 +67,8 @@ std::map<int32_t, vesk::P<CMapping>> g_mappings;
 
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
-vesk::P<CMapping> openMapping(pid_t peer, int32_t fd, uint64_t inode) {
+// The peer's memory file number fd, checked to be the sealed file of the inode it named; size gets its length.
+int openPeerFile(pid_t peer, int32_t fd, uint64_t inode, int64_t* size) {
     const std::string path = "/proc/" + std::to_string(peer) + "/fd/" + std::to_string(fd);
     const int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (file < 0) raise("the peer's memory file " + std::to_string(fd) + " cannot be opened");
@@ -81,21 +83,103 @@ vesk::P<CMapping> openMapping(pid_t peer, int32_t fd, uint64_t inode) {
         ::close(file);
         raise("the peer's memory file is not sealed");
     }
+    *size = int64_t(info.st_size);
+    return file;
+}
+
+vesk::P<CMapping> openMapping(pid_t peer, int32_t fd, uint64_t inode) {
+    int64_t size = 0;
+    const int file = openPeerFile(peer, fd, inode, &size);
     // The pictures are only read here; only the slot words are written.
-    void* base = info.st_size > CSharedFrameRing::kHeaderBytes
-                     ? ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED, file, 0)
+    void* base = size > CSharedFrameRing::kHeaderBytes
+                     ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, file, 0)
                      : MAP_FAILED;
     void* flags = base == MAP_FAILED ? MAP_FAILED
                                      : ::mmap(nullptr, size_t(CSharedFrameRing::kHeaderBytes), PROT_READ | PROT_WRITE,
                                               MAP_SHARED, file, 0);
     ::close(file);
     if (flags == MAP_FAILED) {
-        if (base != MAP_FAILED) ::munmap(base, size_t(info.st_size));
+        if (base != MAP_FAILED) ::munmap(base, size_t(size));
         raise("the peer's memory file cannot be mapped");
     }
-    return vesk::create<CMapping>(static_cast<uint8_t*>(base), int64_t(info.st_size), static_cast<uint32_t*>(flags),
-                                  inode);
+    return vesk::create<CMapping>(static_cast<uint8_t*>(base), size, static_cast<uint32_t*>(flags), inode);
 }
+
+// Where a picture in a slot lies and what it is, as both directions send it after the type code.
+struct SPlace {
+    int32_t type;
+    double timestamp;
+    int32_t width, height;
+    bool bottomUp;
+    int32_t fd;
+    uint64_t inode;
+    int64_t offset;
+    int32_t size;
+};
+
+void writePlace(vesk::IDataOutStream* out, IKMFPicture* picture, int32_t fd, uint64_t inode, int64_t offset,
+                int32_t size) {
+    out->writeInt(kSharedPictureCode);
+    out->writeInt32(picture->getType());
+    out->writeDouble(picture->getTimestamp());
+    out->writeInt32(picture->getWidth());
+    out->writeInt32(picture->getHeight());
+    out->writeBool(picture->isBottomUp());
+    out->writeInt32(fd);
+    out->writeUInt64(inode);
+    out->writeInt64(offset);
+    out->writeInt32(size);
+}
+
+SPlace readPlace(vesk::IDataInStream* in) {
+    SPlace place{};
+    place.type = in->readInt32();
+    place.timestamp = in->readDouble();
+    place.width = in->readInt32();
+    place.height = in->readInt32();
+    place.bottomUp = in->readBool();
+    place.fd = in->readInt32();
+    place.inode = in->readUInt64();
+    place.offset = in->readInt64();
+    place.size = in->readInt32();
+    if (place.width < 1 || place.width > kMaxPictureSide || place.height < 1 || place.height > kMaxPictureSide)
+        raise("picture size out of range");
+    const int64_t layout = pictureLayoutSize(place.type, place.width, place.height);
+    if (layout < 1 || place.size < layout || place.size > 2 * layout) raise("picture data does not match its size");
+    return place;
+}
+
+vesk::P<IKMFPicture> pictureAt(const SPlace& place, vesk::IMemoryBlock* block, vesk::IMemoryManager* memory) {
+    const double t = place.timestamp;
+    const int32_t w = place.width, h = place.height;
+    const bool up = place.bottomUp;
+    switch (place.type) {
+        case kPictureRGB: return vesk::create<CRGBPicture>(memory, t, block, w, h, up);
+        case kPictureYUY2: return vesk::create<CYUY2Picture>(memory, t, block, w, h, up);
+        case kPictureNV12: return vesk::create<CNV12Picture>(memory, t, block, w, h, up);
+        case kPictureYV12: return vesk::create<CYV12Picture>(memory, t, block, w, h, up);
+        default: raise("unknown picture type");
+    }
+}
+
+// The slot number of offset in a file of slots equal slots after the header page, or -1.
+int64_t slotAt(int64_t offset, int64_t slotBytes, int slots) {
+    if (slotBytes < 1 || offset < CSharedFrameRing::kHeaderBytes) return -1;
+    const int64_t slot = (offset - CSharedFrameRing::kHeaderBytes) / slotBytes;
+    if (slot >= slots || offset != CSharedFrameRing::kHeaderBytes + slot * slotBytes) return -1;
+    return slot;
+}
+
+// One slot of the program's decoded frames, handed out; freed when the block over it goes.
+class CDecodedSlotLease : public vesk::CObject {
+public:
+    CDecodedSlotLease(vesk::P<CDecodedFrameSlots> slots, int slot) : m_slots(std::move(slots)), m_slot(slot) {}
+    ~CDecodedSlotLease() override { m_slots->giveBack(m_slot); }
+
+private:
+    vesk::P<CDecodedFrameSlots> m_slots;
+    int m_slot;
+};
 
 }  // namespace
 
@@ -174,39 +258,119 @@ bool writeSharedPicture(CSharedFrameRing& ring, IKMFPicture* picture, vesk::IDat
     if (!data || data->getSize() < 1 || data->getSize() > ring.slotBytes()) return false;
     const int64_t offset = ring.nextSlot();
     std::memcpy(ring.at(offset), data->getData(), size_t(data->getSize()));
-    out->writeInt(kSharedPictureCode);
-    out->writeInt32(picture->getType());
-    out->writeDouble(picture->getTimestamp());
-    out->writeInt32(picture->getWidth());
-    out->writeInt32(picture->getHeight());
-    out->writeBool(picture->isBottomUp());
-    out->writeInt32(ring.fd());
-    out->writeUInt64(ring.inode());
-    out->writeInt64(offset);
-    out->writeInt32(data->getSize());
+    writePlace(out, picture, ring.fd(), ring.inode(), offset, data->getSize());
     return true;
 }
 
 vesk::P<IKMFPicture> readSharedPicture(vesk::IDataInStream* in, vesk::IMemoryManager* memory) {
-    const int32_t type = in->readInt32();
-    const double timestamp = in->readDouble();
-    const int32_t width = in->readInt32(), height = in->readInt32();
-    const bool bottomUp = in->readBool();
-    const int32_t fd = in->readInt32();
-    const uint64_t inode = in->readUInt64();
-    const int64_t offset = in->readInt64();
-    const int32_t size = in->readInt32();
-    if (width < 1 || width > kMaxPictureSide || height < 1 || height > kMaxPictureSide) raise("picture size out of range");
-    const int64_t layout = pictureLayoutSize(type, width, height);
-    if (layout < 1 || size < layout || size > 2 * layout) raise("picture data does not match its size");
-    vesk::P<vesk::IMemoryBlock> block = mapSharedFrame(fd, inode, offset, size);
-    switch (type) {
-        case kPictureRGB: return vesk::create<CRGBPicture>(memory, timestamp, block.get(), width, height, bottomUp);
-        case kPictureYUY2: return vesk::create<CYUY2Picture>(memory, timestamp, block.get(), width, height, bottomUp);
-        case kPictureNV12: return vesk::create<CNV12Picture>(memory, timestamp, block.get(), width, height, bottomUp);
-        case kPictureYV12: return vesk::create<CYV12Picture>(memory, timestamp, block.get(), width, height, bottomUp);
-        default: raise("unknown picture type");
+    const SPlace place = readPlace(in);
+    vesk::P<vesk::IMemoryBlock> block = mapSharedFrame(place.fd, place.inode, place.offset, place.size);
+    return pictureAt(place, block.get(), memory);
+}
+
+// ---- decoded frames
+
+CDecodedFrameSlots::CDecodedFrameSlots(int64_t slotBytes, int slots)
+    : m_slots(slots), m_slotBytes((slotBytes + 4095) / 4096 * 4096), m_taken(size_t(std::max(slots, 0)), false) {
+    m_length = CSharedFrameRing::kHeaderBytes + m_slotBytes * slots;
+    if (slotBytes < 1 || slots < 1 || slots > CSharedFrameRing::kHeaderBytes / 4 || m_length > (int64_t(1) << 31))
+        raise("slot size out of range");
+    m_fd = ::memfd_create("kmf2-decoded", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (m_fd < 0) raise(std::string("no memory file: ") + std::strerror(errno));
+    struct stat info {};
+    void* base = MAP_FAILED;
+    if (::ftruncate(m_fd, m_length) == 0 && ::fcntl(m_fd, F_ADD_SEALS, kSeals) == 0 && ::fstat(m_fd, &info) == 0)
+        base = ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (base == MAP_FAILED) {
+        ::close(m_fd);
+        raise("the memory file cannot be made");
     }
+    m_base = static_cast<uint8_t*>(base);
+    m_inode = uint64_t(info.st_ino);
+}
+
+CDecodedFrameSlots::~CDecodedFrameSlots() {
+    ::munmap(m_base, size_t(m_length));
+    ::close(m_fd);
+}
+
+vesk::P<vesk::IMemoryBlock> CDecodedFrameSlots::take(int32_t fd, uint64_t inode, int64_t offset, int32_t size) {
+    if (fd != m_fd || inode != m_inode) raise("the slave names a file that is not ours");
+    const int64_t slot = slotAt(offset, m_slotBytes, m_slots);
+    if (slot < 0 || size < 1 || size > m_slotBytes) raise("the range is not a slot");
+    {
+        std::lock_guard lock(m_lock);
+        uint32_t* word = reinterpret_cast<uint32_t*>(m_base) + slot;
+        // Two pictures over one slot would change each other.
+        if (__atomic_load_n(word, __ATOMIC_ACQUIRE) != 1 || m_taken[size_t(slot)])
+            raise("the slave names a slot it does not hold");
+        m_taken[size_t(slot)] = true;
+    }
+    vesk::P<CDecodedSlotLease> lease = vesk::create<CDecodedSlotLease>(vesk::P<CDecodedFrameSlots>::share(this), int(slot));
+    return vesk::create<vesk::CMemoryBlock>(size, m_base + offset, lease.get());
+}
+
+int CDecodedFrameSlots::taken() {
+    std::lock_guard lock(m_lock);
+    return int(std::count(m_taken.begin(), m_taken.end(), true));
+}
+
+void CDecodedFrameSlots::giveBack(int slot) {
+    std::lock_guard lock(m_lock);
+    m_taken[size_t(slot)] = false;
+    __atomic_store_n(reinterpret_cast<uint32_t*>(m_base) + slot, 0u, __ATOMIC_RELEASE);
+}
+
+CDecodedFrameWriter::CDecodedFrameWriter(int32_t fd, uint64_t inode, int32_t slots)
+    : m_fd(fd), m_inode(inode), m_slots(slots) {
+    const pid_t peer = g_peer;
+    if (peer <= 0) raise("no checked peer may take pictures");
+    if (slots < 1 || slots > CSharedFrameRing::kHeaderBytes / 4) raise("slot count out of range");
+    const int file = openPeerFile(peer, fd, inode, &m_length);
+    m_slotBytes = (m_length - CSharedFrameRing::kHeaderBytes) / slots;
+    void* base = m_slotBytes >= 1 ? ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+                                  : MAP_FAILED;
+    ::close(file);
+    if (base == MAP_FAILED) raise("the peer's memory file cannot be mapped");
+    m_base = static_cast<uint8_t*>(base);
+}
+
+CDecodedFrameWriter::~CDecodedFrameWriter() { ::munmap(m_base, size_t(m_length)); }
+
+int64_t CDecodedFrameWriter::put(IKMFPicture* picture) {
+    auto* base = vesk::dynamicCast<CPictureBase>(picture);
+    vesk::P<vesk::IMemoryBlock> data = base ? base->getData() : nullptr;
+    if (!data || data->getSize() < 1 || data->getSize() > m_slotBytes) return -1;
+    for (int i = 0; i < m_slots; ++i) {
+        const int slot = (m_next + i) % m_slots;
+        uint32_t expected = 0;
+        if (!__atomic_compare_exchange_n(reinterpret_cast<uint32_t*>(m_base) + slot, &expected, 1u, false,
+                                         __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            continue;
+        m_next = (slot + 1) % m_slots;
+        const int64_t offset = CSharedFrameRing::kHeaderBytes + m_slotBytes * slot;
+        std::memcpy(m_base + offset, data->getData(), size_t(data->getSize()));
+        return offset;
+    }
+    return -1;
+}
+
+void CDecodedFrameWriter::release(int64_t offset) {
+    const int64_t slot = slotAt(offset, m_slotBytes, m_slots);
+    if (slot >= 0) __atomic_store_n(reinterpret_cast<uint32_t*>(m_base) + slot, 0u, __ATOMIC_RELEASE);
+}
+
+void CDecodedFrameWriter::describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out) {
+    auto* base = vesk::dynamicCast<CPictureBase>(picture);
+    vesk::P<vesk::IMemoryBlock> data = base ? base->getData() : nullptr;
+    writePlace(out, picture, m_fd, m_inode, offset, data ? data->getSize() : 0);
+}
+
+vesk::P<IKMFPicture> readDecodedPicture(vesk::IDataInStream* in, vesk::IMemoryManager* memory,
+                                        CDecodedFrameSlots* slots) {
+    const SPlace place = readPlace(in);
+    vesk::P<vesk::IMemoryBlock> block = slots->take(place.fd, place.inode, place.offset, place.size);
+    return pictureAt(place, block.get(), memory);
 }
 
 }  // namespace kmf2::common

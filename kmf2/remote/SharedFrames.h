@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "kmf2/common/Picture.h"
 
@@ -57,5 +59,68 @@ vesk::P<vesk::IMemoryBlock> mapSharedFrame(int32_t fd, uint64_t inode, int64_t o
 bool writeSharedPicture(CSharedFrameRing& ring, IKMFPicture* picture, vesk::IDataOutStream* out);
 // Reads what writeSharedPicture wrote after the type code.
 vesk::P<IKMFPicture> readSharedPicture(vesk::IDataInStream* in, vesk::IMemoryManager* memory);
+
+// Decoded pictures go the other way: the program makes the memory file and keeps it mapped, the slave of a
+// source maps it for writing and copies each picture into a free slot, and only where it lies crosses the
+// pipe. The program never waits for a slot: a slave that finds none free sends the picture whole. A slot's
+// word is 1 from the slave's claim until the program lets go of the picture over it.
+class CDecodedFrameSlots : public vesk::CObject {
+public:
+    static constexpr int kSlots = 6;
+    // Raises CKMFError when the memory file cannot be made.
+    CDecodedFrameSlots(int64_t slotBytes, int slots = kSlots);
+    ~CDecodedFrameSlots() override;
+
+    int fd() const { return m_fd; }
+    uint64_t inode() const { return m_inode; }
+    int slots() const { return m_slots; }
+    int64_t slotBytes() const { return m_slotBytes; }
+    // The slot's bytes as a block that frees the slot when it goes. Raises CKMFError for another file, a range
+    // that is not a slot, or a slot the slave has not claimed or that is already handed out.
+    vesk::P<vesk::IMemoryBlock> take(int32_t fd, uint64_t inode, int64_t offset, int32_t size);
+    // How many slots are handed out now.
+    int taken();
+    void giveBack(int slot);
+
+private:
+    int m_fd = -1;
+    uint64_t m_inode = 0;
+    int m_slots;
+    int64_t m_slotBytes;
+    int64_t m_length = 0;
+    uint8_t* m_base = nullptr;
+    std::mutex m_lock;
+    std::vector<bool> m_taken;
+};
+
+// The slave's side: the checked peer's memory file of decoded frames, mapped for writing.
+class CDecodedFrameWriter {
+public:
+    // Raises CKMFError for an unchecked peer, another file, an unsealed one or slots that do not fit it.
+    CDecodedFrameWriter(int32_t fd, uint64_t inode, int32_t slots);
+    ~CDecodedFrameWriter();
+    CDecodedFrameWriter(const CDecodedFrameWriter&) = delete;
+    CDecodedFrameWriter& operator=(const CDecodedFrameWriter&) = delete;
+
+    // Copies the picture into a free slot and answers its offset; -1 when none is free or it does not fit.
+    int64_t put(IKMFPicture* picture);
+    // Frees a slot whose picture was never sent.
+    void release(int64_t offset);
+    // Writes, after the carrier's type code, where the picture put at offset lies.
+    void describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out);
+
+private:
+    int32_t m_fd;
+    uint64_t m_inode;
+    int32_t m_slots;
+    int64_t m_slotBytes = 0;
+    int64_t m_length = 0;
+    uint8_t* m_base = nullptr;
+    int m_next = 0;
+};
+
+// Reads what CDecodedFrameWriter::describe wrote, over the program's own slots.
+vesk::P<IKMFPicture> readDecodedPicture(vesk::IDataInStream* in, vesk::IMemoryManager* memory,
+                                        CDecodedFrameSlots* slots);
 
 }  // namespace kmf2::common

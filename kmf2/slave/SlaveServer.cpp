@@ -82,23 +82,84 @@ CSourceServer::CSourceServer(IKMFContext* context, ISource* source, bool readAhe
     m_readAhead = readAhead && m_video;
 }
 
-CSourceServer::~CSourceServer() { drop(); }
+CSourceServer::~CSourceServer() {
+    drop();
+    if (m_aheadThread.joinable()) {
+        {
+            std::lock_guard lock(m_aheadLock);
+            m_aheadStop = true;
+        }
+        m_aheadChanged.notify_all();
+        m_aheadThread.join();
+    }
+}
 
 void CSourceServer::settle() {
-    if (!m_ahead.valid()) return;
-    try {
-        m_next = m_ahead.get();
-    } catch (...) {
-        m_nextError = std::current_exception();
-    }
-    m_haveNext = true;
+    std::unique_lock lock(m_aheadLock);
+    m_aheadAllowed = false;
+    m_aheadChanged.wait(lock, [this] { return !m_aheadBusy; });
 }
 
 void CSourceServer::drop() {
     settle();
-    m_haveNext = false;
-    m_next.reset();
-    m_nextError = nullptr;
+    std::lock_guard lock(m_aheadLock);
+    m_ahead.clear();
+    m_aheadEnded = false;
+}
+
+void CSourceServer::resume() {
+    {
+        std::lock_guard lock(m_aheadLock);
+        if (m_aheadEnded) return;
+        m_aheadAllowed = true;
+        if (!m_aheadThread.joinable()) m_aheadThread = std::thread([this] { aheadThread(); });
+    }
+    m_aheadChanged.notify_all();
+}
+
+void CSourceServer::aheadThread() {
+    std::unique_lock lock(m_aheadLock);
+    for (;;) {
+        m_aheadChanged.wait(lock, [this] {
+            return m_aheadStop || (m_aheadAllowed && !m_aheadEnded && m_ahead.size() < kAhead);
+        });
+        if (m_aheadStop) return;
+        m_aheadBusy = true;
+        lock.unlock();
+        SAhead next;
+        try {
+            next.picture = m_video->getNextPicture();
+        } catch (...) {
+            next.error = std::current_exception();
+        }
+        lock.lock();
+        m_aheadBusy = false;
+        if (!next.picture) m_aheadEnded = true;
+        m_ahead.push_back(std::move(next));
+        m_aheadChanged.notify_all();
+    }
+}
+
+vesk::P<IKMFPicture> CSourceServer::carrier(const vesk::P<IKMFPicture>& picture) {
+    vesk::IMemoryManager* memory = m_context ? m_context->getMemoryManager().get() : nullptr;
+    // The copy into a slot runs here, while the read-ahead decodes the next picture.
+    const int64_t slot = m_writer ? m_writer->put(picture.get()) : -1;
+    if (slot >= 0) return vesk::adopt<IKMFPicture>(new CKMFPictureRemote(picture.get(), memory, m_writer.get(), slot));
+    return vesk::adopt<IKMFPicture>(new CKMFPictureRemote(picture.get(), memory));
+}
+
+// Leaves a kept error to the call it answers.
+bool CSourceServer::shareFrames(int32_t fd, int64_t inode, int32_t slots) {
+    settle();
+    m_writer.reset();
+    try {
+        m_writer = std::make_unique<CDecodedFrameWriter>(fd, uint64_t(inode), slots);
+    } catch (const vesk::CException& error) {
+        if (vesk::P<ILogManager> log = m_context ? m_context->getLogManager() : nullptr)
+            log->log(1, formatMessage("kmf2_slave: pictures cross the pipe whole: %s", {error.getText()}));
+        return false;
+    }
+    return true;
 }
 
 // An open that fails drops the error an earlier call left, so the caller sees this one.
@@ -128,40 +189,56 @@ void CSourceServer::setMaxSize(int32_t w, int32_t h) {
     if (m_video) m_pending.run([&] { m_video->setMaxSize(w, h); });
 }
 
+bool CSourceServer::awaitAhead(std::unique_lock<std::mutex>& lock) {
+    m_aheadChanged.wait(lock, [this] { return !m_ahead.empty() || !m_aheadAllowed || m_aheadEnded; });
+    return !m_ahead.empty();
+}
+
+// The questions the program asks before each picture are answered from what was read ahead, without
+// stopping the read-ahead.
 bool CSourceServer::isEOF() {
     m_pending.raise();
+    {
+        std::unique_lock lock(m_aheadLock);
+        if (awaitAhead(lock) && !m_ahead.front().error) return !m_ahead.front().picture;
+    }
     settle();
-    if (m_haveNext && !m_nextError) return !m_next;
     return m_source->isEOF();
 }
 
 double CSourceServer::peekNextPictureTimestamp() {
     m_pending.raise();
-    settle();
     if (!m_video) return 0.0;
-    if (m_haveNext && m_next) return m_next->getTimestamp();
+    {
+        std::unique_lock lock(m_aheadLock);
+        if (awaitAhead(lock) && m_ahead.front().picture) return m_ahead.front().picture->getTimestamp();
+    }
+    settle();
     return m_video->peekNextPictureTimestamp();
 }
 
 vesk::P<IKMFPicture> CSourceServer::getNextPicture() {
     m_pending.raise();
-    settle();
     if (!m_video) return nullptr;
     vesk::P<IKMFPicture> picture;
-    if (m_haveNext) {
-        m_haveNext = false;
-        picture = std::move(m_next);
-        if (std::exception_ptr error = std::exchange(m_nextError, nullptr)) std::rethrow_exception(error);
+    std::unique_lock lock(m_aheadLock);
+    if (awaitAhead(lock)) {
+        SAhead next = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        // The end or an error read ahead: the next read asks the source again.
+        if (!next.picture) m_aheadEnded = false;
+        lock.unlock();
+        m_aheadChanged.notify_all();
+        if (next.error) std::rethrow_exception(next.error);
+        picture = std::move(next.picture);
     } else {
+        lock.unlock();
+        settle();
         picture = m_video->getNextPicture();
     }
     if (!picture) return nullptr;
-    if (m_readAhead) {
-        vesk::P<IVideoSource> video = m_video;
-        m_ahead = std::async(std::launch::async, [video] { return video->getNextPicture(); });
-    }
-    return vesk::adopt<IKMFPicture>(
-        new CKMFPictureRemote(picture.get(), m_context ? m_context->getMemoryManager().get() : nullptr));
+    if (m_readAhead) resume();
+    return carrier(picture);
 }
 
 vesk::P<IAudioStreamInfos> CSourceServer::getAudioStreamInfos() {

@@ -1,7 +1,10 @@
 #pragma once
 // The slave's side of the pipe: serves a plug-in's calls, then those of the source or format it made.
+#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <future>
+#include <mutex>
+#include <thread>
 
 #include "kmf2/remote/PluginClient.h"
 
@@ -58,8 +61,8 @@ private:
 
 class CSourceServer : public vesk::CObject, public virtual ISourceServer {
 public:
-    // With read-ahead the next picture is decoded while the last one crosses the pipe; only for video-only
-    // requests, so that the order of audio and video reads stays the caller's.
+    // With read-ahead a thread decodes up to kAhead pictures while the last ones cross to the program; only
+    // for video-only requests, so that the order of audio and video reads stays the caller's.
     CSourceServer(IKMFContext* context, ISource* source, bool readAhead);
     ~CSourceServer() override;
 
@@ -96,6 +99,7 @@ public:
     int32_t getChannelConfiguration() override { return askAudio([&] { return m_audio->getChannelConfiguration(); }); }
 
     vesk::String getLog() override;
+    bool shareFrames(int32_t fd, int64_t inode, int32_t slots) override;
 
     void serialize(vesk::IDataOutStream*) override {}
     bool deserialize(vesk::IDataInStream*) override { return true; }
@@ -124,9 +128,10 @@ private:
         if (!m_audio) return {};
         return f();
     }
-    // Waits for a running read-ahead, so that the source is used by one thread at a time.
+    // Stops the read-ahead and waits for a call of it to end, so that the source is used by one thread at a time;
+    // what it decoded stays.
     void settle();
-    // Forgets the read-ahead picture: the source moves.
+    // Forgets the pictures read ahead: the source moves.
     void drop();
 
     vesk::P<IKMFContext> m_context;
@@ -134,11 +139,28 @@ private:
     vesk::P<IVideoSource> m_video;
     vesk::P<IAudioSource> m_audio;
     CPendingError m_pending;
+    // Decodes ahead while the source is left to it, until kAhead pictures, the end or an error wait.
+    void aheadThread();
+    // Lets the read-ahead go on.
+    void resume();
+    // Waits for the read-ahead's next picture while it runs; true when one is there.
+    bool awaitAhead(std::unique_lock<std::mutex>& lock);
+    vesk::P<IKMFPicture> carrier(const vesk::P<IKMFPicture>& picture);
+
+    static constexpr size_t kAhead = 3;
+    // A picture decoded ahead (null: the end), or the error in its place.
+    struct SAhead {
+        vesk::P<IKMFPicture> picture;
+        std::exception_ptr error;
+    };
     bool m_readAhead;
-    std::future<vesk::P<IKMFPicture>> m_ahead;
-    bool m_haveNext = false;
-    vesk::P<IKMFPicture> m_next;
-    std::exception_ptr m_nextError;
+    std::unique_ptr<CDecodedFrameWriter> m_writer;
+    std::mutex m_aheadLock;
+    std::condition_variable m_aheadChanged;
+    std::deque<SAhead> m_ahead;
+    // The read-ahead may use the source; it is in a call of it; it reached the end or an error; it is to end.
+    bool m_aheadAllowed = false, m_aheadBusy = false, m_aheadEnded = false, m_aheadStop = false;
+    std::thread m_aheadThread;
 };
 
 class CFormatServer : public vesk::CObject, public virtual IFormatServer {

@@ -149,6 +149,11 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
             vesk::P<CEncapsulatedSource> source = world.source("a.slv", prefetch);
             source->open();
             ASSERT_TRUE(source->getNextPicture());
+            // The first picture gives the slots their size; the next ones come through them.
+            vesk::P<IKMFPicture> held = source->getNextPicture();
+            ASSERT_TRUE(held);
+            EXPECT_TRUE(source->sharesFrames());
+            const std::vector<uint8_t> bytes = bytesOf(held.get());
             pid = slavePid(source.get());
             ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
             try {
@@ -160,6 +165,7 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
                     << e.getText().toStdString();
             }
             EXPECT_THROW(source->close(), CKMFError);
+            EXPECT_TRUE(bytesOf(held.get()) == bytes) << "a picture in a shared slot outlives its slave";
         }
         for (int i = 0; i < 200 && !test::processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(test::processGone(pid)) << "no zombie";
@@ -171,6 +177,37 @@ TEST(EncapsulatedSource, AKilledSlaveIsReportedAndLeavesNothingBehind) {
                   "0\n")
             << "no pipe is left behind";
     }
+}
+
+// Where the program can make no memory file, the pictures cross the pipe whole and the log says why.
+TEST(EncapsulatedSource, WithoutAMemoryFileThePicturesCrossThePipeAndTheLogSaysWhy) {
+    SWorld world;
+    vesk::P<CEncapsulatedSource> source = world.source("a.slv", false);
+    source->open();
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const int next = ::dup(0);
+    ::close(next);
+    rlimit low = files;
+    low.rlim_cur = rlim_t(next);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    vesk::P<IKMFPicture> first = source->getNextPicture();
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(source->sharesFrames());
+    bool logged = false;
+    for (const test::SLogEntry& entry : test::logEntries(world.context->getLogManager().get()))
+        logged |= entry.level == "warning" && entry.text.find("cross the slave's pipe whole") != std::string::npos &&
+                  entry.text.find("no memory file") != std::string::npos;
+    EXPECT_TRUE(logged) << "the log says why";
+    for (int i = 1; i < 12; ++i) {
+        vesk::P<IKMFPicture> picture = source->getNextPicture();
+        ASSERT_TRUE(picture) << i;
+        EXPECT_EQ(bytesOf(picture.get())[3], uint8_t(i * 7 + 3)) << i;
+    }
+    EXPECT_FALSE(source->getNextPicture());
+    EXPECT_FALSE(source->sharesFrames()) << "the program does not ask again";
+    source->close();
 }
 
 TEST(EncapsulatedSource, ACrashingPlugInPutsItsCrashLogIntoTheErrorAndTheLog) {
@@ -395,6 +432,7 @@ TEST(BoxedPlugin, BoxedFramesAreByteIdenticalToInProcessOnes) {
                 int n = 0;
                 while (n < clip.maxPictures && samePicture("reading")) ++n;
                 EXPECT_GT(n, 0);
+                EXPECT_TRUE(vesk::dynamicCast<CEncapsulatedSource>(b)->sharesFrames()) << "pictures in shared slots";
                 std::mt19937 random(17);
                 const double duration = a->getDuration();
                 const int seeks = clip.maxPictures >= 1000 ? 50 : 5;

@@ -1,6 +1,7 @@
 // The remote calls of a plug-in slave: their wire forms, and every call served over a socket pair by the
 // slave's own serving code on a thread, over the slave test module.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -296,4 +297,83 @@ TEST(RemoteCalls, AFormatInTheSlaveRecordsWhatItIsGiven) {
     ASSERT_EQ(bytes.size(), expected);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 29, bytes.begin() + 29 + long(yv12.size())), yv12);
     EXPECT_EQ(std::string(bytes.end() - 4, bytes.end()), "DONE");
+}
+
+// Decoded pictures in the program's shared slots, and the pipe where the slots cannot be had: the same
+// pictures either way, and a program that holds more pictures than there are slots still gets them all.
+TEST(RemoteCalls, DecodedPicturesComeThroughSharedSlotsOrWholeThroughThePipe) {
+    struct Case {
+        const char* name;
+        bool slaveMayWrite;  // the slave checked its peer
+        bool filesLeft;      // the program can still open a memory file
+        bool shared;
+    };
+    const Case cases[] = {{"shared", true, true, true},
+                          {"no memory file for the program", true, false, false},
+                          {"a slave that did not check its peer", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLoopback loop;
+        allowSharedFramesFrom(c.slaveMayWrite ? ::getpid() : 0);
+        vesk::P<ISource> source = loop.client->tryCreateSource(loop.file("a.slv").get(), 1, true, nullptr);
+        ASSERT_TRUE(source);
+        auto* client = vesk::dynamicCast<CSourceClient>(source);
+        ASSERT_TRUE(client);
+        source->open();
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        if (!c.filesLeft) {
+            // Every number up to the limit is taken: no memory file can be made.
+            const int next = ::dup(0);
+            ::close(next);
+            rlimit low = files;
+            low.rlim_cur = rlim_t(next);
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        }
+        std::string why;
+        const bool shared = client->shareDecodedFrames(32 * 16 * 4, &why);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        EXPECT_EQ(shared, c.shared) << why;
+        EXPECT_EQ(client->sharesFrames(), c.shared);
+        if (!c.shared) EXPECT_FALSE(why.empty()) << "the reason is given";
+
+        auto* video = vesk::dynamicCast<IVideoSource>(source);
+        std::vector<vesk::P<IKMFPicture>> held;
+        for (int round = 0; round < 2; ++round) {
+            while (vesk::P<IKMFPicture> picture = video->getNextPicture()) held.push_back(picture);
+            ASSERT_EQ(held.size(), 12u) << "round " << round;
+            for (size_t n = 0; n < held.size(); ++n) {
+                EXPECT_DOUBLE_EQ(held[n]->getTimestamp(), double(n) * 0.04);
+                std::vector<uint8_t> expected(32 * 16 * 3 / 2);
+                for (size_t i = 0; i < expected.size(); ++i) expected[i] = uint8_t(n * 7 + i);
+                EXPECT_EQ(blockBytes(vesk::castTo<CPictureBase>(held[n])->getData().get()), expected) << n;
+            }
+            EXPECT_FALSE(video->getNextPicture()) << "the end stays the end";
+            EXPECT_TRUE(source->isEOF());
+            EXPECT_EQ(client->framesHeld(), c.shared ? CDecodedFrameSlots::kSlots : 0)
+                << "beyond the slots the pictures cross the pipe";
+            held.clear();
+            EXPECT_EQ(client->framesHeld(), 0) << "letting go frees the slots";
+            source->skipToTime(0.0);
+        }
+        source->close();
+        allowSharedFramesFrom(0);
+    }
+}
+
+TEST(RemoteCalls, OfferingSlotsLeavesAFailedOpenToTheCallItAnswers) {
+    SLoopback loop;
+    allowSharedFramesFrom(::getpid());
+    vesk::P<ISource> source = loop.client->tryCreateSource(loop.file("throw.slv").get(), 1, true, nullptr);
+    ASSERT_TRUE(source);
+    source->open();  // a procedure: no reply
+    std::string why;
+    EXPECT_TRUE(vesk::dynamicCast<CSourceClient>(source)->shareDecodedFrames(4096, &why)) << why;
+    try {
+        source->isOpened();
+        ADD_FAILURE() << "the open failure was lost";
+    } catch (const vesk::CRemoteException& e) {
+        EXPECT_NE(e.getText().toStdString().find("slavetest cannot open"), std::string::npos) << e.getText().toStdString();
+    }
+    allowSharedFramesFrom(0);
 }

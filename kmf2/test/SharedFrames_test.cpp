@@ -169,3 +169,80 @@ TEST(SharedFrames, AReceivedPictureOutlivesItsSender) {
     EXPECT_EQ(block->getData()[63], 0x5a);
     allowSharedFramesFrom(0);
 }
+
+// Decoded pictures: the slave writes into the program's slots and names them; the program takes only slots of
+// its own file that the slave holds, each once, and a picture over a slot outlives the slots' owner.
+TEST(SharedFrames, TheProgramTakesOnlyTheSlotsTheSlaveFilled) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
+    vesk::P<CDecodedFrameSlots> slots = vesk::create<CDecodedFrameSlots>(pictureLayoutSize(kPictureYV12, 64, 48));
+    allowSharedFramesFrom(0);
+    EXPECT_THROW(CDecodedFrameWriter(slots->fd(), slots->inode(), slots->slots()), CKMFError) << "no checked peer";
+    allowSharedFramesFrom(::getpid());
+    EXPECT_THROW(CDecodedFrameWriter(slots->fd(), slots->inode() + 1, slots->slots()), CKMFError) << "another inode";
+    EXPECT_THROW(CDecodedFrameWriter(slots->fd(), slots->inode(), 0), CKMFError) << "no slots";
+    EXPECT_THROW(CDecodedFrameWriter(slots->fd(), slots->inode(), 2000), CKMFError) << "more slots than words";
+    CDecodedFrameWriter writer(slots->fd(), slots->inode(), slots->slots());
+
+    std::string ignored;
+    vesk::P<IKMFPicture> first = picture(memory.get(), 1, 64, 48, &ignored);
+    const int64_t offset = writer.put(first.get());
+    ASSERT_GE(offset, CSharedFrameRing::kHeaderBytes);
+    const int32_t size = int32_t(pictureLayoutSize(kPictureYV12, 64, 48));
+    struct Case {
+        const char* name;
+        int32_t fd;
+        uint64_t inode;
+        int64_t offset;
+        int32_t size;
+    } refused[] = {
+        {"another file", slots->fd() + 100, slots->inode(), offset, size},
+        {"another inode", slots->fd(), slots->inode() + 1, offset, size},
+        {"the slot words", slots->fd(), slots->inode(), 0, size},
+        {"between slots", slots->fd(), slots->inode(), offset + 8, size},
+        {"past its slot", slots->fd(), slots->inode(), offset, int32_t(slots->slotBytes() + 1)},
+        {"a slot the slave does not hold", slots->fd(), slots->inode(), offset + slots->slotBytes(), size},
+        {"past the last slot", slots->fd(), slots->inode(),
+         CSharedFrameRing::kHeaderBytes + slots->slotBytes() * slots->slots(), size},
+    };
+    for (const Case& c : refused) EXPECT_THROW(slots->take(c.fd, c.inode, c.offset, c.size), CKMFError) << c.name;
+
+    // The carrier's form, read back over the program's slots.
+    test::SMemoryOut out;
+    writer.describe(first.get(), offset, out.out.get());
+    vesk::P<vesk::IDataInStream> in = test::readerOver(out.bytes());
+    ASSERT_EQ(in->readInt(), kSharedPictureCode);
+    vesk::P<IKMFPicture> got = readDecodedPicture(in.get(), memory.get(), slots.get());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->getType(), kPictureYV12);
+    EXPECT_EQ(got->getWidth(), 64);
+    EXPECT_DOUBLE_EQ(got->getTimestamp(), 0.04);
+    vesk::P<vesk::IMemoryBlock> a = vesk::castTo<CPictureBase>(first)->getData();
+    vesk::P<vesk::IMemoryBlock> b = vesk::castTo<CPictureBase>(got)->getData();
+    ASSERT_EQ(a->getSize(), b->getSize());
+    EXPECT_EQ(std::memcmp(a->getData(), b->getData(), size_t(a->getSize())), 0);
+    EXPECT_THROW(slots->take(slots->fd(), slots->inode(), offset, size), CKMFError) << "one slot, two pictures";
+    EXPECT_EQ(slots->taken(), 1);
+
+    // The slave never waits: with every slot held it answers -1 and the picture crosses the pipe.
+    std::vector<vesk::P<vesk::IMemoryBlock>> held;
+    for (int i = 1; i < slots->slots(); ++i) {
+        const int64_t next = writer.put(first.get());
+        ASSERT_GE(next, 0) << i;
+        held.push_back(slots->take(slots->fd(), slots->inode(), next, size));
+    }
+    EXPECT_EQ(writer.put(first.get()), -1) << "no free slot";
+    held.pop_back();
+    const int64_t again = writer.put(first.get());
+    EXPECT_GE(again, 0) << "a slot let go is used again";
+    writer.release(again);
+    EXPECT_GE(writer.put(first.get()), 0) << "a slot never sent is free again";
+    vesk::P<IKMFPicture> large = picture(memory.get(), 2, 128, 96, &ignored);
+    EXPECT_EQ(writer.put(large.get()), -1) << "a picture larger than a slot";
+
+    // The program's picture keeps its bytes when the program lets its slots go.
+    held.clear();
+    slots.reset();
+    EXPECT_EQ(std::memcmp(a->getData(), b->getData(), size_t(a->getSize())), 0);
+    allowSharedFramesFrom(0);
+}
