@@ -1,6 +1,7 @@
 // The project file's XML bytes: the one-pass writer gives what wxXmlDocument::Save writes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <utility>
 #include <string>
@@ -130,6 +131,12 @@ TEST(ProjectXmlBytes, TheSameBytesAsWxForEveryKindOfNode) {
             }
         }
     }
+}
+
+// Whole numbers in the project text are plain decimals, the sign only when negative.
+TEST(ProjectXmlNumbers, IntegersAreWrittenAsPrintfWritesThem) {
+    for (int value : {0, 1, -1, 7, 42, -42, 1000, 123456789, INT_MAX, INT_MIN})
+        EXPECT_EQ(med::projectxml::integerText(value), wxString::Format("%d", value)) << value;
 }
 
 // A file's address in the project text: escaped where a URI must, other characters as they are.

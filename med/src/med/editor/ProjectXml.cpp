@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -26,7 +27,12 @@ wxString decimalText(double value) {
     return toWx(vesk::formatDouble("%f", value));
 }
 
-wxString integerText(int value) { return wxString::Format("%d", value); }
+wxString integerText(int value) {
+    // What "%d" writes, without the formatter's per-call setup.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return wxString::FromAscii(digits, size_t(written.ptr - digits));
+}
 
 wxString htmlColourText(const wxColour& colour) {
     return colour.IsOk() ? colour.GetAsString(wxC2S_HTML_SYNTAX) : wxString();
