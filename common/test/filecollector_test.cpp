@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -125,6 +126,51 @@ TEST(FileCollector, FoldersAreSearchedAndALinkLoopEnds) {
         EXPECT_TRUE(folder.StartsWith(wxString::FromUTF8(r))) << folder;
         EXPECT_EQ(folder.Find('\\'), wxNOT_FOUND);
     }
+    pumpIdle();
+}
+
+// What a search finds in a folder of odd names is what the extension test says of each name.
+TEST(FileCollector, ASearchFindsWhatTheExtensionTestSaysOfEachName) {
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"a.jpg", true},
+        {"IMG 1.Jpg", true},
+        {"UPPER.PNG", true},
+        {"M\xC3\xBCll \xC3\xA4\xC3\xB6\xC3\xBC.JPG", true},
+        {"Stra\xC3\x9F" "e.png", true},
+        {"\xC3\xA9t\xC3\xA9.\xC3\xA9jpg", false},
+        {"a#1 %20?.jpg", true},
+        {"x.JPG.txt", false},
+        {"archive.tar.gz", false},
+        {"trailing.", false},
+        {".jpg", true},
+        {"noext", false},
+        {"jpg", false},
+        {"caf\xE9.jpg", true},
+    };
+    char pattern[] = "/tmp/collector-names-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    for (const auto& c : cases) std::ofstream(root + "/" + c.name) << "x";
+    const std::vector<std::wstring> wanted = {L".jpg", L".png"};
+    std::set<std::string> expected;
+    for (const auto& c : cases) {
+        // The name as the folder's cursor gives it.
+        const String name = String::copyFromCodePage(c.name, int(std::strlen(c.name)));
+        EXPECT_EQ(CFileCollector::matchesExtension(wxString::FromUTF8(name.toStdString()), wanted), c.found) << c.name;
+        if (c.found) expected.insert(root + "/" + c.name);
+    }
+    CFileCollector collector(nullptr);
+    P<vesk::IArray> result = vesk::createArray(10);
+    collector.collect(uriList({fileUri(root + "/")}), extensions({".jpg", ".png"}), *result);
+    std::set<std::string> got;
+    for (int32_t i = 0; i < result->getCount(); ++i) {
+        const String path = vesk::pathFromURI(dynamic_cast<vesk::IURI*>(result->get(i)), false).toCodePage();
+        got.insert(std::string(static_cast<const char*>(path->getBuffer()), size_t(path->getByteLength())));
+    }
+    EXPECT_EQ(got, expected);
+    fs::remove_all(root);
     pumpIdle();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -447,6 +448,74 @@ TEST(FileURI, LongRunsOfDotSegmentsAreRemovedInOnePass) {
     EXPECT_EQ(pathFromURI(u.get(), false).toStdString(), "/b");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
+}
+
+// Every part that a getter shows, as text, for comparing two URIs whole.
+std::vector<std::string> allParts(const IURI& u) {
+    const String parts[] = {u.getScheme(),       u.getRawSchemeSpecificPart(), u.getSchemeSpecificPart(),
+                            u.getRawAuthority(), u.getAuthority(),             u.getRawUserInfo(),
+                            u.getUserInfo(),     u.getHost(),                  u.getPortText(),
+                            u.getRawPath(),      u.getPath(),                  u.getRawFileName(),
+                            u.getFileName(),     u.getRawName(),               u.getName(),
+                            u.getRawExtension(), u.getExtension(),             u.getRawDirectory(),
+                            u.getDirectory(),    u.getRawQuery(),              u.getQuery(),
+                            u.getRawFragment(),  u.getFragment(),              u.toString(),
+                            u.toASCIIString()};
+    std::vector<std::string> out;
+    for (const String& part : parts) out.push_back(part.isNull() ? "<null>" : "'" + bytesOf(part) + "'");
+    out.push_back("port " + std::to_string(u.getPort()));
+    for (bool flag : {u.isEmpty(), u.isRelative(), u.isHierarchical(), u.isDirectory(), u.isRootPath(),
+                      u.isInRootDirectory(), u.hasAuthority(), u.hasPath()})
+        out.push_back(flag ? "true" : "false");
+    return out;
+}
+
+// The URI of a path is set up part by part; each part must be what parsing its text gives.
+TEST(FileURI, APathsURIHasThePartsOfItsParsedText) {
+    struct Case {
+        const char* path;  // code-page bytes
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/", "file:///"},
+        {"/tmp/", "file:///tmp/"},
+        {"/tmp/folder/", "file:///tmp/folder/"},
+        {"/tmp/a b/c d.jpg", "file:///tmp/a%20b/c%20d.jpg"},
+        {"/tmp/100%/x#1?y.png", "file:///tmp/100%25/x%231%3Fy.png"},
+        {"/tmp/%C3%A9/%2E%2E/%41", "file:///tmp/%25C3%25A9/%252E%252E/%2541"},
+        {"/home/u/Bilder/M\xC3\xBCll \xC3\xA4\xC3\xB6\xC3\xBC.JPG", "file:///home/u/Bilder/M\xC3\xBCll%20\xC3\xA4\xC3\xB6\xC3\xBC.JPG"},
+        {"/tmp/\xF0\x9F\x98\x80/\xC3\x9F.jpg", "file:///tmp/\xF0\x9F\x98\x80/\xC3\x9F.jpg"},
+        {"/tmp/caf\xE9 \xFF.txt", "file:///tmp/caf%E9%20%FF.txt"},
+        {"/tmp/cut\xF0\x9F\x98", "file:///tmp/cut%F0%9F%98"},
+        {"/tmp/\xED\xB2\x80.jpg", "file:///tmp/%ED%B2%80.jpg"},
+        {"/tmp/\xC3\xC3\xA4", "file:///tmp/%C3\xC3\xA4"},
+        {"/tmp/\xC0\xAF\x80/", "file:///tmp/%C0%AF%80/"},
+        {"/tmp/a/./b/../c", "file:///tmp/a/./b/../c"},
+        {"/tmp/a/b/..", "file:///tmp/a/b/.."},
+        {"/tmp/.hidden/.bashrc", "file:///tmp/.hidden/.bashrc"},
+        {"/tmp/x.tar.gz", "file:///tmp/x.tar.gz"},
+        {"/tmp/noext", "file:///tmp/noext"},
+        {"/tmp/ends.", "file:///tmp/ends."},
+        {"//double//slash/", "file:////double//slash/"},
+        {"/a;b=c@d:e,f&g+h$i/", "file:///a;b=c@d:e,f&g+h$i/"},
+        {"/q\"<>[\\]^`{|}\x01\x7F\t.x", "file:///q%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%01%7F%09.x"},
+        {"/keep-._~!'()*", "file:///keep-._~!'()*"},
+    };
+    for (const Case& c : cases) {
+        const String path = String::copyFromCodePage(c.path, int(std::strlen(c.path)));
+        P<IURI> built = uriFromPath(path);
+        EXPECT_EQ(bytesOf(built->toString()), c.text) << c.path;
+        EXPECT_EQ(allParts(*built), allParts(*uri(c.text))) << c.path;
+        EXPECT_EQ(allParts(*fileURIOfPathBytes(c.path)), allParts(*built)) << c.path;
+        EXPECT_EQ(bytesOf(pathFromURI(built.get(), false)), bytesOf(pathFromURI(uri(c.text).get(), false))) << c.path;
+    }
+    // A relative path is taken from the current folder.
+    const std::string folder = std::filesystem::current_path().native();
+    P<IURI> relative = fileURIOfPathBytes("x y/z");
+    EXPECT_EQ(allParts(*relative), allParts(*uriFromPath(str("x y/z"))));
+    EXPECT_EQ(allParts(*relative), allParts(*uriFromPath(str((folder + "/x y/z").c_str()))));
+    EXPECT_TRUE(fileURIOfPathBytes("")->isEmpty());
+    EXPECT_EQ(allParts(*fileURIOfPathBytes("")), allParts(CURI()));
 }
 
 TEST(FileURI, NamesThatAreNotUTF8KeepTheirBytes) {

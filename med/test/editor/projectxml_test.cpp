@@ -1,15 +1,19 @@
 // The project file's XML bytes: the one-pass writer gives what wxXmlDocument::Save writes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <utility>
 #include <string>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "med/editor/ProjectXml.h"
+#include "vesk/URI.h"
 
 namespace {
 
@@ -127,6 +131,39 @@ TEST(ProjectXmlBytes, TheSameBytesAsWxForEveryKindOfNode) {
             }
         }
     }
+}
+
+// Whole numbers in the project text are plain decimals, the sign only when negative.
+TEST(ProjectXmlNumbers, IntegersAreWrittenAsPrintfWritesThem) {
+    for (int value : {0, 1, -1, 7, 42, -42, 1000, 123456789, INT_MAX, INT_MIN})
+        EXPECT_EQ(med::projectxml::integerText(value), wxString::Format("%d", value)) << value;
+}
+
+// A file's address in the project text: escaped where a URI must, other characters as they are.
+TEST(ProjectXmlFileUri, PathsBecomeTheirFileURIs) {
+    const struct {
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {"/home/u/Bilder/Urlaub 2024/M\xC3\xB6we #1 (100%).jpg",
+         "file:///home/u/Bilder/Urlaub%202024/M\xC3\xB6we%20%231%20(100%25).jpg"},
+        {"/tmp/a?b;c=d@e.JPG", "file:///tmp/a%3Fb;c=d@e.JPG"},
+        {"/tmp/\xF0\x9F\x98\x80 \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F.png", "file:///tmp/\xF0\x9F\x98\x80%20\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F.png"},
+        {"/tmp/%C3%A9.jpg", "file:///tmp/%25C3%25A9.jpg"},
+        {"/", "file:///"},
+    };
+    for (const auto& c : cases) {
+        const wxFileName file(wxString::FromUTF8(c.path));
+        const wxString text = med::projectxml::fileUriText(file);
+        EXPECT_EQ(std::string(text.utf8_str()), c.text) << c.path;
+        const vesk::CURI uri(vesk::String::fromStdString(std::string(text.utf8_str())));
+        EXPECT_EQ(vesk::pathFromURI(&uri, false).toStdString(), c.path) << c.path;
+    }
+    // A relative name is taken from the current folder.
+    const wxString relative = med::projectxml::fileUriText(wxFileName("rel dir/x.jpg"));
+    const wxString absolute = med::projectxml::fileUriText(wxFileName(wxGetCwd() + "/rel dir/x.jpg"));
+    EXPECT_EQ(relative, absolute);
+    EXPECT_TRUE(relative.EndsWith("/rel%20dir/x.jpg")) << relative;
 }
 
 }  // namespace

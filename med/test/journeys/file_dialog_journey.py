@@ -1,8 +1,11 @@
 """The program's own file dialog as a newcomer meets it: it opens on Desktop, where the path bar has
 nothing to show, yet takes a typed folder; a song in the list shows a file icon and its type; and a
-folder chosen in the main window is searched for its pictures instead of being refused as one file."""
+folder chosen in the main window is searched for its pictures instead of being refused as one file.
+The pictures' odd names (blanks, umlauts, '#', '%', '?') come back from the saved project, and the
+project opens again with all of them."""
 import os
 import time
+import urllib.parse
 
 import journey
 import wizard
@@ -20,9 +23,14 @@ def list_rows(j, dialog, label, rows=3):
 
 def run(j):
     folder = os.path.join(j.material, "holiday")
-    os.makedirs(os.path.join(folder, "album"))
+    album = os.path.join(folder, "album Ferien #1 (100%)")
+    os.makedirs(album)
     j.mp3(os.path.join(folder, "music.mp3"), seconds=20)
-    pictures = j.photos(3, folder=os.path.join(folder, "album"))
+    pictures = []
+    for made, name in zip(j.photos(3, folder=album), ["M\u00f6we am Strand.jpg", "100% Sonne #2.jpg",
+                                                       "Stra\u00dfe?&\u00d6lbaum.jpg"]):
+        pictures.append(os.path.join(album, name))
+        os.rename(made, pictures[-1])
     j.start()
     main = j.window(MAIN, timeout=30)
     w = wizard.Wizard(j, j.window(wizard.TITLE, timeout=30))
@@ -76,10 +84,23 @@ def run(j):
     j.wait("the status bar to say Itemcount: %d" % len(pictures), lambda: j.status_items(main) == len(pictures),
            timeout=20)
 
+    # Saved, the project names each picture by a file URI that leads back to it.
+    saved = os.path.join(j.home, "Documents", "odd names.flmprj")
+    j.file_menu("Save project as...", main)
+    j.gtk_file("Save project", saved)
+    j.window(saved, timeout=20)
+    files = [urllib.parse.unquote(urllib.parse.urlsplit(p.get("filename")).path)
+             for p in j.project(saved).find("tracks") if p.tag == "picture"]
+    j.assert_equal(sorted(files), sorted(pictures), "the saved project's pictures")
+    j.quit()
+    j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
+
+    # Opened again, the project has all of them.
+    j.start("-open", saved)
+    main = j.window(saved, timeout=30)
+    j.wait("the reopened project's status bar to say Itemcount: %d" % len(pictures),
+           lambda: j.status_items(main) == len(pictures), timeout=20)
     j.quit(main)
-    # The pictures are unsaved: the question is answered Yes, there is nothing to keep.
-    # Yes has the keys.
-    j.key("Return", window=j.window("Close window?", timeout=10))
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 
 

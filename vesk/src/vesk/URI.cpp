@@ -1,9 +1,11 @@
 #include "vesk/URI.h"
 #include "vesk/URIFromWide.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,20 +18,54 @@
 
 namespace vesk {
 
+// ---- parts
+
+CURIText::CURIText(std::u32string_view text) {
+    if (text.empty()) {
+        // Present and empty: one shared buffer that is never freed.
+        static Buffer* const empty = [] {
+            auto* b = new (::operator new(sizeof(Buffer) + sizeof(char32_t))) Buffer{};
+            b->refs.store(1, std::memory_order_relaxed);
+            return b;
+        }();
+        m_buffer = empty;
+        m_buffer->refs.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    void* memory = ::operator new(sizeof(Buffer) + text.size() * sizeof(char32_t));
+    m_buffer = new (memory) Buffer{};
+    m_buffer->refs.store(1, std::memory_order_relaxed);
+    std::memcpy(const_cast<char32_t*>(m_buffer->characters()), text.data(), text.size() * sizeof(char32_t));
+    m_length = uint32_t(text.size());
+}
+
+CURIText CURIText::slice(size_t start, size_t length) const noexcept {
+    CURIText part(*this);
+    if (!part) return part;
+    start = std::min<size_t>(start, m_length);
+    part.m_start = m_start + uint32_t(start);
+    part.m_length = uint32_t(std::min<size_t>(length, m_length - start));
+    return part;
+}
+
+void CURIText::release(Buffer* buffer) noexcept {
+    buffer->~Buffer();
+    ::operator delete(buffer);
+}
+
 namespace {
 
 using U32 = std::u32string;
+using View = std::u32string_view;
 using Text = CURI::Text;
 constexpr size_t npos = U32::npos;
 
 Text textOf(const String& s) {
-    if (s.isNull()) return std::nullopt;
-    return codepoints::of(s);
+    if (s.isNull()) return Text();
+    return Text(codepoints::of(s));
 }
 
 String stringOf(const Text& t) { return t ? codepoints::toString(*t) : String(); }
-
-U32 lit(const char* s) { return codepoints::ascii(s); }
 
 // ---- escaping
 
@@ -53,17 +89,21 @@ void appendEscape(U32& out, unsigned byte) {
     out.push_back(char32_t(kHex[byte & 0xF]));
 }
 
-Text escape(const Text& t, const char* allowed) {
-    if (!t) return std::nullopt;
+U32 escape(View t, const char* allowed) {
     U32 out;
-    out.reserve(t->size());
-    for (char32_t c : *t) {
+    out.reserve(t.size());
+    for (char32_t c : t) {
         if (mustEscape(c, allowed))
             appendEscape(out, unsigned(c));
         else
             out.push_back(c);
     }
     return out;
+}
+
+Text escape(const Text& t, const char* allowed) {
+    if (!t) return Text();
+    return Text(escape(*t, allowed));
 }
 
 int hexValue(char32_t c) {
@@ -74,7 +114,7 @@ int hexValue(char32_t c) {
 }
 
 // The byte of a "%XY" at i, or -1.
-int escapedByte(const U32& s, size_t i) {
+int escapedByte(View s, size_t i) {
     if (i + 2 >= s.size() || s[i] != '%') return -1;
     const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
     return hi < 0 || lo < 0 ? -1 : hi << 4 | lo;
@@ -104,10 +144,10 @@ bool decodeUTF8(const unsigned char* b, int n, char32_t& cp) {
 // Decoding (prePass false) replaces every escape; the parsing pre-pass replaces only escapes that form
 // non-ASCII UTF-8 characters. A lone non-UTF-8 byte stays escaped there, so file names keep their bytes.
 Text unescape(const Text& t, bool prePass) {
-    if (!t) return std::nullopt;
-    const U32& s = *t;
-    // Most texts hold no escape at all: one copy, not a character at a time.
-    if (s.find(U'%') == U32::npos) return t;
+    if (!t) return Text();
+    const View s = *t;
+    // Most texts hold no escape at all: they share the text they decode.
+    if (s.find(U'%') == View::npos) return t;
     U32 out;
     out.reserve(s.size());
     size_t i = 0;
@@ -115,8 +155,8 @@ Text unescape(const Text& t, bool prePass) {
         if (s[i] != U'%') {
             // The run up to the next escape in one piece.
             size_t end = s.find(U'%', i);
-            if (end == U32::npos) end = s.size();
-            out.append(s, i, end - i);
+            if (end == View::npos) end = s.size();
+            out.append(s.substr(i, end - i));
             i = end;
             continue;
         }
@@ -127,7 +167,7 @@ Text unescape(const Text& t, bool prePass) {
         }
         if (v < 0x80) {
             if (prePass)
-                out.append(s, i, 3);
+                out.append(s.substr(i, 3));
             else
                 out.push_back(char32_t(v));
             i += 3;
@@ -150,12 +190,12 @@ Text unescape(const Text& t, bool prePass) {
             }
         }
         if (prePass)
-            out.append(s, i, 3);
+            out.append(s.substr(i, 3));
         else
             out.push_back(char32_t(v));
         i += 3;
     }
-    return out;
+    return Text(out);
 }
 
 // ---- dot segments
@@ -163,8 +203,8 @@ Text unescape(const Text& t, bool prePass) {
 // One pass over the segments, each kept or dropped once, so that long paths stay linear. ".." drops the
 // segment before it; at the start of the path and at the root (an empty first segment) it stays as
 // written, unless clampAtRoot, which drops it at the root as the kernel does with a file path.
-template <class S>
-S removeDotSegments(const S& p, bool clampAtRoot = false) {
+template <class S, class V>
+S removeDotSegments(V p, bool clampAtRoot = false) {
     struct Kept {
         size_t start, length;
         bool dots;
@@ -172,7 +212,7 @@ S removeDotSegments(const S& p, bool clampAtRoot = false) {
     std::vector<Kept> kept;
     for (size_t start = 0;;) {
         size_t end = p.find('/', start);
-        const bool last = end == S::npos;
+        const bool last = end == V::npos;
         if (last) end = p.size();
         const size_t length = end - start;
         const bool dot = length == 1 && p[start] == '.';
@@ -199,22 +239,32 @@ S removeDotSegments(const S& p, bool clampAtRoot = false) {
     out.reserve(p.size());
     for (size_t k = 0; k < kept.size(); ++k) {
         if (k) out.push_back('/');
-        out.append(p, kept[k].start, kept[k].length);
+        out.append(p.substr(kept[k].start, kept[k].length));
     }
     return out;
 }
 
-Text removeDots(const Text& t) {
-    if (!t) return std::nullopt;
-    return removeDotSegments(*t);
+U32 removeDotSegments(View p) { return removeDotSegments<U32, View>(p); }
+
+// Whether p has a "." or ".." segment: one begins the text or follows a "/".
+bool hasDotSegment(View p) { return (!p.empty() && p[0] == '.') || p.find(U"/.") != View::npos; }
+
+Text removeDots(Text t) {
+    if (!t || !hasDotSegment(*t)) return t;
+    return Text(removeDotSegments(*t));
 }
 
-Text nullIfEmpty(U32 s) {
-    if (s.empty()) return std::nullopt;
-    return s;
+Text nullIfEmpty(View s) {
+    if (s.empty()) return Text();
+    return Text(s);
 }
 
-bool equalsIgnoreCase(const U32& a, const U32& b) {
+Text nullIfEmpty(const Text& t) {
+    if (!t || t->empty()) return Text();
+    return t;
+}
+
+bool equalsIgnoreCase(View a, View b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (g_caseTable.toLower(a[i]) != g_caseTable.toLower(b[i])) return false;
@@ -227,7 +277,7 @@ bool equalsIgnoreCase(const Text& a, const String& b) {
 }
 
 // Decimal digits only, no sign, the whole text, within 32 bits.
-bool parsePort(const U32& text, int32_t& port) {
+bool parsePort(View text, int32_t& port) {
     if (text.empty()) return false;
     int64_t value = 0;
     for (char32_t c : text) {
@@ -243,18 +293,27 @@ bool parsePort(const U32& text, int32_t& port) {
 std::vector<Text> pathSegments(const Text& rawPath) {
     std::vector<Text> segments;
     if (!rawPath) return segments;
-    const U32& p = *rawPath;
+    const View p = *rawPath;
     size_t pos = p.empty() || p[0] != '/' ? 0 : 1;
     while (pos < p.size()) {
         size_t end = p.find(U'/', pos);
         if (end == npos) end = p.size();
         if (end == pos)
-            segments.emplace_back(std::nullopt);
+            segments.emplace_back();
         else
-            segments.emplace_back(p.substr(pos, end - pos));
+            segments.push_back(rawPath.slice(pos, end - pos));
         pos = end < p.size() ? end + 1 : end;
     }
     return segments;
+}
+
+U32 concat(std::initializer_list<View> pieces) {
+    size_t size = 0;
+    for (View piece : pieces) size += piece.size();
+    U32 out;
+    out.reserve(size);
+    for (View piece : pieces) out.append(piece);
+    return out;
 }
 
 }  // namespace
@@ -263,7 +322,7 @@ std::vector<Text> pathSegments(const Text& rawPath) {
 
 CURI::CURI() = default;
 
-CURI::CURI(const String& text) { parse(codepoints::of(text)); }
+CURI::CURI(const String& text) { parse(Text(codepoints::of(text))); }
 
 CURI::CURI(const IURI* base, const IURI* reference) {
     if (reference) copyFrom(*reference);
@@ -287,15 +346,15 @@ CURI::CURI(const String& scheme, const String& path, const String& host, const S
     if (m_portText && !parsePort(*m_portText, m_port)) throw CParseError(String(u"Error parsing integer."));
     if (m_rawUserInfo || m_host || m_portText) {
         U32 authority;
-        if (m_rawUserInfo) authority += *m_rawUserInfo + U"@";
+        if (m_rawUserInfo) authority += concat({*m_rawUserInfo, U"@"});
         if (m_host) authority += *m_host;
-        if (m_portText) authority += U":" + *m_portText;
-        m_rawAuthority = authority;
+        if (m_portText) authority += concat({U":", *m_portText});
+        m_rawAuthority = Text(authority);
     }
-    Text p = textOf(path);
-    if (p) {
-        if (m_host && (p->empty() || (*p)[0] != '/')) p->insert(p->begin(), U'/');
-        m_rawPath = removeDots(escape(p, kPathAllowed));
+    if (!path.isNull()) {
+        U32 p = codepoints::of(path);
+        if (m_host && (p.empty() || p[0] != '/')) p.insert(p.begin(), U'/');
+        m_rawPath = removeDots(Text(escape(p, kPathAllowed)));
     }
     m_rawQuery = escape(textOf(query), kQueryAllowed);
     m_rawFragment = escape(textOf(fragment), kQueryAllowed);
@@ -374,21 +433,23 @@ void CURI::copyFrom(const IURI& other) {
     m_hierarchical = other.isHierarchical();
 }
 
-void CURI::parse(const U32& input) {
-    const U32 text = *unescape(input, true);
-    const size_t first = text.find_first_of(U":/?#");
-    if (first != npos && text[first] == ':') {
-        m_scheme = text.substr(0, first);
-        m_rawSchemeSpecificPart = text.substr(first + 1);
+void CURI::parse(Text input) {
+    const Text text = unescape(input, true);
+    const View t = *text;
+    const size_t first = t.find_first_of(U":/?#");
+    if (first != npos && t[first] == ':') {
+        m_scheme = text.slice(0, first);
+        m_rawSchemeSpecificPart = text.slice(first + 1);
         m_relative = false;
     } else {
         m_rawSchemeSpecificPart = text;
         m_relative = true;
     }
-    const U32& s = *m_rawSchemeSpecificPart;
+    const Text& ssp = m_rawSchemeSpecificPart;
+    const View s = *ssp;
     if (m_scheme && (s.empty() || s[0] != '/')) {
         m_hierarchical = false;
-        m_rawPath = s;
+        m_rawPath = ssp;
     } else {
         m_hierarchical = true;
         size_t pos = 0;
@@ -396,7 +457,7 @@ void CURI::parse(const U32& input) {
         if (s.compare(0, 2, U"//") == 0) {
             size_t end = s.find_first_of(U"/?#", 2);
             if (end == npos) end = s.size();
-            m_rawAuthority = s.substr(2, end - 2);
+            m_rawAuthority = ssp.slice(2, end - 2);
             parseAuthority();
             pos = end;
         } else if (m_relative && (s.empty() || s[0] != '/')) {
@@ -405,16 +466,16 @@ void CURI::parse(const U32& input) {
         if ((pos < s.size() && s[pos] == '/') || relativePath) {
             size_t end = s.find_first_of(U"?#", pos);
             if (end == npos) end = s.size();
-            m_rawPath = nullIfEmpty(s.substr(pos, end - pos));
+            m_rawPath = nullIfEmpty(ssp.slice(pos, end - pos));
             pos = end;
         }
         if (pos < s.size() && s[pos] == '?') {
             size_t end = s.find(U'#', pos + 1);
             if (end == npos) end = s.size();
-            m_rawQuery = s.substr(pos + 1, end - pos - 1);
+            m_rawQuery = ssp.slice(pos + 1, end - pos - 1);
             pos = end;
         }
-        if (pos < s.size() && s[pos] == '#') m_rawFragment = s.substr(pos + 1);
+        if (pos < s.size() && s[pos] == '#') m_rawFragment = ssp.slice(pos + 1);
     }
     splitPath();
     decodeAll();
@@ -426,19 +487,19 @@ void CURI::parseAuthority() {
     m_portText.reset();
     m_port = -1;
     if (!m_rawAuthority) return;
-    const U32& a = *m_rawAuthority;
+    const View a = *m_rawAuthority;
     size_t hostStart = 0;
     const size_t at = a.find(U'@');
     if (at != npos) {
-        m_rawUserInfo = a.substr(0, at);
+        m_rawUserInfo = m_rawAuthority.slice(0, at);
         hostStart = at + 1;
     }
     const size_t mark = a.find_last_of(U":]");
     if (mark == npos || mark < hostStart || a[mark] == ']') {
-        m_host = a.substr(hostStart);
+        m_host = m_rawAuthority.slice(hostStart);
     } else {
-        m_host = a.substr(hostStart, mark - hostStart);
-        m_portText = a.substr(mark + 1);
+        m_host = m_rawAuthority.slice(hostStart, mark - hostStart);
+        m_portText = m_rawAuthority.slice(mark + 1);
         if (!parsePort(*m_portText, m_port)) {
             m_rawUserInfo.reset();
             m_host.reset();
@@ -454,24 +515,24 @@ void CURI::splitPath() {
     m_rawExtension.reset();
     m_rawDirectory.reset();
     if (!m_rawPath || m_rawPath->empty()) return;
-    const U32& p = *m_rawPath;
+    const View p = *m_rawPath;
     if (p.back() == '/') {
         if (p.size() == 1) {
-            m_rawDirectory = p;
+            m_rawDirectory = m_rawPath;
             return;
         }
         const size_t slash = p.rfind(U'/', p.size() - 2);
         if (slash == npos) return;
-        m_rawName = p.substr(slash + 1, p.size() - 2 - slash);
-        m_rawDirectory = p.substr(0, slash + 1);
+        m_rawName = m_rawPath.slice(slash + 1, p.size() - 2 - slash);
+        m_rawDirectory = m_rawPath.slice(0, slash + 1);
         return;
     }
     const size_t slash = p.rfind(U'/');
-    m_rawFileName = slash == npos ? p : p.substr(slash + 1);
+    m_rawFileName = slash == npos ? m_rawPath : m_rawPath.slice(slash + 1);
     m_rawName = m_rawFileName;
     const size_t dot = m_rawFileName->rfind(U'.');
-    if (dot != npos) m_rawExtension = m_rawFileName->substr(dot);
-    if (slash != npos) m_rawDirectory = p.substr(0, slash + 1);
+    if (dot != npos) m_rawExtension = m_rawFileName.slice(dot);
+    if (slash != npos) m_rawDirectory = m_rawPath.slice(0, slash + 1);
 }
 
 void CURI::decodeAll() {
@@ -489,20 +550,20 @@ void CURI::decodeAll() {
 
 void CURI::rebuildSchemeSpecificPart() {
     U32 s;
-    if (m_rawAuthority) s += U"//" + *m_rawAuthority;
+    if (m_rawAuthority) s += concat({U"//", *m_rawAuthority});
     if (m_rawPath) s += *m_rawPath;
-    if (m_rawQuery) s += U"?" + *m_rawQuery;
-    if (m_rawFragment) s += U"#" + *m_rawFragment;
-    m_rawSchemeSpecificPart = s;
+    if (m_rawQuery) s += concat({U"?", *m_rawQuery});
+    if (m_rawFragment) s += concat({U"#", *m_rawFragment});
+    m_rawSchemeSpecificPart = Text(s);
 }
 
 U32 CURI::compose() const {
     U32 out;
-    if (m_scheme) out += *m_scheme + U":";
-    if (m_rawAuthority) out += U"//" + *m_rawAuthority;
+    if (m_scheme) out += concat({*m_scheme, U":"});
+    if (m_rawAuthority) out += concat({U"//", *m_rawAuthority});
     if (m_rawPath) out += *m_rawPath;
-    if (m_rawQuery) out += U"?" + *m_rawQuery;
-    if (m_rawFragment) out += U"#" + *m_rawFragment;
+    if (m_rawQuery) out += concat({U"?", *m_rawQuery});
+    if (m_rawFragment) out += concat({U"#", *m_rawFragment});
     return out;
 }
 
@@ -569,7 +630,7 @@ String CURI::getRawQuery() const { return stringOf(m_rawQuery); }
 P<IConstEnum> CURI::getQueryParameterNames() const {
     P<IArray> names = createArray(10);
     if (m_query) {
-        const U32& q = *m_query;
+        const View q = *m_query;
         size_t pos = 0;
         while (pos < q.size()) {
             size_t end = q.find(U'&', pos);
@@ -577,7 +638,7 @@ P<IConstEnum> CURI::getQueryParameterNames() const {
             if (end == pos) {
                 names->add(String().get());
             } else {
-                const U32 piece = q.substr(pos, end - pos);
+                const View piece = q.substr(pos, end - pos);
                 names->add(codepoints::toString(piece.substr(0, piece.find(U'='))).get());
             }
             pos = end < q.size() ? end + 1 : end;
@@ -588,14 +649,14 @@ P<IConstEnum> CURI::getQueryParameterNames() const {
 
 String CURI::getQueryParameter(const String& name) const {
     if (!m_query || name.isNull()) return String();
-    const U32& q = *m_query;
+    const View q = *m_query;
     const U32 wanted = codepoints::of(name);
     for (size_t pos = 0; pos != npos && pos <= q.size();) {
         const size_t eq = pos + wanted.size();
         if (eq < q.size() && q[eq] == '=' && equalsIgnoreCase(q.substr(pos, wanted.size()), wanted)) {
             size_t end = q.find(U'&', eq + 1);
             if (end == npos) end = q.size();
-            return stringOf(unescape(q.substr(eq + 1, end - eq - 1), false));
+            return stringOf(unescape(m_query.slice(eq + 1, end - eq - 1), false));
         }
         pos = q.find(U'&', pos);
         if (pos != npos) ++pos;
@@ -631,12 +692,12 @@ void CURI::resolve(const IURI* base) {
                 const Text basePath = textOf(base->getRawPath());
                 if (basePath && !basePath->empty()) {
                     const size_t slash = basePath->rfind(U'/');
-                    U32 merged = slash == npos ? U32() : basePath->substr(0, slash + 1);
+                    U32 merged = slash == npos ? U32() : U32(basePath->substr(0, slash + 1));
                     if (m_rawPath) merged += *m_rawPath;
                     m_rawPath = nullIfEmpty(removeDotSegments(merged));
                 } else if (baseAuthority && m_rawPath) {
                     // A base with an authority and no path stands for "/": "g" against "ftp://a" is "ftp://a/g".
-                    m_rawPath = nullIfEmpty(removeDotSegments(U"/" + *m_rawPath));
+                    m_rawPath = nullIfEmpty(removeDotSegments(concat({U"/", *m_rawPath})));
                 }
             }
             rebuildSchemeSpecificPart();
@@ -653,7 +714,7 @@ void CURI::relativize(const IURI* base) {
     const Text baseScheme = textOf(base->getScheme());
     if (!baseScheme || *baseScheme != *m_scheme) return;
     // A URI of another host is not relative to this base: the result would resolve to the wrong place.
-    if (textOf(base->getRawAuthority()) != m_rawAuthority) return;
+    if (!(textOf(base->getRawAuthority()) == m_rawAuthority)) return;
     const std::vector<Text> segments = pathSegments(m_rawPath);
     const Text basePath = textOf(base->getRawPath());
     const std::vector<Text> baseSegments = pathSegments(basePath);
@@ -721,14 +782,14 @@ String pathFromURI(const IURI* uri, bool fallback) {
 
     bool local = uri->isHierarchical();
     const Text authority = textOf(uri->getRawAuthority());
-    if (authority && !authority->empty() && !equalsIgnoreCase(*authority, lit("localhost"))) local = false;
+    if (authority && !authority->empty() && !equalsIgnoreCase(*authority, U"localhost")) local = false;
     const Text rawPath = textOf(uri->getRawPath());
     if (!rawPath || rawPath->empty() || (*rawPath)[0] != '/') local = false;
 
     // The path's bytes: escapes are bytes, characters their code-page bytes.
     std::string bytes;
     if (local) {
-        const U32& p = *rawPath;
+        const View p = *rawPath;
         for (size_t i = 0; i < p.size();) {
             const int v = escapedByte(p, i);
             if (v >= 0) {
@@ -741,7 +802,7 @@ String pathFromURI(const IURI* uri, bool fallback) {
             }
         }
         // "/.." is "/" to the kernel; saying so here keeps every guard on the path honest.
-        bytes = removeDotSegments(bytes, true);
+        bytes = removeDotSegments<std::string, std::string_view>(bytes, true);
         // An escaped zero byte would cut the path short in every system call.
         if (bytes.find('\0') != std::string::npos) local = false;
     }
@@ -754,25 +815,49 @@ String pathFromURI(const IURI* uri, bool fallback) {
     return String::copyFromCodePage(bytes.data(), int(bytes.size()));
 }
 
+namespace {
+
+// The current folder with its trailing "/".
+std::string currentFolder() {
+    std::string folder = std::filesystem::current_path().native();
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+}  // namespace
+
 P<IURI> uriFromPath(const String& path) {
     if (path.isNull() || path.isEmpty()) return create<CURI>();
     const String codePage = path.toCodePage();
-    std::string bytes(static_cast<const char*>(codePage->getBuffer()), size_t(codePage->getByteLength()));
-    if (bytes[0] != '/') {
-        std::string folder = std::filesystem::current_path().native();
-        if (folder.empty() || folder.back() != '/') folder.push_back('/');
-        bytes = folder + bytes;
+    const std::string_view bytes(static_cast<const char*>(codePage->getBuffer()), size_t(codePage->getByteLength()));
+    // A text with no code-page bytes at all still stands for a relative path: the current folder.
+    if (bytes.empty()) return fileURIOfPathBytes(currentFolder());
+    return fileURIOfPathBytes(bytes);
+}
+
+// The URI that parsing "file://" + the escaped path would give, set part by part: the path is absolute
+// and escapes '?', '#' and '%', so the text has an empty authority, no query and no fragment, and its
+// escapes of lone bytes never join into a character, which leaves the parsing pre-pass nothing to do.
+P<IURI> fileURIOfPathBytes(std::string_view input) {
+    if (input.empty()) return create<CURI>();
+    std::string absolute;
+    if (input[0] != '/') {
+        absolute = currentFolder();
+        absolute.append(input);
+        input = absolute;
     }
-    U32 text = lit("file://");
-    text.reserve(text.size() + bytes.size() + 16);
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     // Which ASCII bytes a path escapes, looked up once.
     static const std::array<bool, 0x80> escaped = [] {
         std::array<bool, 0x80> table{};
         for (unsigned c = 0; c < 0x80; ++c) table[c] = mustEscape(char32_t(c), kPathAllowed);
         return table;
     }();
-    for (size_t i = 0; i < bytes.size();) {
+    // "//" and the path in one buffer, which every raw part of the path shares.
+    U32 text = U"//";
+    text.reserve(input.size() + 16);
+    const auto* b = reinterpret_cast<const unsigned char*>(input.data());
+    const size_t size = input.size();
+    for (size_t i = 0; i < size;) {
         if (b[i] < 0x80) {
             if (escaped[b[i]])
                 appendEscape(text, b[i]);
@@ -783,14 +868,25 @@ P<IURI> uriFromPath(const String& path) {
         }
         const int n = utf8Length(b[i]);
         char32_t cp;
-        if (n > 1 && i + size_t(n) <= bytes.size() && decodeUTF8(b + i, n, cp)) {
+        if (n > 1 && i + size_t(n) <= size && decodeUTF8(b + i, n, cp)) {
             text.push_back(cp);
             i += size_t(n);
         } else {
             appendEscape(text, b[i++]);
         }
     }
-    return create<CURI>(codepoints::toString(text));
+    P<CURI> uri = create<CURI>();
+    static const Text scheme(U"file");
+    uri->m_scheme = scheme;
+    uri->m_relative = false;
+    uri->m_hierarchical = true;
+    uri->m_rawSchemeSpecificPart = Text(text);
+    uri->m_rawAuthority = uri->m_rawSchemeSpecificPart.slice(2, 0);
+    uri->m_host = uri->m_rawAuthority;
+    uri->m_rawPath = uri->m_rawSchemeSpecificPart.slice(2);
+    uri->splitPath();
+    uri->decodeAll();
+    return uri;
 }
 
 P<CURI> makeURIFromWide(const char16_t* text) {

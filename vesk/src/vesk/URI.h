@@ -1,9 +1,11 @@
 // The address of every file, stream and store: generic URIs after RFC 2396, with raw and decoded parts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vesk/Enum.h"
 #include "vesk/Object.h"
@@ -81,6 +83,73 @@ public:
     virtual String toUTF8String() const = 0;
 };
 
+// One part of a URI: absent, or a run of characters in a counted buffer. The parts of one URI, its
+// decoded parts without escapes and its copies share buffers, so a URI costs few allocations.
+class CURIText {
+public:
+    CURIText() noexcept = default;
+    CURIText(std::nullopt_t) noexcept {}
+    // A copy of text in a buffer of its own.
+    explicit CURIText(std::u32string_view text);
+    CURIText(const CURIText& other) noexcept : m_buffer(other.m_buffer), m_start(other.m_start), m_length(other.m_length) {
+        if (m_buffer) m_buffer->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    CURIText(CURIText&& other) noexcept : m_buffer(other.m_buffer), m_start(other.m_start), m_length(other.m_length) {
+        other.m_buffer = nullptr;
+        other.m_start = other.m_length = 0;
+    }
+    CURIText& operator=(const CURIText& other) noexcept {
+        CURIText copy(other);
+        swap(copy);
+        return *this;
+    }
+    CURIText& operator=(CURIText&& other) noexcept {
+        CURIText moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~CURIText() { reset(); }
+
+    explicit operator bool() const noexcept { return m_buffer != nullptr; }
+    // The characters; empty for an absent part.
+    std::u32string_view operator*() const noexcept {
+        return m_buffer ? std::u32string_view(m_buffer->characters() + m_start, m_length) : std::u32string_view();
+    }
+    struct Arrow {
+        std::u32string_view view;
+        const std::u32string_view* operator->() const noexcept { return &view; }
+    };
+    Arrow operator->() const noexcept { return {**this}; }
+    // The characters from start on, at most length of them, sharing this buffer; absent stays absent.
+    CURIText slice(size_t start, size_t length = std::u32string_view::npos) const noexcept;
+    void reset() noexcept {
+        if (m_buffer && m_buffer->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) release(m_buffer);
+        m_buffer = nullptr;
+        m_start = m_length = 0;
+    }
+    void swap(CURIText& other) noexcept {
+        std::swap(m_buffer, other.m_buffer);
+        std::swap(m_start, other.m_start);
+        std::swap(m_length, other.m_length);
+    }
+    // Both absent, or both present with the same characters.
+    friend bool operator==(const CURIText& a, const CURIText& b) noexcept {
+        return bool(a) == bool(b) && *a == *b;
+    }
+
+private:
+    struct Buffer {
+        std::atomic<uint32_t> refs;
+        const char32_t* characters() const noexcept { return reinterpret_cast<const char32_t*>(this + 1); }
+    };
+    static void release(Buffer* buffer) noexcept;
+
+    Buffer* m_buffer = nullptr;
+    // A String holds at most 2^31 characters.
+    uint32_t m_start = 0;
+    uint32_t m_length = 0;
+};
+
 class CURI : public CObject, public virtual IURI {
 public:
     // An empty relative URI.
@@ -155,12 +224,14 @@ public:
 
     String toString() const override;
 
-    // An absent part is nullopt.
-    using Text = std::optional<std::u32string>;
+    // An absent part is the empty CURIText.
+    using Text = CURIText;
 
 private:
+    friend P<IURI> fileURIOfPathBytes(std::string_view bytes);
+
     void copyFrom(const IURI& other);
-    void parse(const std::u32string& text);
+    void parse(Text text);
     void parseAuthority();
     void splitPath();
     void decodeAll();
@@ -198,5 +269,8 @@ String pathFromURI(const IURI* uri, bool fallback);
 // The "file" URI of a file-system path; a relative path is taken from the current folder. Bytes that are
 // not UTF-8 (escaped code-page characters) are kept as escapes.
 P<IURI> uriFromPath(const String& path);
+
+// uriFromPath of a path given as its code-page bytes (a file name straight from the system).
+P<IURI> fileURIOfPathBytes(std::string_view bytes);
 
 }  // namespace vesk

@@ -3,10 +3,13 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "med/app/Helpers.h"
 #include "vesk/CodePoints.h"
@@ -24,7 +27,12 @@ wxString decimalText(double value) {
     return toWx(vesk::formatDouble("%f", value));
 }
 
-wxString integerText(int value) { return wxString::Format("%d", value); }
+wxString integerText(int value) {
+    // What "%d" writes, without the formatter's per-call setup.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return wxString::FromAscii(digits, size_t(written.ptr - digits));
+}
 
 wxString htmlColourText(const wxColour& colour) {
     return colour.IsOk() ? colour.GetAsString(wxC2S_HTML_SYNTAX) : wxString();
@@ -44,8 +52,51 @@ wxColour colourFromText(const wxString& text) {
     });
 }
 
+namespace {
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): the bytes that the system's
+// code page gives back unchanged for the text they spell.
+bool isStrictUTF8(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        if (b[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        uint32_t value;
+        if (b[i] >= 0xC2 && b[i] < 0xE0) {
+            length = 2, value = b[i] & 0x1Fu;
+        } else if (b[i] >= 0xE0 && b[i] < 0xF0) {
+            length = 3, value = b[i] & 0x0Fu;
+        } else if (b[i] >= 0xF0 && b[i] < 0xF5) {
+            length = 4, value = b[i] & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > n) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80) return false;
+            value = value << 6 | (b[i + k] & 0x3Fu);
+        }
+        static const uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
 wxString fileUriText(const wxFileName& file) {
-    return toWx(vesk::uriFromPath(fromWx(file.GetFullPath()))->toString());
+    // The buffer may point into the string's own storage: the string stays while it is read.
+    const wxString path = file.GetFullPath();
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    const std::string_view bytes(utf8.data(), utf8.length());
+    // A path in plain UTF-8 is its own code-page text; anything else takes the way through a String.
+    if (!bytes.empty() && isStrictUTF8(bytes)) return toWx(vesk::fileURIOfPathBytes(bytes)->toString());
+    return toWx(vesk::uriFromPath(fromWx(path))->toString());
 }
 
 wxFileName fileOfUriText(const wxString& uriText) { return wxFileName(uriTextToPath(uriText)); }

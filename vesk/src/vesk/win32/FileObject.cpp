@@ -302,13 +302,17 @@ bool findMount(const std::vector<MountEntry>& table, const std::string& path, Mo
     return found;
 }
 
-int FindRecord::fill(const std::string& path, const std::string& entryName) {
+int FindRecord::fill(const std::string& path, const std::string& entryName) { return fill(AT_FDCWD, path, entryName); }
+
+int FindRecord::fill(int folderFd, const std::string& entryName) { return fill(folderFd, entryName, entryName); }
+
+int FindRecord::fill(int folderFd, const std::string& path, const std::string& entryName) {
     struct statx sx;
     int flags = AT_STATX_SYNC_AS_STAT;
-    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (::statx(folderFd, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
         int error = errno;
         // A dangling link still is an entry of its folder.
-        if (::statx(AT_FDCWD, path.c_str(), flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        if (::statx(folderFd, path.c_str(), flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
             return error;
     }
     name = entryName;
@@ -415,7 +419,8 @@ bool CFileSystemFolderCursor::advance() {
         if (name == "." || name == "..") continue;
         if (!m_pattern.empty() && ::fnmatch(m_pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
         // An entry that went away since the folder was read is skipped.
-        if (m_record.fill(m_folderPath + name, name) == 0) return true;
+        // Looked up in the open folder: one step for the kernel, not the whole path again.
+        if (m_record.fill(::dirfd(m_dir), name) == 0) return true;
     }
     return false;
 }
@@ -432,7 +437,7 @@ bool CFileSystemFolderCursor::moveNext() {
 P<IURI> CFileSystemFolderCursor::getURI() {
     std::string path = m_folderPath + m_record.name;
     if (m_record.folder) path.push_back('/');
-    return uriFromPath(pathString(path));
+    return fileURIOfPathBytes(path);
 }
 
 P<IFileObjectCursor> CFileSystemFolderCursor::openFolder() {

@@ -86,6 +86,11 @@ struct FindRecord {
 
     // From a stat of the path (links followed; a dangling link describes the link). The errno on failure.
     int fill(const std::string& path, const std::string& entryName);
+    // The same for the entry of that name in the open folder folderFd.
+    int fill(int folderFd, const std::string& entryName);
+
+private:
+    int fill(int folderFd, const std::string& path, const std::string& entryName);
 };
 
 // Moves a file or folder to the freedesktop trash (through GIO); false with the reason on failure.

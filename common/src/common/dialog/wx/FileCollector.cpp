@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <cwctype>
 #include <set>
 #include <utility>
 
@@ -25,6 +26,22 @@ constexpr int kWaitSliceMs = 10;
 int scaled(int pixels) {
     int64_t dpi = vesk::getGlobal<vesk::ISystemInformation>()->getDpi();
     return int(int64_t(pixels) * dpi / 96);
+}
+
+// matchesExtension of a name given as UTF-8; a plain ASCII name is tested without a wxString, each
+// character of its extension lowered as wx lowers it.
+bool nameMatchesExtension(const std::string& utf8, const std::vector<std::wstring>& extensions) {
+    for (unsigned char c : utf8)
+        if (c >= 0x80) return CFileCollector::matchesExtension(wxString::FromUTF8(utf8), extensions);
+    if (extensions.empty()) return true;
+    const size_t dot = utf8.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::wstring extension;
+    extension.reserve(utf8.size() - dot);
+    for (size_t i = dot; i < utf8.size(); ++i) extension.push_back(wchar_t(std::towlower(wint_t(utf8[i]))));
+    for (const std::wstring& wanted : extensions)
+        if (wanted == extension) return true;
+    return false;
 }
 
 std::vector<std::wstring> deepCopy(const wxArrayString& list) {
@@ -177,7 +194,7 @@ void CFileCollector::CFileCollectorDialogThread::search() {
         while (cursor && cursor->moveNext()) {
             if (cursor->isFolder()) {
                 if (vesk::P<vesk::IURI> uri = cursor->getURI()) m_dialog->addFolder(*uri);
-            } else if (cursor->isFile() && matchesExtension(toWx(cursor->getName()), m_extensions)) {
+            } else if (cursor->isFile() && nameMatchesExtension(cursor->getName().toStdString(), m_extensions)) {
                 // The cursor's URI is a fresh object of our own.
                 if (vesk::P<vesk::IURI> uri = cursor->getURI()) m_dialog->addOwnFile(std::move(uri));
             }
