@@ -10,6 +10,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "Clip.h"
 #include "Document.h"
@@ -921,7 +922,25 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
     }
 }
 
+namespace {
+
+// One arena for every frame: a thread of its own that renders a frame in its own implicit arena keeps most
+// workers out of that frame, so frames rendered side by side would each go at little more than one core.
+// The threads that ask for frames (a few a caller) have slots of their own beside every worker's, so each
+// works on its frame instead of waiting for a free slot.
+tbb::task_arena& frameArena() {
+    constexpr int kCallers = 16;
+    static tbb::task_arena arena(tbb::info::default_concurrency() + kCallers, kCallers + 1);
+    return arena;
+}
+
+}  // namespace
+
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
+    frameArena().execute([&] { renderFrameInArena(t, out, stride); });
+}
+
+void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
     const int W = m_settings.width, H = m_settings.height;
     std::vector<const Track*> active;
     for (const Track& track : m_movie.video.tracks)
