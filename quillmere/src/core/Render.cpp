@@ -311,14 +311,11 @@ std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Pict
     half->pixels.resize(size_t(half->width) * half->height * 4);
     const size_t inStride = size_t(picture->width) * 4;
     // The frame waits for it: rows in parallel.
+    const kernels::Set& k = kernels::best();
     tbb::parallel_for(tbb::blocked_range<int>(0, half->height, 16), [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y < rows.end(); ++y) {
             const uint8_t* a = &picture->pixels[size_t(2 * y) * inStride];
-            const uint8_t* b = a + inStride;
-            uint8_t* out = &half->pixels[size_t(y) * half->width * 4];
-            for (int x = 0; x < half->width * 4; x += 4)
-                for (int c = 0; c < 4; ++c)
-                    out[x + c] = uint8_t((a[2 * x + c] + a[2 * x + 4 + c] + b[2 * x + c] + b[2 * x + 4 + c] + 2) >> 2);
+            k.halveRow(a, a + inStride, &half->pixels[size_t(y) * half->width * 4], half->width);
         }
     });
     std::lock_guard lock(m_cacheMutex);
