@@ -135,6 +135,24 @@ TEST(KernelsTest, HalveRowGivesTheRoundedMeanOfFourTexels) {
     EXPECT_EQ(out[6], 0);
 }
 
+// One pixel short of opaque anywhere (every alpha place in a 16-byte step, every run of 64 pixels and the
+// pixels after the last whole run) makes the layer not opaque; colour bytes of 0 do not.
+TEST(KernelsTest, AllOpaqueFindsTheOnePixelThatIsNot) {
+    std::mt19937 random(19);
+    for (size_t pixels : {0, 1, 63, 64, 65, 70 * 16, 130}) {
+        std::vector<uint8_t> layer(pixels * 4);
+        for (size_t i = 0; i < layer.size(); ++i) layer[i] = i % 4 == 3 ? 255 : uint8_t(random() % 2 ? 0 : random());
+        EXPECT_TRUE(kernels::allOpaque(layer.data(), layer.size())) << pixels << " opaque pixels";
+        for (size_t p = 0; p < pixels; ++p)
+            for (uint8_t alpha : {uint8_t(0), uint8_t(127), uint8_t(254)}) {
+                layer[p * 4 + 3] = alpha;
+                EXPECT_FALSE(kernels::allOpaque(layer.data(), layer.size())) << "pixel " << p << " of " << pixels
+                                                                             << " with alpha " << int(alpha);
+                layer[p * 4 + 3] = 255;
+            }
+    }
+}
+
 TEST(KernelsTest, TheFastestFormIsChosen) {
     const kernels::Set* expected = kernels::avx2() ? kernels::avx2() : kernels::sse2() ? kernels::sse2() : &kernels::plain();
     EXPECT_STREQ(kernels::best().name, expected->name);

@@ -245,6 +245,22 @@ __attribute__((target("avx2"))) void blendRowsAvx2(const uint8_t* top, const uin
 
 }  // namespace
 
+bool allOpaque(const uint8_t* pixels, size_t bytes) {
+    // A run at a time, 16 bytes ANDed together: the alpha bytes stay 255 only if all are.
+    constexpr size_t kRun = 256;
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    size_t i = 0;
+    for (; i + kRun <= bytes; i += kRun) {
+        __m128i all = ones;
+        for (size_t k = 0; k < kRun; k += 16)
+            all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + k)));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888) return false;
+    }
+    for (i += 3; i < bytes; i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
 const Set& plain() {
     static const Set set{warpRowPlain, overPlain, spanRowPlain, blendRowsPlain, halveRowPlain, "plain"};
     return set;

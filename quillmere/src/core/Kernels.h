@@ -2,6 +2,7 @@
 // time. All give the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quillmere::core::kernels {
@@ -31,6 +32,9 @@ struct Set {
     HalveRowFunction halveRow;
     const char* name;
 };
+
+// Whether every pixel of bytes bytes (a multiple of 4) has alpha 255.
+bool allOpaque(const uint8_t* pixels, size_t bytes);
 
 // The fastest set the processor runs.
 const Set& best();

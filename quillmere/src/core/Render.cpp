@@ -1142,21 +1142,7 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
         }
     }
     // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
-    auto opaque = [&](const Layer& layer) {
-        // Pixels as words, a run at a time: the run's alpha bytes ANDed together stay 255 only if all are.
-        constexpr size_t kRun = 256;
-        size_t i = 0;
-        for (; i + kRun <= bytes; i += kRun) {
-            uint32_t words[kRun / 4];
-            std::memcpy(words, layer.data() + i, kRun);
-            uint32_t all = 0xFFFFFFFFu;
-            for (uint32_t word : words) all &= word;
-            if ((all >> 24) != 255) return false;
-        }
-        for (i += 3; i < bytes; i += 4)
-            if (layer[i] != 255) return false;
-        return true;
-    };
+    auto opaque = [&](const Layer& layer) { return kernels::allOpaque(layer.data(), bytes); };
     size_t base = stack.size();
     for (size_t i = stack.size(); i-- > 0;)
         if (opaque(stack[i])) {
