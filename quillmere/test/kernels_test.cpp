@@ -101,6 +101,58 @@ TEST(KernelsTest, OverMatchesThePlainFormForEveryAlpha) {
     EXPECT_EQ(a[1], bottom[1]);
 }
 
+// Each output pixel is the rounded mean of its four texels, computed here one channel at a time; the
+// extremes (all 255, sums that round up, 0) and counts around the four-pixel step.
+TEST(KernelsTest, HalveRowGivesTheRoundedMeanOfFourTexels) {
+    std::mt19937 random(17);
+    const int width = 2 * 37 + 1;  // odd: the last source column is left out, as in a picture of odd width
+    std::vector<uint8_t> top(size_t(width) * 4), bottom(top.size());
+    for (auto& b : top) b = uint8_t(random());
+    for (auto& b : bottom) b = uint8_t(random());
+    for (int c = 0; c < 8; ++c) top[size_t(c)] = bottom[size_t(c)] = 255;  // pixel 0: 255 from 4 x 255
+    // Pixel 1: channels 0 and 1 from 1, 1, 0, 0 (the mean 0.5 rounds up to 1), channels 2 and 3 from
+    // 0, 1, 0, 0 (0.25 rounds down to 0).
+    const uint8_t roundUp[4] = {1, 1, 0, 0};
+    for (int c = 0; c < 4; ++c) top[8 + size_t(c)] = roundUp[c], top[12 + size_t(c)] = 1, bottom[8 + size_t(c)] = 0,
+                                bottom[12 + size_t(c)] = 0;
+    std::vector<const kernels::Set*> sets = fastSets();
+    sets.push_back(&kernels::plain());
+    for (const kernels::Set* set : sets)
+        for (int count : {width / 2, width / 2 - 1, width / 2 - 2, width / 2 - 3, 8, 5, 4, 3, 1, 0}) {
+            std::vector<uint8_t> expected(size_t(count) * 4 + 4, 0xA5), out(expected.size(), 0xA5);
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < 4; ++c) {
+                    const size_t l = size_t(2 * i) * 4 + size_t(c), r = l + 4;
+                    expected[size_t(i) * 4 + size_t(c)] = uint8_t((top[l] + top[r] + bottom[l] + bottom[r] + 2) / 4);
+                }
+            set->halveRow(top.data(), bottom.data(), out.data(), count);
+            EXPECT_EQ(expected, out) << count << " pixels with " << set->name;  // and nothing past them
+        }
+    std::vector<uint8_t> out(8);
+    kernels::best().halveRow(top.data(), bottom.data(), out.data(), 2);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[4], 1);
+    EXPECT_EQ(out[6], 0);
+}
+
+// One pixel short of opaque anywhere (every alpha place in a 16-byte step, every run of 64 pixels and the
+// pixels after the last whole run) makes the layer not opaque; colour bytes of 0 do not.
+TEST(KernelsTest, AllOpaqueFindsTheOnePixelThatIsNot) {
+    std::mt19937 random(19);
+    for (size_t pixels : {0, 1, 63, 64, 65, 70 * 16, 130}) {
+        std::vector<uint8_t> layer(pixels * 4);
+        for (size_t i = 0; i < layer.size(); ++i) layer[i] = i % 4 == 3 ? 255 : uint8_t(random() % 2 ? 0 : random());
+        EXPECT_TRUE(kernels::allOpaque(layer.data(), layer.size())) << pixels << " opaque pixels";
+        for (size_t p = 0; p < pixels; ++p)
+            for (uint8_t alpha : {uint8_t(0), uint8_t(127), uint8_t(254)}) {
+                layer[p * 4 + 3] = alpha;
+                EXPECT_FALSE(kernels::allOpaque(layer.data(), layer.size())) << "pixel " << p << " of " << pixels
+                                                                             << " with alpha " << int(alpha);
+                layer[p * 4 + 3] = 255;
+            }
+    }
+}
+
 TEST(KernelsTest, TheFastestFormIsChosen) {
     const kernels::Set* expected = kernels::avx2() ? kernels::avx2() : kernels::sse2() ? kernels::sse2() : &kernels::plain();
     EXPECT_STREQ(kernels::best().name, expected->name);

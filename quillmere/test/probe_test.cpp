@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,5 +105,60 @@ TEST(ProbeTest, WritesRawFramesForAnEncoder) {
         EXPECT_FALSE(std::filesystem::exists(folder + "/audio.wav"));
     }
     EXPECT_EQ(run(folder + "/m.xml --size 32x18 --frames 1 --raw " + folder + "/missing/frames.bgra"), 1);
+    std::filesystem::remove_all(folder);
+}
+
+// Frames render several at a time: every frame still lands in its own place, raw or as PNG, and a PNG
+// that cannot be written stops the run with an error.
+TEST(ProbeTest, FramesRenderedSideBySideKeepTheirOrder) {
+    char dir[] = "/tmp/quillmere_probe_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    // Eleven slides of one frame each at 25 fps (frame k in the middle of slide k), slide k grey k * 20 + 10.
+    constexpr int kFrames = 11;
+    std::string movie = "<infile><videotracklist id=\"v\" duration=\"0.44\">";
+    for (int k = 0; k < kFrames; ++k) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", k * 20 + 10, k * 20 + 10, k * 20 + 10);
+        const double start = k == 0 ? 0 : k * 0.04 - 0.02, end = k == kFrames - 1 ? 0.44 : k * 0.04 + 0.02;
+        movie += "<track start=\"" + std::to_string(start) + "\" duration=\"" + std::to_string(end - start) +
+                 "\" index=\"0\" enabled=\"1\">"
+                 "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"" + colour + "\"/></filter></track>";
+    }
+    std::ofstream(folder + "/m.xml") << movie << "</videotracklist></infile>";
+    const size_t frameBytes = 8 * 6 * 4;
+    ASSERT_EQ(run(folder + "/m.xml --size 8x6 --fps 25/1 --raw " + folder + "/frames.bgra"), 0);
+    std::ifstream in(folder + "/frames.bgra", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), kFrames * frameBytes);
+    // From frame 2 on, both raw and as PNG files.
+    ASSERT_EQ(run(folder + "/m.xml --size 8x6 --fps 25/1 --first 2 --out " + folder), 0);
+    for (int k = 0; k < kFrames; ++k) {
+        const uint8_t grey = uint8_t(k * 20 + 10);
+        EXPECT_EQ(uint8_t(bytes[size_t(k) * frameBytes]), grey) << "raw frame " << k;
+        EXPECT_EQ(uint8_t(bytes[(size_t(k) + 1) * frameBytes - 4]), grey) << "raw frame " << k;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05d.png", k);
+        cairo_surface_t* png = cairo_image_surface_create_from_png((folder + name).c_str());
+        if (k < 2) {
+            EXPECT_NE(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << name;
+        } else {
+            EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << name;
+            if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+                EXPECT_EQ(cairo_image_surface_get_data(png)[0], grey) << name;
+            }
+        }
+        cairo_surface_destroy(png);
+    }
+    // A frame file that cannot be made (a folder stands in its place) is an error, after any frames before it.
+    std::filesystem::create_directory(folder + "/again");
+    std::filesystem::create_directory(folder + "/again/frame_00006.png");
+    EXPECT_EQ(run(folder + "/m.xml --size 8x6 --fps 25/1 --out " + folder + "/again"), 1);
+    for (int k = 0; k < 6; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/again/frame_%05d.png", k);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/again/audio.wav"));
     std::filesystem::remove_all(folder);
 }

@@ -104,6 +104,35 @@ void spanRowSse2(const uint8_t* row, const int32_t* cols, const uint16_t* wx, ui
     if (i < count) spanRowPlain(row, cols + i, wx + i, out, count - i);
 }
 
+void halveRowPlain(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int count) {
+    for (int i = 0; i < count * 4; i += 4)
+        for (int c = 0; c < 4; ++c)
+            out[i + c] = uint8_t((top[2 * i + c] + top[2 * i + 4 + c] + bottom[2 * i + c] + bottom[2 * i + 4 + c] + 2) >> 2);
+}
+
+// Four output pixels a step from eight of each row: the rows summed as 16-bit words, then each pixel pair.
+void halveRowSse2(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int count) {
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    auto pairs = [&](__m128i a, __m128i b, bool high) {
+        const __m128i sum = high ? _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero))
+                                 : _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        return _mm_add_epi16(sum, _mm_srli_si128(sum, 8));  // low quadword: the pair's four channel sums
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4, top += 32, bottom += 32, out += 16) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 16));
+        const __m128i first = _mm_unpacklo_epi64(pairs(a0, b0, false), pairs(a0, b0, true));
+        const __m128i second = _mm_unpacklo_epi64(pairs(a1, b1, false), pairs(a1, b1, true));
+        const __m128i means = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(first, two), 2),
+                                               _mm_srli_epi16(_mm_add_epi16(second, two), 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), means);
+    }
+    if (i < count) halveRowPlain(top, bottom, out, count - i);
+}
+
 void blendRowsSse2(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out, int bytes) {
     // Every sum stays below 65,536: t·(256−wy) + b·wy + 128 ≤ 255·256 + 128.
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
@@ -216,19 +245,35 @@ __attribute__((target("avx2"))) void blendRowsAvx2(const uint8_t* top, const uin
 
 }  // namespace
 
+bool allOpaque(const uint8_t* pixels, size_t bytes) {
+    // A run at a time, 16 bytes ANDed together: the alpha bytes stay 255 only if all are.
+    constexpr size_t kRun = 256;
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    size_t i = 0;
+    for (; i + kRun <= bytes; i += kRun) {
+        __m128i all = ones;
+        for (size_t k = 0; k < kRun; k += 16)
+            all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + k)));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888) return false;
+    }
+    for (i += 3; i < bytes; i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
 const Set& plain() {
-    static const Set set{warpRowPlain, overPlain, spanRowPlain, blendRowsPlain, "plain"};
+    static const Set set{warpRowPlain, overPlain, spanRowPlain, blendRowsPlain, halveRowPlain, "plain"};
     return set;
 }
 
 const Set* sse2() {
-    static const Set set{warpRowSse2, overSse2, spanRowSse2, blendRowsSse2, "sse2"};
+    static const Set set{warpRowSse2, overSse2, spanRowSse2, blendRowsSse2, halveRowSse2, "sse2"};
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse2") ? &set : nullptr;
 }
 
 const Set* avx2() {
-    static const Set set{warpRowAvx2, overAvx2, spanRowAvx2, blendRowsAvx2, "avx2"};
+    static const Set set{warpRowAvx2, overAvx2, spanRowAvx2, blendRowsAvx2, halveRowSse2, "avx2"};
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? &set : nullptr;
 }

@@ -2,6 +2,7 @@
 // time. All give the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quillmere::core::kernels {
@@ -19,14 +20,21 @@ using OverFunction = void (*)(const uint8_t* top, uint8_t* bottom, int count);
 // and row1 gives warpRow's bytes exactly.
 using SpanRowFunction = void (*)(const uint8_t* row, const int32_t* cols, const uint16_t* wx, uint8_t* out, int count);
 using BlendRowsFunction = void (*)(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out, int bytes);
+// One row of a picture box-filtered to half its size: output pixel i is the rounded mean, channel by
+// channel, of pixels 2i and 2i + 1 of rows top and bottom: (a + b + c + d + 2) >> 2.
+using HalveRowFunction = void (*)(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int count);
 
 struct Set {
     WarpRowFunction warpRow;
     OverFunction over;
     SpanRowFunction spanRow;
     BlendRowsFunction blendRows;
+    HalveRowFunction halveRow;
     const char* name;
 };
+
+// Whether every pixel of bytes bytes (a multiple of 4) has alpha 255.
+bool allOpaque(const uint8_t* pixels, size_t bytes);
 
 // The fastest set the processor runs.
 const Set& best();

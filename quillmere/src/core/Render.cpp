@@ -10,6 +10,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "Clip.h"
 #include "Document.h"
@@ -310,14 +311,11 @@ std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Pict
     half->pixels.resize(size_t(half->width) * half->height * 4);
     const size_t inStride = size_t(picture->width) * 4;
     // The frame waits for it: rows in parallel.
+    const kernels::Set& k = kernels::best();
     tbb::parallel_for(tbb::blocked_range<int>(0, half->height, 16), [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y < rows.end(); ++y) {
             const uint8_t* a = &picture->pixels[size_t(2 * y) * inStride];
-            const uint8_t* b = a + inStride;
-            uint8_t* out = &half->pixels[size_t(y) * half->width * 4];
-            for (int x = 0; x < half->width * 4; x += 4)
-                for (int c = 0; c < 4; ++c)
-                    out[x + c] = uint8_t((a[2 * x + c] + a[2 * x + 4 + c] + b[2 * x + c] + b[2 * x + 4 + c] + 2) >> 2);
+            k.halveRow(a, a + inStride, &half->pixels[size_t(y) * half->width * 4], half->width);
         }
     });
     std::lock_guard lock(m_cacheMutex);
@@ -921,7 +919,25 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
     }
 }
 
+namespace {
+
+// One arena for every frame: a thread of its own that renders a frame in its own implicit arena keeps most
+// workers out of that frame, so frames rendered side by side would each go at little more than one core.
+// The threads that ask for frames (a few a caller) have slots of their own beside every worker's, so each
+// works on its frame instead of waiting for a free slot.
+tbb::task_arena& frameArena() {
+    constexpr int kCallers = 16;
+    static tbb::task_arena arena(tbb::info::default_concurrency() + kCallers, kCallers + 1);
+    return arena;
+}
+
+}  // namespace
+
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
+    frameArena().execute([&] { renderFrameInArena(t, out, stride); });
+}
+
+void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
     const int W = m_settings.width, H = m_settings.height;
     std::vector<const Track*> active;
     for (const Track& track : m_movie.video.tracks)
@@ -1126,21 +1142,7 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
         }
     }
     // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
-    auto opaque = [&](const Layer& layer) {
-        // Pixels as words, a run at a time: the run's alpha bytes ANDed together stay 255 only if all are.
-        constexpr size_t kRun = 256;
-        size_t i = 0;
-        for (; i + kRun <= bytes; i += kRun) {
-            uint32_t words[kRun / 4];
-            std::memcpy(words, layer.data() + i, kRun);
-            uint32_t all = 0xFFFFFFFFu;
-            for (uint32_t word : words) all &= word;
-            if ((all >> 24) != 255) return false;
-        }
-        for (i += 3; i < bytes; i += 4)
-            if (layer[i] != 255) return false;
-        return true;
-    };
+    auto opaque = [&](const Layer& layer) { return kernels::allOpaque(layer.data(), bytes); };
     size_t base = stack.size();
     for (size_t i = stack.size(); i-- > 0;)
         if (opaque(stack[i])) {

@@ -115,6 +115,7 @@ private:
                       Layer& layer, Band band);
     std::shared_ptr<const Picture> pictureOf(const Track& track, int targetHeight);
     void renderPicture(const Step& step, double t, Layer& layer, Band band);
+    void renderFrameInArena(double t, uint8_t* out, int stride);
     void renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride);
 
     Movie m_movie;

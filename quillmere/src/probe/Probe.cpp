@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "core/Render.h"
 
 namespace {
+
+constexpr int kFramesInFlight = 4;
 
 int usage() {
     std::fprintf(stderr,
@@ -115,45 +120,65 @@ int main(int argc, char** argv) {
         quillmere::core::Renderer renderer(quillmere::core::parseMovie(text.str()), settings);
         const long total = long(renderer.getDuration() * fpsNum / fpsDen + 1e-9);
         const long last = frames < 0 ? total : std::min(total, first + frames);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
         FILE* raw = rawPath.empty() ? nullptr : rawPath == "-" ? stdout : std::fopen(rawPath.c_str(), "wb");
         if (!rawPath.empty() && !raw) {
             std::fprintf(stderr, "quillmere-probe: cannot write %s\n", rawPath.c_str());
-            cairo_surface_destroy(surface);
             return 1;
         }
+        // Several frames render at once, as the program's own data source renders them: a lone frame's bands
+        // wait for the slowest worker, and under load that leaves the other cores idle.
+        std::vector<std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>> surfaces;
+        for (int i = 0; i < kFramesInFlight; ++i)
+            surfaces.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height),
+                                  &cairo_surface_destroy);
+        // Declared after the surfaces: leaving early waits for the frames still rendering into them.
+        std::deque<std::pair<long, std::future<bool>>> ahead;
+        // Frame k's surface, then its output in frame order; false after an error has been written.
+        auto finish = [&](long k, std::future<bool>& done) {
+            cairo_surface_t* surface = surfaces[size_t((k - first) % kFramesInFlight)].get();
+            if (!done.get()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
+                std::fprintf(stderr, "quillmere-probe: cannot write %s%s\n", outFolder.c_str(), name);
+                return false;
+            }
+            if (!raw) return true;
+            const uint8_t* rows = cairo_image_surface_get_data(surface);
+            const size_t rowBytes = size_t(settings.width) * 4;
+            for (int y = 0; y < settings.height; ++y)
+                if (std::fwrite(rows + size_t(y) * cairo_image_surface_get_stride(surface), 1, rowBytes, raw) != rowBytes) {
+                    std::fprintf(stderr, "quillmere-probe: cannot write frame %ld to %s\n", k, rawPath.c_str());
+                    return false;
+                }
+            return true;
+        };
+        auto fail = [&] {
+            if (raw && raw != stdout) std::fclose(raw);
+            return 1;
+        };
         const auto begin = std::chrono::steady_clock::now();
         for (long k = first; k < last; ++k) {
-            cairo_surface_flush(surface);
-            renderer.renderFrame(double(k) * fpsDen / fpsNum, cairo_image_surface_get_data(surface),
-                                 cairo_image_surface_get_stride(surface));
-            cairo_surface_mark_dirty(surface);
-            if (raw) {
-                const uint8_t* rows = cairo_image_surface_get_data(surface);
-                const size_t rowBytes = size_t(settings.width) * 4;
-                bool written = true;
-                for (int y = 0; y < settings.height && written; ++y)
-                    written = std::fwrite(rows + size_t(y) * cairo_image_surface_get_stride(surface), 1, rowBytes, raw) == rowBytes;
-                if (!written) {
-                    std::fprintf(stderr, "quillmere-probe: cannot write frame %ld to %s\n", k, rawPath.c_str());
-                    if (raw != stdout) std::fclose(raw);
-                    cairo_surface_destroy(surface);
-                    return 1;
-                }
-                continue;
+            if (ahead.size() == size_t(kFramesInFlight)) {
+                if (!finish(ahead.front().first, ahead.front().second)) return fail();
+                ahead.pop_front();
             }
-            if (null) continue;
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
-            if (cairo_surface_write_to_png(surface, (outFolder + name).c_str()) != CAIRO_STATUS_SUCCESS) {
-                std::fprintf(stderr, "quillmere-probe: cannot write %s%s\n", outFolder.c_str(), name);
-                cairo_surface_destroy(surface);
-                return 1;
-            }
+            cairo_surface_t* surface = surfaces[size_t((k - first) % kFramesInFlight)].get();
+            const bool png = !raw && !null;
+            ahead.emplace_back(k, std::async(std::launch::async, [&renderer, &outFolder, surface, k, png, fpsNum, fpsDen] {
+                cairo_surface_flush(surface);
+                renderer.renderFrame(double(k) * fpsDen / fpsNum, cairo_image_surface_get_data(surface),
+                                     cairo_image_surface_get_stride(surface));
+                cairo_surface_mark_dirty(surface);
+                if (!png) return true;
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
+                return cairo_surface_write_to_png(surface, (outFolder + name).c_str()) == CAIRO_STATUS_SUCCESS;
+            }));
         }
+        for (; !ahead.empty(); ahead.pop_front())
+            if (!finish(ahead.front().first, ahead.front().second)) return fail();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         std::fprintf(stderr, "%ld frames in %.3f s\n", last > first ? last - first : 0, seconds);
-        cairo_surface_destroy(surface);
         if (raw) return (raw == stdout ? std::fflush(raw) : std::fclose(raw)) == 0 ? 0 : 1;
         quillmere::core::AudioMixer mixer(quillmere::core::parseMovie(text.str()), rate);
         // The sound of the rendered span; without --frames the whole audio list.
