@@ -53,6 +53,7 @@
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/Program.h"
 #include "med/dialogs/PicturePropertiesDialog.h"
 #include "med/editor/ProgramMessage.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -656,6 +657,12 @@ TEST_F(Look, MainWindowWithAPicture) {
         frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(picture.string())), 5, -1, true);
         frame->keepTimelineHeight();
         CWindowLook(frame, name + "-picture").check();
+        if (!saved) {
+            // Made as small as the program lets it be: the layout still fits.
+            frame->SetMinSize(med::minimumFrameSize());
+            frame->SetSize(frame->GetMinSize());
+            CWindowLook(frame, "main-smallest").check();
+        }
         frame->Destroy();
         vesk::test::pumpUntilQuiet(true);
     }
