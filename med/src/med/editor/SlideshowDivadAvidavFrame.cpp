@@ -702,6 +702,9 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
         position.x = std::max(area.x, std::min(position.x, area.GetRight() + 1 - GetSize().x));
         position.y = std::max(area.y, std::min(position.y, area.GetBottom() + 1 - GetSize().y));
     }
+    // wx leaves out a move to where it believes the window is; the window manager may have placed the
+    // window just shown elsewhere before telling wx.
+    if (position == GetPosition()) Move(position + wxPoint(1, 0));
     Move(position);
     if (settings.windowMaximized) Maximize();
     int sash = settings.lastSashPosition;
