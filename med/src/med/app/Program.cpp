@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include <wx/display.h>
 #include <wx/button.h>
 #include <wx/cmdline.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -173,7 +173,6 @@ std::vector<std::function<void()>>& shutdownHooks() {
     static std::vector<std::function<void()>> hooks;
     return hooks;
 }
-
 
 // What the graphics adapters can do, into the log line by line.
 void surveyGraphicsAdapters(CDivadAvidavApp& app) {
