@@ -442,6 +442,8 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         {{0, 700}, {120, 80}, 0, false},
         // Saved on a larger screen: it still fits this display's 1280x1024, moved to lie wholly on it.
         {{2560, 1600}, {120, 80}, 0, false},
+        // Saved on this display reaching past its edge, as the user left it: it comes back there.
+        {{1100, 760}, {200, 100}, 0, false},
     };
     for (const auto& c : cases) {
         auto* frame = shown();
@@ -458,8 +460,11 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         size.DecTo(wxSize(1280, 1024));
         EXPECT_EQ(frame->GetSize(), size);
         if (c.keepsPlace) EXPECT_EQ(frame->GetPosition(), wxPoint(10, 0));
-        else EXPECT_EQ(frame->GetPosition(), wxPoint(std::min(c.position.x, 1280 - size.x),
+        else if (c.size != size)
+            EXPECT_EQ(frame->GetPosition(), wxPoint(std::min(c.position.x, 1280 - size.x),
                                                      std::min(c.position.y, 1024 - size.y)));
+        else
+            EXPECT_EQ(frame->GetPosition(), c.position);
         auto* splitter = wxDynamicCast(frame->FindWindow(XRCID("MainSplitter")), wxSplitterWindow);
         ASSERT_NE(splitter, nullptr);
         if (c.sash > 0) EXPECT_EQ(splitter->GetSashPosition(), std::max(c.sash, frame->canvasHeightNeeded()));

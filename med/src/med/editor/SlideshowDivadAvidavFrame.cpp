@@ -683,10 +683,18 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
     const auto& settings = m_app->getSettings();
     const wxSize size = settings.lastWindowSize;
     const wxPoint saved = settings.lastWindowPosition;
-    // A size saved on a larger screen (or at a lower DPI) still fits this one.
-    if (size.x > 0 && size.y > 0) SetSize(fitOnDisplay(this, size));
+    // A size saved on a larger screen (or at a lower DPI) still fits this one. A place saved with a size this
+    // display had to shrink, or made up below, is kept on the work area; a place and size saved on this
+    // display come back as the user left them.
+    bool adapted = false;
+    if (size.x > 0 && size.y > 0) {
+        const wxSize fitted = fitOnDisplay(this, size);
+        adapted = fitted != size;
+        SetSize(fitted);
+    }
     wxPoint position = saved;
     if (saved.x <= 0 || saved.y <= 0) {
+        adapted = true;
         const wxRect screen = wxDisplay(0u).GetGeometry();
         m_app->log(wxString::Format("Sreecn resolution: Top:%d Bottom:%d Left:%d Right:%d", screen.GetTop(),
                                     screen.GetBottom() + 1, screen.GetLeft(), screen.GetRight() + 1));
@@ -695,8 +703,8 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
         if (position.x <= 0) position.x = 10;
         if (position.y <= 0) position.y = 0;
     }
-    // The place keeps the whole window on the work area (x 10 would push a screen-wide one off its edge).
-    if (wxDisplay::GetCount() > 0) {
+    // The whole window on the work area (x 10 would push a screen-wide one off its edge).
+    if (adapted && wxDisplay::GetCount() > 0) {
         const int index = wxDisplay::GetFromWindow(this);
         const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
         position.x = std::max(area.x, std::min(position.x, area.GetRight() + 1 - GetSize().x));
