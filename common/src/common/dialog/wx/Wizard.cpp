@@ -260,14 +260,24 @@ bool CWizard::showPage(wxWizardPage* page, bool forward) {
             fitOnWorkArea();
             if (m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
             // Once shown the frame is known: fitted again when it was guessed wrong.
-            Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+            auto refit = [this] {
+                const wxSize before = GetSize();
+                m_fittedFrame = GetSize() - GetClientSize();
+                fitOnWorkArea();
+                if (GetSize() != before && m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
+            };
+            Bind(wxEVT_SHOW, [this, refit](wxShowEvent& event) {
                 event.Skip();
-                if (!event.IsShown()) return;
-                CallAfter([this] {
-                    const wxSize before = GetSize();
-                    fitOnWorkArea();
-                    if (GetSize() != before && m_posWizard == wxDefaultPosition) CentreOnScreen(wxBOTH);
-                });
+                if (event.IsShown()) CallAfter(refit);
+            });
+            // The window manager may tell the frame only after the show (with no other window to guess it
+            // from): the size it then takes is fitted again.
+            Bind(wxEVT_SIZE, [this, refit](wxSizeEvent& event) {
+                event.Skip();
+                const wxSize frame = GetSize() - GetClientSize();
+                if (!IsShown() || frame == m_fittedFrame || (frame.x <= 0 && frame.y <= 0)) return;
+                m_fittedFrame = frame;
+                CallAfter(refit);
             });
         }
     }

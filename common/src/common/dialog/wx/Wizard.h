@@ -149,6 +149,8 @@ protected:
     wxStaticBitmap* m_statbmp = nullptr;
     int m_border = 5;
     bool m_started = false;
+    // The window manager's frame the dialog was last fitted with.
+    wxSize m_fittedFrame;
     bool m_wasModal = false;
     bool m_usingSizer = false;
     bool m_sizerHandedOver = false;
