@@ -31,6 +31,7 @@ def run(j):
     main = j.window(project, timeout=30)
     # The first picture on the time line, where the program says a click finds it, then Delete.
     j.press(j.items(main, "PictureItem", count=3)[0])
+    time.sleep(0.3 * journey.SCALE)
     j.key("Delete")
     j.wait("the caption to mark the project changed", lambda: j.names().get(main, "").endswith("*"))
     # The program's own autosave, at its next minute.
