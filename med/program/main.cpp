@@ -1,5 +1,6 @@
 // The program's entry. The disc projects build on the editor, so their start and end come in as hooks.
 #include "authed/data/Startup.h"
+#include "med/app/ControlMap.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Program.h"
 
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
                                        app.getDownloadedThemesDir());
     });
     med::addShutdownHook([] { authed::data::endWithProgram(); });
+    // Scripts that drive the program ask it where its controls are.
+    med::offerControlMap();
     return med::runApplication(argc, argv);
 }

@@ -434,12 +434,16 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         int sash;
         bool keepsPlace;
     } cases[] = {
-        {{900, 700}, {120, 80}, 250, false},
+        {{900, 700}, {120, 80}, 300, false},
+        // A sash above the canvas's tiles comes back lowered to them.
+        {{900, 700}, {120, 80}, 60, false},
         {{900, 700}, {0, 80}, 0, true},
         {{900, 700}, {120, -5}, 0, true},
         {{0, 700}, {120, 80}, 0, false},
-        // Saved on a larger screen: it still fits this display's 1280x1024.
+        // Saved on a larger screen: it still fits this display's 1280x1024, moved to lie wholly on it.
         {{2560, 1600}, {120, 80}, 0, false},
+        // Saved on this display reaching past its edge, as the user left it: it comes back there.
+        {{1100, 760}, {200, 100}, 0, false},
     };
     for (const auto& c : cases) {
         auto* frame = shown();
@@ -456,11 +460,17 @@ TEST_F(MainFrameTest, GeometryComesBackAndBadPositionsKeepTheLaidOutPlace) {
         size.DecTo(wxSize(1280, 1024));
         EXPECT_EQ(frame->GetSize(), size);
         if (c.keepsPlace) EXPECT_EQ(frame->GetPosition(), wxPoint(10, 0));
-        else EXPECT_EQ(frame->GetPosition(), c.position);
+        else if (c.size != size)
+            EXPECT_EQ(frame->GetPosition(), wxPoint(std::min(c.position.x, 1280 - size.x),
+                                                     std::min(c.position.y, 1024 - size.y)));
+        else
+            EXPECT_EQ(frame->GetPosition(), c.position);
         auto* splitter = wxDynamicCast(frame->FindWindow(XRCID("MainSplitter")), wxSplitterWindow);
         ASSERT_NE(splitter, nullptr);
-        if (c.sash > 0) EXPECT_EQ(splitter->GetSashPosition(), c.sash);
+        if (c.sash > 0) EXPECT_EQ(splitter->GetSashPosition(), std::max(c.sash, frame->canvasHeightNeeded()));
         else EXPECT_NEAR(splitter->GetSashPosition(), frame->GetSize().y / 2, 2);
+        EXPECT_GT(frame->canvasHeightNeeded(), 100) << "the canvas's tiles are counted";
+        EXPECT_GE(splitter->GetSashPosition(), frame->canvasHeightNeeded());
         // The end of the window stores what the next start restores.
         frame->SetSize(wxSize(880, 660));
         frame->Move(wxPoint(60, 40));

@@ -29,9 +29,9 @@ def run(j):
     j.set_settings(**{"med.autosaveinterval": "dword:1"})
     j.start("-open", project)
     main = j.window(project, timeout=30)
-    x, y, width, height = j.geometry(main)
-    # The first picture on the time line, then Delete.
-    j.click(main, 80, height - 230)
+    # The first picture on the time line, where the program says a click finds it, then Delete.
+    j.press(j.items(main, "PictureItem", count=3)[0])
+    time.sleep(0.3 * journey.SCALE)
     j.key("Delete")
     j.wait("the caption to mark the project changed", lambda: j.names().get(main, "").endswith("*"))
     # The program's own autosave, at its next minute.

@@ -13,15 +13,7 @@ import journey
 
 MAIN = journey.TITLE
 CAPTION = "Summer 26"
-SLIDE_Y = 462          # the picture row, in the main window
-NEW_TEXT = (48, 120)   # the canvas's "New text" button
-EDIT_MENU = (59, 12)
-HELP_MENU = (392, 12)
-CANVAS = (108, 84, 417, 235)  # the canvas's picture, in the main window: x, y, width, height
-TIME_LINE = (0, 435, 1040, 100)  # the picture row with the slides' names
-EDIT_BUTTON = (93, 352)      # the buttons under the canvas
-CREDITS_BUTTON = (209, 352)
-TRANSITION_BUTTON = (246, 352)
+NEW_TEXT = 6205        # the canvas's "New text" tile, by its command
 # Picture settings (898 x 575): the duration field, the Ken Burns page, its first template ("zoom in").
 DURATION_FIELD = (315, 496)
 KEN_BURNS_PAGE = (64, 243)
@@ -124,6 +116,24 @@ def state(j, path):
     return pictures, music, captions(root)
 
 
+def menu_title(j, main, label):
+    """The main window's menu bar entry shown as label."""
+    return next(m for m in j.window_map(main)["menus"] if m["label"] == label)
+
+
+def canvas_box(j, main):
+    """The canvas's picture in the main window's screenshot: the canvas right of its tiles, clear of its edges."""
+    canvas = next(c for c in j.window_map(main)["controls"] if "tiles" in c)
+    x, y, w, h = canvas["seen"]
+    left = max(t["rect"][0] + t["rect"][2] for t in canvas["tiles"]) + 20
+    return j.in_window(main, (left, y + 5, x + w - left - 110, h - 10))
+
+
+def slide(j, main, n):
+    """The n-th slide on the time line (0 the first)."""
+    return j.items(main, "PictureItem", count=n + 1)[n]
+
+
 def run(j):
     photos = j.photos(3)
     song = j.mp3(seconds=17)
@@ -140,8 +150,9 @@ def run(j):
         return state(j, path)
 
     # The caption, typed with the keys a person uses inside a text: none of them reaches the time line.
+    canvas = canvas_box(j, main)
     plain = j.screenshot("canvas-before-caption", main)
-    j.click(main, *NEW_TEXT)
+    j.press(j.tile(main, command=NEW_TEXT))
     editor = j.window("Text Editor")
     j.focus(editor)
     # One line of text (the editor wraps longer ones, and Home and End keep to a line).
@@ -158,7 +169,7 @@ def run(j):
     # Drawn as the editor showed it, in the project's white caption font: bright letters over the photo,
     # no dark block or small black print.
     time.sleep(0.5 * journey.SCALE)
-    darker, brighter = changed_pixels(plain, j.screenshot("canvas-caption", main), CANVAS)
+    darker, brighter = changed_pixels(plain, j.screenshot("canvas-caption", main), canvas)
     j.check(brighter > 1500 and darker < 600, "the caption drawn in white over the photo: %d pixels brighter, "
             "%d darker" % (brighter, darker))
     pictures, music, texts = save("caption")
@@ -166,7 +177,8 @@ def run(j):
     j.assert_equal(len(pictures), 3, "the slides while the caption was typed")
 
     # Ctrl+Z takes the caption away, Ctrl+Y brings it back.
-    j.click(main, 300, 300)
+    x, y, w, h = j.window_map(main)["origin"]
+    j.at_screen(x + canvas[0] + canvas[2] // 2, y + canvas[1] + canvas[3] // 2)
     j.key("ctrl+z")
     time.sleep(1 * journey.SCALE)
     j.assert_equal(save("caption undone")[2], [], "the captions after Ctrl+Z")
@@ -174,8 +186,14 @@ def run(j):
     time.sleep(1 * journey.SCALE)
     j.assert_equal(save("caption redone")[2], [CAPTION], "the captions after Ctrl+Y")
 
+    def edit_menu(entry):
+        j.press(menu_title(j, main, "Edit"))
+        time.sleep(0.5)
+        j.key(*(["Down"] * {"Undo": 1, "Redo": 2}[entry]), "Return")
+        time.sleep(1 * journey.SCALE)
+
     # A clicked slide deleted: with automatic length two slides fill the song, which stays whole.
-    j.click(main, 490, SLIDE_Y)
+    j.press(slide(j, main, 1))
     j.key("Delete")
     time.sleep(1 * journey.SCALE)
     pictures, music, texts = save("slide deleted")
@@ -184,24 +202,15 @@ def run(j):
     j.check(abs(sum(music) - 17) < 0.05, "the music still lasts 17 s: %r" % music)
 
     # Edit > Undo: three slides and the caption are back.
-    j.click(main, *EDIT_MENU)
-    time.sleep(0.5)
-    j.key("Down", "Return")
-    time.sleep(1 * journey.SCALE)
+    edit_menu("Undo")
     pictures, music, texts = save("delete undone")
     j.assert_equal(len(pictures), 3, "the slides after Edit > Undo")
     j.assert_equal(texts, [CAPTION], "the caption after Edit > Undo")
 
-    def edit_menu(entry):
-        j.click(main, *EDIT_MENU)
-        time.sleep(0.5)
-        j.key(*(["Down"] * {"Undo": 1, "Redo": 2}[entry]), "Return")
-        time.sleep(1 * journey.SCALE)
-
-    def picture_settings(slide_x):
-        j.click(main, slide_x, SLIDE_Y)
+    def picture_settings(n):
+        j.press(slide(j, main, n))
         time.sleep(0.3)
-        j.click(main, *EDIT_BUTTON)
+        j.press(j.control(main, name="EditMovieButton"))
         return j.window("Picture settings", timeout=10)
 
     def ok(dialog, title, right=142, bottom=26):
@@ -210,7 +219,7 @@ def run(j):
         j.gone(title)
 
     # Picture settings: the second slide shows 8 s instead of 5.67; Edit > Undo and Redo take it back and again.
-    dialog = picture_settings(490)
+    dialog = picture_settings(1)
     j.click(dialog, *DURATION_FIELD)
     j.key("End", "shift+Home")
     j.type("8")
@@ -223,10 +232,11 @@ def run(j):
     j.assert_equal(round(save("duration redone")[0][1], 3), 8.0, "the second slide's duration after Edit > Redo")
 
     # Ken Burns: the first slide zooms in (a template chosen on the dialog's Ken Burns page).
-    dialog = picture_settings(200)
+    dialog = picture_settings(0)
     # The pointer left the slide for the button: the slide's name box beside it went too.
     time.sleep(0.3)
-    names = j.ocr(j.crop(j.screenshot("time-line", main), *TIME_LINE, label="time-line"))
+    time_line = j.in_window(main, j.control(main, class_="CSlideshowTrackListBox")["seen"])
+    names = j.ocr(j.crop(j.screenshot("time-line", main), *time_line, label="time-line"))
     j.check("photo" not in names.lower(), "no name box left on the time line: %r" % names)
     j.click(dialog, *KEN_BURNS_PAGE)
     time.sleep(0.5 * journey.SCALE)
@@ -237,7 +247,7 @@ def run(j):
     save("Ken Burns")
 
     # A transition chosen in its dialog: crossfades of 1 s between the slides.
-    j.click(main, *TRANSITION_BUTTON)
+    j.press(j.control(main, name="PropertiesButton"))
     dialog = j.window("Transition settings", timeout=10)
     j.click(dialog, *RANDOM_BOX)
     j.click(dialog, *CROSSFADE)
@@ -248,7 +258,7 @@ def run(j):
     save("transition")
 
     # Credits from the credits wizard: scrolling credits before the movie with a title on them.
-    j.click(main, *CREDITS_BUTTON)
+    j.press(j.control(main, name="CreditsButton"))
     wizard = j.window("Create credit pages", timeout=10)
     width, height = j.size(wizard)
     for page in ("position", "type"):
@@ -296,7 +306,7 @@ def run(j):
 
     # Help > Contents opens the help book.
     before = j.names()
-    j.click(main, *HELP_MENU)
+    j.press(menu_title(j, main, "?"))
     time.sleep(0.5)
     j.key("Down", "Return")
     helpwin = j.new_window(before, timeout=10)

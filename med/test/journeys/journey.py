@@ -114,7 +114,8 @@ class Journey:
         self.data = os.path.join(h, "data", "Tervalon Frameloom 2017")
         self.env = dict(os.environ, HOME=h, XDG_CONFIG_HOME=h + "/config", XDG_CACHE_HOME=h + "/cache",
                         XDG_DATA_HOME=h + "/data", XDG_RUNTIME_DIR=h + "/run", GDK_BACKEND="x11",
-                        LC_ALL=os.environ.get("LC_ALL", "C.UTF-8"), NO_AT_BRIDGE="1")
+                        LC_ALL=os.environ.get("LC_ALL", "C.UTF-8"), NO_AT_BRIDGE="1",
+                        FRAMELOOM_CONTROL_MAP=os.path.join(h, "control-map.json"))
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
     def _start_display(self):
@@ -203,23 +204,43 @@ class Journey:
         except subprocess.TimeoutExpired:
             self.fail("the program to end")
 
-    # The File menu's entries, counted by Down from the menu opened with F10 (nothing chosen yet).
-    FILE_MENU = {"New": 1, "Load project": 2, "Save project": 3, "Save project as...": 4, "Quit": 6}
-
     def file_menu(self, entry, window=None):
-        """An entry of the File menu, by keyboard."""
+        """An entry of the File menu, by keyboard: F10 opens the menu, Down goes to the entry as the open menu
+        lists it (English names), Return picks it."""
+        self.menu(0, entry, window)
+
+    # The English entries of the main window's menus, for the German ones the open menu shows.
+    MENU_ENTRIES = {"New": ("New", "Neu"), "Load project": ("Load project", "Projekt laden"),
+                    "Save project": ("Save project", "Projekt speichern"),
+                    "Save project as...": ("Save project as...", "Projekt speichern unter..."),
+                    "Quit": ("Quit", "Beenden")}
+
+    def menu(self, title, entry, window=None):
+        """An entry of the main window's menu title (its place in the bar, 0 the first) by keyboard: F10 and
+        Right open it, Down reaches the entry where the program says the open menu has it."""
         window = window or self.window(TITLE)
         self.focus(window)
-        self.key("F10")
-        time.sleep(0.4 * SCALE)
-        for _ in range(self.FILE_MENU[entry]):
-            self.key("Down")
+        self.key("F10", *["Right"] * title)
+        names = self.MENU_ENTRIES.get(entry, (entry,))
+
+        def listed():
+            menus = self.window_map(window)["menus"]
+            opened = menus[title].get("entries") if title < len(menus) else None
+            return opened and [e for e in opened if e["enabled"]]
+        entries = self.wait("the menu %d open with its entries" % title, listed)
+        place = next((n for n, e in enumerate(entries) if any(e["label"].split("\t")[0] == name for name in names)),
+                     None)
+        if place is None:
+            self.fail_now("the open menu has no entry %r: %r" % (entry, [e["label"] for e in entries]))
+        # Down from the bar selects the first entry.
+        self.key(*["Down"] * (place + 1))
         time.sleep(0.2 * SCALE)
         self.key("Return")
 
     def quit(self, window=None):
-        """File > Quit by keyboard."""
-        self.file_menu("Quit", window)
+        """Quit by its key, Ctrl+Q: the File menu's Quit command, whatever the menu's layout."""
+        window = window or self.window(TITLE)
+        self.key("ctrl+q", window=window)
 
     def gtk_file(self, title, path):
         """The GTK file dialog titled title: the path typed (Ctrl+L opens the location in an open dialog)
@@ -335,6 +356,92 @@ class Journey:
 
     def size(self, window):
         return self.geometry(window)[2:]
+
+    # ---- where the program's controls are ----------------------------------------------------------
+    def control_map(self):
+        """What the program's shown windows hold now, as the program itself says (it writes its control map
+        when it gets SIGUSR1): {"windows": [{"title", "xid", "origin", "client", "frame", "menus", "controls"}]}.
+        A control has "class", "name", "id", "label", "tip", "access" (its accessible name), "enabled", "rect"
+        and "seen" (the part in sight) in screen pixels, "parent" (the index of the control it lies in); the
+        canvas has its "tiles" (command, label, rect), the time line its "rows" and "items" (row, index, kind,
+        from, to, rect, and a "point" a click there hits)."""
+        path = self.env["FRAMELOOM_CONTROL_MAP"]
+
+        def answered():
+            with open(path) as f:
+                return json.load(f)
+        try:
+            os.unlink(path)
+        except FileNotFoundError:
+            pass
+        self.process.send_signal(signal.SIGUSR1)
+        return self.wait("the program's map of its controls", answered)
+
+    def window_map(self, window):
+        """The control map's entry of window (an X window id)."""
+        found = [w for w in self.control_map()["windows"] if w["xid"] == int(window)]
+        if not found:
+            self.fail_now("the program's control map has no window %s" % window)
+        return found[0]
+
+    @staticmethod
+    def _matches(entry, wanted):
+        return all(entry.get(k) == v or (k == "label" and entry.get("access") == v) for k, v in wanted.items())
+
+    def control(self, window, **wanted):
+        """The first control of window in sight whose fields equal wanted (name="MovieAddButton", id=5106,
+        label="Next >", class_="wxButton"; a label is also found as the accessible name); waits for it."""
+        wanted = {("class" if k == "class_" else k): v for k, v in wanted.items()}
+
+        def seen():
+            return next((c for c in self.window_map(window)["controls"]
+                         if self._matches(c, wanted) and c["seen"][2] > 0 and c["seen"][3] > 0), None)
+        return self.wait("a control %r in sight in window %s" % (wanted, window), seen)
+
+    def tile(self, window, **wanted):
+        """A tile or button the canvas draws (command=6205, label="New text"), with its "rect"; waits for it."""
+        def found():
+            for c in self.window_map(window)["controls"]:
+                for t in c.get("tiles", []):
+                    if self._matches(t, wanted):
+                        return t
+        return self.wait("a canvas tile %r in window %s" % (wanted, window), found)
+
+    def items(self, window, kind=None, count=1):
+        """The time line's items (kind: a part of the item's class, "PictureItem"), in time order; waits until
+        there are count of them."""
+        def found():
+            listed = [i for c in self.window_map(window)["controls"] for i in c.get("items", [])
+                      if not kind or kind in i["kind"]]
+            return len(listed) >= count and sorted(listed, key=lambda i: (i["row"], i["from"]))
+        return self.wait("%d items %s on the time line of window %s" % (count, kind or "", window), found)
+
+    def rows(self, window):
+        """The time line's rows from top to bottom: kind (the row's class) and rect."""
+        return [r for c in self.window_map(window)["controls"] for r in c.get("rows", [])]
+
+    def at_screen(self, x, y, button=1, double=False):
+        """A click at (x, y) of the screen."""
+        self.x("mousemove", int(x), int(y), check=True)
+        time.sleep(0.1)
+        self.x("click", "--repeat", 2 if double else 1, button)
+
+    @staticmethod
+    def middle(rect):
+        x, y, w, h = rect
+        return x + w // 2, y + h // 2
+
+    def press(self, control, double=False):
+        """A click in the middle of the part of a control (or tile, or item) in sight."""
+        if "point" in control:
+            self.at_screen(*control["point"], double=double)
+        else:
+            self.at_screen(*self.middle(control.get("seen", control["rect"])), double=double)
+
+    def in_window(self, window, rect):
+        """A screen rectangle (x, y, w, h) in the coordinates of window's own screenshot."""
+        ox, oy = self.window_map(window)["origin"][:2]
+        return rect[0] - ox, rect[1] - oy, rect[2], rect[3]
 
     # ---- waits and failures -------------------------------------------------------------------------
     def wait(self, what, predicate, timeout=None):

@@ -9,7 +9,6 @@ import journey
 import wizard
 
 MAIN = journey.TITLE
-ADD_BUTTON = (20, 340)  # the time line's Add, at the left of its button bar: x and from the bottom
 ALL_FILES = 3           # "All files (*.*)" below "All supported files", "Image files" and "Audio files"
 
 
@@ -66,13 +65,16 @@ def run(j):
     def status():
         return j.status_items(main) == 12
     j.wait("the status bar to say Itemcount: 12", status, timeout=15)
-    x, y, width, height = j.geometry(main)
-    timeline = j.crop(j.screenshot("timeline", main), 0, height - 258, width - 30, 45, label="row")
+    # The pictures' row of the time line, as the program lays it out (without the scroll bar at its right).
+    pictures = j.items(main, "PictureItem", count=1)
+    row = next(r for r in j.rows(main) if r["row"] == pictures[0]["row"])
+    x, y, w, h = j.in_window(main, row["rect"])
+    timeline = j.crop(j.screenshot("timeline", main), x, y, w - 30, h, label="row")
     j.check(j.luma(timeline)[1] > 30, "the time line shows the pictures' thumbnails")
 
     # A clip picked under "All files" is of a kind the slideshow does not take: named at once, not lost.
     before = j.names()
-    j.click(main, ADD_BUTTON[0], height - ADD_BUTTON[1])
+    j.press(j.control(main, name="MovieAddButton"))
     wizard.choose_files(j, before, os.path.dirname(clip), row=0, file_type=ALL_FILES)
     box = j.window("Error while opening", timeout=15)
     j.check("clip.mp4" in j.ocr(j.screenshot("refused", box)), "the box names clip.mp4")
@@ -80,16 +82,21 @@ def run(j):
     j.gone("Error while opening")
     j.wait("the status bar still to say Itemcount: 12", status, timeout=15)
 
-    # Space plays: the picture changes and the time line moves on under the cursor.
-    j.click(main, width // 2, height - 288)
+    # Space plays: the picture changes and the time line moves on under the cursor. A click on the time
+    # line's free band below its ruler gives it the keys.
+    rows = j.rows(main)
+    ruler_at = next(n for n, r in enumerate(rows) if "TimelineRow" in r["kind"])
+    j.press({"rect": rows[ruler_at + 1]["rect"]})
     j.key("space")
     time.sleep(1)
     first = j.screenshot("playing", main)
     # Five seconds on, another picture is shown (each lasts 3.5 s and a crossfade).
     time.sleep(5)
     later = j.screenshot("playing-later", main)
-    preview = (10, 95, 600, 360)
-    ruler = (0, height - 318, width - 30, 25)
+    # The canvas's panel above the time line, and the ruler without the scroll bar.
+    preview = j.in_window(main, j.control(main, name="VideoPanel")["seen"])
+    x, y, w, h = j.in_window(main, rows[ruler_at]["rect"])
+    ruler = (x, y, w - 30, h)
     similarity = j.ssim(j.crop(first, *preview, label="p"), j.crop(later, *preview, label="p"))
     j.check(similarity < 0.9, "the preview's picture changes while playing (SSIM %.2f)" % similarity)
     # The plain ruler changes only where the thin cursor was and is: count the pixels that changed.

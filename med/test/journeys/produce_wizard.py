@@ -1,16 +1,18 @@
 """The produce wizard ("Encoding"), as a user meets it from the main window's Produce button.
 
 Its pages are drawn by the program (mode tiles, format and profile lists with icons), so they are reached
-by place in the 635 x 527 window, and each step waits until the page's header, black on the light band,
-names the page it expects."""
+by place in the 635 x 527 window (checked); the main window's Produce button and the wizard's Next are
+found where the program's control map says they are. Each step waits until the page's header, black on
+the light band, names the page it expects."""
 import os
 
 import journey
 
 TITLE = "Encoding"
 SIZE = (635, 527)
-PRODUCE_FROM_BOTTOM_RIGHT = (82, 49)   # the main window's "Produce slideshow" button
+PRODUCE_BUTTON = "DivadAvidavFooterPanel_EncodeButton"   # the main window's "Produce slideshow" button
 NEXT = (571, 502)                      # Next, and Produce on the last page
+NEXT_ID = 5106
 HEADER = (62, 10, 380, 20)
 MODES = {"Create file": (160, 160), "Burn a disc": (474, 160)}
 FORMATS = {"MP4 video": (92, 210), "DVD": (48, 105), "Blu-ray": (48, 210)}   # the format list's entries
@@ -31,23 +33,24 @@ def open_project(j, project, items):
 class ProduceWizard:
     def __init__(self, j, main):
         self.j = j
-        x, y, width, height = j.geometry(main)
-        place = (width - PRODUCE_FROM_BOTTOM_RIGHT[0], height - PRODUCE_FROM_BOTTOM_RIGHT[1])
         j.focus(main)
-        j.click(main, *place)
+        j.press(j.control(main, name=PRODUCE_BUTTON))
         try:
             self.window = j.window(TITLE, exact=True, timeout=4)
         except journey.JourneyFailure:
             # The button takes clicks only once the window has laid out its footer.
             j.focus(main)
-            j.click(main, *place)
+            j.press(j.control(main, name=PRODUCE_BUTTON))
             self.window = j.window(TITLE, exact=True, timeout=10)
         size = tuple(j.size(self.window))
         j.check(size == SIZE, "the produce wizard is %dx%d, the steps expect %dx%d" % (size + SIZE))
 
     def click(self, place):
         self.j.focus(self.window)
-        self.j.click(self.window, *place)
+        if place == NEXT:
+            self.j.press(self.j.control(self.window, id=NEXT_ID))
+        else:
+            self.j.click(self.window, *place)
 
     def shot(self, label):
         return self.j.screenshot(label, self.window)

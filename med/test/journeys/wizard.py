@@ -1,8 +1,9 @@
 """The new-project wizard and the program's own file dialog, as a user meets them.
 
-The wizard draws its pages itself (dark skinned tiles expose no text to X), so its controls are reached
-by their place in the 640 x 606 window, and every step checks that the page it expects is shown (its
-header, read by OCR on the light band, or its pixels)."""
+The wizard draws its pages itself (dark skinned tiles expose no text to X): its Next, Back and Cancel are
+found where the program's control map says they are, the page's tiles by their place in the 640 x 606
+window (checked), and every step checks that the page it expects is shown (its header, read by OCR on the
+light band, or its pixels)."""
 import time
 
 import journey
@@ -28,6 +29,8 @@ FILE_NAME = (400, 504)      # the program's file dialog: "File name" and Ok, fro
 OK_FROM_RIGHT = 48
 LIST_ROW = (300, 77)        # the file list's first row
 ROW_HEIGHT = 23
+# The wizard's own buttons by their command ids.
+BUTTON_IDS = {NEXT: 5106, BACK: 5107, CANCEL: 5101}
 
 
 class Wizard:
@@ -39,7 +42,10 @@ class Wizard:
 
     def click(self, place):
         self.j.focus(self.window)
-        self.j.click(self.window, *place)
+        if place in BUTTON_IDS:
+            self.j.press(self.j.control(self.window, id=BUTTON_IDS[place]))
+        else:
+            self.j.click(self.window, *place)
 
     def shot(self, label):
         return self.j.screenshot(label, self.window)

@@ -1,11 +1,17 @@
 // The program's main windows as a user sees them, at the language and screen resolution given
 // (--language=en-us|de-de, --dpi=96|144): each is shown on a private display, photographed into the
 // build's screenshots folder, and checked that every text fits the area it is drawn in, that no other
-// control lies over it, that its ink is there on screen, and that no picture is missing.
+// control lies over it, that its ink is there on screen, that no picture is missing, that no control is
+// cut by its parent's edge, and that the window with its frame fits the screen's work area (a window
+// manager runs on the display, so the frame is real).
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +33,8 @@
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
 #include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
@@ -42,7 +50,10 @@
 #include "common/dialog/wx/Wizard.h"
 
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/components/GraphicControls.h"
+#include "graphics/components/View.h"
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/Program.h"
 #include "med/dialogs/PicturePropertiesDialog.h"
 #include "med/editor/ProgramMessage.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -331,6 +342,7 @@ public:
         EXPECT_TRUE(m_shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) << file;
         if (m_top->GetScreenRect() != m_shotRect)
             fault(m_top, "the window does not fit the 1280x1024 screen: " + describe(m_top->GetScreenRect()));
+        checkWorkArea();
 
         std::vector<wxWindow*> shown;
         collect(m_top, shown);
@@ -338,6 +350,8 @@ public:
         for (wxWindow* w : shown) {
             checkPicture(w);
             checkSqueezed(w);
+            checkCut(w);
+            if (auto* view = dynamic_cast<graphics::components::CView*>(w)) checkScreenControls(view);
             SShownText text;
             if (shownTextOf(w, text)) texts.push_back(text);
         }
@@ -367,6 +381,70 @@ private:
             if (child->IsTopLevel() || !child->IsShownOnScreen()) continue;
             out.push_back(child);
             collect(child, out);
+        }
+    }
+
+    // The window with the window manager's frame inside the work area of its display: its buttons in reach.
+    void checkWorkArea() {
+        const int index = wxDisplay::GetFromWindow(m_top);
+        const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+        GdkWindow* window = gtk_widget_get_window(m_top->GetHandle());
+        if (!window) return;
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(window, &frame);
+        const wxRect outer(frame.x, frame.y, frame.width, frame.height);
+        if (outer.width > area.width || outer.height > area.height)
+            fault(m_top, "with its frame is larger than the work area " + describe(area) + ": " + describe(outer));
+        else if (!area.Contains(outer))
+            fault(m_top, "with its frame lies outside the work area " + describe(area) + ": " + describe(outer));
+    }
+
+    // Contents of a scrolling window move under its edges on purpose.
+    static bool scrolls(wxWindow* w) {
+        return dynamic_cast<wxScrollHelperBase*>(w) || w->HasScrollbar(wxVERTICAL) || w->HasScrollbar(wxHORIZONTAL);
+    }
+
+    // A control that reaches past its parent's client area is cut off there.
+    void checkCut(wxWindow* w) {
+        wxWindow* parent = w->GetParent();
+        if (!parent || w->IsTopLevel()) return;
+        // A frame's status bar lies below its client area by design.
+        if (auto* frame = dynamic_cast<wxFrame*>(parent); frame && frame->GetStatusBar() == w) return;
+        for (wxWindow* up = parent; up; up = up->GetParent()) {
+            if (scrolls(up)) return;
+            if (up->IsTopLevel()) break;
+        }
+        const wxRect rect = w->GetScreenRect();
+        if (rect.IsEmpty()) return;
+        const wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
+        if (!client.Contains(rect))
+            fault(w, "is cut by the edge of " + utf8(parent->GetClassInfo()->GetClassName()) + " \"" +
+                         utf8(parent->GetName()) + "\": " + describe(wxRect(rect).Intersect(client)) + " of " +
+                         describe(rect) + " is in sight");
+    }
+
+    // The canvas's own controls (its tiles and buttons) lie inside its drawing area and in sight.
+    void checkScreenControls(graphics::components::CView* view) {
+        const graphics::CRectD d = view->getDrawingRect(true);
+        wxRect area(view->ClientToScreen(wxPoint(int(d.x), int(d.y))), wxSize(int(d.width), int(d.height)));
+        area.Intersect(visibleRect(view));
+        for (const auto& layer : view->getLayers()) {
+            if (!layer.visible || !layer.screenControls) continue;
+            for (int i = 0; i < layer.screenControls->getCount(); ++i) {
+                const auto control = layer.screenControls->getScreenControl(i);
+                if (!control || !control->isVisible()) continue;
+                const graphics::CPointD at = view->getScreenControlPosition(control.get());
+                const graphics::CPointD size = control->getSize();
+                const wxRect rect(view->ClientToScreen(wxPoint(int(std::lround(at.x)), int(std::lround(at.y)))),
+                                  wxSize(int(std::lround(size.x)), int(std::lround(size.y))));
+                wxString label;
+                if (auto* button = dynamic_cast<graphics::components::CGraphicScreenButton*>(control.get()))
+                    label = button->getButtonLabel();
+                if (!rect.IsEmpty() && !area.Contains(rect))
+                    fault(view, "cuts its control \"" + utf8(label) + "\" (command " +
+                                    std::to_string(control->getCommandId()) + "): " +
+                                    describe(wxRect(rect).Intersect(area)) + " of " + describe(rect) + " is in sight");
+            }
         }
     }
 
@@ -565,6 +643,42 @@ TEST_F(Look, MainWindow) {
     frame->Destroy();
 }
 
+// As a user sees it: started as the program starts it, with no saved sash and with the sash saved at
+// the splitter's least (dragged up, or left by a run at a lower DPI); then with a picture, which raises
+// the time line to a whole line of its rows.
+TEST_F(Look, MainWindowWithAPicture) {
+    const fs::path picture = g_root / "beach.jpg";
+    wxImage image(800, 600);
+    image.SetRGB(wxRect(0, 0, 800, 600), 200, 150, 90);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG));
+    for (const int saved : {0, 150 * g_dpi / 96}) {
+        SCOPED_TRACE("saved sash " + std::to_string(saved));
+        auto& settings = g_app->getSettings();
+        settings.lastWindowSize = wxSize(0, 0);
+        settings.lastWindowPosition = wxPoint(0, 0);
+        settings.windowMaximized = false;
+        settings.lastSashPosition = saved;
+        auto* frame = new med::CSlideshowEditorFrame(nullptr);
+        frame->rebuildMenuBar();
+        frame->Show();
+        frame->restoreWindowGeometry();
+        frame->updateCaption();
+        const std::string name = saved ? "main-sash" : "main-start";
+        CWindowLook(frame, name).check();
+        frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(picture.string())), 5, -1, true);
+        frame->keepTimelineHeight();
+        CWindowLook(frame, name + "-picture").check();
+        if (!saved) {
+            // Made as small as the program lets it be: the layout still fits.
+            frame->SetMinSize(med::minimumFrameSize());
+            frame->SetSize(frame->GetMinSize());
+            CWindowLook(frame, "main-smallest").check();
+        }
+        frame->Destroy();
+        vesk::test::pumpUntilQuiet(true);
+    }
+}
+
 struct CWizardWithoutDialogs : med::CNewProjectWizardSlideshow {
     CWizardWithoutDialogs()
         : CNewProjectWizardSlideshow(nullptr, wxArrayString(1, "flmprj"), "Projects (*.flmprj)|*.flmprj",
@@ -594,7 +708,10 @@ TEST_F(Look, PictureSettingsDialog) {
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_PNG));
     auto item = vesk::create<med::CTrackListBoxPictureItem>(nullptr, nullptr,
                                                             wxFileName(wxString::FromUTF8(picture.string())), 0, 5, false);
-    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(10, 10));
+    // Shown as the program's main window is: the window manager places the dialog on it.
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(1200, 900));
+    owner->Show();
+    settle();
     auto* dialog = new med::CPicturePropertiesDialog(owner);
     med::test::WhileModal whileModal(dialog, [&] {
         CWindowLook(dialog, "picture").check();
@@ -749,6 +866,40 @@ const fs::path& root() { return g_root; }
 
 }  // namespace med::test::look
 
+// A window manager on the private display: dialogs get their frames and are placed as on a desktop.
+class CWindowManager : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (vesk::test::runOnDisplay(::getenv("DISPLAY") ? ::getenv("DISPLAY") : "", "command -v openbox").empty()) {
+            fprintf(stderr, "openbox is not installed: windows are checked without a frame\n");
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Until it has taken the screen.
+        for (int i = 0; i < 100; ++i) {
+            if (vesk::test::runOnDisplay(::getenv("DISPLAY"), "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                    .find("window id") != std::string::npos)
+                return;
+            usleep(50000);
+        }
+        ADD_FAILURE() << "openbox did not take the screen within 5 s";
+    }
+    void TearDown() override {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -760,5 +911,7 @@ int main(int argc, char** argv) {
     vesk::test::CPrivateDisplay display;
     vesk::test::usePrivateDisplay(display);
     wxInitAllImageHandlers();
+    // Before the wx environment: GTK meets the window manager already running.
+    ::testing::AddGlobalTestEnvironment(new CWindowManager);
     return med::test::runInPrivateHome(argc, argv, "med-look", g_root);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/cmdline.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -172,20 +174,6 @@ std::vector<std::function<void()>>& shutdownHooks() {
     return hooks;
 }
 
-// 1050 pixels at 96 DPI, scaled to the first display's DPI, but never wider than that display.
-int minimumFrameWidth() {
-    int width = 1050;
-    vesk::P<vesk::IArray> displays = vesk::getGlobal<vesk::ISystem>()->getDisplayInformation();
-    auto* display = displays && displays->getCount() > 0 ? vesk::dynamicCast<vesk::IDisplayInformation>(displays->get(0)) : nullptr;
-    if (vesk::P<vesk::IDisplaySetting> setting = display ? display->getCurrentSetting() : nullptr) {
-        if (const int dpi = setting->getLogPixels(); dpi > 0) width = 1050 * dpi / 96;
-        int32_t w = 0, h = 0;
-        setting->getSize(w, h);
-        if (w > 0 && w < width) width = w;
-    }
-    return width;
-}
-
 // What the graphics adapters can do, into the log line by line.
 void surveyGraphicsAdapters(CDivadAvidavApp& app) {
     vesk::P<kmf2::video::IDeviceInfo> devices = vesk::getGlobal<kmf2::video::IDeviceInfo>();
@@ -221,6 +209,29 @@ bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reaso
     return true;
 }
 
+// The main window's least size: 1050 pixels at 96 DPI, scaled to the first display's DPI, but never wider
+// than that display; the height 720 likewise scaled (the layout below it grows with the DPI) and never
+// higher than the display's work area, so the whole window can stay on screen.
+wxSize minimumFrameSize() {
+    int width = 1050, height = 720;
+    vesk::P<vesk::IArray> displays = vesk::getGlobal<vesk::ISystem>()->getDisplayInformation();
+    auto* display = displays && displays->getCount() > 0 ? vesk::dynamicCast<vesk::IDisplayInformation>(displays->get(0)) : nullptr;
+    if (vesk::P<vesk::IDisplaySetting> setting = display ? display->getCurrentSetting() : nullptr) {
+        if (const int dpi = setting->getLogPixels(); dpi > 0) {
+            width = 1050 * dpi / 96;
+            height = 720 * dpi / 96;
+        }
+        int32_t w = 0, h = 0;
+        setting->getSize(w, h);
+        if (w > 0 && w < width) width = w;
+    }
+    if (wxDisplay::GetCount() > 0) {
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        if (area.height > 0 && area.height < height) height = area.height;
+    }
+    return wxSize(width, std::max(height, 1));
+}
+
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
     vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
     try {
@@ -254,7 +265,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         trace("create frame\n");
         auto* frame = new CSlideshowEditorFrame(nullptr);
         wxWeakRef<CSlideshowEditorFrame> alive(frame);
-        frame->SetMinSize(wxSize(minimumFrameWidth(), 720));
+        frame->SetMinSize(minimumFrameSize());
 
         trace("create splash\n");
         // Held on screen for at least two seconds while start-up goes on; gone once the window shows.

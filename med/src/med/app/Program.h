@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "vesk/Object.h"
@@ -36,6 +37,8 @@ vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxS
 // then becomes the backup; when the new one cannot be written, the previous one is put back, the app has
 // no log and the answer is false with the reason.
 bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reason);
+// The main window's least size for the first display (its DPI, its width and its work area).
+wxSize minimumFrameSize();
 // Start-up, main loop and shut-down; -1 when no audio device exists, else 0.
 int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen);
 int runApplication(int argc, char** argv);

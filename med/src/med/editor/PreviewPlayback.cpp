@@ -22,7 +22,7 @@ wxString folderUri(const wxFileName& folder) {
     return "file://" + folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
 
-void relayout(wxWindow* view) {
+void relayoutWithParent(wxWindow* view) {
     if (!view) return;
     if (wxWindow* parent = view->GetParent()) parent->Layout();
     view->Layout();
@@ -88,7 +88,7 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
         if (m_preview && !m_preview->IsShown()) {
             if (m_canvas) m_canvas->Hide();
             m_preview->Show();
-            relayout(m_preview);
+            relayoutWithParent(m_preview);
         }
         if (m_recording) {
             m_recording = false;
@@ -109,7 +109,7 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
         if (auto* button = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_playPauseButton)) button->SetValue(false);
         m_preview->Hide();
         if (m_canvas) m_canvas->Show();
-        relayout(m_canvas);
+        relayoutWithParent(m_canvas);
         stopRecording();
     }
     if (m_trackList) m_trackList->setMarker(0, -1);

@@ -32,6 +32,8 @@
 #include "med/app/SkinManager.h"
 #include "med/editor/EditorButtons.h"
 #include "med/editor/SkinnedButtons.h"
+#include "graphics/components/GraphicControls.h"
+#include "graphics/components/View.h"
 #include "tvl_manager2/TvlInetManager.h"
 
 namespace med {
@@ -682,10 +684,18 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
     const auto& settings = m_app->getSettings();
     const wxSize size = settings.lastWindowSize;
     const wxPoint saved = settings.lastWindowPosition;
-    // A size saved on a larger screen (or at a lower DPI) still fits this one.
-    if (size.x > 0 && size.y > 0) SetSize(fitOnDisplay(this, size));
+    // A size saved on a larger screen (or at a lower DPI) still fits this one. A place saved with a size this
+    // display had to shrink, or made up below, is kept on the work area; a place and size saved on this
+    // display come back as the user left them.
+    bool adapted = false;
+    if (size.x > 0 && size.y > 0) {
+        const wxSize fitted = fitOnDisplay(this, size);
+        adapted = fitted != size;
+        SetSize(fitted);
+    }
     wxPoint position = saved;
     if (saved.x <= 0 || saved.y <= 0) {
+        adapted = true;
         const wxRect screen = wxDisplay(0u).GetGeometry();
         m_app->log(wxString::Format("Sreecn resolution: Top:%d Bottom:%d Left:%d Right:%d", screen.GetTop(),
                                     screen.GetBottom() + 1, screen.GetLeft(), screen.GetRight() + 1));
@@ -694,12 +704,55 @@ void CSlideshowDivadAvidavFrame::restoreWindowGeometry() {
         if (position.x <= 0) position.x = 10;
         if (position.y <= 0) position.y = 0;
     }
+    // The whole window on the work area (x 10 would push a screen-wide one off its edge).
+    if (adapted && wxDisplay::GetCount() > 0) {
+        const int index = wxDisplay::GetFromWindow(this);
+        const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+        position.x = std::max(area.x, std::min(position.x, area.GetRight() + 1 - GetSize().x));
+        position.y = std::max(area.y, std::min(position.y, area.GetBottom() + 1 - GetSize().y));
+    }
+    // wx leaves out a move to where it believes the window is; the window manager may have placed the
+    // window just shown elsewhere before telling wx.
+    if (position == GetPosition()) Move(position + wxPoint(1, 0));
     Move(position);
     if (settings.windowMaximized) Maximize();
     int sash = settings.lastSashPosition;
     if (sash <= 0) sash = GetSize().y / 2;
     if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))
         splitter->SetSashPosition(sash, true);
+    keepCanvasHeight();
+}
+
+void CSlideshowDivadAvidavFrame::keepCanvasHeight() {
+    auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow);
+    if (!splitter || !splitter->IsSplit()) return;
+    Layout();
+    // A sash saved at a lower DPI (or dragged up) would cut the canvas's tiles.
+    const int needed = canvasHeightNeeded();
+    if (needed <= splitter->GetSashPosition()) return;
+    splitter->SetSashPosition(needed, true);
+    Layout();
+}
+
+int CSlideshowDivadAvidavFrame::canvasHeightNeeded() {
+    graphics::components::CView* view = m_canvas ? m_canvas->getView() : nullptr;
+    wxWindow* top = findNamed("TopAreaPanel");
+    if (!view || !top) return 0;
+    const graphics::CRectD area = view->getDrawingRect(true);
+    double bottom = 0;
+    for (const auto& layer : view->getLayers()) {
+        if (!layer.visible || !layer.screenControls) continue;
+        for (int i = 0; i < layer.screenControls->getCount(); ++i) {
+            const auto control = layer.screenControls->getScreenControl(i);
+            // Controls placed from the bottom or the middle move with the canvas's height.
+            if (!control || !control->isVisible() || (control->getAnchors() & (0x8 | 0x20))) continue;
+            const double end = view->getScreenControlPosition(control.get()).y + control->getSize().y - area.y;
+            bottom = std::max(bottom, end);
+        }
+    }
+    if (bottom <= 0) return 0;
+    // The tiles' margin below them, and what the pane holds around the canvas's drawing area.
+    return int(std::ceil(bottom)) + scaleForDpi(4) + std::max(0, top->GetClientSize().y - int(area.height));
 }
 
 void CSlideshowDivadAvidavFrame::keepTimelineHeight() {
@@ -712,8 +765,10 @@ void CSlideshowDivadAvidavFrame::keepTimelineHeight() {
     const int needed = rows + bottom->GetClientSize().y - m_trackList->GetSize().y;
     const int shown = bottom->GetSize().y;
     if (rows <= 0 || shown >= needed) return;
-    const int sash = std::max(splitter->GetMinimumPaneSize(), splitter->GetSashPosition() - (needed - shown));
-    if (sash == splitter->GetSashPosition()) return;
+    // The canvas keeps the room its tiles need; the time line scrolls what is left below.
+    const int lowest = std::max(splitter->GetMinimumPaneSize(), canvasHeightNeeded());
+    const int sash = std::max(lowest, splitter->GetSashPosition() - (needed - shown));
+    if (sash >= splitter->GetSashPosition()) return;
     splitter->SetSashPosition(sash, true);
     Layout();
 }

@@ -176,6 +176,10 @@ public:
     void restoreWindowGeometry();
     // Raises the splitter's sash when the time line below it is lower than one line of its rows.
     void keepTimelineHeight();
+    // How high the splitter's upper pane must be for the canvas's tiles and buttons to fit (0: none yet).
+    int canvasHeightNeeded();
+    // Lowers the sash to canvasHeightNeeded when it lies above.
+    void keepCanvasHeight();
     void closeForShutdown();
     void onDroppedFiles(const wxArrayString& names);
 

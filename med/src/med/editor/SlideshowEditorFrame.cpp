@@ -219,6 +219,7 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
     m_zoomIndex = 4;
     setVisibleSpan(m_zoomSteps[4]);
     Layout();
+    keepCanvasHeight();
 
     Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent&) { Layout(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_app->showHelp("med_CSlideshowEditorFrame"); },

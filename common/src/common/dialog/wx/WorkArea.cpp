@@ -1,6 +1,7 @@
 #include "common/dialog/wx/WorkArea.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -42,14 +43,25 @@ void fitOnWorkArea(wxTopLevelWindow* window, bool keepPlace) {
 }
 
 void fitAgainWhenShown(wxTopLevelWindow* window, bool keepPlace, std::function<void(bool resized)> done) {
-    window->Bind(wxEVT_SHOW, [window, keepPlace, done](wxShowEvent& event) {
+    auto fitted = std::make_shared<wxSize>();
+    auto refit = [window, keepPlace, done, fitted] {
+        const wxSize before = window->GetSize();
+        *fitted = window->GetSize() - window->GetClientSize();
+        fitOnWorkArea(window, keepPlace);
+        if (done) done(window->GetSize() != before);
+    };
+    window->Bind(wxEVT_SHOW, [window, refit](wxShowEvent& event) {
         event.Skip();
-        if (!event.IsShown()) return;
-        window->CallAfter([window, keepPlace, done] {
-            const wxSize before = window->GetSize();
-            fitOnWorkArea(window, keepPlace);
-            if (done) done(window->GetSize() != before);
-        });
+        if (event.IsShown()) window->CallAfter(refit);
+    });
+    // With no other window to guess it from, the manager may tell the frame only after the show: the size
+    // the window then takes is fitted again.
+    window->Bind(wxEVT_SIZE, [window, refit, fitted](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize frame = window->GetSize() - window->GetClientSize();
+        if (!window->IsShown() || frame == *fitted || (frame.x <= 0 && frame.y <= 0)) return;
+        *fitted = frame;
+        window->CallAfter(refit);
     });
 }
 

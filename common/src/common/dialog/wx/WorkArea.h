@@ -13,7 +13,8 @@ namespace common::dialog::wx {
 void fitOnWorkArea(wxTopLevelWindow* window, bool keepPlace);
 
 // Fits the window again each time it is shown, once the manager has told its frame (before the first
-// show the frame is only guessed from another window's); then calls done with whether its size changed.
+// show the frame is only guessed from another window's) and whenever the frame it tells later differs;
+// then calls done with whether its size changed.
 void fitAgainWhenShown(wxTopLevelWindow* window, bool keepPlace, std::function<void(bool resized)> done = {});
 
 }  // namespace common::dialog::wx
