@@ -90,8 +90,9 @@ void BM_TurboJpeg(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PreviewLoader)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_TurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(3);
+// Real time: the loader decodes on its worker, so the main thread's CPU time would never reach the minimum.
+BENCHMARK(BM_PreviewLoader)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_TurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     char pattern[] = "/tmp/bench_common_preview.XXXXXX";

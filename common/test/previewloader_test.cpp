@@ -212,6 +212,64 @@ TEST_F(PreviewLoader, APhotoShowsEveryPixelAsItsDecoderGivesIt) {
     EXPECT_EQ(std::count(picture->alpha.begin(), picture->alpha.end(), 255), 301 * 203);
 }
 
+TEST_F(PreviewLoader, ARunOfPreviewsNeverChangesAPictureTheListenerStillHolds) {
+    // Each step previews one file; the listener then keeps its picture or lets it go. A kept picture
+    // keeps its pixels and address whatever follows; every picture shows its own file whole.
+    struct Step {
+        const char* name;
+        wxColour colour;
+        int w, h;
+        bool png;
+        bool keep;
+    };
+    const Step steps[] = {
+        {"red.jpg", wxColour(220, 30, 30), 40, 24, false, false},
+        {"green.jpg", wxColour(30, 200, 40), 40, 24, false, false},
+        {"blue.jpg", wxColour(20, 40, 210), 40, 24, false, true},
+        {"grey.jpg", wxColour(128, 128, 128), 40, 24, false, false},
+        {"wide.jpg", wxColour(250, 200, 0), 48, 20, false, false},
+        {"half.png", wxColour(10, 90, 160), 48, 20, true, false},
+        {"last.jpg", wxColour(90, 10, 120), 48, 20, false, false},
+    };
+    P<CPreviewPicture> kept;
+    std::vector<unsigned char> keptRgb;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.name);
+        writeFile(root + "/" + step.name, step.png ? pngOf(step.colour, step.w, step.h)
+                                                   : jpegOf(step.colour, step.w, step.h));
+        loader->requestPreview(file(step.name).get(), fileSystem.get(), false);
+        ASSERT_TRUE(waitReports(i + 1)) << "no preview of " << step.name;
+        P<CPreviewPicture> picture = listener.last();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(treetest::text(picture->uri.get()), treetest::text(file(step.name).get()));
+        ASSERT_EQ(picture->width, step.w);
+        ASSERT_EQ(picture->height, step.h);
+        ASSERT_EQ(picture->rgb.size(), size_t(step.w * step.h * 3));
+        size_t wrong = 0;
+        for (size_t p = 0; p < picture->rgb.size(); p += 3)
+            wrong += std::abs(picture->rgb[p] - step.colour.Red()) > 3 ||
+                     std::abs(picture->rgb[p + 1] - step.colour.Green()) > 3 ||
+                     std::abs(picture->rgb[p + 2] - step.colour.Blue()) > 3;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(std::count(picture->alpha.begin(), picture->alpha.end(), 255), step.w * step.h);
+        if (kept) {
+            EXPECT_NE(picture.get(), kept.get());
+            EXPECT_TRUE(kept->rgb == keptRgb) << "a picture the listener holds was written again";
+        }
+        if (step.keep) {
+            kept = picture;
+            keptRgb = picture->rgb;
+        }
+        // Let go, as the dialog does once it has made its bitmap.
+        picture = nullptr;
+        listener.reports.clear();
+        listener.reports.resize(i + 1);
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(treetest::text(kept->uri.get()), treetest::text(file("blue.jpg").get()));
+}
+
 TEST_F(PreviewLoader, NoRegularFileGivesTheNullPreviewWithoutBlocking) {
     ASSERT_EQ(::mkfifo((root + "/pipe.jpg").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", root + "/zero.jpg");

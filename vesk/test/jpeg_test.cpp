@@ -199,6 +199,41 @@ TEST(JpegLoader, TruncatedFileDecodesWhatIsThere) {
     }
 }
 
+// A memory stream is decoded where its bytes lie, from where the stream stands; a stream without bytes
+// in memory is read through the loader's buffer. Both give libjpeg's pixels, whole or cut short.
+TEST(JpegLoader, MemoryAndForwardStreamsGiveTheSamePixels) {
+    const Bytes small = colourFile();
+    const std::string name = path("big-source.jpg");
+    ASSERT_TRUE(ffmpegWrite("testsrc2=size=1280x720:duration=1,noise=alls=60:allf=t", {"-frames:v", "1", "-q:v", "1"}, name));
+    const Bytes big = readFile(name);
+    ASSERT_GT(big.size(), size_t(64 * 1024));
+    for (const Bytes* file : {&small, &big}) {
+        const Reference ref = decodeWithLibjpeg(*file);
+        const Bytes cut(file->begin(), file->begin() + std::ptrdiff_t(file->size() * 3 / 4));
+        CJPGLoader loader;
+        SCOPED_TRACE(file->size());
+        // Whole, after a prefix the stream has already passed, and cut short.
+        P<CMemoryIOStream> whole = memoryStream(*file);
+        Bytes prefixed{1, 2, 3, 4, 5};
+        prefixed.insert(prefixed.end(), file->begin(), file->end());
+        P<CMemoryIOStream> afterPrefix = memoryStream(prefixed);
+        afterPrefix->skipFully(5);
+        for (P<IInStream> stream : {P<IInStream>(whole), P<IInStream>(afterPrefix),
+                                    P<IInStream>(create<CForwardStream>(*file))}) {
+            P<IImage> image = loader.load(stream, {});
+            auto* rgba = dynamicCast<IRGBAImage>(image.get());
+            ASSERT_TRUE(rgba);
+            EXPECT_EQ(image->getSize(), (CImageSize{ref.width, ref.height}));
+            EXPECT_EQ(pixelsOf(*rgba), ref.pixels);
+        }
+        EXPECT_EQ(whole->getPosition(), whole->getSize());
+        const Bytes fromMemory = pixelsOf(*dynamicCast<IRGBAImage>(loader.load(memoryStream(cut), {}).get()));
+        const Bytes fromForward =
+            pixelsOf(*dynamicCast<IRGBAImage>(loader.load(create<CForwardStream>(cut), {}).get()));
+        EXPECT_EQ(fromMemory, fromForward);
+    }
+}
+
 size_t findMarker(const Bytes& file, uint8_t marker) {
     for (size_t i = 2; i + 1 < file.size(); ++i)
         if (file[i] == 0xFF && file[i + 1] == marker) return i;

@@ -3,6 +3,7 @@
 #include "graphics/GraphicBase.h"
 
 #include <gdk/gdk.h>
+#include <glib.h>
 #include <langinfo.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -10,9 +11,12 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "graphics/WXError.h"
 #include "graphics/WxText.h"
@@ -414,6 +418,32 @@ namespace wxutil {
 
 void dispatchPendingEvents() {
     while (wxTheApp && wxTheApp->Pending()) wxTheApp->Dispatch();
+}
+
+bool waitForPendingEvents(int milliseconds) {
+    milliseconds = std::max(0, milliseconds);
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+        // Another thread runs the loop: nothing here to wait on but the time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return false;
+    }
+    // One poll of the context's own sources, as its iteration does, without the dispatch: a thread that
+    // posts an event wakes the context, so a waiting loop answers at once instead of after its limit.
+    gint priority = G_PRIORITY_DEFAULT;
+    const bool ready = g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> fds(16);
+    gint timeout = 0;
+    gint count = 0;
+    while ((count = g_main_context_query(context, priority, &timeout, fds.data(), gint(fds.size()))) >
+           gint(fds.size()))
+        fds.resize(size_t(count));
+    if (ready) timeout = 0;
+    else if (timeout < 0 || timeout > milliseconds) timeout = milliseconds;
+    const int woken = timeout > 0 ? g_main_context_get_poll_func(context)(fds.data(), guint(count), timeout) : 0;
+    const bool work = g_main_context_check(context, priority, fds.data(), count) || ready || woken > 0;
+    g_main_context_release(context);
+    return work;
 }
 
 }  // namespace wxutil

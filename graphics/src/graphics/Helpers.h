@@ -83,4 +83,7 @@ void addTool(wxToolBar* toolbar, int id, const wxString& label, const wxBitmap& 
 namespace wxutil {
 // Keeps the user interface alive during long work on the GUI thread.
 void dispatchPendingEvents();
+// Sleeps on the GUI thread until the toolkit has something to dispatch (an event posted by another
+// thread, input, a due timer) or the milliseconds are up; dispatches nothing. True when woken by work.
+bool waitForPendingEvents(int milliseconds);
 }  // namespace wxutil

@@ -2,8 +2,12 @@
 // gauge-only mode, Abort and the close box, reports of a worker thread and the result it hands back.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -14,11 +18,13 @@
 
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
+#include "graphics/Helpers.h"
 #include "graphics/components/AnimationControl.h"
 #include "med/app/Helpers.h"
 #include "med/app/SkinManager.h"
 #include "med/editor/StatusFrame.h"
 #include "med/production/MoviediscStatusFrame.h"
+#include "vesk/win32/MainThreadRunner.h"
 #include "med_test_support.h"
 
 namespace {
@@ -182,6 +188,78 @@ TEST_F(StatusFrames, ReportsStillQueuedDieWithTheFrame) {
     frame = nullptr;
     settle();
     SUCCEED();
+}
+
+TEST(StatusFrame, TheWaitWakesWhenAnotherThreadHandsTheGuiThreadWork) {
+    auto& runner = vesk::getGlobal<vesk::win32::CMainThreadRunner>();
+    ASSERT_TRUE(runner);
+    settle();
+    struct SCase {
+        const char* how;
+        std::function<void(std::atomic<bool>&)> post;
+    };
+    const std::vector<SCase> cases = {
+        {"a call after", [](std::atomic<bool>& ran) { wxTheApp->CallAfter([&ran] { ran = true; }); }},
+        {"a queued event",
+         [](std::atomic<bool>&) { wxQueueEvent(wxTheApp, new wxThreadEvent(wxEVT_THREAD, 4711)); }},
+        {"a main-thread runner call",
+         [&runner](std::atomic<bool>& ran) { runner->run([&ran] { ran = true; }); }},
+    };
+    std::atomic<bool>* current = nullptr;
+    auto onThreadEvent = [&current](wxThreadEvent&) { *current = true; };
+    wxTheApp->Bind(wxEVT_THREAD, onThreadEvent, 4711);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::atomic<bool> ran{false};
+        current = &ran;
+        std::thread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c.post(ran);
+        });
+        // Each wait may end early for other work; the posted work must end one long before its limit.
+        const auto start = std::chrono::steady_clock::now();
+        bool woken = false;
+        while (!ran && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+            woken = wxutil::waitForPendingEvents(3000) || woken;
+            wxTheApp->ProcessPendingEvents();
+            wxutil::dispatchPendingEvents();
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        worker.join();
+        EXPECT_TRUE(ran) << "the posted work never ran";
+        EXPECT_TRUE(woken);
+        EXPECT_LT(waited, std::chrono::milliseconds(2500)) << "the wait slept to its limit instead of waking";
+    }
+    wxTheApp->Unbind(wxEVT_THREAD, onThreadEvent, 4711);
+    // A limit below zero is no limit to sleep to.
+    const auto start = std::chrono::steady_clock::now();
+    wxutil::waitForPendingEvents(-5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(StatusFrame, AWorkersCallsOnTheGuiThreadRunInTurnWhileItsResultIsAwaited) {
+    auto& runner = vesk::getGlobal<vesk::win32::CMainThreadRunner>();
+    ASSERT_TRUE(runner);
+    const std::thread::id gui = std::this_thread::get_id();
+    auto result = vesk::create<med::CStateResultSignal>();
+    std::vector<int> order;
+    int offThread = 0;
+    std::thread worker([&, result] {
+        for (int i = 0; i < 300; ++i) {
+            const int back = runner->run([&, i] {
+                if (std::this_thread::get_id() != gui) ++offThread;
+                order.push_back(i);
+                return i * 2;
+            });
+            if (back != i * 2) order.push_back(-1);
+        }
+        result->setDone();
+    });
+    med::waitForResult(*result);
+    worker.join();
+    EXPECT_EQ(offThread, 0);
+    ASSERT_EQ(order.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(order[size_t(i)], i);
 }
 
 TEST(StatusFrame, WithoutItsLayoutTheFrameIsEmptyButWorks) {

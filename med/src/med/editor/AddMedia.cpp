@@ -205,7 +205,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         while (!done->isSet()) {
             if (wxTheApp) wxTheApp->ProcessPendingEvents();
             wxutil::dispatchPendingEvents();
-            done->wait(10);
+            if (!done->isSet()) wxutil::waitForPendingEvents(10);
         }
         // Calls the worker handed over just before it finished.
         if (wxTheApp) wxTheApp->ProcessPendingEvents();

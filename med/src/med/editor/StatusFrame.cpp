@@ -168,8 +168,11 @@ void waitForResult(CStateResultSignal& result) {
         if (wxTheApp) {
             wxTheApp->ProcessPendingEvents();
             wxutil::dispatchPendingEvents();
+            // Woken by the worker's next call handed to this thread, not only after the limit.
+            if (!result.isDone()) wxutil::waitForPendingEvents(10);
+        } else {
+            result.waitDone(10);
         }
-        result.waitDone(10);
     }
     // The worker's last reports before it finished.
     if (wxTheApp) wxTheApp->ProcessPendingEvents();

@@ -107,8 +107,10 @@ std::vector<vesk::P<CMusicItem>> addMusicFiles(
             if (wxTheApp) {
                 wxTheApp->ProcessPendingEvents();
                 wxutil::dispatchPendingEvents();
+                if (!done->isSet()) wxutil::waitForPendingEvents(10);
+            } else {
+                done->wait(10);
             }
-            done->wait(10);
         }
         if (wxTheApp) wxTheApp->ProcessPendingEvents();
     }

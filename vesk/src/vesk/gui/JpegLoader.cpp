@@ -14,6 +14,8 @@ extern "C" {
 
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
+#include "vesk/MemoryBlock.h"
+#include "vesk/MemoryStream.h"
 #include "vesk/StreamManager.h"
 #include "vesk/gui/RGBAImage.h"
 
@@ -34,6 +36,8 @@ struct ErrorManager {
 struct StreamSource {
     jpeg_source_mgr pub;
     IInStream* stream;
+    // Set when the stream holds its bytes in memory: the decoder reads them where they are.
+    CMemoryIOStream* memory;
     JOCTET* buffer;
     bool startOfFile;
 };
@@ -49,6 +53,20 @@ extern "C" void initSource(j_decompress_ptr cinfo) {
     reinterpret_cast<StreamSource*>(cinfo->src)->startOfFile = true;
 }
 
+// The rest of a memory stream in place, the stream moved past it; 0 at its end or on failure.
+int32_t takeRestInPlace(StreamSource* src, const JOCTET*& bytes) noexcept {
+    try {
+        const P<IMemoryBlock> block = src->memory->getBlock();
+        const int64_t position = src->memory->getPosition();
+        if (!block || position < 0 || position >= block->getSize()) return 0;
+        const int32_t count = block->getSize() - int32_t(position);
+        bytes = block->getData() + position;
+        return src->memory->skip(count) == count ? count : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 // Reads the stream; no exception may pass through libjpeg's frames.
 int32_t readBlock(StreamSource* src) noexcept {
     try {
@@ -60,7 +78,17 @@ int32_t readBlock(StreamSource* src) noexcept {
 
 extern "C" boolean fillInputBuffer(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
-    const int32_t count = readBlock(src);
+    if (src->memory) {
+        const JOCTET* bytes = nullptr;
+        const int32_t count = takeRestInPlace(src, bytes);
+        if (count > 0) {
+            src->pub.next_input_byte = bytes;
+            src->pub.bytes_in_buffer = size_t(count);
+            src->startOfFile = false;
+            return TRUE;
+        }
+    }
+    const int32_t count = src->memory ? 0 : readBlock(src);
     if (count > 0) {
         src->pub.next_input_byte = src->buffer;
         src->pub.bytes_in_buffer = size_t(count);
@@ -96,6 +124,7 @@ void installSource(j_decompress_ptr cinfo, IInStream* stream) {
     src->buffer = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
     src->stream = stream;
+    src->memory = dynamicCast<CMemoryIOStream>(stream);
     src->startOfFile = true;
     src->pub.init_source = initSource;
     src->pub.fill_input_buffer = fillInputBuffer;

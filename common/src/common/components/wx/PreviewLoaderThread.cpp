@@ -300,6 +300,21 @@ void CPreviewLoaderThread::run() {
     done->set();
 }
 
+vesk::P<CPreviewPicture> CPreviewLoaderThread::pictureToFill(int width, int height) {
+    vesk::P<CPreviewPicture> picture;
+    // Held by this loader alone: the listener has let it go and no other thread reads it.
+    if (m_lastPicture && m_lastPicture->getRefCount() == 1 && m_lastPicture->width == width &&
+        m_lastPicture->height == height) {
+        picture = m_lastPicture;
+        picture->uri = m_workURI ? m_workURI->clone() : nullptr;
+    } else {
+        m_lastPicture = nullptr;
+        picture = vesk::adopt(new CPreviewPicture(width, height, m_workURI.get()));
+    }
+    m_lastPicture = picture;
+    return picture;
+}
+
 void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
     if (!m_listener) return;
     if (!stream || stream->getSize() < 1) {
@@ -328,7 +343,7 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             const int a = own->getAlphaBits() ? own->getAlphaShift() / 8 : -1;
             // Rows already in the preview's red, green, blue order are copied whole.
             const bool asTheyAre = step == 3 && r == 0 && g == 1 && b == 2;
-            picture = vesk::adopt(new CPreviewPicture(w, h, m_workURI.get()));
+            picture = pictureToFill(w, h);
             const uint8_t* first = rgbaImage->getFirstRow();
             const int32_t stride = rgbaImage->getStride();
             for (int y = 0; y < h; ++y) {
@@ -358,9 +373,14 @@ void CPreviewLoaderThread::deliverPreview(vesk::IInStream* stream) {
             m_listener->onPreviewLoaded(nullptr);
             return;
         }
-        picture = vesk::adopt(new CPreviewPicture(w, h, m_workURI.get()));
+        picture = pictureToFill(w, h);
         for (int y = 0; y < h; ++y) {
-            if (!scan->nextRow()) break;
+            if (!scan->nextRow()) {
+                // Rows the scan did not give stay blank, as in a fresh picture.
+                std::fill(picture->rgb.begin() + ptrdiff_t(size_t(y) * size_t(w) * 3), picture->rgb.end(), 0);
+                std::fill(picture->alpha.begin() + ptrdiff_t(size_t(y) * size_t(w)), picture->alpha.end(), 0);
+                break;
+            }
             const uint8_t* row = scan->getRow(0);
             unsigned char* rgb = picture->rgb.data() + size_t(y) * size_t(w) * 3;
             unsigned char* alpha = picture->alpha.data() + size_t(y) * size_t(w);

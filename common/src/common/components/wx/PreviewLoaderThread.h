@@ -81,6 +81,9 @@ private:
     // Reads the file into memory; null on failure, cancellation or when it holds kMaxFileSize bytes or more.
     vesk::P<vesk::IInStream> readLocalFile(const vesk::IURI& uri, int64_t sizeHint);
     vesk::P<vesk::IInStream> copyStream(vesk::IInStream* source, const vesk::IURI& loadURI, int64_t sizeHint);
+    // A picture for the worker to fill: the last one again when nobody else holds it any more and it has
+    // the size, so a run of previews does not pay for fresh pages each time.
+    vesk::P<CPreviewPicture> pictureToFill(int width, int height);
 
     IPreviewLoaderThreadListener* m_listener;
     int m_previewSize;
@@ -95,6 +98,8 @@ private:
     vesk::P<vesk::IThread> m_workerThread;
     vesk::P<vesk::ITimer> m_timer;
     int m_workersStarted = 0;
+    // The last picture handed out; only the worker touches it.
+    vesk::P<CPreviewPicture> m_lastPicture;
 };
 
 }  // namespace common::components::wx
