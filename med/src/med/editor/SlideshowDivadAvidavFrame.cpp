@@ -939,7 +939,7 @@ common::dialog::wx::CLanguageDialog* CSlideshowDivadAvidavFrame::createLanguageD
     auto* dialog = new common::dialog::wx::CLanguageDialog(this, &picture, false);
     skin()->skinWindow(dialog);
     // Sized for the banner, which is at the screen's resolution, and kept on the work area with its frame.
-    dialog->SetSize(scaleSizeForDpi(wxSize(850, 600)));
+    dialog->SetClientSize(scaleSizeForDpi(wxSize(850, 600)));
     common::dialog::wx::fitOnWorkArea(dialog, true);
     common::dialog::wx::fitAgainWhenShown(dialog, true);
     return dialog;

@@ -42,7 +42,8 @@ CAboutDialog::CAboutDialog(wxWindow* parent, const wxBitmap* banner, const wxStr
         m_headerBitmap->Enable(false);
         m_headerBitmap->Hide();
     }
-    SetSize(banner && banner->IsOk() ? banner->GetWidth() : 400, GetSize().y);
+    // The banner's width inside the window manager's frame, which would otherwise cut its sides.
+    SetClientSize(banner && banner->IsOk() ? banner->GetWidth() : 400, GetClientSize().y);
     m_iconBitmap->Hide();
     m_subtitleText->SetLabel(secondLine);
     m_titleText->SetLabel(wxString::Format("%s, v%s", productName, version));
