@@ -437,6 +437,46 @@ TEST_F(Header, ALongDescriptionWrapsTenPixelsFromTheRightCentredAsABlock) {
     EXPECT_GT(where.descriptionHeight, where.titleHeight);
 }
 
+// A description wrapping to more lines than the two the header is made for: the header grows to hold them,
+// also where the layout file fixed its height, and gives the room back when it is wide again.
+TEST_F(Header, ADescriptionOfMoreThanTwoLinesIsNotCut) {
+    med::test::ScopedDpi dpi(96);
+    med::test::ScopedGlobal<med::CSkinManager> skin(
+        vesk::create<med::CSkinManager>(wxFileName::DirName(kSkin), wxFileName()));
+    for (const int fixed : {0, 64}) {
+        SCOPED_TRACE("height fixed by the layout: " + std::to_string(fixed));
+        // As the layout file makes it: the fixed height is there before the first layout.
+        auto* panel = new med::CWizardHeaderPanel(frame);
+        if (fixed) panel->SetMinSize(wxSize(-1, fixed));
+        panel->setTitle("Settings");
+        panel->setDescription("In this window you can modify the default durations for the graphical elements like "
+                              "subtitles or images. These settings are only default values for creating a new element.");
+        panel->setBitmap(wxBitmap(48, 48));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 0, wxEXPAND);
+        frame->SetSizer(sizer);
+        const int twoLines = panel->GetEffectiveMinSize().y;
+        for (const int width : {260, 1200}) {
+            frame->SetClientSize(width, 300);
+            frame->Layout();
+            settle();
+            frame->Layout();
+            wxBitmap bitmap(width, 300);
+            wxMemoryDC dc(bitmap);
+            const auto where = panel->layout(dc);
+            const size_t lines = wxSplit(where.wrapped, '\n').size();
+            SCOPED_TRACE(std::to_string(lines) + " lines at " + std::to_string(width));
+            EXPECT_GE(panel->GetSize().y, where.titleHeight + where.descriptionHeight) << "the text is cut";
+            EXPECT_GE(where.title.y, 0) << "the title's top is cut";
+            if (width == 260) EXPECT_GT(lines, 2u);
+            if (width == 1200) EXPECT_EQ(panel->GetEffectiveMinSize().y, twoLines) << "the room is given back";
+        }
+        frame->SetSizer(nullptr);
+        panel->Destroy();
+        settle();
+    }
+}
+
 TEST_F(Header, IsMadeByNameAndDrawsItself) {
     wxObject* made = wxCreateDynamicObject("CWizardHeaderPanel");
     ASSERT_NE(made, nullptr);

@@ -17,6 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CWizardHeaderPanel, wxPanel);
 wxBEGIN_EVENT_TABLE(CWizardHeaderPanel, wxPanel)
     EVT_ERASE_BACKGROUND(CWizardHeaderPanel::onErase)
     EVT_PAINT(CWizardHeaderPanel::onPaint)
+    EVT_SIZE(CWizardHeaderPanel::onSize)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -67,7 +68,31 @@ wxSize CWizardHeaderPanel::DoGetBestSize() const {
     const int h1 = dc.GetTextExtent("X").y;
     dc.SetFont(descriptionFont());
     const int h2 = dc.GetTextExtent("X").y;
-    return wxSize(-1, std::max(height, h1 + 2 * h2));
+    // Two description lines, or as many as it wraps to at the width it has: a longer text is not cut.
+    return wxSize(-1, std::max(height, h1 + std::max(2, m_lines) * h2));
+}
+
+int CWizardHeaderPanel::descriptionLines() const {
+    // Before its first real layout the panel is a few pixels wide: its wrapping then says nothing.
+    if (m_description.empty() || GetClientSize().x < scaleForDpi(200, true)) return 2;
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    const wxString wrapped = layout(dc).wrapped;
+    return wrapped.empty() ? 0 : int(wrapped.Freq('\n')) + 1;
+}
+
+void CWizardHeaderPanel::onSize(wxSizeEvent& event) {
+    event.Skip();
+    Refresh();
+    if (m_fixedHeight < 0) m_fixedHeight = std::max(0, GetMinSize().y);
+    // Only the width decides the wrapping and only the wrapping the height, so this settles.
+    const int lines = std::max(2, descriptionLines());
+    if (lines == m_lines) return;
+    m_lines = lines;
+    InvalidateBestSize();
+    // A height the layout file fixed gives way where the text needs more.
+    if (m_fixedHeight > 0) SetMinSize(wxSize(GetMinSize().x, std::max(m_fixedHeight, DoGetBestSize().y)));
+    if (wxWindow* parent = GetParent()) parent->CallAfter([parent] { parent->Layout(); });
 }
 
 void CWizardHeaderPanel::paintBackground(wxDC& dc) {

@@ -53,12 +53,17 @@ private:
     static wxFont descriptionFont();
     void onErase(wxEraseEvent& event);
     void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    int descriptionLines() const;
 
     std::unique_ptr<wxBitmap> m_strip;
     wxString m_title;
     wxString m_description;
     std::unique_ptr<wxBitmap> m_bitmap;
     int m_stripBuilds = 0;
+    // The description's lines at the width last laid out, and the height the layout file fixed (0: none).
+    int m_lines = 2;
+    int m_fixedHeight = -1;
 
     wxDECLARE_DYNAMIC_CLASS(CWizardHeaderPanel);
     wxDECLARE_EVENT_TABLE();
