@@ -369,12 +369,9 @@ bool openNode(SOutput& out, const wxXmlNode* node) {
             appendLiteral(out, "]]>");
             return false;
         case wxXML_TEXT_NODE:
-            if (node->GetNoConversion()) {
-                // wx writes the first bytes of the text's own form here; no project text takes this way.
-                appendPiece(out, node->GetContent(), Escape::kNone);
-            } else {
-                appendPiece(out, node->GetContent(), Escape::kText);
-            }
+            // Unconverted text goes out as it stands (wx writes the first bytes of its own form; no project
+            // text takes this way).
+            appendPiece(out, node->GetContent(), node->GetNoConversion() ? Escape::kNone : Escape::kText);
             return false;
         case wxXML_ELEMENT_NODE:
             appendLiteral(out, "<");
