@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,52 @@ TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
     const std::string probe = "ffprobe -v error -of csv=p=0 '" + movie + "' -select_streams ";
     EXPECT_EQ(output(probe + "v:0 -show_entries stream=codec_name,width,height"), "h264,720,404\n");
     EXPECT_EQ(output(probe + "a:0 -show_entries stream=codec_name"), "aac\n");
+}
+
+// A clip is left out of a produced movie and its time shows black: a project of a clip alone gives black
+// frames of the clip's length, with the music under it.
+TEST_F(ProgramProduces, AProjectOfAClipAloneGivesBlackFramesOfItsLengthWithItsMusic) {
+    makeShow();
+    const std::string clip = (folder / "clip.mp4").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x180:r=25:d=2 -f lavfi -i "
+                           "sine=f=330:d=2 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" + clip + "'")
+                              .c_str()),
+              0);
+    for (const bool music : {true, false}) {
+        SCOPED_TRACE(music ? "with music" : "without music");
+        const std::string project = (folder / "clip.flmprj").string();
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "
+                                  "version=\"3\"><tracks><video filename=\"file://" << clip
+                               << "\" index=\"0\" starttime=\"0.000000\" duration=\"2.000000\"/></tracks>"
+                               << (music ? "<musicitems><music filename=\"file://" + (folder / "m.mp3").string() +
+                                               "\" fromPosition=\"0.000000\" duration=\"2.000000\" index=\"1\" "
+                                               "volumeFactor=\"1.000000\"/></musicitems>"
+                                         : std::string())
+                               << "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                                  "name=\"T\"/></divadavidav>";
+        const std::string movie = (folder / "clip-movie.mp4").string();
+        std::filesystem::remove(movie);
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "' -profile med.profile.mp4.normal"), 0)
+            << output("cat '" + (folder / "out.txt").string() + "'");
+        const std::string probe = "ffprobe -v error -of csv=p=0 '" + movie + "' -select_streams ";
+        EXPECT_EQ(output(probe + "v:0 -count_frames -show_entries stream=codec_name,nb_read_frames"), "h264,50\n");
+        EXPECT_EQ(output(probe + "a:0 -show_entries stream=codec_name"), "aac\n");
+        // Every frame black: the brightest pixel of each frame, shrunk to grey, stays dark.
+        const std::string grey =
+            output("ffmpeg -v error -nostdin -i '" + movie + "' -vf scale=32:18,format=gray -f rawvideo -");
+        ASSERT_EQ(grey.size(), 50u * 32 * 18);
+        unsigned char brightest = 0;
+        for (const char byte : grey) brightest = std::max(brightest, static_cast<unsigned char>(byte));
+        EXPECT_LT(int(brightest), 24);
+        // The music sounds; without it the movie is silent.
+        const std::string level = output("ffmpeg -v info -nostdin -i '" + movie +
+                                         "' -vn -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\(.*\\) dB/\\1/p'");
+        ASSERT_FALSE(level.empty());
+        if (music)
+            EXPECT_GT(std::stod(level), -40.0) << level;
+        else
+            EXPECT_LT(std::stod(level), -80.0) << level;
+    }
 }
 
 TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {

@@ -406,6 +406,41 @@ TEST_F(RenderWriterTest, ClipPiecesAroundTheirCuts) {
     }
 }
 
+// The editor's writer leaves a clip out of the movie but keeps its time, black: a show of clips alone has
+// a length to produce, and a clip at the end is not cut off.
+TEST_F(RenderWriterTest, AClipLeftOutOfTheMovieKeepsItsTime) {
+    const struct {
+        const char* show;
+        bool pictureFirst, pictureAfter, music;
+        double length;
+        std::vector<std::string> video, audio;
+    } cases[] = {
+        {"a clip alone", false, false, false, 8, {}, {"-100000000 -1+9 audio:silent 0/0.1 in 0 out 0"}},
+        {"a clip with music", false, false, true, 8, {}, {"0 0+8 audio:song.mp3 0/8 in 1 out 1"}},
+        {"a clip after a picture", true, false, false, 8, {"-100000 0+2 filter:transition_picture"},
+         {"-100000000 -1+9 audio:silent 0/0.1 in 0 out 0"}},
+        {"a clip between pictures", true, true, false, 12,
+         {"-100000 0+2 filter:transition_picture", "-99999 8+4 filter:transition_picture"},
+         {"-100000000 -1+13 audio:silent 0/0.1 in 0 out 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        auto writer = editorWriter(false);
+        if (c.pictureFirst)
+            writer->addPicture(media("beach.jpg"), 2, 0, 2, 0, *wxRED, false, false, true, nullptr, nullptr);
+        writer->addVideo(media("clip.mp4"), {{3, 4}}, 2, 1, 6, 0, true, nullptr);
+        if (c.pictureAfter)
+            writer->addPicture(media("dunes.jpg"), 4, 8, 4, 0, *wxRED, false, false, true, nullptr, nullptr);
+        if (c.music) writer->addMusicItem(media("song.mp3"), 0, 8, true, 1.0);
+        EXPECT_DOUBLE_EQ(writer->getDuration(), c.length);
+        Parsed parsed(writer->getInfileXml());
+        EXPECT_EQ(child(parsed.root(), "videotracklist")->GetAttribute("duration"), wxString::Format("%g", c.length));
+        EXPECT_EQ(child(parsed.root(), "audiotracklist")->GetAttribute("duration"), wxString::Format("%g", c.length));
+        EXPECT_EQ(videoTracks(parsed), c.video);
+        EXPECT_EQ(audioTracks(parsed), c.audio);
+    }
+}
+
 TEST_F(RenderWriterTest, TransitionPreviewPairsEveryPieceWithSound) {
     auto writer = vesk::create<CTracklistMovieDiscXmlWriter>();
     writer->addPicture(media("beach.jpg"), 4, 0, 4, 0.5, *wxRED, true, true, true, nullptr, nullptr);

@@ -38,8 +38,12 @@ CTracklistSlideshowXmlWriter::CTracklistSlideshowXmlWriter(bool useWriterColour,
       m_colour(colour),
       m_staticBackground(staticBackground) {}
 
-void CTracklistSlideshowXmlWriter::addVideo(const wxFileName&, const Cuts&, double, double, double, double, bool,
-                                            const vesk::P<IExtraParams>&) {}
+// The clip itself is left out of the movie, its time is not: it shows black there, and a show of clips alone
+// still has a length to produce.
+void CTracklistSlideshowXmlWriter::addVideo(const wxFileName&, const Cuts&, double start, double, double duration,
+                                            double, bool, const vesk::P<IExtraParams>&) {
+    growTotal(start + duration);
+}
 
 void CTracklistSlideshowXmlWriter::firstItemFade(double renderStart, double renderDuration) {
     if (m_fadeInOut && m_firstVisualItem) addFadeTrack(renderStart, std::min(renderDuration, 1.0), true, false);
