@@ -20,6 +20,7 @@
 
 #include "graphics/WXError.h"
 #include "graphics/WxText.h"
+#include "vesk/Signal.h"
 #include "vesk/win32/HardwareInfo.h"
 
 namespace graphics {
@@ -444,6 +445,21 @@ bool waitForPendingEvents(int milliseconds) {
     const bool work = g_main_context_check(context, priority, fds.data(), count) || ready || woken > 0;
     g_main_context_release(context);
     return work;
+}
+
+void waitDispatchingUntil(vesk::ISignal& done) {
+    while (!done.isSet()) {
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            dispatchPendingEvents();
+            // Woken by the worker's next call handed to this thread, not only after the limit.
+            if (!done.isSet()) waitForPendingEvents(10);
+        } else {
+            done.wait(10);
+        }
+    }
+    // The worker's last calls and reports before it finished.
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
 }
 
 }  // namespace wxutil

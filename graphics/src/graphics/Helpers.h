@@ -11,6 +11,10 @@
 
 #include "graphics/Geometry.h"
 
+namespace vesk {
+class ISignal;
+}
+
 namespace graphics {
 
 // Accepts "." and ","; a bound of -1 or less is no bound. Non-finite values and overflow do not parse.
@@ -86,4 +90,8 @@ void dispatchPendingEvents();
 // Sleeps on the GUI thread until the toolkit has something to dispatch (an event posted by another
 // thread, input, a due timer) or the milliseconds are up; dispatches nothing. True when woken by work.
 bool waitForPendingEvents(int milliseconds);
+// The GUI thread's wait for a worker that hands it calls: dispatches them as they come, sleeping in between
+// until more work or 10 ms, until the signal is set; then runs what the worker posted last. Without an
+// application it only waits on the signal.
+void waitDispatchingUntil(vesk::ISignal& done);
 }  // namespace wxutil

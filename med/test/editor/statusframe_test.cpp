@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
@@ -260,6 +263,51 @@ TEST(StatusFrame, AWorkersCallsOnTheGuiThreadRunInTurnWhileItsResultIsAwaited) {
     EXPECT_EQ(offThread, 0);
     ASSERT_EQ(order.size(), 300u);
     for (int i = 0; i < 300; ++i) EXPECT_EQ(order[size_t(i)], i);
+}
+
+// The one wait that loading, the file adding and the music adding share.
+TEST(StatusFrame, TheGuiWaitRunsEveryCallTheWorkerPostedBeforeItsSignalAndThenEnds) {
+    settle();
+    struct SCase {
+        const char* how;
+        bool joinFirst;    // the worker has finished before the wait begins
+        bool application;  // with wx's application object
+    };
+    const SCase cases[] = {
+        {"set while waiting", false, true},
+        {"set before the wait", true, true},
+        {"without an application", false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        const vesk::P<vesk::ISignal> done = vesk::createSignal();
+        std::vector<int> ran;
+        wxAppConsole* const app = wxApp::GetInstance();
+        if (!c.application) wxApp::SetInstance(nullptr);
+        std::thread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.joinFirst ? 0 : 50));
+            for (int i = 0; c.application && i < 50; ++i) app->CallAfter([&ran, i] { ran.push_back(i); });
+            done->set();
+        });
+        if (c.joinFirst) worker.join();
+        std::atomic<bool> returned{false};
+        // A wait that never returns fails here rather than hanging the run.
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!returned) {
+                std::fprintf(stderr, "the wait did not end within 5 s of its signal (%s)\n", c.how);
+                std::abort();
+            }
+        });
+        wxutil::waitDispatchingUntil(*done);
+        returned = true;
+        watchdog.join();
+        if (worker.joinable()) worker.join();
+        if (!c.application) wxApp::SetInstance(app);
+        EXPECT_TRUE(done->isSet());
+        ASSERT_EQ(ran.size(), c.application ? 50u : 0u) << "calls posted before the signal was set did not all run";
+        for (int i = 0; i < int(ran.size()); ++i) EXPECT_EQ(ran[size_t(i)], i);
+    }
 }
 
 TEST(StatusFrame, WithoutItsLayoutTheFrameIsEmptyButWorks) {

@@ -202,13 +202,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
             delete worker;
             throw CError(CError::kInternal, "the file adding thread could not be started");
         }
-        while (!done->isSet()) {
-            if (wxTheApp) wxTheApp->ProcessPendingEvents();
-            wxutil::dispatchPendingEvents();
-            if (!done->isSet()) wxutil::waitForPendingEvents(10);
-        }
-        // Calls the worker handed over just before it finished.
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        wxutil::waitDispatchingUntil(*done);
 
         showOpenFailures(this, failed);
         if (m_trackList->hasContent()) {

@@ -163,19 +163,6 @@ bool CStateResultSignal::isDone() { return m_done->isSet(); }
 
 bool CStateResultSignal::waitDone(int milliseconds) { return m_done->wait(milliseconds); }
 
-void waitForResult(CStateResultSignal& result) {
-    while (!result.isDone()) {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            wxutil::dispatchPendingEvents();
-            // Woken by the worker's next call handed to this thread, not only after the limit.
-            if (!result.isDone()) wxutil::waitForPendingEvents(10);
-        } else {
-            result.waitDone(10);
-        }
-    }
-    // The worker's last reports before it finished.
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
-}
+void waitForResult(CStateResultSignal& result) { wxutil::waitDispatchingUntil(result.doneSignal()); }
 
 }  // namespace med

@@ -81,6 +81,7 @@ public:
     bool isDone();
     // Waits at most that long for the worker, so a waiting loop does not spin a core.
     bool waitDone(int milliseconds);
+    vesk::ISignal& doneSignal() { return *m_done; }
 
 private:
     wxString m_text;

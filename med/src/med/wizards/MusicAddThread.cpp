@@ -103,16 +103,7 @@ std::vector<vesk::P<CMusicItem>> addMusicFiles(
             delete thread;
             done->set();
         }
-        while (!done->isSet()) {
-            if (wxTheApp) {
-                wxTheApp->ProcessPendingEvents();
-                wxutil::dispatchPendingEvents();
-                if (!done->isSet()) wxutil::waitForPendingEvents(10);
-            } else {
-                done->wait(10);
-            }
-        }
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        wxutil::waitDispatchingUntil(*done);
     }
     if (takeOver) takeOver(newItems);
     if (uris && uris->getCount() > 0) warnExternalDriveFiles(status, uris);
