@@ -233,7 +233,9 @@ TEST_F(SettingsDialogTest, EveryWayOutButOkKeepsTheSettings) {
     settings.globalElementDuration = 15;
     settings.autosaveInterval = 5;
     const wxRichTextAttr fontBefore = g_app->getDefaultSubtitleFont();
-    for (int way : {0, 1}) {
+    // Abort, the close box, Escape.
+    for (int way : {0, 1, 2}) {
+        SCOPED_TRACE(way);
         make();
         const bool ok = full([&] {
             toggle(m_dialog, "SafeZoneCheckBox");
@@ -246,8 +248,13 @@ TEST_F(SettingsDialogTest, EveryWayOutButOkKeepsTheSettings) {
             m_dialog->onColourSelected();
             if (way == 0) {
                 press(m_dialog, "AbortButton");
-            } else {
+            } else if (way == 1) {
                 m_dialog->Close();
+            } else {
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(m_dialog);
+                m_dialog->GetEventHandler()->ProcessEvent(escape);
             }
         });
         EXPECT_FALSE(ok);

@@ -1,5 +1,6 @@
 """The Settings menu by its key, in English and in German: Alt+S opens it, Return picks its first entry and
-the settings dialog comes up under its own title; closing it through the window manager (Alt+F4) ends it, and Ctrl+Q ends the program."""
+the settings dialog comes up under its own title; closing it through the window manager (Alt+F4) ends it, so
+does Escape when it is opened again, and Ctrl+Q ends the program."""
 import time
 
 import journey
@@ -25,6 +26,16 @@ def run(j):
         dialog = j.window(settings_title, timeout=10, exact=True)
         j.screenshot("settings " + language, window=dialog)
         j.key("alt+F4", window=dialog)
+        j.gone(settings_title)
+        j.focus(main)
+        time.sleep(0.5 * journey.SCALE)
+        j.key("alt+s")
+        time.sleep(0.5 * journey.SCALE)
+        j.key("Return")
+        dialog = j.window(settings_title, timeout=10, exact=True)
+        # Escape is the dialog's Cancel.
+        time.sleep(0.5 * journey.SCALE)
+        j.key("Escape", window=dialog)
         j.gone(settings_title)
         j.key("ctrl+q", window=main)
         j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0 (%s)" % language)

@@ -85,7 +85,10 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent) {
     addServiceChannelPage();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, control<wxWindow>("OkButton")->GetId());
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, control<wxWindow>("AbortButton")->GetId());
+    const int abort = control<wxWindow>("AbortButton")->GetId();
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, abort);
+    // Escape and the close box act as Abort: the dialog has no cancel button of wx's own.
+    SetEscapeId(abort);
     if (wxWindow* help = find("HelpButton"))
         help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
             try {
