@@ -37,6 +37,7 @@ def run(j):
     w.produce()
     done = j.window("Finished encoding", exact=True, timeout=60)
     print("produced after %.0f s" % (time.time() - j.started))
+    j.screenshot("finished", window=done)
 
     info = j.ffprobe(movie)
     video = [s for s in info["streams"] if s["codec_type"] == "video"]

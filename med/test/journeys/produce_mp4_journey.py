@@ -49,6 +49,12 @@ def run(j):
     project = j.write_project(os.path.join(j.home, "Documents", "holiday.flmprj"), photos, music=(song, 30.0),
                               caption=CAPTION, kenburns=MOVE, credits=CREDITS, caption_colour="#000000")
     main = produce_wizard.open_project(j, project, 3)
+    # As the load leaves it: the canvas at 0 s shows the first photo in its move's start view, the whole photo.
+    drawing = next(c for c in j.window_map(main)["controls"] if "drawing" in c)["drawing"]
+    canvas = j.crop(j.screenshot("opened", window=main), *j.in_window(main, drawing), label="canvas")
+    mean, spread = j.luma(canvas)
+    j.check(spread > 20, "the canvas shows the first photo after the project opened (mean %.0f, spread %.0f)"
+            % (mean, spread))
 
     w = produce_wizard.ProduceWizard(j, main)
     w.page("What would you like to create")
