@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/event.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -101,13 +102,21 @@ protected:
         m_owner->Destroy();
         vesk::test::pumpUntilQuiet(true);
     }
-    // Runs the dialog as the program does; once it is modal, checks it and ends it.
+    // Runs the dialog as the program does; once it is modal, checks it and leaves it with Escape, as a
+    // user leaves a dialog without its changes.
     void whileShown(wxDialog* dialog, const std::string& name, const std::function<void()>& run) {
         bool checked = false;
         med::test::WhileModal whileModal(dialog, [&] {
             checkWithTabs(dialog, name);
             checked = true;
-            dialog->EndModal(wxID_CANCEL);
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(dialog);
+            dialog->GetEventHandler()->ProcessEvent(escape);
+            if (dialog->IsModal()) {
+                ADD_FAILURE() << "Escape does not close " << name;
+                dialog->EndModal(wxID_CANCEL);
+            }
         });
         run();
         EXPECT_TRUE(checked) << name << " did not come up";

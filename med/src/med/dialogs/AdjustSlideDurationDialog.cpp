@@ -1,4 +1,5 @@
 #include "med/dialogs/AdjustSlideDurationDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
@@ -123,6 +124,7 @@ CAdjustSlideDurationDialog::CAdjustSlideDurationDialog(wxWindow* parent, const v
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, find<wxWindow>(this, "OKButton")->GetId());
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, find<wxWindow>(this, "CancelButton")->GetId());
+    escapeActsAs(this, "CancelButton");
     Bind(wxEVT_BUTTON, &CAdjustSlideDurationDialog::onHelp, this, find<wxWindow>(this, "HelpButton")->GetId());
     Bind(wxEVT_BUTTON, &CAdjustSlideDurationDialog::onSelectRandomTransitions, this,
          find<wxWindow>(this, "SelectRandomTransitionButton")->GetId());

@@ -41,6 +41,7 @@ CEditEmptyItemDialog::CEditEmptyItemDialog(wxWindow* parent) {
         bindButton(this, name, [this](wxCommandEvent& e) { onSelectColour(e); });
     bindButton(this, "OkButton", [this](wxCommandEvent&) { EndModal(wxID_OK); });
     bindButton(this, "AbortButton", [this](wxCommandEvent&) { EndModal(wxID_ABORT); });
+    escapeActsAs(this, "AbortButton");
     bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
     for (wxRadioButton* radio : {m_plain, m_gradient})
         radio->Bind(wxEVT_RADIOBUTTON, &CEditEmptyItemDialog::onBackgroundKindRadio, this);

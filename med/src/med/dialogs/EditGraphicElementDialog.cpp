@@ -57,6 +57,7 @@ CEditGraphicElementDialog::CEditGraphicElementDialog(wxWindow* parent) {
     m_fade->Bind(wxEVT_SCROLL_CHANGED, &CEditGraphicElementDialog::onFadeSlider, this);
     bindButton(this, "OkButton", [this](wxCommandEvent&) { EndModal(wxID_OK); });
     bindButton(this, "AbortButton", [this](wxCommandEvent&) { EndModal(wxID_ABORT); });
+    escapeActsAs(this, "AbortButton");
     bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
     skinDialog(this);
 }

@@ -20,6 +20,7 @@ CEditTitleDialog::CEditTitleDialog(wxWindow* parent, const wxString& title, cons
     m_edit = findControl<wxTextCtrl>(this, "TitleEdit");
     bindButton(this, "OkButton", [this](wxCommandEvent& e) { onOk(e); });
     bindButton(this, "CancelButton", [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
+    escapeActsAs(this, "CancelButton");
 }
 
 bool CEditTitleDialog::runModal(wxString& text) {

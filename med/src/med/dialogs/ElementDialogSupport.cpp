@@ -13,6 +13,10 @@ void skinDialog(wxWindow* dialog) {
     }
 }
 
+void escapeActsAs(wxDialog* dialog, const char* name) {
+    if (wxWindow* button = wxWindow::FindWindowByName(name, dialog)) dialog->SetEscapeId(button->GetId());
+}
+
 void showDialogHelp(const wxString& topic) {
     try {
         if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->showHelp(topic);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -23,6 +24,10 @@ void bindButton(wxWindow* dialog, const char* name, Handler handler) {
     if (auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, dialog)))
         button->Bind(wxEVT_BUTTON, handler);
 }
+
+// Escape and the close box act as the named button (Cancel or Abort): the layouts give their buttons ids of
+// their own, so wx finds no cancel button by itself and Escape did nothing.
+void escapeActsAs(wxDialog* dialog, const char* name);
 
 // Skins the dialog with the editor's skin; without one it keeps the toolkit's look.
 void skinDialog(wxWindow* dialog);

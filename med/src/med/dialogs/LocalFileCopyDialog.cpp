@@ -61,6 +61,7 @@ CLocalFileCopyDialog::CLocalFileCopyDialog(wxWindow* parent) {
     if (wxSizer* holder = cancel->GetContainingSizer()) holder->Detach(cancel);
     if (GetSizer()) GetSizer()->Add(cancel, 0, wxALL | wxALIGN_RIGHT, 5);
     cancel->Bind(wxEVT_BUTTON, &CLocalFileCopyDialog::onCancel, this);
+    escapeActsAs(this, "CancelButton");
     skinDialog(this);
     m_files = findControl<wxGauge>(this, "Progressbar1");
     m_bytes = findControl<wxGauge>(this, "Progressbar2");

@@ -23,6 +23,7 @@ CMoveCommonItemDialog::CMoveCommonItemDialog(wxWindow* parent, int maximum) : m_
     m_index = findControl<wxTextCtrl>(this, "IndexOfSequence");
     bindButton(this, "OkButton", [this](wxCommandEvent& e) { onOk(e); });
     bindButton(this, "CancelButton", [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
+    escapeActsAs(this, "CancelButton");
     bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
     skinDialog(this);
     Fit();

@@ -1,4 +1,5 @@
 #include "med/dialogs/PicturePropertiesDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -130,6 +131,7 @@ CPicturePropertiesDialog::CPicturePropertiesDialog(wxWindow* parent) {
     };
     bind("OkButton", &CPicturePropertiesDialog::onOk);
     bind("CancelButton", &CPicturePropertiesDialog::onCancel);
+    escapeActsAs(this, "CancelButton");
     bind("HelpButton", &CPicturePropertiesDialog::onHelp);
     if (wxWindow* help = FindWindowByName("HelpButton", this)) {
         wxAcceleratorEntry f1(wxACCEL_NORMAL, WXK_F1, help->GetId());

@@ -1,4 +1,5 @@
 #include "med/dialogs/RecordDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -130,6 +131,7 @@ CRecordDialog::CRecordDialog(wxWindow* parent) {
     m_deviceChoice->Bind(wxEVT_CHOICE, &CRecordDialog::onDeviceChosen, this);
     findNamed<wxButton>(this, "OkButton")->Bind(wxEVT_BUTTON, &CRecordDialog::onOk, this);
     findNamed<wxButton>(this, "CancelButton")->Bind(wxEVT_BUTTON, &CRecordDialog::onCancel, this);
+    escapeActsAs(this, "CancelButton");
     findNamed<wxButton>(this, "HelpButton")->Bind(wxEVT_BUTTON, &CRecordDialog::onHelp, this);
     // The window manager's close box is the Cancel button.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {

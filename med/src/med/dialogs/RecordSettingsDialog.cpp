@@ -1,4 +1,5 @@
 #include "med/dialogs/RecordSettingsDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <algorithm>
 
@@ -83,6 +84,7 @@ CRecordSettingsDialog::CRecordSettingsDialog(wxWindow* parent) : m_levelTimer(th
     if (wxWindow* ok = find("OkButton")) ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { onOk(e); });
     if (wxWindow* cancel = find("CancelButton"))
         cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { onCancel(e); });
+    escapeActsAs(this, "CancelButton");
     if (wxWindow* help = find("HelpButton"))
         help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
             try {

@@ -79,6 +79,7 @@ CSelectFileOrderDialog::CSelectFileOrderDialog(wxWindow* parent) {
         box->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { applyOrder(); });
     bindButton(this, "OkButton", [this](wxCommandEvent&) { EndModal(wxID_OK); });
     bindButton(this, "CancelButton", [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
+    escapeActsAs(this, "CancelButton");
 }
 
 bool CSelectFileOrderDialog::selectFileOrder(wxArrayString& files) {

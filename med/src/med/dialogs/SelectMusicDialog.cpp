@@ -1,4 +1,5 @@
 #include "med/dialogs/SelectMusicDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,7 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent) : m_playTimer(this, kPl
     };
     bind("OKButton", [this](wxCommandEvent& e) { onOk(e); });
     bind("CancelButton", [this](wxCommandEvent& e) { onCancel(e); });
+    escapeActsAs(this, "CancelButton");
     bind("AddMusicButton", [this](wxCommandEvent& e) { onAdd(e); });
     bind("RemoveMusicButton", [this](wxCommandEvent&) { removeSelectedRows(); });
     bind("MoveUpMusicButton", [this](wxCommandEvent&) {

@@ -1,4 +1,5 @@
 #include "med/effects/DivadAvidavTransitionSettingsDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -84,6 +85,7 @@ CDivadAvidavTransitionSettingsDialog::CDivadAvidavTransitionSettingsDialog(wxWin
     };
     bind("OkButton", &CDivadAvidavTransitionSettingsDialog::onOk);
     bind("CancelButton", &CDivadAvidavTransitionSettingsDialog::onCancel);
+    escapeActsAs(this, "CancelButton");
     bind("HelpButton", &CDivadAvidavTransitionSettingsDialog::onHelp);
     if (wxWindow* help = FindWindowByName("HelpButton", this)) {
         wxAcceleratorEntry f1(wxACCEL_NORMAL, WXK_F1, help->GetId());

@@ -72,6 +72,7 @@ CEffectDialog::CEffectDialog(wxWindow* parent) {
 
     bindButton(this, "OkButton", [this](wxCommandEvent&) { EndModal(wxID_OK); });
     bindButton(this, "CancelButton", [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
+    escapeActsAs(this, "CancelButton");
     bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
     skinDialog(this);
     Layout();

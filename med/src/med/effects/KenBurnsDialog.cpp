@@ -1,4 +1,5 @@
 #include "med/effects/KenBurnsDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 #include "med/production/SlideshowPreviewWriter.h"
 
 #include <wx/button.h>
@@ -253,6 +254,7 @@ CKenBurnsDialog::CKenBurnsDialog(wxWindow* parent) {
     };
     bind("OkButton", &CKenBurnsDialog::onOk);
     bind("CancelButton", &CKenBurnsDialog::onCancel);
+    escapeActsAs(this, "CancelButton");
     bind("HelpButton", &CKenBurnsDialog::onHelp);
     bind("DeleteTemplateButton", &CKenBurnsDialog::onDelete);
     if (wxWindow* button = wxWindow::FindWindowByName("DeleteTemplateButton", this))

@@ -1,4 +1,5 @@
 #include "med/effects/KenBurnsNameDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/button.h>
 #include <wx/xrc/xmlres.h>
@@ -11,16 +12,6 @@
 #include "med/wizards/WizardHeaderPanel.h"
 
 namespace med {
-
-namespace {
-
-template <class Handler>
-void bindButton(wxWindow* dialog, const char* name, Handler handler) {
-    if (auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, dialog)))
-        button->Bind(wxEVT_BUTTON, handler);
-}
-
-}  // namespace
 
 void setDialogHeader(wxWindow* dialog, const wxString& title, const wxString& description, const wxString& picture) {
     auto* header = dynamic_cast<CWizardHeaderPanel*>(wxWindow::FindWindowByName("HeaderPanel", dialog));
@@ -49,6 +40,7 @@ CKenBurnsNameDialog::CKenBurnsNameDialog(wxWindow* parent) {
     if (!m_name) throw CError(CError::kMissingResource, "med.KenBurnsNameDialog NameEdit");
     bindButton(this, "OkButton", [this](wxCommandEvent& e) { onOk(e); });
     bindButton(this, "CancelButton", [this](wxCommandEvent& e) { onCancel(e); });
+    escapeActsAs(this, "CancelButton");
     bindButton(this, "HelpButton", [this](wxCommandEvent& e) { onHelp(e); });
     Layout();
     Fit();

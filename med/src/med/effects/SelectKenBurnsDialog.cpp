@@ -1,4 +1,5 @@
 #include "med/effects/SelectKenBurnsDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/dc.h>
 #include <wx/sizer.h>
@@ -34,6 +35,7 @@ CSelectKenBurnsDialogBase::CSelectKenBurnsDialogBase(wxWindow* parent) {
     if (wxWindow* category = FindWindow("CategoryCombo")) category->Hide();
     Bind(wxEVT_BUTTON, &CSelectKenBurnsDialogBase::onOk, this, XRCID("OkButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, XRCID("AbortButton"));
+    escapeActsAs(this, "AbortButton");
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { onListSelected(); }, kListId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onKenBurnsTimer(); }, kTimerId);
 }

@@ -1,4 +1,5 @@
 #include "med/effects/SelectTransitionsDialog.h"
+#include "med/dialogs/ElementDialogSupport.h"
 
 #include <wx/dc.h>
 #include <wx/menu.h>
@@ -60,6 +61,7 @@ CSelectTransitionsDialogBase::CSelectTransitionsDialogBase(wxWindow* parent) {
     if (!m_pCategoryCombo) throw CError(CError::kMissingResource, "The transition dialog has no CategoryCombo.");
     Bind(wxEVT_BUTTON, &CSelectTransitionsDialogBase::onOk, this, XRCID("OkButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, XRCID("AbortButton"));
+    escapeActsAs(this, "AbortButton");
     m_pCategoryCombo->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { onCategorySelected(); });
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { onListSelected(); }, kListId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTransitionTimer(); }, kTimerId);

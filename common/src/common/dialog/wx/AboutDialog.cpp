@@ -49,6 +49,8 @@ CAboutDialog::CAboutDialog(wxWindow* parent, const wxBitmap* banner, const wxStr
     m_titleText->SetLabel(wxString::Format("%s, v%s", productName, version));
     SetTitle(localizeWx("common.dialog.wx.about.title", "About"));
     m_closeButton->SetLabel(localizeWx("common.dialog.wx.close", "Close"));
+    // Escape closes the dialog as Close does: the button carries an id of its own, so wx finds no cancel button.
+    SetEscapeId(m_closeButton->GetId());
     addLink(getMakerName(), getMakerAddress());
     addLink("wxWidgets", "https://www.wxwidgets.org");
 }

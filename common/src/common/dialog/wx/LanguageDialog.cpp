@@ -50,6 +50,8 @@ CLanguageDialog::CLanguageDialog(wxWindow* parent, const wxBitmap* banner, bool 
                                        "Is your language not available? Click here!"));
     m_okButton->SetLabel(localizeWx("common.dialog.wx.OK", "OK"));
     m_cancelButton->SetLabel(localizeWx("common.dialog.wx.Cancel", "Cancel"));
+    // Escape and the close box act as Cancel: the button carries an id of its own, so wx finds no cancel button.
+    SetEscapeId(m_cancelButton->GetId());
     SetTitle(localizeWx("common.dialog.wx.CLanguageDialog.Title", "Select Language"));
     m_flagSize = scaled(16);
     m_flags = std::make_unique<wxImageList>(m_flagSize, m_flagSize, true, 1);
