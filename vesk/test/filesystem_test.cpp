@@ -1,6 +1,7 @@
 // The system's file system: copies, deletions, the trash, folders, cursors, file objects and volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -307,6 +308,94 @@ TEST_F(FileSystemTest, CursorListsEntriesWithPatternAndNeverDots) {
     cursor = m_fs->createCursor(*uriOf(path("dir/")), String("sub"));
     ASSERT_TRUE(cursor->moveNext());
     EXPECT_FALSE(cursor->openFolder()->moveNext());
+}
+
+// Each kind of entry is described by the cursor as by the file object of its path: plain files and
+// folders from the folder's own listing, links and other kinds looked up at once.
+TEST_F(FileSystemTest, CursorEntriesAreDescribedAsTheirFileObjects) {
+    fs::create_directories(path("kinds/folder/inner"));
+    fs::create_directories(path("kinds/locked"));
+    writeFile(path("kinds/five.jpg"), "12345");
+    writeFile(path("kinds/.hidden"), "xy");
+    writeFile(path("kinds/readonly.txt"), "abc");
+    fs::create_symlink(path("kinds/five.jpg"), path("kinds/link-to-file"));
+    fs::create_directory_symlink(path("kinds/folder"), path("kinds/link-to-folder"));
+    fs::create_symlink(path("kinds/missing"), path("kinds/dangling"));
+    ASSERT_EQ(::mkfifo(path("kinds/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(path("kinds/readonly.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(path("kinds/locked").c_str(), 0555), 0);
+    const struct {
+        const char* name;
+        bool folder;
+        int64_t size;
+        int32_t attributes;
+    } cases[] = {
+        {"five.jpg", false, 5, 0},
+        {".hidden", false, 2, IFileObject::kHidden},
+        {"readonly.txt", false, 3, IFileObject::kReadOnly},
+        {"folder", true, 0, 0},
+        {"locked", true, 0, IFileObject::kReadOnly},
+        {"link-to-file", false, 5, 0},
+        {"link-to-folder", true, 0, 0},
+        {"dangling", false, int64_t(path("kinds/missing").size()), 0},
+        {"fifo", false, 0, 0},
+    };
+    std::map<std::string, int> seen;
+    P<IFileObjectCursor> cursor = m_fs->createCursor(*uriOf(path("kinds/")), String::makeEmpty());
+    while (cursor->moveNext()) {
+        const std::string name = cursor->getName().toStdString();
+        ++seen[name];
+        SCOPED_TRACE(name);
+        const auto* c = std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return name == c.name; });
+        ASSERT_NE(c, std::end(cases));
+        const bool folder = cursor->isFolder();
+        EXPECT_EQ(folder, c->folder);
+        EXPECT_EQ(cursor->isFile(), !c->folder);
+        EXPECT_EQ(cursor->getURI()->toString().toStdString(),
+                  uriOf(path(std::string("kinds/") + c->name) + (c->folder ? "/" : ""))->toString().toStdString());
+        P<IFileObject> object = m_fs->getFileObject(*cursor->getURI());
+        EXPECT_EQ(cursor->getSize(), c->size);
+        EXPECT_EQ(cursor->getSize(), object->getSize());
+        EXPECT_EQ(cursor->getAttributes(), c->attributes);
+        EXPECT_EQ(cursor->getAttributes(), object->getAttributes());
+        EXPECT_EQ(cursor->getModificationTime(), object->getModificationTime());
+        // Following a dangling link reads it, which sets the access time a stat of it gives.
+        if (name != "dangling") EXPECT_EQ(cursor->getAccessTime(), object->getAccessTime());
+        EXPECT_EQ(cursor->getCreationTime(), object->getCreationTime());
+        EXPECT_GT(cursor->getModificationTime(), int64_t(3786825600) * 1000000);
+        if (folder) {
+            // Opened from the open folder; the child lists everything, whatever the parent's pattern.
+            std::set<std::string> inside;
+            P<IFileObjectCursor> child = cursor->openFolder();
+            while (child->moveNext()) inside.insert(child->getURI()->toString().toStdString());
+            std::set<std::string> expected;
+            if (name != "locked") expected.insert(uriOf(path("kinds/" + name + "/inner/"))->toString().toStdString());
+            EXPECT_EQ(inside, expected);
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(cases));
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+    ::chmod(path("kinds/locked").c_str(), 0755);
+}
+
+// An entry that goes away once the walk has reached it keeps its name and kind; nothing fails.
+TEST_F(FileSystemTest, CursorEntryRemovedAfterTheWalkReachedItKeepsItsKind) {
+    fs::create_directories(path("gone/sub"));
+    writeFile(path("gone/file.jpg"), "12345");
+    P<IFileObjectCursor> cursor = m_fs->createCursor(*uriOf(path("gone/")), String::makeEmpty());
+    int entries = 0;
+    while (cursor->moveNext()) {
+        ++entries;
+        const std::string name = cursor->getName().toStdString();
+        const bool folder = name == "sub";
+        fs::remove(path("gone/" + name));
+        EXPECT_EQ(cursor->isFolder(), folder) << name;
+        EXPECT_EQ(cursor->isFile(), !folder) << name;
+        EXPECT_GE(cursor->getSize(), 0) << name;
+        EXPECT_EQ(cursor->getName().toStdString(), name);
+        if (folder) EXPECT_FALSE(cursor->openFolder()->moveNext());
+    }
+    EXPECT_EQ(entries, 2);
 }
 
 TEST_F(FileSystemTest, FileObjectsDescribeFilesAndFolders) {

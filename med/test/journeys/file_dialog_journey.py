@@ -1,8 +1,8 @@
 """The program's own file dialog as a newcomer meets it: it opens on Desktop, where the path bar has
 nothing to show, yet takes a typed folder; a song in the list shows a file icon and its type; and a
 folder chosen in the main window is searched for its pictures instead of being refused as one file.
-The pictures' odd names (blanks, umlauts, '#', '%', '?') come back from the saved project, and the
-project opens again with all of them."""
+The pictures' odd names (blanks, umlauts, '#', '%', '?'), one a folder further down and one a link,
+come back from the saved project, and the project opens again with all of them."""
 import os
 import time
 import urllib.parse
@@ -27,10 +27,21 @@ def run(j):
     os.makedirs(album)
     j.mp3(os.path.join(folder, "music.mp3"), seconds=20)
     pictures = []
-    for made, name in zip(j.photos(3, folder=album), ["M\u00f6we am Strand.jpg", "100% Sonne #2.jpg",
-                                                       "Stra\u00dfe?&\u00d6lbaum.jpg"]):
+    photos = j.photos(5, folder=album)
+    for made, name in zip(photos, ["M\u00f6we am Strand.jpg", "100% Sonne #2.jpg", "Stra\u00dfe?&\u00d6lbaum.jpg"]):
         pictures.append(os.path.join(album, name))
         os.rename(made, pictures[-1])
+    # One picture a folder further down, and a link to one kept outside the folder: the search finds
+    # both, the link under its own name.
+    deeper = os.path.join(album, "Tag 2")
+    os.makedirs(deeper)
+    pictures.append(os.path.join(deeper, "Leuchtturm.jpg"))
+    os.rename(photos[3], pictures[-1])
+    elsewhere = os.path.join(j.material, "elsewhere")
+    os.makedirs(elsewhere)
+    os.rename(photos[4], os.path.join(elsewhere, "D\u00fcne.jpg"))
+    pictures.append(os.path.join(album, "link to D\u00fcne.jpg"))
+    os.symlink(os.path.join(elsewhere, "D\u00fcne.jpg"), pictures[-1])
     j.start()
     main = j.window(MAIN, timeout=30)
     w = wizard.Wizard(j, j.window(wizard.TITLE, timeout=30))

@@ -852,29 +852,43 @@ P<IURI> fileURIOfPathBytes(std::string_view input) {
         for (unsigned c = 0; c < 0x80; ++c) table[c] = mustEscape(char32_t(c), kPathAllowed);
         return table;
     }();
-    // "//" and the path in one buffer, which every raw part of the path shares.
-    U32 text = U"//";
-    text.reserve(input.size() + 16);
+    // "//" and the path in one buffer, which every raw part of the path shares; written in place into
+    // room for the worst case (every byte escaped), then cut to what it holds.
+    static const char kHex[] = "0123456789ABCDEF";
     const auto* b = reinterpret_cast<const unsigned char*>(input.data());
     const size_t size = input.size();
+    // The part's own buffer is a copy: the scratch is the thread's, kept from call to call.
+    thread_local U32 text;
+    text.resize(2 + 3 * size);
+    text[0] = text[1] = U'/';
+    char32_t* out = text.data() + 2;
+    bool escapes = false;
+    auto escape = [&](unsigned byte) {
+        out[0] = U'%';
+        out[1] = char32_t(kHex[byte >> 4]);
+        out[2] = char32_t(kHex[byte & 0xF]);
+        out += 3;
+        escapes = true;
+    };
     for (size_t i = 0; i < size;) {
         if (b[i] < 0x80) {
             if (escaped[b[i]])
-                appendEscape(text, b[i]);
+                escape(b[i]);
             else
-                text.push_back(b[i]);
+                *out++ = b[i];
             ++i;
             continue;
         }
         const int n = utf8Length(b[i]);
         char32_t cp;
         if (n > 1 && i + size_t(n) <= size && decodeUTF8(b + i, n, cp)) {
-            text.push_back(cp);
+            *out++ = cp;
             i += size_t(n);
         } else {
-            appendEscape(text, b[i++]);
+            escape(b[i++]);
         }
     }
+    text.resize(size_t(out - text.data()));
     P<CURI> uri = create<CURI>();
     static const Text scheme(U"file");
     uri->m_scheme = scheme;
@@ -885,7 +899,21 @@ P<IURI> fileURIOfPathBytes(std::string_view input) {
     uri->m_host = uri->m_rawAuthority;
     uri->m_rawPath = uri->m_rawSchemeSpecificPart.slice(2);
     uri->splitPath();
-    uri->decodeAll();
+    if (escapes) {
+        uri->decodeAll();
+    } else {
+        // Nothing to unescape: each decoded part is its raw part, as decoding would find.
+        uri->m_schemeSpecificPart = uri->m_rawSchemeSpecificPart;
+        uri->m_authority = uri->m_rawAuthority;
+        uri->m_userInfo = uri->m_rawUserInfo;
+        uri->m_path = removeDots(uri->m_rawPath);
+        uri->m_fileName = uri->m_rawFileName;
+        uri->m_name = uri->m_rawName;
+        uri->m_extension = uri->m_rawExtension;
+        uri->m_directory = uri->m_rawDirectory;
+        uri->m_query = uri->m_rawQuery;
+        uri->m_fragment = uri->m_rawFragment;
+    }
     return uri;
 }
 

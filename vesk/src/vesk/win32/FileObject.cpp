@@ -394,7 +394,18 @@ CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const Strin
     : m_folder(folder.clone()), m_pattern(pathBytes(pattern)) {
     if (!localPathOf(folder, m_folderPath)) throw CURITypeNotSupportedError(&folder);
     if (m_folderPath.back() != '/') m_folderPath.push_back('/');
-    int fd = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    open(AT_FDCWD, m_folderPath.c_str());
+}
+
+CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, int parentFd, const std::string& entryName)
+    : m_folder(folder.clone()) {
+    if (!localPathOf(folder, m_folderPath)) throw CURITypeNotSupportedError(&folder);
+    if (m_folderPath.back() != '/') m_folderPath.push_back('/');
+    open(parentFd, entryName.c_str());
+}
+
+void CFileSystemFolderCursor::open(int parentFd, const char* path) {
+    int fd = ::openat(parentFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         m_dir = ::fdopendir(fd);
         if (!m_dir) ::close(fd);
@@ -415,14 +426,40 @@ bool CFileSystemFolderCursor::advance() {
             m_dir = nullptr;
             break;
         }
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (!m_pattern.empty() && ::fnmatch(m_pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-        // An entry that went away since the folder was read is skipped.
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (!m_pattern.empty() && ::fnmatch(m_pattern.c_str(), name, FNM_CASEFOLD) != 0) continue;
+        // A plain file or folder is what the folder says it is; links and unknown kinds are looked up now
+        // (links followed), and an entry that went away since the folder was read is skipped.
+        if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
+            m_record = FindRecord();
+            m_record.name = name;
+            m_record.folder = entry->d_type == DT_DIR;
+            if (m_record.name.size() > 1 && m_record.name[0] == '.') m_record.attributes = IFileObject::kHidden;
+            m_statPending = true;
+            return true;
+        }
+        m_statPending = false;
         // Looked up in the open folder: one step for the kernel, not the whole path again.
         if (m_record.fill(::dirfd(m_dir), name) == 0) return true;
     }
+    m_statPending = false;
     return false;
+}
+
+const FindRecord& CFileSystemFolderCursor::described() {
+    if (!m_statPending) return m_record;
+    m_statPending = false;
+    FindRecord record;
+    const int error = m_dir ? record.fill(::dirfd(m_dir), m_record.name)
+                            : record.fill(m_folderPath + m_record.name, m_record.name);
+    // Gone or replaced since: the entry keeps the kind the walk gave it, with no size or times.
+    if (error == 0) {
+        record.folder = m_record.folder;
+        if (record.folder) record.size = 0;
+        m_record = std::move(record);
+    }
+    return m_record;
 }
 
 bool CFileSystemFolderCursor::moveNext() {
@@ -442,6 +479,8 @@ P<IURI> CFileSystemFolderCursor::getURI() {
 
 P<IFileObjectCursor> CFileSystemFolderCursor::openFolder() {
     if (!m_has || !m_record.folder) throw CError(notAFolderText());
+    // Opened from this folder's own descriptor while it is open: no walk of the whole path.
+    if (m_dir) return adopt<IFileObjectCursor>(new CFileSystemFolderCursor(*getURI(), ::dirfd(m_dir), m_record.name));
     return adopt<IFileObjectCursor>(new CFileSystemFolderCursor(*getURI(), String::makeEmpty()));
 }
 
@@ -450,6 +489,7 @@ void CFileSystemFolderCursor::setCreationTime(int64_t) {
 }
 
 void CFileSystemFolderCursor::setAttributes(int32_t attributes) {
+    described();
     P<IURI> uri = getURI();
     applyAttributes(m_folderPath + m_record.name, attributes, *uri);
     m_record.attributes = (m_record.attributes & kHidden) | (attributes & kReadOnly);

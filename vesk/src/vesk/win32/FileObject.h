@@ -145,12 +145,12 @@ public:
     bool isBrowsable() override { return m_record.folder; }
     bool isExpandable() override { return m_record.folder; }
     String getName() override { return pathString(m_record.name); }
-    int64_t getSize() override { return m_record.size; }
-    int64_t getAccessTime() override { return m_record.accessTime; }
-    int64_t getModificationTime() override { return m_record.modificationTime; }
-    int64_t getCreationTime() override { return m_record.creationTime; }
+    int64_t getSize() override { return described().size; }
+    int64_t getAccessTime() override { return described().accessTime; }
+    int64_t getModificationTime() override { return described().modificationTime; }
+    int64_t getCreationTime() override { return described().creationTime; }
     void setCreationTime(int64_t time) override;
-    int32_t getAttributes() override { return m_record.attributes; }
+    int32_t getAttributes() override { return described().attributes; }
     void setAttributes(int32_t attributes) override;
     P<IURI> getURI() override;
     // Folders have the stock folder icons, as their file objects do; files none (no type look-up per entry).
@@ -158,8 +158,13 @@ public:
     String getTypeDescription() override { return String(); }
 
 private:
+    // The sub-folder entryName of the folder open as parentFd, looked up there rather than by its path.
+    CFileSystemFolderCursor(const IURI& folder, int parentFd, const std::string& entryName);
+    void open(int parentFd, const char* path);
     // Reads the next entry that is not "." or ".." and matches; false at the end.
     bool advance();
+    // The record with the entry's size, times and mode, which are looked up only when asked.
+    const FindRecord& described();
 
     P<IURI> m_folder;
     std::string m_folderPath;
@@ -167,6 +172,8 @@ private:
     DIR* m_dir = nullptr;
     bool m_firstPending = true;
     bool m_has = false;
+    // The folder said what kind the entry is, which is all a walk needs; the stat waits until asked.
+    bool m_statPending = false;
     FindRecord m_record;
     P<IURI> m_folderIcons[2];
 };
