@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -374,4 +375,34 @@ TEST(SharedFrames, APictureMadeInALentSlotGoesAsItIsWhileNothingElseHoldsIt) {
     while (vesk::P<vesk::IMemoryBlock> block = writer->lend(size)) lent.push_back(block);
     EXPECT_EQ(int(lent.size()), slots->slots());
     allowSharedFramesFrom(0);
+}
+
+// Both directions' memory files are made alike: sealed against shrinking, growing and new seals, the size asked
+// for, named for what they carry.
+TEST(SharedFrames, BothMemoryFilesAreSealedAtTheirSize) {
+    const int64_t size = pictureLayoutSize(kPictureYV12, 64, 48);
+    CSharedFrameRing ring(size, nullptr);
+    vesk::P<CDecodedFrameSlots> slots = vesk::create<CDecodedFrameSlots>(size);
+    struct Case {
+        const char* name;
+        int fd;
+        uint64_t inode;
+        int64_t length;
+    } cases[] = {
+        {"kmf2-frames", ring.fd(), ring.inode(), CSharedFrameRing::kHeaderBytes + ring.slotBytes() * CSharedFrameRing::kSlots},
+        {"kmf2-decoded", slots->fd(), slots->inode(), CSharedFrameRing::kHeaderBytes + slots->slotBytes() * slots->slots()},
+    };
+    for (const Case& c : cases) {
+        struct stat info {};
+        ASSERT_EQ(::fstat(c.fd, &info), 0) << c.name;
+        EXPECT_EQ(uint64_t(info.st_ino), c.inode) << c.name;
+        EXPECT_EQ(int64_t(info.st_size), c.length) << c.name;
+        EXPECT_EQ(::fcntl(c.fd, F_GET_SEALS), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) << c.name;
+        EXPECT_NE(::ftruncate(c.fd, c.length / 2), 0) << c.name;
+        char link[64];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(c.fd)).c_str(), link, sizeof link - 1);
+        ASSERT_GT(n, 0) << c.name;
+        EXPECT_NE(std::string(link, size_t(n)).find(std::string("memfd:") + c.name), std::string::npos) << c.name;
+        EXPECT_EQ(::fcntl(c.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << c.name;
+    }
 }
