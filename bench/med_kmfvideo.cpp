@@ -96,9 +96,13 @@ private:
     std::vector<uint8_t> m_out;
 };
 
-void plainRound() {
+CPlainDecoder& plainDecoder() {
     static CPlainDecoder decoder;
-    for (int i = 0; i < kTimes; ++i) decoder.pictureAt(timeAt(i));
+    return decoder;
+}
+
+void plainRound() {
+    for (int i = 0; i < kTimes; ++i) plainDecoder().pictureAt(timeAt(i));
 }
 
 vesk::P<med::CKMFVideo> source() {
@@ -110,13 +114,31 @@ vesk::P<med::CKMFVideo> source() {
     return vesk::create<med::CKMFVideo>(nullptr, wxFileName(wxString::FromUTF8(clipPath())), 2, info, display);
 }
 
-void ourRound() {
+med::CKMFVideo& ourVideo() {
     static vesk::P<med::CKMFVideo> video = source();
-    for (int i = 0; i < kTimes; ++i) benchmark::DoNotOptimize(video->getBitmap(timeAt(i)));
+    return *video;
 }
 
-void BM_LibavSeekDecodeScale(benchmark::State& state) { benchratio::runPeer(state, "pictures", plainRound); }
-void BM_KMFVideoGetBitmap(benchmark::State& state) { benchratio::runOurs(state, "pictures", ourRound, plainRound); }
+void ourRound() {
+    for (int i = 0; i < kTimes; ++i) benchmark::DoNotOptimize(ourVideo().getBitmap(timeAt(i)));
+}
+
+// Making the clip (an x264 encode on the first run) and opening the peer's file stay out of every round, so
+// that whichever row runs first times the same work as the rows after it.
+void prepare() {
+    clipPath();
+    plainDecoder();
+    ourVideo();
+}
+
+void BM_LibavSeekDecodeScale(benchmark::State& state) {
+    prepare();
+    benchratio::runPeer(state, "pictures", plainRound);
+}
+void BM_KMFVideoGetBitmap(benchmark::State& state) {
+    prepare();
+    benchratio::runOurs(state, "pictures", ourRound, plainRound);
+}
 
 BENCHMARK(BM_LibavSeekDecodeScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KMFVideoGetBitmap)->Unit(benchmark::kMillisecond);

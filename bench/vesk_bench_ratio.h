@@ -1,8 +1,9 @@
 // The ratio counter of the foundation's benchmarks: "ratio" is the peer's time per round over ours, so
-// above 1 means vesk is the faster one. Both sides are the medians of their rounds; the peer's rounds of
-// every repetition are kept, so each repetition of ours meets the peer's median, not its last run. Each
-// peer row is registered before its vesk row; a vesk row whose peer did not run times the peer itself
-// right after its own rounds.
+// above 1 means vesk is the faster one. Both sides are medians of rounds timed in the same row: right after
+// its own rounds a vesk row times as many rounds of its peer (fewer when they would take longer than its
+// own), so the two meet under the same load whatever order the rows run in (interleaved repetitions run a
+// vesk row before, between or after its peer's). The peer's own row still reports the peer's time and keeps
+// its rounds for benches that read them.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -56,19 +57,21 @@ void runPeer(benchmark::State& state, const std::string& key, Peer peer) {
 
 template <class Ours, class Peer>
 void runOurs(benchmark::State& state, const std::string& key, Ours ours, Peer peer) {
-    const double oursTime = median(roundTimes(state, ours));
+    (void)key;
+    const std::vector<double> oursTimes = roundTimes(state, ours);
+    double oursTotal = 0;
+    for (double t : oursTimes) oursTotal += t;
     std::vector<double> peerTimes;
-    const auto known = peerRounds().find(key);
-    if (known != peerRounds().end() && !known->second.empty()) {
-        peerTimes = known->second;
-    } else {
-        for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            peer();
-            peerTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
+    double peerTotal = 0;
+    while (peerTimes.size() < oursTimes.size() && (peerTimes.empty() || peerTotal < oursTotal)) {
+        const auto start = std::chrono::steady_clock::now();
+        peer();
+        peerTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peerTotal += peerTimes.back();
     }
+    const double oursTime = median(oursTimes);
     state.counters["ratio"] = oursTime > 0 ? median(peerTimes) / oursTime : 0;
+    state.counters["peer_ms"] = median(peerTimes) * 1000;
 }
 
 }  // namespace benchratio

@@ -67,6 +67,28 @@ std::map<int32_t, vesk::P<CMapping>> g_mappings;
 
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
+// A memory file of length bytes that can neither shrink nor grow, mapped for writing.
+struct SSealedFile {
+    int fd;
+    uint64_t inode;
+    uint8_t* base;
+};
+
+SSealedFile makeSealedFile(const char* name, int64_t length) {
+    const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) raise(std::string("no memory file: ") + std::strerror(errno));
+    struct stat info {};
+    void* base = MAP_FAILED;
+    if (::ftruncate(fd, length) == 0 && ::fcntl(fd, F_ADD_SEALS, kSeals) == 0 && ::fstat(fd, &info) == 0)
+        base = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) {
+        const int error = errno;
+        ::close(fd);
+        raise(std::string("the memory file cannot be made: ") + std::strerror(error));
+    }
+    return {fd, uint64_t(info.st_ino), static_cast<uint8_t*>(base)};
+}
+
 // The peer's memory file number fd, checked to be the sealed file of the inode it named; size gets its length.
 int openPeerFile(pid_t peer, int32_t fd, uint64_t inode, int64_t* size) {
     const std::string path = "/proc/" + std::to_string(peer) + "/fd/" + std::to_string(fd);
@@ -187,18 +209,10 @@ CSharedFrameRing::CSharedFrameRing(int64_t slotBytes, std::function<bool()> peer
     : m_slotBytes((slotBytes + 4095) / 4096 * 4096), m_peerAlive(std::move(peerAlive)) {
     const int64_t length = kHeaderBytes + m_slotBytes * kSlots;
     if (slotBytes < 1 || length > (int64_t(1) << 31)) raise("slot size out of range");
-    m_fd = ::memfd_create("kmf2-frames", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (m_fd < 0) raise("no memory file");
-    struct stat info {};
-    void* base = MAP_FAILED;
-    if (::ftruncate(m_fd, length) == 0 && ::fcntl(m_fd, F_ADD_SEALS, kSeals) == 0 && ::fstat(m_fd, &info) == 0)
-        base = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-    if (base == MAP_FAILED) {
-        ::close(m_fd);
-        raise("the memory file cannot be made");
-    }
-    m_base = static_cast<uint8_t*>(base);
-    m_inode = uint64_t(info.st_ino);
+    const SSealedFile file = makeSealedFile("kmf2-frames", length);
+    m_fd = file.fd;
+    m_inode = file.inode;
+    m_base = file.base;
 }
 
 CSharedFrameRing::~CSharedFrameRing() {
@@ -275,18 +289,10 @@ CDecodedFrameSlots::CDecodedFrameSlots(int64_t slotBytes, int slots)
     m_length = CSharedFrameRing::kHeaderBytes + m_slotBytes * slots;
     if (slotBytes < 1 || slots < 1 || slots > CSharedFrameRing::kHeaderBytes / 4 || m_length > (int64_t(1) << 31))
         raise("slot size out of range");
-    m_fd = ::memfd_create("kmf2-decoded", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (m_fd < 0) raise(std::string("no memory file: ") + std::strerror(errno));
-    struct stat info {};
-    void* base = MAP_FAILED;
-    if (::ftruncate(m_fd, m_length) == 0 && ::fcntl(m_fd, F_ADD_SEALS, kSeals) == 0 && ::fstat(m_fd, &info) == 0)
-        base = ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-    if (base == MAP_FAILED) {
-        ::close(m_fd);
-        raise("the memory file cannot be made");
-    }
-    m_base = static_cast<uint8_t*>(base);
-    m_inode = uint64_t(info.st_ino);
+    const SSealedFile file = makeSealedFile("kmf2-decoded", m_length);
+    m_fd = file.fd;
+    m_inode = file.inode;
+    m_base = file.base;
 }
 
 CDecodedFrameSlots::~CDecodedFrameSlots() {
@@ -321,48 +327,172 @@ void CDecodedFrameSlots::giveBack(int slot) {
     __atomic_store_n(reinterpret_cast<uint32_t*>(m_base) + slot, 0u, __ATOMIC_RELEASE);
 }
 
-CDecodedFrameWriter::CDecodedFrameWriter(int32_t fd, uint64_t inode, int32_t slots)
-    : m_fd(fd), m_inode(inode), m_slots(slots) {
+// The slave's mapping of the program's slots; blocks lent out of it keep it.
+class CDecodedFrameMapping : public vesk::CObject {
+public:
+    CDecodedFrameMapping(uint8_t* base, int64_t length, int32_t slots)
+        : m_base(base), m_length(length), m_slots(slots), m_slotBytes((length - CSharedFrameRing::kHeaderBytes) / slots),
+          m_lent(size_t(slots)) {}
+    ~CDecodedFrameMapping() override { ::munmap(m_base, size_t(m_length)); }
+
+    int64_t slotBytes() const { return m_slotBytes; }
+    int64_t offsetOf(int slot) const { return CSharedFrameRing::kHeaderBytes + m_slotBytes * slot; }
+    int slotOf(int64_t offset) const { return int(slotAt(offset, m_slotBytes, m_slots)); }
+    uint8_t* at(int64_t offset) const { return m_base + offset; }
+    // Where p lies in the file, or -1 when it lies outside.
+    int64_t offsetOfPointer(const uint8_t* p) const {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(m_base);
+        return at >= base && at < base + uintptr_t(m_length) ? int64_t(at - base) : -1;
+    }
+    uint32_t* word(int slot) const { return reinterpret_cast<uint32_t*>(m_base) + slot; }
+
+    // Claims the next free slot (its word from 0 to 1); -1 when the program holds them all.
+    int claim() {
+        std::lock_guard lock(m_lock);
+        for (int i = 0; i < m_slots; ++i) {
+            const int slot = (m_next + i) % m_slots;
+            uint32_t expected = 0;
+            if (!__atomic_compare_exchange_n(word(slot), &expected, 1u, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+                continue;
+            m_next = (slot + 1) % m_slots;
+            return slot;
+        }
+        return -1;
+    }
+    void free(int slot) {
+        std::lock_guard lock(m_lock);
+        m_lent[size_t(slot)] = {};
+        __atomic_store_n(word(slot), 0u, __ATOMIC_RELEASE);
+    }
+    // A slot lent to a block: the ticket tells this lending from a later one of the same slot.
+    uint64_t lendTo(int slot, vesk::CMemoryBlock* block) {
+        std::lock_guard lock(m_lock);
+        m_lent[size_t(slot)] = {++m_tickets, block};
+        return m_tickets;
+    }
+    // The block's lending ended: the slot is free unless it was sent or lent again since.
+    void giveBack(int slot, uint64_t ticket) {
+        std::lock_guard lock(m_lock);
+        if (m_lent[size_t(slot)].ticket != ticket) return;
+        m_lent[size_t(slot)] = {};
+        __atomic_store_n(word(slot), 0u, __ATOMIC_RELEASE);
+    }
+    // The slot of block when this mapping lent it and it is not sent; -1 otherwise.
+    int lentSlotOf(const vesk::IMemoryBlock* block, int64_t offset) {
+        const int slot = slotOf(offset);
+        std::lock_guard lock(m_lock);
+        return slot >= 0 && m_lent[size_t(slot)].ticket != 0 && m_lent[size_t(slot)].block == block ? slot : -1;
+    }
+    int32_t refsOfLent(int slot) {
+        std::lock_guard lock(m_lock);
+        return m_lent[size_t(slot)].block ? m_lent[size_t(slot)].block->getRefCount() : 0;
+    }
+    // The lent slot is the program's now.
+    void sent(int slot) {
+        std::lock_guard lock(m_lock);
+        m_lent[size_t(slot)] = {};
+    }
+
+private:
+    struct SLent {
+        uint64_t ticket = 0;
+        vesk::CMemoryBlock* block = nullptr;
+    };
+    uint8_t* m_base;
+    int64_t m_length;
+    int32_t m_slots;
+    int64_t m_slotBytes;
+    std::mutex m_lock;
+    int m_next = 0;
+    uint64_t m_tickets = 0;
+    std::vector<SLent> m_lent;
+};
+
+namespace {
+
+class CLentSlot : public vesk::CObject {
+public:
+    CLentSlot(vesk::P<CDecodedFrameMapping> map, int slot) : m_map(std::move(map)), m_slot(slot) {}
+    ~CLentSlot() override { m_map->giveBack(m_slot, m_ticket); }
+    void setTicket(uint64_t ticket) { m_ticket = ticket; }
+
+private:
+    vesk::P<CDecodedFrameMapping> m_map;
+    int m_slot;
+    uint64_t m_ticket = 0;
+};
+
+vesk::IMemoryBlock* dataOf(IKMFPicture* picture, vesk::P<vesk::IMemoryBlock>* keep) {
+    auto* base = vesk::dynamicCast<CPictureBase>(picture);
+    *keep = base ? base->getData() : nullptr;
+    return keep->get();
+}
+
+}  // namespace
+
+CDecodedFrameWriter::CDecodedFrameWriter(int32_t fd, uint64_t inode, int32_t slots) : m_fd(fd), m_inode(inode) {
     const pid_t peer = g_peer;
     if (peer <= 0) raise("no checked peer may take pictures");
     if (slots < 1 || slots > CSharedFrameRing::kHeaderBytes / 4) raise("slot count out of range");
-    const int file = openPeerFile(peer, fd, inode, &m_length);
-    m_slotBytes = (m_length - CSharedFrameRing::kHeaderBytes) / slots;
-    void* base = m_slotBytes >= 1 ? ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
-                                  : MAP_FAILED;
+    int64_t length = 0;
+    const int file = openPeerFile(peer, fd, inode, &length);
+    void* base = (length - CSharedFrameRing::kHeaderBytes) / slots >= 1
+                     ? ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+                     : MAP_FAILED;
     ::close(file);
     if (base == MAP_FAILED) raise("the peer's memory file cannot be mapped");
-    m_base = static_cast<uint8_t*>(base);
+    m_map = vesk::create<CDecodedFrameMapping>(static_cast<uint8_t*>(base), length, slots);
 }
 
-CDecodedFrameWriter::~CDecodedFrameWriter() { ::munmap(m_base, size_t(m_length)); }
+CDecodedFrameWriter::~CDecodedFrameWriter() = default;
+
+int64_t CDecodedFrameWriter::slotBytes() const { return m_map->slotBytes(); }
 
 int64_t CDecodedFrameWriter::put(IKMFPicture* picture) {
+    vesk::P<vesk::IMemoryBlock> keep;
+    vesk::IMemoryBlock* data = dataOf(picture, &keep);
+    if (!data || data->getSize() < 1 || data->getSize() > m_map->slotBytes()) return -1;
+    const int slot = m_map->claim();
+    if (slot < 0) return -1;
+    const int64_t offset = m_map->offsetOf(slot);
+    std::memcpy(m_map->at(offset), data->getData(), size_t(data->getSize()));
+    return offset;
+}
+
+vesk::P<vesk::IMemoryBlock> CDecodedFrameWriter::lend(int32_t size) {
+    if (size < 1 || size > m_map->slotBytes()) return nullptr;
+    const int slot = m_map->claim();
+    if (slot < 0) return nullptr;
+    vesk::P<CLentSlot> lease = vesk::create<CLentSlot>(m_map, slot);
+    vesk::P<vesk::CMemoryBlock> block =
+        vesk::adopt(new vesk::CMemoryBlock(size, m_map->at(m_map->offsetOf(slot)), lease.get()));
+    lease->setTicket(m_map->lendTo(slot, block.get()));
+    return block;
+}
+
+int64_t CDecodedFrameWriter::placeOf(IKMFPicture* picture) {
     auto* base = vesk::dynamicCast<CPictureBase>(picture);
-    vesk::P<vesk::IMemoryBlock> data = base ? base->getData() : nullptr;
-    if (!data || data->getSize() < 1 || data->getSize() > m_slotBytes) return -1;
-    for (int i = 0; i < m_slots; ++i) {
-        const int slot = (m_next + i) % m_slots;
-        uint32_t expected = 0;
-        if (!__atomic_compare_exchange_n(reinterpret_cast<uint32_t*>(m_base) + slot, &expected, 1u, false,
-                                         __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            continue;
-        m_next = (slot + 1) % m_slots;
-        const int64_t offset = CSharedFrameRing::kHeaderBytes + m_slotBytes * slot;
-        std::memcpy(m_base + offset, data->getData(), size_t(data->getSize()));
-        return offset;
-    }
-    return -1;
+    if (!base || base->getRefCount() != 1) return -1;
+    vesk::P<vesk::IMemoryBlock> data = base->getData();
+    if (!data || data->getSize() < 1) return -1;
+    // A block that grew out of its slot lies elsewhere now.
+    const int64_t offset = m_map->offsetOfPointer(data->getData());
+    const int slot = m_map->lentSlotOf(data.get(), offset);
+    // The picture's reference and ours.
+    if (slot < 0 || data->getSize() > m_map->slotBytes() || m_map->refsOfLent(slot) != 2) return -1;
+    return offset;
 }
 
 void CDecodedFrameWriter::release(int64_t offset) {
-    const int64_t slot = slotAt(offset, m_slotBytes, m_slots);
-    if (slot >= 0) __atomic_store_n(reinterpret_cast<uint32_t*>(m_base) + slot, 0u, __ATOMIC_RELEASE);
+    const int slot = m_map->slotOf(offset);
+    if (slot >= 0) m_map->free(slot);
 }
 
 void CDecodedFrameWriter::describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out) {
-    auto* base = vesk::dynamicCast<CPictureBase>(picture);
-    vesk::P<vesk::IMemoryBlock> data = base ? base->getData() : nullptr;
+    vesk::P<vesk::IMemoryBlock> keep;
+    vesk::IMemoryBlock* data = dataOf(picture, &keep);
+    const int slot = data ? m_map->lentSlotOf(data, offset) : -1;
+    if (slot >= 0) m_map->sent(slot);
     writePlace(out, picture, m_fd, m_inode, offset, data ? data->getSize() : 0);
 }
 

@@ -93,6 +93,8 @@ private:
     std::vector<bool> m_taken;
 };
 
+class CDecodedFrameMapping;
+
 // The slave's side: the checked peer's memory file of decoded frames, mapped for writing.
 class CDecodedFrameWriter {
 public:
@@ -102,21 +104,27 @@ public:
     CDecodedFrameWriter(const CDecodedFrameWriter&) = delete;
     CDecodedFrameWriter& operator=(const CDecodedFrameWriter&) = delete;
 
+    int64_t slotBytes() const;
     // Copies the picture into a free slot and answers its offset; -1 when none is free or it does not fit.
     int64_t put(IKMFPicture* picture);
+    // A free slot as a block of size bytes for a picture to be made in, so that sending it copies nothing;
+    // null when none is free or size does not fit. The slot is free again when the block goes unsent, also
+    // after this writer is gone.
+    vesk::P<vesk::IMemoryBlock> lend(int32_t size);
+    // The offset of the picture's data when it is a block this writer lent and did not send, held only by the
+    // picture, which only the caller holds; -1 otherwise (a picture someone else keeps could change under it
+    // once the program lets the slot go).
+    int64_t placeOf(IKMFPicture* picture);
     // Frees a slot whose picture was never sent.
     void release(int64_t offset);
-    // Writes, after the carrier's type code, where the picture put at offset lies.
+    // Writes, after the carrier's type code, where the picture put at offset lies; a lent slot is the
+    // program's to free from then on.
     void describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out);
 
 private:
     int32_t m_fd;
     uint64_t m_inode;
-    int32_t m_slots;
-    int64_t m_slotBytes = 0;
-    int64_t m_length = 0;
-    uint8_t* m_base = nullptr;
-    int m_next = 0;
+    vesk::P<CDecodedFrameMapping> m_map;
 };
 
 // Reads what CDecodedFrameWriter::describe wrote, over the program's own slots.

@@ -17,6 +17,42 @@ private:
     CSlaveServer* m_slave;
 };
 
+// The program's slots a source's pictures are made in while this thread decodes for the program.
+thread_local CDecodedFrameWriter* t_lender = nullptr;
+
+class CLendingScope {
+public:
+    explicit CLendingScope(CDecodedFrameWriter* writer) : m_saved(t_lender) { t_lender = writer; }
+    ~CLendingScope() { t_lender = m_saved; }
+    CLendingScope(const CLendingScope&) = delete;
+    CLendingScope& operator=(const CLendingScope&) = delete;
+
+private:
+    CDecodedFrameWriter* m_saved;
+};
+
+// The slave's memory for plug-ins: a block the size of a picture asked for while a source decodes for the
+// program lies in one of the program's slots, so the picture is made where the program reads it.
+class CSlotLendingMemory : public vesk::CObject, public virtual vesk::IMemoryManager {
+public:
+    explicit CSlotLendingMemory(vesk::IMemoryManager* inner) : m_inner(vesk::P<vesk::IMemoryManager>::share(inner)) {}
+
+    vesk::P<vesk::IMemoryBlock> getBlock(int32_t size) override {
+        // Smaller blocks are no pictures of this size; the slots are kept for those.
+        if (CDecodedFrameWriter* writer = t_lender; writer && int64_t(size) * 4 > writer->slotBytes())
+            if (vesk::P<vesk::IMemoryBlock> block = writer->lend(size)) return block;
+        if (m_inner) return m_inner->getBlock(size);
+        return vesk::create<vesk::CMemoryBlock>(size);
+    }
+    void purge() override {
+        if (m_inner) m_inner->purge();
+    }
+    uint64_t getCachedBytes() override { return m_inner ? m_inner->getCachedBytes() : 0; }
+
+private:
+    vesk::P<vesk::IMemoryManager> m_inner;
+};
+
 void logError(IKMFContext* context, const char* what, const vesk::CException& error) {
     vesk::P<ILogManager> log = context ? context->getLogManager() : nullptr;
     if (log) log->log(0, formatMessage("kmf2_slave: %s: %s", {vesk::String(what), error.getText()}));
@@ -125,9 +161,11 @@ void CSourceServer::aheadThread() {
         });
         if (m_aheadStop) return;
         m_aheadBusy = true;
+        CDecodedFrameWriter* writer = m_writer.get();
         lock.unlock();
         SAhead next;
         try {
+            CLendingScope lending(writer);
             next.picture = m_video->getNextPicture();
         } catch (...) {
             next.error = std::current_exception();
@@ -142,8 +180,10 @@ void CSourceServer::aheadThread() {
 
 vesk::P<IKMFPicture> CSourceServer::carrier(const vesk::P<IKMFPicture>& picture) {
     vesk::IMemoryManager* memory = m_context ? m_context->getMemoryManager().get() : nullptr;
-    // The copy into a slot runs here, while the read-ahead decodes the next picture.
-    const int64_t slot = m_writer ? m_writer->put(picture.get()) : -1;
+    // A picture made in a slot goes as it is; any other is copied into one here, while the read-ahead
+    // decodes the next picture.
+    int64_t slot = m_writer ? m_writer->placeOf(picture.get()) : -1;
+    if (m_writer && slot < 0) slot = m_writer->put(picture.get());
     if (slot >= 0) return vesk::adopt<IKMFPicture>(new CKMFPictureRemote(picture.get(), memory, m_writer.get(), slot));
     return vesk::adopt<IKMFPicture>(new CKMFPictureRemote(picture.get(), memory));
 }
@@ -203,6 +243,7 @@ bool CSourceServer::isEOF() {
         if (awaitAhead(lock) && !m_ahead.front().error) return !m_ahead.front().picture;
     }
     settle();
+    CLendingScope lending(m_writer.get());
     return m_source->isEOF();
 }
 
@@ -214,6 +255,7 @@ double CSourceServer::peekNextPictureTimestamp() {
         if (awaitAhead(lock) && m_ahead.front().picture) return m_ahead.front().picture->getTimestamp();
     }
     settle();
+    CLendingScope lending(m_writer.get());
     return m_video->peekNextPictureTimestamp();
 }
 
@@ -234,6 +276,7 @@ vesk::P<IKMFPicture> CSourceServer::getNextPicture() {
     } else {
         lock.unlock();
         settle();
+        CLendingScope lending(m_writer.get());
         picture = m_video->getNextPicture();
     }
     if (!picture) return nullptr;
@@ -358,6 +401,9 @@ void CFormatServer::finish() {
 CSlaveServer::CSlaveServer(const vesk::P<vesk::IInStream>& in, const vesk::P<vesk::IOutStream>& out,
                            IKMFContext* context, IKMFPlugin* plugin)
     : m_context(vesk::P<IKMFContext>::share(context)), m_endpoint(vesk::create<vesk::CRemoteStreamClient>(in, out)) {
+    // Sources are made later, each taking the context's memory then.
+    if (context && !vesk::dynamicCast<CSlotLendingMemory>(context->getMemoryManager().get()))
+        context->setMemoryManager(vesk::create<CSlotLendingMemory>(context->getMemoryManager().get()).get());
     if (context && context->getMemoryManager()) m_endpoint->setMemoryManager(context->getMemoryManager());
     m_plugin = vesk::create<CPluginServer>(this, context, plugin);
     addPluginProcedures(m_endpoint.get(), m_plugin.get());

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "kmf2/audio/KMFContextAudio.h"
@@ -245,4 +247,162 @@ TEST(SharedFrames, TheProgramTakesOnlyTheSlotsTheSlaveFilled) {
     slots.reset();
     EXPECT_EQ(std::memcmp(a->getData(), b->getData(), size_t(a->getSize())), 0);
     allowSharedFramesFrom(0);
+}
+
+namespace {
+
+// A picture of the test's size made in block, filled with its own pattern.
+vesk::P<IKMFPicture> pictureIn(vesk::IMemoryManager* memory, const vesk::P<vesk::IMemoryBlock>& block, int i) {
+    for (int32_t k = 0; k < block->getSize(); ++k) block->getData()[k] = uint8_t(k * 5 + i * 11);
+    return vesk::create<CYV12Picture>(memory, i * 0.04, block.get(), 64, 48, false);
+}
+
+// What the program reads for a picture the writer placed at offset, or empty when it refuses it.
+std::vector<uint8_t> received(CDecodedFrameWriter& writer, CDecodedFrameSlots* slots, IKMFPicture* picture,
+                              int64_t offset, vesk::IMemoryManager* memory, vesk::P<IKMFPicture>* kept = nullptr) {
+    test::SMemoryOut out;
+    writer.describe(picture, offset, out.out.get());
+    vesk::P<vesk::IDataInStream> in = test::readerOver(out.bytes());
+    EXPECT_EQ(in->readInt(), kSharedPictureCode);
+    vesk::P<IKMFPicture> got = readDecodedPicture(in.get(), memory, slots);
+    vesk::P<vesk::IMemoryBlock> data = vesk::castTo<CPictureBase>(got)->getData();
+    if (kept) *kept = got;
+    return std::vector<uint8_t>(data->getData(), data->getData() + data->getSize());
+}
+
+std::vector<uint8_t> bytesOf(IKMFPicture* picture) {
+    vesk::P<vesk::IMemoryBlock> data = vesk::castTo<CPictureBase>(picture)->getData();
+    return std::vector<uint8_t>(data->getData(), data->getData() + data->getSize());
+}
+
+}  // namespace
+
+// The slave makes pictures straight in the program's slots: a lent slot goes as it is only while nothing but
+// the sent picture holds it, frees itself when it goes unsent, and a lending ended late frees no later one.
+TEST(SharedFrames, APictureMadeInALentSlotGoesAsItIsWhileNothingElseHoldsIt) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
+    const int32_t size = int32_t(pictureLayoutSize(kPictureYV12, 64, 48));
+    vesk::P<CDecodedFrameSlots> slots = vesk::create<CDecodedFrameSlots>(size);
+    allowSharedFramesFrom(::getpid());
+    auto writer = std::make_unique<CDecodedFrameWriter>(slots->fd(), slots->inode(), slots->slots());
+    EXPECT_FALSE(writer->lend(int32_t(writer->slotBytes() + 1))) << "larger than a slot";
+    EXPECT_FALSE(writer->lend(0)) << "empty";
+
+    {
+        vesk::P<IKMFPicture> made = pictureIn(memory.get(), writer->lend(size), 1);
+        const std::vector<uint8_t> expected = bytesOf(made.get());
+        const int64_t offset = writer->placeOf(made.get());
+        ASSERT_GE(offset, CSharedFrameRing::kHeaderBytes);
+        vesk::P<IKMFPicture> kept;
+        EXPECT_EQ(received(*writer, slots.get(), made.get(), offset, memory.get(), &kept), expected);
+        // The slave's picture is the slot itself: nothing was copied.
+        vesk::castTo<CPictureBase>(made)->getData()->getData()[0] ^= 0xff;
+        EXPECT_EQ(bytesOf(kept.get()), bytesOf(made.get()));
+        EXPECT_EQ(writer->placeOf(made.get()), -1) << "a sent slot goes once";
+    }
+    EXPECT_EQ(slots->taken(), 0);
+
+    struct Refused {
+        const char* name;
+        std::function<vesk::P<IKMFPicture>(std::vector<vesk::P<vesk::IBase>>&)> make;
+    };
+    const Refused refused[] = {
+        {"the picture is held elsewhere",
+         [&](auto& held) {
+             vesk::P<IKMFPicture> p = pictureIn(memory.get(), writer->lend(size), 2);
+             held.push_back(p);
+             return p;
+         }},
+        {"its block is held elsewhere",
+         [&](auto& held) {
+             vesk::P<vesk::IMemoryBlock> block = writer->lend(size);
+             held.push_back(block);
+             return pictureIn(memory.get(), block, 3);
+         }},
+        {"a block of the memory manager", [&](auto&) { return pictureIn(memory.get(), memory->getBlock(size), 4); }},
+        {"a block that grew out of its slot",
+         [&](auto&) {
+             vesk::P<vesk::IMemoryBlock> block = writer->lend(size);
+             block->setCapacity(size * 2);
+             return pictureIn(memory.get(), block, 5);
+         }},
+    };
+    for (const Refused& c : refused) {
+        std::vector<vesk::P<vesk::IBase>> held;
+        vesk::P<IKMFPicture> p = c.make(held);
+        EXPECT_EQ(writer->placeOf(p.get()), -1) << c.name;
+        // Copied into a slot instead, the program still gets the picture's bytes.
+        const int64_t offset = writer->put(p.get());
+        ASSERT_GE(offset, 0) << c.name;
+        EXPECT_EQ(received(*writer, slots.get(), p.get(), offset, memory.get()), bytesOf(p.get())) << c.name;
+    }
+
+    // Every slot lent: none is left; a block that goes unsent frees its slot.
+    std::vector<vesk::P<vesk::IMemoryBlock>> lent;
+    while (vesk::P<vesk::IMemoryBlock> block = writer->lend(size)) lent.push_back(block);
+    ASSERT_EQ(int(lent.size()), slots->slots());
+    EXPECT_EQ(writer->put(pictureIn(memory.get(), memory->getBlock(size), 6).get()), -1) << "no slot for a copy";
+    lent.pop_back();
+    vesk::P<IKMFPicture> again = pictureIn(memory.get(), writer->lend(size), 7);
+    ASSERT_TRUE(again) << "the slot of the block that went unsent";
+    lent.clear();
+
+    // Sent, let go by the program and lent again while the first block still lives in the slave: the first
+    // block's end leaves the new lending alone.
+    const uint8_t* firstBytes = vesk::castTo<CPictureBase>(again)->getData()->getData();
+    EXPECT_EQ(received(*writer, slots.get(), again.get(), writer->placeOf(again.get()), memory.get()).size(), size_t(size));
+    while (vesk::P<vesk::IMemoryBlock> block = writer->lend(size)) lent.push_back(block);
+    again.reset();
+    EXPECT_FALSE(writer->lend(size)) << "the old block freed the slot lent again";
+    vesk::P<vesk::IMemoryBlock> sameSlot;
+    for (auto& block : lent)
+        if (block->getData() == firstBytes) sameSlot = block;
+    ASSERT_TRUE(sameSlot);
+    vesk::P<IKMFPicture> second = pictureIn(memory.get(), sameSlot, 8);
+    sameSlot.reset();
+    const std::vector<uint8_t> secondBytes = bytesOf(second.get());
+    lent.clear();
+    EXPECT_EQ(received(*writer, slots.get(), second.get(), writer->placeOf(second.get()), memory.get()), secondBytes);
+
+    // A lent block outlives its writer, and its end frees the slot for the next writer.
+    vesk::P<vesk::IMemoryBlock> late = writer->lend(size);
+    ASSERT_TRUE(late);
+    writer.reset();
+    std::memset(late->getData(), 0x3c, size_t(size));
+    late.reset();
+    writer = std::make_unique<CDecodedFrameWriter>(slots->fd(), slots->inode(), slots->slots());
+    while (vesk::P<vesk::IMemoryBlock> block = writer->lend(size)) lent.push_back(block);
+    EXPECT_EQ(int(lent.size()), slots->slots());
+    allowSharedFramesFrom(0);
+}
+
+// Both directions' memory files are made alike: sealed against shrinking, growing and new seals, the size asked
+// for, named for what they carry.
+TEST(SharedFrames, BothMemoryFilesAreSealedAtTheirSize) {
+    const int64_t size = pictureLayoutSize(kPictureYV12, 64, 48);
+    CSharedFrameRing ring(size, nullptr);
+    vesk::P<CDecodedFrameSlots> slots = vesk::create<CDecodedFrameSlots>(size);
+    struct Case {
+        const char* name;
+        int fd;
+        uint64_t inode;
+        int64_t length;
+    } cases[] = {
+        {"kmf2-frames", ring.fd(), ring.inode(), CSharedFrameRing::kHeaderBytes + ring.slotBytes() * CSharedFrameRing::kSlots},
+        {"kmf2-decoded", slots->fd(), slots->inode(), CSharedFrameRing::kHeaderBytes + slots->slotBytes() * slots->slots()},
+    };
+    for (const Case& c : cases) {
+        struct stat info {};
+        ASSERT_EQ(::fstat(c.fd, &info), 0) << c.name;
+        EXPECT_EQ(uint64_t(info.st_ino), c.inode) << c.name;
+        EXPECT_EQ(int64_t(info.st_size), c.length) << c.name;
+        EXPECT_EQ(::fcntl(c.fd, F_GET_SEALS), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) << c.name;
+        EXPECT_NE(::ftruncate(c.fd, c.length / 2), 0) << c.name;
+        char link[64];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(c.fd)).c_str(), link, sizeof link - 1);
+        ASSERT_GT(n, 0) << c.name;
+        EXPECT_NE(std::string(link, size_t(n)).find(std::string("memfd:") + c.name), std::string::npos) << c.name;
+        EXPECT_EQ(::fcntl(c.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << c.name;
+    }
 }
