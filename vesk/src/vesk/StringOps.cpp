@@ -445,6 +445,18 @@ struct StringOps {
         const __m128i pairStart = _mm_set1_epi16(int16_t(pairs ? 0xD800 : 0x0001));
         __m128i wanted[kMost];
         for (int k = 0; k < wantedCount; ++k) wanted[k] = _mm_set1_epi16(int16_t(wantedUnits[k]));
+        // Most searches begin with an ASCII character that two units fold to: only those are picked.
+        if (!anyHigh && !pairs && wantedCount == 2) {
+            for (; i + 8 <= units; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, wanted[0]), _mm_cmpeq_epi16(v, wanted[1]));
+                for (unsigned mask = unsigned(_mm_movemask_epi8(hit)) & 0x5555u; mask; mask &= mask - 1) {
+                    const int at = i + int(__builtin_ctz(mask)) / 2;
+                    const int end = matchAt(at);
+                    if (end >= 0) return found(at, end);
+                }
+            }
+        }
         for (; i + 8 <= units; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
             // From 0x80 on (when all of those may begin), or the first half of a pair (when pairs may).
