@@ -76,6 +76,27 @@ void BM_Json_Print_Nlohmann(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
+// The print of a tree parsed after an XML document was read whole and released: the tree's pooled
+// objects then lie where the document's were, scattered, instead of one after another on fresh slabs.
+// Beside the row above it shows what the place of the blocks costs the print.
+void BM_Json_Print_Vesk_AfterXml(benchmark::State& state) {
+    // Documents and trees come and go in turn, as in a run of all rows.
+    const String json = String::fromStdString(jsonText());
+    for (int round = 0; round < 3; ++round) {
+        P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
+        doc->load(streamOf(xmlText()));
+        P<CXmlNode> root = doc->getRootElement();
+        for (int32_t i = 0, n = root->getChildCount(); i < n; ++i) benchmark::DoNotOptimize(root->getChildAt(i)->getChildCount());
+        for (int parse = 0; parse < 3; ++parse) benchmark::DoNotOptimize(parseJson(json));
+    }
+    P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
+    nlohmann::json peer = nlohmann::json::parse(jsonText());
+    benchratio::runOurs(
+        state, "jsonprint", [&] { benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false)); },
+        [&] { benchmark::DoNotOptimize(peer.dump()); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+}
+
 void parseXmlWithTinyXml() {
     TiXmlDocument doc;
     doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -181,6 +202,7 @@ BENCHMARK(BM_Json_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Print_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Print_Vesk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Print_Vesk_AfterXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_TinyXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Parse_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_ParseAndWalk_TinyXml)->Unit(benchmark::kMillisecond);

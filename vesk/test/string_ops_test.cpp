@@ -261,6 +261,77 @@ TEST(StringOpsSearch, IndexOfTextAndCharacter) {
     EXPECT_EQ(halves->indexOfIgnoreCase(u"bb", 0).index, 1);
 }
 
+// The needle in any encoding, the haystack's own among them, finds what the decoded texts give.
+TEST(StringOpsSearch, IndexOfWithTheTextInEveryEncoding) {
+    struct Case {
+        const char16_t* s;
+        const char16_t* x;
+        int start, found;
+    };
+    const Case cases[] = {
+        {u"hello world", u"o", 5, 7},
+        {u"hello world", u"world", 0, 6},
+        {u"hello world", u"WORLD", 0, -1},
+        {u"abc", u"abcd", 0, -1},
+        {u"abc", u"", 0, -1},
+        {u"caf\u00e9 caf\u00e9s", u"\u00e9s", 0, 8},
+        {u"caf\u00e9 cafes", u"es", 1, 8},
+        {u"a\U0001F600b\U0001F600", u"\U0001F600b", 0, 1},
+        {u"\u65e5\u672c\u8a9e x \u672c\u8a9e", u"\u672c\u8a9e", 2, 6},
+        {u"\u00e9\U0001F600xyz", u"yz", 0, 3},
+        {kLong, u"Ziel", 0, 51},
+        {kLong, u"Ziel", 52, -1},
+    };
+    for (const Case& c : cases) {
+        for (Enc e : encodingsFor(c.s)) {
+            const String s = make(e, c.s);
+            const Pos expected = c.found < 0 ? IString::kEnd : s->getPosition(c.found);
+            for (Enc xe : encodingsFor(c.x)) {
+                SCOPED_TRACE(std::string(encName(e)) + " in " + encName(xe) + " case " + std::to_string(&c - cases));
+                const String x = make(xe, c.x);
+                EXPECT_EQ(s->indexOf(x.get(), c.start), expected);
+                EXPECT_EQ(s->indexOf(x.get(), s->getPosition(c.start)), expected);
+            }
+            if (latin1able(c.x)) {
+                EXPECT_EQ(s->indexOf(narrow(c.x).c_str(), c.start), expected) << encName(e);
+            }
+        }
+    }
+    // Units the decoder skips, in the text or in what is looked for, are no characters of either.
+    const auto utf8 = [](const char* bytes) {
+        return String(create<CUTF8String>(reinterpret_cast<const uint8_t*>(bytes), int(std::strlen(bytes)), -1,
+                                          CString::kCopy));
+    };
+    const char16_t loneHigh[] = {u'x', u'a', 0xD800, u'b', 0};
+    const char16_t loneNeedle[] = {u'a', 0xDC00, u'b', 0};
+    struct Odd {
+        const char* label;
+        String s, x;
+        int found;
+    };
+    const Odd odd[] = {
+        {"a stray byte in the text", utf8("xa\xFF" "b"), utf8("ab"), 1},
+        {"a stray byte in the text, wide text looked for", utf8("xa\xFF" "b"), String(u"ab"), 1},
+        {"a stray byte in the needle", utf8("xab"), utf8("a\xFF" "b"), 1},
+        {"a cut sequence in the needle", utf8("x\xC3\xA9" "b"), utf8("\xC3" "b"), 2},
+        {"a code-page byte escape in both", String::copyFromCodePage("x\xFF" "b", -1),
+         String::copyFromCodePage("\xFF" "b", -1), 1},
+        {"a code-page byte escape against the same byte in UTF-8", String::copyFromCodePage("x\xFF" "b", -1),
+         utf8("\xFF" "b"), 2},
+        {"a lone half of a pair in the text", String(loneHigh), String(u"ab"), 1},
+        {"a lone half of a pair in the needle", String(u"xab"), String(loneNeedle), 1},
+    };
+    for (const Odd& o : odd) {
+        // What the decoder reads: the characters of both, searched one by one.
+        const std::u32string hay = chars(o.s), needle = chars(o.x);
+        const size_t at = needle.empty() ? std::u32string::npos : hay.find(needle);
+        EXPECT_EQ(at == std::u32string::npos ? -1 : int(at), o.found) << o.label;
+        const Pos expected = o.found < 0 ? IString::kEnd : o.s->getPosition(o.found);
+        EXPECT_EQ(o.s->indexOf(o.x.get(), 0), expected) << o.label;
+        EXPECT_EQ(o.s->indexOf(o.x.toUTF32().get(), 0), expected) << o.label;
+    }
+}
+
 TEST(StringOpsSearch, LastIndexOfText) {
     struct Case {
         const char16_t* s;

@@ -13,8 +13,10 @@
 #include "vesk/StringLocalizer.h"
 #include "vesk/Tokenizer.h"
 #include "vesk/URI.h"
+#include "string_test_support.h"
 
 using namespace vesk;
+using namespace vesk::test;
 
 namespace {
 
@@ -156,6 +158,66 @@ TEST(NumericComparer, ComparesCharactersWhateverTheEncoding) {
         const int ba = comparer.compare(c.b, c.a);
         EXPECT_EQ((ab > 0) - (ab < 0), c.sign) << c.label;
         EXPECT_EQ((ba > 0) - (ba < 0), -c.sign) << c.label;
+    }
+}
+
+// Names are read in place where their units are characters; the order is the one of their decoded
+// characters (a UTF-32 copy, which is always decoded), whatever the two encodings.
+TEST(NumericComparer, ReadingInPlaceGivesTheOrderOfTheDecodedCharacters) {
+    std::vector<std::u16string> texts = {u"IMG_0012.jpg", u"img_12.JPG", u"IMG_12 (2).jpg", u"Clip 9", u"clip 10",
+                                         u"\u00c4pfel 3", u"\u00e4pfel 03", u"\u00e4pfel 3b", u"Stra\u00dfe 7",
+                                         u"\u65e5\u672c 2", u"\U0001F600 1", u"\U0001F600 01x", u"x\u212A1",
+                                         u"xk1", u"", u"10", u"9", u"a-1", u"a_1", u"a[1", u"A@1", u"z"};
+    // Every ASCII character beside a letter and a digit, so that folding ASCII in place is checked whole.
+    for (char16_t c = 1; c < 0x80; ++c) texts.push_back(std::u16string(u"q") + c + u"5");
+    std::vector<String> strings;
+    std::vector<std::string> labels;
+    for (const std::u16string& t : texts) {
+        for (Enc e : allEncodings()) {
+            bool latin1 = true;
+            for (char16_t c : t) latin1 = latin1 && c <= 0xFF;
+            if (e == Enc::Latin1 && !latin1) continue;
+            strings.push_back(make(e, t.c_str()));
+            labels.push_back(String(t.c_str()).toStdString() + "/" + encName(e));
+        }
+        // A slice of a longer text.
+        const String longer = String((u"<" + t + u">").c_str(), copyText).toUTF8();
+        strings.push_back(longer.substring(1, longer.length() - 1));
+        labels.push_back(String(t.c_str()).toStdString() + "/slice");
+    }
+    // Units the decoder skips or reads as escapes.
+    const unsigned char stray[] = {'1', 0xFF, '9'};
+    const char16_t lone[] = {u'1', 0xD800, u'9', 0};
+    const char16_t pair[] = {u'a', 0xD83D, 0xDE00, u'2', 0};
+    strings.push_back(String::copyFromUTF8(stray, 3));
+    labels.push_back("1<FF>9/UTF8");
+    strings.push_back(String::copyFromCodePage("1\xFF" "9", 3));
+    labels.push_back("1<FF>9/CodePage");
+    strings.push_back(String(lone, copyText));
+    labels.push_back("1<D800>9/Wide");
+    strings.push_back(String(pair, copyText));
+    labels.push_back("a<pair>2/Wide");
+    // Ignoring case, two ASCII characters between the same runs order as the case table lowers them.
+    CNumericBasedStringComparer blind(true);
+    for (uint32_t a = 1; a < 0x80; ++a) {
+        for (uint32_t b = 1; b < 0x80; ++b) {
+            if ((a >= '0' && a <= '9') || (b >= '0' && b <= '9')) continue;
+            const int la = int(g_caseTable.toLower(a)), lb = int(g_caseTable.toLower(b));
+            const int got = blind.compare(String::fromStdString(std::string("q") + char(a) + "5"),
+                                          String::fromStdString(std::string("q") + char(b) + "5"));
+            ASSERT_EQ((got > 0) - (got < 0), (la > lb) - (la < lb)) << a << " vs " << b;
+        }
+    }
+    for (bool ignoreCase : {false, true}) {
+        CNumericBasedStringComparer comparer(ignoreCase);
+        for (size_t i = 0; i < strings.size(); ++i) {
+            for (size_t j = 0; j < strings.size(); ++j) {
+                const int got = comparer.compare(strings[i], strings[j]);
+                const int decoded = comparer.compare(strings[i].toUTF32(), strings[j].toUTF32());
+                ASSERT_EQ((got > 0) - (got < 0), (decoded > 0) - (decoded < 0))
+                    << labels[i] << " vs " << labels[j] << (ignoreCase ? " ignoring case" : "");
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vesk/CharEncoding.h"
+#include "vesk/StringInternal.h"
 
 namespace vesk {
 
@@ -16,11 +17,13 @@ bool isDigit(C c) {
 
 constexpr int32_t kUndecided = INT32_MIN;
 
-// A text as its characters: the string's own bytes when they are ASCII or Latin-1, else decoded.
-// Sorting compares the same names many times, so bytes are read in place; UTF-8 and code-page bytes
-// are taken only while they are ASCII (mayDecode: a higher byte sends the comparison to the decoder).
+// A text as its characters: the string's own units when they are characters as they stand, else
+// decoded. Sorting compares the same names many times, so units are read in place: Latin-1 bytes
+// always, UTF-8 and code-page bytes while they are ASCII, UTF-16 units while they are no surrogates
+// (mayDecode: any other unit sends the comparison to the decoder).
 struct Chars {
     const uint8_t* bytes = nullptr;
+    const char16_t* units = nullptr;
     const char32_t* decoded = nullptr;
     size_t size = 0;
     bool mayDecode = false;
@@ -28,13 +31,24 @@ struct Chars {
 
 Chars charsOf(const String& s) {
     IString* text = s.get();
+    strimpl::Peeked own;
+    if (!strimpl::peekString(text, own)) {
+        own.encoding = text->getEncodingId();
+        own.bytes = static_cast<const uint8_t*>(text->getBuffer());
+        own.byteLength = text->getByteLength();
+    }
     Chars chars;
-    const uint32_t encoding = text->getEncodingId();
+    const uint32_t encoding = own.encoding;
+    const int32_t length = own.bytes ? own.byteLength : 0;
     if (encoding == kEncodingLatin1 || encoding == kEncodingUTF8 || encoding == kEncodingCodePage) {
-        chars.bytes = static_cast<const uint8_t*>(text->getBuffer());
-        const int32_t length = text->getByteLength();
-        chars.size = chars.bytes && length > 0 ? size_t(length) : 0;
+        chars.bytes = own.bytes;
+        chars.size = length > 0 ? size_t(length) : 0;
         chars.mayDecode = encoding != kEncodingLatin1;
+    } else if (encoding == kEncodingUTF16 && length % 2 == 0 &&
+               reinterpret_cast<uintptr_t>(own.bytes) % alignof(char16_t) == 0) {
+        chars.units = reinterpret_cast<const char16_t*>(own.bytes);
+        chars.size = length > 0 ? size_t(length) / 2 : 0;
+        chars.mayDecode = true;
     } else {
         chars.mayDecode = true;
     }
@@ -53,6 +67,18 @@ Chars decode(const String& s, std::u32string& buffer) {
     return chars;
 }
 
+// A unit that is no character by itself where the text may need the decoder.
+inline bool special(uint8_t c) { return c >= 0x80; }
+inline bool special(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+inline bool special(char32_t) { return false; }
+
+// The case table maps ASCII letters to ASCII and leaves the other ASCII characters; asking it
+// costs two dependent loads, which most characters of names can do without.
+inline uint32_t lower(uint32_t c) {
+    if (c < 0x80) return c - 'A' < 26u ? c + ('a' - 'A') : c;
+    return g_caseTable.toLower(c);
+}
+
 template <class A, class B>
 int32_t compareRuns(const A* a, size_t na, bool stopA, const B* b, size_t nb, bool stopB, bool ignoreCase) {
     size_t ia = 0, ib = 0;
@@ -62,7 +88,7 @@ int32_t compareRuns(const A* a, size_t na, bool stopA, const B* b, size_t nb, bo
         ++runsB;
         const bool digitsA = isDigit(a[ia]), digitsB = isDigit(b[ib]);
         if (digitsA != digitsB) {
-            if ((stopA && a[ia] >= 0x80) || (stopB && b[ib] >= 0x80)) return kUndecided;
+            if ((stopA && special(a[ia])) || (stopB && special(b[ib]))) return kUndecided;
             return digitsA ? -1 : 1;
         }
         if (digitsA) {
@@ -73,7 +99,7 @@ int32_t compareRuns(const A* a, size_t na, bool stopA, const B* b, size_t nb, bo
             while (ea < na && isDigit(a[ea])) ++ea;
             while (eb < nb && isDigit(b[eb])) ++eb;
             // A byte the decoder might skip could continue the number.
-            if ((stopA && ea < na && a[ea] >= 0x80) || (stopB && eb < nb && b[eb] >= 0x80)) return kUndecided;
+            if ((stopA && ea < na && special(a[ea])) || (stopB && eb < nb && special(b[eb]))) return kUndecided;
             if (ea - ia != eb - ib) return ea - ia < eb - ib ? -1 : 1;
             for (; ia < ea; ++ia, ++ib)
                 if (a[ia] != b[ib]) return a[ia] < b[ib] ? -1 : 1;
@@ -81,15 +107,15 @@ int32_t compareRuns(const A* a, size_t na, bool stopA, const B* b, size_t nb, bo
             for (;;) {
                 const bool endA = ia == na || isDigit(a[ia]);
                 const bool endB = ib == nb || isDigit(b[ib]);
-                if ((!endA && stopA && a[ia] >= 0x80) || (!endB && stopB && b[ib] >= 0x80)) return kUndecided;
+                if ((!endA && stopA && special(a[ia])) || (!endB && stopB && special(b[ib]))) return kUndecided;
                 if (endA || endB) {
                     if (endA != endB) return endA ? -1 : 1;
                     break;
                 }
                 uint32_t ca = a[ia], cb = b[ib];
                 if (ignoreCase && ca != cb) {
-                    ca = g_caseTable.toLower(ca);
-                    cb = g_caseTable.toLower(cb);
+                    ca = lower(ca);
+                    cb = lower(cb);
                 }
                 if (ca != cb) return ca < cb ? -1 : 1;
                 ++ia;
@@ -101,25 +127,27 @@ int32_t compareRuns(const A* a, size_t na, bool stopA, const B* b, size_t nb, bo
     for (; ia < na; ++runsA) {
         const bool digits = isDigit(a[ia]);
         for (; ia < na && isDigit(a[ia]) == digits; ++ia)
-            if (stopA && a[ia] >= 0x80) return kUndecided;
+            if (stopA && special(a[ia])) return kUndecided;
     }
     for (; ib < nb; ++runsB) {
         const bool digits = isDigit(b[ib]);
         for (; ib < nb && isDigit(b[ib]) == digits; ++ib)
-            if (stopB && b[ib] >= 0x80) return kUndecided;
+            if (stopB && special(b[ib])) return kUndecided;
     }
     return runsA - runsB;
 }
 
 template <class A>
 int32_t compareWith(const A* a, size_t na, bool stopA, const Chars& b, bool ignoreCase) {
-    return b.bytes ? compareRuns(a, na, stopA, b.bytes, b.size, b.mayDecode, ignoreCase)
-                   : compareRuns(a, na, stopA, b.decoded, b.size, false, ignoreCase);
+    if (b.bytes) return compareRuns(a, na, stopA, b.bytes, b.size, b.mayDecode, ignoreCase);
+    if (b.units) return compareRuns(a, na, stopA, b.units, b.size, b.mayDecode, ignoreCase);
+    return compareRuns(a, na, stopA, b.decoded, b.size, false, ignoreCase);
 }
 
 int32_t compareChars(const Chars& a, const Chars& b, bool ignoreCase) {
-    return a.bytes || !a.decoded ? compareWith(a.bytes, a.size, a.mayDecode, b, ignoreCase)
-                                 : compareWith(a.decoded, a.size, false, b, ignoreCase);
+    if (a.bytes || (!a.units && !a.decoded)) return compareWith(a.bytes, a.size, a.mayDecode, b, ignoreCase);
+    if (a.units) return compareWith(a.units, a.size, a.mayDecode, b, ignoreCase);
+    return compareWith(a.decoded, a.size, false, b, ignoreCase);
 }
 
 }  // namespace
@@ -129,8 +157,8 @@ CNumericBasedStringComparer::CNumericBasedStringComparer(bool ignoreCase) : m_ig
 int32_t CNumericBasedStringComparer::compare(const String& a, const String& b) const {
     // Equal texts (equal ignoring case with ignoreCase) compare equal run by run as well.
     Chars ca = charsOf(a), cb = charsOf(b);
-    if (ca.bytes || !ca.mayDecode) {
-        if (cb.bytes || !cb.mayDecode) {
+    if (ca.bytes || ca.units || !ca.mayDecode) {
+        if (cb.bytes || cb.units || !cb.mayDecode) {
             const int32_t result = compareChars(ca, cb, m_ignoreCase);
             if (result != kUndecided) return result;
         }

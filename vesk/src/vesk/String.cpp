@@ -40,12 +40,37 @@ const P<ICharEncoding>& codePage() {
     return e;
 }
 
+const ICharEncoding* builtInEncoding(uint32_t id) {
+    switch (id) {
+        case kEncodingUTF8: return utf8().get();
+        case kEncodingUTF16: return utf16().get();
+        case kEncodingUTF32: return utf32().get();
+        case kEncodingLatin1: return latin1().get();
+        case kEncodingCodePage: return codePage().get();
+        default: return nullptr;
+    }
+}
+
 Text stringText(const IString* s) {
     Text t;
     if (!s) {
         t.enc = utf8().get();
         t.chars = 0;
         return t;
+    }
+    Peeked own;
+    if (peekString(s, own)) {
+        t.enc = builtInEncoding(own.encoding);
+        if (t.enc) {
+            t.buf = own.bytes;
+            t.len = own.byteLength;
+            t.chars = own.length;
+            if (!t.buf || t.len < 0) {
+                t.len = 0;
+                t.chars = 0;
+            }
+            return t;
+        }
     }
     // The built-in encodings live as long as the program: no reference is taken for them.
     switch (s->getEncodingId()) {
@@ -381,6 +406,40 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+template <class S>
+bool peekAs(const IString* text, strimpl::Peeked& out, uint32_t encoding) {
+    // The exact type is known, so the object's start is an S.
+    const auto* s = static_cast<const S*>(dynamic_cast<const void*>(text));
+    out.bytes = static_cast<const uint8_t*>(s->CString::getBuffer());
+    out.byteLength = s->CString::getByteLength();
+    out.length = s->CString::length();
+    // Slices and plain copies keep the encoding they were given.
+    out.encoding = encoding ? encoding : s->CString::getEncodingId();
+    return true;
+}
+
+}  // namespace
+
+bool strimpl::peekString(const IString* text, Peeked& out) {
+    if (!text) return false;
+    const std::type_info* t = &typeid(*text);
+    if (t == &typeid(TPackedCopy<CUTF8String, uint8_t>))
+        return peekAs<TPackedCopy<CUTF8String, uint8_t>>(text, out, kEncodingUTF8);
+    if (t == &typeid(TPackedCopy<CWCharString, char16_t>))
+        return peekAs<TPackedCopy<CWCharString, char16_t>>(text, out, kEncodingUTF16);
+    if (t == &typeid(CUTF8String)) return peekAs<CUTF8String>(text, out, kEncodingUTF8);
+    if (t == &typeid(CCPString)) return peekAs<CCPString>(text, out, kEncodingCodePage);
+    if (t == &typeid(CWCharString)) return peekAs<CWCharString>(text, out, kEncodingUTF16);
+    if (t == &typeid(CLatin1String)) return peekAs<CLatin1String>(text, out, kEncodingLatin1);
+    if (t == &typeid(CUTF16String)) return peekAs<CUTF16String>(text, out, kEncodingUTF16);
+    if (t == &typeid(CUTF32String)) return peekAs<CUTF32String>(text, out, kEncodingUTF32);
+    if (t == &typeid(CStringSlice)) return peekAs<CStringSlice>(text, out, 0);
+    if (t == &typeid(CString)) return peekAs<CString>(text, out, 0);
+    return false;
+}
 
 bool peekUTF8(const IString* text, const uint8_t*& bytes, int32_t& byteLength) {
     using Packed = TPackedCopy<CUTF8String, uint8_t>;

@@ -19,6 +19,9 @@ const P<ICharEncoding>& utf32();
 const P<ICharEncoding>& latin1();
 const P<ICharEncoding>& codePage();
 
+// The built-in encoding of that id; null for any other id.
+const ICharEncoding* builtInEncoding(uint32_t id);
+
 inline uint32_t fold(uint32_t c, bool ic) { return ic ? g_caseTable.toLower(c) : c; }
 
 // A text to read: bytes, their encoding and, when known, the number of characters.
@@ -62,6 +65,16 @@ inline Text narrowText(const char* s) {
 }
 
 Text stringText(const IString* s);
+
+// What one of this library's own string classes holds, read without a virtual call through the
+// interface; false for any other object (a foreign implementation, a subclass), to be asked as usual.
+struct Peeked {
+    const uint8_t* bytes = nullptr;
+    int32_t byteLength = 0;
+    int32_t length = 0;
+    uint32_t encoding = 0;
+};
+bool peekString(const IString* s, Peeked& out);
 
 // Reads characters in chunks of 16 through the encoding's bulk decoders. Copying a reader is cheap,
 // which the text search uses to look ahead from a candidate.

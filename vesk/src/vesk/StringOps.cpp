@@ -264,16 +264,104 @@ struct StringOps {
             needle = large.data();
         }
         for (int i = 0, pos = 0; i < x.size(); ++i) pos = enc->encode(x[i], needle, bytes, pos);
+        return rawResult(s, id, start, needle, bytes, x.size(), out);
+    }
+
+    // The id of a string's encoding; the built-in ones are told by their address.
+    static uint32_t idOf(const ICharEncoding* e) {
+        if (e == utf8().get()) return kEncodingUTF8;
+        if (e == utf16().get()) return kEncodingUTF16;
+        if (e == latin1().get()) return kEncodingLatin1;
+        if (e == codePage().get()) return kEncodingCodePage;
+        return e->getId();
+    }
+
+    // The search of x's own units where they are already the string's: x in the string's encoding
+    // with every unit part of a character (decoding and encoding it again gives the same bytes), or
+    // x all ASCII, which reads the same in each of these encodings. Answers false where the decoding
+    // search must run instead.
+    static bool findDirect(const CString& s, const Text& x, Position start, Match& out) {
+        const uint32_t id = idOf(s.m_encoding.get());
+        if (id != kEncodingUTF8 && id != kEncodingUTF16 && id != kEncodingLatin1 && id != kEncodingCodePage)
+            return false;
+        const uint32_t xid = x.enc ? idOf(x.enc) : 0;
+        const int unit = id == kEncodingUTF16 ? 2 : 1;
+        if (x.len <= 0 || !x.buf) {
+            out = Match{};  // the empty text is never found
+            return true;
+        }
+        uint8_t room[256];
+        const uint8_t* needle = x.buf;
+        int bytes = x.len, chars = -1;
+        if (xid == id) {
+            chars = textbulk::cleanCount(id, x.buf, 0, x.len);
+            if (chars < 0) return false;
+        } else if (xid == kEncodingUTF8 || xid == kEncodingLatin1 || xid == kEncodingCodePage) {
+            if (x.len * unit > int(sizeof room)) return false;
+            for (int i = 0; i < x.len; ++i) {
+                if (x.buf[i] >= 0x80) return false;
+                if (unit == 2) {
+                    room[2 * i] = x.buf[i];
+                    room[2 * i + 1] = 0;
+                } else {
+                    room[i] = x.buf[i];
+                }
+            }
+            needle = room;
+            bytes = x.len * unit;
+            chars = x.len;
+        } else if (xid == kEncodingUTF16) {
+            if (x.len % 2) return false;
+            const int n = x.len / 2;
+            if (n * unit > int(sizeof room)) return false;
+            for (int i = 0; i < n; ++i) {
+                uint16_t u;
+                std::memcpy(&u, x.buf + 2 * i, 2);
+                if (u >= 0x80) return false;
+                room[i * unit] = uint8_t(u);
+                if (unit == 2) room[2 * i + 1] = 0;
+            }
+            needle = room;
+            bytes = n * unit;
+            chars = n;
+        } else {
+            return false;
+        }
+        start = resolve(s, start);
+        if (chars == 0) {
+            out = Match{};
+            return true;
+        }
+        if (s.m_length - start.index < chars) {
+            out = Match{};
+            return true;
+        }
+        return rawResult(s, id, start, needle, bytes, chars, out);
+    }
+
+    // The match of the bytes of a needle of chars characters from start, as findRaw answers it.
+    static bool rawResult(const CString& s, uint32_t id, Position start, const uint8_t* needle, int bytes, int chars,
+                          Match& out) {
+        const int unit = id == kEncodingUTF16 ? 2 : 1;
+        if (start.index < 0 || start.byteOffset < 0 || start.byteOffset > s.m_byteLength || start.byteOffset % unit)
+            return false;
         const int at = textbulk::findBytes(s.m_buffer, start.byteOffset, s.m_byteLength, needle, bytes, unit);
-        const int chars = textbulk::cleanCount(id, s.m_buffer, start.byteOffset, at < 0 ? s.m_byteLength : at + bytes);
-        if (chars < 0) return false;
+        const int counted = textbulk::cleanCount(id, s.m_buffer, start.byteOffset, at < 0 ? s.m_byteLength : at + bytes);
+        if (counted < 0) return false;
         out = Match{};
         if (at < 0) return true;
-        const int index = start.index + chars - x.size();
+        const int index = start.index + counted - chars;
         // The reader stops after the string's character count.
-        if (index + x.size() > s.m_length) return true;
-        out = Match{Position{index, at}, Position{index + x.size(), at + bytes}};
+        if (index + chars > s.m_length) return true;
+        out = Match{Position{index, at}, Position{index + chars, at + bytes}};
         return true;
+    }
+
+    // The plain search of any text: its own units where they serve, else decoded.
+    static Match findTextOf(const CString& s, const Text& x, Position start) {
+        Match direct;
+        if (findDirect(s, x, start, direct)) return direct;
+        return findText(s, decodeAll(x, false), start, false);
     }
 
     // For each ASCII character, the other units that fold to it (a few: the Kelvin sign folds to k),
@@ -357,6 +445,18 @@ struct StringOps {
         const __m128i pairStart = _mm_set1_epi16(int16_t(pairs ? 0xD800 : 0x0001));
         __m128i wanted[kMost];
         for (int k = 0; k < wantedCount; ++k) wanted[k] = _mm_set1_epi16(int16_t(wantedUnits[k]));
+        // Most searches begin with an ASCII character that two units fold to: only those are picked.
+        if (!anyHigh && !pairs && wantedCount == 2) {
+            for (; i + 8 <= units; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, wanted[0]), _mm_cmpeq_epi16(v, wanted[1]));
+                for (unsigned mask = unsigned(_mm_movemask_epi8(hit)) & 0x5555u; mask; mask &= mask - 1) {
+                    const int at = i + int(__builtin_ctz(mask)) / 2;
+                    const int end = matchAt(at);
+                    if (end >= 0) return found(at, end);
+                }
+            }
+        }
         for (; i + 8 <= units; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
             // From 0x80 on (when all of those may begin), or the first half of a pair (when pairs may).
@@ -909,16 +1009,17 @@ IString::Position CString::lastIndexOfIgnoreCase(uint32_t c, int from) const {
 
 #define DEF(X)                                                                                         \
     IString::Position CString::indexOf(X x, Position start) const {                                   \
-        return Ops::findText(*this, decodeAll(text(x), false), start, false).at;                      \
+        return Ops::findTextOf(*this, text(x), start).at;                                             \
     }                                                                                                  \
     IString::Position CString::indexOf(X x, int start) const {                                        \
-        return Ops::findText(*this, decodeAll(text(x), false), getPosition(start), false).at;         \
+        return Ops::findTextOf(*this, text(x), start == 0 ? kStart : CString::getPosition(start)).at; \
     }                                                                                                  \
     IString::Position CString::indexOfIgnoreCase(X x, Position start) const {                         \
         return Ops::findText(*this, decodeAll(text(x), true), start, true).at;                        \
     }                                                                                                  \
     IString::Position CString::indexOfIgnoreCase(X x, int start) const {                              \
-        return Ops::findText(*this, decodeAll(text(x), true), getPosition(start), true).at;           \
+        return Ops::findText(*this, decodeAll(text(x), true),                                         \
+                             start == 0 ? kStart : CString::getPosition(start), true).at;             \
     }                                                                                                  \
     IString::Position CString::lastIndexOf(X x, Position from) const {                                \
         return Ops::lastText(*this, decodeAll(text(x), false), from, false);                          \
