@@ -251,21 +251,47 @@ void CFFmpegEncoderFile::encode(AVFrame* frame) {
     if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) fail("the encoder failed for " + m_path, result);
 }
 
-void CFFmpegEncoderFile::writeVideo(const uint8_t* const planes[3], const int strides[3], double timestamp) {
+namespace {
+
+void releaseOwner(void* owner, uint8_t*) { delete static_cast<vesk::P<vesk::IMemoryBlock>*>(owner); }
+
+// x264 copies every input picture into its own frames inside the call; encoders that keep the caller's
+// frame for reordering would hold the sender's shared slots and stall it.
+bool copiesItsInput(const AVCodecContext* codec) { return std::strcmp(codec->codec->name, "libx264") == 0; }
+
+}  // namespace
+
+void CFFmpegEncoderFile::writeVideo(const uint8_t* const planes[3], const int strides[3], double timestamp,
+                                    vesk::IMemoryBlock* owner) {
     open();
     av_frame_unref(m_frame);
     m_frame->format = AV_PIX_FMT_YUV420P;
     m_frame->width = m_codec->width;
     m_frame->height = m_codec->height;
-    int result = av_frame_get_buffer(m_frame, 0);
-    if (result < 0) fail("out of memory", result);
     const int chromaWidth = (m_codec->width + 1) / 2, chromaHeight = (m_codec->height + 1) / 2;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane ? chromaHeight : m_codec->height;
-        const int bytes = plane ? chromaWidth : m_codec->width;
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(m_frame->data[plane] + int64_t(y) * m_frame->linesize[plane],
-                        planes[plane] + int64_t(y) * strides[plane], size_t(bytes));
+    if (owner && copiesItsInput(m_codec)) {
+        // A counted buffer, so that the encoder's reference to the frame is not a copy of it.
+        auto* held = new vesk::P<vesk::IMemoryBlock>(vesk::P<vesk::IMemoryBlock>::share(owner));
+        m_frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(owner->getData()), size_t(owner->getSize()),
+                                           releaseOwner, held, AV_BUFFER_FLAG_READONLY);
+        if (!m_frame->buf[0]) {
+            delete held;
+            fail("out of memory");
+        }
+        for (int plane = 0; plane < 3; ++plane) {
+            m_frame->data[plane] = const_cast<uint8_t*>(planes[plane]);
+            m_frame->linesize[plane] = strides[plane];
+        }
+    } else {
+        int result = av_frame_get_buffer(m_frame, 0);
+        if (result < 0) fail("out of memory", result);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane ? chromaHeight : m_codec->height;
+            const int bytes = plane ? chromaWidth : m_codec->width;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(m_frame->data[plane] + int64_t(y) * m_frame->linesize[plane],
+                            planes[plane] + int64_t(y) * strides[plane], size_t(bytes));
+        }
     }
     // Time stamps become frame numbers; they must rise.
     int64_t pts = std::llround(timestamp * m_codec->framerate.num / m_codec->framerate.den);
@@ -273,6 +299,8 @@ void CFFmpegEncoderFile::writeVideo(const uint8_t* const planes[3], const int st
     m_lastPts = pts;
     m_frame->pts = pts;
     encode(m_frame);
+    // The picture (a shared slot, maybe) goes back as soon as the encoder has it.
+    av_frame_unref(m_frame);
 }
 
 void CFFmpegEncoderFile::flushAudio(bool last) {
@@ -367,7 +395,7 @@ void CFFmpegVideoFormat::writeFrame(const vesk::P<common::IKMFPicture>& picture)
     if (type == common::kPictureYV12) {
         const uint8_t* planes[3] = {bytes, bytes + luma + int64_t(chromaWidth) * chromaHeight, bytes + luma};
         const int strides[3] = {width, chromaWidth, chromaWidth};
-        m_file.writeVideo(planes, strides, picture->getTimestamp());
+        m_file.writeVideo(planes, strides, picture->getTimestamp(), data.get());
         return;
     }
     // Other layouts go through swscale into planar 4:2:0.

@@ -34,7 +34,10 @@ public:
     void open();
     // Drains the encoder and finishes both files; raises CKMFError on failure.
     void close();
-    void writeVideo(const uint8_t* const planes[3], const int strides[3], double timestamp);
+    // With an owner, an encoder that copies each picture before the call returns reads the planes where they
+    // lie, holding the owner only for that call; any other encoder gets its own copy.
+    void writeVideo(const uint8_t* const planes[3], const int strides[3], double timestamp,
+                    vesk::IMemoryBlock* owner = nullptr);
     void writeAudio(const uint8_t* samples, int32_t bytes, double timestamp);
 
     common::SFormatParams& params() { return m_params; }
