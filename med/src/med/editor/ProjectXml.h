@@ -13,7 +13,7 @@ namespace med::projectxml {
 
 wxString decimalText(double value);
 wxString integerText(int value);
-inline wxString booleanText(bool value) { return value ? "true" : "false"; }
+inline wxString booleanText(bool value) { return value ? wxS("true") : wxS("false"); }
 // "#RRGGBB"; empty for a colour that is not set.
 wxString htmlColourText(const wxColour& colour);
 // The colour database's name when it has one, else "rgb(r, g, b)"; empty for a colour that is not set.
