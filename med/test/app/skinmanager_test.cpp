@@ -196,6 +196,49 @@ TEST_F(SkinFolder, TintingAndCounterBackground) {
     EXPECT_EQ(skin->getCachedImage("elsewhere")->getSize(), wxSize(3, 5));
 }
 
+// Every pixel of a tinted picture is the tint scaled by the source's red, its alpha the source's or
+// opaque: a picture whose pixels all differ shows a pixel taken from the wrong place.
+TEST_F(SkinFolder, TintedPixelsComeFromTheirOwnSourcePixels) {
+    wxImage ramp(7, 5);
+    ramp.InitAlpha();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            ramp.SetRGB(x, y, static_cast<unsigned char>(x * 37 + y * 11), static_cast<unsigned char>(200 - x),
+                        static_cast<unsigned char>(y * 50));
+            ramp.SetAlpha(x, y, static_cast<unsigned char>(255 - x * 30 - y * 7));
+        }
+    ASSERT_TRUE(ramp.SaveFile((folder / "ramp.png").string(), wxBITMAP_TYPE_PNG));
+    wxImage solid(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) solid.SetRGB(x, y, static_cast<unsigned char>(x * 40 + y), 0, 0);
+    ASSERT_TRUE(solid.SaveFile((folder / "solid.png").string(), wxBITMAP_TYPE_PNG));
+
+    auto skin = manager();
+    const wxColour tint(201, 77, 255);
+    struct {
+        const char* file;
+        bool withAlpha;
+    } cases[] = {{"ramp.png", true}, {"ramp.png", false}, {"solid.png", true}, {"solid.png", false}};
+    for (const auto& c : cases) {
+        const wxImage source = skin->loadBitmap(c.file)->getBitmap().ConvertToImage();
+        const wxImage made = (c.withAlpha ? skin->getTintedBitmapWithAlpha(c.file, tint) : skin->getTintedBitmap(c.file, tint))
+                                 ->getBitmap()
+                                 .ConvertToImage();
+        ASSERT_EQ(made.GetSize(), source.GetSize()) << c.file;
+        EXPECT_EQ(made.HasAlpha(), c.withAlpha) << c.file;
+        for (int y = 0; y < source.GetHeight(); ++y)
+            for (int x = 0; x < source.GetWidth(); ++x) {
+                const unsigned v = source.GetRed(x, y);
+                EXPECT_EQ(made.GetRed(x, y), (tint.Red() * v) >> 8) << c.file << " " << x << "," << y;
+                EXPECT_EQ(made.GetGreen(x, y), (tint.Green() * v) >> 8) << c.file << " " << x << "," << y;
+                EXPECT_EQ(made.GetBlue(x, y), (tint.Blue() * v) >> 8) << c.file << " " << x << "," << y;
+                if (c.withAlpha)
+                    EXPECT_EQ(made.GetAlpha(x, y), source.HasAlpha() ? source.GetAlpha(x, y) : 255)
+                        << c.file << " " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(SkinFolder, ApplicationIcons) {
     EXPECT_EQ(CSkinManager::createApplicationIcons(dirName(folder)), nullptr);
     wxImage icon(32, 32);

@@ -13,6 +13,7 @@
 #include <wx/xml/xml.h>
 
 #include "med/editor/ProjectXml.h"
+#include "vesk/Exception.h"
 #include "vesk/URI.h"
 
 namespace {
@@ -164,6 +165,72 @@ TEST(ProjectXmlFileUri, PathsBecomeTheirFileURIs) {
     const wxString absolute = med::projectxml::fileUriText(wxFileName(wxGetCwd() + "/rel dir/x.jpg"));
     EXPECT_EQ(relative, absolute);
     EXPECT_TRUE(relative.EndsWith("/rel%20dir/x.jpg")) << relative;
+}
+
+// The readers by ASCII name find what the wide-name ones find, on a node with names that share a
+// start, differ in case, come twice, or hold characters beyond ASCII.
+TEST(ProjectXmlNames, AsciiNamesFindWhatTheirWideStringsFind) {
+    using namespace med::projectxml;
+    wxXmlNode node(wxXML_ELEMENT_NODE, "picture");
+    node.AddAttribute("dur", "1.5");
+    node.AddAttribute("duration", "12.25");
+    node.AddAttribute("Duration", "99");
+    node.AddAttribute("index", "  -42x");
+    node.AddAttribute("index", "7");
+    node.AddAttribute("autoresizable", "TRUE");
+    node.AddAttribute("manual", "yes");
+    node.AddAttribute(wxString::FromUTF8("d\xC3\xBCration"), "3");
+    node.AddAttribute("", "empty name");
+    node.AddAttribute("filename", wxString::FromUTF8("file:///tmp/M\xC3\xB6we.jpg"));
+    node.AddChild(new wxXmlNode(wxXML_TEXT_NODE, "", "kenburns"));
+    auto* first = new wxXmlNode(wxXML_ELEMENT_NODE, "kenburns");
+    first->AddAttribute("n", "1");
+    node.AddChild(first);
+    auto* second = new wxXmlNode(wxXML_ELEMENT_NODE, "kenburns");
+    second->AddAttribute("n", "2");
+    node.AddChild(second);
+    node.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "kenburnsx"));
+
+    const char* names[] = {"dur", "duration", "Duration", "durat", "durationx", "index", "autoresizable", "manual",
+                           "", "filename", "kenburns", "kenburnsx", "crop", "n"};
+    for (const char* name : names) {
+        const wxString wide(name);
+        EXPECT_EQ(readText(&node, name), readText(&node, wide)) << name;
+        EXPECT_EQ(readText(&node, name, "fallback"), readText(&node, wide, "fallback")) << name;
+        EXPECT_EQ(readInteger(&node, name, -5), readInteger(&node, wide, -5)) << name;
+        EXPECT_EQ(readBoolean(&node, name, true), readBoolean(&node, wide, true)) << name;
+        EXPECT_EQ(readBoolean(&node, name, false), readBoolean(&node, wide, false)) << name;
+        EXPECT_EQ(firstChildElement(&node, name), firstChildElement(&node, wide)) << name;
+        double byAscii = -1, byWide = -2;
+        bool asciiRaised = false, wideRaised = false;
+        try { byAscii = readDecimal(&node, name, -7); } catch (const vesk::CException&) { asciiRaised = true; }
+        try { byWide = readDecimal(&node, wide, -7); } catch (const vesk::CException&) { wideRaised = true; }
+        EXPECT_EQ(asciiRaised, wideRaised) << name;
+        if (!asciiRaised && !wideRaised) EXPECT_EQ(byAscii, byWide) << name;
+    }
+    EXPECT_EQ(readDecimal(&node, "duration", 0), 12.25);
+    EXPECT_EQ(readInteger(&node, "index", 0), -42);
+    EXPECT_TRUE(readBoolean(&node, "autoresizable", false));
+    EXPECT_EQ(firstChildElement(&node, "kenburns"), first);
+    EXPECT_EQ(readText(&node, "durat", "none"), "none");
+
+    // Setting by either name replaces the attribute and puts it last, as the wide one always did.
+    wxXmlNode byAscii(wxXML_ELEMENT_NODE, "t"), byWide(wxXML_ELEMENT_NODE, "t");
+    for (wxXmlNode* target : {&byAscii, &byWide}) {
+        target->AddAttribute("a", "1");
+        target->AddAttribute("b", "2");
+    }
+    setAttribute(&byAscii, "a", "3");
+    setAttribute(&byAscii, "c", "4");
+    setAttribute(&byWide, wxString("a"), "3");
+    setAttribute(&byWide, wxString("c"), "4");
+    std::string asciiOrder, wideOrder;
+    for (const wxXmlAttribute* a = byAscii.GetAttributes(); a; a = a->GetNext())
+        asciiOrder += std::string(a->GetName().utf8_str()) + "=" + std::string(a->GetValue().utf8_str()) + " ";
+    for (const wxXmlAttribute* a = byWide.GetAttributes(); a; a = a->GetNext())
+        wideOrder += std::string(a->GetName().utf8_str()) + "=" + std::string(a->GetValue().utf8_str()) + " ";
+    EXPECT_EQ(asciiOrder, "b=2 a=3 c=4 ");
+    EXPECT_EQ(asciiOrder, wideOrder);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "med/timeline/TimelineItems.h"
@@ -72,6 +75,87 @@ TEST(TimelineRows, LineRangesCoverWholeItemsAndSplitLongOnes) {
     int ox = 7, oy = 7, index = 7;
     EXPECT_FALSE(empty.hitTest(context(), 30, 20, ox, oy, index));
     EXPECT_EQ(index, 7);
+}
+
+// The end and line range as a walk over every item in order gives them.
+double walkedEnd(CDynamicRowListBoxRowImpl& row) {
+    double end = 0;
+    for (int i = 0; i < row.getItemCount(); ++i)
+        if (row.getItem(i)->isVisible()) end = std::max(end, row.getItem(i)->getTo());
+    return end;
+}
+
+std::pair<double, double> walkedLineRange(CDynamicRowListBoxRowImpl& row, double lineFrom, double lineTo) {
+    double from = lineTo, to = lineFrom;
+    for (int i = 0; i < row.getItemCount(); ++i) {
+        auto item = row.getItem(i);
+        const double f = item->getFrom(), t = item->getTo();
+        if (item->getDuration() > lineTo - lineFrom && ((f <= lineTo && lineTo <= t) || (lineFrom <= t && t <= lineTo))) {
+            from = lineFrom;
+            to = std::min(lineTo, t);
+        }
+        if (f >= lineFrom && t <= lineTo) {
+            from = std::min(from, f);
+            to = std::max(to, t);
+        }
+    }
+    if (from >= to) return {lineFrom, lineTo};
+    return {from, to};
+}
+
+// Every line of the time line at a few widths, and the end, as the walk gives them.
+void expectAsWalked(CDynamicRowListBoxRowImpl& row, const std::string& step) {
+    EXPECT_EQ(row.getEndTime(), walkedEnd(row)) << step;
+    for (double width : {0.5, 2.0, 4.5, 10.0, 40.0})
+        for (double start = -3; start < walkedEnd(row) + 5; start += width / 2) {
+            double from = 0, to = 0;
+            row.getLineRange(start, start + width, from, to);
+            const auto walked = walkedLineRange(row, start, start + width);
+            EXPECT_EQ(from, walked.first) << step << ", line " << start << " + " << width;
+            EXPECT_EQ(to, walked.second) << step << ", line " << start << " + " << width;
+        }
+    double from = 0, to = 0;
+    row.getLineRange(8, 2, from, to);
+    const auto backwards = walkedLineRange(row, 8, 2);
+    EXPECT_EQ(from, backwards.first) << step << ", a line that ends before it starts";
+    EXPECT_EQ(to, backwards.second) << step << ", a line that ends before it starts";
+}
+
+TEST(TimelineRows, EndAndLineRangesFollowEveryChangeOfTheItemsAndTheirSpans) {
+    CDynamicRowListBoxRowImpl row;
+    std::vector<vesk::P<CDynamicRowListBoxRowItem>> items;
+    // Pictures with transitions over their joins and a long clip: the picture row of a slideshow.
+    for (int i = 0; i < 12; ++i) {
+        items.push_back(add(row, i * 3.0, i * 3.0 + 3));
+        if (i % 3 == 1) items.push_back(add(row, i * 3.0 + 2.5, i * 3.0 + 3.5));
+    }
+    items.push_back(add(row, 36, 55));
+    expectAsWalked(row, "built");
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"the last item ends later", [&] { items.back()->setTo(70); }},
+        {"the last item ends earlier", [&] { items.back()->setTo(40); }},
+        {"the last item is hidden", [&] { items.back()->setVisible(false); }},
+        {"it is shown again", [&] { items.back()->setVisible(true); }},
+        {"an item added after the end", [&] { items.push_back(add(row, 80, 81)); }},
+        {"an item starts before its predecessor", [&] { items[4]->setFrom(1); }},
+        {"the items sorted", [&] { row.sortItems(); }},
+        {"an item ends before it starts", [&] { items[2]->setTo(items[2]->getFrom() - 2); }},
+        {"it ends after it again", [&] { items[2]->setTo(items[2]->getFrom() + 2); }},
+        {"the last item removed", [&] { row.removeItemAt(row.getItemCount() - 1); }},
+        {"an item moved to the front", [&] { row.moveItemToFront(items[7].get()); }},
+        {"it moves to the back", [&] { row.moveItemToBack(items[7].get()); }},
+        {"an item replaced by a longer one",
+         [&] { row.replaceItem(items[3].get(), vesk::create<CCountingItem>(&row, 9, 95)); }},
+        {"an item removed by itself", [&] { row.removeItem(row.getItem(row.getItemCount() - 1).get()); }},
+        {"an item not in the row changes", [&] { items[3]->setTo(500); }},
+        {"all items gone", [&] { row.clearItems(); }},
+        {"one item again", [&] { add(row, 2, 4); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change();
+        expectAsWalked(row, name);
+    }
 }
 
 TEST(TimelineRows, TheHighestLayerWinsThenTheLaterItem) {

@@ -82,23 +82,27 @@ wxFont resized(const wxFont& base, int delta, bool atLeastTen = false) {
     return font;
 }
 
-wxColour tinted(const wxColour& colour, unsigned char v) {
-    return {static_cast<unsigned char>((colour.Red() * v) >> 8), static_cast<unsigned char>((colour.Green() * v) >> 8),
-            static_cast<unsigned char>((colour.Blue() * v) >> 8)};
-}
-
 wxImage tintImage(const wxImage& source, const wxColour& colour, bool keepAlpha) {
     const int width = source.GetWidth(), height = source.GetHeight();
     wxImage image(width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const wxColour c = tinted(colour, source.GetRed(x, y));
-            image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+    // Straight over the pixel buffers: a colour object per pixel made the music items slow to build.
+    const size_t pixels = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+    if (pixels > 0) {
+        const unsigned red = colour.Red(), green = colour.Green(), blue = colour.Blue();
+        const unsigned char* from = source.GetData();
+        unsigned char* to = image.GetData();
+        for (size_t i = 0; i < pixels; ++i) {
+            const unsigned v = from[3 * i];
+            to[3 * i] = static_cast<unsigned char>((red * v) >> 8);
+            to[3 * i + 1] = static_cast<unsigned char>((green * v) >> 8);
+            to[3 * i + 2] = static_cast<unsigned char>((blue * v) >> 8);
         }
+    }
     if (keepAlpha) {
         image.InitAlpha();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) image.SetAlpha(x, y, source.HasAlpha() ? source.GetAlpha(x, y) : 255);
+        const unsigned char* from = source.HasAlpha() ? source.GetAlpha() : nullptr;
+        unsigned char* to = pixels > 0 ? image.GetAlpha() : nullptr;
+        for (size_t i = 0; i < pixels; ++i) to[i] = from ? from[i] : 255;
     }
     return image;
 }

@@ -16,7 +16,7 @@ namespace med {
 using namespace projectxml;
 
 CXmlWriter::CXmlWriter(bool slideshow, int version) : m_version(version) {
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "divadavidav");
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("divadavidav"));
     root->AddAttribute("slideshow", booleanText(slideshow));
     root->AddAttribute("version", integerText(version));
     m_document.SetRoot(root);
@@ -70,7 +70,7 @@ wxXmlNode* CXmlWriter::appendItem(wxXmlNode* list, const wxString& name) {
 
 void CXmlWriter::addVideo(const wxFileName& file, const Cuts& cuts, double, double sourceStart, double duration,
                           double, bool, const vesk::P<IExtraParams>& clipParams) {
-    auto* video = new wxXmlNode(wxXML_ELEMENT_NODE, "video");
+    auto* video = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("video"));
     setAttribute(video, "filename", fileUriText(file));
     setAttribute(video, "index", integerText(nextIndex()));
     setAttribute(video, "starttime", decimalText(sourceStart));
@@ -90,7 +90,7 @@ void CXmlWriter::addVideo(const wxFileName& file, const Cuts& cuts, double, doub
 void CXmlWriter::addPicture(const wxFileName& file, double duration, double, double, double rotation, const wxColour&,
                             bool kenBurns, bool, bool autoresizable, const vesk::P<IExtraParams>& kenBurnsParams,
                             const vesk::P<IExtraParams>& cropParams) {
-    auto* picture = new wxXmlNode(wxXML_ELEMENT_NODE, "picture");
+    auto* picture = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("picture"));
     setAttribute(picture, "filename", fileUriText(file));
     setAttribute(picture, "duration", decimalText(duration));
     setAttribute(picture, "index", integerText(nextIndex()));
@@ -111,7 +111,7 @@ void CXmlWriter::addTransition(const vesk::P<CPluginItem>& transition, double, d
                                bool manualTransition, int) {
     // Files before version 2 have no transitions; the running number stays where it is.
     if (m_version < 2) return;
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "transition");
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("transition"));
     setAttribute(node, "name", transition ? transition->getTextId() : wxString());
     setAttribute(node, "duration", decimalText(duration));
     setAttribute(node, "index", integerText(nextIndex()));
@@ -121,7 +121,7 @@ void CXmlWriter::addTransition(const vesk::P<CPluginItem>& transition, double, d
 }
 
 void CXmlWriter::addMusic(const wxFileName& file, double fromPosition, double duration, double volumeFactor) {
-    auto* music = new wxXmlNode(wxXML_ELEMENT_NODE, "music");
+    auto* music = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("music"));
     setAttribute(music, "filename", fileUriText(file));
     setAttribute(music, "fromPosition", decimalText(fromPosition));
     setAttribute(music, "duration", decimalText(duration));
@@ -149,7 +149,7 @@ void CXmlWriter::addSubtitle(int specialUse, const vesk::P<graphics::CGraphicDoc
 }
 
 void CXmlWriter::addCredits(const vesk::P<CCreditsWizardResult>& credits, double, double, bool noMusic) {
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("credits"));
     setAttribute(node, "index", integerText(nextIndex()));
     setAttribute(node, "noMusic", booleanText(noMusic));
     if (credits) credits->writeXml(node);
@@ -158,7 +158,7 @@ void CXmlWriter::addCredits(const vesk::P<CCreditsWizardResult>& credits, double
 
 void CXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double duration, double, double,
                               bool autoresizable) {
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "emptyitem");
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("emptyitem"));
     setAttribute(node, "duration", decimalText(duration));
     setAttribute(node, "type", data ? CEmptyItemData::typeToString(data->getType()) : wxString());
     setAttribute(node, "color", htmlColourText(data ? data->getColour() : *wxBLACK));
@@ -169,7 +169,7 @@ void CXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double durati
 
 void CXmlWriter::addMusicEffect(const wxFileName& file, double fromPosition, double duration, bool autoresizable,
                                 const wxString& textId, const wxString& defaultText) {
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "musicEffect");
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("musicEffect"));
     setAttribute(node, "filename", fileUriText(file));
     setAttribute(node, "fromposition", decimalText(fromPosition));
     setAttribute(node, "duration", decimalText(duration));
@@ -181,7 +181,7 @@ void CXmlWriter::addMusicEffect(const wxFileName& file, double fromPosition, dou
 
 void CXmlWriter::addRecording(const wxFileName& file, double fromPosition, double duration, bool autoresizable,
                               double volumeFactor) {
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "recording");
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("recording"));
     setAttribute(node, "filename", file.GetFullName());
     setAttribute(node, "fromposition", decimalText(fromPosition < 0 ? 0 : fromPosition));
     setAttribute(node, "duration", decimalText(duration));

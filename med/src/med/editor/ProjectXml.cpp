@@ -207,6 +207,56 @@ wxString readText(const wxXmlNode* node, const wxString& name, const wxString& d
 
 namespace {
 
+bool isAsciiName(const wxString& name, const char* ascii) {
+    const size_t length = name.length();
+    for (size_t i = 0; i < length; ++i)
+        if (ascii[i] == 0 || name[i].GetValue() != static_cast<unsigned char>(ascii[i])) return false;
+    return ascii[length] == 0;
+}
+
+// The first attribute of that name, as wxXmlNode::GetAttribute finds it.
+const wxXmlAttribute* findAttribute(const wxXmlNode* node, const char* name) {
+    for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+        if (isAsciiName(attribute->GetName(), name)) return attribute;
+    return nullptr;
+}
+
+}  // namespace
+
+void setAttribute(wxXmlNode* node, const char* name, const wxString& value) {
+    const wxString wide = wxString::FromAscii(name);
+    if (findAttribute(node, name)) node->DeleteAttribute(wide);
+    node->AddAttribute(wide, value);
+}
+
+wxXmlNode* firstChildElement(const wxXmlNode* parent, const char* name) {
+    for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && isAsciiName(child->GetName(), name)) return child;
+    return nullptr;
+}
+
+double readDecimal(const wxXmlNode* node, const char* name, double defaultValue) {
+    const wxXmlAttribute* attribute = findAttribute(node, name);
+    return attribute ? parseDecimal(attribute->GetValue()) : defaultValue;
+}
+
+int readInteger(const wxXmlNode* node, const char* name, int defaultValue) {
+    const wxXmlAttribute* attribute = findAttribute(node, name);
+    return attribute ? parseInteger(attribute->GetValue()) : defaultValue;
+}
+
+bool readBoolean(const wxXmlNode* node, const char* name, bool defaultValue) {
+    const wxXmlAttribute* attribute = findAttribute(node, name);
+    return attribute ? attribute->GetValue().Lower() == wxS("true") : defaultValue;
+}
+
+wxString readText(const wxXmlNode* node, const char* name, const wxString& defaultValue) {
+    const wxXmlAttribute* attribute = findAttribute(node, name);
+    return attribute ? attribute->GetValue() : defaultValue;
+}
+
+namespace {
+
 bool isXmlChar(wxUniChar c) {
     const uint32_t v = c.GetValue();
     return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||

@@ -13,7 +13,7 @@ namespace med::projectxml {
 
 wxString decimalText(double value);
 wxString integerText(int value);
-inline wxString booleanText(bool value) { return value ? "true" : "false"; }
+inline wxString booleanText(bool value) { return value ? wxS("true") : wxS("false"); }
 // "#RRGGBB"; empty for a colour that is not set.
 wxString htmlColourText(const wxColour& colour);
 // The colour database's name when it has one, else "rgb(r, g, b)"; empty for a colour that is not set.
@@ -25,6 +25,8 @@ wxFileName fileOfUriText(const wxString& uriText);
 
 // Replaces an attribute of that name.
 void setAttribute(wxXmlNode* node, const wxString& name, const wxString& value);
+// The same for an ASCII name, made without the locale's conversion.
+void setAttribute(wxXmlNode* node, const char* name, const wxString& value);
 // Appends a new element as the last child.
 wxXmlNode* appendElement(wxXmlNode* parent, const wxString& name);
 // The first child element of exactly that name, or null.
@@ -38,6 +40,13 @@ int readInteger(const wxXmlNode* node, const wxString& name, int defaultValue);
 // "true" in any letter case.
 bool readBoolean(const wxXmlNode* node, const wxString& name, bool defaultValue);
 wxString readText(const wxXmlNode* node, const wxString& name, const wxString& defaultValue = wxString());
+// The same for an ASCII name, which is compared as it stands: reading a large project made a wide
+// string of every attribute name it looked up.
+wxXmlNode* firstChildElement(const wxXmlNode* parent, const char* name);
+double readDecimal(const wxXmlNode* node, const char* name, double defaultValue);
+int readInteger(const wxXmlNode* node, const char* name, int defaultValue);
+bool readBoolean(const wxXmlNode* node, const char* name, bool defaultValue);
+wxString readText(const wxXmlNode* node, const char* name, const wxString& defaultValue = wxString());
 // The decimal of a whole text; raises the parse error as readDecimal.
 double parseDecimal(const wxString& text);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "vesk/Exception.h"
 
@@ -102,23 +103,92 @@ bool CDynamicRowListBoxRowItem::isDetached() {
     return m_detached;
 }
 
+bool CDynamicRowListBoxRowImpl::spansCurrent() {
+    const uint64_t generation = CDynamicRowListBoxRowItem::spanGeneration();
+    if (generation == m_spanGeneration) return true;
+    m_spanGeneration = generation;
+    m_endValid = false;
+    m_lineIndexValid = false;
+    return false;
+}
+
+void CDynamicRowListBoxRowImpl::itemsChanged() {
+    m_endValid = false;
+    m_lineIndexValid = false;
+}
+
+void CDynamicRowListBoxRowImpl::addItem(const vesk::P<CDynamicRowListBoxRowItem>& item) {
+    const bool current = spansCurrent();
+    m_items.push_back(item);
+    m_lineIndexValid = false;
+    // Appending keeps the end up to date: the new item only extends it.
+    if (current && m_endValid && item && item->isVisible()) m_end = std::max(m_end, item->getTo());
+}
+
+void CDynamicRowListBoxRowImpl::clearItems() {
+    m_items.clear();
+    itemsChanged();
+}
+
 void CDynamicRowListBoxRowImpl::removeItemAt(int index) {
     m_items[size_t(index)]->onRemoved();
     m_items.erase(m_items.begin() + index);
+    itemsChanged();
 }
 
 double CDynamicRowListBoxRowImpl::getEndTime() {
-    double end = 0;
-    for (const auto& item : m_items)
-        if (item->isVisible()) end = std::max(end, item->getTo());
-    return end;
+    spansCurrent();
+    if (!m_endValid) {
+        double end = 0;
+        for (const auto& item : m_items)
+            if (item->isVisible()) end = std::max(end, item->getTo());
+        m_end = end;
+        m_endValid = true;
+    }
+    return m_end;
+}
+
+void CDynamicRowListBoxRowImpl::buildLineIndex() {
+    m_lineStarts.clear();
+    m_lineLatestEnds.clear();
+    m_lineIndexOrdered = true;
+    double previousFrom = -std::numeric_limits<double>::infinity();
+    double latestEnd = -std::numeric_limits<double>::infinity();
+    for (const auto& item : m_items) {
+        const double from = item->getFrom(), to = item->getTo();
+        // Written so that a NaN also leaves the items unordered.
+        if (!(previousFrom <= from) || !(from <= to)) {
+            m_lineIndexOrdered = false;
+            break;
+        }
+        previousFrom = from;
+        latestEnd = std::max(latestEnd, to);
+        m_lineStarts.push_back(from);
+        m_lineLatestEnds.push_back(latestEnd);
+    }
+    if (!m_lineIndexOrdered) {
+        m_lineStarts.clear();
+        m_lineLatestEnds.clear();
+    }
+    m_lineIndexValid = true;
 }
 
 void CDynamicRowListBoxRowImpl::getLineRange(double lineFrom, double lineTo, double& from, double& to) {
     from = lineTo;
     to = lineFrom;
     const double window = lineTo - lineFrom;
-    for (const auto& item : m_items) {
+    size_t first = 0, last = m_items.size();
+    spansCurrent();
+    if (!m_lineIndexValid) buildLineIndex();
+    // Ordered items that end before the line or start after it change nothing below; any other case
+    // looks at every item.
+    if (m_lineIndexOrdered && lineFrom <= lineTo && m_lineStarts.size() == m_items.size()) {
+        first = size_t(std::lower_bound(m_lineLatestEnds.begin(), m_lineLatestEnds.end(), lineFrom) -
+                       m_lineLatestEnds.begin());
+        last = size_t(std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), lineTo) - m_lineStarts.begin());
+    }
+    for (size_t i = first; i < last; ++i) {
+        CDynamicRowListBoxRowItem* item = m_items[i].get();
         const double itemFrom = item->getFrom(), itemTo = item->getTo();
         // An item longer than a line is split across lines.
         if (item->getDuration() > window &&
@@ -207,16 +277,19 @@ void CDynamicRowListBoxRowImpl::detachItems() {
 void CDynamicRowListBoxRowImpl::removeItem(CDynamicRowListBoxRowItem* item) {
     auto found = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == item; });
     if (found != m_items.end()) m_items.erase(found);
+    itemsChanged();
 }
 
 void CDynamicRowListBoxRowImpl::replaceItem(CDynamicRowListBoxRowItem* old,
                                             const vesk::P<CDynamicRowListBoxRowItem>& item) {
     auto found = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == old; });
     if (found != m_items.end()) *found = item;
+    itemsChanged();
 }
 
 void CDynamicRowListBoxRowImpl::sortItems() {
     std::sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) { return a->getFrom() < b->getFrom(); });
+    m_lineIndexValid = false;
 }
 
 int CDynamicRowListBoxRowImpl::indexOfItem(CDynamicRowListBoxRowItem* item) const {
@@ -228,11 +301,13 @@ int CDynamicRowListBoxRowImpl::indexOfItem(CDynamicRowListBoxRowItem* item) cons
 void CDynamicRowListBoxRowImpl::moveItemToFront(CDynamicRowListBoxRowItem* item) {
     auto found = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == item; });
     if (found != m_items.end()) std::rotate(m_items.begin(), found, found + 1);
+    m_lineIndexValid = false;
 }
 
 void CDynamicRowListBoxRowImpl::moveItemToBack(CDynamicRowListBoxRowItem* item) {
     auto found = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == item; });
     if (found != m_items.end()) std::rotate(found, found + 1, m_items.end());
+    m_lineIndexValid = false;
 }
 
 CEmptyItemData::CEmptyItemData() : m_colour(*wxWHITE) {}

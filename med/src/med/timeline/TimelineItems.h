@@ -2,6 +2,7 @@
 // hit testing and painting the row list box relies on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -68,8 +69,17 @@ public:
     // -1 the left edge, 1 the right edge, 0 none.
     virtual int hitTestResizeEdge(int x, int y, int edgeWidth, const SRowDrawContext& context);
     virtual double getDuration() { return m_to - m_from; }
-    virtual void setFrom(double from) { m_from = from; }
-    virtual void setTo(double to) { m_to = to; }
+    // An equal value (a zero of the other sign too) changes nothing the rows derive from spans.
+    virtual void setFrom(double from) {
+        const bool changed = !(from == m_from);
+        m_from = from;
+        if (changed) spanChanged();
+    }
+    virtual void setTo(double to) {
+        const bool changed = !(to == m_to);
+        m_to = to;
+        if (changed) spanChanged();
+    }
     virtual void draw(wxDC& dc, const SRowDrawContext& context);
     virtual void drawSelection(wxDC& dc, const SRowDrawContext& context);
     virtual bool canAssign(CDynamicRowListBoxRowItem* other);
@@ -88,7 +98,11 @@ public:
     bool isSelectable() const { return m_selectable; }
     void setSelectable(bool selectable) { m_selectable = selectable; }
     bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible) {
+        const bool changed = visible != m_visible;
+        m_visible = visible;
+        if (changed) spanChanged();
+    }
     bool isResizable() const { return m_resizable; }
     void setResizable(bool resizable) { m_resizable = resizable; }
     bool isDraggable() const { return m_draggable; }
@@ -97,6 +111,9 @@ public:
     void setResizeEdges(int32_t edges) { m_resizeEdges = edges; }
     void markDetached();
     bool isDetached();
+    // Moves on whenever any item's span or visibility changes: what rows derive from their items' spans
+    // stays good while it stands still.
+    static uint64_t spanGeneration() { return s_spanGeneration.load(std::memory_order_acquire); }
 
 protected:
     // The item rectangle in window pixels, and truncated to integers.
@@ -117,6 +134,9 @@ private:
     bool m_detached = false;
     wxString m_label;
     IDynamicRowListBoxRow* m_row;
+
+    static void spanChanged() { s_spanGeneration.fetch_add(1, std::memory_order_acq_rel); }
+    static inline std::atomic<uint64_t> s_spanGeneration{0};
 };
 
 class CDynamicRowListBoxRowImpl : public vesk::CObject, public virtual IDynamicRowListBoxRow {
@@ -137,11 +157,11 @@ public:
     void detachItems() override;
 
     // Appends; the caller sorts.
-    virtual void addItem(const vesk::P<CDynamicRowListBoxRowItem>& item) { m_items.push_back(item); }
+    virtual void addItem(const vesk::P<CDynamicRowListBoxRowItem>& item);
     // The first entry of the item; onRemoved is not called.
     virtual void removeItem(CDynamicRowListBoxRowItem* item);
     virtual void replaceItem(CDynamicRowListBoxRowItem* old, const vesk::P<CDynamicRowListBoxRowItem>& item);
-    virtual void clearItems() { m_items.clear(); }
+    virtual void clearItems();
 
     void setHeight(int height) { m_height = height; }
     void sortItems();
@@ -151,9 +171,24 @@ public:
     void moveItemToBack(CDynamicRowListBoxRowItem* item);
 
 private:
+    // Drops what was derived from the spans when any item's span changed since; false then.
+    bool spansCurrent();
+    void itemsChanged();
+    void buildLineIndex();
+
     std::vector<vesk::P<CDynamicRowListBoxRowItem>> m_items;
     int m_height = 50;
     CDynamicRowListBox* m_listBox = nullptr;
+    // Laying out a long time line asks the end and every line's range: each was a walk over all items.
+    uint64_t m_spanGeneration = 0;
+    bool m_endValid = false;
+    double m_end = 0;
+    // When the items lie in order of their starts, each ending no earlier than it starts: the starts,
+    // and the latest end of the items up to each, so a line looks only at the items that can touch it.
+    bool m_lineIndexValid = false;
+    bool m_lineIndexOrdered = false;
+    std::vector<double> m_lineStarts;
+    std::vector<double> m_lineLatestEnds;
 };
 
 class CDynamicRowListBoxRowSpacer : public vesk::CObject, public virtual IDynamicRowListBoxRow {
