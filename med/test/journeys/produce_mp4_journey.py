@@ -56,17 +56,8 @@ def run(j):
     j.check(spread > 20, "the canvas shows the first photo after the project opened (mean %.0f, spread %.0f)"
             % (mean, spread))
 
-    w = produce_wizard.ProduceWizard(j, main)
-    w.page("What would you like to create")
-    w.click(produce_wizard.MODES["Create file"])
-    w.page("Target format")
-    w.click(produce_wizard.FORMATS["MP4 video"])
-    w.click(produce_wizard.PROFILES["MP4 HD"])
-    w.next("Filesize")
-    w.next("Select file")
     movie = os.path.join(j.home, "Videos", "holiday.mp4")
-    w.target(movie)
-    w.produce()
+    produce_wizard.produce_mp4_hd(j, main, movie)
     done = j.window("Finished encoding", exact=True, timeout=90)
     print("produced after %.0f s" % (time.time() - j.started))
 

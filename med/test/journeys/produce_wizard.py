@@ -78,3 +78,18 @@ class ProduceWizard:
 
     def produce(self):
         self.click(NEXT)
+
+
+def produce_mp4_hd(j, main, movie):
+    """Produce > Create file > MP4 video > MP4 HD into movie, through every page; gives the wizard."""
+    w = ProduceWizard(j, main)
+    w.page("What would you like to create")
+    w.click(MODES["Create file"])
+    w.page("Target format")
+    w.click(FORMATS["MP4 video"])
+    w.click(PROFILES["MP4 HD"])
+    w.next("Filesize")
+    w.next("Select file")
+    w.target(movie)
+    w.produce()
+    return w

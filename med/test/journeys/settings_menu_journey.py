@@ -8,6 +8,16 @@ import journey
 RUNS = (("en-us", "New project", "Settings"), ("de-de", "Neues Projekt", "Einstellungen"))
 
 
+def open_settings(j, main, title):
+    """Alt+S opens the Settings menu, Return its first entry: the settings dialog."""
+    j.focus(main)
+    time.sleep(0.5 * journey.SCALE)
+    j.key("alt+s")
+    time.sleep(0.5 * journey.SCALE)
+    j.key("Return")
+    return j.window(title, timeout=10, exact=True)
+
+
 def run(j):
     for language, wizard_title, settings_title in RUNS:
         j.set_settings(**{"med.language": "sz:" + language})
@@ -18,21 +28,11 @@ def run(j):
         time.sleep(1.5 * journey.SCALE)
         j.key("Escape", window=wizard)
         j.gone(wizard_title)
-        j.focus(main)
-        time.sleep(0.5 * journey.SCALE)
-        j.key("alt+s")
-        time.sleep(0.5 * journey.SCALE)
-        j.key("Return")
-        dialog = j.window(settings_title, timeout=10, exact=True)
+        dialog = open_settings(j, main, settings_title)
         j.screenshot("settings " + language, window=dialog)
         j.key("alt+F4", window=dialog)
         j.gone(settings_title)
-        j.focus(main)
-        time.sleep(0.5 * journey.SCALE)
-        j.key("alt+s")
-        time.sleep(0.5 * journey.SCALE)
-        j.key("Return")
-        dialog = j.window(settings_title, timeout=10, exact=True)
+        dialog = open_settings(j, main, settings_title)
         # Escape is the dialog's Cancel.
         time.sleep(0.5 * journey.SCALE)
         j.key("Escape", window=dialog)
