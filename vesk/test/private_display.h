@@ -53,12 +53,21 @@ public:
         m_display = ":" + number;
         return true;
     }
+    // A server that has not ended 10 s after SIGTERM is killed: a test never waits on its display.
     void stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        for (int wait = 0; wait < 200; ++wait) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return;
+            }
+            usleep(50000);
         }
+        fprintf(stderr, "Xvfb (pid %d) had not ended 10 s after SIGTERM; killed\n", int(m_pid));
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
     ~CPrivateDisplay() { stop(); }
     const std::string& name() const { return m_display; }
