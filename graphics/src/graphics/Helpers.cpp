@@ -4,6 +4,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <langinfo.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -460,6 +461,19 @@ void waitDispatchingUntil(vesk::ISignal& done) {
     }
     // The worker's last calls and reports before it finished.
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
+}
+
+GtkWidget* findGtkWidget(GtkWidget* widget, bool (*match)(GtkWidget*), bool visibleOnly) {
+    if (!widget) return nullptr;
+    if (match(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && !found; c = c->next)
+        if (!visibleOnly || gtk_widget_get_visible(GTK_WIDGET(c->data)))
+            found = findGtkWidget(GTK_WIDGET(c->data), match, visibleOnly);
+    g_list_free(children);
+    return found;
 }
 
 }  // namespace wxutil

@@ -15,6 +15,8 @@ namespace vesk {
 class ISignal;
 }
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace graphics {
 
 // Accepts "." and ","; a bound of -1 or less is no bound. Non-finite values and overflow do not parse.
@@ -94,4 +96,7 @@ bool waitForPendingEvents(int milliseconds);
 // until more work or 10 ms, until the signal is set; then runs what the worker posted last. Without an
 // application it only waits on the signal.
 void waitDispatchingUntil(vesk::ISignal& done);
+// The first widget of a depth-first walk from widget (itself included) that match accepts, or null; with
+// visibleOnly, hidden children and all inside them are passed over.
+GtkWidget* findGtkWidget(GtkWidget* widget, bool (*match)(GtkWidget*), bool visibleOnly = false);
 }  // namespace wxutil

@@ -50,6 +50,7 @@
 #include "common/dialog/wx/Wizard.h"
 
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/Helpers.h"
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "med/app/DivadAvidavApp.h"
@@ -247,14 +248,7 @@ bool shownTextOfSkinned(B* button, SShownText& shown) {
 
 // The label GTK draws a control's text in: the widget itself or the first inside it.
 GtkWidget* labelIn(GtkWidget* widget) {
-    if (GTK_IS_LABEL(widget)) return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next)
-        if (gtk_widget_get_visible(GTK_WIDGET(c->data))) found = labelIn(GTK_WIDGET(c->data));
-    g_list_free(children);
-    return found;
+    return wxutil::findGtkWidget(widget, [](GtkWidget* w) { return bool(GTK_IS_LABEL(w)); }, true);
 }
 
 // The text of a labelled control; false for controls without one.

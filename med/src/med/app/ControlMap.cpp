@@ -21,6 +21,7 @@
 #include <wx/toplevel.h>
 
 #include "common/components/wx/Accessible.h"
+#include "graphics/Helpers.h"
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "med/timeline/DynamicRowListBox.h"
@@ -144,13 +145,7 @@ bool widgetScreenRect(GtkWidget* widget, wxRect& rect) {
 }
 
 GtkWidget* labelIn(GtkWidget* widget) {
-    if (GTK_IS_LABEL(widget)) return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = labelIn(GTK_WIDGET(c->data));
-    g_list_free(children);
-    return found;
+    return wxutil::findGtkWidget(widget, [](GtkWidget* w) { return bool(GTK_IS_LABEL(w)); });
 }
 
 // The entry's text as shown, without its mnemonic mark.
@@ -160,14 +155,7 @@ wxString menuItemLabel(GtkWidget* item) {
 }
 
 GtkWidget* findMenuBar(GtkWidget* widget) {
-    if (!widget) return nullptr;
-    if (GTK_IS_MENU_BAR(widget)) return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = findMenuBar(GTK_WIDGET(c->data));
-    g_list_free(children);
-    return found;
+    return wxutil::findGtkWidget(widget, [](GtkWidget* w) { return bool(GTK_IS_MENU_BAR(w)); });
 }
 
 void writeMenuItems(CJson& json, GtkWidget* shell) {
