@@ -567,6 +567,14 @@ class Journey:
         peak = re.search(r"max_volume: (-?[0-9.inf]+) dB", r.stderr)
         return (float(mean.group(1)) if mean else float("-inf"), float(peak.group(1)) if peak else float("-inf"))
 
+    def sound(self, movie, label, *seek):
+        """The movie's sound as a WAV among the run's evidence; seek are ffmpeg's input options ("-ss", "1",
+        "-t", "1" for the second second, "-sseof", "-1" for the last)."""
+        path = os.path.join(self.evidence, "%s-%s.wav" % (self.name, label))
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", *seek, "-i", movie, "-vn", path], check=True,
+                       timeout=60)
+        return path
+
     def frame(self, movie, seconds, label):
         path = os.path.join(self.evidence, "%s-frame-%s.png" % (self.name, label))
         subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-ss", str(seconds), "-i", movie, "-frames:v", "1",

@@ -2,7 +2,6 @@
 is left out of a produced movie and its time shows black, so the movie is black frames of the clip's length
 with the music sounding under them (the encoder is never left without pictures)."""
 import os
-import subprocess
 import time
 
 import journey
@@ -42,10 +41,7 @@ def run(j):
         mean, spread = j.luma(picture)
         j.check(mean < 8 and spread < 4, "the clip's time shows black at its %s (mean %.1f, spread %.1f)"
                 % (label, mean, spread), shot=False)
-    middle = os.path.join(j.evidence, "%s-middle.wav" % j.name)
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-ss", "1", "-t", "1", "-i", movie, "-vn", middle],
-                   check=True, timeout=60)
-    mean, peak = j.volume(middle)
+    mean, peak = j.volume(j.sound(movie, "middle", "-ss", "1", "-t", "1"))
     j.check(mean > -40, "the music sounds under the black (mean %.1f dB)" % mean, shot=False)
 
     j.key("Escape", window=done)

@@ -122,10 +122,7 @@ def run(j):
         similarity = j.ssim(frame, shown[n])
         j.check(similarity > 0.7, "the frame at %.0f s shows photo %d (SSIM %.2f)" % (second, n + 1, similarity),
                 shot=False)
-    last = os.path.join(j.evidence, "%s-last-second.wav" % j.name)
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-sseof", "-1", "-i", movie, "-vn", last], check=True,
-                   timeout=60)
-    mean, peak = j.volume(last)
+    mean, peak = j.volume(j.sound(movie, "last-second", "-sseof", "-1"))
     j.check(mean > -40, "the last second still has sound (mean %.1f dB)" % mean, shot=False)
 
     j.key("Escape", window=done)
