@@ -61,7 +61,8 @@ void BM_Json_Parse_Nlohmann(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
 
-void BM_Json_Print_Vesk(benchmark::State& state) {
+// Our print of a freshly parsed tree of the text beside nlohmann's of the same text.
+void printJsonBesideNlohmann(benchmark::State& state) {
     P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
     nlohmann::json peer = nlohmann::json::parse(jsonText());
     benchratio::runOurs(
@@ -69,6 +70,8 @@ void BM_Json_Print_Vesk(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(peer.dump()); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
 }
+
+void BM_Json_Print_Vesk(benchmark::State& state) { printJsonBesideNlohmann(state); }
 
 void BM_Json_Print_Nlohmann(benchmark::State& state) {
     nlohmann::json tree = nlohmann::json::parse(jsonText());
@@ -89,12 +92,7 @@ void BM_Json_Print_Vesk_AfterXml(benchmark::State& state) {
         for (int32_t i = 0, n = root->getChildCount(); i < n; ++i) benchmark::DoNotOptimize(root->getChildAt(i)->getChildCount());
         for (int parse = 0; parse < 3; ++parse) benchmark::DoNotOptimize(parseJson(json));
     }
-    P<IVariant> tree = parseJson(String::fromStdString(jsonText()));
-    nlohmann::json peer = nlohmann::json::parse(jsonText());
-    benchratio::runOurs(
-        state, "jsonprint", [&] { benchmark::DoNotOptimize(CJsonPrinter::printToString(tree.get(), false)); },
-        [&] { benchmark::DoNotOptimize(peer.dump()); });
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(jsonText().size()));
+    printJsonBesideNlohmann(state);
 }
 
 void parseXmlWithTinyXml() {
