@@ -8,7 +8,8 @@
 # Usage (as root, with debootstrap installed): tools/bare_debian.sh [folder] [branch]
 #   folder  defaults to /work/bare/debian12; an existing system there is reused (its packages stay)
 #   branch  defaults to the current branch of this checkout
-# Environment: JOBS (default: nproc), TEST_JOBS (default: JOBS), MIRROR (default: http://deb.debian.org/debian),
+# Environment: JOBS (default: nproc), TEST_JOBS (default: JOBS), MIRROR and SECURITY_MIRROR (default: the
+#   archives this machine's own apt sources name for bookworm and bookworm-security),
 #   STEPS ("build test" by default; "setup" only runs setup.sh and configures, "build" stops after building),
 #   CCACHE=1 builds through ccache with a cache of its own beside the folder (kept between runs).
 # /tmp stays on the folder's disk, as on an installed Debian 12: a tmpfs there changes what tests see.
@@ -22,7 +23,22 @@ target="${1:-/work/bare/debian12}"
 branch="${2:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
 jobs="${JOBS:-$(nproc)}"
 test_jobs="${TEST_JOBS:-$jobs}"
-mirror="${MIRROR:-http://deb.debian.org/debian}"
+# The first archive this machine's apt sources (one-line or deb822) name for a suite.
+apt_source_for() {  # suite
+  local suite="$1"
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    awk -v suite="$suite" '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++;
+                                          if ($(i + 1) == suite) { print $i; exit } }'
+  cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk -v suite="$suite" '/^[[:space:]]*$/ { if (deb && uri != "" && found) { print uri; deb = 0; exit } deb = 0; uri = ""; found = 0; next }
+                           /^Types:/ { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+                           /^URIs:/ { uri = $2 }
+                           /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) found = 1 }
+                           END { if (deb && uri != "" && found) print uri }'
+}
+mirror="${MIRROR:-$(apt_source_for bookworm | head -n 1)}"
+security="${SECURITY_MIRROR:-$(apt_source_for bookworm-security | head -n 1)}"
+[ -n "$mirror" ] || { echo "no bookworm archive in this machine's apt sources: set MIRROR" >&2; exit 2; }
 steps="${STEPS:-build test}"
 clone=/work/frameloom  # inside the system; a folder under /work like the host's checkouts
 times="$target/work/bare-times.log"
@@ -35,7 +51,7 @@ fi
 cat > "$target/etc/apt/sources.list" <<EOF
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
+${security:+deb $security bookworm-security main}
 EOF
 cp /etc/resolv.conf "$target/etc/resolv.conf"
 

@@ -1,5 +1,7 @@
 #include "graphics/Resources.h"
 
+#include "vesk/win32/WxImageHandlers.h"
+
 #include <sys/stat.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -73,10 +75,7 @@ wxBitmap* bitmapOf(const wxImage& image) {
 }  // namespace
 
 void ensureImageHandlers() {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO)) wxImage::AddHandler(new wxICOHandler);
+    vesk::win32::addMissingImageHandlers();
     wxjng::registerJngHandler();
 }
 

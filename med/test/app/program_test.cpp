@@ -87,7 +87,7 @@ protected:
     vesk::P<CRecordingLog> m_log;
 };
 
-TEST(OpenArgument, FirstOpenInAnyCaseTakesTheNextArgument) {
+TEST(OpenArgument, FirstOpenInAnyCaseTakesTheNextArgumentAndFilesAloneOpenTheFirst) {
     struct Case {
         std::vector<wxString> args;
         wxString file;
@@ -98,7 +98,11 @@ TEST(OpenArgument, FirstOpenInAnyCaseTakesTheNextArgument) {
         {{"frameloom", "-open"}, ""},
         {{"frameloom", "-open", "a.flmprj", "-open", "b.flmprj"}, "a.flmprj"},
         {{"frameloom", "x", "-open", "-open"}, "-open"},
-        {{"frameloom", "a.flmprj"}, ""},
+        {{"frameloom", "a.flmprj"}, "a.flmprj"},
+        {{"frameloom", "a.flmprj", "b.flmprj"}, "a.flmprj"},
+        {{"frameloom", "a.flmprj", "-produce", "x.mp4"}, ""},
+        {{"frameloom", "-x", "a.flmprj"}, ""},
+        {{"frameloom", ""}, ""},
         {{"-open", "frameloom"}, "frameloom"},
         {{}, ""},
     };

@@ -42,6 +42,7 @@
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
 #include "vesk/win32/Trace.h"
+#include "vesk/win32/WxImageHandlers.h"
 #include "wxutil/AppTraits.h"
 
 namespace med {
@@ -90,7 +91,12 @@ wxString findFileToOpen(const std::vector<wxString>& args) {
         if (args[i].Lower() != "-open") continue;
         return i + 1 < args.size() ? args[i + 1] : wxString();
     }
-    return wxString();
+    // A file manager names the files alone (the desktop entry's %F): the first one opens as with -open.
+    // Any option among them leaves the command line to the options.
+    if (args.size() < 2) return wxString();
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i].empty() || args[i].StartsWith("-")) return wxString();
+    return args[1];
 }
 
 vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name) {
@@ -380,7 +386,7 @@ int runApplication(int argc, char** argv) {
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);
     wxTheApp->SetVendorName("Tervalon");
-    wxInitAllImageHandlers();
+    vesk::win32::addMissingImageHandlers();
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv)) {
         std::fprintf(stderr, "frameloom: cannot open the display\n");

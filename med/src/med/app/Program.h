@@ -30,7 +30,8 @@ public:
 
 // True when another process of this user owns the single-instance mutex.
 bool checkSingleInstance();
-// The argument after the first "-open" (any case); empty when none or when "-open" comes last.
+// The argument after the first "-open" (any case); empty when "-open" comes last. Without "-open", the first
+// of arguments that are all file names (as a file manager passes them); empty when none.
 wxString findFileToOpen(const std::vector<wxString>& args);
 vesk::P<wxutil::ILogManager> createLogManager(const wxString& logFile, const wxString& version, const wxString& name);
 // Opens the run's log. The previous log is kept under a temporary name until the new one is written,

@@ -20,6 +20,7 @@
 #include "med/app/Error.h"
 #include "med/app/Helpers.h"
 #include "vesk/URI.h"
+#include "vesk/win32/WxImageHandlers.h"
 
 VESK_DEFINE_GLOBAL(med::CSkinManager, med::createSkinManager)
 
@@ -48,11 +49,7 @@ std::map<wxString, wxFileName>& skinFileIndex() {
     return index;
 }
 
-// wx warns about every handler registered twice.
-void initImageHandlers() {
-    static const bool once = (wxInitAllImageHandlers(), true);
-    (void)once;
-}
+void initImageHandlers() { vesk::win32::addMissingImageHandlers(); }
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 

@@ -1,4 +1,5 @@
 #include "vesk/win32/IconFactory.h"
+#include "vesk/win32/WxImageHandlers.h"
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -74,10 +75,7 @@ std::string filePathOf(const String& path) {
     }
 }
 
-void ensureImageHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] { wxInitAllImageHandlers(); });
-}
+void ensureImageHandlers() { vesk::win32::addMissingImageHandlers(); }
 
 IconHandle handleFromImage(wxImage image, int32_t width, int32_t height) {
     if (!image.IsOk()) return 0;

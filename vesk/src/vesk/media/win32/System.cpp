@@ -1,5 +1,7 @@
 #include "vesk/media/win32/System.h"
 
+#include <alsa/asoundlib.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -459,7 +461,23 @@ int CAudioInDevice::capture(const void* input, unsigned long frameCount) {
 
 // ---- media system
 
-CSystem::CSystem() : m_inDevices(createArray(10)), m_outDevices(createArray(10)) { check(Pa_Initialize()); }
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// PortAudio opens every device name ALSA's configuration lists, and ALSA prints a line for each one this
+// machine lacks (all of them without a sound card). Only that probe is kept quiet: a device that fails
+// later is told with ALSA's handler back in place.
+PaError initializeQuietly() {
+    snd_lib_error_set_handler(ignoreAlsaError);
+    const PaError result = Pa_Initialize();
+    snd_lib_error_set_handler(nullptr);
+    return result;
+}
+
+}  // namespace
+
+CSystem::CSystem() : m_inDevices(createArray(10)), m_outDevices(createArray(10)) { check(initializeQuietly()); }
 
 CSystem::~CSystem() {
     m_inDevices->clear();
@@ -471,7 +489,7 @@ void CSystem::reinitialize() {
     m_inDevices->clear();
     m_outDevices->clear();
     check(Pa_Terminate());
-    check(Pa_Initialize());
+    check(initializeQuietly());
 }
 
 void CSystem::fill(IArray* list, bool input) {

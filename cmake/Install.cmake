@@ -1,0 +1,36 @@
+# Installing: the program finds its data, modules and slaves beside its own executable, so all of it
+# goes into one private folder (<prefix>/lib/frameloom) and <prefix>/bin/frameloom is a link there.
+# The desktop's files (entry, icons, MIME type, AppStream data) go where the desktop looks for them.
+set(FRAMELOOM_INSTALL_DIR lib/frameloom)
+
+# The programs and every library or module they load; the tests' own modules stay out.
+set(frameloom_installed_programs frameloom kmf2_slave mge_slv_kmf2)
+set(frameloom_installed_libraries vesk kmf2 tvl_kmf freeimage_reader tvl_inet2 quillmere sonbrook vandrel
+    tvl_zuzeva tvl_ffmpeg05 kmf2_ffmpeg kmf2_zuzeva kmf2_wav kmf2_l3codec kmf2_m2ts)
+foreach(target ${frameloom_installed_programs} ${frameloom_installed_libraries})
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  install(TARGETS ${target}
+          RUNTIME DESTINATION ${FRAMELOOM_INSTALL_DIR} COMPONENT frameloom
+          LIBRARY DESTINATION ${FRAMELOOM_INSTALL_DIR} COMPONENT frameloom NAMELINK_SKIP)
+endforeach()
+
+# The data folders the build lays out beside the program.
+set(frameloom_data_folders animations bdj filter icons lang musiceffects profile shaders skins themes)
+foreach(folder ${frameloom_data_folders})
+  install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder} DESTINATION ${FRAMELOOM_INSTALL_DIR}
+          COMPONENT frameloom USE_SOURCE_PERMISSIONS)
+endforeach()
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/messages.xml ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/product.xml
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/LGPL-2.1.txt
+        DESTINATION ${FRAMELOOM_INSTALL_DIR} COMPONENT frameloom)
+
+# <prefix>/bin/frameloom: a relative link, so the tree may be moved or packaged under any DESTDIR.
+install(CODE "
+  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/frameloom\")
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(REMOVE \"\${link}\")
+  file(CREATE_LINK \"../${FRAMELOOM_INSTALL_DIR}/frameloom\" \"\${link}\" SYMBOLIC)
+  message(STATUS \"Installing: \${link}\")
+" COMPONENT frameloom)

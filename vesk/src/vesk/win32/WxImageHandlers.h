@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vesk::win32 {
+
+// Registers wx's standard image handlers (PNG, JPEG, GIF, TIFF, ...) that are not registered yet. Safe to
+// call from every layer and as often as wanted: wx logs a debug line for each handler added twice.
+void addMissingImageHandlers();
+
+}  // namespace vesk::win32
