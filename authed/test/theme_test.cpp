@@ -24,8 +24,6 @@ namespace {
 
 fs::path g_root;
 
-wxFileName inRoot(const std::string& name) { return wxFileName(wxString::FromUTF8((g_root / name).string())); }
-
 // A folder of its own with the simple menu theme in it.
 fs::path themeFolder(const std::string& name, bool embed) {
     const fs::path folder = g_root / name;

@@ -221,7 +221,7 @@ TEST_F(VideoEncoder, SixInfilesFourAtOnceAndOnlyMoviesAndBackgrounds) {
     ASSERT_EQ(m_world.graphs.size(), 6u);
     // At most four, and never more than the processors we may use (2 under taskset -c 0,1).
     EXPECT_LE(m_world.peak, std::min(4, usableProcessors()));
-    if (usableProcessors() >= 2) EXPECT_GE(m_world.peak, 2);
+    if (usableProcessors() >= 2) { EXPECT_GE(m_world.peak, 2); }
     EXPECT_EQ(listener->starts.size(), 6u);
     EXPECT_EQ(listener->ends, 6);
     EXPECT_EQ(files.size(), 12u);

@@ -250,8 +250,8 @@ TEST_F(LanguageDialog, ChoicesAndMessages) {
         EXPECT_EQ(chosen.toString().toStdString(), c.language);
         EXPECT_EQ(answerer.texts, c.messages);
         EXPECT_TRUE(dialog.m_extraButton->IsShown());
-        if (c.action == Do::OkOnCurrent) EXPECT_TRUE(currentSelected);
-        if (c.action == Do::OkWithoutRow) EXPECT_TRUE(stayedOpen);
+        if (c.action == Do::OkOnCurrent) { EXPECT_TRUE(currentSelected); }
+        if (c.action == Do::OkWithoutRow) { EXPECT_TRUE(stayedOpen); }
     }
 }
 

@@ -29,7 +29,7 @@ void checkItems(const std::vector<SItem>& items) {
     for (const SItem& item : items) {
         SCOPED_TRACE(item.what);
         ASSERT_NE(item.window, nullptr);
-        if (item.label) EXPECT_EQ(item.window->GetLabel().utf8_string(), item.label);
+        if (item.label) { EXPECT_EQ(item.window->GetLabel().utf8_string(), item.label); }
         wxSizer* sizer = item.window->GetContainingSizer();
         ASSERT_NE(sizer, nullptr);
         wxSizerItem* entry = sizer->GetItem(item.window);

@@ -124,7 +124,7 @@ TEST(ModalFrame, ButtonsAndEscapeEndTheRun) {
             EXPECT_EQ(validationsAfterApply, 1);
             EXPECT_TRUE(stayedAfterApply);
         }
-        if (c.input == Input::EscapeThenOk) EXPECT_TRUE(stayedAfterEscape);
+        if (c.input == Input::EscapeThenOk) { EXPECT_TRUE(stayedAfterEscape); }
         // Closed by the standard handler: deleted at the first idle time after the run, not before.
         EXPECT_TRUE(alive);
         pumpIdle();

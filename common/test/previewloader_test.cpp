@@ -306,7 +306,7 @@ TEST_F(PreviewLoader, FoldersAndCancelledRequestsReportNothing) {
     loader->waitForWorker();
     vesk::test::pumpEvents([] { return false; }, 200, false);
     EXPECT_LE(listener.count(), 1u);
-    if (listener.count() == 1) EXPECT_TRUE(listener.last());  // it had finished before the cancel
+    if (listener.count() == 1) { EXPECT_TRUE(listener.last()); }  // it had finished before the cancel
 }
 
 TEST_F(PreviewLoader, ExtensionsAreKeptOnceAndMatchedInAnyCase) {

@@ -113,7 +113,7 @@ public:
     bool createFolder(const vesk::IURI&, bool) override { return false; }
 };
 
-std::vector<Entry> files(int count, const std::string& prefix = "f") {
+[[maybe_unused]] std::vector<Entry> files(int count, const std::string& prefix = "f") {
     std::vector<Entry> out;
     for (int i = 0; i < count; ++i) out.push_back({prefix + std::to_string(i)});
     return out;

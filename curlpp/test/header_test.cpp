@@ -9,10 +9,6 @@ namespace {
 
 vesk::String S(const char* text) { return vesk::String::fromStdString(text); }
 
-void feed(CHTTPHeader& header, std::initializer_list<const char*> lines) {
-    for (const char* line : lines) header.parseLine(S(line));
-}
-
 }  // namespace
 
 TEST(HTTPHeader, StatusLinesAndFields) {

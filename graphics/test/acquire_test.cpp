@@ -324,7 +324,7 @@ TEST_F(Acquire, ScannedPicturesOver3000PixelsAreScaledToFit) {
 TEST_F(Acquire, TheClipboardsPictureArrivesWhenOffered) {
     {
         std::unique_ptr<wxMenu> menu(dialog->buildImportMenu(false));
-        if (!CClipboard::getInstance()->canPasteBitmap()) EXPECT_EQ(menu->FindItem(CAcquireImageDialog::kFromClipboard), nullptr);
+        if (!CClipboard::getInstance()->canPasteBitmap()) { EXPECT_EQ(menu->FindItem(CAcquireImageDialog::kFromClipboard), nullptr); }
         EXPECT_NE(menu->FindItem(CAcquireImageDialog::kFromInternet), nullptr);
     }
     graphics::test::CClipHolder holder("bitmap-and-text");

@@ -50,7 +50,7 @@ struct Page {
     vesk::P<COperation> commit(CDragController& c, COperationHistory& history) {
         c.revert();
         auto op = c.createOperation();
-        if (op) EXPECT_TRUE(history.add(op.get()));
+        if (op) { EXPECT_TRUE(history.add(op.get())); }
         return op;
     }
 };
@@ -158,7 +158,7 @@ TEST(MoveDrag, ModifierMasks) {
         auto move = page.start<CDragMoveController>(nullptr, graphics::test::infosFor(page.doc), 120, 110, kIdentity);
         move->step(1, 1, kIdentity);  // slow against (0, 0)
         EXPECT_EQ(move->getLastMask(), c.mask);
-        if (!c.mask) EXPECT_TRUE(move->getResults().empty());
+        if (!c.mask) { EXPECT_TRUE(move->getResults().empty()); }
     }
     // With a guide line, a plain move snaps to it at any speed.
     Page page;

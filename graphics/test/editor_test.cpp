@@ -141,8 +141,9 @@ TEST_F(Editor, HandleSetsFollowTheSelectionsFlagsAndTheRotateFeature) {
         int count = 0;
         for (auto* h : handles()) count += h != nullptr;
         EXPECT_EQ(count, c.moveResizeHandles);
-        if (c.moveResizeHandles == 5)
+        if (c.moveResizeHandles == 5) {
             for (int i = 0; i <= 4; ++i) EXPECT_NE(editor->getHandle(i), nullptr) << i;
+        }
         EXPECT_EQ(editor->getRotateHandle() != nullptr, c.rotate);
         EXPECT_EQ(editor->getHandleContainer()->getCount(), count + (c.rotate ? 1 : 0));
     }
@@ -653,7 +654,7 @@ TEST_F(Editor, EveryCommandWithARuleAnswersItsUpdateEvent) {
             const bool enabled = answer(id, set);
             EXPECT_TRUE(set) << id << " has no update handler";
             EXPECT_EQ(enabled, editor->isCommandEnabled(id)) << id;
-            if (state.readOnly) EXPECT_FALSE(enabled) << id << " while read-only";
+            if (state.readOnly) { EXPECT_FALSE(enabled) << id << " while read-only"; }
         }
     }
     editor->setReadOnly(false);

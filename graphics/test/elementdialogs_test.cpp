@@ -127,7 +127,7 @@ TEST(MoveResizeValues, ClampAndRejectWhatIsNoNumber) {
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     }
     LocaleScope inches("en_US.UTF-8", "C");
-    if (inches.ok) EXPECT_NEAR(CMoveResizeDialog::readValue("5000", 0), 25374.6, 1e-9);
+    if (inches.ok) { EXPECT_NEAR(CMoveResizeDialog::readValue("5000", 0), 25374.6, 1e-9); }
 }
 
 TEST_F(Dialogs, MoveResizeCancelLeavesTheRectangle) {

@@ -56,7 +56,7 @@ TEST(History, Table) {
         for (int i = 0; i < c.adds; ++i) ASSERT_TRUE(history->add(probe("op" + std::to_string(i), journal).get()));
         for (int i = 0; i < c.undos; ++i) history->undo();
         if (c.addAfter) history->add(probe("after", journal).get());
-        if (c.addFailing) EXPECT_FALSE(history->add(probe("fails", journal, false).get())) << c.what;
+        if (c.addFailing) { EXPECT_FALSE(history->add(probe("fails", journal, false).get())) << c.what; }
         EXPECT_EQ(history->getCount(), c.count) << c.what;
         EXPECT_EQ(history->getIndex(), c.index) << c.what;
         EXPECT_EQ(history->canUndo(), c.canUndo) << c.what;

@@ -90,7 +90,7 @@ TEST_F(BdavMuxer, SourcePacketsClockAndTablesAsAPlayerReadsThem) {
         ASSERT_TRUE(videoPesAt.count(key.pts)) << i;
         // Each key frame's source packet is where the PES of its time starts.
         EXPECT_EQ(key.srcpkt, videoPesAt[key.pts]) << i;
-        if (i < 5) EXPECT_EQ(key.pts, 54000000 + int64_t(i) * 90000) << i;
+        if (i < 5) { EXPECT_EQ(key.pts, 54000000 + int64_t(i) * 90000) << i; }
     }
     // FFmpeg reads it as a Blu-ray stream.
     EXPECT_EQ(std::system(("ffmpeg -nostdin -v error -xerror -i " + out + " -f null - 2>/dev/null").c_str()), 0);

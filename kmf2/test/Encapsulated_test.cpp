@@ -94,7 +94,7 @@ TEST(EncapsulatedSource, ReadsTheSlavesPicturesWithAndWithoutPrefetching) {
         EXPECT_EQ(source->getSampleRate(), 22050) << "the record answers, not the slave";
         EXPECT_EQ(source->getChannelCount(), 1);
         for (int i = 0; i < 12; ++i) {
-            if (i == 0) EXPECT_DOUBLE_EQ(source->peekNextPictureTimestamp(), 0.0);
+            if (i == 0) { EXPECT_DOUBLE_EQ(source->peekNextPictureTimestamp(), 0.0); }
             vesk::P<IKMFPicture> picture = source->getNextPicture();
             ASSERT_TRUE(picture) << i;
             EXPECT_DOUBLE_EQ(picture->getTimestamp(), i * 0.04);

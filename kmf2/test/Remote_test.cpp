@@ -335,7 +335,7 @@ TEST(RemoteCalls, DecodedPicturesComeThroughSharedSlotsOrWholeThroughThePipe) {
         ::setrlimit(RLIMIT_NOFILE, &files);
         EXPECT_EQ(shared, c.shared) << why;
         EXPECT_EQ(client->sharesFrames(), c.shared);
-        if (!c.shared) EXPECT_FALSE(why.empty()) << "the reason is given";
+        if (!c.shared) { EXPECT_FALSE(why.empty()) << "the reason is given"; }
 
         auto* video = vesk::dynamicCast<IVideoSource>(source);
         std::vector<vesk::P<IKMFPicture>> held;

@@ -11,7 +11,10 @@
 // Exported, so that the report names their frames.
 __attribute__((noinline)) int faultingRead(volatile int* at) { return *at; }
 __attribute__((noinline)) void faultingWrite(volatile int* at) { *at = 1; }
-__attribute__((noinline)) int faultingDivision(volatile int divisor) { return 100 / divisor; }
+__attribute__((noinline)) int faultingDivision(int divisor) {
+    volatile int d = divisor;
+    return 100 / d;
+}
 // Pi and one on the x87 stack when the read faults.
 __attribute__((noinline)) void faultingWithFloats(volatile int* at) {
     asm volatile("fld1\n\tfldpi\n\tmovl (%0), %%eax" : : "r"(at) : "eax", "memory", "st", "st(1)");

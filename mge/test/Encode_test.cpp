@@ -69,7 +69,7 @@ TEST_P(EncodeFormat, TenSecondsInProcess) {
         EXPECT_NE(streams.find("height=360"), std::string::npos) << streams;
         EXPECT_NE(streams.find("avg_frame_rate=25/1"), std::string::npos) << streams;
     }
-    if (c.audioCodec) EXPECT_NE(streams.find(std::string("codec_name=") + c.audioCodec), std::string::npos) << streams;
+    if (c.audioCodec) { EXPECT_NE(streams.find(std::string("codec_name=") + c.audioCodec), std::string::npos) << streams; }
     // Raw streams carry no length; count their frames instead.
     double duration = 0;
     if (std::string(c.format) == "mux.mpeg2.raw") {
@@ -151,8 +151,8 @@ TEST(Encode, M2tsMpeg2LpcmIsABlurayClip) {
     // A key frame every 24 frames, the first at the clip's start (the encoder may close on one more).
     ASSERT_GE(metadata.getKeyFrameCount(), 3u);
     for (size_t i = 0; i < metadata.getKeyFrameCount(); ++i) {
-        if (i < 3) EXPECT_EQ(metadata.getKeyFrame(i).pts, 54000000 + int64_t(i) * 90000) << i;
-        if (i > 0) EXPECT_GT(metadata.getKeyFrame(i).srcpkt, metadata.getKeyFrame(i - 1).srcpkt) << i;
+        if (i < 3) { EXPECT_EQ(metadata.getKeyFrame(i).pts, 54000000 + int64_t(i) * 90000) << i; }
+        if (i > 0) { EXPECT_GT(metadata.getKeyFrame(i).srcpkt, metadata.getKeyFrame(i - 1).srcpkt) << i; }
         EXPECT_GT(metadata.getKeyFrame(i).dstpacket, 0) << i;
     }
     builder->removeTemporaryFolders();

@@ -83,7 +83,7 @@ TEST_P(EngineEncode, TenSecondShow) {
         EXPECT_NE(streams.find("width=640\nheight=360"), std::string::npos) << streams;
         EXPECT_NE(streams.find("avg_frame_rate=25/1"), std::string::npos) << streams;
     }
-    if (row.audioCodec) EXPECT_NE(streams.find(std::string("codec_name=") + row.audioCodec), std::string::npos) << streams;
+    if (row.audioCodec) { EXPECT_NE(streams.find(std::string("codec_name=") + row.audioCodec), std::string::npos) << streams; }
     double duration = std::string(row.format) == "mux.mpeg2.raw"
                           ? probeNumber(path, "stream=nb_read_frames -count_frames") / 25.0
                           : probeNumber(path, "format=duration");

@@ -28,7 +28,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oauth2::SOAuthEnvironment environment{
         vesk::create<CReplayBrowser>(std::string(reinterpret_cast<const char*>(data), size)), nullptr, nullptr,
-        [] { return int64_t(1700000000000); }};
+        [] { return int64_t(1700000000000); }, nullptr};
     auto endpoint = vesk::create<vesk::CURI>(vesk::String("https://accounts.example.org/o/oauth2/auth"));
     auto redirect = vesk::create<vesk::CURI>(vesk::String("http://127.0.0.1/success.php"));
     for (int grant : {0, 1}) {

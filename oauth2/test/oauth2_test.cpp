@@ -47,7 +47,7 @@ public:
 class OAuth2Test : public ::testing::Test {
 protected:
     vesk::P<oauth2::COAuth2> client() {
-        oauth2::SOAuthEnvironment environment{m_browser, m_cache, m_protector, [this] { return m_now; }};
+        oauth2::SOAuthEnvironment environment{m_browser, m_cache, m_protector, [this] { return m_now; }, nullptr};
         auto endpoint = vesk::create<vesk::CURI>(S("https://accounts.example.org/o/oauth2/auth"));
         auto redirect = vesk::create<vesk::CURI>(S("http://127.0.0.1/success.php"));
         auto made = vesk::create<oauth2::COAuth2>(nullptr, endpoint.get(), redirect.get(), S("my id"), S("secret"),

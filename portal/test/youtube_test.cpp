@@ -71,7 +71,7 @@ protected:
         portal::youtube::SYoutubeSettings settings;
         settings.uploadHost = g_servers.good.url("");
         settings.webSite = "https://videos.example.org";
-        oauth2::SOAuthEnvironment environment{m_browser, nullptr, nullptr, nullptr};
+        oauth2::SOAuthEnvironment environment{m_browser, nullptr, nullptr, nullptr, nullptr};
         auto youtube = vesk::create<portal::youtube::CYoutube>(settings, environment);
         youtube->setParameter(portal::kClientId, S("id"));
         youtube->setParameter(portal::kClientSecret, S("secret"));
@@ -146,7 +146,7 @@ TEST_F(YoutubeTest, InitiationRefusedWithItsStatusAndBody) {
         }
     };
     auto youtube = vesk::create<portal::youtube::CYoutube>(
-        settings, oauth2::SOAuthEnvironment{vesk::create<CWrongToken>(), nullptr, nullptr, nullptr});
+        settings, oauth2::SOAuthEnvironment{vesk::create<CWrongToken>(), nullptr, nullptr, nullptr, nullptr});
     youtube->setParameter(portal::kClientId, S("id"));
     youtube->setParameter(portal::kClientSecret, S("secret"));
     ASSERT_TRUE(youtube->signIn(nullptr));
@@ -173,7 +173,7 @@ TEST_F(YoutubeTest, AListenersFalseAbortsThePutAndThePortalStopsListening) {
 TEST_F(YoutubeTest, SignInNeedsClientIdAndSecret) {
     portal::youtube::SYoutubeSettings settings;
     auto youtube = vesk::create<portal::youtube::CYoutube>(
-        settings, oauth2::SOAuthEnvironment{m_browser, nullptr, nullptr, nullptr});
+        settings, oauth2::SOAuthEnvironment{m_browser, nullptr, nullptr, nullptr, nullptr});
     youtube->setParameter(portal::kClientId, S("id"));
     try {
         youtube->signIn(nullptr);

@@ -386,7 +386,7 @@ TEST(Document, CustomLayersShowTheButtonsElementCutToTheirShape) {
             EXPECT_EQ(q.a > 200 && q.r > 200 && q.g < 50 && q.b < 50, c.red)
                 << (withShape ? "cut" : "whole") << " at " << c.x << "," << c.y << ": " << q.r << "," << q.g << ","
                 << q.b << "," << q.a;
-            if (!c.red) EXPECT_LT(q.a, 30) << c.x << "," << c.y;
+            if (!c.red) { EXPECT_LT(q.a, 30) << c.x << "," << c.y; }
         }
     }
 }

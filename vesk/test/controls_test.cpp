@@ -470,7 +470,7 @@ template <class Interface, class Factory>
 class CTestTableOwner : public CWindow, public virtual Interface {
 public:
     CTestTableOwner(const String& (*typeName)(), std::vector<P<CTestColumn>> columns, std::vector<P<CTestRow>> rows)
-        : CWindow(nullptr, nullptr), m_typeName(typeName), columns(std::move(columns)), rows(std::move(rows)) {}
+        : CWindow(nullptr, nullptr), columns(std::move(columns)), rows(std::move(rows)), m_typeName(typeName) {}
     ~CTestTableOwner() override { dispose(); }
     void start(IWindow* parent) { initialize(u"", parent, nullptr, nullptr); }
     std::vector<P<CTestColumn>> columns;

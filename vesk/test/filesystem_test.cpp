@@ -360,7 +360,7 @@ TEST_F(FileSystemTest, CursorEntriesAreDescribedAsTheirFileObjects) {
         EXPECT_EQ(cursor->getAttributes(), object->getAttributes());
         EXPECT_EQ(cursor->getModificationTime(), object->getModificationTime());
         // Following a dangling link reads it, which sets the access time a stat of it gives.
-        if (name != "dangling") EXPECT_EQ(cursor->getAccessTime(), object->getAccessTime());
+        if (name != "dangling") { EXPECT_EQ(cursor->getAccessTime(), object->getAccessTime()); }
         EXPECT_EQ(cursor->getCreationTime(), object->getCreationTime());
         EXPECT_GT(cursor->getModificationTime(), int64_t(3786825600) * 1000000);
         if (folder) {
@@ -393,7 +393,7 @@ TEST_F(FileSystemTest, CursorEntryRemovedAfterTheWalkReachedItKeepsItsKind) {
         EXPECT_EQ(cursor->isFile(), !folder) << name;
         EXPECT_GE(cursor->getSize(), 0) << name;
         EXPECT_EQ(cursor->getName().toStdString(), name);
-        if (folder) EXPECT_FALSE(cursor->openFolder()->moveNext());
+        if (folder) { EXPECT_FALSE(cursor->openFolder()->moveNext()); }
     }
     EXPECT_EQ(entries, 2);
 }

@@ -234,7 +234,7 @@ TEST(Json, PrintsTextsOfEveryFormAsKeysAndValues) {
         P<CVariantMap> map = create<CVariantMap>();
         map->putString(c.text, c.text);
         EXPECT_EQ(compact(map.get()), "{\"" + c.printed + "\":\"" + c.printed + "\"}");
-        if (c.escapeAlike) EXPECT_EQ(CJsonPrinter::escape(c.text).toStdString(), c.printed);
+        if (c.escapeAlike) { EXPECT_EQ(CJsonPrinter::escape(c.text).toStdString(), c.printed); }
     }
 }
 

@@ -585,7 +585,7 @@ TEST(URI, MakesOneFromWideText) {
         // The text is copied: the caller's buffer may go.
         std::fill(buffer.begin(), buffer.end(), u'x');
         EXPECT_EQ(made->hasScheme(), c.scheme != nullptr) << c.asText;
-        if (c.scheme) EXPECT_EQ(made->getScheme().toStdString(), c.scheme) << c.asText;
+        if (c.scheme) { EXPECT_EQ(made->getScheme().toStdString(), c.scheme) << c.asText; }
         EXPECT_EQ(made->getPath().toStdString(), c.path) << c.asText;
         EXPECT_EQ(made->toString().toStdString(), c.asText);
     }

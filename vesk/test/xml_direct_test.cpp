@@ -97,7 +97,7 @@ void expectSameAsTinyXml(const std::string& text, bool condense, bool mustBeDire
     detail::FastXmlResult direct, tiny;
     const bool took = detail::readXmlDirectly(text, condense, direct);
     const detail::TinyXmlParseResult parsed = detail::readXmlThroughTinyXml(text, condense, tiny);
-    if (mustBeDirect) EXPECT_TRUE(took);
+    if (mustBeDirect) { EXPECT_TRUE(took); }
     if (!took) return;
     ASSERT_TRUE(parsed.ok) << parsed.description;
     EXPECT_EQ(describe(direct), describe(tiny));

@@ -76,6 +76,7 @@ wxBitmap* bitmapOf(const wxImage& image) {
 
 void ensureImageHandlers() {
     vesk::win32::addMissingImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
     wxjng::registerJngHandler();
 }
 

@@ -307,7 +307,10 @@ void install(const std::string& reportPath, const char* product, const char* ver
     char exe[512];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     exe[n > 0 ? n : 0] = 0;
-    std::strncpy(g_programName, baseName(exe), sizeof g_programName - 1);
+    const char* program = baseName(exe);
+    size_t length = 0;
+    for (; program[length] && length + 1 < sizeof g_programName; ++length) g_programName[length] = program[length];
+    g_programName[length] = 0;
 
     // The first backtrace loads the unwinder; inside the handler that would allocate.
     void* warm[2];

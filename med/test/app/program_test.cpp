@@ -228,7 +228,7 @@ TEST_F(ProgramTest, DiscBuilderErrorsReachTheHandlersWithTheirTexts) {
         ASSERT_GE(m_log->entries.size(), 5u);
         EXPECT_EQ(m_log->entries[0], c.heading);
         EXPECT_EQ(m_log->entries[4], "info med " + c.text);
-        if (!c.more.empty()) EXPECT_EQ(m_log->entries.back(), "info med " + c.more);
+        if (!c.more.empty()) { EXPECT_EQ(m_log->entries.back(), "info med " + c.more); }
         // The last-chance handler logs the same and is not taken for an unknown error.
         m_log->entries.clear();
         med::EscapedError escaped;

@@ -232,9 +232,10 @@ TEST_F(SkinFolder, TintedPixelsComeFromTheirOwnSourcePixels) {
                 EXPECT_EQ(made.GetRed(x, y), (tint.Red() * v) >> 8) << c.file << " " << x << "," << y;
                 EXPECT_EQ(made.GetGreen(x, y), (tint.Green() * v) >> 8) << c.file << " " << x << "," << y;
                 EXPECT_EQ(made.GetBlue(x, y), (tint.Blue() * v) >> 8) << c.file << " " << x << "," << y;
-                if (c.withAlpha)
+                if (c.withAlpha) {
                     EXPECT_EQ(made.GetAlpha(x, y), source.HasAlpha() ? source.GetAlpha(x, y) : 255)
                         << c.file << " " << x << "," << y;
+                }
             }
     }
 }

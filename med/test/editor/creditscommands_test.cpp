@@ -232,13 +232,13 @@ TEST_F(CreditsCommands, SeeThroughCreditsFitThePicturesUnderThem) {
         if (c.oldEndCredits) list->addCredits(fadingCredits(1, 1, 3), 3);
         newCredits(1, 3, c.duration);
         ASSERT_EQ(int(boxes.size()), c.boxes);
-        if (c.boxes) EXPECT_NE(boxes[0].message.Find(c.boxText), wxNOT_FOUND) << boxes[0].message;
+        if (c.boxes) { EXPECT_NE(boxes[0].message.Find(c.boxText), wxNOT_FOUND) << boxes[0].message; }
         const auto items = creditsItems();
         ASSERT_EQ(int(items.size()), c.added);
         const auto result = items[0]->getCreditsResult();
         EXPECT_NEAR(items[0]->getTo() - items[0]->getFrom(), c.length, 1e-6);
         EXPECT_EQ(result->getBackground(), c.background);
-        if (c.background == 1 && !c.oldEndCredits) EXPECT_EQ(result->getColor(), *wxBLACK);
+        if (c.background == 1 && !c.oldEndCredits) { EXPECT_EQ(result->getColor(), *wxBLACK); }
     }
 }
 

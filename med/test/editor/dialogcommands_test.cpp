@@ -452,8 +452,9 @@ TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
     for (const std::string& line : watch.lines) EXPECT_EQ(line.rfind("Checking ", 0), 0u) << line;
     EXPECT_TRUE(watch.lines.count("Checking ") || watch.lines.count("Checking a.jpg"));
     for (wxWindow* window : wxTopLevelWindows)
-        if (dynamic_cast<med::CMoviediscStatusFrame*>(window))
+        if (dynamic_cast<med::CMoviediscStatusFrame*>(window)) {
             EXPECT_TRUE(wxPendingDelete.Member(window)) << "the status goes";
+        }
 }
 
 TEST_F(DialogCommands, ClosingAfterTheLibrarysOkWithoutThumbnailsToComeShowsNoStatus) {
@@ -489,7 +490,7 @@ TEST_F(DialogCommands, SettingsAndTransitionChoiceFromTheMenus) {
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"settings", "settings"}));
     const int minutes = s_app->getSettings().autosaveInterval;
     EXPECT_EQ(frame->getAutosaveTimer()->IsRunning(), minutes >= 1);
-    if (minutes >= 1) EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), minutes * 60000);
+    if (minutes >= 1) { EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), minutes * 60000); }
 
     list->addPicture(picture("a.jpg"), 5, -1, true);
     const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 2);

@@ -294,7 +294,7 @@ TEST(FileDialogs, TheSystemDialogStartsInTheKeptFolderOfItsKindAndKeepsTheOneEnd
                                 c.multiple, 0, c.kind);
         }
         EXPECT_EQ(style, c.style);
-        if (!c.startsIn.empty()) EXPECT_EQ(startedIn, c.startsIn.string());
+        if (!c.startsIn.empty()) { EXPECT_EQ(startedIn, c.startsIn.string()); }
         ASSERT_TRUE(result);
         if (c.choose) {
             ASSERT_EQ(result->getCount(), 1);

@@ -200,7 +200,7 @@ TEST_F(KMFVideo, ARangeAfterTheLastGoesOnWithTheSameFramesAFreshSourceGives) {
             SStopAt a(c.stopAfter), b(c.stopAfter);
             const int built = video->graphsBuilt();
             const auto got = frames(video->getBitmapRange(c.from, c.to, c.stopAfter ? &a : nullptr));
-            if (!c.newGraph) EXPECT_EQ(video->graphsBuilt(), built);
+            if (!c.newGraph) { EXPECT_EQ(video->graphsBuilt(), built); }
             auto fresh = vesk::create<med::CKMFVideo>(&manager, file, 3, ffmpegInfo(), display(720, 16.0 / 9));
             const auto want = frames(fresh->getBitmapRange(c.from, c.to, c.stopAfter ? &b : nullptr));
             ASSERT_FALSE(want.empty());

@@ -206,7 +206,7 @@ TEST(ProjectXmlNames, AsciiNamesFindWhatTheirWideStringsFind) {
         try { byAscii = readDecimal(&node, name, -7); } catch (const vesk::CException&) { asciiRaised = true; }
         try { byWide = readDecimal(&node, wide, -7); } catch (const vesk::CException&) { wideRaised = true; }
         EXPECT_EQ(asciiRaised, wideRaised) << name;
-        if (!asciiRaised && !wideRaised) EXPECT_EQ(byAscii, byWide) << name;
+        if (!asciiRaised && !wideRaised) { EXPECT_EQ(byAscii, byWide) << name; }
     }
     EXPECT_EQ(readDecimal(&node, "duration", 0), 12.25);
     EXPECT_EQ(readInteger(&node, "index", 0), -42);

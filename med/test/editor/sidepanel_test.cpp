@@ -200,8 +200,8 @@ TEST_F(SidePanel, PageChangesKeepTheCategoryOfThePageKindInView) {
         EXPECT_EQ(choice->GetCount(), c.count);
         EXPECT_EQ(choice->IsEnabled(), c.enabled);
         EXPECT_EQ(frame->getCategoryLabel()->GetLabel(), c.label);
-        if (c.toPage < 3) EXPECT_EQ(frame->getThemeCategory(), c.index);
-        if (c.toPage == 3) EXPECT_EQ(frame->getMusicEffectCategory(), c.index);
+        if (c.toPage < 3) { EXPECT_EQ(frame->getThemeCategory(), c.index); }
+        if (c.toPage == 3) { EXPECT_EQ(frame->getMusicEffectCategory(), c.index); }
     }
 }
 
@@ -566,7 +566,7 @@ TEST_F(SidePanel, ADownloadedThemeIsMarkedInEveryList) {
     EXPECT_EQ(themes->getTheme(0)->getName(), "b");
     EXPECT_EQ(themes->getThemeCount(), shown);
     for (auto* other : downloading->getThemeLists())
-        if (other->getThemeCount() > 0) EXPECT_EQ(other->getTheme(0)->getName(), "b");
+        if (other->getThemeCount() > 0) { EXPECT_EQ(other->getTheme(0)->getName(), "b"); }
     // Nothing installed: the lists stay as they were.
     downloading->installed.clear();
     downloading->onDownloadMoreThemes();

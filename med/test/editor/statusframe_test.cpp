@@ -109,7 +109,7 @@ TEST_F(StatusFrames, ProgressLine) {
         frame->setProgress(c.current, c.total);
         EXPECT_EQ(label(), c.label);
         EXPECT_EQ(frame->getGauge()->GetRange(), c.range < 0 ? rangeBefore : c.range);
-        if (c.value >= 0) EXPECT_EQ(frame->getGauge()->GetValue(), c.value);
+        if (c.value >= 0) { EXPECT_EQ(frame->getGauge()->GetValue(), c.value); }
     }
     frame->setSecondStatusText("picture.jpg");
     EXPECT_EQ(frame->getSecondStatusLabel()->GetLabel(), "picture.jpg");

@@ -297,7 +297,7 @@ TEST_F(Templates, AFailedSaveLogsTheFailureAndKeepsTheOldFile) {
         l->Destroy();
         fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(readAll(file), before);
-        if (readOnly) EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+        if (readOnly) { EXPECT_FALSE(fs::exists(file.string() + ".tmp")); }
         ASSERT_EQ(log->entries.size(), 1u);
         EXPECT_NE(log->entries[0].Find("kenburns_effects.xml"), wxNOT_FOUND) << log->entries[0];
     }

@@ -39,7 +39,7 @@ TEST(ShippedThemes, EveryThemeOpensWithBothFormatsAndItsPictures) {
             }
         }
         // The part a theme stands for is tagged in its 4:3 format, where the lists look.
-        if (theme->getCategory() == 2) EXPECT_TRUE(theme->getFormat(0)->hasTag(med::theme::getCategoryTag(2))) << name;
+        if (theme->getCategory() == 2) { EXPECT_TRUE(theme->getFormat(0)->hasTag(med::theme::getCategoryTag(2))) << name; }
         theme->acquireDocuments();
         EXPECT_GT(theme->getFormat(1)->getDocument()->getCount(), 0) << name;
         EXPECT_DOUBLE_EQ(theme->getFormat(1)->getDocument()->getContentBox().height, 90) << name;

@@ -136,7 +136,7 @@ TEST_F(Theme, AWrittenPackageReadsBackInBrowseMode) {
     // Written where the decimal separator is a comma.
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    if (german) EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    if (german) { EXPECT_EQ(std::string(std::localeconv()->decimal_point), ","); }
     const bool written = narrowTheme()->write(fileAt(path));
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_TRUE(written);

@@ -444,7 +444,7 @@ TEST_F(SlideDuration, TransitionsSwitchedOffShowNoLengthAndKeepTheStoredOne) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(applyEnabled, !c.locked);
         EXPECT_EQ(settings->transitionsOn(), c.transitionsOn);
-        if (!c.transitionsOn) EXPECT_EQ(settings->transitionDuration(), 0.0);
+        if (!c.transitionsOn) { EXPECT_EQ(settings->transitionDuration(), 0.0); }
         settings->setTransitionsOn(true);
         EXPECT_DOUBLE_EQ(settings->transitionDuration(), c.stored);
         EXPECT_DOUBLE_EQ(app->getSettings().singleTransitionDuration, c.nextDefault);

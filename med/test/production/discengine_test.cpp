@@ -200,9 +200,10 @@ TEST_F(StatusNotices, TestsAndCopiesShowTheirTextsAndStopAfterAbort) {
     EXPECT_FALSE(copies->localCopyProgress(vesk::String("b.mov"), 512, 2048));
     settle();
     EXPECT_EQ(status(), "Copying file b.mov (512 Bytes of 2 KB)") << "the text is still shown";
-    if (!clip.empty())
+    if (!clip.empty()) {
         EXPECT_FALSE(engine().readMediaInfoEx(("file://" + clip).c_str(), 0, 0, 0, 1, frame->getDecoderProgress()))
             << "the engine stops its test";
+    }
 }
 
 TEST(ByteSizes, ByTable) {

@@ -105,7 +105,7 @@ struct SEngineAnswer {
 };
 SEngineAnswer g_engine;
 
-class CSongInfo : public moviedisc::IMediaInfo {
+class CSongInfo final : public moviedisc::IMediaInfo {
 public:
     void release() override { delete this; }
     void addRef() override {}

@@ -492,7 +492,7 @@ TEST_F(ProduceCommands, MissingPicturesAreMentionedOnlyWhileTheirPlaceholdersRem
         SMessages messages;
         command(CSlideshowDivadAvidavFrame::kProduceId);
         ASSERT_EQ(messages.shown.size(), c.messages) << c.placeholder;
-        if (c.messages) EXPECT_EQ(messages.shown[0].caption, "Missing images");
+        if (c.messages) { EXPECT_EQ(messages.shown[0].caption, "Missing images"); }
         EXPECT_EQ(s_app->getMissingPicturesIgnored(), c.placeholder);
     }
     s_app->setProjectHasMissingPictures(false);

@@ -308,7 +308,7 @@ TEST_F(TrackListItems, TheSlideNumberSitsLeftOfTheRightEdgeByItsDigits) {
         EXPECT_LE(leftmost, start + 4) << number;
         EXPECT_GE(top, 36) << number;  // 0.6 of the row height
     }
-    if (pointSize == 12) EXPECT_EQ(int(210 - (2 * 12 - 2 * 1.5)), 189);
+    if (pointSize == 12) { EXPECT_EQ(int(210 - (2 * 12 - 2 * 1.5)), 189); }
 }
 
 TEST_F(TrackListItems, AGradientWithoutItsSkinFileDrawsNothingAndKeepsPainting) {

@@ -926,7 +926,7 @@ TEST_F(TrackList, TheMoveDialogMovesNothingOnCancel) {
                 }
         });
         show->onMove();
-        if (std::string(button) == "CancelButton") EXPECT_EQ(slides[2]->getNumber(), 3);
+        if (std::string(button) == "CancelButton") { EXPECT_EQ(slides[2]->getNumber(), 3); }
     }
     EXPECT_EQ(slides[2]->getNumber(), 1);
     wxXmlResource::Get()->Unload(layout.string());

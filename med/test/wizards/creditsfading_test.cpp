@@ -401,7 +401,7 @@ TEST_F(FadingPageTest, TheCanvasButtonsAddATextAnImageAndAShapeToTheShownPage) {
         simulator.MouseMove(target);
         ASSERT_TRUE(vesk::test::pumpEvents([&] { return wxGetMousePosition() == target; }, 10000, true));
         simulator.MouseClick();
-        ASSERT_TRUE(vesk::test::pumpEvents([&] { return page->getCount() > before + i; }, 30000, true));
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return page->getCount() > int(before) + i; }, 30000, true));
         const auto added = page->getElement(int(page->getCount()) - 1);
         EXPECT_EQ(added->getType(), kinds[i]);
         EXPECT_EQ(editor->getSelection(), (std::vector<vesk::P<graphics::CGraphicElement>>{added}));

@@ -121,7 +121,7 @@ TEST_F(CreditsPagesTest, ThumbnailSizesFollowTheAspectRatio) {
         ASSERT_EQ(thumb.GetWidth(), c.width);
         EXPECT_EQ(wxColour(thumb.GetRed(3, 0), thumb.GetGreen(3, 0), thumb.GetBlue(3, 0)),
                   vesk::getGlobal<CSkinManager>()->getColour(64));
-        if (thumb.HasAlpha()) EXPECT_EQ(thumb.GetAlpha(3, 0), 255);
+        if (thumb.HasAlpha()) { EXPECT_EQ(thumb.GetAlpha(3, 0), 255); }
         list->Destroy();
     }
 }

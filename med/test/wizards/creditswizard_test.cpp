@@ -143,7 +143,7 @@ TEST_F(CreditsWizardTest, TheFirstThreePagesStoreWhatTheyLoaded) {
             default: loaded->setTransparentBackground(); break;
         }
         for (auto* page : m_wizard->getCreditsPages()) page->loadFromResult(loaded.get());
-        if (row.background == 0) EXPECT_EQ(background().getImageField()->GetValue(), picture);
+        if (row.background == 0) { EXPECT_EQ(background().getImageField()->GetValue(), picture); }
         settle(row.background, row.direction);
         EXPECT_EQ(background().getScrollRadio(0)->IsShown(), row.type == 0) << "fading credits do not scroll";
 
@@ -157,8 +157,8 @@ TEST_F(CreditsWizardTest, TheFirstThreePagesStoreWhatTheyLoaded) {
         EXPECT_EQ(stored->getBackground(), row.background);
         EXPECT_EQ(stored->getDirection(), row.direction);
         EXPECT_EQ(stored->getFadeInOut(), row.fade);
-        if (row.background == 1 || row.background == 2) EXPECT_EQ(stored->getColor(), colour);
-        if (row.background == 0 || row.background == 2) EXPECT_EQ(stored->getImageUri().GetFullPath(), picture);
+        if (row.background == 1 || row.background == 2) { EXPECT_EQ(stored->getColor(), colour); }
+        if (row.background == 0 || row.background == 2) { EXPECT_EQ(stored->getImageUri().GetFullPath(), picture); }
     }
 }
 

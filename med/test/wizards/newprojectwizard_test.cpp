@@ -507,7 +507,7 @@ TEST_F(NewProjectWizardTest, UpdateButtonsByChannelAndMessages) {
             EXPECT_EQ(button->getBadgeCount(), c.updateBadge) << c.name;
         }
         EXPECT_EQ(ids, c.updateIds) << c.name;
-        if (!ids.empty() && ids[0] == 6294) EXPECT_EQ(w.FindWindow(6294)->GetLabel(), "News") << c.name;
+        if (!ids.empty() && ids[0] == 6294) { EXPECT_EQ(w.FindWindow(6294)->GetLabel(), "News") << c.name; }
         w.Destroy();
         m_wizard = nullptr;
         pump(5);
@@ -600,7 +600,7 @@ TEST_F(NewProjectWizardTest, AnInstalledThemeUpdateIsToldAndLowersTheBadge) {
         EXPECT_EQ(m_result->isThemeDownloaded(), c.downloaded) << c.installed;
         EXPECT_EQ(w.getServiceButton()->getBadgeCount(), c.badge) << c.installed;
         ASSERT_EQ(w.messages.size(), c.messages);
-        if (c.messages) EXPECT_EQ(w.messages[0], "Theme Update: The download was finished successfully.");
+        if (c.messages) { EXPECT_EQ(w.messages[0], "Theme Update: The download was finished successfully."); }
         w.Destroy();
         m_wizard = nullptr;
         pump(5);

@@ -479,8 +479,9 @@ TEST_F(SelectElement, ADragNearTheEdgesScrollsAndElsewhereTracksTheEntryUnderIt)
         EXPECT_EQ(int(list->GetVisibleRowsBegin()) - int(before), c.rowMove);
         if (c.y == inside.y)
             EXPECT_EQ(page->getDropIndex(), int(before) * 2 + 1) << "the entry under the pointer";
-        else if (c.rowMove != 0)
+        else if (c.rowMove != 0) {
             EXPECT_EQ(page->getDropIndex(), -7) << "scrolling tracks no position";
+        }
     }
 }
 

@@ -468,8 +468,8 @@ TEST_F(Header, ADescriptionOfMoreThanTwoLinesIsNotCut) {
             SCOPED_TRACE(std::to_string(lines) + " lines at " + std::to_string(width));
             EXPECT_GE(panel->GetSize().y, where.titleHeight + where.descriptionHeight) << "the text is cut";
             EXPECT_GE(where.title.y, 0) << "the title's top is cut";
-            if (width == 260) EXPECT_GT(lines, 2u);
-            if (width == 1200) EXPECT_EQ(panel->GetEffectiveMinSize().y, twoLines) << "the room is given back";
+            if (width == 260) { EXPECT_GT(lines, 2u); }
+            if (width == 1200) { EXPECT_EQ(panel->GetEffectiveMinSize().y, twoLines) << "the room is given back"; }
         }
         frame->SetSizer(nullptr);
         panel->Destroy();

@@ -171,7 +171,7 @@ TEST_F(OverlayPanelTest, ControlsFadeInWhilePlayingAndShowFullyWhileStopped) {
     const int halfway = panel->currentAlpha();
     const double elapsed = now() - entered;
     // The alpha follows the time since the pointer came in, over 200 ms.
-    if (elapsed < 0.19) EXPECT_NEAR(halfway, elapsed / 0.2 * 255, 30) << elapsed;
+    if (elapsed < 0.19) { EXPECT_NEAR(halfway, elapsed / 0.2 * 255, 30) << elapsed; }
     // A loaded machine may hold the timer back: wait for the fade's end rather than a fixed time.
     EXPECT_TRUE(pumpUntil([&] { return panel->currentAlpha() == 255 && !panel->isFading(); }, 5000));
     EXPECT_GT(picture().GetRed(cx, cy), 200);

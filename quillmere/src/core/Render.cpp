@@ -961,7 +961,7 @@ void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
     // Everything shared by the bands is worked out once: effects, placements, pictures.
     std::vector<Step> steps;
     for (const Track* track : active) {
-        Step step{track, effectOf(*track), 0, 0, W, H, nullptr};
+        Step step{track, effectOf(*track), 0, 0, W, H, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr};
         if (track->width > 0 && track->height > 0 && track->width < 1 + 1e-9 && track->height < 1 + 1e-9) {
             step.x0 = std::clamp(int(std::lround(track->x * W)), 0, W - 1);
             step.y0 = std::clamp(int(std::lround(track->y * H)), 0, H - 1);

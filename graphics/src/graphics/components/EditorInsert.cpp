@@ -147,7 +147,7 @@ vesk::P<COperation> CEditor::editImageElement(CGraphicImage* image) {
     auto modified = vesk::create<COperationSetModified>(doc, wxString(), true);
     auto stack =
         vesk::create<COperationStackElement>(doc, localizeWx("graphics.CGraphicImage.ChangeImage", "Change Image"));
-    for (const vesk::P<COperationElement> op :
+    for (const vesk::P<COperationElement>& op :
          {vesk::P<COperationElement>(change), vesk::P<COperationElement>(resize), vesk::P<COperationElement>(modified)}) {
         op->addElement(shared);
         stack->add(op, false);
@@ -191,7 +191,7 @@ vesk::P<COperation> CEditor::editAnimationElement(animation::CGraphicAnimationIm
     resize->setDelta(CPointD(fitted.x - size.x, fitted.y - size.y));
     auto modified = vesk::create<COperationSetModified>(doc, wxString(), true);
     auto stack = vesk::create<COperationStackElement>(doc, label);
-    for (const vesk::P<COperationElement> op :
+    for (const vesk::P<COperationElement>& op :
          {vesk::P<COperationElement>(change), vesk::P<COperationElement>(resize), vesk::P<COperationElement>(modified)}) {
         op->addElement(shared);
         stack->add(op, false);

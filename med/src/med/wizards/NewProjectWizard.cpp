@@ -49,11 +49,11 @@ SkinEntry skinEntry(const wxString& name) {
     if (auto look = skin()) {
         try {
             return look->loadBitmap(name);
+        } catch (const vesk::CException& e) {
+            vesk::getGlobal<vesk::ILogManager>()->error(vesk::String("med"), e);
         } catch (const std::exception& e) {
             vesk::getGlobal<vesk::ILogManager>()->error(
                 vesk::String("med"), fromWx("no skin picture " + name + ": " + wxString::FromUTF8(e.what())));
-        } catch (const vesk::CException& e) {
-            vesk::getGlobal<vesk::ILogManager>()->error(vesk::String("med"), e);
         }
     }
     return {};

@@ -23,8 +23,7 @@ void addIfMissing(wxBitmapType type) {
 }  // namespace
 
 void addMissingImageHandlers() {
-    // The set wxInitAllImageHandlers adds, and BMP, which wx itself may not have added yet.
-    addIfMissing<wxBMPHandler>(wxBITMAP_TYPE_BMP);
+    // The set wxInitAllImageHandlers adds; BMP is wx's own, added when wx starts.
     addIfMissing<wxPNGHandler>(wxBITMAP_TYPE_PNG);
     addIfMissing<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
     addIfMissing<wxGIFHandler>(wxBITMAP_TYPE_GIF);

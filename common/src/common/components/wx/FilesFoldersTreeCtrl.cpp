@@ -41,8 +41,6 @@ vesk::P<vesk::IURI> copyOf(const vesk::IURI* uri) {
 
 vesk::P<vesk::IURI> emptyURI() { return vesk::adopt<vesk::IURI>(new vesk::CURI()); }
 
-std::string textOf(const vesk::IURI* uri) { return uri ? uri->toString().toStdString() : std::string(); }
-
 std::string pathOf(const vesk::IURI& uri) {
     const vesk::String path = uri.getPath();
     return path.isNull() ? std::string() : path.toStdString();

@@ -413,8 +413,8 @@ void CFileFoldersCtrlDialog::setWildcard(const vesk::String& wildcard) {
         std::vector<vesk::String> patterns;
         std::string joined;
         for (std::string piece : split(pieces[i + 1], ';')) {
-            if (piece[0] == '.') piece.insert(0, "*");
-            piece.erase(0, 1);
+            // "*.jpg" and ".jpg" both become ".jpg".
+            if (piece.empty() || piece[0] != '.') piece.erase(0, 1);
             if (!joined.empty()) joined += ";";
             joined += piece;
             patterns.push_back(vesk::String::fromStdString(piece));

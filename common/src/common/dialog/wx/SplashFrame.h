@@ -51,7 +51,7 @@ private:
 public:
     // One tick of the fade, as the timer gives it.
     void fadeStep() {
-        wxTimerEvent tick;
+        wxTimerEvent tick(*m_timer);
         onFadeTimer(tick);
     }
 };

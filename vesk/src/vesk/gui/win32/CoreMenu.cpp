@@ -21,11 +21,6 @@
 namespace vesk::gui::win32 {
 
 namespace {
-IWin32CoreMenu* coreMenuOf(IMenu* menu) {
-    P<ICoreMenuElement> core = menu->getCoreElement();
-    return castTo<IWin32CoreMenu>(core.get());
-}
-
 // The parent's core menu at construction, where a missing one is an error.
 P<IWin32CoreMenu> requiredParentCore(IMenuElement* element) {
     P<IMenu> parent = element->getParent();
