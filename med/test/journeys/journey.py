@@ -426,6 +426,20 @@ class Journey:
         time.sleep(0.1)
         self.x("click", "--repeat", 2 if double else 1, button)
 
+    def drag(self, start, end, steps=10):
+        """A drag with the left button from screen point start to end: pressed, moved in steps as a hand
+        moves it, released."""
+        self.x("mousemove", int(start[0]), int(start[1]), check=True)
+        time.sleep(0.1)
+        self.x("mousedown", 1)
+        for n in range(1, steps + 1):
+            self.x("mousemove", int(start[0] + (end[0] - start[0]) * n / steps),
+                   int(start[1] + (end[1] - start[1]) * n / steps))
+            time.sleep(0.03)
+        time.sleep(0.1 * SCALE)
+        self.x("mouseup", 1)
+        time.sleep(0.1)
+
     @staticmethod
     def middle(rect):
         x, y, w, h = rect
