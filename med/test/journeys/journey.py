@@ -133,6 +133,9 @@ class Journey:
         self.env["DISPLAY"] = self.display
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
+        # A busy machine may hold a key down long enough for the server to repeat it: no repeats.
+        if shutil.which("xset"):
+            subprocess.run(["xset", "r", "off"], env=self.env, capture_output=True, timeout=20)
         # The window manager owns the root once it has set its supporting-check window.
         self.wait("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root(
             "_NET_SUPPORTING_WM_CHECK"), timeout=10)

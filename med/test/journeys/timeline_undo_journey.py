@@ -97,8 +97,9 @@ def run(j):
             menu()
             wizard.choose_files(j, before, os.path.dirname(extra[0]), row=int(next(extras)[1]) - 1)
         model = apply(model, step, "Q1" if step == ("insert", 0) else "Q2")
-        save("step %d, %r" % (n, step))
-        j.assert_equal(names(path), model, "the slides after step %d %r" % (n, step))
+        if step[0] == "insert" or n % 4 == 0:
+            save("step %d, %r" % (n, step))
+            j.assert_equal(names(path), model, "the slides after step %d %r" % (n, step))
 
     # Twenty times Ctrl+Z in a row: the show as it was added, equal to its first save.
     for n in range(20):

@@ -40,10 +40,11 @@ private:
 class CMouseEditFollower : public IDynamicRowListBoxDragListener, public IDynamicRowListBoxResizeListener {
 public:
     explicit CMouseEditFollower(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
-    void onDragStart(CDynamicRowListBox*, int, int) override {}
+    // The step of an edit just before is recorded first, so that the two stay two steps.
+    void onDragStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
     void onDragMove(CDynamicRowListBox*, int, int) override {}
     void onDragEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
-    void onResizeStart(CDynamicRowListBox*, int, int) override {}
+    void onResizeStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
     void getResizeLimits(CDynamicRowListBox*, int, int, double& minimum, double&) override { minimum = 1.0; }
     void onResizeEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
 
@@ -90,6 +91,7 @@ void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
         return count;
     };
     const int before = itemCount();
+    recordPendingTimelineUndoStep();
     m_trackList->deleteSelection();
     if (itemCount() != before) {
         markModified();

@@ -237,6 +237,10 @@ public:
     void scheduleTimelineUndoStep();
     // Records the project text now when it differs from the last one recorded.
     void recordTimelineUndoStep();
+    // An edit begins: the step of the one before, when still waiting, is recorded now.
+    void recordPendingTimelineUndoStep() {
+        if (m_undoStepPending) recordTimelineUndoStep();
+    }
     // A drop or a resize on the time line ended: once its layout is done, the project is marked changed
     // and the step recorded, unless the items ended where they were.
     void noteTimelineMouseEdit();
