@@ -631,6 +631,66 @@ TEST_F(FrameCommands, TheContextMenusDeleteGoesTheWindowsWay) {
     EXPECT_NEAR(musicLength(list), 17, 1e-5);  // read back from the project's six decimals
 }
 
+// The left button's press, moves and release on the list at client pixels, as the pointer gives them.
+void dragOn(med::CTrackListBox* list, wxPoint from, wxPoint to) {
+    auto send = [list](wxEventType type, wxPoint at, bool down) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetLeftDown(down);
+        event.SetEventObject(list);
+        list->ProcessWindowEvent(event);
+    };
+    send(wxEVT_MOTION, from, false);
+    send(wxEVT_LEFT_DOWN, from, true);
+    for (int i = 1; i <= 4; ++i)
+        send(wxEVT_MOTION, wxPoint(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true);
+    send(wxEVT_LEFT_UP, to, false);
+}
+
+// Where a press hits the item, at the share along it (0 its start, 1 its end), halfway up (where its
+// resize grips are).
+wxPoint pointOn(med::CTrackListBox* list, const vesk::P<med::CDynamicRowListBoxRowItem>& item, double along) {
+    const int x = int(list->timePositions(item->getFrom() + along * item->getDuration()).front().x);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < list->GetClientSize().GetHeight(); ++y) {
+        int offsetX = 0, offsetY = 0, index = 0;
+        if (list->itemAtPoint(x, y, offsetX, offsetY, index) != item.get()) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    EXPECT_GE(top, 0) << "the item is not in sight";
+    return wxPoint(x, (top + bottom) / 2);
+}
+
+// A drop marks the project and can be undone once it changed the time line; one that left every item
+// where it was changes nothing. Either is one move of the dragged slide alone.
+TEST_F(FrameCommands, ADropIsAnEditWhenItMovedSomething) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) list->addPicture(wxFileName(writePicture(name)), 4, -1, true);
+    frame->reapplyDurations();
+    frame->resetTimelineUndo();
+    const auto row = list->getPictureRow();
+    const auto first = row->getItem(0), second = row->getItem(2), third = row->getItem(4);
+    auto idle = [] { vesk::test::pumpEvents([] { return false; }, 50, true); };
+    auto slides = [&] {
+        std::vector<med::CDynamicRowListBoxRowItem*> order;
+        for (int i = 0; i < row->getItemCount(); ++i)
+            if (dynamic_cast<med::CTrackListBoxPictureItem*>(row->getItem(i).get())) order.push_back(row->getItem(i).get());
+        return order;
+    };
+    dragOn(list, pointOn(list, second, 0.3), pointOn(list, second, 0.7));
+    idle();
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->canUndoTimeline());
+    // The third slide was chosen before: the press on the first starts a selection of its own.
+    list->setSelection({third});
+    dragOn(list, pointOn(list, first, 0.5), pointOn(list, third, 0.6));
+    idle();
+    // Dropped on the third, the first goes before it.
+    EXPECT_EQ(slides(), (std::vector<med::CDynamicRowListBoxRowItem*>{second.get(), first.get(), third.get()}));
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_TRUE(frame->canUndoTimeline());
+}
+
 TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     using graphics::components::CEditor;
     SongsAndBoxes songs;
@@ -652,6 +712,15 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
         std::function<void()> edit;
     } edits[] = {
         {"add", [&] { addPictureFile(frame, writePicture("d.jpg")); }},
+        {"slide dragged", [&] {
+             const auto row = list->getPictureRow();
+             dragOn(list, pointOn(list, row->getItem(0), 0.5), pointOn(list, row->getItem(4), 0.6));
+         }},
+        {"slide resized", [&] {
+             const auto slide = list->getPictureRow()->getItem(0);
+             const wxPoint edge = pointOn(list, slide, 0.97);
+             dragOn(list, edge, edge + wxPoint(60, 0));
+         }},
         {"delete", [&] {
              list->setSelection({list->getPictureRow()->getItem(0)});
              frame->deleteTimelineSelection();
@@ -670,6 +739,10 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
              CMusicDialogHook music;
              music.edit = [](med::CSlideshowSelectMusicDialog& dialog) { addSong(dialog, "9.mp3"); };
              ASSERT_TRUE(slideshow->onMusicButton());
+         }},
+        {"music dragged", [&] {
+             const auto song = list->getMusicRow()->getItem(0);
+             dragOn(list, pointOn(list, song, 0.5), pointOn(list, song, 0.5) + wxPoint(80, 0));
          }},
     };
     std::vector<wxString> states{project()};
@@ -700,6 +773,14 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     }
     EXPECT_FALSE(frame->canUndoTimeline());
     EXPECT_FALSE(frame->undoTimeline());
+    // Pressed faster than a state is read back (the reading handles the keys that came meanwhile), each
+    // Ctrl+Y and Ctrl+Z is still one step.
+    for (size_t i = 1; i + 1 < states.size(); ++i) pressIn(frame, frame->getCanvas()->getEditor(), 'Y', wxMOD_CONTROL);
+    idle();
+    EXPECT_EQ(project(), states[states.size() - 2]);
+    for (size_t i = 1; i + 1 < states.size(); ++i) pressIn(frame, frame->getCanvas()->getEditor(), 'Z', wxMOD_CONTROL);
+    idle();
+    EXPECT_EQ(project(), states[0]);
 }
 
 }  // namespace

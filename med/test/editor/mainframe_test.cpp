@@ -1035,6 +1035,31 @@ TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTh
     EXPECT_EQ(wizard.runs, 2);
 }
 
+// A project begun with the wizard closed keeps a time line history from its first edit on: a Delete is
+// undone before the project was ever saved.
+TEST_F(MainFrameTest, AProjectBegunWithTheWizardClosedUndoesItsFirstEdit) {
+    Messages messages;
+    WizardProbe wizard;  // closed: code 0
+    auto* frame = shown();
+    frame->startProject(false, false, wxString(), true);
+    EXPECT_EQ(wizard.runs, 1);
+    auto* list = frame->getTrackList();
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const wxString path = wx(m_dir / name);
+        wxImage(32, 24).SaveFile(path, wxBITMAP_TYPE_JPEG);
+        list->addPicture(wxFileName(path), 3, -1, true);
+    }
+    frame->markModified();
+    pump();
+    list->setSelection({list->getPictureRow()->getItem(0)});
+    frame->deleteTimelineSelection();
+    pump();
+    EXPECT_EQ(list->countPictures(), 1);
+    ASSERT_TRUE(frame->canUndoTimeline());
+    EXPECT_TRUE(frame->undoTimeline());
+    EXPECT_EQ(list->countPictures(), 2);
+}
+
 // A wizard that answers with a code and fills the result as a finished wizard would.
 struct ScriptedWizard : ScriptlessWizard {
     int code;

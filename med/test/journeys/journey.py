@@ -133,6 +133,9 @@ class Journey:
         self.env["DISPLAY"] = self.display
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
+        # A busy machine may hold a key down long enough for the server to repeat it: no repeats.
+        if shutil.which("xset"):
+            subprocess.run(["xset", "r", "off"], env=self.env, capture_output=True, timeout=20)
         # The window manager owns the root once it has set its supporting-check window.
         self.wait("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root(
             "_NET_SUPPORTING_WM_CHECK"), timeout=10)
@@ -425,6 +428,20 @@ class Journey:
         self.x("mousemove", int(x), int(y), check=True)
         time.sleep(0.1)
         self.x("click", "--repeat", 2 if double else 1, button)
+
+    def drag(self, start, end, steps=10):
+        """A drag with the left button from screen point start to end: pressed, moved in steps as a hand
+        moves it, released."""
+        self.x("mousemove", int(start[0]), int(start[1]), check=True)
+        time.sleep(0.1)
+        self.x("mousedown", 1)
+        for n in range(1, steps + 1):
+            self.x("mousemove", int(start[0] + (end[0] - start[0]) * n / steps),
+                   int(start[1] + (end[1] - start[1]) * n / steps))
+            time.sleep(0.03)
+        time.sleep(0.1 * SCALE)
+        self.x("mouseup", 1)
+        time.sleep(0.1)
 
     @staticmethod
     def middle(rect):

@@ -421,6 +421,14 @@ TEST_F(RowListBox, SelectionRulesOfClicks) {
     ASSERT_EQ(box->getSelection().size(), 1u);
     EXPECT_EQ(box->getSelection()[0], b);
 
+    // A plain press on an item outside the selection chooses it alone, so that a drag moves only it.
+    box->setSelection({a, c});
+    move(176, 25);
+    move(175, 25);
+    down();
+    EXPECT_EQ(box->getSelection(), (std::vector<ItemP>{d}));
+    up();
+
     // Ctrl takes a selected item out.
     box->setSelection({a, b, c});
     click(75, 25, WXK_CONTROL);

@@ -812,6 +812,17 @@ TEST_F(TrackList, LayoutDropsSurplusTransitionsAndCredits) {
     (void)s2;
 }
 
+// The items of a cleared list (a project loaded over it, an undo) are no longer selected or held: a drag
+// after it would put them back beside the new ones.
+TEST_F(TrackList, ClearingForgetsTheSelectionAndTheContextItem) {
+    auto slide = picture(show, 0, 4);
+    show->setSelection({slide});
+    show->setContextItem(slide);
+    show->clearAll();
+    EXPECT_TRUE(show->getSelection().empty());
+    EXPECT_EQ(show->getContextItem(), nullptr);
+}
+
 // A transition descriptor with the given text id, loaded from a file of the test's own.
 vesk::P<med::CPluginItem> effect(const std::string& id) {
     const fs::path file = g_root / ("transition_" + id + ".xml");

@@ -36,6 +36,22 @@ private:
     CSlideshowDivadAvidavFrame& m_frame;
 };
 
+// Drops and resizes on the time line are edits of the project like any other.
+class CMouseEditFollower : public IDynamicRowListBoxDragListener, public IDynamicRowListBoxResizeListener {
+public:
+    explicit CMouseEditFollower(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
+    // The step of an edit just before is recorded first, so that the two stay two steps.
+    void onDragStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
+    void onDragMove(CDynamicRowListBox*, int, int) override {}
+    void onDragEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
+    void onResizeStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
+    void getResizeLimits(CDynamicRowListBox*, int, int, double& minimum, double&) override { minimum = 1.0; }
+    void onResizeEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
+
+private:
+    CSlideshowDivadAvidavFrame& m_frame;
+};
+
 }  // namespace
 
 bool CSlideshowDivadAvidavFrame::canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection) {
@@ -75,6 +91,7 @@ void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
         return count;
     };
     const int before = itemCount();
+    recordPendingTimelineUndoStep();
     m_trackList->deleteSelection();
     if (itemCount() != before) {
         markModified();
@@ -189,8 +206,13 @@ void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
     }, XRCID("MovieDeleteButton"));
     // The listener lives in the window's own binding, which goes after the track list.
     auto adder = std::make_shared<CEmptyClickAdder>(frame);
-    if (CTrackListBox* list = frame.getTrackList()) list->setEmptyClickListener(adder.get());
-    frame.Bind(wxEVT_UPDATE_UI, [&frame, adder](wxUpdateUIEvent& event) {
+    auto mouseEdits = std::make_shared<CMouseEditFollower>(frame);
+    if (CTrackListBox* list = frame.getTrackList()) {
+        list->setEmptyClickListener(adder.get());
+        list->setDragListener(mouseEdits.get());
+        list->setResizeListener(mouseEdits.get());
+    }
+    frame.Bind(wxEVT_UPDATE_UI, [&frame, adder, mouseEdits](wxUpdateUIEvent& event) {
         event.Enable(frame.getTrackList() && frame.getTrackList()->hasContent());
     }, XRCID("DivadAvidavLibFooterPanel_OkButton"));
 }

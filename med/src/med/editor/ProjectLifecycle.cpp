@@ -523,6 +523,8 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
             Refresh(true);
         }
     }
+    // A project begun with the wizard closed (or its failure) has its history from the first edit on.
+    if (m_undoIndex < 0) resetTimelineUndo();
     if (wxThread::IsMain()) startAutosaveTimer();
     updateCaption();
     return atStart || code != 0;

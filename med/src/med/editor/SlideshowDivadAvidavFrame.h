@@ -237,6 +237,13 @@ public:
     void scheduleTimelineUndoStep();
     // Records the project text now when it differs from the last one recorded.
     void recordTimelineUndoStep();
+    // An edit begins: the step of the one before, when still waiting, is recorded now.
+    void recordPendingTimelineUndoStep() {
+        if (m_undoStepPending) recordTimelineUndoStep();
+    }
+    // A drop or a resize on the time line ended: once its layout is done, the project is marked changed
+    // and the step recorded, unless the items ended where they were.
+    void noteTimelineMouseEdit();
     bool canUndoTimeline();
     bool canRedoTimeline();
     // False when there was nothing to undo or redo.
@@ -244,6 +251,8 @@ public:
     bool redoTimeline();
     // Reads the recorded state back (the project stays named as it is) and marks the project changed.
     void restoreTimelineState(int index);
+    // The undos (negative) or redos asked for while a state was read back, one after the other.
+    void runQueuedUndoSteps();
     // The project's text for the undo history, written at once on the GUI thread: no events are handled
     // meanwhile, so nothing changes the time line while it is read.
     virtual wxString writeUndoState() { return buildProjectXml(false, m_textEffect); }
@@ -514,6 +523,7 @@ protected:
     int m_undoIndex = -1;
     bool m_undoStepPending = false;
     bool m_undoRestoring = false;
+    int m_queuedUndoSteps = 0;
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.

@@ -17,6 +17,7 @@ void CSlideshowDivadAvidavFrame::resetTimelineUndo() {
     m_undoStates.clear();
     m_undoIndex = -1;
     m_undoStepPending = false;
+    m_queuedUndoSteps = 0;
     try {
         m_undoStates.push_back(writeUndoState());
         m_undoIndex = 0;
@@ -51,6 +52,22 @@ void CSlideshowDivadAvidavFrame::recordTimelineUndoStep() {
     m_undoIndex = int(m_undoStates.size()) - 1;
 }
 
+void CSlideshowDivadAvidavFrame::noteTimelineMouseEdit() {
+    // The list lays itself out after it told of the drop: the text is compared once that is over.
+    CallAfter([this] {
+        if (m_undoRestoring || m_projectBusy) return;
+        if (m_undoIndex >= 0 && !m_undoStepPending) {
+            try {
+                if (writeUndoState() == m_undoStates[size_t(m_undoIndex)]) return;
+            } catch (const CError& e) {
+                m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+            }
+        }
+        markModified();
+        updateStatusBar();
+    });
+}
+
 bool CSlideshowDivadAvidavFrame::canUndoTimeline() {
     return m_undoIndex > 0 || (m_undoStepPending && m_undoIndex >= 0);
 }
@@ -64,27 +81,52 @@ namespace {
 // Goes to the recorded state at index; the window's undo flags stay set while the project loads.
 class CUndoRestore {
 public:
-    explicit CUndoRestore(bool& restoring) : m_restoring(restoring) { m_restoring = true; }
-    ~CUndoRestore() { m_restoring = false; }
+    explicit CUndoRestore(bool& restoring) : m_restoring(restoring), m_before(restoring) { m_restoring = true; }
+    ~CUndoRestore() { m_restoring = m_before; }
 
 private:
     bool& m_restoring;
+    bool m_before;
 };
 
 }  // namespace
 
 bool CSlideshowDivadAvidavFrame::undoTimeline() {
+    // Loading a state handles the events that came meanwhile: a further Ctrl+Z waits for it to end.
+    if (m_undoRestoring) {
+        --m_queuedUndoSteps;
+        return true;
+    }
     if (m_undoStepPending) recordTimelineUndoStep();
     if (m_undoIndex <= 0) return false;
     restoreTimelineState(m_undoIndex - 1);
+    runQueuedUndoSteps();
     return true;
 }
 
 bool CSlideshowDivadAvidavFrame::redoTimeline() {
+    if (m_undoRestoring) {
+        ++m_queuedUndoSteps;
+        return true;
+    }
     if (m_undoStepPending) recordTimelineUndoStep();
     if (!canRedoTimeline()) return false;
     restoreTimelineState(m_undoIndex + 1);
+    runQueuedUndoSteps();
     return true;
+}
+
+void CSlideshowDivadAvidavFrame::runQueuedUndoSteps() {
+    while (m_queuedUndoSteps != 0) {
+        const bool undo = m_queuedUndoSteps < 0;
+        m_queuedUndoSteps += undo ? 1 : -1;
+        const int target = m_undoIndex + (undo ? -1 : 1);
+        if (target < 0 || target >= int(m_undoStates.size())) {
+            m_queuedUndoSteps = 0;
+            break;
+        }
+        restoreTimelineState(target);
+    }
 }
 
 void CSlideshowDivadAvidavFrame::restoreTimelineState(int index) {

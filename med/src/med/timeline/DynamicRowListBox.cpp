@@ -839,7 +839,9 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
         else
             addToSelection(hit.item, true);
     } else if (!event.ShiftDown()) {
-        if (row != m_selectionRow) m_selection.clear();
+        // A press on an item outside the selection starts a new one: dragging it moves it alone. A press
+        // on a selected item keeps the selection for dragging it all; the release narrows it.
+        if (!contains(m_selection, hit.item.get())) m_selection.clear();
         addToSelection(hit.item, true);
     } else if (m_selection.empty()) {
         addToSelection(hit.item, true);

@@ -443,6 +443,11 @@ void CTrackListBox::setHintColour(const wxColour& colour) {
 
 void CTrackListBox::clearAll() {
     m_hasContent = false;
+    // Nothing of the items that go may stay selected or held: a later drag would put them back.
+    m_selection.clear();
+    m_selectionRow = -1;
+    m_hover = m_pressed = SItemHit();
+    m_contextItem = nullptr;
     m_creditsRow->clearItems();
     m_resolver->clear();
     m_pictureRow->clearItems();
