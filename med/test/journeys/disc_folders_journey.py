@@ -16,9 +16,10 @@ import produce_wizard
 
 PRODUCES = True
 CLOSE_FROM_BOTTOM_RIGHT = (55, 84)   # the disc dialog's Close button
-# Picture settings: the Ken Burns page and its first template; the templates stand in a row.
+# Picture settings (898 x 575): the Ken Burns page and its template "Pan from left to right" (the templates
+# stand two in a row: zoom in, zoom out, then the pans).
 KEN_BURNS_PAGE = (64, 243)
-FIRST_TEMPLATE = (715, 331)
+PAN_RIGHT_TEMPLATE = (737, 393)
 CAPTION = (0.5, 3.0, "Ferien am Meer")
 SHOW = 3 * 4.5 + 2 * 1.5    # three photos of 4.5 s, two crossfades of 1.5 s
 
@@ -125,8 +126,7 @@ def choose_pan(j, main):
     dialog = j.window("Picture settings", timeout=10)
     j.click(dialog, *KEN_BURNS_PAGE)
     time.sleep(0.5 * journey.SCALE)
-    # The third template, two icons right of the first.
-    j.click(dialog, FIRST_TEMPLATE[0] + 2 * 53, FIRST_TEMPLATE[1], double=True)
+    j.click(dialog, *PAN_RIGHT_TEMPLATE, double=True)
     time.sleep(0.5 * journey.SCALE)
     j.screenshot("pan", dialog)
     width, height = j.size(dialog)
