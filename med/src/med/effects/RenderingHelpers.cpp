@@ -498,8 +498,10 @@ wxRect2DDouble kenBurnsFrameOnCanvas(double W, double H, double x, double y, dou
 
 void fitKenBurnsIntoPicture(double u, int pw, int ph, KenBurnsTriple& start, KenBurnsTriple& end) {
     if (!(u > 0) || !std::isfinite(u) || pw <= 0 || ph <= 0) return;
-    // The view is u x 1; the picture fitted into it and centred.
-    const double a = double(pw) / ph;
+    // The view is u x 1; the picture fitted into it and centred. A picture scaled to whole pixels keeps the
+    // view's shape.
+    double a = double(pw) / ph;
+    if (std::fabs(a / u - 1) < 0.01) a = u;
     const double picW = a < u ? a : u, picH = a < u ? 1 : u / a;
     const double s = std::min(a, u) / std::max(a, u);
     for (KenBurnsTriple* t : {&start, &end}) {
