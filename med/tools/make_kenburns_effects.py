@@ -6,14 +6,14 @@ import os
 import sys
 
 # (text id, English text, picture, start x y z, end x y z). Positive x lies left of the centre, positive
-# y below it; z 0 is the whole picture.
+# y below it; z 0 is the whole picture. The pans' frames (z 0.1: 0.818 of the view) stay inside the view.
 TEMPLATES = [
     ("zoomin", "Zoom in", (0, 0, 0), (0, 0, 0.15)),
     ("zoomout", "Zoom out", (0, 0, 0.15), (0, 0, 0)),
-    ("panright", "Pan from left to right", (0.2, 0, 0.1), (-0.2, 0, 0.1)),
-    ("panleft", "Pan from right to left", (-0.2, 0, 0.1), (0.2, 0, 0.1)),
-    ("pandown", "Pan from top to bottom", (0, -0.1, 0.1), (0, 0.1, 0.1)),
-    ("panup", "Pan from bottom to top", (0, 0.1, 0.1), (0, -0.1, 0.1)),
+    ("panright", "Pan from left to right", (0.18, 0, 0.1), (-0.18, 0, 0.1)),
+    ("panleft", "Pan from right to left", (-0.18, 0, 0.1), (0.18, 0, 0.1)),
+    ("pandown", "Pan from top to bottom", (0, -0.09, 0.1), (0, 0.09, 0.1)),
+    ("panup", "Pan from bottom to top", (0, 0.09, 0.1), (0, -0.09, 0.1)),
 ]
 
 NAMES = ("startx", "starty", "startz", "endx", "endy", "endz")

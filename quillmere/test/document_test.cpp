@@ -161,6 +161,43 @@ TEST(Document, ElementsOfASavedDocumentLandWhereTheEditorPutsThem) {
     EXPECT_LE(ink.y1, 328);
 }
 
+// Frames of non-square pixels: a caption keeps its letters together and takes the same share of the
+// frame's width at every frame size.
+TEST(Document, TextTakesTheSameShareOfTheFrameAtEveryFrameSize) {
+    auto doc = vesk::create<graphics::CGraphicDocument>();
+    doc->setContentBox(graphics::CRectD(0, 0, 160, 90));
+    auto text = vesk::create<graphics::CGraphicText>();
+    text->setCenter(80, 45);
+    text->setSize(150, 20);
+    text->createRichTextBuffer(nullptr);
+    wxRichTextAttr style;
+    style.SetFontFaceName("DejaVu Sans");
+    style.SetFontSize(20);
+    style.SetTextColour(wxColour(0, 0, 0));
+    text->getRichTextBuffer()->SetBasicStyle(style);
+    text->getRichTextBuffer()->AddParagraph("Ferien am Meer");
+    doc->addElement(text);
+    auto parsed = GraphicDocument::parse(xmlOf(doc));
+    struct Size {
+        int w, h;
+        double par;
+    };
+    // Square 1024 x 576 first: the others are measured against it.
+    const Size sizes[] = {{1024, 576, 1.0}, {720, 576, 64.0 / 45}, {720, 576, 16.0 / 15}, {1920, 1080, 1.0},
+                          {1280, 720, 1.0}};
+    double reference = 0;
+    for (const Size& size : sizes) {
+        const double aspect = size.w * size.par / size.h;
+        auto p = renderDocument(*parsed, size.w, size.h, size.w / 160.0, size.h / (160.0 / aspect), 0, 0);
+        const Box ink = boxOf(size.w, size.h, [&](int x, int y) { return at(*p, x, y).a > 128; });
+        ASSERT_GE(ink.x1, ink.x0) << size.w << "x" << size.h;
+        // The ink's width as a share of the frame's width, against its height's share of the frame's height.
+        const double across = double(ink.x1 - ink.x0 + 1) / size.w * aspect, down = double(ink.y1 - ink.y0 + 1) / size.h;
+        if (reference == 0) reference = across / down;
+        EXPECT_NEAR(across / down / reference, 1.0, 0.05) << size.w << "x" << size.h << " pixel aspect " << size.par;
+    }
+}
+
 TEST(Document, MatchesTheEditorsPainter) {
     auto doc = title();
     const std::string xml = xmlOf(doc);

@@ -650,6 +650,30 @@ TEST_F(KenBurnsPage, ATemplateThenAFrameEditMakesTheMovementCustom) {
     EXPECT_EQ(panel->getKenBurnsParams()->getType(), med::kbet_custom);
 }
 
+// "Pan from left to right" on a 4:3 picture of a 16:9 project: both frames lie on the picture (the middle
+// 600 of the 800-pixel canvas), never over the black sides, and the pan still goes left to right.
+TEST_F(KenBurnsPage, ATemplateOnANarrowerPictureStaysOnIt) {
+    const fs::path narrow = g_root / "four-three.png";
+    wxImage image(1200, 900);
+    image.SetRGB(wxRect(0, 0, 1200, 900), 90, 90, 90);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(narrow.c_str()), wxBITMAP_TYPE_PNG));
+    panel->setPicture(wxFileName(wxString::FromUTF8(narrow.c_str())), params(med::kbet_none, 0, 0, 0, 0, 0, 0));
+    panel->setPictureSettings(wxRect2DDouble(0, 0, 1, 1), 6, 0);
+    int row = -1;
+    for (int i = 0; i < panel->getEffectList()->getCount(); ++i)
+        if (const auto p = panel->getEffectList()->getParams(i); p && p->getStartX() > 0.1 && p->getEndX() < -0.1) row = i;
+    ASSERT_GE(row, 0) << "the built-in pan from left to right";
+    panel->applyTemplate(row);
+    const CRectD start = panel->getStartRect(), end = panel->getEndRect();
+    for (const CRectD& r : {start, end}) {
+        EXPECT_GE(r.x, 100 - 0.5);
+        EXPECT_LE(r.x + r.width, 700 + 0.5);
+        EXPECT_GE(r.y, -0.5);
+        EXPECT_LE(r.y + r.height, 450 + 0.5);
+    }
+    EXPECT_GT(end.x, start.x + 20);
+}
+
 TEST_F(KenBurnsPage, APointerDragAtACornerResizesAtTheMoviesAspectAndMakesItCustom) {
     if (std::system("xdotool version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
     frame->Show();

@@ -409,6 +409,37 @@ TEST_F(KenBurnsDialogTest, TemplatesApplyOnActivationAndOnlyUserTemplatesCanBeDe
     EXPECT_NEAR(p.getStartX(), second->getStartX(), 0.004);
 }
 
+// "Pan from left to right" on a 4:3 picture of a 16:9 movie: both frames lie on the picture in the middle of
+// the canvas, never over the black sides, and the pan still goes left to right.
+TEST_F(KenBurnsDialogTest, ATemplateOnANarrowerPictureStaysOnIt) {
+    const fs::path narrow = g_root / "four-three.png";
+    wxImage image(1200, 900);
+    image.SetRGB(wxRect(0, 0, 1200, 900), 90, 90, 90);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(narrow.c_str()), wxBITMAP_TYPE_PNG));
+    CKenBurnsParams p = params(0, 0, 0, 0, 0, 0);
+    edit(p, [&] {
+        auto* list = dialog->getEffectList();
+        int row = -1;
+        for (int i = 0; i < list->getCount(); ++i)
+            if (const auto t = list->getParams(i); t && t->getStartX() > 0.1 && t->getEndX() < -0.1) row = i;
+        ASSERT_GE(row, 0) << "the built-in pan from left to right";
+        list->setSelection(row);
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, CKenBurnsDialog::kEffectListId);
+        activated.m_itemIndex = row;
+        dialog->GetEventHandler()->ProcessEvent(activated);
+        const double W = dialog->getCanvasWidth(), H = dialog->getCanvasHeight(), left = (W - H * 4 / 3) / 2;
+        const CRectD start = dialog->getStartRect(), end = dialog->getEndRect();
+        for (const CRectD& r : {start, end}) {
+            EXPECT_GE(r.x, left - 1);
+            EXPECT_LE(r.x + r.width, W - left + 1);
+            EXPECT_GE(r.y, -0.5);
+            EXPECT_LE(r.y + r.height, H + 0.5);
+        }
+        EXPECT_GT(end.x, start.x + 10);
+        ok();
+    }, narrow);
+}
+
 TEST_F(KenBurnsDialogTest, AddToTemplatesNamesTheMovementAndDeleteRemovesIt) {
     CKenBurnsParams p = params(0.1, 0, 0.1, -0.1, 0.05, 0.2);
     Script name([&] {

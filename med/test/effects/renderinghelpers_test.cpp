@@ -18,6 +18,7 @@
 #include "med/editor/KMFVideoManager.h"
 #include "med/effects/KenBurnsParams.h"
 #include "med/editor/ProjectParts.h"
+#include "quillmere/KenBurns.h"
 #include "med/editor/MovieDetailEditorCutDisplayItem.h"
 #include "med/production/MovieDiscHandler.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
@@ -76,6 +77,42 @@ TEST(RenderingHelpers, KenBurnsRectanglesAndParameters) {
     computeKenBurnsRectangles(1600, 900, 1600, 600, 9, start, end);
     EXPECT_EQ(start.z, 0);
     EXPECT_EQ(end.x, 0);
+}
+
+// The built-in pans and zooms on pictures of every shape in a 16:9 frame: each frame stays inside the
+// picture, a pan still goes its way and a zoom still zooms.
+TEST(RenderingHelpers, TemplatesMovedOntoThePictureStayInsideIt) {
+    const double u = 16.0 / 9.0;
+    const struct {
+        const char* name;
+        KenBurnsTriple start, end;
+    } templates[] = {{"pan right", {0.2, 0, 0.1}, {-0.2, 0, 0.1}},
+                     {"pan down", {0, -0.1, 0.1}, {0, 0.1, 0.1}},
+                     {"zoom in", {0, 0, 0}, {0, 0, 0.15}}};
+    const wxSize pictures[] = {{400, 300}, {1920, 1080}, {300, 400}, {2100, 900}};
+    for (const auto& t : templates)
+        for (const wxSize& picture : pictures) {
+            SCOPED_TRACE(std::string(t.name) + " on " + std::to_string(picture.x) + "x" + std::to_string(picture.y));
+            KenBurnsTriple start = t.start, end = t.end;
+            fitKenBurnsIntoPicture(u, picture.x, picture.y, start, end);
+            // The picture fitted into the u x 1 view.
+            const double a = double(picture.x) / picture.y, pw = std::min(a, u), ph = pw / a;
+            const double px = (u - pw) / 2, py = (1 - ph) / 2;
+            const auto first = quillmere::kenburns::viewOf(u, 1, start.x, start.y, start.z);
+            const auto last = quillmere::kenburns::viewOf(u, 1, end.x, end.y, end.z);
+            for (const auto& f : {first, last}) {
+                EXPECT_GE(f.left, px - 1e-9);
+                EXPECT_LE(f.left + f.width, px + pw + 1e-9);
+                EXPECT_GE(f.top, py - 1e-9);
+                EXPECT_LE(f.top + f.height, py + ph + 1e-9);
+                EXPECT_NEAR(f.width / f.height, u, 1e-9);
+            }
+            const double dx = (last.left + last.width / 2) - (first.left + first.width / 2);
+            const double dy = (last.top + last.height / 2) - (first.top + first.height / 2);
+            if (t.start.x > t.end.x) EXPECT_GT(dx, 0.05 * pw);
+            if (t.start.y < t.end.y) EXPECT_GT(dy, 0.02 * ph);
+            if (t.start.z < t.end.z) EXPECT_LT(last.width, first.width * 0.8);
+        }
 }
 
 TEST(RenderingHelpers, PreviewSizes) {

@@ -321,6 +321,41 @@ TEST_F(DiscTest, ProducersWithMenuByTable) {
     }
 }
 
+// The movie's button shows the first photo in its own shape: a 4:3 photo in a 16:9 thumbnail keeps black
+// sides, a 16:9 photo fills it.
+TEST_F(DiscTest, TheMoviesThumbnailsKeepThePhotosShape) {
+    const struct {
+        int width, height;
+        int photoWidth;  // of the 160-pixel-wide thumbnail
+    } rows[] = {{400, 300, 120}, {640, 360, 160}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        const fs::path photo = m_folder / ("photo" + std::to_string(row.width) + ".png");
+        wxImage red(row.width, row.height);
+        red.SetRGB(wxRect(0, 0, row.width, row.height), 255, 0, 0);
+        ASSERT_TRUE(red.SaveFile(wxString::FromUTF8(photo.string()), wxBITMAP_TYPE_PNG));
+        const std::string show = showText(photo.string(), "/nowhere/t.wav", 10);
+        const fs::path work = m_folder / ("thumbs" + std::to_string(row.width));
+        fs::create_directories(work);
+        auto producer = vesk::create<med::CMenuContentProducer>(
+            true, false, false, true, show, show, wxFileName::DirName(wxString::FromUTF8(work.string())), "Holiday",
+            menuTheme());
+        producer->produce();
+        ASSERT_TRUE(producer->getProject());
+        auto movie = producer->getProject()->getMovie(0);
+        for (const wxBitmap* thumbnail : {movie->getThumbnail(), movie->getLargeThumbnail()}) {
+            ASSERT_TRUE(thumbnail && thumbnail->IsOk());
+            const wxImage image = thumbnail->ConvertToImage();
+            const int w = image.GetWidth(), h = image.GetHeight();
+            int redColumns = 0;
+            for (int x = 0; x < w; ++x) redColumns += image.GetRed(x, h / 2) > 200 && image.GetGreen(x, h / 2) < 60;
+            EXPECT_NEAR(redColumns, row.photoWidth * w / 160, 2) << w << "x" << h;
+            EXPECT_EQ(image.GetRed(w / 2, 1), 255) << "the photo reaches the top";
+            if (row.photoWidth < 160) EXPECT_LT(image.GetRed(1, h / 2), 20) << "black at the sides";
+        }
+    }
+}
+
 TEST_F(DiscTest, TheMenuProducerWithoutItsThemeIsAClearError) {
     try {
         vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,

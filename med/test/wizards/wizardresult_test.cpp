@@ -5,12 +5,14 @@
 #include <clocale>
 #include <set>
 #include <tuple>
+#include <wx/image.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
 #include "med/app/Helpers.h"
 #include "med/app/XmlWriter.h"
+#include "med/effects/RenderingHelpers.h"
 #include "med/wizards/NewProjectWizardItemResolver.h"
 #include "med/wizards/NewProjectWizardResult.h"
 #include "med_test_support.h"
@@ -162,6 +164,37 @@ TEST_F(WizardResult, TheSameSeedGivesTheSamePicks) {
     auto none = write();
     for (const auto& t : none->transitions) EXPECT_EQ(t.what, nullptr);
     for (const auto& p : none->pictures) EXPECT_EQ(p.movement, nullptr);
+}
+
+// "Pan from left to right" on a 4:3 photo of a 16:9 show: the frames move over the photo, never over the
+// black sides the photo leaves.
+TEST_F(WizardResult, ATemplatesPanStaysOnThePhoto) {
+    const std::filesystem::path photo = g_root / "four-three.png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(400, 300);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(photo.string()), wxBITMAP_TYPE_PNG));
+    auto pan = vesk::create<med::CKenBurnsParams>();
+    pan->setStart(0.2, 0, 0.1);
+    pan->setEnd(-0.2, 0, 0.1);
+    result->setKenBurnsPool({pan});
+    result->setPictureItems({vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wxString::FromUTF8(photo.string())), false)});
+    auto writer = write();
+    ASSERT_EQ(writer->pictures.size(), 1u);
+    auto* movement = dynamic_cast<med::CKenBurnsParams*>(writer->pictures[0].movement.get());
+    ASSERT_TRUE(movement);
+    // The 16:9 view is 16 units wide; the photo covers 2..14 of it.
+    const double W = 16, H = 9;
+    const wxRect2DDouble first = med::kenBurnsRectFromParams(W, H, movement->getStartX(), movement->getStartY(), movement->getStartZ());
+    const wxRect2DDouble last = med::kenBurnsRectFromParams(W, H, movement->getEndX(), movement->getEndY(), movement->getEndZ());
+    for (const wxRect2DDouble& frame : {first, last}) {
+        EXPECT_GE(frame.m_x, 2 - 1e-9);
+        EXPECT_LE(frame.m_x + frame.m_width, 14 + 1e-9);
+        EXPECT_GE(frame.m_y, -1e-9);
+        EXPECT_LE(frame.m_y + frame.m_height, H + 1e-9);
+    }
+    EXPECT_GT(last.m_x, first.m_x + 1) << "still a pan from left to right";
+    // The template itself is left as it was.
+    EXPECT_DOUBLE_EQ(pan->getStartX(), 0.2);
 }
 
 TEST_F(WizardResult, FixedLengthsByChoice) {

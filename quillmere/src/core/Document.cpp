@@ -417,6 +417,24 @@ PangoFontDescription* fontOf(const TextStyle& s, double scale) {
     return font;
 }
 
+// A layout for the current matrix with its pixel aspect taken out. Pango lays a line out for a matrix
+// that scales both axes alike: under a frame of non-square pixels its advances come out stretched by the
+// pixel aspect and the letters stand apart. Laid out for square pixels and drawn with the real matrix,
+// the text is the same at every frame size, squeezed with the frame.
+PangoLayout* createLayout(cairo_t* cr) {
+    cairo_matrix_t real;
+    cairo_get_matrix(cr, &real);
+    const double across = std::hypot(real.xx, real.xy), down = std::hypot(real.yx, real.yy);
+    if (!(across > 0) || !(down > 0) || std::fabs(across - down) <= 1e-9 * down) return pango_cairo_create_layout(cr);
+    cairo_matrix_t square = real;
+    const double k = down / across;
+    square.xx *= k, square.xy *= k, square.x0 *= k;
+    cairo_set_matrix(cr, &square);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_set_matrix(cr, &real);
+    return layout;
+}
+
 std::string validUtf8(const std::string& text) {
     const char* end = nullptr;
     return g_utf8_validate(text.c_str(), gssize(text.size()), &end) ? text : std::string(text.c_str(), end);
@@ -429,7 +447,7 @@ std::string validUtf8(const std::string& text) {
 double drawParagraphs(cairo_t* cr, const std::vector<Paragraph>& paragraphs, double width, double height,
                       bool draw = true) {
     cairo_save(cr);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoLayout* layout = createLayout(cr);
     double y = 0;
     const double tenth = kLayoutPixelsPerMm / 10;
     for (const Paragraph& p : paragraphs) {
@@ -646,7 +664,7 @@ void paintShape(cairo_t* cr, const DocElement& e, const Device& d, double sx, do
 void paintLabel(cairo_t* cr, const std::string& label, const TextStyle& style, const Rgba& ink, const Device& d,
                 bool shrink) {
     if (label.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoLayout* layout = createLayout(cr);
     TextStyle s = style;
     const std::string t = validUtf8(label);
     pango_layout_set_text(layout, t.c_str(), -1);
@@ -821,7 +839,7 @@ void paintSkinText(cairo_t* cr, const SkinLayer& layer, const std::string& label
     if (label.empty()) return;
     const auto [x, y, w, h] = contentOf(layer, 0, 0, W, H);
     if (w <= 0 || h <= 0) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoLayout* layout = createLayout(cr);
     const std::string t = validUtf8(label);
     pango_layout_set_text(layout, t.c_str(), -1);
     PangoFontDescription* font = fontOf(layer.font, 1.0);

@@ -441,8 +441,10 @@ int CKenBurnsDialog::getSelectedTemplate() const {
 void CKenBurnsDialog::applyTemplate(int row) {
     const auto p = m_effectList->getParams(row);
     if (!p || !m_start) return;
-    placeStartFrame(p->getStartX(), p->getStartY(), p->getStartZ());
-    placeEndFrame(p->getEndX(), p->getEndY(), p->getEndZ());
+    KenBurnsTriple start{p->getStartX(), p->getStartY(), p->getStartZ()}, end{p->getEndX(), p->getEndY(), p->getEndZ()};
+    if (m_bitmap) fitKenBurnsIntoPicture(m_aspect, m_bitmap->GetWidth(), m_bitmap->GetHeight(), start, end);
+    placeStartFrame(start.x, start.y, start.z);
+    placeEndFrame(end.x, end.y, end.z);
 }
 
 bool CKenBurnsDialog::buildPreview(wxString& video, wxString& audio) {

@@ -496,6 +496,27 @@ wxRect2DDouble kenBurnsFrameOnCanvas(double W, double H, double x, double y, dou
     return wxRect2DDouble(left, top, w, h);
 }
 
+void fitKenBurnsIntoPicture(double u, int pw, int ph, KenBurnsTriple& start, KenBurnsTriple& end) {
+    if (!(u > 0) || !std::isfinite(u) || pw <= 0 || ph <= 0) return;
+    // The view is u x 1; the picture fitted into it and centred. A picture scaled to whole pixels keeps the
+    // view's shape.
+    double a = double(pw) / ph;
+    if (std::fabs(a / u - 1) < 0.01) a = u;
+    const double picW = a < u ? a : u, picH = a < u ? 1 : u / a;
+    const double s = std::min(a, u) / std::max(a, u);
+    for (KenBurnsTriple* t : {&start, &end}) {
+        if (!std::isfinite(t->x) || !std::isfinite(t->y) || !std::isfinite(t->z)) continue;
+        const auto frame = quillmere::kenburns::viewOf(u, 1, s * t->x, s * t->y, 0.55 * (1 - s * (1 - t->z / 0.55)));
+        // No larger than the covered part, then moved inside the picture at that size.
+        const double w = std::min(frame.width, s * u), h = w / u;
+        double left = frame.left + (frame.width - w) / 2, top = frame.top + (frame.height - h) / 2;
+        left = std::max((u - picW) / 2, std::min(left, (u + picW) / 2 - w));
+        top = std::max((1 - picH) / 2, std::min(top, (1 + picH) / 2 - h));
+        const auto values = quillmere::kenburns::valuesOf(u, 1, {left, top, w, h});
+        t->x = values.x, t->y = values.y, t->z = values.z;
+    }
+}
+
 void computeKenBurnsRectangles(int W, int H, int pw, int ph, int kind, KenBurnsTriple& start, KenBurnsTriple& end) {
     start = end = KenBurnsTriple();
     if (W <= 0 || H <= 0) return;

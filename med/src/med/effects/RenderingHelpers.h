@@ -82,6 +82,11 @@ wxRect2DDouble kenBurnsRectFromParams(double frameWidth, double frameHeight, dou
 // height following the canvas's ratio, moved back inside at the same size; values that are not numbers
 // give the whole canvas.
 wxRect2DDouble kenBurnsFrameOnCanvas(double frameWidth, double frameHeight, double x, double y, double z);
+// A movement made for the whole view (a template) moved onto the picture fitted into that view: the view's
+// largest part of its own shape that the picture covers takes the whole view's place, and each frame is
+// moved back inside the picture. A picture of the view's shape keeps the movement, held inside.
+void fitKenBurnsIntoPicture(double viewAspect, int pictureWidth, int pictureHeight, KenBurnsTriple& start,
+                            KenBurnsTriple& end);
 // Start and end of a Ken Burns kind (1 zoom without border, 2 with some border, 3 random) for a picture
 // fitted into the frame; zeros for other kinds.
 void computeKenBurnsRectangles(int frameWidth, int frameHeight, int pictureWidth, int pictureHeight, int kind,

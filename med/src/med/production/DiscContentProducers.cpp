@@ -45,7 +45,12 @@ wxBitmap firstPicture(const mi::CInfile& show, int width, int height) {
         if (file.FileExists()) image.LoadFile(file.GetFullPath());
     }
     if (!image.IsOk()) return wxBitmap(wxImage(width, height), 24);
-    return wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_HIGH), 24);
+    // As the movie shows it: whole, in its own shape, on black.
+    const wxSize fitted = fitSize(wxSize(width, height), image.GetSize());
+    if (fitted.x <= 0 || fitted.y <= 0) return wxBitmap(wxImage(width, height), 24);
+    image.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_HIGH);
+    image.Resize(wxSize(width, height), wxPoint((width - fitted.x) / 2, (height - fitted.y) / 2), 0, 0, 0);
+    return wxBitmap(image, 24);
 }
 
 // The address of the first clip the item plays whose file is not there: the disc engine would render

@@ -2,12 +2,14 @@
 
 #include <wx/richtext/richtextbuffer.h>
 
+#include "graphics/PhotoLoading.h"
 #include "graphics/Resources.h"
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
 #include "med/app/XmlWriter.h"
+#include "med/effects/RenderingHelpers.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -17,6 +19,25 @@ namespace {
 double displayAspect() {
     const auto app = findWizardApplication();
     return !app || app->getAspectMode() == 1 ? 16.0 / 9.0 : 4.0 / 3.0;
+}
+
+// A template's movement moved onto the picture's own shape; as it is while the picture's size is unknown.
+vesk::P<CKenBurnsParams> fittedMovement(const vesk::P<CKenBurnsParams>& movement, const CNewProjectWizardItem& item) {
+    if (!movement || movement->getType() != kbet_custom) return movement;
+    const wxBitmap* thumbnail = item.getThumbnail();
+    wxSize size = thumbnail && thumbnail->IsOk() ? thumbnail->GetSize() : wxSize();
+    if (size.x <= 0 || size.y <= 0) {
+        size = freeimage::getImageSize(item.getFile());
+        if (int(std::lround(item.getRotation() / 90)) % 2 != 0) size = wxSize(size.y, size.x);
+    }
+    if (size.x <= 0 || size.y <= 0) return movement;
+    KenBurnsTriple start{movement->getStartX(), movement->getStartY(), movement->getStartZ()};
+    KenBurnsTriple end{movement->getEndX(), movement->getEndY(), movement->getEndZ()};
+    fitKenBurnsIntoPicture(displayAspect(), size.x, size.y, start, end);
+    auto fitted = vesk::create<CKenBurnsParams>(kbet_custom);
+    fitted->setStart(start.x, start.y, start.z);
+    fitted->setEnd(end.x, end.y, end.z);
+    return fitted;
 }
 
 void logProblem(const wxString& text) {
@@ -169,7 +190,7 @@ void CNewProjectWizardResult::writeVideoTrack(ITracklistWriter& writer) {
         const auto& item = m_pictureItems[i];
         if (!item || item->isPlaceholder()) continue;
         const auto effect = pickTransition(random);
-        const auto movement = pickKenBurns(random);
+        const auto movement = fittedMovement(pickKenBurns(random), *item);
         const double start = double(i) * slot;
         item->setStartTime(start);
         double from = start - transition, length = picture + 2 * transition;
