@@ -109,9 +109,9 @@ TEST(RenderingHelpers, TemplatesMovedOntoThePictureStayInsideIt) {
             }
             const double dx = (last.left + last.width / 2) - (first.left + first.width / 2);
             const double dy = (last.top + last.height / 2) - (first.top + first.height / 2);
-            if (t.start.x > t.end.x) EXPECT_GT(dx, 0.05 * pw);
-            if (t.start.y < t.end.y) EXPECT_GT(dy, 0.02 * ph);
-            if (t.start.z < t.end.z) EXPECT_LT(last.width, first.width * 0.8);
+            if (t.start.x > t.end.x) { EXPECT_GT(dx, 0.05 * pw); }
+            if (t.start.y < t.end.y) { EXPECT_GT(dy, 0.02 * ph); }
+            if (t.start.z < t.end.z) { EXPECT_LT(last.width, first.width * 0.8); }
         }
 }
 

@@ -351,7 +351,7 @@ TEST_F(DiscTest, TheMoviesThumbnailsKeepThePhotosShape) {
             for (int x = 0; x < w; ++x) redColumns += image.GetRed(x, h / 2) > 200 && image.GetGreen(x, h / 2) < 60;
             EXPECT_NEAR(redColumns, row.photoWidth * w / 160, 2) << w << "x" << h;
             EXPECT_EQ(image.GetRed(w / 2, 1), 255) << "the photo reaches the top";
-            if (row.photoWidth < 160) EXPECT_LT(image.GetRed(1, h / 2), 20) << "black at the sides";
+            if (row.photoWidth < 160) { EXPECT_LT(image.GetRed(1, h / 2), 20) << "black at the sides"; }
         }
     }
 }
