@@ -786,7 +786,9 @@ TEST_F(BlurayCreator, TheMenuApplicationPlaysTheDiscInLibbluray) {
     CPlayer player(m_out);
     ASSERT_NE(player.disc(), nullptr);
     const BLURAY_DISC_INFO* info = bd_get_disc_info(player.disc());
-    if (!info->bdj_handled) GTEST_SKIP() << "libbluray found no Java VM for BD-J";
+    // setup.sh installs the Java runtime the menu runs in: without one the menu is not tested at all.
+    ASSERT_TRUE(info->bdj_handled) << "libbluray found no Java VM for BD-J (JAVA_HOME "
+                                   << (getenv("JAVA_HOME") ? getenv("JAVA_HOME") : "unset") << ")";
     ASSERT_TRUE(bd_play(player.disc()));
 
     // First play reaches the menu, which shows the main page with the first button focused.

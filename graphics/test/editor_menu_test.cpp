@@ -57,7 +57,11 @@ std::vector<std::string> entries(wxMenu* menu) {
     return list;
 }
 
-void CMenuEditor::popupContextMenu(wxMenu* menu, const wxPoint&) { shown.push_back(entries(menu)); }
+// As wx does before a popup menu shows, the entries' update handlers run first.
+void CMenuEditor::popupContextMenu(wxMenu* menu, const wxPoint&) {
+    menu->UpdateUI(GetEventHandler());
+    shown.push_back(entries(menu));
+}
 
 bool has(const std::vector<std::string>& list, const std::string& line) {
     return std::find(list.begin(), list.end(), line) != list.end();
@@ -258,6 +262,39 @@ TEST_F(EditorMenu, ARightPressOpensTheMenuOnlyOnEditableElements) {
     EXPECT_EQ(editor->shown.size(), 2u);
     EXPECT_EQ(listener.changes, 3);
     editor->setListener(nullptr);
+}
+
+// A right press that selects nothing (the element is editable, not selectable) shows Delete enabled, Cut
+// and Copy not; Play and Stop act on the first selected element; read-only changes the owner's tools at once.
+TEST_F(EditorMenu, DeleteStaysOnWithNothingSelectedAndTheOwnersToolsFollowReadOnly) {
+    a->setFlags(0x21);
+    editor->clearSelection(false);
+    wxMouseEvent event(wxEVT_RIGHT_DOWN);
+    event.SetPosition(pixelOf(a->getCenter()));
+    event.m_rightDown = true;
+    event.SetEventObject(editor);
+    editor->GetEventHandler()->ProcessEvent(event);
+    ASSERT_EQ(editor->shown.size(), 1u);
+    EXPECT_TRUE(editor->getSelection().empty());
+    EXPECT_TRUE(has(editor->shown[0], "&Delete\tDelete")) << "enabled";
+    EXPECT_TRUE(has(editor->shown[0], "Cut\tCtrl+X (off)"));
+    // Outside the context menu the rule stands: nothing selected, nothing to delete.
+    EXPECT_FALSE(editor->isCommandEnabled(CEditor::kDelete));
+
+    wxToolBar* bar = frame->CreateToolBar();
+    editor->appendViewTools(bar);
+    bar->Realize();
+    // The owner hands its tools' update events to the editor, as the program's window does.
+    frame->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& update) {
+        if (update.GetEventObject() != editor) editor->GetEventHandler()->ProcessEventLocally(update);
+    });
+    editor->setSelection({b}, true);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ASSERT_TRUE(bar->GetToolEnabled(CEditor::kDelete));
+    editor->setReadOnly(true);
+    EXPECT_FALSE(bar->GetToolEnabled(CEditor::kDelete)) << "without waiting for idle time";
+    editor->setReadOnly(false);
+    EXPECT_TRUE(bar->GetToolEnabled(CEditor::kDelete));
 }
 
 TEST_F(EditorMenu, PageControlLabelsLieAcrossUpOrNowhere) {

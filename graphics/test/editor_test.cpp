@@ -209,6 +209,13 @@ TEST_F(Editor, ASelectedAnimationGetsOnePlayHandleAndNoCentre) {
     editor->addToSelection(a, true);
     EXPECT_NE(editor->getHandle(4), nullptr);
     EXPECT_TRUE(editor->getAnimationHandles().empty());
+    // The command plays the first selected element, whatever else is selected beside it.
+    ASSERT_EQ(editor->getSelection().front(), player);
+    editor->GetEventHandler()->ProcessEvent(play);
+    EXPECT_TRUE(player->isAnimationPlaying());
+    wxCommandEvent stop(wxEVT_MENU, CEditor::kStop);
+    editor->GetEventHandler()->ProcessEvent(stop);
+    EXPECT_FALSE(player->isAnimationPlaying());
     // An animation element without an animation counts as any element.
     auto empty = vesk::create<animation::CGraphicAnimationImage>();
     doc->addElement(empty);

@@ -22,10 +22,16 @@ CKMFPictureRemote::CKMFPictureRemote(vesk::IMemoryManager* memory, const vesk::P
     m_slots = slots;
 }
 
+// A slot the slave filled for a picture that never went frees here, or it would stay the program's for good.
+CKMFPictureRemote::~CKMFPictureRemote() {
+    if (m_writer && m_offset >= 0 && !m_described) m_writer->dropUnsent(m_picture.get(), m_offset);
+}
+
 void CKMFPictureRemote::serialize(vesk::IDataOutStream* out) {
     if (!m_picture) throw CKMFError(vesk::String(u"CKMFPictureRemote: no picture to send"));
     if (m_ring && writeSharedPicture(*m_ring, m_picture.get(), out)) return;
     if (m_writer && m_offset >= 0) {
+        m_described = true;
         m_writer->describe(m_picture.get(), m_offset, out);
         return;
     }

@@ -20,6 +20,7 @@ public:
     CKMFPictureRemote(IKMFPicture* picture, vesk::IMemoryManager* memory, CDecodedFrameWriter* writer, int64_t offset);
     // Reads pictures that lie in the program's own slots.
     CKMFPictureRemote(vesk::IMemoryManager* memory, const vesk::P<CDecodedFrameSlots>& slots);
+    ~CKMFPictureRemote() override;
 
     vesk::P<IKMFPicture> getPicture() override { return m_picture; }
 
@@ -49,6 +50,7 @@ private:
     CSharedFrameRing* m_ring = nullptr;
     CDecodedFrameWriter* m_writer = nullptr;
     int64_t m_offset = -1;
+    bool m_described = false;
     vesk::P<CDecodedFrameSlots> m_slots;
 };
 

@@ -488,6 +488,13 @@ void CDecodedFrameWriter::release(int64_t offset) {
     if (slot >= 0) m_map->free(slot);
 }
 
+void CDecodedFrameWriter::dropUnsent(IKMFPicture* picture, int64_t offset) {
+    vesk::P<vesk::IMemoryBlock> keep;
+    vesk::IMemoryBlock* data = dataOf(picture, &keep);
+    if (data && m_map->lentSlotOf(data, offset) >= 0) return;
+    release(offset);
+}
+
 void CDecodedFrameWriter::describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out) {
     vesk::P<vesk::IMemoryBlock> keep;
     vesk::IMemoryBlock* data = dataOf(picture, &keep);

@@ -117,6 +117,9 @@ public:
     int64_t placeOf(IKMFPicture* picture);
     // Frees a slot whose picture was never sent.
     void release(int64_t offset);
+    // The picture at offset will not be sent: a slot it was copied into is free again; a lent one frees
+    // itself when its block goes.
+    void dropUnsent(IKMFPicture* picture, int64_t offset);
     // Writes, after the carrier's type code, where the picture put at offset lies; a lent slot is the
     // program's to free from then on.
     void describe(IKMFPicture* picture, int64_t offset, vesk::IDataOutStream* out);

@@ -235,6 +235,35 @@ TEST(ColourConversionWalk, OddHeightToYuvStaysInsideThePicture) {
     }
 }
 
+// Odd widths: each chroma row holds the blocks of its two luma rows and no more; the odd last column adds
+// nothing, so the planes are those of the picture without it, and nothing lands after them.
+TEST(ColourConversionWalk, OddWidthsKeepEachChromaRowToItsBlocks) {
+    std::mt19937 rng(9);
+    for (const auto* k : [] {
+             std::vector<const colour::SKernelSet*> all{&colour::scalarKernels()};
+             for (const auto* v : vectorPaths()) all.push_back(v);
+             return all;
+         }()) {
+        SCOPED_TRACE(k->name);
+        for (SSize s : {SSize{5, 4}, SSize{7, 2}, SSize{9, 6}, SSize{17, 4}, SSize{33, 8}, SSize{65, 2}}) {
+            const int w = s.w, h = s.h, even = w - 1;
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            const Bytes rgb = randomBytes(size_t(w) * h * 4, rng);
+            Bytes cut(size_t(even) * h * 4);
+            for (int y = 0; y < h; ++y) std::memcpy(&cut[size_t(y) * even * 4], &rgb[size_t(y) * w * 4], size_t(even) * 4);
+            const size_t quarter = size_t(w / 2) * (h / 2), guard = 32;
+            Bytes luma(size_t(w) * h), planes(2 * quarter + guard, 0xa5);
+            ASSERT_TRUE(colour::rgbToYuv420With(*k, w, h, rgb.data(), luma.data(), planes.data(),
+                                                planes.data() + quarter, false, 0));
+            Bytes evenLuma(size_t(even) * h), evenPlanes(2 * quarter, 0);
+            ASSERT_TRUE(colour::rgbToYuv420With(*k, even, h, cut.data(), evenLuma.data(), evenPlanes.data(),
+                                                evenPlanes.data() + quarter, false, 0));
+            EXPECT_EQ(Bytes(planes.begin(), planes.begin() + 2 * quarter), evenPlanes);
+            for (size_t i = 2 * quarter; i < planes.size(); ++i) ASSERT_EQ(planes[i], 0xa5) << i;
+        }
+    }
+}
+
 TEST(ColourConversionWalk, RejectsNegativeSizesAndMissingPlanes) {
     uint8_t buf[64] = {};
     EXPECT_FALSE(kc::yv12ToRgb(-2, 2, buf, buf, buf, buf));

@@ -13,6 +13,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/remote/Encapsulated.h"
+#include "kmf2/remote/PictureRemote.h"
 #include "kmf2/remote/SharedFrames.h"
 #include "kmf2/test/support.h"
 #include "vesk/MemoryBlock.h"
@@ -246,6 +247,34 @@ TEST(SharedFrames, TheProgramTakesOnlyTheSlotsTheSlaveFilled) {
     held.clear();
     slots.reset();
     EXPECT_EQ(std::memcmp(a->getData(), b->getData(), size_t(a->getSize())), 0);
+    allowSharedFramesFrom(0);
+}
+
+// A carrier dropped before it went (the call failed or was given up) frees the slot its picture was copied
+// into; one that went leaves the slot to the program.
+TEST(SharedFrames, AnUnsentCarrierFreesItsSlot) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
+    vesk::P<vesk::IMemoryManager> memory = context->getMemoryManager();
+    vesk::P<CDecodedFrameSlots> slots = vesk::create<CDecodedFrameSlots>(pictureLayoutSize(kPictureYV12, 64, 48));
+    allowSharedFramesFrom(::getpid());
+    CDecodedFrameWriter writer(slots->fd(), slots->inode(), slots->slots());
+    std::string ignored;
+    vesk::P<IKMFPicture> first = picture(memory.get(), 1, 64, 48, &ignored);
+    for (int i = 0; i < 3 * slots->slots(); ++i) {
+        const int64_t offset = writer.put(first.get());
+        ASSERT_GE(offset, 0) << "round " << i << ": the slots of dropped carriers are free";
+        vesk::P<CKMFPictureRemote> dropped = vesk::adopt(new CKMFPictureRemote(first.get(), memory.get(), &writer, offset));
+    }
+    const int64_t offset = writer.put(first.get());
+    ASSERT_GE(offset, 0);
+    {
+        vesk::P<CKMFPictureRemote> sent = vesk::adopt(new CKMFPictureRemote(first.get(), memory.get(), &writer, offset));
+        test::SMemoryOut out;
+        sent->serialize(out.out.get());
+    }
+    // The sent slot stays the program's until it takes and lets go of it.
+    for (int i = 1; i < slots->slots(); ++i) ASSERT_GE(writer.put(first.get()), 0) << i;
+    EXPECT_EQ(writer.put(first.get()), -1);
     allowSharedFramesFrom(0);
 }
 

@@ -79,8 +79,11 @@ moviedisc::IMediaInfo* readMediaInfo(const moviedisc::MediaInfoRequest& request)
         long long dw = (long long)width * sar.num, dh = (long long)height * sar.den;
         const long long g = std::gcd(dw, dh);
         if (g > 0) dw /= g, dh /= g;
+        // The clip's own frame rate: the editor steps through the clip frame by frame.
+        const AVRational rate = av_guess_frame_rate(format.get(), const_cast<AVStream*>(v), nullptr);
+        const std::string frameRate = rate.num > 0 && rate.den > 0 ? attr("framerate", number(av_q2d(rate))) : "";
         xml += "<video" + attr("width", std::to_string(width)) + attr("height", std::to_string(height)) +
-               attr("duration", number(duration)) + "/>";
+               attr("duration", number(duration)) + frameRate + "/>";
         xml += "<decodeinfo-video" + attr("width", std::to_string(width)) + attr("height", std::to_string(height)) +
                attr("licensefree", "1") + attr("seek-supported", seekable ? "1" : "0") + attr("decoder", kDecoderClass) +
                attr("dll", kDecoderModule) + attr("aspect-ratio", std::to_string(dw) + ":" + std::to_string(dh)) + "/>";

@@ -668,6 +668,31 @@ TEST_F(ControlsTest, LabelsAlignAndWrapAsAsked) {
         EXPECT_EQ(CCoreTextArea::countWrappedLines(w.text, w.width, nullptr), w.lines) << String(w.text).toStdString();
 }
 
+// The window's foreground colour reaches the native label and field, which draw their own text; a native
+// window destroyed by someone else is told to its owner, which lets the core window go and keeps its text.
+TEST_F(ControlsTest, NativeTextTakesTheForegroundAndAGoneNativeWindowIsToldToItsOwner) {
+    auto label = create<CTestLabel>(false);
+    label->setForegroundColor(CColor(0x0000FF));  // red
+    label->start(wrapped.get(), u"coloured");
+    auto edit = create<CTestEdit>(false, nullptr);
+    edit->setForegroundColor(CColor(0xFF0000));  // blue
+    edit->start(wrapped.get(), u"typed");
+    EXPECT_EQ(hwndOf(label.get())->GetForegroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(hwndOf(edit.get())->GetForegroundColour(), wxColour(0, 0, 255));
+    label->getCoreWindow()->setForegroundColor(CColor(0x00FF00));
+    EXPECT_EQ(hwndOf(label.get())->GetForegroundColour(), wxColour(0, 255, 0));
+    edit->getCoreWindow()->resetForegroundColor();
+    EXPECT_FALSE(hwndOf(edit.get())->UseForegroundColour()) << "the theme's colour again";
+
+    wxWindow* native = hwndOf(label.get());
+    native->Destroy();
+    EXPECT_FALSE(label->hasCoreWindow());
+    EXPECT_EQ(label->getText().toStdString(), "coloured");
+    label->createCoreWindow();
+    ASSERT_TRUE(label->hasCoreWindow());
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(hwndOf(label.get()))->GetLabelText(), "coloured");
+}
+
 TEST_F(ControlsTest, EditFieldsConvertLineEndsAndOnlyPasswordFieldsTakeTheCharacter) {
     auto area = create<CTestEdit>(true, nullptr);
     area->start(wrapped.get(), u"a\r\nb");

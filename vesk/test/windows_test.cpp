@@ -769,6 +769,22 @@ TEST_F(WindowsTest, GeometryToolTipsAndPointerTracking) {
     native->SetSize(30, 30, 80, 80);  // as wx's own layout would
     EXPECT_TRUE(pumpUntil([&] { return rects->calls == 2; }, 1000));
     EXPECT_EQ(core->getRect(), (CRect{30, 30, 80, 80}));
+
+    // With deferral on, an interactive move tells the listeners once, at its end.
+    auto* platform = castTo<IWin32CoreWindow>(core.get());
+    platform->setDeferRectNotifications(true);
+    platform->onEnterSizeMove();
+    EXPECT_TRUE(platform->isInSizeMove());
+    native->SetSize(40, 40, 80, 80);
+    pumpFor(100);
+    native->SetSize(50, 45, 80, 80);
+    pumpFor(100);
+    EXPECT_EQ(rects->calls, 2) << "held while the move lasts";
+    platform->onExitSizeMove();
+    EXPECT_FALSE(platform->isInSizeMove());
+    EXPECT_EQ(rects->calls, 3);
+    EXPECT_EQ(core->getRect(), (CRect{50, 45, 80, 80}));
+    platform->setDeferRectNotifications(false);
     canvas->removeWindowRectListener(rects.get());
 
     canvas->setToolTip(u"first line\nsecond line");

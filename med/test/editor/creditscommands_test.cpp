@@ -321,6 +321,24 @@ TEST_F(CreditsCommands, EditedCreditsAtATimeStampKeepTheirPlaceAmongTheSlides) {
     ASSERT_EQ(order(), "PTCTP");
     const double from = credits->getFrom(), to = credits->getTo();
     ASSERT_NEAR(to - from, 5, 1e-6);
+    // The transition after the credits lasts 2 s, not the slideshow's 1.5 s; the slide after it follows.
+    auto spans = [this] {
+        std::vector<std::pair<double, double>> all;
+        for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i) {
+            auto item = list->getPictureRow()->getItem(i);
+            all.push_back({item->getFrom(), item->getTo()});
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i) {
+        auto item = list->getPictureRow()->getItem(i);
+        if (item->getFrom() < to - 1e-6) continue;
+        const bool transition = dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(item.get());
+        if (!transition) item->setFrom(item->getFrom() + 0.5);
+        item->setTo(item->getTo() + 0.5);
+    }
+    const auto before = spans();
 
     int pages = 2;
     for (bool twin : {false, true}) {
@@ -343,6 +361,7 @@ TEST_F(CreditsCommands, EditedCreditsAtATimeStampKeepTheirPlaceAmongTheSlides) {
         EXPECT_NEAR(credits->getFrom(), from, 1e-6);
         EXPECT_NEAR(credits->getTo(), to, 1e-6);
         EXPECT_EQ(order(), "PTCTP");
+        EXPECT_EQ(spans(), before) << "the neighbouring transition keeps its 2 s";
         EXPECT_TRUE(frame->isModified());
     }
 }

@@ -43,6 +43,8 @@
 #include "med/app/SkinManager.h"
 #include "med/editor/MoviePlayerCallbackEvent.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/effects/KenBurnsParams.h"
+#include "med/effects/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
 #include "med_test_support.h"
 #include "tvl_lang_manager/LanguageManager.h"
@@ -94,9 +96,10 @@ wxString firstFileName(med::CTrackListBox& list) {
 }
 
 // A real clip of the length, which the time line measures.
-bool makeClip(const fs::path& file, int seconds) {
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=" +
-                                std::to_string(seconds) + " -c:v mpeg4 \"" + file.string() + "\"";
+bool makeClip(const fs::path& file, int seconds, int rate = 25) {
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=" +
+                                std::to_string(rate) + ":duration=" + std::to_string(seconds) + " -c:v mpeg4 \"" +
+                                file.string() + "\"";
     return std::system(command.c_str()) == 0;
 }
 
@@ -1652,6 +1655,63 @@ TEST_F(MainFrameTest, FourQuarterTurnsComeBackToZero) {
     // The default movement was given once.
     EXPECT_TRUE(picture->getKenBurnsParams());
     EXPECT_TRUE(frame->getCanvas()->arePictureToolsVisible());
+}
+
+// A picture first shown gets the default movement of the slideshow's kind, its rectangles those of the
+// picture placed in the reference box; showing it again keeps that movement.
+TEST_F(MainFrameTest, AShownPictureGetsTheDefaultMovementOnce) {
+    Messages messages;
+    med::test::ScopedDpi dpi(96);
+    auto* frame = shown();
+    for (const int kind : {1, 2, 3, 0}) {
+        SCOPED_TRACE(kind);
+        frame->getTrackList()->clearAll();
+        frame->getSlideDuration()->setKenBurnsKind(kind);
+        addPicture();
+        auto* picture =
+            dynamic_cast<med::CTrackListBoxPictureItem*>(frame->getTrackList()->getPictureRow()->getItem(0).get());
+        ASSERT_TRUE(picture);
+        ASSERT_FALSE(picture->getKenBurnsParams());
+        frame->showCanvasAt(1, true);
+        auto* kb = dynamic_cast<med::CKenBurnsParams*>(picture->getKenBurnsParams().get());
+        ASSERT_TRUE(kb);
+        EXPECT_EQ(kb->getType(), kind);
+        const double values[] = {kb->getStartX(), kb->getStartY(), kb->getStartZ(),
+                                 kb->getEndX(),   kb->getEndY(),   kb->getEndZ()};
+        if (kind == 1 || kind == 2) {
+            // The 32x24 photo fills the height of the 256x144 box: 192x144.
+            med::KenBurnsTriple start, end;
+            med::computeKenBurnsRectangles(256, 144, 192, 144, kind, start, end);
+            const double expected[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+            for (int i = 0; i < 6; ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+        }
+        const bool moves = values[0] != values[3] || values[1] != values[4] || values[2] != values[5];
+        EXPECT_EQ(moves, kind != 0);
+        frame->showCanvasAt(2, true);
+        EXPECT_EQ(picture->getKenBurnsParams().get(), kb);
+        EXPECT_EQ(kb->getStartX(), values[0]);
+        EXPECT_EQ(kb->getEndZ(), values[5]);
+    }
+}
+
+// A step is one frame of the clip under the canvas, at the clip's own rate.
+TEST_F(MainFrameTest, FrameStepsFollowTheClipsOwnRate) {
+    Messages messages;
+    auto* frame = shown();
+    auto* tracks = frame->getTrackList();
+    if (!makeClip(m_dir / "ten.mp4", 4, 10)) GTEST_SKIP() << "ffmpeg made no clip";
+    ASSERT_TRUE(tracks->addVideoClip(wxFileName(wx(m_dir / "ten.mp4")), 0, 4, 0));
+    auto* clip = dynamic_cast<med::CTrackListBoxVideoClipItem*>(tracks->getPictureRow()->getItem(0).get());
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->getFrameRate(), 10, 1e-9);
+    frame->showCanvasAt(0, true);
+    frame->stepFrames(1);
+    EXPECT_NEAR(frame->getCanvas()->getPosition(), 0.1, 1e-9);
+    frame->stepFrames(15);
+    EXPECT_NEAR(frame->getCanvas()->getPosition(), 1.6, 1e-9);
+    EXPECT_NEAR(tracks->getMarker(1), 1.6, 1e-9);
+    frame->stepFrames(-1);
+    EXPECT_NEAR(frame->getCanvas()->getPosition(), 1.5, 1e-9);
 }
 
 TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {

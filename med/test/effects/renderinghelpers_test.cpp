@@ -313,6 +313,18 @@ TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
                                                        *wxBLACK, false, true));
     EXPECT_FALSE(redAt(*end, 10));
 
+    // Past the formula's range the view is the smallest one around the values' centre (red, left of the
+    // middle), not a flipped one beside it.
+    CKenBurnsParams deep;
+    deep.setStart(0.1, 0, 0.8);
+    deep.setEnd(0.1, 0, 2.0);
+    for (const double t : {0.0, 1.0}) {
+        std::unique_ptr<wxBitmap> zoomed(renderPictureFrameOf(wxFileName(path), 0, &deep, nullptr, 16.0 / 9.0, t, false,
+                                                              *wxBLACK, false, true));
+        EXPECT_TRUE(redAt(*zoomed, 10)) << t;
+        EXPECT_TRUE(redAt(*zoomed, 1990)) << t;
+    }
+
     // A picture that does not load: an empty frame.
     std::unique_ptr<wxBitmap> none(renderPictureFrameOf(wxFileName("/no/such.jpg"), 0, nullptr, nullptr, 16.0 / 9.0, 0,
                                                         false, *wxBLACK, false, true));

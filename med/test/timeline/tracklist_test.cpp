@@ -863,6 +863,25 @@ TEST_F(TrackList, AllowedEffectsReplaceForeignOnes) {
     EXPECT_EQ(own->getPlugin(), x);
 }
 
+// Without allowed effects a random transition comes from the catalogue's transitions, never from its
+// filters (the credits filter is listed among them).
+TEST_F(TrackList, ARandomTransitionIsNeverAFilter) {
+    const auto& catalogue = app->getPluginManager();
+    ASSERT_TRUE(catalogue);
+    catalogue->load();
+    catalogue->showAllItems();
+    bool listsAFilter = false;
+    for (int i = 0; i < catalogue->getTransitionCount(); ++i)
+        listsAFilter = listsAFilter || dynamic_cast<med::CFilterItem*>(catalogue->getTransition(i).get());
+    ASSERT_TRUE(listsAFilter) << "the shipped catalogue lists the credits filter";
+    for (int i = 0; i < 200; ++i) {
+        auto item = plain->addRandomTransition(0, {});
+        ASSERT_TRUE(item->getPlugin()) << i;
+        EXPECT_TRUE(dynamic_cast<med::CAnimationItem*>(item->getPlugin().get())) << i << " "
+                                                                                 << item->getPlugin()->getTextId();
+    }
+}
+
 TEST_F(TrackList, ContextMenuOfAMusicItem) {
     auto song = musicItem(show, Kind::Music, "/m/a.mp3", 0, 10);
     wxMenu menu;

@@ -328,6 +328,34 @@ TEST_F(ScrollingPageTest, ThePageEditsACopyAndStoresItWithoutTheExtent) {
     EXPECT_EQ(m_page->getEditor()->getDocument()->getCount(), 1) << "the extent element alone";
 }
 
+// Scrolling credits of two pages (files written elsewhere hold them): the page edits the first and writes
+// the second back after it, through the wizard's store and load on every page change.
+TEST_F(ScrollingPageTest, TheSecondPageOfScrollingCreditsIsKept) {
+    auto item = scrollingCredits(2);
+    auto second = vesk::create<graphics::CGraphicDocument>();
+    for (int i = 0; i < 3; ++i) second->addElement(box(15 + 20 * i, 8));
+    item->addDocument(second);
+    m_page->loadFromResult(item.get());
+    m_page->getEditor()->getDocument()->addElement(box(70, 5));
+    auto carried = med::createCreditsWizardResult();
+    m_page->storeToResult(carried.get());
+    m_page->loadFromResult(carried.get());
+    auto stored = med::createCreditsWizardResult();
+    m_page->storeToResult(stored.get());
+    ASSERT_EQ(stored->getDocumentCount(), 2);
+    EXPECT_EQ(stored->getDocument(0)->getCount(), 3);
+    EXPECT_EQ(dummiesIn(*stored->getDocument(1)), 0);
+    ASSERT_EQ(stored->getDocument(1)->getCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(stored->getDocument(1)->getElement(i)->getBoundingRect().y, 15 + 20 * i, 1e-9) << i;
+    EXPECT_NE(stored->getDocument(1).get(), second.get()) << "the item's own page stays untouched";
+    // Credits of one page load without the pages of those before.
+    m_page->loadFromResult(scrollingCredits(1).get());
+    auto single = med::createCreditsWizardResult();
+    m_page->storeToResult(single.get());
+    EXPECT_EQ(single->getDocumentCount(), 1);
+}
+
 TEST_F(ScrollingPageTest, StoringTurnsTheScrollBarThePlaybackWay) {
     EXPECT_EQ(m_page->getHelpId(), "med_CCreditsWizard_CEditScrollingPage");
     EXPECT_GE(m_page->GetMinSize().x, 1000);

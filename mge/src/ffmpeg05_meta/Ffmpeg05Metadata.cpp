@@ -55,23 +55,12 @@ struct CMetadataKeys : CFfmpeg05MetadataBase {
 
 bool parseMetadataNumber(const char* text, int64_t& value) {
     if (!text) return false;
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    if (!*p) return false;
-    // Accumulated as a negative number so that INT64_MIN fits.
-    int64_t result = 0;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        const int digit = *p - '0';
-        if (result < (INT64_MIN + digit) / 10) return false;
-        result = result * 10 - digit;
-    }
-    if (!negative) {
-        if (result == INT64_MIN) return false;
-        result = -result;
-    }
-    value = result;
+    // Files written by other muxers are read as they always were: only the digits count (a sign and any other
+    // character are skipped), and the value wraps as unsigned 64-bit arithmetic does.
+    uint64_t result = 0;
+    for (const char* p = text; *p; ++p)
+        if (*p >= '0' && *p <= '9') result = result * 10 + uint64_t(*p - '0');
+    value = int64_t(result);
     return true;
 }
 

@@ -76,7 +76,8 @@ public:
     std::string print() const;
 };
 
-// A decimal number: an optional "-" and digits, within 64 bits.
+// A number of the file: its digits in order, every other character skipped, wrapping modulo 2^64; false only
+// for a missing text.
 bool parseMetadataNumber(const char* text, int64_t& value);
 
 }  // namespace ffmpeg05_meta

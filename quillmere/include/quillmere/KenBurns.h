@@ -3,6 +3,8 @@
 // left by x·W/2 and y moves it down by y·H. The view keeps the area's aspect.
 #pragma once
 
+#include <cmath>
+
 namespace quillmere::kenburns {
 
 struct Values {
@@ -18,6 +20,22 @@ inline View viewOf(double W, double H, double x, double y, double z) {
     view.width = W - W * 2 * z / 1.1;
     view.height = W > 0 ? view.width * H / W : 0;
     const double cx = W / 2 - x * W / 2, cy = H / 2 + y * H;
+    view.left = cx - view.width / 2;
+    view.top = cy - view.height / 2;
+    return view;
+}
+
+// The view drawn for stored values: past the formula's range (z >= 0.55 leaves no view, beyond it the
+// width turns negative and the view would flip) it is the smallest view, 1 % of the area's width, around
+// the same centre. Values that are not numbers show the whole area.
+inline View validViewOf(double W, double H, double x, double y, double z) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return View{0, 0, W, H};
+    View view = viewOf(W, H, x, y, z);
+    const double smallest = W * 0.01;
+    if (view.width >= smallest) return view;
+    const double cx = view.left + view.width / 2, cy = view.top + view.height / 2;
+    view.width = smallest;
+    view.height = W > 0 ? smallest * H / W : 0;
     view.left = cx - view.width / 2;
     view.top = cy - view.height / 2;
     return view;

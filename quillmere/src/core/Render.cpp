@@ -768,10 +768,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
         y = lerp("starty", "endy");
         z = lerp("startz", "endz");
     }
-    const quillmere::kenburns::View view = quillmere::kenburns::viewOf(fullW, fullH, x, y, z);
-    // A zoom past the formula's range (z ≥ 0.55) would leave no view; the smallest view is 1 %.
-    const double viewW = std::max(fullW * 0.01, view.width);
-    const double viewH = viewW * fullH / fullW;
+    const quillmere::kenburns::View view = quillmere::kenburns::validViewOf(fullW, fullH, x, y, z);
+    const double viewW = view.width, viewH = view.height;
     const double cx = view.left + view.width / 2, cy = view.top + view.height / 2;
     // Picture coordinates of output pixel centres, separable per axis.
     const double left = cx - viewW / 2 - (fullW - pw) / 2, top = cy - viewH / 2 - (fullH - ph) / 2;

@@ -74,8 +74,12 @@ void CEditor::initEditor() {
 }
 
 void CEditor::setReadOnly(bool on) {
+    const bool changed = m_readOnly != on;
     m_readOnly = on;
     UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    // The owner's menu bar and tool bar carry the editor's commands: they change at once too. Owners set
+    // the state from their own update handlers, so only a change goes up to them.
+    if (wxWindow* top = wxGetTopLevelParent(this); changed && top && top != this) top->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 // ---- notifications ----

@@ -292,6 +292,8 @@ private:
 
     bool m_readOnly = false;
     bool m_inClick = false;
+    // The context menu while it is shown: wx asks its entries' states then.
+    wxMenu* m_shownContextMenu = nullptr;
     vesk::P<CDragController> m_dragController;
     vesk::P<CGraphicControls> m_handleContainer;
     vesk::P<COperationHistory> m_history;

@@ -56,7 +56,12 @@ void CEditor::bindCommands() {
             run();
         }, id);
     for (const auto& [id, run] : commands)
-        Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) { event.Enable(isCommandEnabled(id)); }, id);
+        Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) {
+            // The context menu's Delete stays enabled, also with nothing selected.
+            const bool contextDelete =
+                id == kDelete && m_shownContextMenu && event.GetEventObject() == m_shownContextMenu;
+            event.Enable(contextDelete || isCommandEnabled(id));
+        }, id);
     bindDialogCommands();
     bindAcquireCommands();
 }
@@ -94,7 +99,8 @@ bool CEditor::isCommandEnabled(int id) {
 }
 
 void CEditor::playSelected(bool play) {
-    if (m_selection.size() != 1) return;
+    // The first selected element, whatever else is selected beside it.
+    if (m_selection.empty()) return;
     auto* player = vesk::dynamicCast<animation::IAnimationElement>(m_selection.front().get());
     if (!player || !player->hasAnimation()) return;
     if (play) player->startAnimation();

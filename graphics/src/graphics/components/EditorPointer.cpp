@@ -76,7 +76,9 @@ void CEditor::onElementButtonDown(wxMouseEvent& event, CGraphicElement* hit) {
         if (menu->GetMenuItemCount() > 0 && !m_inClick) {
             m_inClick = true;
             if (const auto& skins = vesk::getGlobal<CSkinManager>()) skins->skinMenu(this, menu);
+            m_shownContextMenu = menu;
             popupContextMenu(menu, p);
+            m_shownContextMenu = nullptr;
             m_inClick = false;
         }
         delete menu;

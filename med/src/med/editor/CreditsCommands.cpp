@@ -138,6 +138,9 @@ bool CSlideshowDivadAvidavFrame::editCreditsItem(CDynamicRowListBoxRowItem* item
         if (auto* twin = dynamic_cast<CTrackListBoxSubtitleCreditsItem*>(item)) credits = twin->getLinkedCredits();
         if (!credits) return true;
         credits->setCreditsResult(copy);
+        // Nothing moved: a layout would give the neighbouring transitions the default length.
+        finishEdit(before);
+        return true;
     }
     relayoutItems();
     finishEdit(before);

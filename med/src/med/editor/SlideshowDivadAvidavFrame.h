@@ -78,6 +78,7 @@ extern const char* const kRecordingsMarker;
 class IEncodeWizard;
 class CMoviediscStatusFrame;
 class CTrackListBoxCreditsItem;
+class CKenBurnsParams;
 class CMoviediscEncodeStatusDialog;
 
 class CMoviePlayerCallbackEvent;
@@ -607,6 +608,8 @@ public:
     bool chooseTransitionAtPosition();
     bool editCommonSettings();
     CTrackListBoxPictureItem* pictureAtCanvas();
+    // The slideshow's default movement for a picture that has none, with its start and end computed.
+    vesk::P<CKenBurnsParams> defaultKenBurnsFor(const CTrackListBoxPictureItem& picture) const;
 
     // Makes the new-project wizard in place of the slideshow wizard (tests, and until the wizard exists).
     using WizardFactory = std::function<CNewProjectWizard*(const vesk::P<CNewProjectWizardResult>&)>;

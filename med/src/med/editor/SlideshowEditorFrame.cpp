@@ -9,6 +9,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
+#include "graphics/PhotoLoading.h"
+#include "med/effects/KenBurnsParams.h"
+#include "med/effects/RenderingHelpers.h"
 #include "med/editor/EditorButtons.h"
 #include "med/editor/FileAddThread.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
@@ -110,8 +113,10 @@ void CSlideshowDivadAvidavFrame::stepFrames(int frames) {
     if (!m_canvas || !m_trackList) return;
     const double t = m_canvas->getPosition();
     const auto items = m_trackList->getPictureRowItemsAt(t);
-    if (items.empty() || !vesk::dynamicCast<CTrackListBoxVideoClipItem>(items.front())) return;
-    const double frameDuration = 1.0 / kDefaultFrameRate;
+    auto* clip = items.empty() ? nullptr : vesk::dynamicCast<CTrackListBoxVideoClipItem>(items.front());
+    if (!clip) return;
+    const double rate = clip->getFrameRate();
+    const double frameDuration = 1.0 / (std::isfinite(rate) && rate > 0 ? rate : kDefaultFrameRate);
     double next = t + frames * frameDuration;
     if (next < 0) next = 0;
     showCanvasAt(next, true);
@@ -332,6 +337,21 @@ void CSlideshowEditorFrame::updateCaption() {
     SetTitle(caption);
 }
 
+vesk::P<CKenBurnsParams> CSlideshowEditorFrame::defaultKenBurnsFor(const CTrackListBoxPictureItem& picture) const {
+    auto params = vesk::create<CKenBurnsParams>(m_slideDuration->kenBurnsKind());
+    const int width = scaleForDpi(256, true);
+    const int height = int(width / m_app->getAspectRatioValue());
+    // The rectangles are those of the picture as placed in the box; its thumbnail stands in when the file has no size.
+    wxSize size = freeimage::getImageSize(picture.getFileName());
+    if (size.x <= 0 || size.y <= 0) size = picture.getThumbnailSize();
+    const wxSize placed = fitSize(wxSize(width, height), size);
+    KenBurnsTriple start, end;
+    computeKenBurnsRectangles(width, height, placed.x, placed.y, params->getType(), start, end);
+    params->setStart(start.x, start.y, start.z);
+    params->setEnd(end.x, end.y, end.z);
+    return params;
+}
+
 void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
     if (!m_trackList || !m_slideshowCanvas) return;
     m_slideshowCanvas->setBackgroundEnabled(m_slideDuration->backgroundOn());
@@ -340,8 +360,7 @@ void CSlideshowEditorFrame::showCanvasAt(double seconds, bool reload) {
                                   m_slideDuration->staticBackground());
     for (const auto& item : m_trackList->getPictureRowItemsAt(seconds)) {
         auto* picture = vesk::dynamicCast<CTrackListBoxPictureItem>(item);
-        if (picture && !picture->getKenBurnsParams())
-            picture->setKenBurnsParams(vesk::create<CKenBurnsParams>(m_slideDuration->kenBurnsKind()));
+        if (picture && !picture->getKenBurnsParams()) picture->setKenBurnsParams(defaultKenBurnsFor(*picture));
     }
     CSlideshowDivadAvidavFrame::showCanvasAt(seconds, reload);
     const auto& shown = m_slideshowCanvas->getItems();

@@ -302,7 +302,8 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
         const double x = kenBurns->getStartX() + (kenBurns->getEndX() - kenBurns->getStartX()) * t;
         const double y = kenBurns->getStartY() + (kenBurns->getEndY() - kenBurns->getStartY()) * t;
         const double z = kenBurns->getStartZ() + (kenBurns->getEndZ() - kenBurns->getStartZ()) * t;
-        wxRect2DDouble r = kenBurnsRectFromParams(W, H, x, y, z);
+        const auto valid = quillmere::kenburns::validViewOf(W, H, x, y, z);
+        wxRect2DDouble r(valid.left, valid.top, valid.width, valid.height);
         r.m_x -= (W - pw) / 2;
         r.m_y -= (H - ph) / 2;
         const int rw = std::max(1, int(r.m_width)), rh = std::max(1, int(r.m_height));

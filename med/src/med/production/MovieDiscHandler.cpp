@@ -69,6 +69,7 @@ CMovieDiscHandlerMovieInfo::CMovieDiscHandlerMovieInfo(const wxString& xml, int 
     m_decodedHeight = int(integerOf(videoDecode, "height"));
     m_audioDuration = decimalOf(audio, "duration");
     m_videoDuration = decimalOf(video, "duration");
+    m_frameRate = decimalOf(video, "framerate");
     m_videoFree = integerOf(videoDecode, "licensefree") != 0;
     m_audioFree = integerOf(audioDecode, "licensefree") != 0;
     m_seek = integerOf(videoDecode, "seek-supported") != 0;

@@ -44,6 +44,8 @@ public:
     double getDuration() const { return m_videoDuration > 0 ? m_videoDuration : m_audioDuration; }
     double getVideoDuration() const { return m_videoDuration; }
     double getAudioDuration() const { return m_audioDuration; }
+    // Frames per second of the video; 0 when the engine did not say.
+    double getFrameRate() const { return m_frameRate; }
     wxSize getSize() const { return wxSize(m_width, m_height); }
     wxSize getDecodedSize() const { return wxSize(m_decodedWidth, m_decodedHeight); }
     const wxString& getAspectText() const { return m_aspect; }
@@ -62,7 +64,7 @@ public:
 
 private:
     int m_width = 0, m_height = 0, m_decodedWidth = 0, m_decodedHeight = 0;
-    double m_audioDuration = 0, m_videoDuration = 0;
+    double m_audioDuration = 0, m_videoDuration = 0, m_frameRate = 0;
     bool m_videoFree = false, m_audioFree = false, m_dmoUsed = false, m_seek = false;
     wxString m_videoDecoder, m_videoModule, m_audioDecoder, m_audioModule, m_aspect;
     wxImage m_preview;

@@ -7,6 +7,7 @@
 #include "graphics/GraphicElement.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Helpers.h"
+#include "med/app/PluginItem.h"
 #include "med/effects/RenderingHelpers.h"
 #include "med/editor/KMFVideoManager.h"
 #include "med/app/Managers.h"
@@ -212,9 +213,14 @@ vesk::P<CTrackListBoxVideoTransitionItem> CTrackListBox::addRandomTransition(
     const uint32_t r = random ? random->nextUInt32() : 0;
     if (!allowed.empty()) {
         item->setPlugin(allowed[(r / 2) % allowed.size()]);
-    } else if (app && app->getPluginManager() && app->getPluginManager()->getTransitionCount() > 0) {
+    } else if (app && app->getPluginManager()) {
+        // The catalogue lists filters beside the transitions (the credits among them): only a transition will do.
         const auto& plugins = app->getPluginManager();
-        item->setPlugin(plugins->getTransition(int((r / 2) % uint32_t(plugins->getTransitionCount()))));
+        std::vector<vesk::P<CPluginItem>> transitions;
+        for (int i = 0; i < plugins->getTransitionCount(); ++i)
+            if (auto entry = plugins->getTransition(i); entry && dynamic_cast<CAnimationItem*>(entry.get()))
+                transitions.push_back(entry);
+        if (!transitions.empty()) item->setPlugin(transitions[(r / 2) % transitions.size()]);
     }
     m_pictureRow->addItem(item);
     return item;

@@ -72,6 +72,7 @@ void CTrackListBoxVideoClipItem::construct(vesk::P<CMovieDiscHandlerMovieInfo> i
     wxString videoDecoder, audioDecoder;
     if (info) {
         m_sourceDuration = info->getDuration();
+        m_frameRate = info->getFrameRate();
         m_frameSize = info->getSize();
         aspect = info->getAspectText();
         videoDecoder = info->getVideoDecoder();

@@ -49,6 +49,8 @@ public:
     void setCuts(const Cuts& cuts);
     Cuts getCuts() const { return m_cuts; }
     double getSourceDuration() const { return m_sourceDuration; }
+    // Frames per second of the clip's video; 0 when unknown.
+    double getFrameRate() const { return m_frameRate; }
     vesk::P<IKMFVideo> getVideoSource() const { return m_video; }
     wxSize getFrameSize() const { return m_frameSize; }
     wxString getInfoText() const { return m_infoText; }
@@ -72,6 +74,7 @@ private:
     wxString m_infoText;
     wxString m_infoTextShort;
     double m_sourceDuration = 0;
+    double m_frameRate = 0;
     Cuts m_cuts;
     std::atomic<bool> m_unreadable{false};
 };

@@ -204,6 +204,8 @@ void CCreditsWizard::CEditScrollingPage::loadFromResult(CCreditsWizardResult* re
     // Credits without a page start empty rather than showing the page of other credits edited before.
     setEditedDocument(result->getDocumentCount() > 0 ? result->getDocument(0)->clone()
                                                      : vesk::create<graphics::CGraphicDocument>());
+    m_laterPages.clear();
+    for (int i = 1; i < result->getDocumentCount(); ++i) m_laterPages.push_back(result->getDocument(i)->clone());
     m_scrolling = false;
     layoutScrollPage(true, false);
     m_backgroundBitmap.reset();
@@ -216,6 +218,7 @@ void CCreditsWizard::CEditScrollingPage::storeToResult(CCreditsWizardResult* res
         document->removeElement(m_extent);
         result->clearDocuments();
         result->addDocument(document->clone());
+        for (const auto& page : m_laterPages) result->addDocument(page->clone());
         document->addElement(m_extent);
         result->setDuration(readDuration());
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -88,6 +89,8 @@ private:
     vesk::P<graphics::CGraphicDummy> m_extent;
     ICreditsWizardImagePreviewListener* m_preview;
     vesk::P<CCreditsWizardResult> m_resultCopy;
+    // Pages after the first, kept as read: the page edits the first and writes them back after it.
+    std::vector<vesk::P<graphics::CGraphicDocument>> m_laterPages;
     std::unique_ptr<wxBitmap> m_backgroundBitmap;
     bool m_scrolling = false;
     vesk::P<graphics::components::CGraphicScreenControls> m_controls;

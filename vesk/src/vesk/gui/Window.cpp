@@ -268,6 +268,15 @@ void CWindow::destroyCore() {
     releaseCore();
 }
 
+// The core window answers only queries now: it goes, and a later createCoreWindow makes a new one. The
+// children's native windows went with it; each child hears of its own.
+void CWindow::onCoreWindowDestroyed() {
+    if (!m_core) return;
+    m_displayLinkListeners.notifyNewestFirst([this](IWindowDisplayLinkListener* l) { l->onWindowUnlinked(this); });
+    if (m_menu) m_menu->coreWindowDestroying(this);
+    releaseCore();
+}
+
 void CWindow::coreCreated() {
     for (int32_t i = m_children->getCount() - 1; i >= 0; --i)
         if (IWindow* child = windowAt(m_children.get(), i)) child->createCoreWindow();

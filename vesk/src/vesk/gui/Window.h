@@ -127,6 +127,8 @@ public:
     virtual bool hasCoreWindow() = 0;
     virtual void createCoreWindow() = 0;
     virtual void destroyCoreWindow() = 0;
+    // The core window's native window is gone, destroyed by someone else than the core window.
+    virtual void onCoreWindowDestroyed() = 0;
     virtual void refreshCoreWindow() = 0;
     // group: the layout group that places the child; null means this window's own.
     virtual void addChild(IWindow* child, ILayoutGroup* group) = 0;
@@ -355,6 +357,7 @@ public:
     bool hasCoreWindow() override { return bool(m_core); }
     void createCoreWindow() override { createCore(); }
     void destroyCoreWindow() override { destroyCore(); }
+    void onCoreWindowDestroyed() override;
     void refreshCoreWindow() override;
     void addChild(IWindow* child, ILayoutGroup* group) override;
     bool removeChild(IWindow* child) override;

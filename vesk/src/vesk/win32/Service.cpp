@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include "vesk/win32/SystemBus.h"
 #include "vesk/win32/Trace.h"
 
 namespace vesk::win32 {
@@ -145,16 +146,7 @@ void CService::trace(const char* format, int32_t number, bool withName) {
 }
 
 bool CService::open(Bus& bus) {
-    GError* failure = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
-    if (address) {
-        bus.connection = g_dbus_connection_new_for_address_sync(
-            address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &failure);
-        g_free(address);
-    }
-    if (failure) g_error_free(failure);
+    bus.connection = openSystemBus();
     if (!bus.connection) {
         m_lastError = kNotSupported;
         return false;

@@ -384,6 +384,8 @@ String CSystem::getUserName() { return queryUserName(); }
 
 bool CSystem::setExecutionState(uint32_t flags) { return applyExecutionState(flags); }
 
+bool CSystem::hasTouchInput() { return queryTouchInput(); }
+
 bool CSystem::isDPIAware() { return queryDPIAware(); }
 
 void CSystem::setDPIAware(int32_t level) { applyDPIAware(level); }

@@ -122,7 +122,7 @@ public:
     int32_t getUserData() override;
     String pathFromURI(const IURI* uri, int32_t flags) override;
     P<IURI> uriFromPath(const String& path) override;
-    bool hasTouchInput() override { return false; }
+    bool hasTouchInput() override;
     void setWorkerTickEnabled(bool on) override;
     void addWorkLoopListener(IWorkLoopListener* listener) override { m_workLoopListeners.addFrail(listener); }
     void addWorkLoopListenerCounted(IWorkLoopListener* listener) override { m_workLoopListeners.add(listener); }

@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gio/gunixfdlist.h>
+
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +21,10 @@
 #include "vesk/Exception.h"
 #include "vesk/Thread.h"
 #include "vesk/win32/MainThreadRunner.h"
+#include "vesk/win32/SystemBus.h"
 #include "vesk/win32/Win32Error.h"
 
+#include <gdk/gdk.h>
 #include <wx/display.h>
 
 namespace vesk::win32 {
@@ -77,6 +82,16 @@ P<IArray> queryDisplayInformation() {
     return getGlobal<CMainThreadRunner>()->run([] { return readDisplays(); });
 }
 
+bool queryTouchInput() {
+    auto ask = [] {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+        return seat && (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_TOUCH) != 0;
+    };
+    if (getGlobal<IThreadManager>()->isMainThread()) return ask();
+    return getGlobal<CMainThreadRunner>()->run(ask);
+}
+
 P<IConstEnum> queryNetworkAdapters() {
     P<IArray> adapters = createArray(10);
     struct ifaddrs* list = nullptr;
@@ -126,9 +141,59 @@ uint32_t executionStateValue(uint32_t flags) {
     return value;
 }
 
+namespace {
+
+// The login manager's inhibitor lock held for a continuous execution state: the lock lasts while its
+// descriptor is open.
+std::mutex g_inhibitorLock;
+int g_inhibitor = -1;
+
+// "sleep", "idle" or both joined by ':' for the value's bits; empty for none.
+std::string inhibitedOf(uint32_t value) {
+    std::string what;
+    if (value & 0x1u) what = "sleep";
+    if (value & 0x2u) what += what.empty() ? "idle" : ":idle";
+    return what;
+}
+
+// A new inhibitor lock of the login manager, or -1 when there is no system bus or it refuses.
+int takeInhibitor(const std::string& what) {
+    GDBusConnection* bus = openSystemBus();
+    if (!bus) return -1;
+    GUnixFDList* descriptors = nullptr;
+    GError* failure = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "Inhibit",
+        g_variant_new("(ssss)", what.c_str(), "Frameloom", "A movie is being made", "block"), G_VARIANT_TYPE("(h)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &descriptors, nullptr, &failure);
+    int descriptor = -1;
+    if (reply) {
+        gint32 index = -1;
+        g_variant_get(reply, "(h)", &index);
+        if (descriptors && index >= 0 && index < g_unix_fd_list_get_length(descriptors))
+            descriptor = g_unix_fd_list_get(descriptors, index, nullptr);
+        g_variant_unref(reply);
+    }
+    if (descriptors) g_object_unref(descriptors);
+    if (failure) g_error_free(failure);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    return descriptor;
+}
+
+}  // namespace
+
 bool applyExecutionState(uint32_t flags) {
-    (void)executionStateValue(flags);
-    return false;
+    const uint32_t value = executionStateValue(flags);
+    // Without the continuous bit Windows only resets its idle timers once: Linux keeps no such timers.
+    if (!(value & 0x80000000u)) return false;
+    const std::string what = inhibitedOf(value);
+    const int taken = what.empty() ? -1 : takeInhibitor(what);
+    std::lock_guard lock(g_inhibitorLock);
+    if (!what.empty() && taken < 0) return false;
+    if (g_inhibitor >= 0) ::close(g_inhibitor);
+    g_inhibitor = taken;
+    return true;
 }
 
 bool queryDPIAware() {

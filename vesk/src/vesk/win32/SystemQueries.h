@@ -29,13 +29,18 @@ P<IArray> queryDisplayInformation();
 // link types are left out.
 P<IConstEnum> queryNetworkAdapters();
 
+// Whether the display's seat has a touch screen (GDK's seat capabilities); false without a display.
+bool queryTouchInput();
+
 // The user's login name.
 String queryUserName();
 
 // The execution-state value of the flags: 8 system required (1), 4 display required (2), 2 continuous
 // (0x80000000); every other bit is ignored.
 uint32_t executionStateValue(uint32_t flags);
-// Linux has no per-thread execution state; nothing is changed and no previous state is returned.
+// With the continuous bit: the system (8) and display (4) requirements become one inhibitor lock of the
+// login manager ("sleep", "idle") that replaces the one held before; none asked lets it go. False when
+// the lock could not be taken (no system bus, no login manager, refused) or without the continuous bit.
 bool applyExecutionState(uint32_t flags);
 
 // The toolkit scales by the screen's DPI itself, which is what the design calls system aware (1).

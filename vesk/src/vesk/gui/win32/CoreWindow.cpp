@@ -2,12 +2,14 @@
 #include "vesk/gui/win32/NativeControl.h"
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/dnd.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ CCoreWindow::CCoreWindow(IWindow* owner, IWin32WindowSystem* windowSystem, wxWin
     m_handler = new CHandler(this);
     m_hwnd->PushEventHandler(m_handler);
     if (m_owner) copyOwnerState();
+    if (!m_noForeground) applyForeground();
     m_knownRect = currentRect();
 }
 
@@ -85,6 +88,14 @@ CCoreWindow::CCoreWindow(IWindow* owner, wxWindow* hwnd)
         m_noBackground = !m_owner->getBackgroundColor(m_background);
     }
     m_knownRect = m_rememberedRect;
+}
+
+// Native labels and fields draw their text themselves: they get the colour too.
+void CCoreWindow::applyForeground() {
+    if (!m_hwnd) return;
+    m_hwnd->SetForegroundColour(m_noForeground ? wxNullColour
+                                               : wxColour(m_foreground.red(), m_foreground.green(), m_foreground.blue()));
+    m_hwnd->Refresh(false);
 }
 
 CCoreWindow::~CCoreWindow() {
@@ -250,7 +261,18 @@ bool CCoreWindow::onDestroy() {
     // The bar belongs to its core menu, not to the frame that deletes its bar with itself.
     if (auto* frame = dynamic_cast<wxFrame*>(m_hwnd); frame && frame->GetMenuBar()) frame->SetMenuBar(nullptr);
     m_dropTarget.reset();
+    // The owner hears that its native window is gone, unless this object destroys it itself; it may let
+    // this object go, which then lives to the end of the handler. It still reads the window's text.
+    P<IBase> keep = P<IBase>::share(static_cast<IWin32CoreWindow*>(this));
+    const bool told = !m_destroying && m_owner;
+    if (told) {
+        m_owner->onCoreWindowDestroyed();
+        // The owner let this object go: it is no longer ours to call.
+        if (m_owner->getCoreWindow().get() != static_cast<ICoreWindow*>(this)) m_owner = nullptr;
+    }
     detachFromWindow();
+    // wx is still inside this object's event handler: the last reference goes only after the event.
+    if (told && wxTheApp) wxTheApp->CallAfter([keep] {});
     return false;
 }
 
@@ -278,6 +300,7 @@ bool CCoreWindow::onMouseButton(int32_t kind, int32_t button, const CPoint& poin
                 if (frame && frame->IsTopLevel() && GTK_IS_WINDOW(frame->GetHandle())) {
                     const wxPoint screen = wxGetMousePosition();
                     gtk_window_begin_move_drag(GTK_WINDOW(frame->GetHandle()), 1, screen.x, screen.y, GDK_CURRENT_TIME);
+                    if (auto* moved = dynamic_cast<CCoreWindow*>(core)) moved->watchInteractiveMove();
                 }
             }
         }
@@ -479,8 +502,12 @@ String CCoreWindow::getText() { return m_hwnd ? fromWx(m_hwnd->GetLabel()) : Str
 void CCoreWindow::setForegroundColor(CColor colour) {
     m_foreground = colour;
     m_noForeground = false;
+    applyForeground();
 }
-void CCoreWindow::resetForegroundColor() { m_noForeground = true; }
+void CCoreWindow::resetForegroundColor() {
+    m_noForeground = true;
+    applyForeground();
+}
 bool CCoreWindow::getForegroundColor(CColor& out) {
     if (m_noForeground) return false;
     out = m_foreground;
@@ -727,6 +754,28 @@ void CCoreWindow::notifyRectIfChanged() {
     if (!m_owner) return;
     IWindow* window = castTo<IWindow>(static_cast<IBase*>(m_owner));
     fireToListeners(m_rectListeners, &IWindowRectListener::onWindowRectChanged, window);
+}
+
+void CCoreWindow::onExitSizeMove() {
+    m_inSizeMove = false;
+    if (m_sizeMoveWatch) m_sizeMoveWatch->Stop();
+    if (!m_deferRectNotifications) return;
+    m_knownRect = currentRect();
+    if (!m_owner) return;
+    IWindow* window = castTo<IWindow>(static_cast<IBase*>(m_owner));
+    fireToListeners(m_rectListeners, &IWindowRectListener::onWindowRectChanged, window);
+}
+
+// The move lasts while the button that began it is held; the window manager has the pointer meanwhile.
+void CCoreWindow::watchInteractiveMove() {
+    onEnterSizeMove();
+    if (!m_sizeMoveWatch) {
+        m_sizeMoveWatch = std::make_unique<wxTimer>();
+        m_sizeMoveWatch->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!wxGetMouseState().LeftIsDown()) onExitSizeMove();
+        });
+    }
+    m_sizeMoveWatch->Start(30);
 }
 
 bool CCoreWindow::onMove() {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
+
+#include <wx/timer.h>
 
 #include "vesk/KeyTrigger.h"
 #include "vesk/gui/Window.h"
@@ -41,6 +44,11 @@ public:
     virtual bool removeMessageHandler(IWin32MessageHandler* handler) = 0;
     virtual void setDeferRectNotifications(bool defer) = 0;
     virtual bool isDeferRectNotifications() = 0;
+    // An interactive move or resize of the window begins and ends: with deferral on, the window-rect
+    // listeners hear of it once, at its end.
+    virtual void onEnterSizeMove() = 0;
+    virtual void onExitSizeMove() = 0;
+    virtual bool isInSizeMove() = 0;
 };
 
 // Copies listener entries with their counted or observing kind.
@@ -165,6 +173,9 @@ public:
     bool removeMessageHandler(IWin32MessageHandler* handler) override { return m_messageHandlers.remove(handler); }
     void setDeferRectNotifications(bool defer) override { m_deferRectNotifications = defer; }
     bool isDeferRectNotifications() override { return m_deferRectNotifications; }
+    void onEnterSizeMove() override { m_inSizeMove = true; }
+    void onExitSizeMove() override;
+    bool isInSizeMove() override { return m_inSizeMove; }
 
     IWindow* getOwner() const { return m_owner; }
     // Routes one event of the window: hooks, then the table. True: handled, not skipped on.
@@ -214,6 +225,8 @@ private:
     void registerMouseOver();
     void unregisterMouseOver();
     void notifyRectIfChanged();
+    void applyForeground();
+    void watchInteractiveMove();
     void restorePendingPlacement();
     bool focusChanged(bool gained);
     bool isMinimised();
@@ -266,6 +279,8 @@ private:
     // A top-level window given a new place while minimised takes it when it is restored.
     bool m_restorePending = false;
     bool m_inSizeMove = false;
+    // Polls the pointer while a move GTK runs for the window lasts: GTK reports its start, not its end.
+    std::unique_ptr<wxTimer> m_sizeMoveWatch;
     bool m_deferRectNotifications = false;
     bool m_destroying = false;
     P<CKeyTriggerManager> m_keyTriggers;
