@@ -456,6 +456,35 @@ TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
             EXPECT_TRUE(wxPendingDelete.Member(window)) << "the status goes";
 }
 
+// The program's own road: the library's OK ends the main loop without a close; what the program does when
+// its loop has ended makes the close and its wait, and an abort there gives the window back for another loop.
+TEST_F(DialogCommands, TheEndOfTheMainLoopAfterTheLibrarysOkWaitsForTheThumbnails) {
+    CDialogAnswers answers;
+    EXPECT_FALSE(frame->closeAfterMainLoop()) << "without the library's OK the end of the loop closes nothing";
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
+    resolver->setStartDelayMs(1500);
+    list->addPicture(picture("a.jpg"), 4, -1, true)->requestThumbnail();
+    command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
+    ASSERT_FALSE(frame->IsShown());
+    ASSERT_GT(resolver->getPendingCount(), 0);
+    {
+        CStatusWatch watch(true);
+        EXPECT_TRUE(frame->closeAfterMainLoop()) << "Abort: the loop runs again";
+        EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_FALSE(wxPendingDelete.Member(frame));
+    }
+    CStatusWatch watch(false);
+    EXPECT_FALSE(frame->closeAfterMainLoop());
+    EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+    EXPECT_TRUE(wxPendingDelete.Member(frame)) << "the window goes";
+    EXPECT_FALSE(frame->closeAfterMainLoop()) << "once";
+    frame = nullptr;
+}
+
 TEST_F(DialogCommands, ClosingAfterTheLibrarysOkWithoutThumbnailsToComeShowsNoStatus) {
     CDialogAnswers answers;
     list->addPicture(picture("a.jpg"), 4, -1, true);
