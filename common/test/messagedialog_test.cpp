@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -161,6 +163,25 @@ TEST_F(MessageBox, ScalesWithTheScreenResolution) {
         EXPECT_GT(label.x, c.wrap * 3 / 4) << c.dpi;
         EXPECT_TRUE(text.StartsWith("First line\n")) << text.utf8_string();
         EXPECT_GE(text.Freq('\n'), 2) << c.dpi;
+    }
+}
+
+// A short question under a long caption: the box is wide enough for the caption beside the frame's buttons.
+TEST_F(MessageBox, IsWideEnoughForItsCaption) {
+    for (const char* caption : {"Found an autosave file", "Automatische Sicherung gefunden"}) {
+        SCOPED_TRACE(caption);
+        CSkinnedMessageDialog box(provider.get(), nullptr, "Load?", caption, wxYES_NO | wxICON_QUESTION);
+        int width = 0, needed = 0;
+        CActor actor(box, CActor::CloseWithEscape, [&](CSkinnedMessageDialog& b) {
+            width = b.GetSize().x;
+            wxClientDC dc(&b);
+            wxFont title = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+            title.SetWeight(wxFONTWEIGHT_BOLD);
+            dc.SetFont(title);
+            needed = dc.GetTextExtent(caption).x + 100;
+        });
+        box.ShowModal();
+        EXPECT_GE(width, needed);
     }
 }
 

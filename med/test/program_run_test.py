@@ -278,7 +278,9 @@ class ProgramTest(unittest.TestCase):
             report = f.read()
         self.assertTrue(report.startswith("Tervalon Frameloom 2017 1.0.0\n"))
         self.assertIn("Fatal Exception at 0x", report)
-        self.assertIn("Unknown exception code (0000000b).", report)
+        # Sent, not raised by a fault: the report names the signal and who sent it.
+        self.assertIn("The signal SIGSEGV was sent to the program by process %d.\n\n"
+                      "The exception is noncontinuable." % os.getpid(), report)
         self.assertIn("Module Addresses:", report)
         self.assertIn("Stack Dump:", report)
         self.assertEqual(os.stat(os.path.join(self.temp, "med_crashlog.log")).st_mode & 0o777, 0o600)

@@ -535,6 +535,59 @@ TEST_F(RegistryStoreTest, CorruptHiveRaisesAndFixedHiveOpensAgain) {
     EXPECT_FALSE(open("registry:HKEY_CURRENT_USER/software", 1)->hasValue(String(u"volume")));
 }
 
+TEST_F(RegistryStoreTest, ABrokenUserHiveIsSetAsideOnceAndWritesWorkAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool rootBypasses;
+    };
+    const std::string nul("<valuestore a=\"sz:x\"\0\0\0 />", 26);
+    const Case cases[] = {
+        {"truncated", [](const std::string& p) { writeFile(p, "\xEF\xBB\xBF<valuestore>\n\t<Software a=\"dword:1"); }, false},
+        {"garbage", [](const std::string& p) { writeFile(p, "\x89PNG\r\n\x1a\n garbage \xff\xfe"); }, false},
+        {"NUL bytes", [&](const std::string& p) { writeFile(p, nul); }, false},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }, false},
+        {"mode 0000",
+         [](const std::string& p) {
+             writeFile(p, "\xEF\xBB\xBF<valuestore />");
+             ::chmod(p.c_str(), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootBypasses && ::geteuid() == 0) continue;
+        std::filesystem::remove_all(userFolder());
+        c.make(userHive());
+        const bool wasFolder = std::filesystem::is_directory(userHive());
+        const std::string bytes = wasFolder ? std::string() : readFile(userHive());
+        EXPECT_ANY_THROW(open(kProgramKey)->setInt(String(u"Kept"), 1));
+
+        const std::string aside = win32::setBrokenUserHiveAside();
+        ASSERT_EQ(aside.rfind(userHive() + ".broken-", 0), 0u) << aside;
+        EXPECT_EQ(std::filesystem::is_directory(aside), wasFolder);
+        ::chmod(aside.c_str(), wasFolder ? 0700 : 0600);
+        if (!wasFolder) EXPECT_EQ(readFile(aside), bytes);
+
+        open(kProgramKey)->setInt(String(u"Kept"), 7);
+        EXPECT_EQ(open(kProgramKey, kValueStoreRead)->getInt(String(u"Kept"), 0), 7);
+        EXPECT_EQ(win32::setBrokenUserHiveAside(), "");  // once only: the new file is sound
+        EXPECT_TRUE(std::filesystem::exists(aside));
+    }
+    // A missing file, a sound one and a planted link are left where they are.
+    std::filesystem::remove_all(userFolder());
+    EXPECT_EQ(win32::setBrokenUserHiveAside(), "");
+    open(kProgramKey)->setInt(String(u"Kept"), 1);
+    const std::string sound = readFile(userHive());
+    EXPECT_EQ(win32::setBrokenUserHiveAside(), "");
+    EXPECT_EQ(readFile(userHive()), sound);
+    std::filesystem::remove(userHive());
+    writeFile(m_root + "/elsewhere.xml", "<broken");
+    std::filesystem::create_symlink(m_root + "/elsewhere.xml", userHive());
+    EXPECT_EQ(win32::setBrokenUserHiveAside(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(userHive()));
+}
+
 TEST_F(RegistryStoreTest, PlantedLinksAreNotFollowed) {
     const std::string target = m_root + "/elsewhere.xml";
     writeFile(target, "\xEF\xBB\xBF<valuestore secret=\"sz:x\" />");

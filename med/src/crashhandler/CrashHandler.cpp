@@ -45,14 +45,33 @@ struct Text {
         while (length < width--) add(" ");
         add(s);
     }
+    void decimal(uint64_t value) {
+        char digits[21];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (n) {
+            char c[2] = {digits[--n], 0};
+            add(c);
+        }
+    }
+    // Into the report (when it could be opened) and, as a copy, to the standard error stream.
     void flush(int fd) {
+        if (fd >= 0) writeAll(fd);
+        writeAll(STDERR_FILENO);
+        size = 0;
+    }
+
+private:
+    void writeAll(int fd) const {
         size_t done = 0;
         while (done < size) {
             ssize_t n = ::write(fd, data + done, size - done);
             if (n <= 0) break;
             done += size_t(n);
         }
-        size = 0;
     }
 };
 
@@ -110,8 +129,42 @@ int listModule(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-const char* describe(int sig, const siginfo_t* info) {
-    if (info->si_code <= 0) return nullptr;  // sent by a process, not raised by a fault
+const char* faultText(int sig, const siginfo_t* info);
+
+const char* signalName(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    default: return nullptr;
+    }
+}
+
+// The one sentence on what happened; false for a signal this handler does not know.
+bool describe(Text& t, int sig, const siginfo_t* info) {
+    if (sig == SIGABRT && (info->si_code > 0 || info->si_pid == ::getpid())) {
+        t.add("The program ended itself through abort (SIGABRT): it found a state it cannot go on from.");
+        return true;
+    }
+    const char* name = signalName(sig);
+    if (!name) return false;
+    if (info->si_code <= 0) {
+        // Sent by a process, not raised by a fault.
+        t.add("The signal ");
+        t.add(name);
+        t.add(" was sent to the program by process ");
+        t.decimal(uint64_t(info->si_pid));
+        t.add(".");
+        return true;
+    }
+    t.add(faultText(sig, info));
+    return true;
+}
+
+const char* faultText(int sig, const siginfo_t* info) {
     switch (sig) {
     case SIGSEGV:
         return "The thread tried to read from or write to a virtual address for which it does not have the "
@@ -141,7 +194,7 @@ const char* describe(int sig, const siginfo_t* info) {
         default: return "This exception represents any floating-point exception not included in this list.";
         }
     default:
-        return nullptr;
+        return "";
     }
 }
 
@@ -213,6 +266,45 @@ void floatingPointState(Text& t, const ucontext_t* uc) {
     t.add("\n");
 }
 
+#ifndef UC_SIGCONTEXT_SS
+#define UC_SIGCONTEXT_SS 0x2
+#endif
+
+uint16_t segment(int which) {
+    uint16_t value = 0;
+    switch (which) {
+    case 0: asm volatile("mov %%es, %0" : "=r"(value)); break;
+    case 1: asm volatile("mov %%ds, %0" : "=r"(value)); break;
+    default: asm volatile("mov %%ss, %0" : "=r"(value)); break;
+    }
+    return value;
+}
+
+// A process cannot read its own debug registers (only a tracer can): the places stay 0.
+void debugRegisters(Text& t) {
+    t.add("Debug Registers:\n");
+    for (const char* name : {"Dr0: ", "Dr1: ", "Dr2: ", "Dr3: ", "Dr6: ", "Dr7: "}) reg(t, name, 0);
+    t.add("\n");
+}
+
+// The 512-byte save area of the floating-point, MMX and SSE state, as the signal context keeps it.
+void extendedRegisters(Text& t, int fd, const ucontext_t* uc) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(uc->uc_mcontext.fpregs);
+    if (!bytes) return;
+    t.add("Extended registers:");
+    for (int i = 0; i < 512; ++i) {
+        if (i % 16 == 0) {
+            t.add("\n");
+            t.flush(fd);
+        } else if (i % 4 == 0) {
+            t.add(" ");
+        }
+        t.hex(bytes[i], 2);
+    }
+    t.add("\n\n");
+    t.flush(fd);
+}
+
 void onSignal(int sig, siginfo_t* info, void* context) {
     int fd = -1;
     if (g_folder >= 0) {
@@ -220,75 +312,88 @@ void onSignal(int sig, siginfo_t* info, void* context) {
         ::unlinkat(g_folder, g_fileName, 0);
         fd = ::openat(g_folder, g_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
-    if (fd >= 0) {
-        const auto* uc = static_cast<const ucontext_t*>(context);
-        const greg_t* g = uc->uc_mcontext.gregs;
-        uintptr_t at = uintptr_t(g[REG_RIP]);
-        ModuleSearch search{at, "", 0};
-        dl_iterate_phdr(findModule, &search);
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    const greg_t* g = uc->uc_mcontext.gregs;
+    uintptr_t at = uintptr_t(g[REG_RIP]);
+    ModuleSearch search{at, "", 0};
+    dl_iterate_phdr(findModule, &search);
 
-        Text t;
-        t.add(g_header);
-        t.add("\n\nFatal Exception at 0x");
-        t.hex(at, 8);
-        t.add(" (");
-        t.add(search.name);
-        t.add(", base address: 0x");
-        t.hex(search.base, 8);
-        t.add("):\n\n");
-        if (const char* text = describe(sig, info)) {
-            t.add(text);
+    Text t;
+    t.add(g_header);
+    t.add("\n\nFatal Exception at 0x");
+    t.hex(at, 8);
+    t.add(" (");
+    t.add(search.name);
+    t.add(", base address: 0x");
+    t.hex(search.base, 8);
+    t.add("):\n\n");
+    if (!describe(t, sig, info)) {
+        t.add("Unknown exception code (");
+        t.hex(uint64_t(sig), 8);
+        t.add(").");
+    }
+    t.add("\n\n");
+    if (info->si_code > 0 && sig != SIGABRT) {
+        // The fault's address is the parameter the signal carries.
+        uintptr_t address = uintptr_t(info->si_addr);
+        t.add("Additional Information:\n");
+        if (sig != SIGSEGV) {
+            t.add("0x");
+            t.hex(address, 8);
+            t.add("\n");
+        } else if (address == 0 || address == 0xFFFFFFFFu) {
+            t.add("Attempted to read/write at 0x00000000\n");
         } else {
-            t.add("Unknown exception code (");
-            t.hex(uint64_t(sig), 8);
-            t.add(").");
-        }
-        t.add("\n\n");
-        if (sig == SIGSEGV && info->si_code > 0) {
-            uintptr_t address = uintptr_t(info->si_addr);
-            t.add("Additional Information:\n");
-            if (address == 0 || address == 0xFFFFFFFFu) {
-                t.add("Attempted to read/write at 0x00000000\n");
-            } else {
-                t.add((g[REG_ERR] & 2) ? "Attempted to write at 0x" : "Attempted to read at 0x");
-                t.hex(address, 8);
-                t.add("\n");
-            }
+            t.add((g[REG_ERR] & 2) ? "Attempted to write at 0x" : "Attempted to read at 0x");
+            t.hex(address, 8);
             t.add("\n");
         }
-        t.add("The exception is continuable.\n\n");
-        t.add("Context:\n\n");
-        t.flush(fd);
-        floatingPointState(t, uc);
-        t.flush(fd);
-        uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
-        t.add("Segment registers:\n");
-        reg(t, "GS: ", greg_t((csgsfs >> 16) & 0xffff));
-        reg(t, "FS: ", greg_t((csgsfs >> 32) & 0xffff));
-        t.add("\nInteger registers:\n");
-        reg(t, "RAX: ", g[REG_RAX]);
-        reg(t, "RBX: ", g[REG_RBX]);
-        reg(t, "RCX: ", g[REG_RCX]);
-        reg(t, "RDX: ", g[REG_RDX]);
-        reg(t, "RDI: ", g[REG_RDI]);
-        reg(t, "RSI: ", g[REG_RSI]);
-        t.flush(fd);
-        t.add("\nControl registers:\n");
-        reg(t, "RBP:    ", g[REG_RBP]);
-        reg(t, "RIP:    ", g[REG_RIP]);
-        reg(t, "RSP:    ", g[REG_RSP]);
-        reg(t, "SegCS:  ", greg_t(csgsfs & 0xffff));
-        reg(t, "EFlags: ", g[REG_EFL]);
-        t.add("\nModule Addresses:\n");
-        t.flush(fd);
-        dl_iterate_phdr(listModule, &fd);
-        t.add("\nStack Dump:\n");
-        t.flush(fd);
-        void* frames[32];
-        int count = backtrace(frames, 32);
-        backtrace_symbols_fd(frames, count, fd);
-        ::close(fd);
+        t.add("\n");
     }
+    // Only a trap goes on after its handler; a fault would fault again, and an abort never returns.
+    t.add(sig == SIGTRAP ? "The exception is continuable." : "The exception is noncontinuable.");
+    t.add("\n\n");
+    t.add("Context:\n\n");
+    t.flush(fd);
+    debugRegisters(t);
+    t.flush(fd);
+    floatingPointState(t, uc);
+    t.flush(fd);
+    uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
+    t.add("Segment registers:\n");
+    reg(t, "GS: ", greg_t((csgsfs >> 16) & 0xffff));
+    reg(t, "FS: ", greg_t((csgsfs >> 32) & 0xffff));
+    // The signal context keeps no ES and DS; the handler runs with the values the thread had.
+    reg(t, "ES: ", greg_t(segment(0)));
+    reg(t, "DS: ", greg_t(segment(1)));
+    t.add("\nInteger registers:\n");
+    reg(t, "RAX: ", g[REG_RAX]);
+    reg(t, "RBX: ", g[REG_RBX]);
+    reg(t, "RCX: ", g[REG_RCX]);
+    reg(t, "RDX: ", g[REG_RDX]);
+    reg(t, "RDI: ", g[REG_RDI]);
+    reg(t, "RSI: ", g[REG_RSI]);
+    t.flush(fd);
+    t.add("\nControl registers:\n");
+    reg(t, "RBP:    ", g[REG_RBP]);
+    reg(t, "RIP:    ", g[REG_RIP]);
+    reg(t, "RSP:    ", g[REG_RSP]);
+    reg(t, "SegCS:  ", greg_t(csgsfs & 0xffff));
+    reg(t, "SegSS:  ", greg_t((uc->uc_flags & UC_SIGCONTEXT_SS) ? (csgsfs >> 48) & 0xffff : segment(2)));
+    reg(t, "EFlags: ", g[REG_EFL]);
+    t.add("\n");
+    t.flush(fd);
+    extendedRegisters(t, fd, uc);
+    t.add("Module Addresses:\n");
+    t.flush(fd);
+    dl_iterate_phdr(listModule, &fd);
+    t.add("\nStack Dump:\n");
+    t.flush(fd);
+    void* frames[32];
+    int count = backtrace(frames, 32);
+    if (fd >= 0) backtrace_symbols_fd(frames, count, fd);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    if (fd >= 0) ::close(fd);
     // The default action ends the process by this signal.
     signal(sig, SIG_DFL);
     raise(sig);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -414,8 +416,10 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
         {"null-read", SIGSEGV, "med_crash_probe", {"Attempted to read/write at 0x00000000\n", "faultingRead"}},
         {"write-16", SIGSEGV, "med_crash_probe", {"Attempted to write at 0x00000010\n", "faultingWrite"}},
         {"divide", SIGFPE, "med_crash_probe", {"The thread tried to divide an integer value by an integer divisor of zero.",
-                            "faultingDivision"}},
-        {"abort", SIGABRT, "libc.so.6", {"Unknown exception code (00000006)."}},
+                            "\n\nAdditional Information:\n0x", "faultingDivision"}},
+        {"abort", SIGABRT, "libc.so.6",
+         {"The program ended itself through abort (SIGABRT): it found a state it cannot go on from.\n\n"
+          "The exception is noncontinuable.\n\nContext:\n\n"}},
         {"floats", SIGSEGV, "med_crash_probe",
          {"Floating Point State:\nControl:      0x", "Registers:\n  0: 3.141593e+00\n  1: 1.000000e+00\n  2: ",
           "faultingWithFloats"}},
@@ -426,8 +430,14 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
         std::ofstream(report) << "an older report that is replaced";
         std::string reportText = report.string();
         char* argv[] = {const_cast<char*>(MED_CRASH_PROBE), reportText.data(), const_cast<char*>(f.how), nullptr};
+        // The same text goes to the standard error stream.
+        const fs::path errors = g_root / (std::string("crash-") + f.how + ".stderr");
+        posix_spawn_file_actions_t streams;
+        posix_spawn_file_actions_init(&streams);
+        posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, MED_CRASH_PROBE, nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, MED_CRASH_PROBE, &streams, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&streams);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
@@ -439,6 +449,31 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
         EXPECT_NE(text.find("Stack Dump:\n"), std::string::npos);
         EXPECT_EQ(text.find("older report"), std::string::npos);
         for (const std::string& line : f.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        // Every section, in its order, each place filled with what the signal context holds.
+        size_t at = 0;
+        for (const char* section :
+             {"\n\nContext:\n\nDebug Registers:\nDr0: 0x00000000\nDr1: 0x00000000\nDr2: 0x00000000\nDr3: 0x00000000\n"
+              "Dr6: 0x00000000\nDr7: 0x00000000\n\nFloating Point State:\n",
+              "\nSegment registers:\nGS: 0x", "\nFS: 0x", "\nES: 0x", "\nDS: 0x", "\n\nInteger registers:\nRAX: 0x",
+              "\n\nControl registers:\nRBP:    0x", "\nSegCS:  0x", "\nSegSS:  0x", "\nEFlags: 0x",
+              "\n\nExtended registers:\n", "\n\nModule Addresses:\n", "\nStack Dump:\n"}) {
+            const size_t found = text.find(section, at);
+            EXPECT_NE(found, std::string::npos) << section << "\n" << text;
+            if (found != std::string::npos) at = found;
+        }
+        if (f.signal != SIGABRT) EXPECT_NE(text.find("The exception is noncontinuable.\n\n"), std::string::npos);
+        EXPECT_EQ(text.find("The exception is continuable."), std::string::npos);
+        // 512 bytes: 32 lines of four groups of four bytes.
+        const size_t extended = text.find("Extended registers:\n");
+        if (extended != std::string::npos) {
+            std::istringstream lines(text.substr(extended + 20));
+            std::string line;
+            for (int i = 0; i < 32 && std::getline(lines, line); ++i)
+                EXPECT_TRUE(std::regex_match(line, std::regex("([0-9a-f]{8} ){3}[0-9a-f]{8}"))) << i << ": " << line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, "");
+        }
+        EXPECT_EQ(readFile(errors), text);
         struct stat info {};
         ASSERT_EQ(::stat(report.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -1,5 +1,6 @@
 // The whole start and end of the program in-process: the video manager's clean-up thread runs while the
-// main loop does and is gone before the settings are written; an autosave of the session goes to the trash.
+// main loop does and is gone before the settings are written; an autosave of the session goes to the trash;
+// after the library's OK the end of the program waits for the thumbnails still to come.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +10,17 @@
 #include <vector>
 
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
 
 #include "../../../vesk/test/gtk_box_answerer.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Program.h"
 #include "med/editor/KMFVideoManager.h"
+#include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
+#include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med_test_support.h"
 #include "vesk/ValueStore.h"
 
@@ -107,6 +113,72 @@ TEST(StartWxApp, TheCleanupThreadRunsWithTheMainLoopAndEndsBeforeTheSettingsAreW
     const fs::path trashed = g_root / "home/.local/share/Trash/files" / folder.filename() /
                              autosave.GetFullName().utf8_string();
     EXPECT_TRUE(fs::exists(trashed)) << "the autosave is not in the trash: " << trashed;
+}
+
+// In the main loop, once the "-open" project is there: one more picture whose thumbnail is still to come,
+// then the library's OK, which leaves the loop without a close.
+class CLibraryOkInTheMainLoop : public wxTimer {
+public:
+    explicit CLibraryOkInTheMainLoop(wxFileName picture) : m_picture(std::move(picture)) {}
+    void Notify() override {
+        if (accepted) return;
+        wxEventLoopBase* main = wxTheApp->GetMainLoop();
+        if (!main || wxEventLoopBase::GetActive() != main) return;
+        med::CSlideshowEditorFrame* frame = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<med::CSlideshowEditorFrame*>(window)) frame = f;
+        if (!frame || !frame->getTrackList()->hasContent()) return;
+        // The project's own thumbnails first: once they are made the worker ends, and the next one waits
+        // before its first picture, so that the end finds it pending.
+        resolver = frame->getTrackList()->getResolver();
+        if (resolver->getPendingCount() > 0) {
+            m_quiet = 0;
+            return;
+        }
+        if (++m_quiet < 10) return;
+        accepted = true;
+        resolver->setStartDelayMs(1500);
+        frame->getTrackList()->addPicture(m_picture, 4, -1, true)->requestThumbnail();
+        pendingAtOk = resolver->getPendingCount();
+        // Ahead of the window's own close handler, which waits for the thumbnails.
+        frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+            pendingAtClose = resolver->getPendingCount();
+            event.Skip();
+        });
+        wxCommandEvent ok(wxEVT_BUTTON, XRCID("DivadAvidavLibFooterPanel_OkButton"));
+        frame->ProcessWindowEvent(ok);
+    }
+    bool accepted = false;
+    int pendingAtOk = 0;
+    int pendingAtClose = -1;  // -1: no close event came
+    vesk::P<med::CTrackListBoxVideoItemResolver> resolver;
+
+private:
+    wxFileName m_picture;
+    int m_quiet = 0;
+};
+
+TEST(StartWxApp, AfterTheLibrarysOkTheEndWaitsForTheThumbnailsToCome) {
+    auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+    med::test::ScopedGlobal<med::CDivadAvidavApp> global(app);
+    const fs::path picture = g_root / "late.jpg";
+    wxImage(320, 240).SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG);
+
+    CLibraryOkInTheMainLoop probe{wxFileName(wxString::FromUTF8(picture.string()))};
+    probe.Start(20);
+    int code = -2;
+    {
+        vesk::test::CGtkBoxAnswerer boxes;
+        code = med::StartWxApp(*app, MED_TEST_DATA "/projects/background-auto.flmprj");
+    }
+    probe.Stop();
+    app->setLogManager(nullptr);
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(probe.accepted) << "the project never came up in the main loop";
+    EXPECT_GT(probe.pendingAtOk, 0);
+    EXPECT_GT(probe.pendingAtClose, 0) << "the window was not closed, or closed with nothing left to wait for";
+    EXPECT_EQ(probe.resolver->getPendingCount(), 0) << "the program ended before the thumbnails were made";
 }
 
 }  // namespace

@@ -131,6 +131,15 @@ protected:
         wxCommandEvent event(type, id);
         frame->ProcessWindowEvent(event);
     }
+    // The library's OK on a picture whose thumbnail is still to come: the worker waits a little before its
+    // first picture, so that the close finds it pending; the picture asks as its first drawing asks.
+    vesk::P<med::CTrackListBoxVideoItemResolver> acceptWithAThumbnailToCome() {
+        const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
+        resolver->setStartDelayMs(1500);
+        list->addPicture(picture("a.jpg"), 4, -1, true)->requestThumbnail();
+        command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
+        return resolver;
+    }
 
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     med::CSlideshowEditorFrame* frame = nullptr;
@@ -426,12 +435,7 @@ private:
 // After the library's OK the window goes only once the thumbnails still to come are made; Abort keeps it.
 TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
     CDialogAnswers answers;
-    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = list->getResolver();
-    // The worker waits a little before its first picture, so that the close finds it pending.
-    resolver->setStartDelayMs(1500);
-    // Asked for as its first drawing asks.
-    list->addPicture(picture("a.jpg"), 4, -1, true)->requestThumbnail();
-    command(XRCID("DivadAvidavLibFooterPanel_OkButton"), wxEVT_BUTTON);
+    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = acceptWithAThumbnailToCome();
     ASSERT_FALSE(frame->IsShown());
     ASSERT_GT(resolver->getPendingCount(), 0);
     {
@@ -455,6 +459,32 @@ TEST_F(DialogCommands, ClosingAfterTheLibrarysOkFinishesTheThumbnailsFirst) {
         if (dynamic_cast<med::CMoviediscStatusFrame*>(window)) {
             EXPECT_TRUE(wxPendingDelete.Member(window)) << "the status goes";
         }
+}
+
+// The program's own road: the library's OK ends the main loop without a close; what the program does when
+// its loop has ended makes the close and its wait, and an abort there gives the window back for another loop.
+TEST_F(DialogCommands, TheEndOfTheMainLoopAfterTheLibrarysOkWaitsForTheThumbnails) {
+    CDialogAnswers answers;
+    EXPECT_FALSE(frame->closeAfterMainLoop()) << "without the library's OK the end of the loop closes nothing";
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+    const vesk::P<med::CTrackListBoxVideoItemResolver> resolver = acceptWithAThumbnailToCome();
+    ASSERT_FALSE(frame->IsShown());
+    ASSERT_GT(resolver->getPendingCount(), 0);
+    {
+        CStatusWatch watch(true);
+        EXPECT_TRUE(frame->closeAfterMainLoop()) << "Abort: the loop runs again";
+        EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_FALSE(wxPendingDelete.Member(frame));
+    }
+    CStatusWatch watch(false);
+    EXPECT_FALSE(frame->closeAfterMainLoop());
+    EXPECT_EQ(watch.titles, (std::set<std::string>{"Finishing task"}));
+    EXPECT_EQ(resolver->getPendingCount(), 0);
+    EXPECT_TRUE(wxPendingDelete.Member(frame)) << "the window goes";
+    EXPECT_FALSE(frame->closeAfterMainLoop()) << "once";
+    frame = nullptr;
 }
 
 TEST_F(DialogCommands, ClosingAfterTheLibrarysOkWithoutThumbnailsToComeShowsNoStatus) {

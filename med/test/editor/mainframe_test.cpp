@@ -843,11 +843,28 @@ TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
+// A song that is gone costs neither the project nor the song: both stay, and the message names it.
+TEST_F(MainFrameTest, AProjectWithAMissingSongOpensWithItAndNamesIt) {
     std::string missingMusic = kProject;
     missingMusic.replace(missingMusic.find("<musicitems/>"), 13,
                          "<musicitems><music filename=\"file:///nowhere/song.mp3\" fromPosition=\"0.000000\" "
                          "duration=\"10.000000\" index=\"1\" volumeFactor=\"1.000000\"/></musicitems>");
+    auto* frame = shown();
+    Messages messages;
+    writeAll(m_dir / "song.flmprj", missingMusic);
+    frame->openProjectFile(wxFileName(wx(m_dir / "song.flmprj")), true, false);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Missing music");
+    EXPECT_TRUE(messages.shown[0].message.Contains("\n\n/nowhere/song.mp3")) << messages.shown[0].message;
+    EXPECT_TRUE(frame->getTrackList()->hasContent());
+    ASSERT_EQ(frame->getMusicManager()->getCount(), 1);
+    EXPECT_EQ(frame->getMusicManager()->getItem(0)->getFile().GetFullPath(), "/nowhere/song.mp3");
+    EXPECT_EQ(frame->getTrackList()->getMusicRow()->getItemCount(), 1);
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "song.flmprj"));
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
     std::string version4 = kProject, nanDuration = kProject;
     version4.replace(version4.find("version=\"3\""), 11, "version=\"4\"");
     const size_t value = nanDuration.find("duration=\"") + 10;
@@ -864,7 +881,6 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
         {"other program", "<valuestore/>", bad + "\nThe file is not a project of this program."},
         {"version 4", version4, bad + "\nThe project was saved by a newer version of the program."},
         {"nan", nanDuration, "could not read the project xml\n\n" + bad},
-        {"missing music", missingMusic, "The following file could not be found."},
     };
     auto* frame = shown();
     for (const auto& c : cases) {

@@ -410,6 +410,25 @@ TEST_F(ProjectTest, MusicWithoutStartFollowsThePreviousMusicWithinTheTimeLine) {
     EXPECT_EQ(p.music->getCount(), 2);
 }
 
+TEST_F(ProjectTest, AMissingSongStaysInTheProjectWithItsPlaceAndIsNamed) {
+    // An autosave whose folder moved: one song gone, the rest of the project still there.
+    LoadedProject p;
+    ASSERT_TRUE(load(p, project("<tracks><emptyitem duration=\"25\" type=\"bt_singlecolor\"/></tracks><musicitems>"
+                                "<music filename=\"file://@MEDIA@/none.mp3\" fromPosition=\"2\" duration=\"8\"/>"
+                                "<music filename=\"file://@MEDIA@/ten.mp3\" duration=\"10\"/></musicitems>")));
+    const auto& music = p.trackList.musicRow;
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_DOUBLE_EQ(music[0].start, 2);
+    EXPECT_DOUBLE_EQ(music[0].duration, 8);
+    EXPECT_EQ(p.music->getCount(), 2);
+    const wxString gone = world.mediaFile("none.mp3").GetFullPath();
+    EXPECT_EQ(p.music->getItem(0)->getFile().GetFullPath(), gone);
+    ASSERT_EQ(p.reader->getMissingSongs().size(), 1u);
+    EXPECT_EQ(p.reader->getMissingSongs()[0], gone);
+    EXPECT_EQ(world.log->count(wxString::FromUTF8(world.place("Not found following file: file://@MEDIA@/none.mp3"))), 1);
+    EXPECT_EQ(p.trackList.row.size(), 1u);
+}
+
 TEST_F(ProjectTest, MediaAndValueErrorsCarryTheirTexts) {
     const struct {
         std::string body;
@@ -437,8 +456,6 @@ TEST_F(ProjectTest, MediaAndValueErrorsCarryTheirTexts) {
         {"<tracks><video filename=\"file://@MEDIA@/none.mp4\" starttime=\"0\" duration=\"1\"/></tracks>", 0,
          "file://@MEDIA@/none.mp4"},
         {"<tracks><video starttime=\"0\" duration=\"1\"/></tracks>", 0, ""},
-        {"<musicitems><music filename=\"file://@MEDIA@/none.mp3\" duration=\"1\"/></musicitems>", 0,
-         "file://@MEDIA@/none.mp3"},
         {"<musicitems><music filename=\"http://example.com/ten.mp3\" duration=\"1\"/></musicitems>", 0,
          "http://example.com/ten.mp3"},
         {"<tracks><credits type=\"ct_fading\" position=\"cp_end\" direction=\"cd_topToBottom\"/></tracks>", 7,

@@ -3,6 +3,7 @@
 #include <wx/clntdata.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -204,6 +205,16 @@ int CSkinnedMessageDialog::ShowModal() {
     }
     Layout();
     Fit();
+    {
+        // The window manager cuts a title wider than the box ("Found …ave file"): room for the caption in
+        // a bold title font and for the frame's buttons beside it.
+        wxClientDC dc(this);
+        wxFont title = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        title.SetWeight(wxFONTWEIGHT_BOLD);
+        dc.SetFont(title);
+        const int wanted = dc.GetTextExtent(m_caption).x + scaledByDpi(kTitleBarRoom, dpi);
+        if (GetSize().x < wanted) SetSize(wxSize(wanted, GetSize().y));
+    }
     Layout();
     if (focus) {
         focus->SetFocus();

@@ -52,6 +52,8 @@ public:
     wxButton* getButton(int answer) const;
     // The image the style bits choose.
     static int iconImageFor(long style);
+    // Beside the caption, the title bar holds the frame's buttons and margins: pixels at 96 DPI.
+    static constexpr int kTitleBarRoom = 150;
 
 protected:
     void onButtonClick(wxCommandEvent& event) override;

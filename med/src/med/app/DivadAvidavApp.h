@@ -219,6 +219,13 @@ public:
     // False when the values could not be written; the failure is logged as an error.
     bool saveSettings(const wxString& keyPath);
     void loadDefaultLanguage(const wxString& keyPath);
+    // An autosave that could not be restored stays for the next start: the end does not trash it.
+    void setAutosaveKept(bool kept) { m_autosaveKept = kept; }
+    bool isAutosaveKept() const { return m_autosaveKept; }
+    // Where the last loadSettings put an unreadable settings file aside; empty when it read a sound one.
+    const wxString& getBrokenSettingsFile() const { return m_brokenSettingsFile; }
+    // The one notice about that file for the user; empty when there is nothing to tell.
+    wxString brokenSettingsNotice() const;
     bool getHardwareSupport() const { return m_hardwareSupport; }
     void setHardwareSupport(bool on) { m_hardwareSupport = on; }
     bool getErrorReportDeclined() const { return m_errorReportDeclined; }
@@ -366,6 +373,8 @@ private:
     IAlternativeHelpHandler* m_alternativeHelp = nullptr;
     Settings m_settings;
     bool m_hardwareSupport = true;
+    bool m_autosaveKept = false;
+    wxString m_brokenSettingsFile;
     bool m_errorReportDeclined = false;
     vesk::P<tvl_manager2::CTvlInetManager> m_internetManager;
     std::map<wxString, wxString> m_themePageTexts;

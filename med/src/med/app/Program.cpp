@@ -306,6 +306,9 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
             // Until the project starts, only the main window takes input.
             wxWindowDisabler others(frame);
             surveyGraphicsAdapters(app);
+            if (const wxString notice = app.brokenSettingsNotice(); !notice.empty())
+                showMessageBox(notice, localizeWx("med.StartWXApp.SettingsBroken.title", "Settings"),
+                               wxOK | wxICON_WARNING, frame);
             if (app.getCrashLogFile().FileExists()) {
                 app.offerErrorReport();
                 // A declined report stays offered on the new-project wizard's service page.
@@ -317,8 +320,11 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         CSkinDownloadUpdateChecker updateCheck;
         startSkinDownloadUpdateCheck(updateCheck);
 
-        if (frame->startProject(true, false, fileToOpen, false))
+        if (frame->startProject(true, false, fileToOpen, false)) {
             wxTheApp->OnRun();
+            // An abort of the wait that the close after the library's OK makes gives the window back.
+            while (alive && alive->closeAfterMainLoop()) wxTheApp->OnRun();
+        }
         // Quit leaves the loop without closing the window; its end stores the geometry.
         if (alive) alive->Destroy();
         wxTheApp->ProcessIdle();
@@ -328,7 +334,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
         internet->setListener(nullptr);
 
-        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists()) {
+        if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists() && !app.isAutosaveKept()) {
             // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
             vesk::String reason;
             if (!vesk::win32::trashPath(autosave.GetPath().utf8_string(), reason)) {

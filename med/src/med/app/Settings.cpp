@@ -11,6 +11,7 @@
 #include "vesk/Enum.h"
 #include "vesk/ValueStore.h"
 #include "vesk/win32/FileSystem.h"
+#include "vesk/win32/RegistryValueStore.h"
 
 namespace med {
 
@@ -102,6 +103,12 @@ void CDivadAvidavApp::loadSettings(const wxString& keyPath) {
     s.trackListBoxLineWrap = true;
     s.applicationFileDialog = true;
 
+    // A broken file would make every later write fail, run after run: it is kept aside and the
+    // settings start anew.
+    m_brokenSettingsFile = wxString::FromUTF8(vesk::win32::setBrokenUserHiveAside());
+    if (!m_brokenSettingsFile.empty())
+        logError("the settings file could not be read; it was kept as " + m_brokenSettingsFile);
+
     vesk::P<vesk::IValueStore> store;
     try {
         store = openKey("HKEY_CURRENT_USER", keyPath, vesk::kValueStoreRead);
@@ -184,6 +191,15 @@ void CDivadAvidavApp::loadSettings(const wxString& keyPath) {
         if (found && !colour.empty()) parsed = wxColour(colour);
         m_customColours.push_back(parsed);
     }
+}
+
+wxString CDivadAvidavApp::brokenSettingsNotice() const {
+    if (m_brokenSettingsFile.empty()) return wxString();
+    wxString text = localizeWx("med.StartWXApp.SettingsBroken",
+                               "Your settings could not be read, so the program starts with its default settings. "
+                               "The unreadable file was kept as '%FILE%'.");
+    text.Replace("%FILE%", m_brokenSettingsFile);
+    return text;
 }
 
 void CDivadAvidavApp::loadDefaultLanguage(const wxString& keyPath) {

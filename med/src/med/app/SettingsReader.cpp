@@ -108,6 +108,7 @@ bool CSettingsReader::load() {
     m_failureReason.clear();
     m_missingPictures.clear();
     m_unusableClips.clear();
+    m_missingSongs.clear();
     wxXmlDocument document;
     progress(1);
 
@@ -438,7 +439,15 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
     double nextStart = 0;
     double musicTotal = 0;
     for (const wxXmlNode* element : music) {
-        const wxFileName file = requireMediaFile(readText(element, "filename"), false);
+        const wxString reference = readText(element, "filename");
+        wxFileName file;
+        // A song that is not there stays in the project, as a missing picture does, and is named.
+        const bool missing = !existingFile(reference, &file);
+        if (missing && localPathOf(reference).empty()) {
+            m_missingFile = reference;
+            throw CError(CError::kFileNotFound, reference);
+        }
+        if (missing) file = pathOfReference(reference);
         const double volume = readDecimal(element, "volumeFactor", -1);
         double start = readDecimal(element, "fromPosition", -1);
         if (start < 0) {
@@ -447,7 +456,11 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         }
         double duration = readDecimal(element, "duration", -1);
         if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid?\n");
-        auto item = vesk::create<CMusicItem>(file, start, volume);
+        if (missing) {
+            app->log(wxString::Format("Not found following file: %s", reference));
+            m_missingSongs.push_back(file.GetFullPath());
+        }
+        auto item = missing ? CMusicItem::missing(file, start, volume, duration) : vesk::create<CMusicItem>(file, start, volume);
         if (!(item->getDuration() > 0)) continue;
         m_music->addMusicItem(item);
         const double length = onGuiThread([&] { return m_trackList->getEndTime(); });

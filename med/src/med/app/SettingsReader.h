@@ -52,6 +52,8 @@ public:
     const std::vector<wxString>& getMissingPictures() const { return m_missingPictures; }
     // Clips whose file exists but gives no length: left out of the time line, told to the user.
     const std::vector<wxString>& getUnusableClips() const { return m_unusableClips; }
+    // Songs whose files were not found: kept in the project all the same.
+    const std::vector<wxString>& getMissingSongs() const { return m_missingSongs; }
     void setStatusWindow(CStatusFrame* window) { m_status = window; }
     vesk::P<CSlideDuration> getSlideDuration() const { return m_slideshow; }
 
@@ -96,6 +98,7 @@ private:
     bool m_picturesReplaced = false;
     std::vector<wxString> m_missingPictures;
     std::vector<wxString> m_unusableClips;
+    std::vector<wxString> m_missingSongs;
     std::map<wxString, wxString> m_settings;
     std::map<wxString, wxArrayString> m_listSettings;
     struct SConverted {

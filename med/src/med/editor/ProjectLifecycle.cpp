@@ -196,6 +196,10 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     } else if (!isAutosave) {
         // An empty result is a new project: a later save must ask, not write over another file.
         m_projectFile.Clear();
+    } else {
+        // Nothing of the recovered work came back: the autosave is offered again at the next start.
+        m_app->setAutosaveKept(true);
+        m_app->log("the autosave could not be restored; it is kept for the next start");
     }
     updateCaption();
     refreshRecordingLists();
@@ -589,6 +593,13 @@ bool CSlideshowDivadAvidavFrame::waitForThumbnails() {
         }
     }
     status->Destroy();
+    return true;
+}
+
+bool CSlideshowDivadAvidavFrame::closeAfterMainLoop() {
+    if (m_cancelled || IsBeingDeleted() || wxPendingDelete.Member(this)) return false;
+    if (Close(false)) return false;
+    Show();
     return true;
 }
 

@@ -134,6 +134,17 @@ vesk::P<CMusicItem> CMusicItem::clone() const {
     return copy;
 }
 
+vesk::P<CMusicItem> CMusicItem::missing(const wxFileName& file, double start, double volumeFactor, double duration) {
+    vesk::P<CMusicItem> item(vesk::adopt(new CMusicItem()));
+    item->m_file = file;
+    item->m_displayName = file.GetName();
+    item->m_location = wxutil::pathToURI(file.GetFullPath());
+    item->m_start = start;
+    item->m_volume = volumeFactor;
+    item->m_duration = duration;
+    return item;
+}
+
 bool CMusicManager::removeItem(const CMusicItem* item) {
     if (!item) return false;
     for (size_t i = m_items.size(); i-- > 0;)

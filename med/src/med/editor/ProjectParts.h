@@ -66,6 +66,8 @@ public:
     // A factor outside 0..2 asks for the analysis, whose result is cut to 2.
     CMusicItem(const wxFileName& file, double start, double volumeFactor);
     vesk::P<CMusicItem> clone() const;
+    // A song whose file is not there: kept with the length the project gave it, nothing examined.
+    static vesk::P<CMusicItem> missing(const wxFileName& file, double start, double volumeFactor, double duration);
     wxFileName getFileName() const { return m_file; }
     wxFileName getFile() const { return m_file; }
     wxString getDisplayName() const { return m_displayName; }

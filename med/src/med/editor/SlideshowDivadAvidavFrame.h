@@ -174,6 +174,10 @@ public:
     // After the library's OK: the pending thumbnails are finished under a status window first; false
     // when its Abort was pressed (the window is usable again).
     bool waitForThumbnails();
+    // Called when the main loop has ended. The library's OK leaves the loop without a close event: the close,
+    // with its wait for the thumbnails, happens here. True when the user aborted that wait: the window is
+    // shown again and the loop is to run once more.
+    bool closeAfterMainLoop();
     void restoreWindowGeometry();
     // Raises the splitter's sash when the time line below it is lower than one line of its rows.
     void keepTimelineHeight();

@@ -438,6 +438,15 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
     }
+    if (!reader->getMissingSongs().empty()) {
+        wxString text = localizeWx("med.openfiles.songsmissing.message",
+                                   "Some music files were not found. They stay in the project, so that they can be put "
+                                   "back in place:");
+        text += "\n";
+        for (const wxString& missing : reader->getMissingSongs()) text += "\n" + missing;
+        showProgramMessage(this, text, localizeWx("med.openfiles.songsmissing.caption", "Missing music"),
+                           wxOK | wxICON_INFORMATION);
+    }
     showOpenFailures(this, reader->getUnusableClips());
     m_trackList->thaw();
     Enable();

@@ -163,6 +163,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             ~SEnd() { runShutdownHooks(); }
         } end;
         app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
+        if (const wxString notice = app.brokenSettingsNotice(); !notice.empty()) printError(notice);
         app.loadEncodingProfiles();
         vesk::P<profile::IProfile> profile;
         vesk::P<profile::IMediaFormat> format;

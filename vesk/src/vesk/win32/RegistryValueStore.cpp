@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -408,6 +410,48 @@ public:
         }
     }
 
+    // A file that cannot be read (broken text, unreadable, not a file) makes every later use fail: it is
+    // moved aside under a dated name, so that the hive starts empty and is written again. A planted link
+    // stays where it is. Answers the name it was moved to, or empty when nothing was moved.
+    std::string setAsideIfBroken() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_readOnly) return {};
+        const std::string folder = m_path.substr(0, m_path.rfind('/'));
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+        try {
+            FileLock fileLock(folder + "/." + m_path.substr(m_path.rfind('/') + 1) + ".lock");
+            m_loaded = false;
+            try {
+                refresh();
+                return {};
+            } catch (...) {
+                // Broken: set aside below.
+            }
+            if (::lstat(m_path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return {};
+            char stamp[32] = {};
+            const time_t now = ::time(nullptr);
+            struct tm local {};
+            ::localtime_r(&now, &local);
+            ::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+            for (int n = 1; n < 100; ++n) {
+                std::string aside = m_path + ".broken-" + stamp;
+                if (n > 1) aside += "-" + std::to_string(n);
+                if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+                    m_root = RegKeyNode();
+                    m_known = FileId();
+                    m_loaded = true;
+                    pin(-1);
+                    return aside;
+                }
+                if (errno != EEXIST) return {};
+            }
+        } catch (...) {
+            // No lock in this folder: nothing can be moved either.
+        }
+        return {};
+    }
+
 private:
     // Opened anew for every write, so that no two writers share one lock, not even after a fork.
     struct FileLock {
@@ -583,6 +627,10 @@ uint32_t rightsFor(int mode, bool view64) {
 bool hasRights(uint32_t granted, uint32_t needed) { return (granted & needed & 0xFFFF) == (needed & 0xFFFF); }
 
 }  // namespace
+
+std::string setBrokenUserHiveAside() {
+    return hiveFor(userHiveFolder() + "/HKEY_CURRENT_USER.xml", false)->setAsideIfBroken();
+}
 
 HKEY getRegistryBaseKey(const String& name) {
     const std::string base = name.isNull() ? std::string() : name.toStdString();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vesk/ValueStore.h"
@@ -48,6 +49,11 @@ using HKEY = std::shared_ptr<const RegistryKey>;
 // (exact names); null for any other name. Each call answers a handle on the hive currently in use for
 // that name.
 HKEY getRegistryBaseKey(const String& name);
+
+// The user's hive file, when it cannot be read, moved aside under a dated name ("HKEY_CURRENT_USER.xml.broken-
+// YYYYMMDD-HHMMSS"), so that the settings start anew and later writes succeed. Answers that name, or empty
+// when the file was fine, missing or could not be moved.
+std::string setBrokenUserHiveAside();
 
 class CRegistryValueStore : public CObject, public virtual IValueStore {
 public:

@@ -1,0 +1,67 @@
+"""A recovered autosave is never lost: after a crash with the project's folder moved, the song that is gone
+stays in the recovered project and a message names it, and the project saves with it. An autosave that
+cannot be restored at all is kept for the next start instead of going to the trash."""
+import os
+import shutil
+import urllib.parse
+
+import journey
+
+MAIN = journey.TITLE
+
+
+def autosave_path(j):
+    return os.path.join(j.data, "autosave", "autosave.tmp")
+
+
+def run(j):
+    photos = j.photos(3)
+    trip = os.path.join(j.home, "Music", "trip")
+    os.makedirs(trip)
+    song = j.mp3(os.path.join(trip, "song.mp3"), seconds=12)
+    project = j.write_project(os.path.join(j.home, "Documents", "trip.flmprj"), photos, music=(song, 12.0))
+    # What a crash leaves: the autosave, which holds a project file's text; then the song's folder moves.
+    os.makedirs(os.path.dirname(autosave_path(j)), exist_ok=True)
+    shutil.copyfile(project, autosave_path(j))
+    os.rename(trip, trip + "-moved")
+
+    j.start()
+    question = j.window("Found an autosave file", timeout=30)
+    j.key("Return", window=question)
+    j.gone("Found an autosave file", timeout=10)
+    box = j.window("Missing music", timeout=30)
+    j.wait("the message to name the song",
+           lambda: "song.mp3" in j.ocr(j.screenshot("missing song", box)).replace("\n", " "), timeout=15)
+    j.key("Return", window=box)
+    j.gone("Missing music")
+    main = j.window(MAIN + " - ", timeout=20)
+    j.wait("the status bar to say Itemcount: 3", lambda: j.status_items(main) == 3, timeout=15)
+
+    saved = os.path.join(j.home, "Documents", "recovered.flmprj")
+    j.file_menu("Save project as...", main)
+    j.gtk_file("Save project", saved)
+    j.window(saved, timeout=20)
+    songs = [urllib.parse.unquote(m.get("filename")) for m in j.project(saved).iter("music")]
+    j.assert_equal(songs, ["file://" + song], "the missing song saved with the recovered project")
+    j.assert_equal(len(list(j.project(saved).iter("picture"))), 3, "pictures saved")
+    j.quit()
+    j.assert_equal(j.ended(), 0, "Quit ends the program with")
+
+    # An autosave that cannot be restored stays where it is, for the next start.
+    os.makedirs(os.path.dirname(autosave_path(j)), exist_ok=True)
+    with open(autosave_path(j), "w") as f:
+        f.write("<divadavidav slideshow=\"true\" version=\"3\"><tracks><picture")
+    j.start()
+    question = j.window("Found an autosave file", timeout=30)
+    j.key("Return", window=question)
+    j.gone("Found an autosave file", timeout=10)
+    box = j.window("Error", timeout=30)
+    j.key("Return", window=box)
+    j.gone("Error")
+    main = j.window(MAIN, timeout=20)
+    j.quit(main)
+    j.assert_equal(j.ended(), 0, "Quit ends the program with")
+    j.check(os.path.exists(autosave_path(j)), "the autosave that could not be restored is still there", shot=False)
+
+
+journey.main(run)
