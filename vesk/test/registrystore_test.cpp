@@ -567,7 +567,7 @@ TEST_F(RegistryStoreTest, ABrokenUserHiveIsSetAsideOnceAndWritesWorkAgain) {
         ASSERT_EQ(aside.rfind(userHive() + ".broken-", 0), 0u) << aside;
         EXPECT_EQ(std::filesystem::is_directory(aside), wasFolder);
         ::chmod(aside.c_str(), wasFolder ? 0700 : 0600);
-        if (!wasFolder) EXPECT_EQ(readFile(aside), bytes);
+        if (!wasFolder) { EXPECT_EQ(readFile(aside), bytes); }
 
         open(kProgramKey)->setInt(String(u"Kept"), 7);
         EXPECT_EQ(open(kProgramKey, kValueStoreRead)->getInt(String(u"Kept"), 0), 7);

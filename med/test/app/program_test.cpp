@@ -461,7 +461,7 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
             EXPECT_NE(found, std::string::npos) << section << "\n" << text;
             if (found != std::string::npos) at = found;
         }
-        if (f.signal != SIGABRT) EXPECT_NE(text.find("The exception is noncontinuable.\n\n"), std::string::npos);
+        if (f.signal != SIGABRT) { EXPECT_NE(text.find("The exception is noncontinuable.\n\n"), std::string::npos); }
         EXPECT_EQ(text.find("The exception is continuable."), std::string::npos);
         // 512 bytes: 32 lines of four groups of four bytes.
         const size_t extended = text.find("Extended registers:\n");
