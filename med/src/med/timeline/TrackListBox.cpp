@@ -331,6 +331,21 @@ std::vector<vesk::P<CTrackListBoxPictureItem>> CTrackListBox::getPicturesAt(doub
     return found;
 }
 
+double CTrackListBox::getInsertPosition(double t) {
+    // Credits count only where no slide is: transparent ones lie over the slides.
+    double credits = -1;
+    for (int i = 0; i < m_pictureRow->getItemCount(); ++i) {
+        auto item = m_pictureRow->getItem(i);
+        if (!at(*item, t)) continue;
+        if (dynamic_cast<CTrackListBoxCreditsItem*>(item.get())) {
+            if (credits < 0) credits = item->getTo();
+            continue;
+        }
+        return dynamic_cast<CTrackListBoxVideoTransitionItem*>(item.get()) ? item->getFrom() : item->getTo();
+    }
+    return credits;
+}
+
 CTrackListBox::ItemList CTrackListBox::getVideoItemsAt(double t) {
     ItemList found;
     for (int i = 0; i < m_pictureRow->getItemCount(); ++i)
