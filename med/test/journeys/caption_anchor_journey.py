@@ -29,9 +29,7 @@ def run(j):
     folder = os.path.dirname(photos[0])
 
     def save(label):
-        j.wait("the window marking the project changed (%s)" % label, lambda: j.names().get(main, "").endswith("*"))
-        j.key("ctrl+s", window=main)
-        j.wait("the saved project without '*' (%s)" % label, lambda: not j.names().get(main, "*").endswith("*"))
+        j.save(main, label)
         return state(j, path)
 
     def insert_after(n, row):

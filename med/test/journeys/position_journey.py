@@ -38,9 +38,7 @@ def run(j):
     pictures, ruler, x_of, ruler_y = time_line(j, main)
 
     def save(label):
-        j.wait("the window marking the project changed (%s)" % label, lambda: j.names().get(main, "").endswith("*"))
-        j.key("ctrl+s", window=main)
-        j.wait("the saved project without '*' (%s)" % label, lambda: not j.names().get(main, "*").endswith("*"))
+        j.save(main, label)
         return starts(j, path)
 
     def new_text(text):

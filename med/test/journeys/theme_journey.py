@@ -28,12 +28,6 @@ def run(j):
     main = j.window(MAIN + " - ", timeout=30)
     time.sleep(1.5 * journey.SCALE)
 
-    def save(label):
-        j.wait("the window marking the project changed (%s)" % label, lambda: j.names().get(main, "").endswith("*"))
-        j.key("ctrl+s", window=main)
-        j.wait("the saved project without '*' (%s)" % label, lambda: not j.names().get(main, "*").endswith("*"))
-        return theme_layers(j, path)
-
     # The Theme page's second tile is "Corner logos".
     themes = j.control(main, class_="CThemeList")
     x, y = themes["seen"][:2]
@@ -41,7 +35,8 @@ def run(j):
     crop = j.in_window(main, (x + 128, y, 152, 125))
     unchosen = j.crop(j.screenshot("themes-unchosen", main), *crop, label="tile-unchosen")
     j.at_screen(*tile, double=True)
-    layers, length = save("theme applied")
+    j.save(main, "theme applied")
+    layers, length = theme_layers(j, path)
     j.check(len(layers) == 1 and layers[0][0] == 0 and abs(layers[0][1] - length) < 0.05,
             "the theme covers the whole show (%.2f s): %r" % (length, layers))
 
@@ -51,7 +46,8 @@ def run(j):
     before = j.names()
     j.press(j.control(main, name="MovieAddButton"))
     wizard.choose_files(j, before, os.path.dirname(photos[0]), row=3)
-    layers, grown = save("picture added")
+    j.save(main, "picture added")
+    layers, grown = theme_layers(j, path)
     j.check(grown > length + 4, "the show grew: %.2f s -> %.2f s" % (length, grown))
     j.check(len(layers) == 1 and layers[0][0] == 0 and abs(layers[0][1] - grown) < 0.05,
             "the theme grows with the show (%.2f s): %r" % (grown, layers))

@@ -68,9 +68,7 @@ def run(j):
     width, height = j.size(editor)
     j.click(editor, width - 143, height - 23)
     j.gone("Text Editor")
-    j.wait("the window marking the project changed", lambda: j.names().get(main, "").endswith("*"))
-    j.key("ctrl+s", window=main)
-    j.wait("the saved project without '*'", lambda: not j.names().get(main, "*").endswith("*"))
+    j.save(main, "text at 3:00")
     starts = [float(s.get("fromposition")) for s in j.project(path).iter("subtitle")]
     j.check(len(starts) == 1 and abs(starts[0] - 180.0) < 3.0, "the text starts at 3:00 of the show: %r" % starts)
     j.assert_equal(failures(j), 0, "drawing failures at the end")
