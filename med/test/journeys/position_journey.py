@@ -92,11 +92,17 @@ def run(j):
     time.sleep(0.5 * journey.SCALE)
     j.key("space", window=main)
     preview = lambda: next((c for c in j.window_map(main)["controls"] if c["class"].endswith("PreviewPanel")), None)
-    j.wait("the preview playing in place of the canvas", preview, timeout=15)
-    time.sleep(1.5)
+    j.wait("the preview in place of the canvas", preview, timeout=15)
+    box = j.in_window(main, preview()["seen"])
+
+    def moving():
+        before = j.crop(j.screenshot("playing", main), *box, label="playing")
+        time.sleep(0.5)
+        return j.ssim(before, j.crop(j.screenshot("playing", main), *box, label="playing")) < 0.98
+    # A loaded machine takes a while to start the player: the pause is asked of a running one.
+    j.wait("the preview playing", moving, timeout=20)
     j.key("space", window=main)
     time.sleep(1.0 * journey.SCALE)
-    box = j.in_window(main, preview()["seen"])
     paused = [j.crop(j.screenshot("paused-%d" % n, main), *box, label="paused-%d" % n) for n in (1, 2)
               if not time.sleep(0.8 if n == 2 else 0)]
     j.check(j.ssim(*paused) > 0.98, "the second Space pauses: the preview stands still")
