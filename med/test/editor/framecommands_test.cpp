@@ -126,7 +126,8 @@ TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
     EXPECT_EQ(frame->asked.size(), 1u);
 }
 
-TEST_F(FrameCommands, TheAddButtonAddsAtTheCursorOfAFilledTimeline) {
+// The files go after the slide at the cursor, so that they land between it and the next.
+TEST_F(FrameCommands, TheAddButtonAddsAfterTheSlideAtTheCursorOfAFilledTimeline) {
     auto click = [&] {
         wxCommandEvent event(wxEVT_BUTTON, XRCID("MovieAddButton"));
         frame->ProcessWindowEvent(event);
@@ -137,7 +138,7 @@ TEST_F(FrameCommands, TheAddButtonAddsAtTheCursorOfAFilledTimeline) {
     click();
     list->setMarker(1, -1);
     click();
-    EXPECT_EQ(frame->asked, (std::vector<double>{-1, 12, -1}));
+    EXPECT_EQ(frame->asked, (std::vector<double>{-1, 20, -1}));
 }
 
 TEST_F(FrameCommands, TheTransitionMenuChangesTheTransitionAtTheCursor) {

@@ -1821,7 +1821,8 @@ TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
     canvas->setPosition(2);
     auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
     ASSERT_TRUE(status);
-    // "Position" in the status bar follows the playing preview, and the canvas again once it stops.
+    // "Position" in the status bar follows the playing preview; once it stops the canvas takes over where the
+    // playback was.
     const struct {
         bool playing, paused;
         double time;
@@ -1832,8 +1833,8 @@ TEST_F(MainFrameTest, PlaybackReportsSwitchTheViewsAndMoveTheMarker) {
         {true, false, 3, true, 3, "00:03"},     // playing: the player view and the marker at the time
         {false, true, 4, true, 4, "00:04"},     // paused alone stays active
         {true, false, -1, true, 4, "00:04"},    // a negative time changes only the views
-        {false, false, 9, false, -1, "00:02"},  // stopped: the still view, no marker
-        {true, false, 5, true, -1, "00:02"},    // the first active report after a stop is ignored
+        {false, false, 9, false, -1, "00:04"},  // stopped: the still view at the last time played, no marker
+        {true, false, 5, true, -1, "00:04"},    // the first active report after a stop is ignored
         {true, false, 66, true, 66, "01:06"},
     };
     for (const auto& step : steps) {

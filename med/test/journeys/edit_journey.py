@@ -144,9 +144,7 @@ def run(j):
 
     def save(label):
         # Each step is an edit: the window marks it before the save goes out.
-        j.wait("the window marking the project changed (%s)" % label, lambda: j.names().get(main, "").endswith("*"))
-        j.key("ctrl+s", window=main)
-        j.wait("the saved project without '*' (%s)" % label, lambda: not j.names().get(main, "*").endswith("*"))
+        j.save(main, label)
         return state(j, path)
 
     # The caption, typed with the keys a person uses inside a text: none of them reaches the time line.

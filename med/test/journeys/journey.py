@@ -240,6 +240,12 @@ class Journey:
         time.sleep(0.2 * SCALE)
         self.key("Return")
 
+    def save(self, window, label=""):
+        """Ctrl+S once the window marks its project changed ("*" ending its title); waits for the mark to go."""
+        self.wait("the window marking the project changed (%s)" % label, lambda: self.names().get(window, "").endswith("*"))
+        self.key("ctrl+s", window=window)
+        self.wait("the saved project without '*' (%s)" % label, lambda: not self.names().get(window, "*").endswith("*"))
+
     def quit(self, window=None):
         """Quit by its key, Ctrl+Q: the File menu's Quit command, whatever the menu's layout."""
         window = window or self.window(TITLE)

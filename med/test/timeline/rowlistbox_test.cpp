@@ -459,6 +459,36 @@ TEST_F(RowListBox, SelectionRulesOfClicks) {
     EXPECT_EQ(recorder.times[0].second, 1);
 }
 
+// A press on empty space held and moved scrubs: every move reports the time under the pointer, the release
+// ends it, and a drag that starts on an item reports none.
+TEST_F(RowListBox, APressOnEmptySpaceScrubsUntilTheRelease) {
+    auto row = addRow();
+    auto a = addItem(*row, 0, 4);  // x 5..45
+    box->setZoom(10);
+    recorder.times.clear();
+    move(206, 25);
+    move(205, 25);
+    down();
+    move(305, 25);
+    move(405, 25);
+    up();
+    move(505, 25);
+    std::vector<double> times;
+    for (const auto& [t, reason] : recorder.times) {
+        times.push_back(t);
+        EXPECT_EQ(reason, 1);
+    }
+    EXPECT_EQ(times, (std::vector<double>{20, 30, 40}));
+
+    recorder.times.clear();
+    move(26, 25);
+    move(25, 25);
+    down();
+    move(125, 25);
+    up();
+    EXPECT_TRUE(recorder.times.empty());
+}
+
 TEST_F(RowListBox, RightClicks) {
     auto row = addRow();
     auto a = addItem(*row, 0, 4);

@@ -339,6 +339,17 @@ TEST_F(TrackList, QueriesByTimeAndFile) {
     (void)b;
 }
 
+// Files added at a time go right after the slide there; a transition counts for the slide before it.
+TEST_F(TrackList, InsertPositionIsAfterTheSlideAtTheTime) {
+    picture(plain, 0, 5);
+    transition(plain, 5, 6);
+    picture(plain, 6, 11);
+    const struct {
+        double at, position;
+    } cases[] = {{0, 5}, {2.5, 5}, {5, 5}, {5.5, 5}, {6, 11}, {11, 11}, {12, -1}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(plain->getInsertPosition(c.at), c.position) << c.at;
+}
+
 TEST_F(TrackList, CreditsComeAsAPair) {
     auto item = plain->addCredits(med::test::creditsPages(0, 1), 7);
     ASSERT_TRUE(item);

@@ -56,12 +56,13 @@ void takeBackCustomColours(CDivadAvidavApp& app) {
     app.setCustomColours(skin->getColourData());
 }
 
-// A subtitle item chosen on the time line is chosen on the canvas too.
+// An item chosen on the time line is shown on the canvas, and a subtitle item is chosen there too.
 class CItemSelectionFollower : public IDynamicRowItemChangeListener {
 public:
     explicit CItemSelectionFollower(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
     void onItemSelected(CDynamicRowListBox*, CDynamicRowListBoxRowItem* item) override {
         if (!item) return;
+        m_frame.showChosenItem(CDynamicRowListBox::ItemP::share(item));
         m_frame.onItemSelected(CDynamicRowListBox::ItemP::share(item));
     }
     // Delete pressed in the track list itself never reaches the frame's keys.
@@ -183,11 +184,13 @@ bool CSlideshowDivadAvidavFrame::applyCanvasOperation(COperation* operation, boo
                     added.push_back(elements->getElement(i));
                     themed = themed || added.back()->hasTag("med.theme");
                 }
+                double at = m_canvas ? m_canvas->getPosition() : 0.0;
                 if (themed && theme) {
-                    duration = theme->getDuration();
+                    // A theme dresses the whole show, whatever length its package names.
+                    at = 0;
+                    duration = std::max(theme->getDuration(), m_trackList->getEndTime());
                     fade = theme->getFadeDuration();
                 }
-                const double at = m_canvas ? m_canvas->getPosition() : 0.0;
                 auto item = m_trackList->addSubtitleElements(added, at, duration, false);
                 if (auto subtitle = asSubtitle(item)) {
                     if (subtitle->getTo() > m_trackList->getEndTime()) subtitle->setTo(m_trackList->getEndTime());
@@ -333,7 +336,7 @@ void CSlideshowDivadAvidavFrame::onZoomStep(int commandId) {
         m_zoomIndex = 0;
         return;
     }
-    setVisibleSpan(m_zoomSteps[size_t(m_zoomIndex)]);
+    setVisibleSpan(zoomSpan(m_zoomIndex));
 }
 
 void CSlideshowDivadAvidavFrame::searchCut(bool forward) {

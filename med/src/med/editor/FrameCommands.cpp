@@ -52,6 +52,18 @@ private:
     CSlideshowDivadAvidavFrame& m_frame;
 };
 
+// A time picked on the time line is the position the canvas shows; an empty list has none to show.
+class CTimePicker : public IDynamicRowListBoxSelectTimeListener {
+public:
+    explicit CTimePicker(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
+    void onSelectTime(CDynamicRowListBox* list, double time, int) override {
+        if (auto* tracks = dynamic_cast<CTrackListBox*>(list); tracks && tracks->hasContent()) m_frame.showPickedTime(time);
+    }
+
+private:
+    CSlideshowDivadAvidavFrame& m_frame;
+};
+
 }  // namespace
 
 bool CSlideshowDivadAvidavFrame::canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection) {
@@ -150,13 +162,7 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
             }
             return;
         case WXK_SPACE:
-            if (auto* play = wxDynamicCast(m_playPauseButton, common::components::wx::CBitmapToggleButton)) {
-                play->SetValue(!play->GetValue());
-                wxCommandEvent toggled(wxEVT_TOGGLEBUTTON, m_playPauseButton->GetId());
-                toggled.SetEventObject(m_playPauseButton);
-                toggled.SetInt(play->GetValue());
-                ProcessWindowEvent(toggled);
-            }
+            togglePlayback();
             return;
         case WXK_DELETE:
             // With nothing chosen on the canvas the key is the track list's.
@@ -207,12 +213,14 @@ void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
     // The listener lives in the window's own binding, which goes after the track list.
     auto adder = std::make_shared<CEmptyClickAdder>(frame);
     auto mouseEdits = std::make_shared<CMouseEditFollower>(frame);
+    auto picker = std::make_shared<CTimePicker>(frame);
     if (CTrackListBox* list = frame.getTrackList()) {
         list->setEmptyClickListener(adder.get());
         list->setDragListener(mouseEdits.get());
         list->setResizeListener(mouseEdits.get());
+        list->setSelectTimeListener(picker.get());
     }
-    frame.Bind(wxEVT_UPDATE_UI, [&frame, adder, mouseEdits](wxUpdateUIEvent& event) {
+    frame.Bind(wxEVT_UPDATE_UI, [&frame, adder, mouseEdits, picker](wxUpdateUIEvent& event) {
         event.Enable(frame.getTrackList() && frame.getTrackList()->hasContent());
     }, XRCID("DivadAvidavLibFooterPanel_OkButton"));
 }

@@ -1,6 +1,7 @@
 // The main window and its preview player: play requests, the movie the player asks for, and the playback
 // reports that come back from the playback thread as event 6577.
 #include <algorithm>
+#include <utility>
 
 #include "common/components/wx/BitmapButton.h"
 
@@ -31,7 +32,44 @@ void relayoutWithParent(wxWindow* view) {
 }  // namespace
 
 void CSlideshowDivadAvidavFrame::stopPreview() {
-    if (m_preview && !m_preview->isStopped()) m_preview->stop();
+    if (!m_preview || m_preview->isStopped()) return;
+    m_preview->stop();
+    // What comes next works where the playback was, not where it began.
+    if (m_playbackTime >= 0) showCanvasAt(std::exchange(m_playbackTime, -1.0), true);
+}
+
+void CSlideshowDivadAvidavFrame::showPickedTime(double seconds) {
+    m_playbackTime = -1;
+    stopPreview();
+    showCanvasAt(seconds, true);
+}
+
+void CSlideshowDivadAvidavFrame::showChosenItem(const CDynamicRowListBox::ItemP& item) {
+    if (!item || !m_trackList || !m_canvas) return;
+    const double from = item->getFrom(), to = item->getTo();
+    const double now = m_canvas->getPosition();
+    if (now >= from && now < to) return;
+    // Where the item was clicked, else its start.
+    double t = from;
+    const wxPoint pointer = m_trackList->ScreenToClient(wxGetMousePosition());
+    if (wxRect(m_trackList->GetClientSize()).Contains(pointer)) {
+        const double at = m_trackList->timeAtPoint(pointer.x, pointer.y);
+        if (at >= from && at < to) t = at;
+    }
+    showPickedTime(t);
+}
+
+void CSlideshowDivadAvidavFrame::togglePlayback() {
+    auto* button = dynamic_cast<common::components::wx::CBitmapToggleButton*>(m_playPauseButton);
+    if (!button || !m_preview) return;
+    if (m_preview->isPlaying()) {
+        // Paused, the preview stays shown; the button offers to go on.
+        wxQueueEvent(m_preview, new CwxControlEvent(nullptr, CSlideshowDivadAvidavPreviewPanel::kPauseCode));
+        button->SetValue(false);
+        return;
+    }
+    button->SetValue(true);
+    onPlayPause();
 }
 
 void CSlideshowDivadAvidavFrame::onPosition(CwxPreviewPanel* panel, double position, double) {
@@ -85,6 +123,8 @@ void CSlideshowDivadAvidavFrame::onPlayPause() {
 
 void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEvent& report) {
     if (report.isActive()) {
+        // Still queued from before a stop.
+        if (m_preview && m_preview->isStopped()) return;
         if (m_preview && !m_preview->IsShown()) {
             if (m_canvas) m_canvas->Hide();
             m_preview->Show();
@@ -102,6 +142,7 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
             m_trackList->scrollToTime(report.getTime());
             m_trackList->setMarker(0, report.getTime());
         }
+        m_playbackTime = report.getTime();
         showStatusPosition(report.getTime());
         return;
     }
@@ -113,7 +154,8 @@ void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEven
         stopRecording();
     }
     if (m_trackList) m_trackList->setMarker(0, -1);
-    // The still view's time again.
+    // The canvas takes over where the playback stopped.
+    if (m_playbackTime >= 0) showCanvasAt(std::exchange(m_playbackTime, -1.0), true);
     updateStatusTimes();
     m_busy = true;
 }

@@ -1,5 +1,8 @@
 // The main window's side panel: the theme pages, the music effects and the recordings with their
 // category choice, and what happens when the user works with them.
+#include <algorithm>
+#include <string>
+
 #include <wx/choice.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -25,6 +28,7 @@
 #include "med/editor/SidePanel.h"
 #include "med/editor/VideoEditorPanelEditor.h"
 #include "med/timeline/TrackListBox.h"
+#include "med/timeline/TrackListBoxSubtitleItem.h"
 #include "med/effects/MusicEffects.h"
 #include "med/effects/ThemeDownload.h"
 #include "med/effects/ThemeList.h"
@@ -77,6 +81,15 @@ wxWindow* makePanelButton(wxPanel* page, int id, const wxString& label) {
 }
 
 // The list's theme at a row; the "No Theme" row has none.
+// A tag is stored as an XML element's name: the theme's name goes in as hexadecimal UTF-8.
+const wxString kThemeNameTag = "med.theme.name.";
+
+wxString themeNameTag(const wxString& name) {
+    wxString tag = kThemeNameTag;
+    for (const char c : std::string(name.utf8_str())) tag += wxString::Format("%02x", unsigned(static_cast<unsigned char>(c)));
+    return tag;
+}
+
 vesk::P<theme::CTheme> themeOfRow(CThemeList* list, long row) {
     if (!list || row < 0) return nullptr;
     return list->getTheme(int(list->hasNoThemeRow() ? row - 1 : row));
@@ -288,6 +301,29 @@ void CSidePanel::onCategoryChanged() {
 
 void CSidePanel::refreshThemeLists(int category) {
     for (size_t i = 0; i < m_themeLists.size(); ++i) m_themeLists[i]->setThemes(category, int(i));
+    showChosenThemes();
+}
+
+void CSidePanel::showChosenThemes() {
+    CTrackListBox* const timeline = m_host.sidePanelTimeline();
+    if (!timeline || !timeline->getSubtitleRow()) return;
+    std::vector<wxString> names;
+    const auto& row = timeline->getSubtitleRow();
+    for (int i = 0; i < row->getItemCount(); ++i) {
+        auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(row->getItem(i).get());
+        if (!subtitle || subtitle->getSpecialUse() != 1 || !subtitle->getDocument()) continue;
+        for (int e = 0; e < subtitle->getDocument()->getCount(); ++e)
+            for (const wxString& tag : subtitle->getDocument()->getElement(e)->getTags())
+                if (tag.StartsWith(kThemeNameTag)) names.push_back(tag);
+    }
+    for (CThemeList* list : m_themeLists) {
+        long chosen = -1;
+        for (long r = 0; r < list->getItemCount() && chosen < 0; ++r)
+            if (auto theme = themeOfRow(list, r);
+                theme && std::find(names.begin(), names.end(), themeNameTag(theme->getName())) != names.end())
+                chosen = r;
+        list->setSelection(chosen);
+    }
 }
 
 void CSidePanel::layout() {
@@ -356,6 +392,8 @@ bool CSidePanel::applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString
         if (!tag.empty() && !element->hasTag(tag)) continue;
         placeholderTexts().replaceIn(*element);
         element->addTag("med.theme");
+        // The theme's name goes with its elements into the project, so that a reopened show names it.
+        element->addTag(themeNameTag(chosen->getName()));
         insertion->addElement(element);
     }
     stack->add(insertion);

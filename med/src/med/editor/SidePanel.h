@@ -68,6 +68,8 @@ public:
     // Lays the theme's elements of the tag (all for an empty tag) in the project's format over the
     // slideshow as one undo step, in place of the theme elements there. False when it has no such format.
     bool applyTheme(const vesk::P<theme::CTheme>& chosen, const wxString& tag);
+    // Marks in every theme list the themes whose elements lie on the time line (none: no row).
+    void showChosenThemes();
     void onThemeListRightClick(CThemeList* list, const wxPoint& at);
     void onDeleteThemeMenu();
     void onDeleteThemeButton(int id);

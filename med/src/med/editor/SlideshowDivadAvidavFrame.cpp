@@ -247,16 +247,18 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             internet->processMenuItem(event.GetId() - kInternetFirstId);
     }, kInternetFirstId, kInternetLastId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(m_zoomSteps[size_t(--m_zoomIndex)]);
+        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(zoomSpan(--m_zoomIndex));
     }, kZoomInId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_trackList && m_zoomIndex + 1 < int(m_zoomSteps.size()))
-            setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
+            setVisibleSpan(zoomSpan(++m_zoomIndex));
     }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        // The cursor counts only on a time line that holds something; otherwise the files go at the end.
+        // After the slide at the position; on an empty time line the files go at the end.
         if (m_trackList)
-            addFilesAt(m_trackList->hasContent() && m_trackList->getMarker(1) >= 0 ? m_trackList->getMarker(1) : -1);
+            addFilesAt(m_trackList->hasContent() && m_trackList->getMarker(1) >= 0
+                           ? m_trackList->getInsertPosition(m_trackList->getMarker(1))
+                           : -1);
     }, XRCID("MovieAddButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { deleteTimelineSelection(); }, XRCID("MovieDeleteButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { stepFrames(std::array{-1, 1, -15, 15}[size_t(event.GetId() - kFrameBackId)]); },
@@ -635,6 +637,13 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
     }
     if (m_canvas && m_canvas->getEditor() && m_eventForwarder.forward(event, m_canvas->getEditor())) return true;
     return wxFrame::ProcessEvent(event);
+}
+
+double CSlideshowDivadAvidavFrame::zoomSpan(int index) const {
+    const double step = m_zoomSteps[size_t(index)];
+    // The furthest step out shows the whole show, however long it is.
+    if (index + 1 == int(m_zoomSteps.size()) && m_trackList) return std::max(step, m_trackList->getEndTime() * 1.05);
+    return step;
 }
 
 void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {

@@ -282,6 +282,8 @@ public:
     CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
     // Seconds the time line shows across its width (the zoom steps).
     void setVisibleSpan(double seconds);
+    // The seconds the time line shows at a zoom step.
+    double zoomSpan(int index) const;
     double getVisibleSpan() const { return m_visibleSpan; }
     CVideoEditorPanelEditor* getCanvas() const { return m_canvas; }
     CSlideshowDivadAvidavPreviewPanel* getPreview() const { return m_preview; }
@@ -330,6 +332,13 @@ public:
     bool startPreviewPlayback(moviedisc::wx::preview::CwxPreviewPanel* panel);
     void onPlaybackReport(const CMoviePlayerCallbackEvent& report);
     void onPlayPause();
+    // Space: plays from the position, pauses a playing preview, goes on with a paused one.
+    void togglePlayback();
+    // A time picked on the time line (a click or a drag on the ruler or on empty space): the position goes
+    // there and the canvas shows it; a playing preview stops.
+    void showPickedTime(double seconds);
+    // A slide or text chosen on the time line: the canvas shows it unless the position already lies in it.
+    void showChosenItem(const CDynamicRowListBox::ItemP& item);
     // Stops the preview when it is not stopped.
     void stopPreview() override;
 
@@ -491,6 +500,8 @@ protected:
     bool m_modified = false;
     bool m_modifiedSinceAutosave = false;
     bool m_busy = false;
+    // Where the preview last reported to be (-1: nowhere): the position goes there when it stops.
+    double m_playbackTime = -1;
     wxFileName m_projectFile;
     bool m_cancelled = false;
     wxString m_canvasHint;

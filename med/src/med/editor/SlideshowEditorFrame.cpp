@@ -480,6 +480,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     if (!saved.empty()) subtitles->relayout();
     showCanvasAt(0, true);
     if (m_trackList->hasContent()) m_canvasHint.clear();
+    getSidePanel().showChosenThemes();
     updateStatusBar();
     m_modified = false;
     updateCaption();

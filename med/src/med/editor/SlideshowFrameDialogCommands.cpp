@@ -43,7 +43,10 @@ struct SDestroyed {
 class CTrackListMenuCommands : public ITracklistBoxMenuListener {
 public:
     explicit CTrackListMenuCommands(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
-    void onAddAtTime(double time) override { m_frame.addFilesAt(time); }
+    void onAddAtTime(double time) override {
+        CTrackListBox* list = m_frame.getTrackList();
+        m_frame.addFilesAt(list && list->hasContent() ? list->getInsertPosition(time) : -1);
+    }
     void onAddBlankAtTime(double time) override { m_frame.addBlankItemAt(time); }
     void onEdit() override { m_frame.editSelectedItem(); }
 

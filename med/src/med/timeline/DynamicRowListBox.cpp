@@ -398,8 +398,13 @@ void CDynamicRowListBox::updateLayout() {
         m_scrollBar->Enable(enabled);
         if (enabled) {
             const int range = content + 20;
-            const int pos = std::min(range, m_scrollBar->GetThumbPosition());
+            // Zoomed out, the view must not stay beyond the end of the show.
+            const int pos = std::min(std::max(0, range - size.GetWidth()), m_scrollBar->GetThumbPosition());
             m_scrollBar->SetScrollbar(pos, size.GetWidth(), range, size.GetWidth());
+            if (m_smoothScrolling->current.load() > pos) {
+                m_smoothScrolling->current.store(pos);
+                m_smoothScrolling->target.store(pos);
+            }
         } else {
             m_scrollBar->SetScrollbar(0, 0, 0, 0);
             m_smoothScrolling->current.store(0);
@@ -775,6 +780,15 @@ SRowDrawContext CDynamicRowListBox::resizeContext(const SItemHit& hit) {
 void CDynamicRowListBox::onMouseMove(wxMouseEvent& event) {
     if (isFrozen()) return;
     const wxPoint pointer = event.GetPosition();
+    if (m_scrubbing) {
+        m_scrubbing = event.LeftIsDown() && m_selectTimeListener;
+        if (m_scrubbing) {
+            m_mousePosition = pointer;
+            m_selectTimeListener->onSelectTime(this, timeAtPoint(pointer.x, pointer.y), 1);
+            repaint();
+            return;
+        }
+    }
     if (m_resizeArmed && !m_resizing && event.LeftIsDown() && m_hover.item && m_hover.item->isResizable()) {
         m_resizeArmed = false;
         beginResize();
@@ -824,6 +838,7 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
         m_selection.clear();
         if (m_selectTimeListener)
             m_selectTimeListener->onSelectTime(this, timeAtPoint(m_mouseDownPosition.x, m_mouseDownPosition.y), 1);
+        m_scrubbing = m_selectTimeListener != nullptr;
         m_pressed = SItemHit();
         repaint();
         return;
@@ -868,6 +883,7 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
 
 void CDynamicRowListBox::onLeftUp(wxMouseEvent& event) {
     m_mouseDownPosition = kNoPress;
+    m_scrubbing = false;
     if (m_dragging) {
         endDrag(false);
     } else if (!event.ShiftDown() && !event.ControlDown() && m_selection.size() > 1) {
@@ -940,6 +956,7 @@ void CDynamicRowListBox::onLeave(wxMouseEvent&) {
 }
 
 void CDynamicRowListBox::onCaptureLost(wxMouseCaptureLostEvent&) {
+    m_scrubbing = false;
     endDrag(true);
     endResize(true);
 }

@@ -222,6 +222,8 @@ protected:
     std::vector<wxBitmap> m_ghostBitmaps;
     wxTimer m_autoScrollTimer;
     bool m_inDoubleClick = false;
+    // A press on empty space, held: the picked time follows the pointer until the release.
+    bool m_scrubbing = false;
     std::unique_ptr<wxBitmap> m_snapshot;
     std::unique_ptr<wxBitmap> m_shade;
     wxGraphicsBitmap m_shadeGraphics;

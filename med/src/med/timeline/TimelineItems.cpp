@@ -1,6 +1,7 @@
 #include "med/timeline/TimelineItems.h"
 
 #include <tinyxml.h>
+#include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/pen.h>
 
@@ -24,6 +25,24 @@ int CDynamicRowListBoxRowItem::rowHeight() const { return m_row ? m_row->getHeig
 
 graphics::CRectD CDynamicRowListBoxRowItem::pixelRect(const SRowDrawContext& context) {
     return graphics::CMatrixD::transformRect(context.matrix, graphics::CRectD(0, 0, getDuration(), rowHeight()));
+}
+
+void drawItemStrip(wxDC& dc, const wxRect& rect, const wxRect& clip, std::unique_ptr<wxBitmap>& cache,
+                   bool useMask, const std::function<wxBitmap*(int width, int height)>& render) {
+    // The part beyond the window keeps the cut ends' rounded corners out of sight.
+    const int margin = 32;
+    const int limit = std::max(4096, 3 * clip.width);
+    if (rect.width > limit) {
+        const int left = std::max(rect.x, clip.x - margin);
+        const int right = std::min(rect.x + rect.width, clip.x + clip.width + margin);
+        if (right <= left) return;
+        const std::unique_ptr<wxBitmap> part(render(right - left, rect.height));
+        if (part && part->IsOk()) dc.DrawBitmap(*part, left, rect.y, useMask);
+        return;
+    }
+    if (cache && (cache->GetWidth() != std::max(1, rect.width) || cache->GetHeight() != rect.height)) cache.reset();
+    if (!cache) cache.reset(render(std::max(1, rect.width), rect.height));
+    if (cache && cache->IsOk()) dc.DrawBitmap(*cache, rect.x, rect.y, useMask);
 }
 
 wxRect CDynamicRowListBoxRowItem::integerRect(const SRowDrawContext& context) {

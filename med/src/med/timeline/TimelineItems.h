@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/colour.h>
@@ -41,6 +43,12 @@ struct SRowDrawContext {
     // The context of an item: the matrix moved to the item's start.
     SRowDrawContext forItem(const CDynamicRowListBoxRowItem& item) const;
 };
+
+// Draws an item's strip at rect (window pixels). A strip up to a few window widths is made once by render
+// (width, height) and kept in cache; a wider one (a long item at a high zoom) only where it is seen, made
+// anew for each paint: a drawing surface takes at most 32767 pixels a side.
+void drawItemStrip(wxDC& dc, const wxRect& rect, const wxRect& clip, std::unique_ptr<wxBitmap>& cache,
+                   bool useMask, const std::function<wxBitmap*(int width, int height)>& render);
 
 class IDynamicRowListBoxRow : public virtual vesk::IBase {
 public:

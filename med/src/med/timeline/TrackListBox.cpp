@@ -337,6 +337,24 @@ std::vector<vesk::P<CTrackListBoxPictureItem>> CTrackListBox::getPicturesAt(doub
     return found;
 }
 
+double CTrackListBox::getInsertPosition(double t) {
+    // A slide wins where it meets a transition; credits count only where neither is (transparent ones lie
+    // over the slides).
+    double transition = -1, credits = -1;
+    for (int i = 0; i < m_pictureRow->getItemCount(); ++i) {
+        auto item = m_pictureRow->getItem(i);
+        if (!at(*item, t)) continue;
+        if (dynamic_cast<CTrackListBoxVideoTransitionItem*>(item.get())) {
+            if (transition < 0) transition = item->getFrom();
+        } else if (dynamic_cast<CTrackListBoxCreditsItem*>(item.get())) {
+            if (credits < 0) credits = item->getTo();
+        } else {
+            return item->getTo();
+        }
+    }
+    return transition >= 0 ? transition : credits;
+}
+
 CTrackListBox::ItemList CTrackListBox::getVideoItemsAt(double t) {
     ItemList found;
     for (int i = 0; i < m_pictureRow->getItemCount(); ++i)

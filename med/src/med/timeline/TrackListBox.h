@@ -100,6 +100,9 @@ public:
     virtual ItemList getVideoItemsAt(double t);
     virtual ItemList getPictureRowItemsAt(double t);
     vesk::P<CTrackListBoxVideoTransitionItem> getTransitionAt(double t);
+    // Where files added at t go: right after the slide that t lies on (a transition at t counts for the
+    // slide before it); -1 (the end) when t lies on nothing.
+    double getInsertPosition(double t);
     ItemList getCreditsItemsAt(double t);
     ItemList getCreditsItemsByPosition(int position);
     ItemList getSubtitlesAt(double t);

@@ -205,20 +205,15 @@ void CTrackListBoxCreditsItem::draw(wxDC& dc, const SRowDrawContext& context) {
 void CTrackListBoxCreditsItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
     const wxRect rect = integerRect(context);
     if (!rectanglesTouch(rect, context.clipRect)) return;
-    if (m_stripBitmap && (m_stripBitmap->GetWidth() != rect.width || m_stripBitmap->GetHeight() != rect.height))
-        clearCachedBitmap();
-    if (!m_stripBitmap) {
+    drawItemStrip(dc, rect, context.clipRect, m_stripBitmap, false, [&](int width, int height) {
         if (!m_backgroundBitmap && m_creditsResult) {
             m_backgroundBitmap.reset(renderBackgroundBitmap(m_creditsResult->getBackground(), projectAspectRatio(),
                                                             m_creditsResult->getImageUri().GetFullPath(),
                                                             m_creditsResult->getColor()));
             ++m_backgroundRenders;
         }
-        m_stripBitmap.reset(
-            renderItemStrip(m_backgroundBitmap.get(), std::max(1, rect.width), rect.height, getDuration()));
-        if (!m_stripBitmap) return;
-    }
-    dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, false);
+        return renderItemStrip(m_backgroundBitmap.get(), width, height, getDuration());
+    });
 }
 
 void CTrackListBoxCreditsItem::drawSelection(wxDC& dc, const SRowDrawContext& context) {

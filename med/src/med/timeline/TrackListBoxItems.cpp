@@ -118,9 +118,7 @@ void CTrackListBoxBlankItem::draw(wxDC& dc, const SRowDrawContext& context) {
 void CTrackListBoxBlankItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
     const wxRect rect = integerRect(context);
     if (!rectanglesTouch(rect, context.clipRect)) return;
-    if (m_stripBitmap && (m_stripBitmap->GetWidth() != rect.width || m_stripBitmap->GetHeight() != rect.height))
-        clearCachedBitmap();
-    if (!m_stripBitmap) {
+    drawItemStrip(dc, rect, context.clipRect, m_stripBitmap, false, [&](int width, int height) {
         // No caller makes a blank slide without data; a white one stands in.
         const wxColour colour = m_itemData ? m_itemData->getColour() : *wxWHITE;
         const int type = m_itemData ? m_itemData->getType() : 0;
@@ -128,10 +126,8 @@ void CTrackListBoxBlankItem::drawUnguarded(wxDC& dc, const SRowDrawContext& cont
             m_backgroundBitmap.reset(renderBackgroundBitmap(type == 1 ? 2 : 1, projectAspectRatio(), wxString(), colour));
             ++m_backgroundRenders;
         }
-        m_stripBitmap.reset(renderItemStrip(m_backgroundBitmap.get(), std::max(1, rect.width), rect.height,
-                                            getDuration()));
-    }
-    dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, false);
+        return renderItemStrip(m_backgroundBitmap.get(), width, height, getDuration());
+    });
     drawNumber(dc, rect);
 }
 

@@ -73,19 +73,14 @@ void CTrackListBoxMusicItem::drawStrip(wxDC& dc, const SRowDrawContext& context)
     if (!isVisible()) return;
     drawGuarded([&] {
         const wxRect rect = laneRect(context);
-        if (m_stripBitmap && (m_stripBitmap->GetWidth() != rect.width || m_stripBitmap->GetHeight() != rect.height))
-            clearCachedBitmap();
-        if (!m_stripBitmap) {
-            if (!m_background) {
-                const auto& skin = vesk::getGlobal<CSkinManager>();
-                if (!skin) return;
-                m_background = skin->getTintedBitmapWithAlpha("subtitle.png", skin->getColour(m_backgroundColour));
-            }
-            m_stripBitmap.reset(
-                lanes::renderStrip(m_background->getBitmap(), rect.width, rect.height, getDuration(), m_displayName));
-            if (!m_stripBitmap) return;
+        if (!m_background) {
+            const auto& skin = vesk::getGlobal<CSkinManager>();
+            if (!skin) return;
+            m_background = skin->getTintedBitmapWithAlpha("subtitle.png", skin->getColour(m_backgroundColour));
         }
-        dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, true);
+        drawItemStrip(dc, rect, context.clipRect, m_stripBitmap, true, [&](int width, int height) {
+            return lanes::renderStrip(m_background->getBitmap(), width, height, getDuration(), m_displayName);
+        });
     });
 }
 

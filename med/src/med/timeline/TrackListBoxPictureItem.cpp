@@ -106,9 +106,9 @@ void CTrackListBoxPictureItem::drawUnguarded(wxDC& dc, const SRowDrawContext& co
     if (!rectanglesTouch(rect, context.clipRect)) return;
     requestWaitingThumbnail();
     if (getResolver()) getResolver()->prioritize(this);
-    if (!m_stripBitmap)
-        m_stripBitmap.reset(renderItemStrip(findThumbnail(0), std::max(1, rect.width), rect.height, getDuration()));
-    dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, false);
+    drawItemStrip(dc, rect, context.clipRect, m_stripBitmap, false, [&](int width, int height) {
+        return renderItemStrip(findThumbnail(0), width, height, getDuration());
+    });
     if (getNumber() > 0) {
         const auto& skin = vesk::getGlobal<CSkinManager>();
         m_numberLabel.draw(dc, getNumber(), skin->getFont(12), skin->getColour(48),

@@ -80,17 +80,12 @@ void CTrackListBoxSubtitleItem::draw(wxDC& dc, const SRowDrawContext& context) {
 void CTrackListBoxSubtitleItem::drawUnguarded(wxDC& dc, const SRowDrawContext& context) {
     const wxRect rect = laneRect(context);
     if (!rect.Intersects(context.clipRect)) return;
-    if (m_stripBitmap && (m_stripBitmap->GetWidth() != rect.width || m_stripBitmap->GetHeight() != rect.height))
-        clearCachedBitmap();
-    if (!m_stripBitmap) {
-        auto& background = m_specialUse == 1 ? m_specialBackground : m_normalBackground;
-        if (!background) background = subtitleBackground(m_specialUse == 1 ? 22 : 21);
-        if (!background) return;
-        m_stripBitmap.reset(
-            lanes::renderStrip(background->getBitmap(), rect.width, rect.height, getDuration(), m_text));
-        if (!m_stripBitmap) return;
-    }
-    dc.DrawBitmap(*m_stripBitmap, rect.x, rect.y, true);
+    auto& background = m_specialUse == 1 ? m_specialBackground : m_normalBackground;
+    if (!background) background = subtitleBackground(m_specialUse == 1 ? 22 : 21);
+    if (!background) return;
+    drawItemStrip(dc, rect, context.clipRect, m_stripBitmap, true, [&](int width, int height) {
+        return lanes::renderStrip(background->getBitmap(), width, height, getDuration(), m_text);
+    });
 }
 
 void CTrackListBoxSubtitleItem::drawSelection(wxDC& dc, const SRowDrawContext& context) {

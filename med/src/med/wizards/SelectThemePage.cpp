@@ -27,7 +27,8 @@ Page::CSelectThemePage(common::dialog::wx::CWizard* wizard, const vesk::P<CNewPr
     sizer->AddStretchSpacer();
     auto* list = new CThemeList(panel, kThemeListId);
     list->setNoThemeRow(true);
-    list->setThemes(0, 2);
+    // Every kind of theme, each shown whole (its logos too).
+    list->setThemes(0, 0);
     if (vesk::P<CSkinManager> skin = vesk::getGlobal<CSkinManager>()) try {
             list->SetForegroundColour(skin->getColour(19));
             list->SetBackgroundColour(skin->getColour(20));

@@ -1,0 +1,70 @@
+"""A caption set over a picture stays over it while pictures are inserted and removed elsewhere: a slide
+clicked and the Add button insert a picture after that slide, twice, then another slide is deleted; the saved
+project is read back each time for the slides' order and the caption's time."""
+import os
+import time
+
+import journey
+import wizard
+
+MAIN = journey.TITLE
+
+
+def state(j, path):
+    """The saved slides (file names in order) and captions (start, length)."""
+    root = j.project(path)
+    names = [os.path.basename(p.get("filename")) for p in root.find("tracks") if p.tag == "picture"]
+    texts = [(round(float(s.get("fromposition")), 2), round(float(s.get("duration")), 2)) for s in root.iter("subtitle")]
+    return names, texts
+
+
+def run(j):
+    photos = j.photos(5)
+    path = os.path.join(j.home, "Documents", "anchor.flmprj")
+    # Slides at 0-4.5, 6-10.5 and 12-16.5 s with crossfades between; the caption over the first.
+    j.write_project(path, photos[:3], duration=4.5, caption=(0.0, 4.5, "Over one"))
+    j.start("-open", path)
+    main = j.window(MAIN + " - ", timeout=30)
+    time.sleep(1.5 * journey.SCALE)
+    folder = os.path.dirname(photos[0])
+
+    def save(label):
+        j.save(main, label)
+        return state(j, path)
+
+    def insert_after(n, row):
+        """Slide n (from 0) clicked, then Add with the file list's row."""
+        j.press(j.items(main, "PictureItem", count=n + 1)[n])
+        time.sleep(0.5 * journey.SCALE)
+        before = j.names()
+        j.press(j.control(main, name="MovieAddButton"))
+        wizard.choose_files(j, before, folder, row=row)
+
+    names, texts = state(j, path)
+    j.assert_equal(texts, [(0.0, 4.5)], "the caption as written")
+
+    insert_after(0, 3)
+    names, texts = save("first insertion")
+    j.assert_equal(names, ["photo01.jpg", "photo04.jpg", "photo02.jpg", "photo03.jpg"],
+                   "the picture inserted after the clicked first slide")
+    j.assert_equal(texts, [(0.0, 4.5)], "the caption still over the first slide after the insertion")
+
+    insert_after(2, 4)
+    names, texts = save("second insertion")
+    j.assert_equal(names, ["photo01.jpg", "photo04.jpg", "photo02.jpg", "photo05.jpg", "photo03.jpg"],
+                   "the picture inserted after the clicked third slide")
+    j.assert_equal(texts, [(0.0, 4.5)], "the caption still over the first slide after the second insertion")
+
+    # Another slide deleted: the caption stays.
+    j.press(j.items(main, "PictureItem", count=2)[1])
+    time.sleep(0.3)
+    j.key("Delete")
+    names, texts = save("deletion")
+    j.assert_equal(names, ["photo01.jpg", "photo02.jpg", "photo05.jpg", "photo03.jpg"], "the slides after Delete")
+    j.assert_equal(texts, [(0.0, 4.5)], "the caption still over the first slide after the deletion")
+
+    j.key("ctrl+q", window=main)
+    j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
+
+
+journey.main(run)
