@@ -23,6 +23,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "med/editor/ProjectXml.h"
 #include "project_world.h"
 
 namespace {
@@ -171,6 +172,37 @@ void BM_ProjectSave(benchmark::State& state) {
 
 }  // namespace
 
+// A project whose one text node holds megabytes in lines of 76 characters, as base64 comes: the tree
+// built by the reader's own loader, whose time grows with the size alone, beside wxXmlDocument::Load,
+// which adds each line to the whole text so far (quadratic: 45 s for 5 MB, so only the 1 MB peer runs).
+std::string largeTextProject(int megabytes) {
+    std::string text = "<divadavidav slideshow=\"true\" version=\"3\"><title name=\"T\"/><notes>";
+    const std::string line = std::string(76, 'Q') + "\n";
+    while (text.size() < size_t(megabytes) << 20) text += line;
+    return text + "</notes></divadavidav>";
+}
+
+void BM_LargeTextTree(benchmark::State& state) {
+    const std::string text = largeTextProject(int(state.range(0)));
+    for (auto _ : state) {
+        wxXmlDocument document;
+        if (!med::projectxml::loadXmlDocument(text.data(), text.size(), 256, document)) std::abort();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_LargeTextWxXmlDocumentLoad(benchmark::State& state) {
+    const std::string text = largeTextProject(int(state.range(0)));
+    for (auto _ : state) {
+        wxMemoryInputStream stream(text.data(), text.size());
+        wxXmlDocument document;
+        if (!document.Load(stream, "UTF-8")) std::abort();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+BENCHMARK(BM_LargeTextTree)->Arg(1)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTextWxXmlDocumentLoad)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WxXmlDocumentLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad)->UseManualTime()->Unit(benchmark::kMillisecond);

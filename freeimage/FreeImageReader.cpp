@@ -1,7 +1,9 @@
 #include "freeimage/FreeImageReader.h"
 
 #include <FreeImage.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,12 +94,41 @@ void readExif(const uint8_t* data, size_t size, ExifFacts& facts) {
     if (exif) block.directory(exif, facts, nullptr);
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A regular file opened for reading without waiting: the open of a FIFO would wait for a writer, and
+// one that does not wait takes the writer's data, so nothing else is opened at all. O_NONBLOCK and the
+// check of what was opened cover a file replaced in between.
+FILE* openRegularFile(const std::string& path, uint64_t* size) {
+    if (!isRegularFile(path)) return nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    FILE* f = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        f = ::fdopen(fd, "rb");
+    }
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = uint64_t(st.st_size);
+    return f;
+}
+
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     // A path that names a folder or a device opens but is no picture.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFileBytes) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    uint64_t size = 0;
+    FILE* f = openRegularFile(path, &size);
     if (!f) return false;
+    if (size > kMaxFileBytes) {
+        std::fclose(f);
+        return false;
+    }
     out.clear();
     uint8_t chunk[65536];
     size_t n;
@@ -146,6 +177,11 @@ void takeExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
 // above). The size is read from the header first: a picture too large for memory is refused before it is
 // decoded, and so are formats whose size cannot be read beforehand and icons, whose directory need not
 // tell the size their images are decoded at.
+bool acceptableFormat(FREE_IMAGE_FORMAT format) {
+    return format != FIF_UNKNOWN && format != FIF_ICO && FreeImage_FIFSupportsReading(format) &&
+           FreeImage_FIFSupportsNoPixels(format);
+}
+
 class CDecoder {
 public:
     ExifFacts exif;
@@ -158,8 +194,7 @@ public:
             if (!readFile(path, bytes)) return nullptr;
             return fromJpegBytes(bytes, flags, headerOnly);
         }
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        if (!isRegularFile(path)) return nullptr;
         FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
         if (!checked(header) || headerOnly) return header;
         FreeImage_Unload(header);
@@ -186,10 +221,7 @@ public:
     }
 
 private:
-    static bool acceptable(FREE_IMAGE_FORMAT format) {
-        return format != FIF_UNKNOWN && format != FIF_ICO && FreeImage_FIFSupportsReading(format) &&
-               FreeImage_FIFSupportsNoPixels(format);
-    }
+    static bool acceptable(FREE_IMAGE_FORMAT format) { return acceptableFormat(format); }
 
     // Unloads a header whose picture has too many pixels or bytes; false then or without one.
     static bool checked(FIBITMAP*& header) {
@@ -268,7 +300,7 @@ FIBITMAP* CFreeImageReader::decode(bool headerOnly) {
         if (!dib) {
             // The name lied or said nothing: the format from the file's header, which is all FreeImage
             // reads to tell it.
-            const FREE_IMAGE_FORMAT content = FreeImage_GetFileType(path.c_str(), 0);
+            const FREE_IMAGE_FORMAT content = isRegularFile(path) ? FreeImage_GetFileType(path.c_str(), 0) : FIF_UNKNOWN;
             if (content != FIF_UNKNOWN && content != named)
                 dib = decoder.fromFile(content, path, content == FIF_JPEG || named == FIF_JPEG ? hint : 0, headerOnly);
         }
@@ -531,6 +563,23 @@ CImageRect CFreeImageReader::getImageRect() {
     if (m_placedWidth > 0 && m_placedHeight > 0)
         return {m_placedX, m_placedY, m_placedX + m_placedWidth, m_placedY + m_placedHeight};
     return {0, 0, m_targetWidth, m_targetHeight};
+}
+
+bool isPictureFile(const std::string& path) {
+    uint8_t head[4096];
+    size_t got = 0;
+    if (FILE* f = openRegularFile(path, nullptr)) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (got == 0) return false;
+    FIMEMORY* memory = FreeImage_OpenMemory(head, DWORD(got));
+    const FREE_IMAGE_FORMAT content = memory ? FreeImage_GetFileTypeFromMemory(memory, int(got)) : FIF_UNKNOWN;
+    if (memory) FreeImage_CloseMemory(memory);
+    if (content != FIF_UNKNOWN) return acceptableFormat(content);
+    // Formats without a signature are known by their name alone.
+    const FREE_IMAGE_FORMAT named = FreeImage_GetFIFFromFilename(path.c_str());
+    return named == FIF_TARGA || named == FIF_RAW;
 }
 
 void createFreeImageFactory(vesk::P<IFreeImageFactory>& out) { out = vesk::create<CFreeImageFactory>(); }

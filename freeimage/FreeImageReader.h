@@ -159,6 +159,11 @@ private:
 
 void createFreeImageFactory(vesk::P<IFreeImageFactory>& out);
 
+// Whether the path (UTF-8 or the system's bytes) names a regular file that opens for reading at once
+// and whose first bytes are of a format the reader takes. A FIFO, a folder, a file that cannot be
+// read or a text under a picture's name is none; a damaged picture with a good start still is.
+bool isPictureFile(const std::string& path);
+
 // The scaling routines of copyPixels over 32-bit pixels; rows may run either way (negative strides).
 void copyNearest(const uint8_t* src, ptrdiff_t srcStride, int sw, int sh, uint8_t* dst, ptrdiff_t dstStride, int dw,
                  int dh);

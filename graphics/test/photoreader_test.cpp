@@ -1,11 +1,15 @@
 // The FreeImage reader itself: orientation, format sniffing, fitting, scaling, tags, its lock and its
 // failure texts, on pictures made by test/photos/make_photos.sh.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -294,6 +298,79 @@ TEST(PhotoReader, OneDecodedPictureAtATime) {
     first->unload();
     second.join();
     EXPECT_TRUE(sawUnload);
+}
+
+// A FIFO whose writer waits to be opened: what it wrote tells whether anybody opened it.
+class WaitingFifo {
+public:
+    explicit WaitingFifo(const std::string& path) : m_path(path) {
+        signal(SIGPIPE, SIG_IGN);
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        m_writer = std::thread([this] {
+            const int fd = ::open(m_path.c_str(), O_WRONLY);
+            m_opened = true;
+            std::ifstream in(photoPath("plain.jpg"), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (fd < 0) return;
+            // A reader that went away makes the write fail; that is all right here.
+            (void)!::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        });
+    }
+    ~WaitingFifo() {
+        // A reader that does not wait lets the writer's open return.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (fd >= 0) ::close(fd);
+        ::unlink(m_path.c_str());
+    }
+    bool opened() const { return m_opened; }
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_opened{false};
+    std::thread m_writer;
+};
+
+TEST(PhotoReader, OnlyARegularFileThatStartsAsAPictureIsAPictureFile) {
+    char folder[] = "/tmp/photoreader_kinds_XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    const std::string fifo = dir + "/fifo.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (dir + "/link.jpg").c_str()), 0);
+    ASSERT_EQ(symlink(photoPath("plain.jpg").c_str(), (dir + "/photo.jpg").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.jpg").c_str(), 0700), 0);
+    std::ofstream(dir + "/empty.png").flush();
+    const struct Case {
+        std::string path;
+        bool picture;
+    } cases[] = {
+        {photoPath("plain.jpg"), true},      {photoPath("wide.png"), true},
+        {photoPath("jpeg_named.png"), true}, {photoPath("picture.tif"), true},
+        {dir + "/photo.jpg", true},          {photoPath("broken.jpg"), false},
+        {photoPath("picture.gif"), false},   {photoPath("missing.jpg"), false},
+        {dir + "/empty.png", false},         {dir + "/folder.jpg", false},
+        {fifo, false},                       {dir + "/link.jpg", false},
+        {"/dev/zero", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPictureFile(c.path), c.picture) << c.path;
+    std::filesystem::remove_all(dir);
+}
+
+// Its open would wait for a writer for ever, on the thread that asked: a FIFO is never opened.
+TEST(PhotoReader, AFifoIsNeverOpened) {
+    char folder[] = "/tmp/photoreader_fifo_XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    for (const char* name : {"/fifo.jpg", "/fifo.png", "/fifo"}) {
+        const std::string path = std::string(folder) + name;
+        WaitingFifo fifo(path);
+        auto r = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
+        EXPECT_THROW(r->load(), CError) << name;
+        r->readMetadata();
+        EXPECT_FALSE(fifo.opened()) << name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -456,6 +456,15 @@ class ProgramTest(unittest.TestCase):
             self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
             time.sleep(0.2)
         self.assertIn("owned by another user", self.stderr_of(0))
+        # The box says what is wrong, not to restart.
+        # The language packs are not loaded yet at this point: the box speaks English.
+        title = "The program cannot start"
+        deadline = time.time() + 20
+        titled = []
+        while time.time() < deadline and not titled:
+            titled = xdotool("search", "--all", "--onlyvisible", "--name", title).stdout.split()
+            time.sleep(0.2)
+        self.assertTrue(titled, "no box titled \"%s\"" % title)
         self.close_the_box(p, 1)
 
 

@@ -60,7 +60,13 @@ public:
             fs::create_directories(root / "program" / folder);
         fs::create_directories(root / "media");
         fs::create_directories(root / "projects" / "holiday");
-        for (const char* file : kMediaFiles) std::ofstream(root / "media" / file) << "media";
+        // The photos are pictures: the reader keeps a file that is none as a missing one.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+        for (const char* file : kMediaFiles) {
+            const fs::path path = root / "media" / file;
+            if (path.extension() == ".jpg") wxImage(4, 3).SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG);
+            else std::ofstream(path) << "media";
+        }
         // The time line reads a clip's length from the clip itself.
         if (!sampleClip().empty()) fs::copy_file(sampleClip(), root / "media" / "clip.mp4", fs::copy_options::overwrite_existing);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);

@@ -46,6 +46,7 @@
 #include "med/effects/KenBurnsParams.h"
 #include "med/effects/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
 #include "med_test_support.h"
 #include "tvl_lang_manager/LanguageManager.h"
 #include "../../../vesk/test/gtk_box_answerer.h"
@@ -808,20 +809,63 @@ TEST_F(MainFrameTest, AnOpenedCaptionKeepsItsSavedTimes) {
     }
 }
 
-TEST_F(MainFrameTest, MissingImagesAreReplacedAndNamed) {
-    Messages messages;
+// A picture that is not there and one that is there but cannot be read are kept alike: a dummy in its
+// place, its name in the message, and the open changes nothing to save.
+TEST_F(MainFrameTest, MissingAndUnreadableImagesAreReplacedAndNamed) {
+    const std::string missing = "Some images were not found. The missing images were replaced by dummies.";
+    const std::string unreadable = "Some images could not be read: they are no pictures, or you may not read them. "
+                                   "They were replaced by dummies.";
+    const struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const std::string* text;
+    } cases[] = {
+        {"gone.jpg", [](const fs::path&) {}, &missing},
+        {"text.jpg", [](const fs::path& p) { writeAll(p, "these are words, no picture\n"); }, &unreadable},
+        {"empty.png", [](const fs::path& p) { writeAll(p, ""); }, &unreadable},
+        {"folder.jpg", [](const fs::path& p) { fs::create_directories(p); }, &missing},
+        // Its open would wait for a writer for ever.
+        {"fifo.jpg", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, &missing},
+        {"linked.jpg",
+         [](const fs::path& p) {
+             ASSERT_EQ(mkfifo((p.string() + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(p.string() + ".fifo", p);
+         },
+         &missing},
+        {"locked.jpg",
+         [](const fs::path& p) {
+             wxImage(32, 24).SaveFile(wx(p), wxBITMAP_TYPE_JPEG);
+             fs::permissions(p, fs::perms::none);
+         },
+         &unreadable},
+    };
     auto* frame = shown();
-    std::string project = kProject;
-    const std::string gone = (m_dir / "gone.jpg").string();
-    project.replace(project.find("<tracks>") + 8, 0,
-                    "<picture filename=\"file://" + gone + "\" duration=\"4.500000\" index=\"0\" "
-                    "rotation=\"0.000000\" autoresizable=\"true\"/>");
-    writeAll(m_dir / "missing.flmprj", project);
     s_app->setAutoReplaceMissingPictures(true);
-    frame->openProjectFile(wxFileName(wx(m_dir / "missing.flmprj")), false, false);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Missing images");
-    EXPECT_TRUE(messages.shown[0].message.EndsWith("\n\n" + wx(gone))) << messages.shown[0].message;
+    for (const auto& c : cases) {
+        // The system's administrator reads a file of no permissions.
+        if (std::string(c.name) == "locked.jpg" && geteuid() == 0) continue;
+        Messages messages;
+        const fs::path picture = m_dir / c.name;
+        c.make(picture);
+        std::string project = kProject;
+        project.replace(project.find("<tracks>") + 8, 0,
+                        "<picture filename=\"file://" + picture.string() + "\" duration=\"4.500000\" index=\"0\" "
+                        "rotation=\"0.000000\" autoresizable=\"true\"/>");
+        writeAll(m_dir / "missing.flmprj", project);
+        frame->openProjectFile(wxFileName(wx(m_dir / "missing.flmprj")), false, false);
+        pump();
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].caption, "Missing images") << c.name;
+        EXPECT_TRUE(messages.shown[0].message.StartsWith(wxString::FromUTF8(*c.text))) << c.name << ": "
+                                                                                     << messages.shown[0].message;
+        EXPECT_TRUE(messages.shown[0].message.EndsWith("\n\n" + wx(picture))) << messages.shown[0].message;
+        auto* dummy = dynamic_cast<med::CTrackListBoxPictureMissingItem*>(
+            frame->getTrackList()->getPictureRow()->getItem(0).get());
+        ASSERT_TRUE(dummy) << c.name;
+        EXPECT_EQ(dummy->getMissingFile().GetFullPath(), wx(picture)) << c.name;
+        EXPECT_FALSE(frame->isModified()) << c.name;
+        if (fs::is_directory(picture)) fs::remove_all(picture);
+    }
 }
 
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
@@ -864,32 +908,49 @@ TEST_F(MainFrameTest, AProjectWithAMissingSongOpensWithItAndNamesIt) {
     EXPECT_TRUE(frame->IsEnabled());
 }
 
-TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
-    std::string version4 = kProject, nanDuration = kProject;
+TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveTheOpenProjectInPlace) {
+    std::string version4 = kProject;
     version4.replace(version4.find("version=\"3\""), 11, "version=\"4\"");
-    const size_t value = nanDuration.find("duration=\"") + 10;
-    nanDuration.replace(value, nanDuration.find('"', value) - value, "nan");
+    // The first duration of the file, on its fourth line, given another value.
+    auto duration = [](const char* value) {
+        std::string text = kProject;
+        const size_t at = text.find("duration=\"") + 10;
+        text.replace(at, text.find('"', at) - at, value);
+        return text;
+    };
     const std::string bad = (m_dir / "bad.flmprj").string();
+    const std::string longest = "longer than the longest time a project may hold, 24 hours.";
     const struct Case {
         const char* name;
         std::string text;
         std::string message;
+        uintmax_t size = 0;  // the file made that long, as a hole
     } cases[] = {
         {"not xml", "this is no project", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
         {"cut short", kProject.substr(0, kProject.size() / 2), "\n\n" + bad + "\nThe file is not well-formed XML.\n"},
         {"empty", "", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
         {"other program", "<valuestore/>", bad + "\nThe file is not a project of this program."},
         {"version 4", version4, bad + "\nThe project was saved by a newer version of the program."},
-        {"nan", nanDuration, "could not read the project xml\n\n" + bad},
+        {"nan", duration("nan"), "could not read the project xml\n\n" + bad + "\nLine 4, duration=\"nan\": this is not a number."},
+        {"abc", duration("abc"), bad + "\nLine 4, duration=\"abc\": this is not a number."},
+        {"a billion seconds", duration("1e9"), bad + "\nLine 4, duration=\"1e9\": " + longest},
+        {"a day and a second", duration("86401"), bad + "\nLine 4, duration=\"86401\": " + longest},
+        {"utf-8 that is not", "<?xml version=\"1.0\"?><divadavidav slideshow=\"true\" name=\"\xFC\"/>",
+         "could not read the project xml\n\n" + bad + "\nThe file is not UTF-8 text."},
+        {"too large", kProject, bad + "\nThe file is larger than the largest project the program reads, 64 MB.",
+         (uintmax_t(64) << 20) + 1},
     };
     auto* frame = shown();
     for (const auto& c : cases) {
         Messages messages;
-        // A project is open when the bad one comes.
+        // A project is open, changed and unsaved, when the bad one comes.
         writeAll(m_dir / "good.flmprj", kProject);
         frame->openProjectFile(wxFileName(wx(m_dir / "good.flmprj")), false, false);
         ASSERT_TRUE(frame->getTrackList()->hasContent()) << c.name;
+        frame->markModified();
+        const wxString state = frame->writeUndoState();
         writeAll(m_dir / "bad.flmprj", c.text);
+        if (c.size) fs::resize_file(m_dir / "bad.flmprj", c.size);
         frame->openProjectFile(wxFileName(wx(m_dir / "bad.flmprj")), true, false);
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
         EXPECT_TRUE(messages.shown[0].message.Contains(wxString::FromUTF8(c.message))) << c.name << ": "
@@ -897,10 +958,9 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveAnEnabledEmptyEditor) {
         EXPECT_EQ(messages.shown[0].caption, "Error") << c.name;
         EXPECT_TRUE(frame->IsEnabled()) << c.name;
         EXPECT_FALSE(frame->getTrackList()->isFrozen()) << c.name;
-        EXPECT_FALSE(frame->getTrackList()->hasContent()) << c.name;
-        EXPECT_EQ(frame->getMusicManager()->getCount(), 0) << c.name;
-        // A later save must not write over the good file.
-        EXPECT_TRUE(frame->getProjectFile().GetFullPath().empty()) << c.name;
+        EXPECT_EQ(frame->writeUndoState().utf8_string(), state.utf8_string()) << c.name;
+        EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "good.flmprj")) << c.name;
+        EXPECT_TRUE(frame->isModified()) << c.name;
     }
 }
 

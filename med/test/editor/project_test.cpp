@@ -484,13 +484,37 @@ TEST_F(ProjectTest, MediaAndValueErrorsCarryTheirTexts) {
                                     "duration=\"3\"/></musicitems>")));
 }
 
-TEST_F(ProjectTest, DecimalsMustBeFiniteNumbers) {
-    for (const char* value : {"nan", "inf", "-inf", "1e999", "", "abc", "2,5", " 2.5", "0x10"}) {
-        SCOPED_TRACE(value);
+// A value that is no number, or a time beyond a day (its production would never end), raises the parse
+// error, whose text names the line, the attribute and why.
+TEST_F(ProjectTest, DecimalsMustBeFiniteNumbersAndTimesWithinADay) {
+    const std::string notANumber = "this is not a number.",
+                      tooLong = "longer than the longest time a project may hold, 24 hours.";
+    const struct {
+        const char* value;
+        const std::string& why;
+    } cases[] = {{"nan", notANumber}, {"inf", notANumber},  {"-inf", notANumber}, {"1e999", notANumber},
+                 {"", notANumber},    {"abc", notANumber},  {"2,5", notANumber},  {" 2.5", notANumber},
+                 {"0x10", notANumber}, {"1e9", tooLong},    {"86401", tooLong},   {"1e12", tooLong}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         LoadedProject p;
-        EXPECT_THROW(load(p, project(std::string("<tracks><picture filename=\"file://@MEDIA@/beach.jpg\" duration=\"") +
-                                     value + "\"/></tracks>")),
-                     vesk::CParseError);
+        try {
+            load(p, project(std::string("<tracks>\n<picture filename=\"file://@MEDIA@/beach.jpg\" duration=\"") +
+                            c.value + "\"/></tracks>"));
+            ADD_FAILURE() << "loaded";
+        } catch (const vesk::CParseError& e) {
+            EXPECT_EQ(e.getText().toStdString(), std::string("Line 2, duration=\"") + c.value + "\": " + c.why);
+        }
+    }
+    // The same for the times of music and subtitles.
+    for (const char* body : {"<musicitems><music filename=\"file://@MEDIA@/ten.mp3\" fromPosition=\"0\" "
+                             "duration=\"1e12\"/></musicitems>",
+                             "<musicitems><music filename=\"file://@MEDIA@/ten.mp3\" fromPosition=\"1e12\" "
+                             "duration=\"3\"/></musicitems>",
+                             "<subtitles><subtitle fromposition=\"0\" duration=\"1e12\"/></subtitles>"}) {
+        SCOPED_TRACE(body);
+        LoadedProject p;
+        EXPECT_THROW(load(p, project(body)), vesk::CParseError);
     }
     LoadedProject p;
     ASSERT_TRUE(load(p, project("<tracks><picture filename=\"file://@MEDIA@/beach.jpg\" duration=\"2.5\"/>"
@@ -936,7 +960,7 @@ TEST_F(ProjectTest, RepeatedReferencesAreTestedAtEveryLoad) {
     ASSERT_EQ(before, 3u);
     EXPECT_EQ(p.trackList.row[0].kind, test::CProjectTrackList::kMissingPicture);
     EXPECT_EQ(p.trackList.row[2].kind, test::CProjectTrackList::kMissingPicture);
-    std::ofstream(late) << "media";
+    std::filesystem::copy_file(std::filesystem::path(world.media()) / "beach.jpg", late);
     ASSERT_TRUE(p.reader->load());
     p.trackList.snapshot();
     ASSERT_EQ(p.trackList.row.size(), 2 * before);

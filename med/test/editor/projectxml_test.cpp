@@ -240,3 +240,109 @@ int main(int argc, char** argv) {
     wxInitializer wx;
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+std::string utf16(const std::u16string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t c : text) {
+        const char low = char(c & 0xFF), high = char(c >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Whatever the file's encoding, the text read from it is the one it spells, or the reason why not.
+TEST(ProjectXmlEncodings, BytesAreReadAsTheirMarkOrDeclarationSays) {
+    const std::u16string declared16 = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a t=\"Grüße €\"/>";
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        const char* value;  // the attribute's text in UTF-8, or null when refused
+        const char* reason;
+    } cases[] = {
+        {"utf-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a t=\"Grüße €\"/>", "Grüße €", ""},
+        {"utf-8 undeclared", "<a t=\"Grüße €\"/>", "Grüße €", ""},
+        {"utf-8 with its mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a t=\"Grüße €\"/>", "Grüße €", ""},
+        {"utf-16 little-endian", utf16(declared16, true), "Grüße €", ""},
+        {"utf-16 big-endian", utf16(declared16, false), "Grüße €", ""},
+        {"iso-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a t=\"Gr\xFC\xDF" "e\"/>", "Grüße", ""},
+        {"latin1", "<?xml version=\"1.0\" encoding=\"latin1\" standalone=\"yes\"?><a t=\"\xFC\"/>", "ü", ""},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a t=\"\x80\"/>", "€", ""},
+        {"utf-8 that is not", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a t=\"Gr\xFC\xDF" "e\"/>", nullptr,
+         "The file is not UTF-8 text."},
+        {"utf-16 cut in a character", utf16(declared16, true).substr(0, 11), nullptr, "The file is not UTF-16 text."},
+        {"unknown", "<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?><a/>", nullptr,
+         "The file's encoding \"ebcdic-cp-us\" is not one the program reads."},
+    };
+    for (const auto& c : cases) {
+        wxString text, reason;
+        const bool read = med::projectxml::decodeProjectBytes(c.bytes, text, reason);
+        EXPECT_EQ(read, c.value != nullptr) << c.name;
+        EXPECT_EQ(reason.utf8_string(), c.reason) << c.name;
+        if (!c.value) continue;
+        // What the project reader makes of it: the text as UTF-8.
+        const std::string utf8 = text.utf8_string();
+        wxMemoryInputStream stream(utf8.data(), utf8.size());
+        wxXmlDocument document;
+        ASSERT_TRUE(document.Load(stream, "UTF-8")) << c.name << ": " << utf8;
+        EXPECT_EQ(document.GetRoot()->GetAttribute("t").utf8_string(), c.value) << c.name;
+    }
+}
+
+// The reader's own tree is the root element wxXmlDocument::Load builds, with the lines of its elements;
+// a long text in lines (base64 comes so) is one text node.
+TEST(ProjectXmlTree, TheTreeOfWxXmlDocumentLoad) {
+    const std::string lines = [] {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) text += std::string(76, char('A' + i % 26)) + "\n";
+        return text;
+    }();
+    const struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"attributes in order", "<a z=\"1\" b=\"&lt;2&amp;\" m='x'><b/><c d=\"\"/></a>"},
+        {"declared", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a>\n  <b/>\n  <c/>\n</a>\n"},
+        {"text and white space", "<a>\n  <b>some text</b>\n  <c> </c><d>x &amp; y &#233;</d>\n</a>"},
+        {"mixed content", "<a>one<b/>two<c>three</c>four</a>"},
+        {"cdata", "<a><![CDATA[<raw> & ]]><b><![CDATA[  ]]></b><c>x<![CDATA[y]]>z</c></a>"},
+        {"comments", "<!-- before --><a><!-- inside --><b/></a><!-- after -->"},
+        {"processing instructions", "<?xml version=\"1.0\"?><?pi here?><a><?pi inside?><b/></a>"},
+        {"utf-8", "<a t=\"Grüße €\">Straße 😀</a>"},
+        {"large text in lines", "<a><t>" + lines + "</t><u/></a>"},
+        {"large text in cdata", "<a><t><![CDATA[" + lines + "]]></t></a>"},
+    };
+    for (const auto& c : cases) {
+        wxXmlDocument ours, theirs;
+        ASSERT_TRUE(med::projectxml::loadXmlDocument(c.text.data(), c.text.size(), 256, ours)) << c.name;
+        wxMemoryInputStream stream(c.text.data(), c.text.size());
+        ASSERT_TRUE(theirs.Load(stream, "UTF-8")) << c.name;
+        auto rootOnly = [](const wxXmlDocument& document) {
+            wxXmlDocument root;
+            root.SetRoot(new wxXmlNode(*document.GetRoot()));
+            return savedByUs(root, 2);
+        };
+        EXPECT_EQ(rootOnly(ours), rootOnly(theirs)) << c.name;
+        // The elements stand on the lines wx gives them.
+        const wxXmlNode* a = ours.GetRoot();
+        const wxXmlNode* b = theirs.GetRoot();
+        for (; a && b; a = a->GetChildren(), b = b->GetChildren()) EXPECT_EQ(a->GetLineNumber(), b->GetLineNumber()) << c.name;
+    }
+    for (const std::string bad : {"", "<a>", "<a></b>", "text", "<a/><b/>"}) {
+        wxXmlDocument document;
+        std::string reason;
+        EXPECT_FALSE(med::projectxml::loadXmlDocument(bad.data(), bad.size(), 256, document, &reason)) << bad;
+        EXPECT_EQ(reason.rfind("line ", 0), 0u) << bad << ": " << reason;
+    }
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    wxXmlDocument document;
+    std::string reason;
+    EXPECT_FALSE(med::projectxml::loadXmlDocument(deep.data(), deep.size(), 256, document, &reason));
+    EXPECT_EQ(reason, "elements nested deeper than 256");
+}

@@ -2,6 +2,7 @@
 // (or refusing a bad request) with nobody at the windows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,11 @@ TEST(CommandLineProduction, TheDescriptionSplitsIntoPicturesAndSoundWithTheLonge
 
     for (const char* bad : {"", "<infile", "<project><videotracklist duration=\"3\"/></project>",
                             "<infile><audiotracklist duration=\"3\"/></infile>",
-                            "<infile><videotracklist duration=\"0\"/></infile>"}) {
+                            "<infile><videotracklist duration=\"0\"/></infile>",
+                            // A production that would never end.
+                            "<infile><videotracklist duration=\"1e12\"/></infile>",
+                            "<infile><videotracklist duration=\"86401\"/></infile>",
+                            "<infile><videotracklist duration=\"3\"/><audiotracklist duration=\"inf\"/></infile>"}) {
         error.clear();
         EXPECT_FALSE(med::splitDescription(bad, parts, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
@@ -115,6 +121,11 @@ protected:
             ::pclose(pipe);
         }
         return text;
+    }
+    // The movie's loudest sound in dB, as ffmpeg measures it.
+    static std::string loudest(const std::string& movie) {
+        return output("ffmpeg -v info -nostdin -i '" + movie +
+                      "' -vn -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\(.*\\) dB/\\1/p'");
     }
     // A picture with a pan-and-zoom move and music under it, as the editor writes them.
     std::string makeShow() {
@@ -156,6 +167,22 @@ TEST_F(ProgramProduces, AVideoFileOfTheDescriptionWithItsSoundAtTheProfilesRate)
     EXPECT_GT(std::stod(rate), 150000.0) << rate;
     const double length = std::stod(output("ffprobe -v error -of csv=p=0 -show_entries format=duration '" + movie + "'"));
     EXPECT_NEAR(length, 3.0, 0.1);
+}
+
+// A description without sound gives a movie with a silent track, as a project without music does.
+TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
+    std::ifstream in(makeShow());
+    std::string show((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    show.erase(show.find("<audiotracklist"), show.find("</infile>") - show.find("<audiotracklist"));
+    const std::string silent = (folder / "silent.xml").string(), movie = (folder / "silent.mp4").string();
+    std::ofstream(silent) << show;
+    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + silent + "' -profile med.profile.mp4.normal"), 0)
+        << output("cat '" + (folder / "out.txt").string() + "'");
+    EXPECT_EQ(output("ffprobe -v error -of csv=p=0 -select_streams a:0 -show_entries stream=codec_name '" + movie + "'"),
+              "aac\n");
+    const std::string level = loudest(movie);
+    ASSERT_FALSE(level.empty());
+    EXPECT_LT(std::stod(level), -80.0) << level;
 }
 
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
@@ -212,13 +239,48 @@ TEST_F(ProgramProduces, AProjectOfAClipAloneGivesBlackFramesOfItsLengthWithItsMu
         for (const char byte : grey) brightest = std::max(brightest, static_cast<unsigned char>(byte));
         EXPECT_LT(int(brightest), 24);
         // The music sounds; without it the movie is silent.
-        const std::string level = output("ffmpeg -v info -nostdin -i '" + movie +
-                                         "' -vn -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\(.*\\) dB/\\1/p'");
+        const std::string level = loudest(movie);
         ASSERT_FALSE(level.empty());
         if (music)
             EXPECT_GT(std::stod(level), -40.0) << level;
         else
             EXPECT_LT(std::stod(level), -80.0) << level;
+    }
+}
+
+// A photo that is there but is no picture, or whose open would wait for ever (a FIFO, a link to one), keeps
+// its time in the movie as a missing one does, and the run names it and ends.
+TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
+    makeShow();
+    const std::string text = (folder / "text.jpg").string(), fifo = (folder / "fifo.jpg").string(),
+                      link = (folder / "link.jpg").string();
+    std::ofstream(text) << "these are words, no picture\n";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, link);
+    // The same show with a photo that can be read in its place.
+    double readable = 0;
+    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link}) {
+        SCOPED_TRACE(photo);
+        const std::string project = (folder / "photos.flmprj").string();
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "
+                                  "version=\"3\"><tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                               << "\" duration=\"2.000000\" index=\"0\" autoresizable=\"false\"/><picture "
+                                  "filename=\"file://" << photo
+                               << "\" duration=\"2.000000\" index=\"1\" autoresizable=\"false\"/></tracks>"
+                                  "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                                  "name=\"T\"/></divadavidav>";
+        const std::string movie = (folder / "photos.mp4").string();
+        std::filesystem::remove(movie);
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "' -profile med.profile.mp4.normal"), 0)
+            << output("cat '" + (folder / "out.txt").string() + "'");
+        const double length =
+            std::stod(output("ffprobe -v error -of csv=p=0 -show_entries format=duration '" + movie + "'"));
+        if (readable == 0) {
+            readable = length;
+            continue;
+        }
+        EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find(photo), std::string::npos);
+        EXPECT_NEAR(length, readable, 0.1);
     }
 }
 

@@ -30,6 +30,10 @@
 #include "project_world.h"
 
 namespace {
+
+// A JPEG's first bytes: the project reader keeps a file that starts as no picture as a missing one.
+const std::string kJpegStart = "\xFF\xD8\xFF\xE0";
+
 // The system's own words for an error, in the language the program set (German in the de_DE runs).
 wxString systemText(int error) { return wxString(std::strerror(error), wxConvLibc); }
 }  // namespace
@@ -111,7 +115,8 @@ protected:
     }
     vesk::P<med::CNewProjectWizardItem> picture(const fs::path& file, const wxString& caption = wxString()) {
         fs::create_directories(file.parent_path());
-        std::ofstream(file) << "picture " << file.string();
+        // The name after the start tells the copies apart.
+        std::ofstream(file) << kJpegStart << "picture " << file.string();
         auto item = vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wxString::FromUTF8(file.string())), false);
         item->setCaption(caption);
         return item;
@@ -153,7 +158,8 @@ TEST_F(PreviewPage, FinishWritesTheWorkingProjectWhichTheReaderLoadsWithCopiesBe
     const fs::path copies = project.parent_path() / "SimpleProject";
     EXPECT_EQ(namesIn(copies), (std::set<std::string>{"a.jpg", "a-1.jpg", "b.jpg", "narration.wav",
                                                       med::kRecordingsMarker}));
-    EXPECT_EQ(world->readFile((copies / "a-1.jpg").string()), "picture " + (world->root / "two" / "a.jpg").string());
+    EXPECT_EQ(world->readFile((copies / "a-1.jpg").string()),
+              kJpegStart + "picture " + (world->root / "two" / "a.jpg").string());
 
     // The editor empties the recordings folder before it opens the project.
     fs::remove_all(world->app->getRecordingDir().GetPath().utf8_string());

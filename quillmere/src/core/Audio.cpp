@@ -98,6 +98,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioReader> openAudioReader(const std::string& path, int sampleRate) {
+    if (!isRegularFile(path)) return nullptr;
     try {
         vesk::P<kmf2::audio::CKMFContextAudio> context = kmf2::audio::makeContextAudio();
         context->addPluginModule(vesk::String(u"kmf2_ffmpeg"));

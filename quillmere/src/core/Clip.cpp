@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Picture.h"
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginHandler.h"
 #include "vesk/URI.h"
@@ -18,6 +19,7 @@ constexpr double kReadThrough = 2.0;
 }  // namespace
 
 std::unique_ptr<ClipReader> ClipReader::open(const std::string& path) {
+    if (!isRegularFile(path)) return nullptr;
     try {
         vesk::P<kmf2::audio::CKMFContextAudio> context = kmf2::audio::makeContextAudio();
         context->addPluginModule(vesk::String(u"kmf2_ffmpeg"));

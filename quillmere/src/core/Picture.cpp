@@ -1,7 +1,10 @@
 #include "Picture.h"
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -143,11 +146,11 @@ Picture finishPngRead(png_image& image) {
     return premultiplied(std::move(picture));
 }
 
-Picture decodePng(const std::string& path) {
+Picture decodePng(FILE* file) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("PNG decoding failed");
+    if (!png_image_begin_read_from_stdio(&image, file)) throw std::runtime_error("PNG decoding failed");
     return finishPngRead(image);
 }
 
@@ -202,9 +205,34 @@ std::string pathFromUri(const std::string& uri) {
     return path;
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static FILE* openRegularFile(const std::string& path) {
+    // The open of a FIFO waits for a writer for ever, and even one that does not wait takes the writer's
+    // data: anything but a regular file is no picture and is not opened. O_NONBLOCK and the check of
+    // what was opened cover a file replaced in between.
+    if (!isRegularFile(path)) throw std::runtime_error("not a regular file: " + path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("not a regular file: " + path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        throw std::runtime_error("cannot open " + path);
+    }
+    return file;
+}
+
 Picture decodePicture(const std::string& path, int minHeight) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error("cannot open " + path);
+    FILE* file = openRegularFile(path);
     uint8_t magic[8] = {};
     const size_t got = std::fread(magic, 1, sizeof magic, file);
     std::rewind(file);
@@ -212,7 +240,7 @@ Picture decodePicture(const std::string& path, int minHeight) {
     int orientation = 1;
     try {
         if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8) picture = decodeJpeg(file, nullptr, 0, minHeight, orientation);
-        else if (got == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) picture = decodePng(path);
+        else if (got == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) picture = decodePng(file);
         else throw std::runtime_error("not a picture: " + path);
     } catch (...) {
         std::fclose(file);

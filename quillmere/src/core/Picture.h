@@ -17,6 +17,9 @@ struct Picture {
 
 // A file: URI or a plain path to the path; empty when it is neither.
 std::string pathFromUri(const std::string& uri);
+// Whether path, links followed, names a regular file: anything else (a FIFO, a device) may block its
+// reader's open for ever and is no media.
+bool isRegularFile(const std::string& path);
 
 // The picture of path, decoded so that its height stays at least minHeight where the file allows,
 // with its EXIF orientation (3, 6, 8) applied. Raises std::runtime_error when it cannot be read.

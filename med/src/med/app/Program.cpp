@@ -399,8 +399,15 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
     if (!refusal.empty()) {
-        showMessageBox(refusal, localizeWx("med.TryRestartProgram", "Please restart the program and try again."),
-                       wxOK | wxICON_ERROR, nullptr);
+        // A restart alone does not help: the folder must be mended first.
+        const wxString text =
+            localizeWx("med.cannotstart.message", "The program cannot start: it cannot use one of its own folders.") +
+            "\n\n" + refusal + "\n\n" +
+            localizeWx("med.cannotstart.hint",
+                       "Make sure that the folder belongs to you and that you may write in it, or remove it. Then "
+                       "start the program again.");
+        showMessageBox(text, localizeWx("med.cannotstart.caption", "The program cannot start"), wxOK | wxICON_ERROR,
+                       nullptr);
         wxEntryCleanup();
         return 1;
     }

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "freeimage/FreeImageReader.h"
 #include "graphics/Xml.h"
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/Error.h"
@@ -33,6 +34,18 @@ namespace {
 void trace(const char16_t* text) { vesk::win32::debugOutput(text); }
 
 [[noreturn]] void projectXmlError(const char* text) { throw CError(CError::kProjectXml, text); }
+
+// A time of a project file, in seconds. Beyond the bound a production would never end; a broken file,
+// not a show, holds such a time.
+double readSeconds(const wxXmlNode* node, const char* name, double defaultValue) {
+    const double seconds = readDecimal(node, name, defaultValue);
+    if (seconds > CSettingsReader::kMaxSeconds)
+        throw vesk::CParseError(
+            fromWx(attributePlace(node, wxString::FromAscii(name), readText(node, name)) + ": " +
+                   localizeWx("med.CSettingsReader.toolong",
+                              "longer than the longest time a project may hold, 24 hours.")));
+    return seconds;
+}
 
 // The path of a "file" URI naming an existing file; false when the reference names none.
 // The local path a file reference names; empty for other schemes and references that do not parse.
@@ -107,6 +120,7 @@ bool CSettingsReader::load() {
     m_converted.clear();
     m_failureReason.clear();
     m_missingPictures.clear();
+    m_unreadablePictures.clear();
     m_unusableClips.clear();
     m_missingSongs.clear();
     wxXmlDocument document;
@@ -116,21 +130,13 @@ bool CSettingsReader::load() {
         localizeWx(vesk::String(u"med.CSettingsReader.notwellformed"), vesk::String(u"The file is not well-formed XML."));
     const wxString foreign = localizeWx(vesk::String(u"med.CSettingsReader.notaproject"),
                                         vesk::String(u"The file is not a project of this program."));
-    // Deep nesting would exhaust the stack of the tree's own code: refused before the tree is built.
+    // Deep nesting would exhaust the stack of the tree's own code: refused while the tree is built.
     // The parser's own words go to the user with the refusal.
     std::string said;
-    if (!isWellFormedWithinDepth(m_text.data(), m_text.size(), kMaxNesting, &said)) {
+    if (!loadXmlDocument(m_text.data(), m_text.size(), kMaxNesting, document, &said)) {
         m_failureReason = malformed;
         if (!said.empty()) m_failureReason += "\n" + wxString::FromUTF8(said);
         return false;
-    }
-    {
-        wxLogNull quiet;
-        wxMemoryInputStream stream(m_text.data(), m_text.size());
-        if (!document.Load(stream, "UTF-8")) {
-            m_failureReason = malformed;
-            return false;
-        }
     }
     const wxXmlNode* root = document.GetRoot();
     if (!root || root->GetName() != "divadavidav") {
@@ -297,9 +303,9 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
     wxFileName file;
     if (!existingFile(reference, &file)) throw CError(CError::kFileNotFound, reference);
-    const double start = readDecimal(node, "starttime", -1);
+    const double start = readSeconds(node, "starttime", -1);
     if (start < 0) projectXmlError("CSettingsReader::readVideoNode starttime value invalid\n");
-    const double duration = readDecimal(node, "duration", -1);
+    const double duration = readSeconds(node, "duration", -1);
     if (duration < 0) projectXmlError("CSettingsReader::readVideoNode duration value invalid\n");
     auto clip = m_trackList->addVideoClip(file, start, duration, 0);
     if (!clip) {
@@ -336,19 +342,24 @@ void CSettingsReader::readVideoNode(const wxXmlNode* node) {
 void CSettingsReader::readPicture(const wxXmlNode* node) {
     const wxString reference = readText(node, "filename");
     wxFileName file;
-    const bool missing = !existingFile(reference, &file);
+    const bool absent = !existingFile(reference, &file);
+    // A file that is there but no picture would leave the time line at its first thumbnail, and the
+    // next save would drop it for good: it is kept as a missing one is.
+    const bool unreadable = !absent && !readablePicture(reference);
+    const bool missing = absent || unreadable;
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
     if (missing) {
         if (!app->getAutoReplaceMissingPictures()) throw CError(CError::kFileNotFound, reference);
-        app->log(wxString::Format("Not found following file: %s", reference));
-        m_missingPictures.push_back(pathOfReference(reference).GetFullPath());
+        app->log(wxString::Format(unreadable ? "Not a readable picture: %s" : "Not found following file: %s",
+                                  reference));
+        (unreadable ? m_unreadablePictures : m_missingPictures).push_back(pathOfReference(reference).GetFullPath());
         if (!m_picturesReplaced) {
             m_picturesReplaced = true;
             app->setProjectHasMissingPictures(true);
         }
     }
     if (missing) file = pathOfReference(reference);
-    const double duration = readDecimal(node, "duration", 30);
+    const double duration = readSeconds(node, "duration", 30);
     const double rotation = readDecimal(node, "rotation", 0);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
     auto picture = missing ? m_trackList->addMissingPicture(file, duration, -1, true)
@@ -366,7 +377,7 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
 void CSettingsReader::readTransition(const wxXmlNode* node) {
     const wxString name = readText(node, "name");
     if (name.empty()) return;
-    const double duration = readDecimal(node, "duration", 3);
+    const double duration = readSeconds(node, "duration", 3);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
     const bool manual = readBoolean(node, "manualtransition", false);
     auto descriptor = transitionWithTextId(*vesk::getGlobal<CDivadAvidavApp>()->getPluginManager(), name);
@@ -378,7 +389,7 @@ void CSettingsReader::readTransition(const wxXmlNode* node) {
 }
 
 void CSettingsReader::readCredits(const wxXmlNode* node) {
-    const double duration = readDecimal(node, "duration", 3);
+    const double duration = readSeconds(node, "duration", 3);
     auto credits = vesk::create<CCreditsWizardResult>();
     credits->readXml(node);
     m_trackList->freeze();
@@ -395,7 +406,7 @@ void CSettingsReader::readEmptyItem(const wxXmlNode* node) {
     wxColour colour = colourFromText(readText(node, "color", "#000000"));
     if (!colour.IsOk()) colour = *wxBLACK;
     const wxString type = readText(node, "type");
-    const double duration = readDecimal(node, "duration", 30);
+    const double duration = readSeconds(node, "duration", 30);
     const bool autoresizable = readBoolean(node, "autoresizable", true);
     auto data = vesk::create<CEmptyItemData>();
     data->setType(CEmptyItemData::typeFromString(type));
@@ -415,6 +426,14 @@ bool CSettingsReader::existingFile(const wxString& reference, wxFileName* path) 
     if (found->second.path.empty() || !wxFileName::FileExists(found->second.path)) return false;
     *path = found->second.file;
     return true;
+}
+
+bool CSettingsReader::readablePicture(const wxString& reference) {
+    auto found = m_converted.find(reference);
+    if (found == m_converted.end() || found->second.path.empty()) return false;
+    if (found->second.picture < 0)
+        found->second.picture = freeimage::isPictureFile(std::string(found->second.path.fn_str())) ? 1 : 0;
+    return found->second.picture == 1;
 }
 
 wxFileName CSettingsReader::requireMediaFile(const wxString& reference, bool) {
@@ -449,12 +468,12 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         }
         if (missing) file = pathOfReference(reference);
         const double volume = readDecimal(element, "volumeFactor", -1);
-        double start = readDecimal(element, "fromPosition", -1);
+        double start = readSeconds(element, "fromPosition", -1);
         if (start < 0) {
             if (nextStart == 0) app->log("Loads a project from a different FRLM version as FRLM 4.");
             start = nextStart;
         }
-        double duration = readDecimal(element, "duration", -1);
+        double duration = readSeconds(element, "duration", -1);
         if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid?\n");
         if (missing) {
             app->log(wxString::Format("Not found following file: %s", reference));
@@ -473,9 +492,9 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
     }
     for (const wxXmlNode* element : effects) {
         const wxFileName file = requireMediaFile(readText(element, "filename"), false);
-        const double start = readDecimal(element, "fromposition", -1);
+        const double start = readSeconds(element, "fromposition", -1);
         if (start < 0) projectXmlError("CSettingsReader::readMusicItems fromPosition value invalid\n");
-        const double duration = readDecimal(element, "duration", -1);
+        const double duration = readSeconds(element, "duration", -1);
         if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid?\n");
         readBoolean(element, "autoresizable", true);
         const wxString textId = readText(element, "textid");
@@ -512,9 +531,9 @@ void CSettingsReader::readRecording(const wxXmlNode* element) {
             throw CError(CError::kFileNotReadable, source.GetFullPath());
     }
     const double volume = readDecimal(element, "volumeFactor", -1);
-    const double start = readDecimal(element, "fromposition", -1);
+    const double start = readSeconds(element, "fromposition", -1);
     if (start < 0) projectXmlError("CSettingsReader::readMusicItems fromPosition value invalid\n");
-    const double duration = readDecimal(element, "duration", -1);
+    const double duration = readSeconds(element, "duration", -1);
     if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid\n");
     readBoolean(element, "autoresizable", true);
     auto item = vesk::create<CMusicItem>(copy, start, volume);
@@ -562,11 +581,11 @@ bool CSettingsReader::readSubtitles(const wxXmlNode* node) {
 }
 
 void CSettingsReader::readSubtitle(const wxXmlNode* node, const vesk::P<CCreateRichTextBufferFactory>& factory) {
-    const double start = readDecimal(node, "fromposition", -1);
+    const double start = readSeconds(node, "fromposition", -1);
     if (start < 0) projectXmlError("CSettingsReader::readSubtitles fromPosition value invalid\n");
-    const double duration = readDecimal(node, "duration", -1);
+    const double duration = readSeconds(node, "duration", -1);
     if (duration < 0) projectXmlError("CSettingsReader::readSubtitles duration value invalid\n");
-    const double fade = readDecimal(node, "fadeduration", -1);
+    const double fade = readSeconds(node, "fadeduration", -1);
     const int specialUse = readInteger(node, "specialuse", 0);
     const bool credits = specialUse == 2;
     wxXmlNode* data = firstChildElement(node, "documentdata");

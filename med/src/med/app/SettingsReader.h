@@ -30,6 +30,8 @@ public:
 class CSettingsReader : public vesk::CObject, public virtual ISettingsReader {
 public:
     static constexpr int kMaxNesting = 256;
+    // The longest duration or start a project may give: a day.
+    static constexpr double kMaxSeconds = 24 * 3600;
 
     CSettingsReader(const vesk::P<CSlideDuration>& slideshow, const vesk::P<CMusicManager>& music,
                     CTrackListBox* trackList, bool showProgress, const vesk::P<CTextEffect>& textEffect,
@@ -50,6 +52,9 @@ public:
     wxString getMissingFile() const { return m_missingFile; }
     bool getPicturesReplaced() const { return m_picturesReplaced; }
     const std::vector<wxString>& getMissingPictures() const { return m_missingPictures; }
+    // Pictures whose file is there but is no picture that can be read (a text, a FIFO, no permission):
+    // replaced by dummies as the missing ones.
+    const std::vector<wxString>& getUnreadablePictures() const { return m_unreadablePictures; }
     // Clips whose file exists but gives no length: left out of the time line, told to the user.
     const std::vector<wxString>& getUnusableClips() const { return m_unusableClips; }
     // Songs whose files were not found: kept in the project all the same.
@@ -97,6 +102,7 @@ private:
     int m_version = 0;
     bool m_picturesReplaced = false;
     std::vector<wxString> m_missingPictures;
+    std::vector<wxString> m_unreadablePictures;
     std::vector<wxString> m_unusableClips;
     std::vector<wxString> m_missingSongs;
     std::map<wxString, wxString> m_settings;
@@ -104,7 +110,11 @@ private:
     struct SConverted {
         wxString path;
         wxFileName file;
+        // -1 until the file's start has been read.
+        int picture = -1;
     };
+    // Whether an existing file the reference names starts as a picture the photo reader takes.
+    bool readablePicture(const wxString& reference);
     std::map<wxString, SConverted> m_converted;
 };
 

@@ -1,5 +1,6 @@
 // Opening, saving, autosaving, starting and closing the main window's project.
 #include <errno.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,7 +25,9 @@
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/app/XmlWriter.h"
+#include "med/editor/ProjectXml.h"
 #include "vesk/AtomicFile.h"
+#include "vesk/Exception.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/Trace.h"
 
@@ -143,6 +146,11 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CLoadStateThread::Entry() {
             vesk::getGlobal<CDivadAvidavApp>()->log(wxString::Format("could not read the project xml\n %s", what));
         }
         m_result->setError(e);
+    } catch (const vesk::CParseError& e) {
+        // A value the reader cannot take: its text names the line and why, so that the user can mend it.
+        m_result->setResultText(unreadable);
+        m_result->setReason(toWx(e.getText()));
+        m_result->setError(CError(CError::kProjectXml, "a value of the project cannot be read"));
     } catch (const std::exception& e) {
         m_result->setResultText(unreadable);
         vesk::getGlobal<CDivadAvidavApp>()->log(
@@ -160,12 +168,23 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CLoadStateThread::Entry() {
     return 0;
 }
 
-wxString CSlideshowDivadAvidavFrame::readProjectText(const wxFileName& file) {
-    std::ifstream in(file.GetFullPath().utf8_string(), std::ios::binary);
+wxString CSlideshowDivadAvidavFrame::readProjectText(const wxFileName& file, wxString* reason) {
+    const std::string path = file.GetFullPath().utf8_string();
+    // Its text and tree would take several times its size in memory.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > projectxml::kMaxProjectBytes) {
+        if (reason)
+            *reason = localizeWx("med.CSettingsReader.toolarge",
+                                 "The file is larger than the largest project the program reads, 64 MB.");
+        return wxString();
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) return wxString();
     std::stringstream bytes;
     bytes << in.rdbuf();
-    return wxString::FromUTF8(bytes.str());
+    wxString text, why;
+    if (!projectxml::decodeProjectBytes(bytes.str(), text, why) && reason) *reason = why;
+    return text;
 }
 
 wxString CSlideshowDivadAvidavFrame::getProjectFileWildcard() {
@@ -182,12 +201,65 @@ wxArrayString CSlideshowDivadAvidavFrame::getProjectFilePatterns() {
 
 void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool showProgress, bool isAutosave) {
     trace("+++ loadProject-START +++\n");
-    wxString text = readProjectText(file);
+    wxString unreadable;
+    wxString text = readProjectText(file, &unreadable);
+    // Bytes that are not of their encoding are refused before anything of the open project goes.
+    if (!unreadable.empty()) {
+        showProgramMessage(this,
+                           localizeWx("med.CSlideshowDivadAvidavFrame.projectfileerror", "could not read the project xml") +
+                               "\n\n" + file.GetFullPath() + "\n" + unreadable,
+                           localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+        return;
+    }
     text.Replace("curtainsfilter/filter_curtains.filter", "curtains/transition_curtains.m3danim");
+    // A file that cannot be read leaves the open project as it was: its state, its file, its history and
+    // the recordings it made (the load clears their folder) wait aside.
+    struct SKept {
+        wxString state;
+        wxFileName file;
+        bool modified, modifiedSinceAutosave;
+        std::vector<wxString> undoStates;
+        int undoIndex;
+    } kept{wxString(), m_projectFile, m_modified, m_modifiedSinceAutosave, m_undoStates, m_undoIndex};
+    bool keep = !isAutosave && m_trackList && m_trackList->hasContent();
+    if (keep) {
+        try {
+            kept.state = writeUndoState();
+        } catch (const CError& e) {
+            m_app->logError(wxString::FromUTF8(e.getString() ? e.getString() : ""));
+            keep = false;
+        }
+    }
+    const wxFileName recordings(m_app->getTempDir().GetPath(), "Recording"),
+        recordingsAside(m_app->getTempDir().GetPath(), "Recording.kept");
+    const bool recordingsKept =
+        keep && recordings.DirExists() &&
+        ::rename(recordings.GetFullPath().utf8_string().c_str(), recordingsAside.GetFullPath().utf8_string().c_str()) == 0;
     m_textEffect->reset();
     trace("+++ loadState-START +++\n");
+    m_loadFailed = false;
     loadProject(text, showProgress, m_textEffect, file);
     trace("+++ loadState-END +++\n");
+    if (recordingsKept && m_loadFailed) {
+        if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
+        ::rename(recordingsAside.GetFullPath().utf8_string().c_str(), recordings.GetFullPath().utf8_string().c_str());
+    } else if (recordingsKept) {
+        wxFileName::Rmdir(recordingsAside.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
+    }
+    if (keep && m_loadFailed) {
+        m_undoRestoring = true;
+        loadProject(kept.state, false, m_textEffect, kept.file);
+        m_undoRestoring = false;
+        m_projectFile = kept.file;
+        m_modified = kept.modified;
+        m_modifiedSinceAutosave = kept.modifiedSinceAutosave;
+        m_undoStates = std::move(kept.undoStates);
+        m_undoIndex = kept.undoIndex;
+        updateCaption();
+        refreshRecordingLists();
+        keepTimelineHeight();
+        return;
+    }
     if (m_trackList && m_trackList->hasContent()) {
         m_trackList->setHintText(wxString());
         if (!isAutosave) m_projectFile = file;

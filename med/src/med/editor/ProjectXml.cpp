@@ -6,10 +6,14 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <wx/strconv.h>
 
 #include "med/app/Helpers.h"
 #include "vesk/CodePoints.h"
@@ -167,10 +171,33 @@ double parseDecimal(const wxString& text) {
     return value;
 }
 
+wxString attributePlace(const wxXmlNode* node, const wxString& name, const wxString& value) {
+    // A value of a broken file may be long: its start is enough to find it.
+    wxString shown = value.length() > 40 ? value.Left(40) + wxString::FromUTF8("…") : value;
+    wxString text = localizeWx("med.CSettingsReader.attributeplace", "Line %LINE%, %NAME%=\"%VALUE%\"");
+    text.Replace("%LINE%", wxString::Format("%d", node ? node->GetLineNumber() : 0));
+    text.Replace("%NAME%", name);
+    text.Replace("%VALUE%", shown);
+    return text;
+}
+
+namespace {
+
+double decimalAt(const wxXmlNode* node, const wxString& name, const wxString& text) {
+    try {
+        return parseDecimal(text);
+    } catch (const vesk::CParseError&) {
+        throw vesk::CParseError(fromWx(attributePlace(node, name, text) + ": " +
+                                       localizeWx("med.CSettingsReader.notanumber", "this is not a number.")));
+    }
+}
+
+}  // namespace
+
 double readDecimal(const wxXmlNode* node, const wxString& name, double defaultValue) {
     wxString text;
     if (!node->GetAttribute(name, &text)) return defaultValue;
-    return parseDecimal(text);
+    return decimalAt(node, name, text);
 }
 
 int parseInteger(const wxString& text) {
@@ -237,7 +264,7 @@ wxXmlNode* firstChildElement(const wxXmlNode* parent, const char* name) {
 
 double readDecimal(const wxXmlNode* node, const char* name, double defaultValue) {
     const wxXmlAttribute* attribute = findAttribute(node, name);
-    return attribute ? parseDecimal(attribute->GetValue()) : defaultValue;
+    return attribute ? decimalAt(node, wxString::FromAscii(name), attribute->GetValue()) : defaultValue;
 }
 
 int readInteger(const wxXmlNode* node, const char* name, int defaultValue) {
@@ -326,6 +353,28 @@ void XMLCALL onStart(void* data, const XML_Char*, const XML_Char**) {
 
 void XMLCALL onEnd(void* data, const XML_Char*) { --static_cast<DepthState*>(data)->depth; }
 
+// Runs the whole text through the parser; tooDeep is the handlers' mark of a nesting beyond maxDepth.
+bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooDeep, int maxDepth,
+              std::string* reason) {
+    // Expat takes the length as an int: large texts go in pieces.
+    constexpr size_t kPiece = size_t(1) << 30;
+    size_t offset = 0;
+    do {
+        const size_t piece = std::min(kPiece, size - offset);
+        const bool last = offset + piece == size;
+        if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
+            if (reason && !tooDeep) {
+                const XML_LChar* said = XML_ErrorString(XML_GetErrorCode(parser));
+                *reason = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + (said ? said : "");
+            }
+            if (tooDeep && reason) *reason = "elements nested deeper than " + std::to_string(maxDepth);
+            return false;
+        }
+        offset += piece;
+    } while (offset < size);
+    return true;
+}
+
 }  // namespace
 
 bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::string* reason) {
@@ -334,26 +383,128 @@ bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::s
     DepthState state{parser, 0, maxDepth};
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, onStart, onEnd);
-    bool ok = true;
-    // Expat takes the length as an int: feed large texts in pieces.
-    constexpr size_t kPiece = size_t(1) << 30;
-    size_t offset = 0;
-    do {
-        const size_t piece = std::min(kPiece, size - offset);
-        const bool last = offset + piece == size;
-        if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
-            ok = false;
-            if (reason && !state.tooDeep) {
-                const XML_LChar* said = XML_ErrorString(XML_GetErrorCode(parser));
-                *reason = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + (said ? said : "");
-            }
-            break;
-        }
-        offset += piece;
-    } while (offset < size);
+    const bool ok = parseAll(parser, data, size, state.tooDeep, maxDepth, reason);
     XML_ParserFree(parser);
-    if (state.tooDeep && reason) *reason = "elements nested deeper than " + std::to_string(maxDepth);
-    return ok && !state.tooDeep;
+    return ok;
+}
+
+namespace {
+
+// The root element as wxXmlDocument::Load builds it (elements with their attributes in order and their
+// line, text without the nodes of white space alone, CDATA sections, comments, processing
+// instructions), built in one pass: wx adds
+// every piece of a text to the node's whole content so far, which takes quadratic time in its length.
+struct STreeState {
+    XML_Parser parser;
+    int depth = 0;
+    int maxDepth;
+    bool tooDeep = false;
+    wxXmlNode* root = nullptr;
+    wxXmlNode* current = nullptr;  // the open element
+    std::vector<wxXmlNode*> lastChild;  // of every open element
+    std::string text;
+    bool inCdata = false;
+    int textLine = -1;
+
+    ~STreeState() { delete root; }
+
+    void add(wxXmlNode* node) {
+        if (!current) {
+            delete node;  // comments and instructions outside the root element
+            return;
+        }
+        wxXmlNode*& last = lastChild.back();
+        if (last) current->InsertChildAfter(node, last);
+        else current->AddChild(node);
+        last = node;
+    }
+    void flushText() {
+        if (inCdata || text.empty()) return;
+        const bool whiteOnly = text.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (!whiteOnly) add(new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), wxString::FromUTF8(text), textLine));
+        text.clear();
+    }
+};
+
+void XMLCALL onTreeStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* state = static_cast<STreeState*>(data);
+    state->flushText();
+    if (++state->depth > state->maxDepth) {
+        state->tooDeep = true;
+        XML_StopParser(state->parser, XML_FALSE);
+        return;
+    }
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxString::FromUTF8(name), wxString(),
+                               int(XML_GetCurrentLineNumber(state->parser)));
+    for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
+        node->AddAttribute(wxString::FromUTF8(a[0]), wxString::FromUTF8(a[1]));
+    if (!state->current) state->root = node;
+    else state->add(node);
+    state->current = node;
+    state->lastChild.push_back(nullptr);
+}
+
+void XMLCALL onTreeEnd(void* data, const XML_Char*) {
+    auto* state = static_cast<STreeState*>(data);
+    state->flushText();
+    --state->depth;
+    state->lastChild.pop_back();
+    state->current = state->current->GetParent();
+}
+
+void XMLCALL onTreeText(void* data, const XML_Char* text, int length) {
+    auto* state = static_cast<STreeState*>(data);
+    if (state->text.empty()) state->textLine = int(XML_GetCurrentLineNumber(state->parser));
+    state->text.append(text, size_t(length));
+}
+
+void XMLCALL onTreeCdataStart(void* data) {
+    auto* state = static_cast<STreeState*>(data);
+    state->flushText();
+    state->inCdata = true;
+    state->textLine = int(XML_GetCurrentLineNumber(state->parser));
+}
+
+void XMLCALL onTreeCdataEnd(void* data) {
+    auto* state = static_cast<STreeState*>(data);
+    state->inCdata = false;
+    state->add(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxString::FromUTF8(state->text), state->textLine));
+    state->text.clear();
+}
+
+void XMLCALL onTreeInstruction(void* data, const XML_Char* target, const XML_Char* text) {
+    auto* state = static_cast<STreeState*>(data);
+    state->flushText();
+    state->add(new wxXmlNode(wxXML_PI_NODE, wxString::FromUTF8(target), wxString::FromUTF8(text),
+                             int(XML_GetCurrentLineNumber(state->parser))));
+}
+
+void XMLCALL onTreeComment(void* data, const XML_Char* text) {
+    auto* state = static_cast<STreeState*>(data);
+    state->flushText();
+    state->add(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), wxString::FromUTF8(text),
+                             int(XML_GetCurrentLineNumber(state->parser))));
+}
+
+}  // namespace
+
+bool loadXmlDocument(const char* data, size_t size, int maxDepth, wxXmlDocument& document, std::string* reason) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    STreeState state{parser};
+    state.maxDepth = maxDepth;
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(parser, onTreeStart, onTreeEnd);
+    XML_SetCharacterDataHandler(parser, onTreeText);
+    XML_SetCdataSectionHandler(parser, onTreeCdataStart, onTreeCdataEnd);
+    XML_SetCommentHandler(parser, onTreeComment);
+    XML_SetProcessingInstructionHandler(parser, onTreeInstruction);
+    const bool ok = parseAll(parser, data, size, state.tooDeep, maxDepth, reason);
+    XML_ParserFree(parser);
+    if (!ok || !state.root) return false;
+    document.SetRoot(state.root);
+    state.root = nullptr;
+    return true;
 }
 
 namespace {
@@ -492,6 +643,84 @@ bool xmlDocumentBytes(const wxXmlDocument& document, int indentStep, std::string
         appendLiteral(out, "\n");
     }
     return !out.failed;
+}
+
+namespace {
+
+// The declaration's encoding name, lower-cased; empty without one. end receives where the declaration ends.
+std::string declaredEncoding(std::string_view text, size_t& end) {
+    end = 0;
+    if (text.rfind("<?xml", 0) != 0) return std::string();
+    const size_t close = text.find("?>");
+    if (close == std::string_view::npos) return std::string();
+    end = close + 2;
+    const std::string_view declaration = text.substr(0, close);
+    const size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return std::string();
+    size_t at = declaration.find_first_of("\"'", key);
+    if (at == std::string_view::npos) return std::string();
+    const size_t stop = declaration.find(declaration[at], at + 1);
+    if (stop == std::string_view::npos) return std::string();
+    std::string name(declaration.substr(at + 1, stop - at - 1));
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+wxString withoutDeclaration(const wxString& text) {
+    if (!text.StartsWith("<?xml")) return text;
+    const size_t close = text.find("?>");
+    return close == wxString::npos ? text : text.Mid(close + 2);
+}
+
+}  // namespace
+
+bool decodeProjectBytes(const std::string& bytes, wxString& text, wxString& reason) {
+    text.clear();
+    reason.clear();
+    auto startsWith = [&](const char* mark, size_t n) { return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0; };
+    auto notOf = [&](const wxString& encoding) {
+        reason = localizeWx("med.CSettingsReader.badencoding", "The file is not %ENCODING% text.");
+        reason.Replace("%ENCODING%", encoding);
+        return false;
+    };
+    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+        const bool little = bytes[0] == '\xFF';
+        if ((bytes.size() - 2) % 2 != 0) return notOf("UTF-16");
+        wxMBConvUTF16LE le;
+        wxMBConvUTF16BE be;
+        const wxMBConv& conv = little ? static_cast<const wxMBConv&>(le) : static_cast<const wxMBConv&>(be);
+        const wxString decoded(bytes.data() + 2, conv, bytes.size() - 2);
+        if (decoded.empty() && bytes.size() > 2) return notOf("UTF-16");
+        text = withoutDeclaration(decoded);
+        return true;
+    }
+    const size_t skip = startsWith("\xEF\xBB\xBF", 3) ? 3 : 0;
+    const std::string_view body(bytes.data() + skip, bytes.size() - skip);
+    size_t declarationEnd = 0;
+    const std::string encoding = skip ? std::string("utf-8") : declaredEncoding(body, declarationEnd);
+    if (encoding.empty() || encoding == "utf-8" || encoding == "utf8" || encoding == "us-ascii" || encoding == "ascii") {
+        text = wxString::FromUTF8(body.data(), body.size());
+        if (text.empty() && !body.empty()) return notOf("UTF-8");
+        return true;
+    }
+    wxFontEncoding font = wxFONTENCODING_MAX;
+    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "latin-1" || encoding == "l1")
+        font = wxFONTENCODING_ISO8859_1;
+    else if (encoding == "iso-8859-15" || encoding == "latin-9")
+        font = wxFONTENCODING_ISO8859_15;
+    else if (encoding == "windows-1252" || encoding == "cp1252")
+        font = wxFONTENCODING_CP1252;
+    if (font == wxFONTENCODING_MAX) {
+        reason = localizeWx("med.CSettingsReader.unknownencoding",
+                            "The file's encoding \"%ENCODING%\" is not one the program reads.");
+        reason.Replace("%ENCODING%", wxString::FromUTF8(encoding));
+        return false;
+    }
+    wxCSConv conv(font);
+    const wxString decoded(body.data(), conv, body.size());
+    if (decoded.empty() && !body.empty()) return notOf(wxString::FromUTF8(encoding).Upper());
+    text = withoutDeclaration(decoded);
+    return true;
 }
 
 }  // namespace med::projectxml

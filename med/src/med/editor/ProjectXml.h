@@ -2,6 +2,7 @@
 // colours, file URIs, and the element helpers its writer and reader share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <wx/colour.h>
@@ -32,7 +33,10 @@ wxXmlNode* appendElement(wxXmlNode* parent, const wxString& name);
 // The first child element of exactly that name, or null.
 wxXmlNode* firstChildElement(const wxXmlNode* parent, const wxString& name);
 
-// A present decimal that is not a finite number raises the foundation's parse error.
+// Where an attribute stands, for a message: "Line 12, duration="abc"".
+wxString attributePlace(const wxXmlNode* node, const wxString& name, const wxString& value);
+// A present decimal that is not a finite number raises the foundation's parse error, whose text names the
+// line, the attribute and its value.
 double readDecimal(const wxXmlNode* node, const wxString& name, double defaultValue);
 // Optional sign and the leading digits; no digits read as 0, a run beyond 32 bits as the largest value.
 int parseInteger(const wxString& text);
@@ -60,5 +64,19 @@ bool xmlDocumentBytes(const wxXmlDocument& document, int indentStep, std::string
 // The tree's longest chain of nested elements is at most maxDepth and the text is well-formed.
 // reason, when given, receives the parser's words for a refusal.
 bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::string* reason = nullptr);
+// The root element of the text as wxXmlDocument::Load gives it, in time linear in the text's length; false, with
+// reason as above, when the text is not well-formed or nests deeper.
+bool loadXmlDocument(const char* data, size_t size, int maxDepth, wxXmlDocument& document,
+                     std::string* reason = nullptr);
+
+// The largest project file the program reads.
+constexpr uint64_t kMaxProjectBytes = uint64_t(64) << 20;
+
+// The text of a project file's bytes, read as its byte-order mark or its declaration's encoding says
+// (UTF-8 when neither does; UTF-16, ISO-8859-1, ISO-8859-15, Windows-1252 and ASCII besides). Text
+// decoded from another encoding than UTF-8 loses its declaration, which no longer tells its encoding.
+// False, with the reason in the user's words, when the bytes are not of that encoding or the encoding
+// is none the program reads.
+bool decodeProjectBytes(const std::string& bytes, wxString& text, wxString& reason);
 
 }  // namespace med::projectxml

@@ -352,7 +352,9 @@ public:
     const wxBitmap& getTitleBitmap() const { return m_titleBitmap; }
 
     // The file the load thread reads into a worker-free text.
-    static wxString readProjectText(const wxFileName& file);
+    // The file's text; empty for a file that cannot be read, and reason, when given, says why when its
+    // bytes are not of their encoding.
+    static wxString readProjectText(const wxFileName& file, wxString* reason = nullptr);
 
     // ---- the side panel (SidePanel.cpp; the window's side in FramePanelCommands.cpp)
     CSidePanel& getSidePanel() { return *m_sidePanel; }
@@ -540,6 +542,8 @@ protected:
     bool m_undoStepPending = false;
     bool m_undoRestoring = false;
     int m_queuedUndoSteps = 0;
+    // Set by loadProject when the reader refused the text (the time line is then empty).
+    bool m_loadFailed = false;
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.

@@ -418,8 +418,10 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         if (message == unreadable) {
             if (file.IsOk() && !file.GetFullPath().empty()) message += "\n\n" + file.GetFullPath();
             if (!reader->getFailureReason().empty()) message += "\n" + reader->getFailureReason();
+            if (!result->getReason().empty()) message += "\n" + result->getReason();
         }
         showProgramMessage(this, message, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+        m_loadFailed = true;
         m_trackList->clearAll();
         m_musicManager->clear();
         m_app->getRecordingManager()->clearList();
@@ -430,11 +432,22 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         return;
     }
     if (reader->getPicturesReplaced()) {
-        wxString text = localizeWx("med.openfiles.filesmissing.message",
-                                   "Some images were not found. The missing images were replaced by dummies.");
         // Which ones, so that the user can look for them.
-        if (!reader->getMissingPictures().empty()) text += "\n";
-        for (const wxString& missing : reader->getMissingPictures()) text += "\n" + missing;
+        wxString text;
+        if (!reader->getMissingPictures().empty() || reader->getUnreadablePictures().empty()) {
+            text = localizeWx("med.openfiles.filesmissing.message",
+                              "Some images were not found. The missing images were replaced by dummies.");
+            if (!reader->getMissingPictures().empty()) text += "\n";
+            for (const wxString& missing : reader->getMissingPictures()) text += "\n" + missing;
+        }
+        if (!reader->getUnreadablePictures().empty()) {
+            if (!text.empty()) text += "\n\n";
+            text += localizeWx("med.openfiles.filesunreadable.message",
+                               "Some images could not be read: they are no pictures, or you may not read them. "
+                               "They were replaced by dummies.") +
+                    "\n";
+            for (const wxString& unreadable : reader->getUnreadablePictures()) text += "\n" + unreadable;
+        }
         showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
     }

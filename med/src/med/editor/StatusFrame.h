@@ -74,6 +74,9 @@ public:
 
     void setResultText(const wxString& text) { m_text = text; }
     wxString getResultText() const { return m_text; }
+    // Why the worker failed, in the user's words, for the message beside the result text.
+    void setReason(const wxString& reason) { m_reason = reason; }
+    wxString getReason() const { return m_reason; }
     void setError(const CError& error);
     bool hasError() const { return m_failed; }
     CError getError() const { return m_error; }
@@ -85,6 +88,7 @@ public:
 
 private:
     wxString m_text;
+    wxString m_reason;
     vesk::P<vesk::ISignal> m_done;
     CError m_error;
     bool m_failed = false;

@@ -1,5 +1,7 @@
 #include "med/production/CommandLineProduction.h"
 
+#include "med/app/SettingsReader.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include <wx/filename.h>
 
 #include "med/app/DivadAvidavApp.h"
+#include "med/app/SettingsReader.h"
 #include "med/production/FileProduction.h"
 #include "med/app/Program.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -74,9 +77,11 @@ double durationOf(const TiXmlElement* list) {
     return value;
 }
 
-wxString printWithout(const TiXmlElement& root, const char* dropped) {
+// The root without its lists of that name, and with the added element at its end when there is one.
+wxString printWithout(const TiXmlElement& root, const char* dropped, const TiXmlElement* added = nullptr) {
     TiXmlElement copy(root);
     while (TiXmlElement* list = copy.FirstChildElement(dropped)) copy.RemoveChild(list);
+    if (added) copy.InsertEndChild(*added);
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     copy.Accept(&printer);
@@ -107,10 +112,36 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
         return false;
     }
     parts.video = printWithout(*root, "audiotracklist");
-    parts.audio = printWithout(*root, "videotracklist");
     parts.duration = std::max(durationOf(pictures), durationOf(root->FirstChildElement("audiotracklist")));
+    if (root->FirstChildElement("audiotracklist")) {
+        parts.audio = printWithout(*root, "videotracklist");
+    } else {
+        // A show without sound gets silence of its length, as a project without music does: the muxer
+        // wants a sound track.
+        TiXmlElement list("audiotracklist"), track("track"), silence("audio");
+        list.SetAttribute("id", "audio");
+        list.SetDoubleAttribute("duration", parts.duration);
+        track.SetDoubleAttribute("start", 0);
+        track.SetDoubleAttribute("duration", parts.duration);
+        track.SetAttribute("index", 0);
+        track.SetAttribute("enabled", 1);
+        silence.SetDoubleAttribute("duration", parts.duration);
+        silence.SetDoubleAttribute("starttime", 0);
+        silence.SetDoubleAttribute("volumefactor", 1);
+        silence.SetAttribute("src", "silent");
+        track.InsertEndChild(silence);
+        list.InsertEndChild(track);
+        parts.audio = printWithout(*root, "videotracklist", &list);
+    }
     if (!(parts.duration > 0)) {
         error = "the description's length is not above 0";
+        return false;
+    }
+    // Its production would never end.
+    if (parts.duration > CSettingsReader::kMaxSeconds) {
+        error = wxString::Format("the description's length of %g seconds is longer than the longest a movie may run, "
+                                 "24 hours",
+                                 parts.duration);
         return false;
     }
     return true;
