@@ -51,7 +51,7 @@ class PictureFifo {
 public:
     explicit PictureFifo(std::string path) : m_path(std::move(path)) {
         signal(SIGPIPE, SIG_IGN);
-        if (!std::filesystem::exists(m_path)) EXPECT_EQ(mkfifo(m_path.c_str(), 0600), 0);
+        if (!std::filesystem::exists(m_path)) { EXPECT_EQ(mkfifo(m_path.c_str(), 0600), 0); }
         m_writer = std::thread([this, bytes = pngBytes()] {
             const int fd = ::open(m_path.c_str(), O_WRONLY);
             m_opened = true;

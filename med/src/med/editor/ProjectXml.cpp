@@ -395,9 +395,9 @@ namespace {
 // instructions), built in one pass: wx adds
 // every piece of a text to the node's whole content so far, which takes quadratic time in its length.
 struct STreeState {
-    XML_Parser parser;
+    XML_Parser parser = nullptr;
     int depth = 0;
-    int maxDepth;
+    int maxDepth = 0;
     bool tooDeep = false;
     wxXmlNode* root = nullptr;
     wxXmlNode* current = nullptr;  // the open element
@@ -491,7 +491,8 @@ void XMLCALL onTreeComment(void* data, const XML_Char* text) {
 bool loadXmlDocument(const char* data, size_t size, int maxDepth, wxXmlDocument& document, std::string* reason) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) return false;
-    STreeState state{parser};
+    STreeState state;
+    state.parser = parser;
     state.maxDepth = maxDepth;
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, onTreeStart, onTreeEnd);
