@@ -189,11 +189,16 @@ private:
             if (ifd + 2 + entries * 12 + 4 > m_size) return false;
             std::vector<uint8_t> table(size_t(entries * 12 + 4));
             if (!m_read(ifd + 2, table.data(), table.size())) return false;
+            // A size tag said twice may be read once by the size check and the other time by the decoder.
+            int widths = 0, heights = 0;
             for (uint64_t i = 0; i < entries; ++i) {
                 const uint8_t* e = table.data() + i * 12;
                 const uint64_t bytes = uint64_t(u32(e + 4)) * typeSize(u16(e + 2));
                 if (bytes > 4 && (bytes > m_size || u32(e + 8) > m_size - bytes)) return false;
+                widths += u16(e) == 256;
+                heights += u16(e) == 257;
             }
+            if (widths > 1 || heights > 1) return false;
             const uint64_t next = u32(table.data() + entries * 12);
             // A directory pointing back at itself or earlier loops for ever.
             if (next != 0 && next <= ifd) return true;

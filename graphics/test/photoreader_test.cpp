@@ -291,6 +291,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         {"bmp-2e18-pixels", "p.bmp", 0},                      // sides multiplied past 64 bits
         {"png-text-claims-1.7gb", "p.png", 0},                // a text chunk longer than the file
         {"tiff-width-tag-claims-2.4gb", "p.tif", 0},          // a width of 600 million values
+        {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide
         {"tiff-strip-turned-freely", "p.tif", 0.7853981633974483},  // 16 x 65,536 turned: 8.6 GB
         {"xpm-cut-short", "p.png", 0},                        // XPM, read past its end inside FreeImage
     };
