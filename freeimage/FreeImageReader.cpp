@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,12 +174,115 @@ void takeExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
 }
 
 
+// The structure of PNG and TIFF pictures read before any decoder sees them: a PNG chunk other than the
+// pixel data, or a TIFF tag, claiming more bytes than the file holds is refused, for the decoders
+// allocate what it claims before they find the file short (a text chunk of 1.7 GB, a width tag of 2.4 GB).
+class CClaims {
+public:
+    // read(offset, out, n) gives n bytes from offset, false past the end.
+    using Reader = std::function<bool(uint64_t, uint8_t*, size_t)>;
+    CClaims(uint64_t size, Reader read) : m_size(size), m_read(std::move(read)) {}
+
+    bool fit(FREE_IMAGE_FORMAT format) {
+        if (format == FIF_PNG) return pngFits();
+        if (format == FIF_TIFF) return tiffFits();
+        return true;
+    }
+
+private:
+    bool pngFits() {
+        uint64_t at = 8;
+        uint8_t head[8];
+        // A file cut short ends the walk: the decoder reads what is there.
+        while (at + 8 <= m_size && m_read(at, head, 8)) {
+            const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 | uint64_t(head[2]) << 8 | head[3];
+            if (length > 0x7FFFFFFF) return false;
+            if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+            if (std::memcmp(head + 4, "IDAT", 4) != 0 && length > m_size - at - 8) return false;
+            at += 12 + length;
+        }
+        return true;
+    }
+
+    bool tiffFits() {
+        uint8_t head[8];
+        if (m_size < 8 || !m_read(0, head, 8)) return true;
+        if (head[0] == 'I' && head[1] == 'I') m_little = true;
+        else if (head[0] == 'M' && head[1] == 'M') m_little = false;
+        else return true;
+        // BigTIFF and others are left to the decoder.
+        if (u16(head + 2) != 42) return true;
+        uint64_t ifd = u32(head + 4);
+        for (int directories = 0; ifd != 0 && directories < 64; ++directories) {
+            uint8_t count[2];
+            if (ifd + 2 > m_size || !m_read(ifd, count, 2)) return true;
+            const uint64_t entries = u16(count);
+            if (ifd + 2 + entries * 12 + 4 > m_size) return false;
+            std::vector<uint8_t> table(size_t(entries * 12 + 4));
+            if (!m_read(ifd + 2, table.data(), table.size())) return false;
+            // A size tag said twice may be read once by the size check and the other time by the decoder.
+            int widths = 0, heights = 0;
+            for (uint64_t i = 0; i < entries; ++i) {
+                const uint8_t* e = table.data() + i * 12;
+                const uint64_t bytes = uint64_t(u32(e + 4)) * typeSize(u16(e + 2));
+                if (bytes > 4 && (bytes > m_size || u32(e + 8) > m_size - bytes)) return false;
+                widths += u16(e) == 256;
+                heights += u16(e) == 257;
+            }
+            if (widths > 1 || heights > 1) return false;
+            const uint64_t next = u32(table.data() + entries * 12);
+            // A directory pointing back at itself or earlier loops for ever.
+            if (next != 0 && next <= ifd) return true;
+            ifd = next;
+        }
+        return true;
+    }
+
+    static uint64_t typeSize(uint16_t type) {
+        switch (type) {
+        case 3: case 8: return 2;
+        case 4: case 9: case 11: case 13: return 4;
+        case 5: case 10: case 12: case 16: case 17: case 18: return 8;
+        default: return 1;
+        }
+    }
+    uint16_t u16(const uint8_t* p) const { return m_little ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]); }
+    uint32_t u32(const uint8_t* p) const {
+        return m_little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                        : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    }
+
+    uint64_t m_size;
+    Reader m_read;
+    bool m_little = true;
+};
+
+bool claimsFit(FREE_IMAGE_FORMAT format, const uint8_t* data, size_t size) {
+    return CClaims(size, [data, size](uint64_t at, uint8_t* out, size_t n) {
+               if (at > size || n > size - at) return false;
+               std::memcpy(out, data + at, n);
+               return true;
+           }).fit(format);
+}
+
+bool claimsFit(FREE_IMAGE_FORMAT format, const std::string& path, uint64_t size) {
+    if (format != FIF_PNG && format != FIF_TIFF) return true;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool fit = CClaims(size, [file](uint64_t at, uint8_t* out, size_t n) {
+                         return ::fseeko(file, off_t(at), SEEK_SET) == 0 && std::fread(out, 1, n, file) == n;
+                     }).fit(format);
+    std::fclose(file);
+    return fit;
+}
+
 // Decodes through FreeImage, JPEG pictures without their EXIF segments (their tags come from the reader
 // above). The size is read from the header first: a picture too large for memory is refused before it is
 // decoded, and so are formats whose size cannot be read beforehand and icons, whose directory need not
 // tell the size their images are decoded at.
+// Not XPM either: FreeImage's reader runs past the end of a cut picture.
 bool acceptableFormat(FREE_IMAGE_FORMAT format) {
-    return format != FIF_UNKNOWN && format != FIF_ICO && FreeImage_FIFSupportsReading(format) &&
+    return format != FIF_UNKNOWN && format != FIF_ICO && format != FIF_XPM && FreeImage_FIFSupportsReading(format) &&
            FreeImage_FIFSupportsNoPixels(format);
 }
 
@@ -194,7 +298,9 @@ public:
             if (!readFile(path, bytes)) return nullptr;
             return fromJpegBytes(bytes, flags, headerOnly);
         }
-        if (!isRegularFile(path)) return nullptr;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        if (!claimsFit(format, path, uint64_t(st.st_size))) return nullptr;
         FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
         if (!checked(header) || headerOnly) return header;
         FreeImage_Unload(header);
@@ -208,6 +314,7 @@ public:
             std::vector<uint8_t> bytes(data, data + size);
             return fromJpegBytes(bytes, flags, headerOnly);
         }
+        if (!claimsFit(format, data, size_t(size))) return nullptr;
         FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(data), DWORD(size));
         if (!memory) return nullptr;
         FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS);
@@ -226,9 +333,11 @@ private:
     // Unloads a header whose picture has too many pixels or bytes; false then or without one.
     static bool checked(FIBITMAP*& header) {
         if (!header) return false;
-        const int64_t pixels = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
-        const int64_t bytes = pixels * int64_t(FreeImage_GetBPP(header)) / 8;
-        if (pixels > IFreeImageReader::kMaxPixels || pixels <= 0 || bytes > IFreeImageReader::kMaxBytes) {
+        // The sides are bounded before they are multiplied: 2 x 10^18 pixels overflow at the bytes.
+        const uint64_t width = FreeImage_GetWidth(header), height = FreeImage_GetHeight(header);
+        const uint64_t limit = uint64_t(IFreeImageReader::kMaxPixels);
+        const bool sized = width > 0 && height > 0 && width <= limit && height <= limit / width;
+        if (!sized || width * height * FreeImage_GetBPP(header) / 8 > uint64_t(IFreeImageReader::kMaxBytes)) {
             FreeImage_Unload(header);
             header = nullptr;
             return false;
@@ -373,7 +482,16 @@ void CFreeImageReader::load() {
             if (degrees != 0) {
                 // Counter-clockwise for positive angles; margins of other angles are opaque black.
                 const RGBQUAD margin{0, 0, 0, 255};
-                if (FIBITMAP* rotated = FreeImage_Rotate(m_picture, degrees, &margin)) {
+                // A turn other than a quarter's makes the box around the turned picture, far more than
+                // the picture itself for a long strip: it is bounded as a decoded picture is.
+                const double angle = degrees * kHalfPi / 90;
+                const double w = FreeImage_GetWidth(m_picture), h = FreeImage_GetHeight(m_picture);
+                const double turnedWidth = std::abs(w * std::cos(angle)) + std::abs(h * std::sin(angle)) + 2;
+                const double turnedHeight = std::abs(w * std::sin(angle)) + std::abs(h * std::cos(angle)) + 2;
+                if (turnedWidth * turnedHeight * 4 > double(IFreeImageReader::kMaxBytes)) {
+                    FreeImage_Unload(m_picture);
+                    m_picture = nullptr;
+                } else if (FIBITMAP* rotated = FreeImage_Rotate(m_picture, degrees, &margin)) {
                     FreeImage_Unload(m_picture);
                     m_picture = rotated;
                 }

@@ -138,7 +138,8 @@ inline void photoReaderOne(const uint8_t* data, size_t size) {
     for (int kind = 0; kind < 2; ++kind) {
         vesk::P<freeimage::IFreeImageReader> reader =
             kind == 0 ? factory->createFileReader(wide) : factory->createMemoryReader(data + 1, int(size - 1));
-        reader->setRotation((pick & 0x20) ? 1.5707963267948966 : 0);
+        // A quarter turn, or with 0x08 an eighth: a free turn makes a box around the picture.
+        reader->setRotation((pick & 0x20) ? ((pick & 0x08) ? 0.7853981633974483 : 1.5707963267948966) : 0);
         if (pick & 0x40) reader->setCropRect(0.1, 0.2, 0.7, 0.5);
         if (pick & 0x80) reader->setTargetSize(37, 23, (pick & 0x10) != 0);
         try {

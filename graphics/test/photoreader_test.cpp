@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,7 +232,7 @@ TEST(PhotoReader, FailuresNameTheSource) {
 
 // Allocations of more than this many bytes are noted and refused, so that a test can tell whether a
 // decoder asked for one.
-constexpr size_t kHugeAllocation = size_t(2) << 30;
+constexpr size_t kHugeAllocation = size_t(1) << 30;
 std::atomic<bool> g_hugeAsked{false};
 
 }  // namespace
@@ -281,6 +282,46 @@ TEST(PhotoReader, APictureOfTooManyBytesIsRefusedBeforeDecoding) {
     auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
     EXPECT_THROW(file->load(), CError);
     EXPECT_FALSE(g_hugeAsked) << "the decoder was asked for the picture's bytes";
+}
+
+TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
+    // The fuzz seeds, less their first byte (the fuzz target's choice of name and turn).
+    struct Case {
+        const char* seed;
+        const char* name;
+        double rotation;
+    };
+    const Case cases[] = {
+        {"bmp-2e18-pixels", "p.bmp", 0},                      // sides multiplied past 64 bits
+        {"png-text-claims-1.7gb", "p.png", 0},                // a text chunk longer than the file
+        {"tiff-width-tag-claims-2.4gb", "p.tif", 0},          // a width of 600 million values
+        {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide
+        {"tiff-strip-turned-freely", "p.tif", 0.7853981633974483},  // 16 x 65,536 turned: 8.6 GB
+        {"xpm-cut-short", "p.png", 0},                        // XPM, read past its end inside FreeImage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::ifstream in(std::string(GRAPHICS_FUZZ_SEEDS) + "/photoreader/" + c.seed, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1u);
+        bytes.erase(bytes.begin());
+        const std::string path = testing::TempDir() + "/" + c.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        g_hugeAsked = false;
+        auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(bytes.data(), int(bytes.size()));
+        auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
+        for (IFreeImageReader* r : {memory.get(), file.get()}) {
+            r->setRotation(c.rotation);
+            EXPECT_THROW(r->load(), CError);
+        }
+        EXPECT_FALSE(g_hugeAsked) << "a decoder was asked for the claimed bytes";
+        std::remove(path.c_str());
+    }
+    // A free turn of a picture of ordinary size is still made.
+    auto turned = reader("plain.jpg");
+    turned->setRotation(0.5);
+    const Pixels p = copied(*turned);
+    EXPECT_GT(p.width, 0);
 }
 
 TEST(PhotoReader, OneDecodedPictureAtATime) {

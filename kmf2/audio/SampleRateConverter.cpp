@@ -128,6 +128,11 @@ CSampleRateConverter::CSampleRateConverter(int32_t sourceRate, int32_t sourceCha
     if (sourceRate <= 0 || targetRate <= 0)
         fail("CSampleRateConverter: sample rate should be above zero, not " + std::to_string(sourceRate) + " -> " +
              std::to_string(targetRate));
+    // The resampler's filter grows with the ratio of the rates: a header's 2 GHz costs minutes and gigabytes
+    // before the first sample, for sound nobody can hear.
+    if (sourceRate > kMaxRate || targetRate > kMaxRate)
+        fail("CSampleRateConverter: sample rate should be at most " + std::to_string(kMaxRate) + " Hz, not " +
+             std::to_string(sourceRate) + " -> " + std::to_string(targetRate));
     if (sourceChannels == 0) fail("CSampleRateConverter: source channel count should not be zero");
     if (sourceChannels < 1 || sourceChannels > 8 || targetChannels < 1 || targetChannels > 8)
         fail("CSampleRateConverter: channel count should be 1 to 8, not " + std::to_string(sourceChannels) + " -> " +
@@ -262,6 +267,8 @@ vesk::P<audio::IAudioChunk> CSampleRateConverter::convert(const uint8_t* samples
         size = silence->getSize();
     }
     const int32_t frames = size / m_sourceChannels / m_sourceBytesPerSample;
+    // A block shorter than one frame holds no sample: nothing to resample, the stream goes on.
+    if (frames == 0) return resampledChunk(0);
     convertChannels(samples, size, configuration);
     if (!m_resampler) openResampler();
 
@@ -297,7 +304,9 @@ vesk::P<audio::IAudioChunk> CSampleRateConverter::flush() {
 vesk::P<audio::IAudioChunk> CSampleRateConverter::resampledChunk(int produced) {
     vesk::P<vesk::IMemoryBlock> block = m_memory->getBlock(produced * m_targetChannels * m_targetBytesPerSample);
     auto* out = reinterpret_cast<int16_t*>(block->getData());
-    if (m_planar) {
+    if (produced == 0) {
+        // Nothing to copy, and m_resampled may not be sized yet.
+    } else if (m_planar) {
         for (int32_t c = 0; c < m_targetChannels; ++c)
             std::memcpy(out + ptrdiff_t(c) * produced, m_resampled[size_t(c)].data(), size_t(produced) * 2);
     } else if (m_targetChannels == 2) {

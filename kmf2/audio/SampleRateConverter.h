@@ -16,6 +16,8 @@ class CSampleRateConverter : public vesk::CObject {
 public:
     // One output call holds at most this many frames; the resampler keeps the rest for the next call.
     static constexpr int32_t kMaxOutputFrames = 96000;
+    // The highest rate audio files and devices use (768 kHz PCM); both rates must lie in 1 to this.
+    static constexpr int32_t kMaxRate = 768000;
 
     // Remixes one 16-bit sample per source channel and frame into one per target channel.
     class CChannelConverter : public vesk::CObject {
@@ -65,7 +67,7 @@ public:
     class C8ChannelToStereoConverter;
     class C8ChannelTo6ChannelConverter;
 
-    // Rates must be above 0, channel counts 1 to 8 and the target sample size 2 bytes; anything else
+    // Rates must be 1 to kMaxRate, channel counts 1 to 8 and the target sample size 2 bytes; anything else
     // raises vesk::CError. A null memory manager means a new one of 30 classes.
     CSampleRateConverter(int32_t sourceRate, int32_t sourceChannels, int32_t sourceBytesPerSample,
                          int32_t targetRate, int32_t targetChannels, int32_t targetBytesPerSample,

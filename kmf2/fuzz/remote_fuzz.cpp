@@ -12,6 +12,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginModule.h"
+#include "kmf2/modules/EncodingPlugin.h"
 #include "kmf2/slave/SlaveServer.h"
 #include "vesk/DataStreamImpl.h"
 #include "vesk/MemoryStream.h"
@@ -75,7 +76,7 @@ public:
     vesk::P<vesk::IURI> getURI() override { return nullptr; }
     bool isLicenceFree() override { return true; }
     vesk::String getPluginName() override { return vesk::String(u"fuzz"); }
-    int64_t getEstimatedSizeBytes(double duration) override { return int64_t(duration); }
+    int64_t getEstimatedSizeBytes(double duration) override { return kmf2::modules::estimatedBytes(duration); }
     SFormatParams* getVideoParameter() override { return &m_params; }
     // Touches every byte, so that a wrongly sized picture shows under the sanitizers.
     void writeFrame(const vesk::P<IKMFPicture>& picture) override {

@@ -35,6 +35,8 @@ protected:
     vesk::P<common::IKMFContext> m_context;
 };
 
+inline constexpr int kMaxResampledRate = 768000;
+
 // A resampler from the decoded layout to the requested one (1, 2 or 4 bytes per sample: unsigned 8-bit,
 // signed 16-bit, signed 32-bit), or null when the request asks for a layout it cannot give.
 inline SwrContext* makeResampler(const common::SSourceParams& wanted, AVChannelLayout& inputLayout,
@@ -46,7 +48,10 @@ inline SwrContext* makeResampler(const common::SSourceParams& wanted, AVChannelL
         case 4: format = AV_SAMPLE_FMT_S32; break;
         default: return nullptr;
     }
-    if (wanted.nSampleRate < 1 || wanted.nSampleRate > 768000 || wanted.nChannels < 1 || wanted.nChannels > 64)
+    // 768 kHz is the highest rate of audio files and devices; the resampler's set-up grows with the ratio
+    // of the rates, so a header's 2 GHz would cost minutes and gigabytes.
+    if (wanted.nSampleRate < 1 || wanted.nSampleRate > kMaxResampledRate || wanted.nChannels < 1 ||
+        wanted.nChannels > 64 || inputRate < 1 || inputRate > kMaxResampledRate)
         return nullptr;
     AVChannelLayout out{};
     av_channel_layout_default(&out, wanted.nChannels);

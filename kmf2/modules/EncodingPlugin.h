@@ -3,6 +3,7 @@
 // audio format that opens its file on the first write.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,14 @@ inline std::string lowerExtension(const vesk::IURI* uri) {
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
     return extension;
+}
+
+// A size estimate of so many bytes as a whole number: the duration comes over the pipe and may be anything,
+// and the cast of NaN or of a value past int64's range is undefined. Nothing below zero, at most INT64_MAX.
+inline int64_t estimatedBytes(double bytes) {
+    if (!(bytes > 0)) return 0;
+    if (bytes >= 9.2e18) return INT64_MAX;
+    return int64_t(bytes);
 }
 
 inline common::SFormatParams copiedRecord(const common::SFormatParams* params) {

@@ -134,3 +134,24 @@ TEST_F(FFmpegFormat, PlanesReadInPlaceComeBackFromTheStreamAndAreLetGo) {
 }
 
 }  // namespace
+
+// The duration comes over the slave's pipe and may be anything: the estimate stays between 0 and INT64_MAX.
+TEST_F(FFmpegFormat, SizeEstimatesOfAnyDurationStayInRange) {
+    vesk::P<common::IVideoFormat> video = format(folder + "/estimate.264", 64, 48);
+    ASSERT_TRUE(video);
+    const struct {
+        double duration;
+        int64_t bytes;
+    } cases[] = {{10.0, 500000},
+                 {0.0, 0},
+                 {-5.0, 0},
+                 {std::nan(""), 0},
+                 {-HUGE_VAL, 0},
+                 {HUGE_VAL, INT64_MAX},
+                 {1e300, INT64_MAX},
+                 {2e14, INT64_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        EXPECT_EQ(video->getEstimatedSizeBytes(c.duration), c.bytes);
+    }
+}

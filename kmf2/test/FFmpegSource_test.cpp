@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -240,4 +242,30 @@ TEST_F(FFmpeg, SoundWhoseFormatChangesMidStreamIsConvertedWhole) {
     }
     EXPECT_TRUE(source->isEOF());
     EXPECT_NEAR(double(frames) / 44100, 2.0, 0.05);
+}
+
+TEST_F(FFmpeg, SoundOfARateBeyond768kHzIsRefused) {
+    // A WAV header of 2 GHz over a few silent samples: the resampler's set-up for it took minutes and
+    // gigabytes; 768 kHz is the highest rate files and devices use.
+    for (const uint32_t rate : {2000000000u, 768001u}) {
+        SCOPED_TRACE(rate);
+        std::string wav = "RIFF";
+        auto word = [&wav](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) wav += char((value >> (8 * i)) & 0xFF);
+        };
+        word(36 + 256, 4);
+        wav += "WAVEfmt ";
+        word(16, 4), word(1, 2), word(1, 2), word(rate, 4), word(rate * 2, 4), word(2, 2), word(16, 2);
+        wav += "data";
+        word(256, 4);
+        wav += std::string(256, '\0');
+        const std::string path = ::testing::TempDir() + "kmf2_ffmpeg_rate_" + std::to_string(rate) + ".wav";
+        {
+            std::ofstream(path, std::ios::binary) << wav;
+        }
+        vesk::P<common::IAudioSource> source = handler->createAudioSource(
+            vesk::uriFromPath(vesk::String::fromStdString(path)).get(), 44100, 2, 2, true);
+        std::remove(path.c_str());
+        EXPECT_FALSE(source);
+    }
 }

@@ -92,6 +92,10 @@ TEST(SampleRateConverter, EdgeCases) {
         {"mono to 6 sounds on the third", 1, 6, 2, -1, le({12345}), {0, 0, 12345, 0, 0, 0}, nullptr},
         {"5-byte samples", 1, 1, 5, -1, {1, 2, 3, 4, 5}, {},
          "CSampleRateConverter: could not convert samples to short SrcBytesPerSample 5"},
+        // Shorter than one frame: no sample, and nothing read or written past the block.
+        {"6 channels of 24 bits, 5 bytes", 6, 2, 3, -1, {1, 2, 3, 4, 5}, {}, nullptr},
+        {"stereo, 1 byte", 2, 2, 2, -1, {7}, {}, nullptr},
+        {"8 channels of 32 bits to 6, 31 bytes", 8, 6, 4, -1, std::vector<uint8_t>(31, 9), {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +207,11 @@ TEST(SampleRateConverter, RefusesLayoutsItCannotServe) {
                                            {48000, 2, 44100, 0, 2},
                                            {48000, 2, 44100, 9, 2},
                                            {48000, 2, 44100, 2, 1},
-                                           {48000, 2, 44100, 2, 4}}) {
+                                           {48000, 2, 44100, 2, 4},
+                                           // Beyond 768 kHz: a header's 2 GHz set up the resampler for minutes.
+                                           {2000000000, 1, 44100, 2, 2},
+                                           {768001, 2, 44100, 2, 2},
+                                           {48000, 2, 768001, 2, 2}}) {
         SCOPED_TRACE(std::to_string(c.sourceRate) + "/" + std::to_string(c.sourceChannels) + " -> " +
                      std::to_string(c.targetRate) + "/" + std::to_string(c.targetChannels) + "x" +
                      std::to_string(c.targetBytes));
@@ -211,6 +219,9 @@ TEST(SampleRateConverter, RefusesLayoutsItCannotServe) {
                                                          c.targetChannels, c.targetBytes, nullptr, false),
                      vesk::CError);
     }
+    EXPECT_EQ(errorOf([] { vesk::create<CSampleRateConverter>(2000000000, 1, 2, 44100, 2, 2, nullptr, false); }),
+              "CSampleRateConverter: sample rate should be at most 768000 Hz, not 2000000000 -> 44100");
+    EXPECT_EQ(errorOf([] { converter(2, 2, 2, 768000, 44100)->convert(nullptr, 0, -1); }), "");
     EXPECT_EQ(errorOf([] { converter(1, 1, 0)->convert(nullptr, 0, -1); }),
               "CSampleRateConverter: source sample size should not be zero");
 }

@@ -376,7 +376,7 @@ CFFmpegVideoFormat::CFFmpegVideoFormat(const vesk::IURI* uri, const std::string&
 bool CFFmpegVideoFormat::isLicenceFree() { return m_extension == "wmv"; }
 
 int64_t CFFmpegVideoFormat::getEstimatedSizeBytes(double duration) {
-    return int64_t(std::max(0.0, duration) * std::max(0, word(m_params, 20)) / 8.0);
+    return modules::estimatedBytes(duration * std::max(0, word(m_params, 20)) / 8.0);
 }
 
 void CFFmpegVideoFormat::writeFrame(const vesk::P<common::IKMFPicture>& picture) {
@@ -438,7 +438,7 @@ CFFmpegAudioFormat::CFFmpegAudioFormat(const vesk::IURI* uri, const std::string&
 bool CFFmpegAudioFormat::isLicenceFree() { return m_extension == "mp2"; }
 
 int64_t CFFmpegAudioFormat::getEstimatedSizeBytes(double duration) {
-    return int64_t(std::max(0.0, duration) * modules::audioBitsPerSecond(m_params.nAudioValue, 0) / 8.0);
+    return modules::estimatedBytes(duration * modules::audioBitsPerSecond(m_params.nAudioValue, 0) / 8.0);
 }
 
 void CFFmpegAudioFormat::setAudioBitRate(int32_t nominal, int32_t, int32_t) {

@@ -161,7 +161,11 @@ int CFFmpegSource::audioStreamIndex(int ordinal) const {
 }
 
 void CFFmpegSource::setupResampler() {
-    if (!setupResampler(m_audio.codec->ch_layout, m_audio.codec->sample_fmt, m_audio.codec->sample_rate))
+    const int rate = m_audio.codec->sample_rate;
+    if (rate < 1 || rate > modules::kMaxResampledRate)
+        raise(("the sample rate of " + std::to_string(rate) + " Hz is outside 1 to " +
+               std::to_string(modules::kMaxResampledRate) + " Hz").c_str());
+    if (!setupResampler(m_audio.codec->ch_layout, m_audio.codec->sample_fmt, rate))
         raise("unsupported audio output layout");
 }
 

@@ -62,7 +62,7 @@ public:
 
     bool isLicenceFree() override { return true; }
     int64_t getEstimatedSizeBytes(double duration) override {
-        return int64_t(duration * modules::audioBitsPerSecond(m_params.nAudioValue, 192000) / 8.0);
+        return modules::estimatedBytes(duration * modules::audioBitsPerSecond(m_params.nAudioValue, 192000) / 8.0);
     }
 
 protected:

@@ -1,4 +1,5 @@
 // kmf2_wav: "wav" files of signed 16-bit PCM through a RIFF writer of our own.
+#include <cmath>
 #include <cstdio>
 
 #include "kmf2/common/KMFError.h"
@@ -50,7 +51,7 @@ public:
 
     bool isLicenceFree() override { return true; }
     int64_t getEstimatedSizeBytes(double duration) override {
-        return 44 + int64_t(duration * m_params.nSampleRate) * m_params.nChannels * 2;
+        return modules::estimatedBytes(44 + std::floor(duration * m_params.nSampleRate) * m_params.nChannels * 2);
     }
 
 protected:
