@@ -170,8 +170,8 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
     vesk::P<vesk::IURI> base = s.tempFolder;
     if (!isFolderURI(base.get())) base = base->getParentURI();
-    vesk::P<vesk::IURI> work_folder = system->createUniqueFolder(base.get(), vesk::String(u"tvl_"), vesk::String(u"_tmpencode"));
-    system->createFolder(work_folder.get(), false);
+    const CHeldEncodeFolder held(base.get());
+    vesk::P<vesk::IURI> work_folder = held.getURI();
     vesk::P<vesk::IURI> videoFile = inFolder(work_folder.get(), "video0." + s.videoExt);
     vesk::P<vesk::IURI> audioFile = inFolder(work_folder.get(), "audio0." + s.audioExt);
     vesk::P<vesk::IMemoryManager> memory = s.context->getMemoryManager();
