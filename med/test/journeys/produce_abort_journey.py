@@ -11,22 +11,21 @@ PRODUCES = True
 
 
 def encoding_dialog(j):
-    """The encoding dialog: the shown window that has the Abort button."""
+    """The controls of the encoding dialog (the shown window that has the Abort button) by name; None when
+    it is not shown. Looked up afresh each time: the dialog is shown again for its close state."""
     for window in j.control_map()["windows"]:
-        if any(c.get("name") == "AbortButton" for c in window["controls"]):
-            return window["xid"]
+        controls = {c.get("name"): c for c in window["controls"]}
+        if "AbortButton" in controls:
+            return controls
     return None
-
-
-def label_of(j, window, name):
-    found = [c for c in j.window_map(window)["controls"] if c.get("name") == name]
-    return found[0].get("label", "") if found else None
 
 
 def run(j):
     photos = j.photos(3)
     song = j.mp3(seconds=30)
-    project = j.write_project(os.path.join(j.home, "Documents", "holiday.flmprj"), photos, music=(song, 30.0))
+    # Long enough to be still encoding when the user has seen it start.
+    project = j.write_project(os.path.join(j.home, "Documents", "holiday.flmprj"), photos, music=(song, 30.0),
+                              duration=20)
     main = produce_wizard.open_project(j, project, 3)
 
     videos = os.path.join(j.home, "Videos")
@@ -40,10 +39,10 @@ def run(j):
     question = j.window("Overwrite file", exact=True, timeout=15)
     j.key("Return", window=question)   # Yes
     j.gone("Overwrite file")
-    dialog = j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
+    j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
 
     # A few seconds in: the pictures have reached the encoder's work folder.
-    cache = os.path.join(j.home, ".cache", "frameloom")
+    cache = os.path.join(j.home, "cache", "frameloom")
 
     def encoding():
         return any(os.path.getsize(p) > 0 for p in glob.glob(os.path.join(cache, "**", "video0.*"), recursive=True)
@@ -51,11 +50,14 @@ def run(j):
     j.wait("the encoding to be under way", encoding, timeout=60)
     j.check(glob.glob(os.path.join(videos, ".holiday.*")), "the new movie is made beside the old one, not over it",
             shot=False)
-    j.press(j.control(dialog, name="AbortButton"))
-    j.wait("the dialog to say Creation canceled", lambda: label_of(j, dialog, "FilenameLabel") == "Creation canceled",
-           timeout=30)
-    j.screenshot("canceled", dialog)
-    close = j.control(dialog, name="AbortButton")
+    j.press(encoding_dialog(j)["AbortButton"])
+
+    def canceled():
+        controls = encoding_dialog(j)
+        return controls and controls["FilenameLabel"].get("label") == "Creation canceled" and controls
+    controls = j.wait("the dialog to say Creation canceled", canceled, timeout=30)
+    j.screenshot("canceled")
+    close = controls["AbortButton"]
     j.check(close.get("label", "").replace("&", "") == "Close", "the Abort button has become Close: %r"
             % close.get("label"))
     j.press(close)

@@ -401,8 +401,9 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
         SCOPED_TRACE(stop);
         std::ofstream(movie, std::ios::binary) << old;
         if (stop == "the disk full") {
-            // Writes past 64 blocks fail as on a full disk, unprivileged.
-            EXPECT_EQ(frameloom(args, "ulimit -f 64; trap '' XFSZ; "), 1) << said();
+            // The encoder's muxer meets a full disk (the encoder's test hook: no test may need root).
+            EXPECT_EQ(frameloom(args, "export MGE_TEST_FULL_DISK=1; "), 1) << said();
+            EXPECT_NE(said().find("could not be written (is the disk full?)"), std::string::npos) << said();
         } else {
             const pid_t producer = start(args);
             ASSERT_GT(producer, 0);
