@@ -74,25 +74,25 @@ fs::path tempFolder() {
     return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
 }
 
-// Replaced title files go to a trash of the test's own, never to the user's.
-class CPrivateTrash : public testing::Environment {
-public:
-    void SetUp() override {
-        m_home = tempFolder();
-        if (m_home.empty()) std::abort();
-        setenv("HOME", m_home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
-        fs::create_directories(m_home / "data");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_home, ignored);
-    }
-
-private:
-    fs::path m_home;
-};
-testing::Environment* const g_trash = testing::AddGlobalTestEnvironment(new CPrivateTrash);
+// Replaced title files go to a trash of the test's own, never to the user's: the home is set while the
+// program starts, before any library reads it, and removed when it ends.
+const fs::path& privateHome() {
+    static const struct SHome {
+        fs::path path = tempFolder();
+        SHome() {
+            if (path.empty()) std::abort();
+            setenv("HOME", path.c_str(), 1);
+            setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
+            fs::create_directories(path / "data");
+        }
+        ~SHome() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } home;
+    return home.path;
+}
+const fs::path& g_home = privateHome();
 
 std::string textOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

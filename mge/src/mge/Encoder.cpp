@@ -483,7 +483,7 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     }
     // A muxer that could not finish is a failure the user is told of, not an abort.
     if (unwritten)
-        throw CError(1, vesk::String("the movie file could not be written (is the disk full?): ") + uriText(s.output.get()));
+        throw CError(1, "the movie file could not be written (is the disk full?)");
     // An aborted run made no file.
     return !aborted;
 }

@@ -139,6 +139,9 @@ void placeTitleFiles(const vesk::String& tempFolder, const vesk::IURI* destinati
     try {
         system->createFolder(below(staging.get(), "VIDEO_TS/").get(), false);
         moveTitleFiles(tempFolder, pathOf(staging.get()), &written);
+        // The folder made empty for the run simply goes; an older disc's goes to the trash as a whole.
+        std::error_code notEmpty;
+        std::filesystem::remove(std::filesystem::path(pathOf(destination).toStdString()) / "VIDEO_TS", notEmpty);
         system->moveFolder(below(staging.get(), "VIDEO_TS/").get(), below(destination, "VIDEO_TS/").get(), true);
     } catch (...) {
         system->deleteFolderTree(staging.get());
