@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
@@ -277,6 +278,7 @@ TEST(PhotoReader, APictureOfTooManyBytesIsRefusedBeforeDecoding) {
     auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
     EXPECT_THROW(file->load(), CError);
     EXPECT_FALSE(g_hugeAsked) << "the decoder was asked for the picture's bytes";
+    std::remove(path.c_str());
 }
 
 TEST(PhotoReader, OneDecodedPictureAtATime) {

@@ -323,7 +323,6 @@ kmf2::common::SFormatParams CGraphBuilder::makeSettings(const VideoEncoderInfo* 
 vesk::P<IEncoder> CGraphBuilder::createEncoder(std::vector<VideoEncoderInfo> video, std::vector<AudioEncoderInfo> audio,
                                                moviedisc::IContext* context) {
     if (!m_context || !m_output) return nullptr;
-    vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
     m_heldFolders.push_back(std::make_unique<CHeldEncodeFolder>(m_tempFolder.get()));
     vesk::P<vesk::IURI> folder = m_heldFolders.back()->getURI();
     m_tempFolders.push_back(folder);
