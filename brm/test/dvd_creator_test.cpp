@@ -1,4 +1,5 @@
 // The DVD creator around the disc engine: status records, the engine's failure, the title files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,33 @@ moviedisc::EncodeStatus record(int32_t kind, const char* name = nullptr) {
 fs::path tempFolder() {
     std::string pattern = (fs::temp_directory_path() / "brm_dvd_XXXXXX").string();
     return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// Replaced title files go to a trash of the test's own, never to the user's: the home is set while the
+// program starts, before any library reads it, and removed when it ends.
+const fs::path& privateHome() {
+    static const struct SHome {
+        fs::path path = tempFolder();
+        SHome() {
+            if (path.empty()) std::abort();
+            setenv("HOME", path.c_str(), 1);
+            setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
+            fs::create_directories(path / "data");
+        }
+        ~SHome() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } home;
+    return home.path;
+}
+const fs::path& g_home = privateHome();
+
+std::string textOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 vesk::P<vesk::IURI> folderURI(const fs::path& path) {
@@ -169,5 +197,39 @@ TEST(DvdCreator, TitleFilesMoveIntoVideoTsAndOthersStay) {
     EXPECT_EQ(body, "VTS_01_1.VOB");
     EXPECT_TRUE(fs::exists(root / "tmp/menu.xml"));
     EXPECT_FALSE(fs::exists(root / "tmp/VTS_01_0.IFO"));
+    fs::remove_all(root);
+}
+
+TEST(DvdCreator, ANewVideoTsReplacesTheOldOneWholeOnceItIsComplete) {
+    fs::path root = tempFolder();
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root / "tmp");
+    fs::create_directories(root / "dest/VIDEO_TS");
+    // The old disc had a second title the new one lacks.
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_1.VOB", "VTS_02_1.VOB"})
+        std::ofstream(root / "dest/VIDEO_TS" / name) << "old " << name;
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_1.VOB"}) std::ofstream(root / "tmp" / name) << "new " << name;
+    const vesk::P<vesk::IURI> dest = folderURI(root / "dest");
+
+    // A run whose files cannot be gathered leaves the old folder as it was, and nothing beside it.
+    EXPECT_ANY_THROW(dvd::placeTitleFiles(vesk::String::fromStdString((root / "gone").string()), dest.get(), nullptr));
+    auto names = [&](const fs::path& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(names(root / "dest"), std::vector<std::string>{"VIDEO_TS"});
+    EXPECT_EQ(names(root / "dest/VIDEO_TS"), (std::vector<std::string>{"VIDEO_TS.IFO", "VTS_01_1.VOB", "VTS_02_1.VOB"}));
+    EXPECT_EQ(textOf(root / "dest/VIDEO_TS/VTS_02_1.VOB"), "old VTS_02_1.VOB");
+
+    std::vector<vesk::P<vesk::IURI>> files;
+    dvd::placeTitleFiles(vesk::String::fromStdString((root / "tmp").string()), dest.get(), &files);
+    EXPECT_EQ(names(root / "dest"), std::vector<std::string>{"VIDEO_TS"});
+    EXPECT_EQ(names(root / "dest/VIDEO_TS"), (std::vector<std::string>{"VIDEO_TS.IFO", "VTS_01_1.VOB"}));
+    EXPECT_EQ(textOf(root / "dest/VIDEO_TS/VTS_01_1.VOB"), "new VTS_01_1.VOB");
+    std::vector<std::string> written;
+    for (auto& f : files) written.push_back(f->toUTF8String().toStdString());
+    EXPECT_EQ(written, (std::vector<std::string>{"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_1.VOB"}));
     fs::remove_all(root);
 }

@@ -722,5 +722,5 @@ int main(int argc, char** argv) {
         kill(g_windowManager, SIGTERM);
         waitpid(g_windowManager, nullptr, 0);
     }
-    _exit(result);
+    vesk::test::exitRemovingTestHomes(result);
 }

@@ -447,5 +447,5 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new ImageLoaders());
     const int result = RUN_ALL_TESTS();
     std::fflush(nullptr);
-    _exit(result);
+    vesk::test::exitRemovingTestHomes(result);
 }

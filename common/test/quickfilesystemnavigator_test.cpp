@@ -421,5 +421,5 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new wxutil::test::WxHandlers());
     const int result = RUN_ALL_TESTS();
     std::fflush(nullptr);
-    _exit(result);
+    vesk::test::exitRemovingTestHomes(result);
 }

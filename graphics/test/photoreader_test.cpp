@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -282,6 +283,7 @@ TEST(PhotoReader, APictureOfTooManyBytesIsRefusedBeforeDecoding) {
     auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
     EXPECT_THROW(file->load(), CError);
     EXPECT_FALSE(g_hugeAsked) << "the decoder was asked for the picture's bytes";
+    std::remove(path.c_str());
 }
 
 TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {

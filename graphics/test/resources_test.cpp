@@ -193,7 +193,9 @@ TEST(Base64Resources, BitmapsBlocksAndRichTexts) {
 
 TEST(Base64Resources, ReferencedFilesAndTheirFallback) {
     ensureImageHandlers();
-    const wxString path = wxFileName::CreateTempFileName("graphics_ref") + ".png";
+    // The name wx reserves goes too, not only the picture beside it.
+    const wxString reserved = wxFileName::CreateTempFileName("graphics_ref");
+    const wxString path = reserved + ".png";
     wxImage picture(4, 4);
     picture.SetRGB(wxRect(0, 0, 4, 4), 255, 0, 0);
     ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
@@ -220,4 +222,5 @@ TEST(Base64Resources, ReferencedFilesAndTheirFallback) {
     std::unique_ptr<wxBitmap> notRegular(store->loadBitmap(doc.get(), "gone", &folder));
     EXPECT_TRUE(notRegular);
     wxRemoveFile(path);
+    wxRemoveFile(reserved);
 }

@@ -11,14 +11,18 @@
 
 namespace {
 
+// The run's scratch file, removed when the run ends.
 const std::string& scratch() {
-    static const std::string path = [] {
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() { unlink(path.c_str()); }
+    } file{[] {
         char name[] = "/tmp/quillmere_picture_fuzz_XXXXXX";
         const int fd = mkstemp(name);
         if (fd >= 0) close(fd);
         return std::string(name);
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <string>
 
 #include "engine_support.h"
@@ -17,12 +18,19 @@ namespace {
 using quillmere::test::engine;
 using quillmere::test::entry;
 
+// The program's scratch folder, removed when the program ends.
 const std::string& folder() {
-    static const std::string dir = [] {
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+        }
+    } dir{[] {
         char name[] = "/tmp/quillmere_info_XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 std::string make(const std::string& name, const std::string& args) {

@@ -22,8 +22,20 @@ constexpr int kGridW = 1600, kGridH = 1200;
 // A PNG of w x h drawn by paint in a folder of its own.
 template <class Paint>
 std::string writePicture(const char* name, int w, int h, Paint paint) {
-    char dir[] = "/tmp/quillmere_render_XXXXXX";
-    std::string folder = mkdtemp(dir) ? dir : "/tmp";
+    // One folder per picture, all under the program's scratch folder, which goes when the program ends.
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    } scratch{[] {
+        char dir[] = "/tmp/quillmere_render_XXXXXX";
+        return std::string(mkdtemp(dir) ? dir : "");
+    }()};
+    static int pictures = 0;
+    const std::string folder = scratch.path + "/" + std::to_string(++pictures);
+    std::filesystem::create_directories(folder);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(s);
     paint(cr);

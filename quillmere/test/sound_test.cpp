@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <chrono>
 #include <thread>
@@ -31,12 +32,19 @@ namespace {
 using quillmere::test::engine;
 using quillmere::test::entry;
 
+// The program's scratch folder, removed when the program ends.
 const std::string& folder() {
-    static const std::string dir = [] {
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+        }
+    } dir{[] {
         char name[] = "/tmp/quillmere_sound_XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 // A stereo tone of amplitude amp made by ffmpeg; empty when ffmpeg fails.

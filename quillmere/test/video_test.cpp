@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,19 @@ using namespace quillmere::core;
 
 namespace {
 
+// The program's scratch folder, removed when the program ends.
 const std::string& folder() {
-    static const std::string dir = [] {
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+        }
+    } dir{[] {
         char name[] = "/tmp/quillmere_video_XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,14 +28,21 @@ namespace codectest {
 
 using Bytes = std::vector<uint8_t>;
 
-// A private folder for one run of a test program (mkdtemp makes it 0700).
+// A private folder for one run of a test program (mkdtemp makes it 0700), removed when the program ends.
 inline const std::string& scratchDir() {
-    static std::string dir = [] {
+    struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const SScratch dir{[] {
         char pattern[] = "/tmp/vesk-codecs-XXXXXX";
         const char* made = mkdtemp(pattern);
         return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 // Runs a program with an argument vector (no shell); true when it exits with 0.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,10 +125,16 @@ public:
         ::setenv("HOME", m_path.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (m_path + "/.local/share").c_str(), 1);
         if (configHome) ::setenv("XDG_CONFIG_HOME", (m_path + "/.config").c_str(), 1);
+        made().push_back(m_path);
     }
     ~TestHome() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
+    }
+    // Every home of the program, for an end that runs no destructor.
+    static std::vector<std::string>& made() {
+        static std::vector<std::string>& homes = *new std::vector<std::string>;
+        return homes;
     }
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
@@ -135,5 +144,16 @@ public:
 private:
     std::string m_path;
 };
+
+// Ends the program at once, as test programs whose GTK workers may still run must (_exit, no destructors),
+// without leaving their homes behind.
+[[noreturn]] inline void exitRemovingTestHomes(int result) {
+    std::fflush(nullptr);
+    for (const std::string& home : TestHome::made()) {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    ::_exit(result);
+}
 
 }  // namespace vesk::test

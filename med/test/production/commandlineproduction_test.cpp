@@ -2,16 +2,21 @@
 // (or refusing a bad request) with nobody at the windows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "med/production/CommandLineProduction.h"
@@ -94,6 +99,74 @@ TEST(CommandLineProduction, TheDescriptionSplitsIntoPicturesAndSoundWithTheLonge
     }
 }
 
+// The target checks the command line makes before any work, and the free space a movie needs.
+TEST(CommandLineProduction, TheTargetIsCheckedAsTheWizardChecksIt) {
+    const std::filesystem::path folder = g_root / "target";
+    std::filesystem::create_directories(folder / "movie.mp4");
+    const wxString base = wxString::FromUTF8(folder.string());
+    const struct {
+        wxString output, said;
+    } cases[] = {
+        {base + "/new.mp4", ""},
+        {base + "/missing/new.mp4", "the output's folder does not exist: " + base + "/missing"},
+        {base + "/movie.mp4", "the output is a folder: " + base + "/movie.mp4"},
+        {"/proc/new.mp4", "the output's folder takes no new file: /proc"},
+        {base + "/", "the output is no valid file name: " + base + "/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(med::checkProduceTarget(c.output), c.said) << c.output;
+    // The trial file is gone again.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    const uint64_t mb = 1024 * 1024;
+    auto freeSpace = [mb](const wxString&) { return 10 * mb; };
+    EXPECT_EQ(med::checkFreeSpace(base + "/new.mp4", 10 * mb, freeSpace), "");
+    EXPECT_EQ(med::checkFreeSpace(base + "/new.mp4", 25 * mb, freeSpace),
+              "not enough free space in " + base + ": about 25.0 MB are needed, 10.0 MB are free");
+    EXPECT_EQ(med::checkFreeSpace(base + "/new.mp4", 1, nullptr), "");
+}
+
+// An output is one of the inputs when it is the same file, by any name: a link, a hard link.
+TEST(CommandLineProduction, AnOutputThatIsAnInputIsNamedByWhatItIs) {
+    namespace fs = std::filesystem;
+    const fs::path folder = g_root / "inputs";
+    fs::create_directories(folder);
+    for (const char* name : {"show.flmprj", "p.jpg", "c.mp4", "m.mp3", "credits.png", "other.mp4"})
+        std::ofstream(folder / name) << name;
+    std::ofstream(folder / "show.flmprj") << "<divadavidav><tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                                          << "\"/><video filename=\"file://" << (folder / "c.mp4").string()
+                                          << "\"/></tracks><musicitems><music filename=\"" << (folder / "m.mp3").string()
+                                          << "\"/></musicitems></divadavidav>";
+    fs::create_symlink(folder / "show.flmprj", folder / "link.mp4");
+    fs::create_hard_link(folder / "c.mp4", folder / "hard.mp4");
+    fs::create_symlink(folder / "missing", folder / "dangling.mp4");
+    med::SProductionInputs inputs;
+    inputs.project = wxString::FromUTF8((folder / "show.flmprj").string());
+    med::addProjectInputs(inputs.project, inputs);
+    med::addDescriptionInputs("<infile><videotracklist><track><filter src=\"kenburns/x.filter\"><uri name=\"first\" "
+                              "value=\"file://" + wxString::FromUTF8((folder / "credits.png").string()) +
+                                  "\"/></filter></track></videotracklist></infile>",
+                              inputs);
+    const wxString base = wxString::FromUTF8(folder.string());
+    const struct {
+        const char* output;
+        wxString said;
+    } cases[] = {
+        {"show.flmprj", "the output is the project file: " + base + "/show.flmprj"},
+        {"link.mp4", "the output is the project file: " + base + "/show.flmprj"},
+        {"p.jpg", "the output is a picture of the project: " + base + "/p.jpg"},
+        {"credits.png", "the output is a picture of the project: " + base + "/credits.png"},
+        {"hard.mp4", "the output is a clip of the project: " + base + "/c.mp4"},
+        {"m.mp3", "the output is a sound of the project: " + base + "/m.mp3"},
+        {"other.mp4", ""},
+        {"new.mp4", ""},
+        {"dangling.mp4", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(med::outputIsAnInput(base + "/" + c.output, inputs), c.said) << c.output;
+    med::SProductionInputs description;
+    description.description = base + "/other.mp4";
+    EXPECT_EQ(med::outputIsAnInput(base + "/other.mp4", description), "the output is the description: " + base + "/other.mp4");
+}
+
 // The program itself, in the test's private home.
 class ProgramProduces : public ::testing::Test {
 protected:
@@ -106,11 +179,74 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    // The exit code of frameloom with these arguments.
-    int frameloom(const std::string& args) {
-        const std::string command = "'" + std::string(MED_BIN_DIR) + "/frameloom' " + args + " > '" + (folder / "out.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
+    // The exit code of frameloom with these arguments; shell runs before it (limits, traps).
+    int frameloom(const std::string& args, const std::string& shell = "") {
+        const int status = std::system(programCommand(args, shell).c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string programCommand(const std::string& args, const std::string& shell = "") const {
+        return shell + "exec '" + std::string(MED_BIN_DIR) + "/frameloom' " + args + " > '" + (folder / "out.txt").string() +
+               "' 2>&1";
+    }
+    // frameloom started in the background: its process id.
+    pid_t start(const std::string& args) {
+        const std::string command = programCommand(args);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    std::string said() { return output("cat '" + (folder / "out.txt").string() + "'"); }
+    static std::string bytesOf(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // Polls what the program shows, up to a bound far above any run's length.
+    static bool waitFor(const std::function<bool()>& condition) {
+        for (int round = 0; round < 6000; ++round) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The encoder slave working for that program, 0 when none.
+    static pid_t slaveOf(pid_t program) {
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            const std::string cmdline = bytesOf(it->path() / "cmdline");
+            const size_t first = cmdline.find('\0');
+            if (first == std::string::npos) continue;
+            const std::string name = std::filesystem::path(cmdline.substr(0, first)).filename().string();
+            const std::string parent = std::to_string(program) + '\0';
+            if (name == "mge_slv_kmf2" && cmdline.compare(first + 1, parent.size(), parent) == 0)
+                return pid_t(std::stol(it->path().filename().string()));
+        }
+        return 0;
+    }
+    // A stream of the encoding has reached its work folder in the private cache.
+    static bool encoding() {
+        std::error_code ec;
+        const std::filesystem::path cache = g_root / "home/.cache/frameloom";
+        for (auto it = std::filesystem::recursive_directory_iterator(cache, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code ignored;
+            if (it->path().filename().string().rfind("video0.", 0) == 0 && it->is_regular_file(ignored) &&
+                it->file_size(ignored) > 0)
+                return true;
+        }
+        return false;
+    }
+    // What stands in the folder beside the movie of that name: none of a production's own files.
+    std::vector<std::string> siblingsOf(const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("." + name, 0) == 0) found.push_back(entry.path().filename());
+        return found;
     }
     static std::string output(const std::string& command) {
         std::string text;
@@ -128,22 +264,24 @@ protected:
                       "' -vn -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\(.*\\) dB/\\1/p'");
     }
     // A picture with a pan-and-zoom move and music under it, as the editor writes them.
-    std::string makeShow() {
+    std::string makeShow(int seconds = 3) {
+        const std::string d = std::to_string(seconds);
         const std::string picture = (folder / "p.jpg").string(), music = (folder / "m.mp3").string();
         EXPECT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=800x600 -frames:v 1 '" + picture +
-                               "' && ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=44100:d=3 -ac 2 "
+                               "' && ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=44100:d=" + d + " -ac 2 "
                                "-c:a libmp3lame -b:a 192k '" + music + "'")
                                   .c_str()),
                   0);
         const std::string show = (folder / "show.xml").string();
         std::ofstream(show)
-            << "<infile id=\"cli\"><videotracklist id=\"v\" duration=\"3\"><track start=\"0\" duration=\"3\" "
-               "index=\"-100000\" enabled=\"1\"><filter duration=\"3\" src=\"kenburns/transition_kenburns.m3danim\">"
+            << "<infile id=\"cli\"><videotracklist id=\"v\" duration=\"" << d << "\"><track start=\"0\" duration=\""
+            << d << "\" index=\"-100000\" enabled=\"1\"><filter duration=\"" << d << "\" src=\"kenburns/transition_kenburns.m3danim\">"
                "<uri name=\"first\" value=\"file://" << picture << "\"/><string name=\"color\" value=\"#000000\"/>"
                "<float name=\"startx\" value=\"0\"/><float name=\"starty\" value=\"0\"/><float name=\"startz\" "
                "value=\"0\"/><float name=\"endx\" value=\"0.1\"/><float name=\"endy\" value=\"0.1\"/><float "
                "name=\"endz\" value=\"0.2\"/></filter></track></videotracklist><audiotracklist id=\"a\" "
-               "duration=\"3\"><track duration=\"3\" start=\"0\" index=\"0\" enabled=\"1\"><audio duration=\"3\" "
+               "duration=\"" << d << "\"><track duration=\"" << d << "\" start=\"0\" index=\"0\" enabled=\"1\"><audio "
+               "duration=\"" << d << "\" "
                "starttime=\"0\" volumefactor=\"1\" fade-in=\"1\" fade-out=\"1\" src=\"file://" << music
             << "\"/></track></audiotracklist></infile>";
         return show;
@@ -311,6 +449,117 @@ TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
         EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find("frameloom: "), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(movie));
     }
+}
+
+
+// However a production over an existing file ends unfinished, the old file stays byte for byte and no part
+// of the new one is left beside it.
+TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt) {
+    const std::string show = makeShow(40);
+    const std::string movie = (folder / "movie.mp4").string();
+    const std::string old = "the movie made last week\n";
+    const std::string args = "-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal";
+    for (const std::string stop : {"the producer killed", "the encoder slave killed", "the disk full"}) {
+        SCOPED_TRACE(stop);
+        std::ofstream(movie, std::ios::binary) << old;
+        if (stop == "the disk full") {
+            // The encoder's muxer meets a full disk (the encoder's test hook: no test may need root).
+            EXPECT_EQ(frameloom(args, "export MGE_TEST_FULL_DISK=1; "), 1) << said();
+            EXPECT_NE(said().find("could not be written (is the disk full?)"), std::string::npos) << said();
+        } else {
+            const pid_t producer = start(args);
+            ASSERT_GT(producer, 0);
+            pid_t slave = 0;
+            ASSERT_TRUE(waitFor([&] { return (slave = slaveOf(producer)) > 0 && encoding(); })) << said();
+            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : slave, SIGKILL), 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(producer, &status, 0), producer);
+            if (stop == "the encoder slave killed") EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
+            // The slave ends with its program, and cleans up before.
+            EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
+        }
+        EXPECT_EQ(bytesOf(movie), old);
+        EXPECT_EQ(siblingsOf("movie"), std::vector<std::string>{});
+    }
+    // A finished run replaces it.
+    ASSERT_EQ(frameloom(args), 0) << said();
+    EXPECT_NE(bytesOf(movie), old);
+    EXPECT_EQ(output("ffprobe -v error -of csv=p=0 -select_streams v:0 -show_entries stream=codec_name '" + movie + "'"),
+              "h264\n");
+    EXPECT_EQ(siblingsOf("movie"), std::vector<std::string>{});
+}
+
+// An output that is one of the run's inputs, the same file however it is named, is refused before any work and
+// the input stays as it was.
+TEST_F(ProgramProduces, AnOutputThatIsAnInputIsRefusedAndSaidWhich) {
+    const std::string show = makeShow();
+    const std::filesystem::path clip = folder / "holiday.mp4";
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x180:r=25:d=1 -c:v libx264 "
+                           "-pix_fmt yuv420p '" + clip.string() + "'").c_str()),
+              0);
+    const std::filesystem::path project = folder / "show.flmprj";
+    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
+                              "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                           << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/><video filename=\"file://"
+                           << clip.string() << "\" index=\"1\" starttime=\"0.000000\" duration=\"1.000000\"/></tracks>"
+                              "<musicitems><music filename=\"file://" << (folder / "m.mp3").string()
+                           << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"2\" volumeFactor=\"1.000000\"/>"
+                              "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                              "name=\"T\"/></divadavidav>";
+    std::filesystem::create_symlink(project, folder / "project-link.mp4");
+    std::filesystem::create_hard_link(folder / "m.mp3", folder / "song.mp4");
+    const struct {
+        std::string output, input, said;
+    } cases[] = {
+        {clip.string(), "-open '" + project.string() + "'", "the output is a clip of the project: " + clip.string()},
+        {(folder / "project-link.mp4").string(), "-open '" + project.string() + "'",
+         "the output is the project file: " + project.string()},
+        {(folder / "song.mp4").string(), "-open '" + project.string() + "'",
+         "the output is a sound of the project: " + (folder / "m.mp3").string()},
+        {(folder / "p.jpg").string(), "-description '" + show + "'",
+         "the output is a picture of the description: " + (folder / "p.jpg").string()},
+        {show, "-description '" + show + "'", "the output is the description: " + show},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string before = bytesOf(c.output);
+        EXPECT_EQ(frameloom("-produce '" + c.output + "' " + c.input + " -profile med.profile.mp4.normal"), 2);
+        EXPECT_NE(said().find("frameloom: " + c.said + "\n"), std::string::npos) << said();
+        EXPECT_EQ(bytesOf(c.output), before);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "project-link.mp4"));
+}
+
+// A target the run could not write is told at once, as the produce wizard tells it, not after the encoding.
+TEST_F(ProgramProduces, ATargetThatCannotBeWrittenIsRefusedBeforeTheEncoding) {
+    const std::string show = makeShow();
+    std::filesystem::create_directories(folder / "movie.mp4");
+    const struct {
+        std::string output, said;
+    } cases[] = {
+        {(folder / "missing/movie.mp4").string(), "the output's folder does not exist: " + (folder / "missing").string()},
+        {"/proc/movie.mp4", "the output's folder takes no new file: /proc"},
+        {(folder / "movie.mp4").string(), "the output is a folder: " + (folder / "movie.mp4").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(frameloom("-produce '" + c.output + "' -description '" + show + "'"), 2);
+        EXPECT_NE(said().find("frameloom: " + c.said + "\n"), std::string::npos) << said();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// Encode folders that killed productions left in the cache go when the program starts.
+TEST_F(ProgramProduces, TheEncodeFoldersOfKilledProductionsGoAtTheStart) {
+    const std::string show = makeShow();
+    const std::filesystem::path cache = g_root / "home/.cache/frameloom/tmp";
+    for (const char* left : {"tvl_0badf00d_tmpencode", "tvl_tmp/tvl_0badcafe_tmpencode"}) {
+        std::filesystem::create_directories(cache / left);
+        std::ofstream(cache / left / "video0.264") << "left by a killed run";
+    }
+    ASSERT_EQ(frameloom("-produce '" + (folder / "movie.mp4").string() + "' -description '" + show + "'"), 0) << said();
+    EXPECT_FALSE(std::filesystem::exists(cache / "tvl_0badf00d_tmpencode"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "tvl_tmp/tvl_0badcafe_tmpencode"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <thread>
@@ -170,8 +171,8 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
     vesk::P<vesk::IURI> base = s.tempFolder;
     if (!isFolderURI(base.get())) base = base->getParentURI();
-    vesk::P<vesk::IURI> work_folder = system->createUniqueFolder(base.get(), vesk::String(u"tvl_"), vesk::String(u"_tmpencode"));
-    system->createFolder(work_folder.get(), false);
+    const CHeldEncodeFolder held(base.get());
+    vesk::P<vesk::IURI> work_folder = held.getURI();
     vesk::P<vesk::IURI> videoFile = inFolder(work_folder.get(), "video0." + s.videoExt);
     vesk::P<vesk::IURI> audioFile = inFolder(work_folder.get(), "audio0." + s.audioExt);
     vesk::P<vesk::IMemoryManager> memory = s.context->getMemoryManager();
@@ -443,13 +444,18 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     videoFormat.reset();
     audioFormat.reset();
 
+    bool unwritten = false;
     if (!aborted) {
         if (video && audio) {
             vesk::P<CMuxerProgressListener> progress = vesk::create<CMuxerProgressListener>(s.listener, total, 0.1, 50);
             muxer->addInput(videoFile.get());
             muxer->addInput(audioFile.get());
-            const bool finished = muxer->run(progress.get());
-            if (!finished || (listener && listener->isAborted())) aborted = true;
+            // Tests stand for a disk that fills up while the movie is written.
+            const char* fullDisk = std::getenv("MGE_TEST_FULL_DISK");
+            const bool finished = muxer->run(progress.get()) && !(fullDisk && *fullDisk == '1');
+            const bool userAborted = listener && listener->isAborted();
+            if (!finished || userAborted) aborted = true;
+            unwritten = !finished && !userAborted;
             vesk::P<vesk::IURI> written = withSuffix(s.output.get(), ".metadata");
             if (aborted || !s.metadata || isFolderURI(s.metadata.get())) {
                 if (system->fileExists(written.get())) system->moveFile(written.get(), withSuffix(videoFile.get(), ".metadata").get(), true);
@@ -475,6 +481,9 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     } catch (...) {
         std::fprintf(stderr, "unkonwn error while delete temp folder\n");
     }
+    // A muxer that could not finish is a failure the user is told of, not an abort.
+    if (unwritten)
+        throw CError(1, "the movie file could not be written (is the disk full?)");
     // An aborted run made no file.
     return !aborted;
 }

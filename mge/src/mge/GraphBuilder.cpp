@@ -1,9 +1,18 @@
 #include "mge/GraphBuilder.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "kmf2/common/LogManager.h"
 #include "kmf2/common/PluginHandler.h"
@@ -16,6 +25,75 @@ namespace mge::moviedisc_kmf2 {
 uint64_t tickMs() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CHeldEncodeFolder::CHeldEncodeFolder(const vesk::IURI* base) {
+    static std::mt19937 random{std::random_device{}()};
+    int lastError = 0;
+    std::string folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", unsigned(random()));
+        // Named as the base's own unique folders are: resolved against it.
+        vesk::P<vesk::IURI> uri = vesk::create<vesk::CURI>(vesk::String(), vesk::String::fromStdString(
+                                                               std::string("tvl_") + hex + "_tmpencode/"),
+                                                           vesk::String(), vesk::String(), vesk::String(),
+                                                           vesk::String(), vesk::String());
+        uri->resolve(base);
+        std::string path = vesk::pathFromURI(uri.get(), false).toStdString();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        folder = std::filesystem::path(path).parent_path().string();
+        const std::string making = folder + "/.tvl_" + hex + "_making";
+        if (::mkdir(making.c_str(), 0700) != 0) {
+            lastError = errno;
+            if (errno == EEXIST) continue;
+            break;
+        }
+        const int fd = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0 && ::flock(fd, LOCK_SH) == 0 &&
+            ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+            m_fd = fd;
+            m_uri = uri;
+            return;
+        }
+        lastError = errno;
+        if (fd >= 0) ::close(fd);
+        ::rmdir(making.c_str());
+        if (lastError != EEXIST) break;
+    }
+    throw CError(1, vesk::String("moviedisc could not create the encode folder in ") +
+                        vesk::String::fromStdString(folder + ": " + std::strerror(lastError)));
+}
+
+CHeldEncodeFolder::~CHeldEncodeFolder() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+int removeAbandonedEncodeFolders(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        const std::string suffix = "_tmpencode";
+        if (name.rfind("tvl_", 0) == 0 && name.size() > 4 + suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        // Never through a link; a folder some process holds is in use.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            if (std::filesystem::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 SFormatRow mapFormatName(const char* formatName) {
@@ -245,10 +323,8 @@ kmf2::common::SFormatParams CGraphBuilder::makeSettings(const VideoEncoderInfo* 
 vesk::P<IEncoder> CGraphBuilder::createEncoder(std::vector<VideoEncoderInfo> video, std::vector<AudioEncoderInfo> audio,
                                                moviedisc::IContext* context) {
     if (!m_context || !m_output) return nullptr;
-    vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
-    vesk::P<vesk::IURI> folder = system->createUniqueFolder(m_tempFolder.get(), vesk::String(u"tvl_"),
-                                                            vesk::String(u"_tmpencode"));
-    system->createFolder(folder.get(), false);
+    m_heldFolders.push_back(std::make_unique<CHeldEncodeFolder>(m_tempFolder.get()));
+    vesk::P<vesk::IURI> folder = m_heldFolders.back()->getURI();
     m_tempFolders.push_back(folder);
     const VideoEncoderInfo* videoInfo = video.empty() ? nullptr : &video.front();
     const AudioEncoderInfo* audioInfo = audio.empty() ? nullptr : &audio.front();
@@ -294,6 +370,7 @@ void CGraphBuilder::removeTemporaryFolders() {
         }
     }
     m_tempFolders.clear();
+    m_heldFolders.clear();
 }
 
 void CGraphBuilder::removeOutputFiles() {

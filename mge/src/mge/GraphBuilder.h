@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kmf2/common/Muxer.h"
@@ -37,6 +38,25 @@ vesk::String withoutLeadingDots(const vesk::String& extension);
 
 // Milliseconds of a steady clock.
 uint64_t tickMs();
+
+// An encoding's work folder "tvl_<hex>_tmpencode" in base, held by this process (a shared flock on the
+// folder) for the object's life, so that a start-up sweep tells the folders of killed productions from those
+// of running ones. The folder is locked before it takes its name: it is never seen unheld.
+class CHeldEncodeFolder {
+public:
+    explicit CHeldEncodeFolder(const vesk::IURI* base);
+    ~CHeldEncodeFolder();
+    CHeldEncodeFolder(const CHeldEncodeFolder&) = delete;
+    CHeldEncodeFolder& operator=(const CHeldEncodeFolder&) = delete;
+    const vesk::P<vesk::IURI>& getURI() const { return m_uri; }
+
+private:
+    vesk::P<vesk::IURI> m_uri;
+    int m_fd = -1;
+};
+
+// Removes the encode folders in folder that no running process holds; the number removed.
+int removeAbandonedEncodeFolders(const std::string& folder);
 
 class CGraphBuilderFactory : public vesk::CObject, public virtual IGraphBuilderFactory {
 public:
@@ -112,6 +132,7 @@ private:
     vesk::P<vesk::IURI> m_output, m_tempFolder, m_metadata;
     bool m_twoPass, m_bluray;
     std::vector<vesk::P<vesk::IURI>> m_tempFolders, m_files;
+    std::vector<std::unique_ptr<CHeldEncodeFolder>> m_heldFolders;
     vesk::P<moviedisc::handler::CMovieDiscHandler> m_handler;
     vesk::P<ISourceProvider> m_sources;
 };

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "mge/GraphBuilder.h"
@@ -150,12 +152,40 @@ vesk::P<vesk::IURI> uriOf(const std::string& text) {
     return text.empty() ? nullptr : vesk::P<vesk::IURI>(vesk::create<vesk::CURI>(vesk::String::fromStdString(text)));
 }
 
+// The output files of the builders whose encoding has not finished: a program that dies leaves nobody to
+// remove them, so the slave does before it ends.
+std::mutex g_unfinishedLock;
+std::map<int32_t, std::string> g_unfinished;
+
+void markUnfinished(int32_t handle, const vesk::IURI* output) {
+    std::string path;
+    try {
+        if (output) path = vesk::pathFromURI(output, false).toStdString();
+    } catch (...) {
+    }
+    if (path.empty() || path.back() == '/') return;
+    std::lock_guard<std::mutex> lock(g_unfinishedLock);
+    g_unfinished[handle] = path;
+}
+
+void markFinished(int32_t handle) {
+    std::lock_guard<std::mutex> lock(g_unfinishedLock);
+    g_unfinished.erase(handle);
+}
+
 // Ends the slave when the program is gone.
 void watchParent(pid_t parent) {
     const int pidfd = int(::syscall(SYS_pidfd_open, parent, 0));
-    if (pidfd < 0) std::_Exit(0);
-    pollfd entry{pidfd, POLLIN, 0};
-    while (::poll(&entry, 1, -1) < 0) {
+    if (pidfd >= 0) {
+        pollfd entry{pidfd, POLLIN, 0};
+        while (::poll(&entry, 1, -1) < 0) {
+        }
+    }
+    // The lock stays held: the main thread may not register a file it would then leave behind.
+    g_unfinishedLock.lock();
+    for (const auto& [handle, path] : g_unfinished) {
+        ::unlink(path.c_str());
+        ::unlink((path + ".metadata").c_str());
     }
     std::_Exit(0);
 }
@@ -247,6 +277,7 @@ int main(int argc, char** argv) {
                             uriOf(call->getString("temppathuri")), twoPass, call->getInt("isbluray") != 0);
                     }
                     builders[nextHandle] = made;
+                    markUnfinished(nextHandle, output.get());
                     result(nextHandle++);
                     break;
                 }
@@ -256,6 +287,7 @@ int main(int argc, char** argv) {
                     break;
                 case 8:
                     builder()->removeOutputFiles();
+                    markFinished(call->getInt("graphbuilderhandle"));
                     channel.send(&ack);
                     break;
                 case 9: {
@@ -305,6 +337,7 @@ int main(int argc, char** argv) {
                         builder()->removeTemporaryFolders();
                         builder()->removeOutputFiles();
                     }
+                    markFinished(call->getInt("graphbuilderhandle"));
                     result(done ? 1 : 0);
                     break;
                 }

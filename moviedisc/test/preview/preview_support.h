@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,12 +124,19 @@ inline vesk::P<CFakeMediaSystem> installNullSound() {
     return fake;
 }
 
+// The program's scratch folder, removed when the program ends.
 inline const std::string& scratchFolder() {
-    static const std::string dir = [] {
+    static const struct SScratch {
+        std::string path;
+        ~SScratch() {
+            std::error_code ignored;
+            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+        }
+    } dir{[] {
         char name[] = "/tmp/moviedisc_preview_XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 // A stereo sine made by ffmpeg; empty when ffmpeg fails.

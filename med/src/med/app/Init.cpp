@@ -9,6 +9,7 @@
 #include "authed/data/Elements.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "med/app/DivadAvidavApp.h"
+#include "mge/GraphBuilder.h"
 #include "med/editor/EditorXmlHandlers.h"
 #include "med/app/Helpers.h"
 #include "med/editor/TextCtrlDouble.h"
@@ -50,6 +51,12 @@ bool CDivadAvidavApp::onInit() {
         graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
     });
     loadTranslations();
+    // Encode folders of productions that were killed; a running one holds its own. They stand beside the
+    // temporary folder (its path is resolved as a file's) or in it.
+    int removed = 0;
+    for (const wxString& folder : {wxFileName(m_tempDir.GetPath()).GetPath(), m_tempDir.GetPath()})
+        removed += mge::moviedisc_kmf2::removeAbandonedEncodeFolders(folder.utf8_string());
+    if (removed > 0) logInfo(wxString::Format("removed %d encode folders of ended productions", removed));
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
     m_programThemeManager->load();
     if (m_userThemeManager) m_userThemeManager->load();

@@ -1,6 +1,7 @@
 #include "med/production/CommandLineProduction.h"
 
-#include "med/app/SettingsReader.h"
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,12 +12,15 @@
 
 #include "med/app/DivadAvidavApp.h"
 #include "med/app/SettingsReader.h"
+#include "med/app/Helpers.h"
+#include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
 #include "med/app/Program.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TracklistWriter.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
+#include "wxutil/Utils.h"
 
 namespace med {
 
@@ -97,6 +101,100 @@ public:
 };
 
 }  // namespace
+
+wxString checkProduceTarget(const wxString& output) {
+    wxFileName file;
+    if (!wxutil::sanitizeFilePath(output, file) || !file.IsOk() || file.GetFullName().empty())
+        return "the output is no valid file name: " + output;
+    file.MakeAbsolute();
+    if (wxFileName::DirExists(file.GetFullPath())) return "the output is a folder: " + file.GetFullPath();
+    if (!wxFileName::DirExists(file.GetPath())) return "the output's folder does not exist: " + file.GetPath();
+    if (!canCreateFileBeside(file)) return "the output's folder takes no new file: " + file.GetPath();
+    return wxString();
+}
+
+uint64_t freeSpaceOf(const wxString& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.utf8_string().c_str(), &info) != 0) return UINT64_MAX;
+    return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
+}
+
+wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpaceReader& freeSpace) {
+    const wxString folder = wxFileName(wxFileName(output).GetAbsolutePath()).GetPath();
+    const uint64_t free = freeSpace ? freeSpace(folder) : UINT64_MAX;
+    if (free >= needed) return wxString();
+    const double mb = 1024.0 * 1024.0;
+    return wxString::Format("not enough free space in %s: about %.1f MB are needed, %.1f MB are free", folder,
+                            double(needed) / mb, double(free) / mb);
+}
+
+namespace {
+
+void addInput(const std::string& element, const wxString& path, SProductionInputs& inputs) {
+    if (element == "video") inputs.clips.push_back(path);
+    else if (element == "audio" || element == "music" || element == "musicEffect" || element == "recording")
+        inputs.sounds.push_back(path);
+    else inputs.pictures.push_back(path);
+}
+
+void collectProjectFiles(const TiXmlElement& element, const wxString& folder, SProductionInputs& inputs) {
+    if (const char* value = element.Attribute("filename")) {
+        const wxString text = wxString::FromUTF8(value);
+        if (text.StartsWith("file://")) addInput(element.Value(), uriTextToPath(text), inputs);
+        else if (!text.empty()) addInput(element.Value(), wxFileName(text).IsAbsolute() ? text : folder + "/" + text, inputs);
+    }
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        collectProjectFiles(*child, folder, inputs);
+}
+
+void collectFiles(const TiXmlElement& element, SProductionInputs& inputs) {
+    const std::string name = element.Value();
+    for (const char* attribute : {"src", "value"}) {
+        const char* value = element.Attribute(attribute);
+        if (!value || std::string(value).rfind("file://", 0) != 0) continue;
+        addInput(name, uriTextToPath(wxString::FromUTF8(value)), inputs);
+    }
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        collectFiles(*child, inputs);
+}
+
+}  // namespace
+
+void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) {
+    TiXmlDocument document;
+    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    if (const TiXmlElement* root = document.RootElement()) collectFiles(*root, inputs);
+}
+
+void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
+    TiXmlDocument document;
+    if (!document.LoadFile(projectFile.utf8_string().c_str(), TIXML_ENCODING_UTF8)) return;
+    wxFileName file(projectFile);
+    file.MakeAbsolute();
+    if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
+}
+
+wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {
+    struct stat target {};
+    // An output that is not there yet is no input.
+    if (::stat(output.utf8_string().c_str(), &target) != 0) return wxString();
+    auto same = [&target](const wxString& path) {
+        struct stat other {};
+        return !path.empty() && ::stat(path.utf8_string().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
+               other.st_ino == target.st_ino;
+    };
+    if (same(inputs.project)) return "the output is the project file: " + inputs.project;
+    if (same(inputs.description)) return "the output is the description: " + inputs.description;
+    const wxString of = inputs.project.empty() ? " of the description: " : " of the project: ";
+    const struct {
+        const std::vector<wxString>& files;
+        const char* what;
+    } kinds[] = {{inputs.clips, "a clip"}, {inputs.sounds, "a sound"}, {inputs.pictures, "a picture"}};
+    for (const auto& kind : kinds)
+        for (const wxString& file : kind.files)
+            if (same(file)) return "the output is " + wxString(kind.what) + of + file;
+    return wxString();
+}
 
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
     TiXmlDocument document;
@@ -180,6 +278,16 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         printError("no such file: " + input);
         return kProduceBadRequest;
     }
+    // Before any work: a target the run could not write, or that it would write over what it reads.
+    SProductionInputs inputs;
+    inputs.project = request.project;
+    inputs.description = request.description;
+    if (!request.project.empty()) addProjectInputs(request.project, inputs);
+    for (const wxString& refusal : {checkProduceTarget(request.output), outputIsAnInput(request.output, inputs)})
+        if (!refusal.empty()) {
+            printError(refusal);
+            return kProduceBadRequest;
+        }
     try {
         vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
         // A log of its own: an editor that runs at the same time keeps its "med.log".
@@ -269,7 +377,19 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             printError("the profile has no qualities: " + request.profileKey);
             return kProduceBadRequest;
         }
-        const bool made = produceVideoFile(job, [](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool) {
+        addDescriptionInputs(job.videoText, inputs);
+        addDescriptionInputs(job.audioText, inputs);
+        const uint64_t estimated =
+            uint64_t(double(job.bitrate->getVideoBitrate() + job.bitrate->getAudioBitrate()) * 1000.0 / 8.0 *
+                     job.duration);
+        for (const wxString& refusal : {outputIsAnInput(job.outputPath, inputs), checkFreeSpace(job.outputPath, estimated)})
+            if (!refusal.empty()) {
+                printError(refusal);
+                return kProduceBadRequest;
+            }
+        wxString replaceFailure;
+        const bool made = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool,
+                                                    const vesk::P<vesk::IURI>& encoded) {
             CCommandLineWork work;
             bool result = false;
             try {
@@ -279,10 +399,15 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
                 throw;
             }
             builder.removeTemporaryFolders();
+            if (result) {
+                replaceFailure = replaceWithEncodedFile(uriTextToPath(toWx(encoded->toString())), job.outputPath);
+                result = replaceFailure.empty();
+            }
             return result;
         });
         if (!made) {
-            printError("the file was not made: " + request.output);
+            printError("the file was not made: " + request.output +
+                       (replaceFailure.empty() ? wxString() : ": " + replaceFailure));
             return kProduceFailed;
         }
         return kProduceMade;

@@ -3,6 +3,8 @@
 // the same file route as the produce command, without windows. Exit codes: made, failed, bad request.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -37,6 +39,29 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
 // the first HD MP4 profile of the file export formats.
 bool findFileProfile(profile::IMediaFormats* formats, const wxString& key, vesk::P<profile::IProfile>& profile,
                      vesk::P<profile::IMediaFormat>& format);
+
+// Why the output cannot be made, checked before any work as the produce wizard checks its target file: a
+// name that is no valid file name, a folder under the name, a missing folder, a folder that takes no new file.
+// Empty when it can be made.
+wxString checkProduceTarget(const wxString& output);
+
+// Bytes free for a new file in a folder; tests give their own.
+using FreeSpaceReader = std::function<uint64_t(const wxString& folder)>;
+uint64_t freeSpaceOf(const wxString& folder);
+// Why a file of about needed bytes does not fit into the output's folder; empty when it fits.
+wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpaceReader& freeSpace = freeSpaceOf);
+
+// What a production reads: the project or the description file, and the media its descriptions name.
+struct SProductionInputs {
+    wxString project, description;
+    std::vector<wxString> pictures, clips, sounds;
+};
+// Adds the files a render description names: clips, sounds and (any other file address) pictures.
+void addDescriptionInputs(const wxString& text, SProductionInputs& inputs);
+// Adds the media files a project file names (its items' "filename"): clips, sounds and pictures.
+void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs);
+// Which input the output is (the same file, links followed), said for the user; empty when it is none.
+wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs);
 
 class CDivadAvidavApp;
 // Starts what production needs (no window unless a project is opened), makes the file and ends; the

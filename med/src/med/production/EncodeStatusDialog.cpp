@@ -33,6 +33,7 @@
 #include "med/app/Helpers.h"
 #include "med/app/MessageBox.h"
 #include "med/app/SkinManager.h"
+#include "med/production/FileProduction.h"
 #include "med/production/VideoPortal.h"
 #include "vesk/Array.h"
 #include "wxutil/Utils.h"
@@ -65,13 +66,6 @@ void logLine(const wxString& line) {
     if (auto app = application()) app->log(line);
 }
 
-// The sibling and the muxer's metadata beside it.
-void removeEncodedFile(const wxString& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path.utf8_string(), ignored);
-    std::filesystem::remove((path + ".metadata").utf8_string(), ignored);
-}
-
 wxString mgeErrorMessage(const mge::IError& error) {
     const wxString code = wxString::Format("%d", error.getErrorCode());
     const wxString what = wxString::FromUTF8(error.getErrorString() ? error.getErrorString() : "");
@@ -92,7 +86,7 @@ wxString reserveEncodingSibling(const wxString& target) {
         wxString name = "." + file.GetName() + wxString::Format(".tvl_%08x", unsigned(random()));
         if (file.HasExt()) name += "." + file.GetExt();
         const wxString path = wxFileName(file.GetPath(), name).GetFullPath();
-        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -348,18 +342,12 @@ bool CEncodeStatusDialog::run(mge::IGraphBuilder* builder, mge::IEncoder* encode
         result = encoder->encode(this);
         // The new file replaces the old one only once it is whole.
         if (result && !m_aborted && written != target) {
-            std::error_code failed;
-            std::filesystem::rename(written.utf8_string(), target.utf8_string(), failed);
-            if (failed) {
+            const wxString failed = replaceWithEncodedFile(written, target);
+            if (!failed.empty()) {
                 message = text("med.CEncodeStatusDialog.replacefailed", "The new file could not replace \"%FILENAME%\": %ERROR%");
                 message.Replace("%FILENAME%", target);
-                message.Replace("%ERROR%", wxString::FromUTF8(failed.message()));
+                message.Replace("%ERROR%", failed);
                 result = false;
-            } else {
-                std::error_code ignored;
-                if (std::filesystem::exists((written + ".metadata").utf8_string()))
-                    std::filesystem::rename((written + ".metadata").utf8_string(), (target + ".metadata").utf8_string(),
-                                            ignored);
             }
         }
     } catch (const mge::IError& error) {

@@ -1,9 +1,16 @@
 #include "med/production/FileProduction.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "med/app/Error.h"
 #include "med/app/Helpers.h"
+#include "med/production/EncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
 #include "wxutil/Utils.h"
 
@@ -23,9 +30,35 @@ vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, 
     return calculator->computeResult(target, video, audio);
 }
 
+void removeEncodedFile(const wxString& encoded) {
+    if (encoded.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(encoded.utf8_string(), ignored);
+    std::filesystem::remove((encoded + ".metadata").utf8_string(), ignored);
+}
+
+wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target) {
+    const std::string from = encoded.utf8_string(), to = target.utf8_string();
+    struct stat old {};
+    if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
+    // One rename in the same folder: the name holds the old file or the new one, never a part.
+    if (std::rename(from.c_str(), to.c_str()) != 0) return wxString::FromUTF8(std::strerror(errno));
+    std::error_code ignored;
+    if (std::filesystem::exists(from + ".metadata", ignored))
+        std::filesystem::rename(from + ".metadata", to + ".metadata", ignored);
+    return wxString();
+}
+
 bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run) {
     if (!job.profile || !job.format || !job.bitrate) throw CError(CError::kInternal, "the produce wizard gave no profile");
-    const vesk::P<vesk::IURI> output = vesk::uriFromPath(fromWx(job.outputPath));
+    const wxString encodedPath = reserveEncodingSibling(job.outputPath);
+    if (encodedPath.empty()) throw CError(CError::kInternal, "the folder of \"" + job.outputPath + "\" takes no new file");
+    // Whatever ends the run, the sibling goes; after the replacement there is nothing under its name.
+    struct SSibling {
+        wxString path;
+        ~SSibling() { removeEncodedFile(path); }
+    } sibling{encodedPath};
+    const vesk::P<vesk::IURI> output = vesk::uriFromPath(fromWx(encodedPath));
     const vesk::P<vesk::IURI> temp = vesk::uriFromPath(fromWx(job.tempDir));
     const std::string videoExtension =
         job.profile->getVideoCount() > 0 ? job.profile->getVideo(0)->getExtension() : "";
@@ -59,7 +92,7 @@ bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run) {
     }
     vesk::P<mge::IEncoder> encoder = builder->createEncoder(video, audio, nullptr);
     if (!encoder) throw CError(CError::kInternal, "no encoder for the profile");
-    return run(*builder, *encoder, twoPass);
+    return run(*builder, *encoder, twoPass, output);
 }
 
 }  // namespace med

@@ -30,11 +30,22 @@ struct SVideoFileJob {
     std::function<void(const wxString&)> log;
 };
 
-// Runs the encoder made for the job; true when the file was made.
-using VideoFileRunner = std::function<bool(mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass)>;
+// Runs the encoder made for the job; true when the file was made. The encoder writes encoded, a reserved
+// sibling of the job's output, which the runner moves over the output once it is whole
+// (replaceWithEncodedFile).
+using VideoFileRunner = std::function<bool(mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass,
+                                           const vesk::P<vesk::IURI>& encoded)>;
 
-// Builds the encoder for the job and hands it to run. CError when the job lacks a profile.
+// Builds the encoder for the job and hands it to run. CError when the job lacks a profile or the output's
+// folder takes no new file. However the run ends, no sibling stays behind, and a file of the output's name
+// is only ever replaced whole.
 bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run);
+
+// Moves the whole new file (and the muxer's metadata beside it) over target, keeping an old target's
+// permissions; the reason when it could not (empty on success).
+wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target);
+// The sibling and the muxer's metadata beside it gone.
+void removeEncodedFile(const wxString& encoded);
 
 // The bit-rate result of a profile at a quality (0 to 1) for a movie of that length, as the produce
 // wizard's quality page computes it. Null when the profile has no usable ladder.

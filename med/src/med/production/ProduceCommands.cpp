@@ -333,9 +333,10 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                 new CMoviediscEncodeProcess(dialog, twoPass, total));
         };
         job.log = [this](const wxString& line) { m_app->logInfo(line); };
-        produced = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass) {
+        produced = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool twoPass,
+                                             const vesk::P<vesk::IURI>& encoded) {
             return dialog->run(&builder, &encoder, output, estimatedSize, twoPass, upload, title, description,
-                               keywords);
+                               keywords, encoded);
         });
         if (produced && upload) uploadedUrl = dialog->getUploadedVideoAddress();
     }

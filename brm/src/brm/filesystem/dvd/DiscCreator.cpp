@@ -124,7 +124,31 @@ void CDiscCreator::create(const vesk::IURI* destination, const vesk::IURI* workF
     CMoviediscHandler(m_engine ? m_engine.get() : &engine())
         .encode(job, "file:///C:/", tempPath, pathOf(filterFolder), pathOf(animationsFolder), pathOf(themesFolder),
                 pathOf(downloadedThemesFolder), freeSpace, listener, context.get());
-    moveTitleFiles(tempPath, pathOf(destination), writtenFiles);
+    placeTitleFiles(tempPath, destination, writtenFiles);
+}
+
+void placeTitleFiles(const vesk::String& tempFolder, const vesk::IURI* destination,
+                     std::vector<vesk::P<vesk::IURI>>* writtenFiles) {
+    vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
+    vesk::P<vesk::IURI> staging = system->createUniqueFolder(destination, "tvl_", "_tmp");
+    auto below = [](const vesk::IURI* folder, const char* name) {
+        vesk::P<vesk::IURI> reference = vesk::create<vesk::CURI>(vesk::String(name));
+        return vesk::P<vesk::IURI>(vesk::create<vesk::CURI>(folder, reference.get()));
+    };
+    std::vector<vesk::P<vesk::IURI>> written;
+    try {
+        system->createFolder(below(staging.get(), "VIDEO_TS/").get(), false);
+        moveTitleFiles(tempFolder, pathOf(staging.get()), &written);
+        // The folder made empty for the run simply goes; an older disc's goes to the trash as a whole.
+        std::error_code notEmpty;
+        std::filesystem::remove(std::filesystem::path(pathOf(destination).toStdString()) / "VIDEO_TS", notEmpty);
+        system->moveFolder(below(staging.get(), "VIDEO_TS/").get(), below(destination, "VIDEO_TS/").get(), true);
+    } catch (...) {
+        system->deleteFolderTree(staging.get());
+        throw;
+    }
+    system->deleteFolderTree(staging.get());
+    if (writtenFiles) writtenFiles->insert(writtenFiles->end(), written.begin(), written.end());
 }
 
 void moveTitleFiles(const vesk::String& tempFolder, const vesk::String& destination,

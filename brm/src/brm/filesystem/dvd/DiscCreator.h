@@ -53,4 +53,10 @@ vesk::P<IDiscCreator> createDiscCreator();
 void moveTitleFiles(const vesk::String& tempFolder, const vesk::String& destination,
                     std::vector<vesk::P<vesk::IURI>>* writtenFiles);
 
+// The title files of the folder as destination's whole new VIDEO_TS: gathered in a staging folder beside it,
+// which replaces an older VIDEO_TS only once it is complete. A failure leaves the older one as it was and
+// no staging folder behind.
+void placeTitleFiles(const vesk::String& tempFolder, const vesk::IURI* destination,
+                     std::vector<vesk::P<vesk::IURI>>* writtenFiles);
+
 }  // namespace brm::filesystem::dvd
