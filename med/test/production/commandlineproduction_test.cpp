@@ -474,7 +474,7 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             ASSERT_EQ(::kill(stop == "the producer killed" ? producer : slave, SIGKILL), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
-            if (stop == "the encoder slave killed") EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
+            if (stop == "the encoder slave killed") { EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said(); }
             // The slave ends with its program, and cleans up before.
             EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
         }
