@@ -630,14 +630,7 @@ void Page::moveSelectedItems(int steps) {
 void Page::shuffle() {
     const auto& items = m_pElementList->getItems();
     if (items.empty()) return;
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    std::vector<vesk::P<CNewProjectWizardItem>> order(items);
-    // Fisher-Yates: every order equally likely, with the application's generator.
-    for (size_t i = order.size() - 1; i > 0; --i) {
-        const uint32_t r = app ? app->getRandomGenerator()->nextUInt32() : uint32_t(std::rand());
-        std::swap(order[i], order[r % (i + 1)]);
-    }
-    m_pElementList->setItems(order);
+    m_pElementList->setItems(shuffled(items));
     m_pElementList->rebuild();
 }
 
