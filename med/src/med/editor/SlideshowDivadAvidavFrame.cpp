@@ -246,13 +246,6 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
         if (auto internet = m_app->getInternetManager())
             internet->processMenuItem(event.GetId() - kInternetFirstId);
     }, kInternetFirstId, kInternetLastId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(m_zoomSteps[size_t(--m_zoomIndex)]);
-    }, kZoomInId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex + 1 < int(m_zoomSteps.size()))
-            setVisibleSpan(m_zoomSteps[size_t(++m_zoomIndex)]);
-    }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         // The cursor counts only on a time line that holds something; otherwise the files go at the end.
         if (m_trackList)
