@@ -640,6 +640,8 @@ void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {
 
 void CSlideshowDivadAvidavFrame::reportFailedPictures() {
     if (!m_trackList) return;
+    // The pictures have left the list: the count says so before the box names them.
+    updateStatusBar();
     const auto names = m_trackList->getResolver()->takeFailedFileNames();
     if (names.empty()) return;
     wxString joined;
