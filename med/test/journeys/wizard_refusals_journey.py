@@ -46,12 +46,7 @@ def run(j):
     main = j.window(MAIN, timeout=30)
     w = wizard.Wizard(j, j.window(wizard.TITLE, timeout=30))
     time.sleep(2.5 * journey.SCALE)
-    w.page("What would you like to do")
-    w.click(wizard.SIMPLE_PROJECT)
-    w.page("Select theme")
-    w.click(wizard.THEMES["No Theme"])
-    w.next("Select slideshow mode")
-    w.next("Settings")
+    w.simple_project("No Theme")
     w.next("Add files")
 
     type_into_dialog(j, w, clip)
