@@ -591,7 +591,8 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
                 break;
             case kFailedPicturesId:
                 if (event.IsCommandEvent()) {
-                    reportFailedPictures();
+                    // A window on its way out shows no box: its list goes with it.
+                    if (!IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(this)) reportFailedPictures();
                     return true;
                 }
                 break;
