@@ -590,7 +590,8 @@ TEST_F(FileDialog, APathTypedIntoThePathBarAndEnterOpenThatFolder) {
 }
 
 // The typed name, bare or as a path, is what OK (or Enter in the name box) hands back, also in another
-// folder than the one shown.
+// folder than the one shown, one the filter hides or one that does not exist (the caller names what it
+// cannot take).
 TEST_F(FileDialog, ATypedFileNameIsWhatOkHandsBack) {
     struct Case {
         const char* name;
@@ -601,7 +602,9 @@ TEST_F(FileDialog, ATypedFileNameIsWhatOkHandsBack) {
     const std::vector<Case> cases = {{"bare name", "c.jpg", "/c.jpg", false},
                                      {"path in another folder", "/sub/inner.png", "/sub/inner.png", false},
                                      {"bare name and Enter", "c.jpg", "/c.jpg", true},
-                                     {"path and Enter", "/sub/inner.png", "/sub/inner.png", true}};
+                                     {"path and Enter", "/sub/inner.png", "/sub/inner.png", true},
+                                     {"a name the filter hides", "d.txt", "/d.txt", false},
+                                     {"a path that does not exist", "/sub/gone.jpg", "/sub/gone.jpg", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         delete interface;

@@ -113,6 +113,41 @@ void CGraphicText::readXml(wxXmlNode* node, IResourceInputStore* store) {
     m_buffer->SetDefaultStyle(m_defaults);
 }
 
+CPointD CGraphicText::measureText(int unitMode, double scale, double maxWidth) const {
+    if (!m_buffer || m_buffer->IsEmpty()) return CPointD(0, 0);
+    wxBitmap surface(8, 8);
+    CEffectDC dc(surface);
+    double fx = 1, fy = 1;
+    if (unitMode == 0) {
+        const wxSize ppi = dc.GetPPI();
+        fx = ppi.x / 25.4;
+        fy = ppi.y / 25.4;
+    } else if (unitMode == 1) {
+        fx = fy = scale;
+    }
+    if (!(fx > 0) || !(fy > 0)) return CPointD(0, 0);
+    // The same buffer laid out as painting lays it out, on a copy so that the element's layout stays.
+    wxRichTextBuffer copy(*m_buffer);
+    wxRichTextDrawingContext drawing(&copy);
+    const auto layOut = [&](double width) {
+        const wxRect area(0, 0, std::max(1, truncToInt(width * fx)), 1 << 20);
+        copy.Invalidate(wxRICHTEXT_ALL);
+        copy.SetMargins(0);
+        copy.Layout(dc, drawing, area, area, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+        int widest = 0;
+        for (wxRichTextObjectList::compatibility_iterator node = copy.GetChildren().GetFirst(); node;
+             node = node->GetNext())
+            if (auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph))
+                for (const wxRichTextLine* line : paragraph->GetLines())
+                    widest = std::max(widest, line->GetSize().x);
+        return CPointD(widest / fx, copy.GetCachedSize().y / fy);
+    };
+    const double unbounded = maxWidth > 0 ? maxWidth * 100 : 1e5 / fx;
+    CPointD size = layOut(unbounded);
+    if (maxWidth > 0 && size.x > maxWidth) size = layOut(maxWidth);
+    return size;
+}
+
 void CGraphicText::paintText(const CPaintContext& context, const CRectD& device) {
     CEffectScope scope(context.dc);
     CEffectDC* dc = scope.get();

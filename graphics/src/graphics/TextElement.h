@@ -23,6 +23,10 @@ public:
     bool isOverflowing() const { return m_overflow; }
     // The buffer is laid out again at the next paint.
     void markDirty() { m_dirty = true; }
+    // The size the text takes laid out without wrapping (its lines as typed), in the units of the paint
+    // unit mode (0 millimetres, 1 pixels at scale); wider than maxWidth it wraps at maxWidth. Zero without
+    // text.
+    CPointD measureText(int unitMode, double scale, double maxWidth) const;
 
     void setSize(double width, double height) override;
     bool isEmpty() const override { return !m_buffer; }

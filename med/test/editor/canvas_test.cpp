@@ -371,6 +371,7 @@ TEST_F(Canvas, AConvertedTextStaysWithItsItemThroughUndoAndRedo) {
     EXPECT_EQ(subtitleCount(), 1);
 }
 
+// The steps are the seconds shown: "+" shows fewer, "-" more.
 TEST_F(Canvas, ZoomStepsStopAtBothEnds) {
     addPhoto("red.jpg", 30);
     const auto& steps = frame->getZoomSteps();
@@ -385,10 +386,10 @@ TEST_F(Canvas, ZoomStepsStopAtBothEnds) {
     const struct {
         int id, times, index;
     } cases[] = {
-        {CSlideshowDivadAvidavFrame::kZoomInId, 1, 5},
-        {CSlideshowDivadAvidavFrame::kZoomInId, 40, last},
-        {CSlideshowDivadAvidavFrame::kZoomOutId, 1, last - 1},
-        {CSlideshowDivadAvidavFrame::kZoomOutId, 40, 0},
+        {CSlideshowDivadAvidavFrame::kZoomInId, 1, 3},
+        {CSlideshowDivadAvidavFrame::kZoomInId, 40, 0},
+        {CSlideshowDivadAvidavFrame::kZoomOutId, 1, 1},
+        {CSlideshowDivadAvidavFrame::kZoomOutId, 40, last},
     };
     for (const auto& c : cases) {
         zoom(c.id, c.times);

@@ -560,7 +560,7 @@ TEST_F(CreditsCommands, TheCanvasEditorsMenusWorkFromTheWindow) {
     // The window's own commands still reach its handlers.
     const int before = frame->getZoomIndex();
     menu(med::CSlideshowDivadAvidavFrame::kZoomOutId);
-    EXPECT_EQ(frame->getZoomIndex(), std::max(0, before - 1));
+    EXPECT_EQ(frame->getZoomIndex(), std::min(int(frame->getZoomSteps().size()) - 1, before + 1));
 }
 
 }  // namespace

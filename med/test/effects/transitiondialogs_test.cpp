@@ -358,18 +358,19 @@ TEST_F(SlideDuration, OffersOrdinaryAndOwnTransitionsOnly) {
     EXPECT_FALSE(contains(names, "Push")) << "use-only 1 does not";
 }
 
-TEST_F(SlideDuration, UntouchedSlidersKeepTheirValuesAMovedOneWritesItsOwn) {
+TEST_F(SlideDuration, TheShownValuesAreWrittenMovedOrNot) {
     EXPECT_TRUE(run([&] {
         EXPECT_EQ(wxWindow::FindWindowByName("PictureLengthStaticText", dialog)->GetLabel(), "10.0") << "the slider's end";
         EXPECT_EQ(wxWindow::FindWindowByName("TransitionLengthStaticText", dialog)->GetLabel(), "1.2");
         click(dialog, "OKButton");
     }));
-    EXPECT_DOUBLE_EQ(settings->pictureDuration(), 12);
-    EXPECT_DOUBLE_EQ(settings->transitionDuration(), 1.26);
+    EXPECT_DOUBLE_EQ(settings->pictureDuration(), 10) << "12 s was shown as 10.0";
+    EXPECT_DOUBLE_EQ(settings->transitionDuration(), 1.2) << "1.26 s was shown as 1.2";
     EXPECT_EQ(settings->selectedTransition()->getTextId(), transition("crossfade")->getTextId());
     EXPECT_TRUE(settings->castShadows());
     EXPECT_EQ(settings->backgroundColour(), wxColour(10, 200, 30));
-    EXPECT_DOUBLE_EQ(app->getSettings().singlePictureDuration, 12);
+    EXPECT_DOUBLE_EQ(app->getSettings().singlePictureDuration, 10);
+    EXPECT_DOUBLE_EQ(app->getSettings().singleTransitionDuration, 1.2);
 
     EXPECT_TRUE(run([&] {
         slide("PictureLengthSlider", 45);
@@ -377,7 +378,7 @@ TEST_F(SlideDuration, UntouchedSlidersKeepTheirValuesAMovedOneWritesItsOwn) {
         click(dialog, "OKButton");
     }));
     EXPECT_DOUBLE_EQ(settings->pictureDuration(), 4.5);
-    EXPECT_DOUBLE_EQ(settings->transitionDuration(), 1.26);
+    EXPECT_DOUBLE_EQ(settings->transitionDuration(), 1.2);
     EXPECT_DOUBLE_EQ(app->getSettings().singlePictureDuration, 4.5);
 }
 
@@ -425,7 +426,7 @@ TEST_F(SlideDuration, TransitionsSwitchedOffShowNoLengthAndKeepTheStoredOne) {
     const Case cases[] = {
         {"off and left alone", false, false, 0, "0.0", 1.26, 9},
         {"off and moved", false, false, 20, "0.0", 2.0, 9},
-        {"on and locked items", true, true, 0, "1.2", 1.26, 1.26},
+        {"on and locked items", true, true, 0, "1.2", 1.2, 1.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

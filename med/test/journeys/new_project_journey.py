@@ -23,12 +23,7 @@ def run(j):
     time.sleep(2.5 * journey.SCALE)
     j.wait("the wizard active and above the main window",
            lambda: j.active() == w.window and j.on_top(w.window, main))
-    w.page("What would you like to do")
-    w.click(wizard.SIMPLE_PROJECT)
-    w.page("Select theme")
-    w.click(wizard.THEMES["Classic"])
-    w.next("Select slideshow mode")
-    w.next("Settings")
+    w.simple_project("Classic")
 
     # The song through the program's own file dialog: it is listed with its length.
     before = j.names()

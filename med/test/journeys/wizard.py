@@ -67,6 +67,15 @@ class Wizard:
     def finish(self):
         self.click(NEXT)
 
+    def simple_project(self, theme):
+        """From the first page to the settings page of a simple project with the theme (a THEMES name)."""
+        self.page("What would you like to do")
+        self.click(SIMPLE_PROJECT)
+        self.page("Select theme")
+        self.click(THEMES[theme])
+        self.next("Select slideshow mode")
+        self.next("Settings")
+
     def choose_transition(self, name):
         """Opens the transition list and walks down to name by keyboard; the box then shows it."""
         self.click(TRANSITIONS)

@@ -419,6 +419,56 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
         }
         EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find(photo), std::string::npos);
         EXPECT_NEAR(length, readable, 0.1);
+TEST_F(ProgramProduces, ATerminalSeesTheProgressAFileOnlyTheErrors) {
+    const std::string show = makeShow();
+    const std::string movie = (folder / "movie.mp4").string();
+    const std::string run = "'" + std::string(MED_BIN_DIR) + "/frameloom' -produce '" + movie + "' -description '" +
+                            show + "' -profile med.profile.mp4.normal";
+    // script gives the program a terminal of its own.
+    const std::string seen = output("script -qec \"" + run + "\" /dev/null");
+    EXPECT_NE(seen.find("producing movie.mp4: "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("of 3.0 s)"), std::string::npos) << seen;
+    ASSERT_TRUE(std::filesystem::exists(movie)) << seen;
+    std::filesystem::remove(movie);
+    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal"), 0);
+    EXPECT_EQ(output("cat '" + (folder / "out.txt").string() + "'").find("producing"), std::string::npos);
+}
+
+TEST(CommandLineProduction, TheProgressLineCountsTheSecondsOfTheMovie) {
+    struct Case {
+        double seconds, duration;
+        int pass;
+        bool twoPass;
+        const char* line;
+    } cases[] = {
+        {0, 30, 1, false, "producing out.mp4: 0% (0.0 of 30.0 s)"},
+        {12.6, 30, 1, false, "producing out.mp4: 42% (12.6 of 30.0 s)"},
+        {31, 30, 1, false, "producing out.mp4: 100% (30.0 of 30.0 s)"},
+        {-1, 30, 1, false, "producing out.mp4: 0% (0.0 of 30.0 s)"},
+        {15, 30, 2, true, "producing out.mp4: 50% (15.0 of 30.0 s), pass 2 of 2"},
+        {1, 0, 1, false, "producing out.mp4: 0% (0.0 of 0.0 s)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(med::progressLine("/tmp/x/out.mp4", c.seconds, c.duration, c.pass, c.twoPass), c.line);
+}
+
+TEST_F(ProgramProduces, HelpPrintsTheOptionsAndTheProfileKeysAndEndsWithoutAWindow) {
+    for (const char* flag : {"--help", "-h", "'-?'", "-HELP"}) {
+        SCOPED_TRACE(flag);
+        // No display: a window could not even open.
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(MED_BIN_DIR) + "/frameloom' " +
+                                    flag + " 2>&1; echo \"exit $?\"";
+        const std::string text = output(command);
+        EXPECT_NE(text.find("exit 0"), std::string::npos) << text;
+        for (const char* part : {"frameloom [-open PROJECT]", "-produce OUT (-open PROJECT | -description FILE)",
+                                 "-profile KEY", "-quality Q", "med.profile.mp4.normal (.mp4)", "med.profile.webm.hd",
+                                 "exit codes of -produce"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+        EXPECT_EQ(text.find("med.profile.dvd.normal"), std::string::npos) << "discs are no file profiles";
+        const size_t marked = text.find(" default\n");
+        ASSERT_NE(marked, std::string::npos) << text;
+        EXPECT_EQ(text.find(" default\n", marked + 1), std::string::npos) << "one default";
+        EXPECT_EQ(text.rfind("  med.profile.mp4.", marked), text.rfind("  med.profile.", marked)) << "an MP4 default";
     }
 }
 

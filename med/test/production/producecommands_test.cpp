@@ -337,8 +337,12 @@ TEST_F(ProduceCommands, ADiscOntoADriveLogsItsContentWritesNoDiscAndSaysSo) {
     SMessages messages;
     command(CSlideshowDivadAvidavFrame::kProduceDiscId);
     EXPECT_TRUE(logged("Disc content:"));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].message, "No disc was written.");
+    // The made-up picture cannot be opened: the window may name it too.
+    std::vector<wxString> told;
+    for (const auto& shown : messages.shown)
+        if (!shown.message.StartsWith("The following images could not be opened")) told.push_back(shown.message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No disc was written.");
     EXPECT_EQ(folderCount(temp), before);
     EXPECT_EQ(s_app->getSettings().lastDiscTitle, "Urlaub");
     EXPECT_TRUE(frame->IsEnabled());

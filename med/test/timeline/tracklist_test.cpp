@@ -418,6 +418,15 @@ TEST_F(TrackList, MissingNoticeRemovesOnlyAPictureStillInItsRow) {
     notice.SetId(med::kPictureMissingId);
     plain->ProcessEvent(notice);
     EXPECT_EQ(plain->getPictureRow()->getItemCount(), 0);
+    // The window is told, so that it names the files.
+    int told = 0;
+    plain->GetParent()->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++told; }, med::kPicturesDroppedId);
+    vesk::test::pumpUntilQuiet(true);
+    EXPECT_EQ(told, 2);
+    const wxArrayString names = plain->getResolver()->takeFailedFileNames();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "gone.jpg");
+    EXPECT_EQ(names[1], "kept.jpg");
 }
 
 TEST_F(TrackList, CopyAndPaste) {

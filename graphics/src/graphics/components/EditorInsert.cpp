@@ -218,6 +218,24 @@ void place(CGraphicElement& e, double x, double y, const CPointD& fallback) {
     else e.setCenter(fallback.x, fallback.y);
 }
 
+// A new text's box takes its text as typed, without a wrap or the overflow line, and stays inside the
+// content where it fits; a line wider than the content wraps at its width.
+void fitToText(CGraphicText& text, const CRectD& area, int unitMode, double scale, bool keepTopLeft) {
+    const CPointD needed = text.measureText(unitMode, scale, area.width);
+    if (!(needed.x > 0) || !(needed.y > 0)) return;
+    // A little room: the movie's renderer may measure a letter wider than the editor.
+    const double width = std::min(area.width, needed.x * 1.04 + 1), height = needed.y * 1.04 + 1;
+    const CPointD topLeft = text.getPosition(), centre = text.getCenter();
+    text.setSize(width, height);
+    CRectD box = keepTopLeft ? CRectD(topLeft.x, topLeft.y, width, height)
+                             : CRectD(centre.x - width / 2, centre.y - height / 2, width, height);
+    if (area.width > 0 && area.height > 0) {
+        box.x = std::clamp(box.x, area.x, std::max(area.x, area.x + area.width - width));
+        box.y = std::clamp(box.y, area.y, std::max(area.y, area.y + area.height - height));
+    }
+    text.setCenter(box.x + width / 2, box.y + height / 2);
+}
+
 }  // namespace
 
 vesk::P<CGraphicElement> CEditor::insertImage(double x, double y, bool select, const wxBitmap* bitmap) {
@@ -317,6 +335,7 @@ vesk::P<CGraphicElement> CEditor::insertText(double x, double y, bool select) {
     vesk::P<CGraphicElement> e(text);
     place(*e, x, y, findFreePosition(CPointD(60, 35), 10));
     if (!fillInDialog(*this, e)) return nullptr;
+    fitToText(*text, area, getRulerParam() ? getRulerParam()->mode : 0, getZoom(), x >= 0 && y >= 0);
     return record(*this, e, localizeWx("graphics.CEditor.AddNewText", "Add Text"), select, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <wx/display.h>
 #include <wx/window.h>
@@ -211,6 +212,18 @@ SlideRecommendation recommendSlideDurations(double percentage, int count, double
     double picture = (total - (result.count - 1) * result.transition) / result.count;
     result.picture = picture < 1 ? 1 : picture;
     return result;
+}
+
+std::vector<size_t> shuffledOrder(size_t count) {
+    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    const auto random = app ? app->getRandomGenerator() : nullptr;
+    std::vector<size_t> order;
+    order.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        const uint32_t r = random ? random->nextUInt32() : uint32_t(std::rand());
+        order.insert(order.begin() + long(order.empty() ? 0 : r % order.size()), index);
+    }
+    return order;
 }
 
 void centerOnWindow(wxWindow* reference, wxWindow* window) {

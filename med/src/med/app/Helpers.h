@@ -85,6 +85,18 @@ struct SlideRecommendation {
 };
 SlideRecommendation recommendSlideDurations(double percentage, int count, double total, bool withTransitions);
 
+// The order the shuffle buttons give, as indices of the entries: taken from the first, each goes before
+// one of those already placed (the application generator's next number modulo their count), so the
+// first entry always ends last.
+std::vector<size_t> shuffledOrder(size_t count);
+template <class T>
+std::vector<T> shuffled(const std::vector<T>& entries) {
+    std::vector<T> order;
+    order.reserve(entries.size());
+    for (const size_t index : shuffledOrder(entries.size())) order.push_back(entries[index]);
+    return order;
+}
+
 // ---- windows and images
 void centerOnWindow(wxWindow* reference, wxWindow* window);
 wxColour accentColourOf(const wxImage& image);

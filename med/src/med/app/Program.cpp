@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <wx/button.h>
 #include <wx/cmdline.h>
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -367,6 +370,20 @@ void logWxAssertions() {
 int runApplication(int argc, char** argv) {
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+    // The help needs no display and no running program: the profile keys come from the program folder.
+    if (wantsCommandLineHelp(args)) {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const wxString formats = wxString::FromUTF8((program.parent_path() / "profile" / "mediaformats.xml").string());
+        vesk::P<profile::IMediaFormats> known;
+        try {
+            if (!error && wxFileName::FileExists(formats)) known = profile::CMediaFormats::load(formats);
+        } catch (...) {
+            // A broken formats file leaves the keys out; the options still print.
+        }
+        std::fputs(commandLineHelp(known.get()).utf8_str().data(), stdout);
+        return 0;
+    }
     // Producing from the command line opens no editor, so it runs beside one.
     const SProduceRequest produce = parseProduceRequest(args);
     if (produce.present && !produce.error.empty()) {

@@ -176,9 +176,8 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
     m_settings = &settings;
     find<wxWindow>(this, "PanelDuration")->Enable();
     if (page >= 0 && page < int(m_notebook->GetPageCount())) m_notebook->SetSelection(size_t(page));
-    const double givenPicture = settings.pictureDuration(), givenTransition = settings.transitionDuration();
-    m_pictureDuration = givenPicture;
-    m_transitionDuration = givenTransition;
+    m_pictureDuration = settings.pictureDuration();
+    m_transitionDuration = settings.transitionDuration();
     m_background->SetValue(settings.backgroundOn());
     m_generate->SetValue(settings.automaticColour());
     m_select->SetValue(!settings.automaticColour());
@@ -200,7 +199,7 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
     m_pictureSlider->SetRange(10, 100);
     m_pictureDuration = m_pictureSlider->GetValue() / double(kScale);
     find<wxStaticText>(this, "PictureLengthStaticText")->SetLabel(wxString::Format("%1.1f", m_pictureDuration));
-    m_pictureMoved = m_transitionMoved = false;
+    m_transitionMoved = false;
     m_kenBurns->SetValue(settings.kenBurns());
     m_kenBurnsCombo->SetSelection(std::clamp(settings.kenBurnsKind(), 0, 3));
     m_fade->SetValue(settings.globalFadeInOut());
@@ -216,10 +215,10 @@ bool CAdjustSlideDurationDialog::runModal(CSlideDuration& settings, int page) {
     m_preview->stop();
     if (result != wxID_OK) return false;
 
-    // A slider the user left alone gives back the value it was given, not its clamped or cut one.
-    settings.setPictureDuration(m_pictureMoved ? m_pictureDuration : givenPicture);
-    // Left alone, the stored length stays: with transitions off the slider only showed 0.
-    if (m_transitionMoved) settings.setTransitionDuration(m_transitionDuration);
+    // What the sliders show is what is written, moved or not.
+    settings.setPictureDuration(m_pictureDuration);
+    // With transitions off the slider only showed 0: left alone, the hidden stored length stays.
+    if (m_transitionMoved || settings.transitionsOn()) settings.setTransitionDuration(m_transitionDuration);
     settings.setApplyToAll(!m_changeAllExceptModified);
     settings.setSelectedTransition(getSelectedTransition());
     settings.setRandomTransitions(m_randomTransitions);
@@ -309,7 +308,6 @@ void CAdjustSlideDurationDialog::onTransitionLengthSlider(wxCommandEvent&) {
 }
 
 void CAdjustSlideDurationDialog::onPictureLengthSlider(wxCommandEvent&) {
-    m_pictureMoved = true;
     m_pictureDuration = tenths(m_pictureSlider->GetValue());
     find<wxStaticText>(this, "PictureLengthStaticText")->SetLabel(wxString::Format("%1.1f", m_pictureDuration));
 }

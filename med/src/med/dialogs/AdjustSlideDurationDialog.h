@@ -68,7 +68,7 @@ private:
     double m_musicLength = 0;
     int m_itemCount = 0;
     double m_pictureDuration = 0, m_transitionDuration = 0;
-    bool m_pictureMoved = false, m_transitionMoved = false;
+    bool m_transitionMoved = false;
     bool m_changeAllExceptModified = true;
     wxColour m_colour = *wxBLACK;
     std::vector<vesk::P<CPluginItem>> m_randomTransitions;

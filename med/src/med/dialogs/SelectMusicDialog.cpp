@@ -518,16 +518,7 @@ void CSelectMusicDialog::moveSelectedRows(int count) {
 }
 
 void CSelectMusicDialog::shuffleRows() {
-    const auto application = app();
-    vesk::P<vesk::CMersenneTwisterRandomNumberGenerator> random =
-        application ? application->getRandomGenerator() : nullptr;
-    // Each row goes before one of the rows already placed, so the first row always ends last.
-    std::vector<vesk::P<CMusicItem>> order;
-    for (const auto& row : m_rows) {
-        const uint32_t r = random ? random->nextUInt32() : uint32_t(std::rand());
-        const size_t at = order.empty() ? 0 : r % order.size();
-        order.insert(order.begin() + long(at), row);
-    }
+    const std::vector<vesk::P<CMusicItem>> order = shuffled(m_rows);
     clearTrackList();
     for (const auto& item : order) insertTrackRow(long(m_rows.size()), item, false);
     selectOnly(m_rows.empty() ? -1 : 0);

@@ -327,7 +327,8 @@ void CSlideshowDivadAvidavFrame::onChangeDisplayDuration() {
 
 void CSlideshowDivadAvidavFrame::onZoomStep(int commandId) {
     if (m_zoomSteps.empty()) return;
-    if (commandId == kZoomInId) {
+    // The steps are the seconds the time line shows: zooming in ("+") shows fewer.
+    if (commandId == kZoomOutId) {
         if (++m_zoomIndex >= int(m_zoomSteps.size())) {
             m_zoomIndex = int(m_zoomSteps.size()) - 1;
             return;

@@ -46,9 +46,9 @@ FileDialogHook& fileDialogHook() {
 }
 
 wxString chooseFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& name,
-                    bool save) {
+                    bool save, const wxString& folder = wxString()) {
     if (fileDialogHook()) return fileDialogHook()(parent, title, wildcard, name, save);
-    wxFileDialog dialog(parent, title, wxString(), name, wildcard,
+    wxFileDialog dialog(parent, title, folder, name, wildcard,
                         save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
@@ -281,9 +281,17 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
 
 void CSlideshowDivadAvidavFrame::showLoadProjectDialog() {
     if (m_preview) m_preview->stop();
+    // It starts where the open project lies, else in the folder of the last project loaded.
+    wxFileName& remembered = m_app->getSettings().lastLoadProjectPath;
+    const wxString folder = m_projectFile.IsOk() && m_projectFile.DirExists() ? m_projectFile.GetPath()
+                            : remembered.IsOk() && remembered.DirExists() ? remembered.GetPath()
+                                                                           : wxString();
     const wxString path = chooseFile(this, localizeWx("med.CSlideshowDivadAvidavFrame.loadprojecttitle", "Load project"),
-                                     getProjectFileWildcard(), wxString(), false);
-    if (!path.empty()) openProjectFile(wxFileName(path), true, false);
+                                     getProjectFileWildcard(), wxString(), false, folder);
+    if (!path.empty()) {
+        remembered = wxFileName::DirName(wxFileName(path).GetPath());
+        openProjectFile(wxFileName(path), true, false);
+    }
     updateCaption();
 }
 

@@ -246,13 +246,6 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
         if (auto internet = m_app->getInternetManager())
             internet->processMenuItem(event.GetId() - kInternetFirstId);
     }, kInternetFirstId, kInternetLastId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex > 0) setVisibleSpan(zoomSpan(--m_zoomIndex));
-    }, kZoomInId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_trackList && m_zoomIndex + 1 < int(m_zoomSteps.size()))
-            setVisibleSpan(zoomSpan(++m_zoomIndex));
-    }, kZoomOutId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         // After the slide at the position; on an empty time line the files go at the end.
         if (m_trackList)
@@ -600,7 +593,8 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
                 break;
             case kFailedPicturesId:
                 if (event.IsCommandEvent()) {
-                    reportFailedPictures();
+                    // A window on its way out shows no box: its list goes with it.
+                    if (!IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(this)) reportFailedPictures();
                     return true;
                 }
                 break;
@@ -656,6 +650,8 @@ void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {
 
 void CSlideshowDivadAvidavFrame::reportFailedPictures() {
     if (!m_trackList) return;
+    // The pictures have left the list: the count says so before the box names them.
+    updateStatusBar();
     const auto names = m_trackList->getResolver()->takeFailedFileNames();
     if (names.empty()) return;
     wxString joined;

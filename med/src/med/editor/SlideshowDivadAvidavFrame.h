@@ -108,7 +108,7 @@ public:
         kProduceDeviceId = 6258,
         kInternetFirstId = 6354, kInternetLastId = 6454, kTransitionMenuFirstId = 6455, kTransitionMenuLastId = 6554,
         kChooseTransitionMenuId = 6555, kLanguageId = 6556, kProblemReportId = 6557, kAboutId = 6558,
-        kCommonSettingsId = 6562, kDownloadThemesId = CSidePanel::kDownloadThemesId, kFailedPicturesId = 6569, kCanvasCommandId = 6570,
+        kCommonSettingsId = 6562, kDownloadThemesId = CSidePanel::kDownloadThemesId, kFailedPicturesId = kPicturesDroppedId, kCanvasCommandId = 6570,
         kShowCanvasPositionId = 6571, kZoomInId = 6572, kZoomOutId = 6573, kOpenStartFileId = 6576,
         kPlaybackReportId = 6577,
     };

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,6 +29,55 @@ namespace med {
 
 wxString produceUsage() {
     return "usage: frameloom -produce OUT (-open PROJECT | -description FILE) [-profile KEY] [-quality Q]";
+}
+
+bool wantsCommandLineHelp(const std::vector<wxString>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const wxString flag = args[i].Lower();
+        if (flag == "--help" || flag == "-help" || flag == "-h" || flag == "-?") return true;
+    }
+    return false;
+}
+
+wxString commandLineHelp(profile::IMediaFormats* formats) {
+    wxString text;
+    text << "usage: frameloom [-open PROJECT]\n"
+         << "       frameloom -produce OUT (-open PROJECT | -description FILE) [-profile KEY] [-quality Q]\n"
+         << "       frameloom --help\n"
+         << "\n"
+         << "  -open PROJECT       open the project file (.flmprj) in the editor at start\n"
+         << "  -produce OUT        make the video file OUT without windows and end; the progress shows on a\n"
+         << "                      terminal\n"
+         << "  -description FILE   with -produce: a render description instead of a project\n"
+         << "  -profile KEY        with -produce: the file profile (default: the first HD MP4 profile)\n"
+         << "  -quality Q          with -produce: the quality from 0 to 1 (default 0.5)\n"
+         << "  --help              print this and end\n";
+    vesk::P<profile::IProfile> fallback;
+    vesk::P<profile::IMediaFormat> fallbackFormat;
+    findFileProfile(formats, wxString(), fallback, fallbackFormat);
+    wxString keys;
+    for (int f = 0; formats && f < formats->getFormatCount(); ++f) {
+        vesk::P<profile::IMediaFormat> format = formats->getFormat(f);
+        if (!format || format->getSubtype() == 3) continue;
+        for (int p = 0; p < format->getProfileCount(); ++p) {
+            vesk::P<profile::IProfile> each = format->getProfile(p);
+            if (!each || each->getTextId().empty()) continue;
+            keys << "  " << wxString::FromUTF8(each->getTextId()) << " (." << wxString::FromUTF8(each->getExtension())
+                 << ")" << (each == fallback ? " default" : "") << "\n";
+        }
+    }
+    if (!keys.empty()) text << "\nprofile keys:\n" << keys;
+    text << "\nexit codes of -produce: 0 made, 1 failed, 2 bad request\n";
+    return text;
+}
+
+wxString progressLine(const wxString& output, double seconds, double duration, int pass, bool twoPass) {
+    const double shown = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(duration, 0.0));
+    const int percent = duration > 0 ? int(shown / duration * 100) : 0;
+    wxString line = wxString::Format("producing %s: %d%% (%.1f of %.1f s)", wxFileName(output).GetFullName(), percent,
+                                     shown, std::max(duration, 0.0));
+    if (twoPass) line << wxString::Format(", pass %d of 2", pass);
+    return line;
 }
 
 SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
@@ -98,6 +150,35 @@ class CCommandLineWork : public mge::IGraphWorkListener {
 public:
     void onWork(mge::IEncoder*) override {}
     bool isAborted() override { return false; }
+};
+
+// The pictures' position, rewritten in one line of the terminal; nothing when the error stream is a file.
+class CTerminalProgress : public vesk::CObject, public virtual moviedisc::kmfstatus::IProcessListener {
+public:
+    CTerminalProgress(const wxString& output, double duration, bool twoPass)
+        : m_output(output), m_duration(duration), m_twoPass(twoPass) {}
+    ~CTerminalProgress() override {
+        if (m_shown) std::fputc('\n', stderr);
+    }
+    void onPosition(int, double seconds) override {
+        // The position starts again at the second pass.
+        if (m_twoPass && m_pass == 1 && seconds < m_last) m_pass = 2;
+        m_last = seconds;
+        const wxString line = progressLine(m_output, seconds, m_duration, m_pass, m_twoPass);
+        if (line == m_lastLine) return;
+        m_lastLine = line;
+        std::fprintf(stderr, "\r%s\033[K", line.utf8_str().data());
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    void onImage(moviedisc::kmfstatus::IImage*) override {}
+    bool isAborted() override { return false; }
+
+private:
+    wxString m_output, m_lastLine;
+    double m_duration = 0, m_last = 0;
+    bool m_twoPass = false, m_shown = false;
+    int m_pass = 1;
 };
 
 }  // namespace
@@ -371,6 +452,10 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
                 return kProduceFailed;
             }
         }
+        if (::isatty(STDERR_FILENO))
+            job.listener = [&request, &job](bool twoPass) -> vesk::P<moviedisc::kmfstatus::IProcessListener> {
+                return vesk::create<CTerminalProgress>(request.output, job.duration, twoPass);
+            };
         job.bitrate = bitrateForQuality(profile.get(), job.duration, job.quality, app.getVideoNorm(),
                                         app.getAspectMode());
         if (!job.bitrate) {

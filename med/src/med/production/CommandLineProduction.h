@@ -27,6 +27,16 @@ struct SProduceRequest {
 SProduceRequest parseProduceRequest(const std::vector<wxString>& args);
 wxString produceUsage();
 
+// "--help", "-help", "-h" or "-?" among the arguments after the program's name.
+bool wantsCommandLineHelp(const std::vector<wxString>& args);
+// What "--help" prints: the options, and the keys "-profile" takes (the file profiles of the formats, the
+// default marked); without formats the keys are left out.
+wxString commandLineHelp(profile::IMediaFormats* formats);
+
+// The line a terminal shows while the pictures are made: "producing OUT: 42% (12.6 of 30.0 s)", with the
+// pass of a two-pass encoding.
+wxString progressLine(const wxString& output, double seconds, double duration, int pass, bool twoPass);
+
 // A render description split for the encoder: the pictures without sound and the sound without pictures,
 // and the longer list's length in seconds. False with the reason when the text is no description.
 struct SDescriptionParts {

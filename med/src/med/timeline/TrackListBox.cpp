@@ -519,6 +519,12 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
                     for (int i = 0; i < row->getItemCount() && !inRow; ++i) inRow = row->getItem(i) == picture;
                     if (inRow) CDynamicRowListBox::removeItem(picture.get());
                 }
+                // Nobody refuses a file silently: the window's menu command names the files.
+                if (wxWindow* parent = GetParent()) {
+                    wxCommandEvent told(wxEVT_MENU, kPicturesDroppedId);
+                    told.SetEventObject(this);
+                    wxPostEvent(parent, told);
+                }
             }
         return true;
     }

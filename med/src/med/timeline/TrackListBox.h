@@ -41,6 +41,8 @@ class CTrackListBox;
 
 constexpr int kZoomInId = 6572;
 constexpr int kZoomOutId = 6573;
+// Sent to the parent when pictures that could not be opened left the list: the window names them.
+constexpr int kPicturesDroppedId = 6569;
 constexpr int kCopyItemId = 6352;
 constexpr int kPasteItemId = 6353;
 

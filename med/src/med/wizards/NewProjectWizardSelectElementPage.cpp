@@ -375,6 +375,16 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
     CMovieDiscHandler::getSupportedExtensions(2, extensions);
     std::vector<vesk::P<vesk::IURI>> uris;
     wxString refused;
+    std::vector<wxFileName> failed;
+    const auto nameUnopened = [this, &failed] {
+        if (failed.empty()) return;
+        wxString text = localizeWx("med.openfiles.error.message",
+                                   "Following files couldn't be opened. Either no codec is installed or the file is "
+                                   "erroneous.\n\n");
+        for (const auto& file : failed) text += file.GetFullName() + "\n";
+        askUser(text, localizeWx("med.openfiles.error.title", "Error while opening"), wxOK | wxICON_INFORMATION);
+        failed.clear();
+    };
     for (const auto& uri : offered) {
         // The address's own name: one of another scheme has no local path.
         const wxFileName file(toWx(uri->getFileName()));
@@ -382,7 +392,10 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
         const wxString extension = "." + file.GetExt().Lower();
         bool picture = false;
         for (const auto& known : extensions) picture = picture || extension == known.Lower();
-        if (picture)
+        // A typed name of no file at all is named too, not shown as an empty entry.
+        if (picture && uri->isScheme("file") && !wxFileName::FileExists(toWx(vesk::pathOfURI(uri.get(), false))))
+            failed.push_back(file);
+        else if (picture)
             uris.push_back(uri);
         else
             refused += file.GetFullName() + "\n";
@@ -393,22 +406,26 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
                     refused,
                 localizeWx("med.CNewProject.SelectElement.notPictures.caption", "Files not added"),
                 wxOK | wxICON_INFORMATION);
-    if (uris.empty()) return;
+    if (uris.empty()) {
+        nameUnopened();
+        return;
+    }
     if (m_recommendedCount > 0 && int(uris.size()) > m_recommendedCount) {
         wxString text = localizeWx("med.CNewProject.SelectElement.recommendedPictureValue.message",
                                    "The number of selected images exceeds the recommended amount for this slideshow, "
                                    "i.e. %PICCOUNT%. Proceed?");
         text.Replace("%PICCOUNT%", wxString::Format("%d", m_recommendedCount));
         if (askUser(text, localizeWx("med.CNewProject.SelectElement.recommendedPictureValue.caption", "Information"),
-                    wxYES_NO | wxICON_QUESTION) != wxID_YES)
+                    wxYES_NO | wxICON_QUESTION) != wxID_YES) {
+            nameUnopened();
             return;
+        }
     }
     auto* status = new CMoviediscStatusFrame(this, "fileopenanimation.anm");
     status->SetTitle(localizeWx("med.CSelectMusicDialog.addMusic", "Analyzing files"));
     status->setSecondStatusText(wxString());
     status->Show();
     std::vector<vesk::P<CNewProjectWizardItem>> newItems;
-    std::vector<wxFileName> failed;
     {
         // Every window but the status frame: Cancel must not destroy the lists the thread fills.
         wxWindowDisabler disabler(status);
@@ -442,13 +459,7 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
     }
     if (newItems.size() > 1) m_pElementList->rebuild();
     setBadge(open);
-    if (!failed.empty()) {
-        wxString text = localizeWx("med.openfiles.error.message",
-                                   "Following files couldn't be opened. Either no codec is installed or the file is "
-                                   "erroneous.\n\n");
-        for (const auto& file : failed) text += file.GetFullName() + "\n";
-        askUser(text, localizeWx("med.openfiles.error.title", "Error while opening"), wxOK | wxICON_INFORMATION);
-    }
+    nameUnopened();
     auto added = vesk::createArray();
     for (const auto& uri : uris) added->add(uri.get());
     try {
@@ -630,14 +641,7 @@ void Page::moveSelectedItems(int steps) {
 void Page::shuffle() {
     const auto& items = m_pElementList->getItems();
     if (items.empty()) return;
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    std::vector<vesk::P<CNewProjectWizardItem>> order(items);
-    // Fisher-Yates: every order equally likely, with the application's generator.
-    for (size_t i = order.size() - 1; i > 0; --i) {
-        const uint32_t r = app ? app->getRandomGenerator()->nextUInt32() : uint32_t(std::rand());
-        std::swap(order[i], order[r % (i + 1)]);
-    }
-    m_pElementList->setItems(order);
+    m_pElementList->setItems(shuffled(items));
     m_pElementList->rebuild();
 }
 

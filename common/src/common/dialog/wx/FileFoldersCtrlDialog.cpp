@@ -322,6 +322,7 @@ void CFileFoldersCtrlDialog::setShowFileSystemRoots(bool on) { m_fileTree->setSh
 
 int CFileFoldersCtrlDialog::showModal() {
     traceLine(__LINE__);
+    m_acceptedURIs = nullptr;
     if (m_categories.size() < 2) m_leftTopPanel->Hide();
     if (m_savedSize.x > 0 && m_savedSize.y > 0) {
         SetSize(m_savedSize);
@@ -642,6 +643,7 @@ void CFileFoldersCtrlDialog::onFocus(wxFocusEvent& event) {
 }
 
 vesk::P<vesk::IArray> CFileFoldersCtrlDialog::getSelectedURIs() {
+    if (m_acceptedURIs) return m_acceptedURIs;
     vesk::P<vesk::IArray> result;
     if (!m_capturedURIs.empty()) {
         result = vesk::createArray(10);
@@ -655,18 +657,21 @@ vesk::P<vesk::IArray> CFileFoldersCtrlDialog::getSelectedURIs() {
     return result;
 }
 
-vesk::P<vesk::IURI> CFileFoldersCtrlDialog::typedLocation(const wxString& text) {
+vesk::P<vesk::IURI> CFileFoldersCtrlDialog::typedLocation(const wxString& text, bool existing) {
     const vesk::String typed = graphics::fromWx(text);
     const std::string raw = text.utf8_string();
     const bool absolute = !raw.empty() && (raw[0] == '/' || raw.find(':') != std::string::npos);
-    if (absolute) return common::components::wx::resolveLocation(typed);
+    // Without a file there, a path still names what the user asked for.
+    const auto locate = [existing](const vesk::String& path) {
+        return existing ? common::components::wx::resolveLocation(path) : vesk::uriFromPath(path);
+    };
+    if (absolute) return locate(typed);
     // A bare name is taken in the folder shown.
     vesk::P<vesk::IURI> folder = m_fileList->getCurrentFolder();
     if (!folder) return nullptr;
     const std::string base = vesk::pathFromURI(folder.get(), false).toStdString();
     if (base.empty()) return nullptr;
-    return common::components::wx::resolveLocation(
-        vesk::String::fromStdString(base + (base.back() == '/' ? "" : "/") + raw));
+    return locate(vesk::String::fromStdString(base + (base.back() == '/' ? "" : "/") + raw));
 }
 
 void CFileFoldersCtrlDialog::onFileNameEnter(wxCommandEvent&) {
@@ -691,12 +696,21 @@ void CFileFoldersCtrlDialog::onFileNameEnter(wxCommandEvent&) {
 
 void CFileFoldersCtrlDialog::onOkClicked(wxCommandEvent& event) {
     const wxString text = m_fileNameText->GetValue();
+    bool typedChosen = false;
     if (!text.empty() && !text.StartsWith("*.")) {
         try {
             vesk::P<vesk::IURI> location = typedLocation(text);
             if (isFolder(location.get()) || text.EndsWith("/")) {
                 onFileNameEnter(event);
                 return;
+            }
+            if (!location && m_capturedURIs.empty()) {
+                // No such file: handed back all the same, for the caller to say so.
+                if ((location = typedLocation(text, false))) {
+                    m_capturedURIs.push_back(location);
+                    typedChosen = true;
+                }
+                location = nullptr;
             }
             // A typed name of an existing file is what OK hands back: selected first, as Enter does.
             // Typing took the focus, so nothing was captured; a box that only follows the list is left.
@@ -709,6 +723,7 @@ void CFileFoldersCtrlDialog::onOkClicked(wxCommandEvent& event) {
                     selectURI(location.get());
                 m_capturedURIs.clear();
                 m_capturedURIs.push_back(location);
+                typedChosen = true;
             }
         } catch (...) {
         }
@@ -747,7 +762,10 @@ void CFileFoldersCtrlDialog::onOkClicked(wxCommandEvent& event) {
         }
     }
     m_capturedURIs.clear();
-    if (accepted) endModal(wxID_OK);
+    if (!accepted) return;
+    // The list may not show a typed name (the filter hides it, or there is no such file).
+    if (typedChosen) m_acceptedURIs = chosen;
+    endModal(wxID_OK);
 }
 
 vesk::P<vesk::IArray> CFileFoldersCtrlDialog::collectFiles(const vesk::P<vesk::IArray>& uris) {

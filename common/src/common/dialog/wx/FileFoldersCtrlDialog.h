@@ -202,7 +202,7 @@ private:
     CExtension* currentFilterEntry() const;
     wxBitmap makeButtonBitmap(int stockIndex);
     // A typed name: a path or a URI, or a bare name in the folder shown.
-    vesk::P<vesk::IURI> typedLocation(const wxString& text);
+    vesk::P<vesk::IURI> typedLocation(const wxString& text, bool existing = true);
 
     vesk::P<vesk::IArray> m_urisToExpand;
     bool m_openFolderOnOk;
@@ -223,6 +223,9 @@ private:
     vesk::P<vesk::IURI> m_previewRequest;
     Focus m_lastFocus = Focus::none;
     std::vector<vesk::P<vesk::IURI>> m_capturedURIs;
+    // What OK handed back for a typed name (one the filter hides, or no file at all): the caller reads it
+    // after the dialog closed and names what it cannot take.
+    vesk::P<vesk::IArray> m_acceptedURIs;
     wxPoint m_savedPosition{0, 0};
     wxSize m_savedSize{-1, -1};
     vesk::P<vesk::gui::IBaseSkinProvider> m_skinProvider;
