@@ -419,6 +419,9 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
         }
         EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find(photo), std::string::npos);
         EXPECT_NEAR(length, readable, 0.1);
+    }
+}
+
 TEST_F(ProgramProduces, ATerminalSeesTheProgressAFileOnlyTheErrors) {
     const std::string show = makeShow();
     const std::string movie = (folder / "movie.mp4").string();

@@ -123,8 +123,8 @@ void CSlideshowDivadAvidavFrame::onPlayPause() {
 
 void CSlideshowDivadAvidavFrame::onPlaybackReport(const CMoviePlayerCallbackEvent& report) {
     if (report.isActive()) {
-        // Still queued from before a stop.
-        if (m_preview && m_preview->isStopped()) return;
+        // Still queued from before a stop; a recording that waits for its playback takes the first report.
+        if (m_preview && m_preview->isStopped() && !m_recording) return;
         if (m_preview && !m_preview->IsShown()) {
             if (m_canvas) m_canvas->Hide();
             m_preview->Show();
