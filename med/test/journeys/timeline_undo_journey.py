@@ -113,7 +113,9 @@ def run(j):
             j.assert_equal(names(path), model, "the slides after step %d %r" % (n, step))
 
     # Twenty times Ctrl+Z in a row: the show as it was added, equal to its first save.
-    j.key(*["ctrl+z"] * 20, window=main)
+    # Typed in one go: the keys queue up and each one is an undo step.
+    j.focus(main)
+    j.x("key", "--delay", 100, *["ctrl+z"] * 20, check=True)
     save("twenty undos")
     j.assert_equal(names(path), ["P%d" % n for n in range(1, 21)], "the slides after twenty undos")
     summary = lambda where: [(t.tag, sorted((k, v) for k, v in t.attrib.items() if not (
