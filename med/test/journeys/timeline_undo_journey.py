@@ -53,7 +53,8 @@ def run(j):
                 for p in j.project(where).iter("picture")]
 
     def settled(count):
-        """After an insert the file dialog is gone before the adding is done: the key waits until the status
+        """After an insert the file dialog is gone before the adding is done, and a Ctrl+S in the adding is
+        saved in its midst, after which the adding marks the show changed again: the key waits until the status
         bar counts the new slide (the adding has loaded it), the adding's status window (400 x 280) has gone
         (a slide's tooltip is no such window) and the main window has the focus again."""
         j.wait("the status bar to say Itemcount: %d" % count, lambda: j.status_items(main) == count, timeout=20)
