@@ -626,24 +626,26 @@ class Journey:
             return f.read()
 
     # ---- material -----------------------------------------------------------------------------------
-    def photos(self, count=12, folder=None):
+    def photos(self, count=12, folder=None, scale=1.0):
         """count photos of holiday size, each plainly different: photo 02 portrait, photo 05 carries EXIF
-        orientation 6 (stored lying, shown upright), photo 08 a PNG with alpha. Returns their paths."""
+        orientation 6 (stored lying, shown upright), photo 08 a PNG with alpha. Returns their paths. scale
+        shrinks them (and what is drawn on them) where a journey needs many and not their detail."""
         folder = folder or os.path.join(self.home, "Pictures", "holiday")
         os.makedirs(folder, exist_ok=True)
         paths = []
         hues = ["red", "orange", "gold", "green", "teal", "blue", "navy", "purple", "magenta", "brown", "olive", "gray"]
+        s = lambda *values: tuple(int(v * scale) for v in values)
         for i in range(count):
-            size = "480x640" if i == 1 else "800x600"
+            size = "%dx%d" % (s(480, 640) if i == 1 else s(800, 600))
             name = os.path.join(folder, "photo%02d.%s" % (i + 1, "png" if i == 7 else "jpg"))
             # Seeded plasma: structured like a photo, different in every picture, the same in every run.
             args = ["convert", "-seed", str(i + 1), "-size", size, "plasma:%s-white" % hues[i % len(hues)],
-                    "-fill", "black", "-draw", "rectangle 40,40 %d,%d" % (120 + 25 * i, 200), "-pointsize", "96",
-                    "-draw", "text 60,400 'P%d'" % (i + 1)]
+                    "-fill", "black", "-draw", "rectangle %d,%d %d,%d" % s(40, 40, 120 + 25 * i, 200),
+                    "-pointsize", str(s(96)[0]), "-draw", "text %d,%d 'P%d'" % (s(60, 400) + (i + 1,))]
             if i == 4:
                 # Stored lying on its side with orientation 6: turned right it shows upright (a tall picture).
-                args = ["convert", "-size", "600x800", "gradient:%s-white" % hues[i], "-fill", "black",
-                        "-draw", "rectangle 0,0 600,160", "-rotate", "-90"]
+                args = ["convert", "-size", "%dx%d" % s(600, 800), "gradient:%s-white" % hues[i], "-fill", "black",
+                        "-draw", "rectangle 0,0 %d,%d" % s(600, 160), "-rotate", "-90"]
             if i == 7:
                 args += ["-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel"]
             subprocess.run(args + ["-quality", "90", name], check=True, timeout=60)

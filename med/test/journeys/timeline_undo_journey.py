@@ -3,6 +3,7 @@ main window's Add, then slides dragged to new places, deleted with the Delete ke
 and inserted through the time line's context menu, each step read back from the saved project; then
 Ctrl+Z twenty times in a row gives back the show as it was added, equal to its first save."""
 import os
+import shutil
 import time
 
 import journey
@@ -32,8 +33,9 @@ def apply(model, step, extra):
 
 
 def run(j):
-    photos = j.photos(20)
-    extra = j.photos(2, folder=os.path.join(j.home, "Pictures", "more"))
+    # Small photos: the journey is about the time line, not about loading big pictures.
+    photos = j.photos(20, scale=0.4)
+    extra = j.photos(2, folder=os.path.join(j.home, "Pictures", "more"), scale=0.4)
     path = os.path.join(j.home, "Documents", "twenty.flmprj")
     first = os.path.join(j.home, "Documents", "first.flmprj")
 
@@ -50,6 +52,16 @@ def run(j):
         return [("Q" if "/more/" in p.get("filename") else "P") + str(int(os.path.basename(p.get("filename"))[5:7]))
                 for p in j.project(where).iter("picture")]
 
+    def settled(count):
+        """After an insert the file dialog is gone before the adding is done, and a Ctrl+S in the adding is
+        saved in its midst, after which the adding marks the show changed again: the key waits until the status
+        bar counts the new slide (the adding has loaded it), the adding's status window (400 x 280) has gone
+        (a slide's tooltip is no such window) and the main window has the focus again."""
+        j.wait("the status bar to say Itemcount: %d" % count, lambda: j.status_items(main) == count, timeout=20)
+        j.wait("the adding's status window gone, the main window active and focused", lambda: not [
+            w for w in j.names() if w != main and j.size(w)[0] >= 300] and j.active() == main and
+            j.x("getwindowfocus").strip() == main, timeout=10)
+
     def save(label):
         before = os.stat(path).st_mtime_ns
         j.key("ctrl+s", window=main)
@@ -64,15 +76,13 @@ def run(j):
         j.key("Return", window=order)
         j.gone("File order", timeout=10)
 
-    # The show from an empty start: the 20 photos through Add, saved twice (the first save is the reference).
+    # The show from an empty start: the 20 photos through Add, saved once; a copy of that save is the reference.
     add_files(lambda: j.press(j.control(main, name="MovieAddButton")), os.path.dirname(photos[0]))
     j.wait("the status bar to say Itemcount: 20", lambda: j.status_items(main) == 20, timeout=20)
     j.file_menu("Save project as...", main)
-    j.gtk_file("Save project", first)
-    j.window(first, timeout=20)
-    j.file_menu("Save project as...", main)
     j.gtk_file("Save project", path)
     main = j.window(path, timeout=20)
+    shutil.copyfile(path, first)
     model = ["P%d" % n for n in range(1, 21)]
     j.assert_equal(names(path), model, "the slides as added")
 
@@ -97,13 +107,16 @@ def run(j):
             menu()
             wizard.choose_files(j, before, os.path.dirname(extra[0]), row=int(next(extras)[1]) - 1)
         model = apply(model, step, "Q1" if step == ("insert", 0) else "Q2")
+        if step[0] == "insert":
+            settled(len(model))
         if step[0] == "insert" or n % 4 == 0:
             save("step %d, %r" % (n, step))
             j.assert_equal(names(path), model, "the slides after step %d %r" % (n, step))
 
     # Twenty times Ctrl+Z in a row: the show as it was added, equal to its first save.
-    for n in range(20):
-        j.key("ctrl+z", window=main)
+    # Typed in one go: the keys queue up and each one is an undo step.
+    j.focus(main)
+    j.x("key", "--delay", 100, *["ctrl+z"] * 20, check=True)
     save("twenty undos")
     j.assert_equal(names(path), ["P%d" % n for n in range(1, 21)], "the slides after twenty undos")
     summary = lambda where: [(t.tag, sorted((k, v) for k, v in t.attrib.items() if not (
