@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine_support.h"
+#include "scratch_folder.h"
 #include "quillmere/MovieDisc.h"
 
 namespace {
@@ -19,19 +20,7 @@ using quillmere::test::engine;
 using quillmere::test::entry;
 
 // The program's scratch folder, removed when the program ends.
-const std::string& folder() {
-    static const struct SScratch {
-        std::string path;
-        ~SScratch() {
-            std::error_code ignored;
-            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
-        }
-    } dir{[] {
-        char name[] = "/tmp/quillmere_info_XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
-    }()};
-    return dir.path;
-}
+const std::string& folder() { return quillmere::test::scratchFolder("quillmere_info"); }
 
 std::string make(const std::string& name, const std::string& args) {
     const std::string path = folder() + "/" + name;

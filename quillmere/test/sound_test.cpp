@@ -18,6 +18,7 @@
 #include "core/Render.h"
 #include "kmf2/common/Plugin.h"
 #include "engine_support.h"
+#include "scratch_folder.h"
 #include "quillmere/MovieDisc.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -33,19 +34,7 @@ using quillmere::test::engine;
 using quillmere::test::entry;
 
 // The program's scratch folder, removed when the program ends.
-const std::string& folder() {
-    static const struct SScratch {
-        std::string path;
-        ~SScratch() {
-            std::error_code ignored;
-            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
-        }
-    } dir{[] {
-        char name[] = "/tmp/quillmere_sound_XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
-    }()};
-    return dir.path;
-}
+const std::string& folder() { return quillmere::test::scratchFolder("quillmere_sound"); }
 
 // A stereo tone of amplitude amp made by ffmpeg; empty when ffmpeg fails.
 std::string tone(const std::string& name, double hz, double amp, double seconds, int rate = 48000) {

@@ -13,25 +13,14 @@
 #include "core/Audio.h"
 #include "core/Movie.h"
 #include "core/Render.h"
+#include "scratch_folder.h"
 
 using namespace quillmere::core;
 
 namespace {
 
 // The program's scratch folder, removed when the program ends.
-const std::string& folder() {
-    static const struct SScratch {
-        std::string path;
-        ~SScratch() {
-            std::error_code ignored;
-            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
-        }
-    } dir{[] {
-        char name[] = "/tmp/quillmere_video_XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
-    }()};
-    return dir.path;
-}
+const std::string& folder() { return quillmere::test::scratchFolder("quillmere_video"); }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -1,6 +1,6 @@
 """Files the start wizard cannot take are named, never dropped in silence: a clip's path typed into the
 picture dialog, and a picture name that does not exist, each get a box naming the file; a broken picture
-among two photos is named when the wizard has finished, and the time line and its count hold the two."""
+among two photos is named when the wizard has finished, and stands on the time line as a dummy beside the two."""
 import os
 import time
 
@@ -63,9 +63,10 @@ def run(j):
     w.finish()
     j.gone(wizard.TITLE, timeout=20)
     main = j.window(MAIN + " - ", timeout=20)
-    box_naming(j, "Error during filecheck", "broken.jpg")
-    j.wait("the status bar to say Itemcount: 2", lambda: j.status_items(main) == 2, timeout=15)
-    j.assert_equal(len(j.items(main, "PictureItem", count=1)), 2, "the pictures on the time line")
+    # The broken one stands in the show as a dummy, as a missing picture does, and the box names it.
+    box_naming(j, "Missing images", "broken.jpg")
+    j.wait("the status bar to say Itemcount: 3", lambda: j.status_items(main) == 3, timeout=15)
+    j.assert_equal(len(j.items(main, "PictureItem", count=1)), 2, "the two photos on the time line beside the dummy")
     # The show is not kept: the program goes without the Quit question, which other journeys walk.
     j.kill()
 

@@ -28,8 +28,8 @@ def run(j):
     time.sleep(1.5 * journey.SCALE)
     tracks = j.control(main, class_="CSlideshowTrackListBox")
     x, y, w, h = tracks["seen"]
-    # The two zoom buttons at the list's lower right: "zoom in" left of "zoom out".
-    zoom_in, zoom_out = (x + w - 62, y + h - 16), (x + w - 30, y + h - 16)
+    # The two zoom buttons at the list's lower right: "-" (zoom out) left of "+" (zoom in).
+    zoom_out, zoom_in = (x + w - 62, y + h - 16), (x + w - 30, y + h - 16)
     box = j.in_window(main, (x, y, w - 20, h - 20))
 
     for _ in range(16):

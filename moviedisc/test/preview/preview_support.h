@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../quillmere/test/scratch_folder.h"
 #include "../../../vesk/test/pump_support.h"
 #include "../../../vesk/test/wx_test_support.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
@@ -125,19 +126,7 @@ inline vesk::P<CFakeMediaSystem> installNullSound() {
 }
 
 // The program's scratch folder, removed when the program ends.
-inline const std::string& scratchFolder() {
-    static const struct SScratch {
-        std::string path;
-        ~SScratch() {
-            std::error_code ignored;
-            if (path != "/tmp") std::filesystem::remove_all(path, ignored);
-        }
-    } dir{[] {
-        char name[] = "/tmp/moviedisc_preview_XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
-    }()};
-    return dir.path;
-}
+inline const std::string& scratchFolder() { return quillmere::test::scratchFolder("moviedisc_preview"); }
 
 // A stereo sine made by ffmpeg; empty when ffmpeg fails.
 inline std::string tone(const std::string& name, double hz, double seconds, int rate = 44100) {
