@@ -214,6 +214,47 @@ TEST_F(WizardTest, TargetFileChecksByTable) {
     EXPECT_EQ(std::distance(fs::directory_iterator(fresh.parent_path()), fs::directory_iterator()), 1);
 }
 
+// A target that is what the production reads is refused by what it is, whatever its name: the page stays.
+TEST_F(WizardTest, ATargetThatIsAnInputIsRefusedByWhatItIs) {
+    for (const char* name : {"show.flmprj", "p.jpg", "c.mp4", "m.mp3", "other.mp4"})
+        std::ofstream(m_folder / name) << name;
+    fs::create_symlink(m_folder / "show.flmprj", m_folder / "link.mp4");
+    const wxString base = wxString::FromUTF8(m_folder.string());
+    med::SProductionInputs inputs;
+    inputs.project = base + "/show.flmprj";
+    inputs.pictures = {base + "/p.jpg"};
+    inputs.clips = {base + "/c.mp4"};
+    inputs.sounds = {base + "/m.mp3"};
+    wizard();
+    m_wizard->setProductionInputs(inputs);
+    choose(1, 0, 0);
+    ASSERT_TRUE(m_wizard->checkFormatPage());
+    m_wizard->enterTargetPage();
+    const wxString refused = "File belongs to the project: The file \"" + base;
+    const struct {
+        const char* typed;
+        bool allowed;
+        wxString said;
+    } cases[] = {
+        {"show.flmprj", false, refused + "/show.flmprj\" is the project itself."},
+        {"link.mp4", false, refused + "/show.flmprj\" is the project itself."},
+        {"p.jpg", false, refused + "/p.jpg\" is a picture of the project."},
+        {"c.mp4", false, refused + "/c.mp4\" is a video clip of the project."},
+        {"m.mp3", false, refused + "/m.mp3\" is music of the project."},
+        {"other.mp4", true, "Overwrite file: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fileEdit()->ChangeValue(base + "/" + c.typed);
+        EXPECT_EQ(leaveTargetPage(), c.allowed);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(m_messages[0].StartsWith(c.said)) << m_messages[0];
+        EXPECT_EQ(fileEdit()->GetValue(), base + "/" + c.typed);
+    }
+    std::ifstream in(m_folder / "show.flmprj");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "show.flmprj");
+}
+
 TEST_F(WizardTest, ListsByTable) {
     g_app->getSettings().lastSelectedFormat = "f.saved";
     auto* parent = new wxFrame(nullptr, wxID_ANY, "lists");

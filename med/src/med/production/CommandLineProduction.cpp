@@ -255,26 +255,37 @@ void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
     if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
 }
 
-wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {
+SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs) {
     struct stat target {};
     // An output that is not there yet is no input.
-    if (::stat(output.utf8_string().c_str(), &target) != 0) return wxString();
+    if (::stat(output.utf8_string().c_str(), &target) != 0) return {};
     auto same = [&target](const wxString& path) {
         struct stat other {};
         return !path.empty() && ::stat(path.utf8_string().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
                other.st_ino == target.st_ino;
     };
-    if (same(inputs.project)) return "the output is the project file: " + inputs.project;
-    if (same(inputs.description)) return "the output is the description: " + inputs.description;
-    const wxString of = inputs.project.empty() ? " of the description: " : " of the project: ";
+    if (same(inputs.project)) return {SInputOfOutput::kProject, inputs.project};
+    if (same(inputs.description)) return {SInputOfOutput::kDescription, inputs.description};
     const struct {
         const std::vector<wxString>& files;
-        const char* what;
-    } kinds[] = {{inputs.clips, "a clip"}, {inputs.sounds, "a sound"}, {inputs.pictures, "a picture"}};
+        SInputOfOutput::Kind kind;
+    } kinds[] = {{inputs.clips, SInputOfOutput::kClip},
+                 {inputs.sounds, SInputOfOutput::kSound},
+                 {inputs.pictures, SInputOfOutput::kPicture}};
     for (const auto& kind : kinds)
         for (const wxString& file : kind.files)
-            if (same(file)) return "the output is " + wxString(kind.what) + of + file;
-    return wxString();
+            if (same(file)) return {kind.kind, file};
+    return {};
+}
+
+wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {
+    const SInputOfOutput input = inputOfOutput(output, inputs);
+    const wxString of = inputs.project.empty() ? " of the description: " : " of the project: ";
+    const char* said[] = {"", "the project file: ", "the description: ", "a clip", "a sound", "a picture"};
+    if (input.kind == SInputOfOutput::kNone) return wxString();
+    if (input.kind == SInputOfOutput::kProject || input.kind == SInputOfOutput::kDescription)
+        return "the output is " + wxString(said[input.kind]) + input.file;
+    return "the output is " + wxString(said[input.kind]) + of + input.file;
 }
 
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {

@@ -70,7 +70,14 @@ struct SProductionInputs {
 void addDescriptionInputs(const wxString& text, SProductionInputs& inputs);
 // Adds the media files a project file names (its items' "filename"): clips, sounds and pictures.
 void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs);
-// Which input the output is (the same file, links followed), said for the user; empty when it is none.
+// Which input the output is (the same file, links followed): its kind and its name as the inputs give it.
+struct SInputOfOutput {
+    enum Kind { kNone, kProject, kDescription, kClip, kSound, kPicture };
+    Kind kind = kNone;
+    wxString file;
+};
+SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs);
+// The same, said for the user; empty when it is none.
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs);
 
 class CDivadAvidavApp;

@@ -411,6 +411,9 @@ bool CNewEncodeWizard::checkTargetFile() {
         if (!unchanged) edit->ChangeValue(file.GetFullPath());
         return false;
     }
+    // Neither the name typed nor the file made may be what the production reads: asked to overwrite, the
+    // user would lose the project or its media.
+    if (refuseAnInput(file.GetFullPath()) || refuseAnInput(getTargetFile())) return false;
     // Yes only allows the replacement: the old file stays until a new one is whole.
     if (file.FileExists() &&
         message("med.CEncodeWizard.FileExists.Title", "Overwrite file", "med.CEncodeWizard.FileExists.Message",
@@ -426,6 +429,29 @@ bool CNewEncodeWizard::checkTargetFile() {
         return false;
     }
     return true;
+}
+
+bool CNewEncodeWizard::refuseAnInput(const wxString& target) {
+    const SInputOfOutput input = inputOfOutput(target, m_inputs);
+    const struct {
+        SInputOfOutput::Kind kind;
+        const char *key, *text;
+    } messages[] = {
+        {SInputOfOutput::kProject, "med.CEncodeWizard.OutputIsProject.Message",
+         "The file \"%FILEPATH%\" is the project itself. Please choose another name for the movie."},
+        {SInputOfOutput::kClip, "med.CEncodeWizard.OutputIsClip.Message",
+         "The file \"%FILEPATH%\" is a video clip of the project. Please choose another name for the movie."},
+        {SInputOfOutput::kSound, "med.CEncodeWizard.OutputIsSound.Message",
+         "The file \"%FILEPATH%\" is music of the project. Please choose another name for the movie."},
+        {SInputOfOutput::kPicture, "med.CEncodeWizard.OutputIsPicture.Message",
+         "The file \"%FILEPATH%\" is a picture of the project. Please choose another name for the movie."}};
+    for (const auto& m : messages)
+        if (m.kind == input.kind) {
+            message("med.CEncodeWizard.OutputIsInput.Title", "File belongs to the project", m.key, m.text,
+                    wxOK | wxICON_ERROR, "%FILEPATH%", input.file);
+            return true;
+        }
+    return false;
 }
 
 bool CNewEncodeWizard::checkFolder(const wxString& folder) {

@@ -12,6 +12,7 @@
 
 #include "med/app/AnvilHandler.h"
 #include "med/production/BitrateCalculator.h"
+#include "med/production/CommandLineProduction.h"
 #include "med/app/MediaFormats.h"
 #include "med/wizards/DivadAvidavWizard.h"
 #include "med/wizards/XrcHelpWizardPage.h"
@@ -112,6 +113,8 @@ public:
     virtual wxString getDefaultDiscFolder() = 0;
     virtual std::map<wxString, wxString> createTexts() = 0;
 
+    // What the production reads (the project's file, the time line's media): the target may be none of them.
+    void setProductionInputs(SProductionInputs inputs) { m_inputs = std::move(inputs); }
     // Tests answer the wizard's questions themselves.
     void setMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     CEncodeFormatList* getFormatList() const { return m_formatList; }
@@ -177,6 +180,7 @@ private:
     void resetState();
     IAnvilHandler* anvil() const;
     bool checkFolder(const wxString& folder);
+    bool refuseAnInput(const wxString& target);
     bool discPresent();
     void createDiscPages();
     void onNormButton(wxCommandEvent& event);
@@ -204,6 +208,7 @@ private:
     bool m_listening = false;
     std::function<int()> m_countryCode;
     std::function<bool(uint64_t&)> m_tempSpace;
+    SProductionInputs m_inputs;
 };
 
 class CNewEncodeWizard::CSpeedComboClientData : public wxClientData {

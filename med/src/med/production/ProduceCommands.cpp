@@ -89,12 +89,18 @@ void CSlideshowDivadAvidavFrame::writeTimeline(ITracklistWriter* writer) {
 
 IEncodeWizard* CSlideshowDivadAvidavFrame::createEncodeWizard(int kind) {
     double duration = 0;
+    // The wizard refuses a target that the production reads: the saved project and the time line's media.
+    SProductionInputs inputs;
+    if (m_projectFile.IsOk() && !m_projectFile.GetFullName().empty()) inputs.project = m_projectFile.GetFullPath();
     if (vesk::P<ITracklistWriter> writer = createPreviewWriter()) {
         writeTimeline(writer.get());
         duration = writer->getDuration();
+        addDescriptionInputs(writer->getInfileXml(), inputs);
     }
-    if (wizardFactory()) return wizardFactory()(this, kind, duration);
-    return new CNewSlideshowEncodeWizard(this, duration);
+    IEncodeWizard* wizard =
+        wizardFactory() ? wizardFactory()(this, kind, duration) : new CNewSlideshowEncodeWizard(this, duration);
+    if (auto* own = dynamic_cast<CNewEncodeWizard*>(wizard)) own->setProductionInputs(std::move(inputs));
+    return wizard;
 }
 
 void bindProduceCommands(CSlideshowDivadAvidavFrame& frame) {
