@@ -49,7 +49,7 @@ void run(benchmark::State& state, bool skinned, bool shown = true) {
     std::unique_ptr<common::skin::CBaseSkinTraverser> traverser;
     if (skinned) {
         provider = vesk::create<common::skin::CBaseSkinProvider>(
-            *vesk::uriFromPath(vesk::String::fromStdString(std::string(COMMON_SKIN_DIR) + "/")));
+            *vesk::uriFromPath(vesk::String::fromStdString(COMMON_SKIN_DIR "/")));
         traverser = std::make_unique<common::skin::CBaseSkinTraverser>(
             std::make_shared<common::skin::CBaseSkinMessageOverride>(), provider.get());
     }
@@ -66,11 +66,12 @@ void run(benchmark::State& state, bool skinned, bool shown = true) {
     }
 }
 
-// Both dialogs in turn in every round, so a change of the machine's load hits both alike; "ratio" is
-// the skinned dialog's time over the unskinned one's.
+// Ours: the skinned dialog built, shown and painted; "ratio" is the unskinned dialog's time over it, as
+// in the other benches (above 1 would mean ours is faster). Both dialogs in turn in every round, so a
+// change of the machine's load hits both alike.
 void BM_DialogRatio(benchmark::State& state) {
     auto provider = vesk::create<common::skin::CBaseSkinProvider>(
-        *vesk::uriFromPath(vesk::String::fromStdString(std::string(COMMON_SKIN_DIR) + "/")));
+        *vesk::uriFromPath(vesk::String::fromStdString(COMMON_SKIN_DIR "/")));
     common::skin::CBaseSkinTraverser traverser(std::make_shared<common::skin::CBaseSkinMessageOverride>(),
                                                provider.get());
     double times[2] = {0, 0};
@@ -91,15 +92,18 @@ void BM_DialogRatio(benchmark::State& state) {
         once(false);
         once(true);
     }
-    state.counters["ratio"] = times[0] > 0 ? times[1] / times[0] : 0;
+    state.counters["ratio"] = times[1] > 0 ? times[0] / times[1] : 0;
     state.counters["skinned_ms"] = 1000 * times[1] / double(state.iterations());
     state.counters["unskinned_ms"] = 1000 * times[0] / double(state.iterations());
 }
 
+// The peer alone: the dialog built, shown and painted without the skin.
 void BM_DialogUnskinned(benchmark::State& state) { run(state, false); }
+// Ours alone: the same dialog built, skinned, shown and painted.
 void BM_DialogSkinned(benchmark::State& state) { run(state, true); }
-// Where the time goes: building and skinning without showing.
+// Where the time goes: building without showing, unskinned.
 void BM_DialogUnshownUnskinned(benchmark::State& state) { run(state, false, false); }
+// Where the time goes: building and skinning without showing.
 void BM_DialogUnshownSkinned(benchmark::State& state) { run(state, true, false); }
 BENCHMARK(BM_DialogUnskinned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogUnshownUnskinned)->Unit(benchmark::kMillisecond);

@@ -65,11 +65,54 @@ void setUp() {
     p.editor->beginDrag(p.drag);
 }
 
+// Cairo's two surfaces (the page and the floating picture) onto a full-HD target: the least a drag step costs.
+struct CairoStep {
+    cairo_surface_t* back = nullptr;
+    cairo_surface_t* floating = nullptr;
+    cairo_surface_t* out = nullptr;
+    CRectD f;
+    int i = 0;
+
+    explicit CairoStep(const CRectD& floatingRect) : f(floatingRect) {
+        back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+        floating = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(f.width) + 1, int(f.height) + 1);
+        out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+        for (cairo_surface_t* s : {back, floating}) {
+            cairo_t* cr = cairo_create(s);
+            cairo_set_source_rgba(cr, 0.4, 0.6, 0.8, 0.78);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+    }
+    ~CairoStep() {
+        cairo_surface_destroy(out);
+        cairo_surface_destroy(floating);
+        cairo_surface_destroy(back);
+    }
+    CairoStep(const CairoStep&) = delete;
+    CairoStep& operator=(const CairoStep&) = delete;
+
+    void operator()() {
+        ++i;
+        cairo_t* cr = cairo_create(out);
+        cairo_set_source_surface(cr, back, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, floating, f.x + 200 + i % 50, f.y + 100 + i % 30);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(out);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
+    }
+};
+
+// Ours: one drag step (controller, handles, paint from the cached page); "ratio" is cairo's two-surface
+// step over it, timed in the same row.
 void EditorDragStep(benchmark::State& state) {
     Page& p = page();
     wxBitmap target(kW, kH, 24);
     wxMemoryDC dc(target);
     p.editor->paint(dc);  // the first paint caches the page and the floating picture
+    CairoStep cairo(p.floating);
     int i = 0;
     benchratio::runOurs(
         state, kKey,
@@ -80,40 +123,17 @@ void EditorDragStep(benchmark::State& state) {
             p.editor->paint(dc);
             benchmark::DoNotOptimize(target.GetWidth());
         },
-        [] {});
+        [&] { cairo(); });
 }
 
+// The peer alone: cairo painting the page and the floating picture onto a full-HD target.
 void CairoTwoSurfaces(benchmark::State& state) {
-    const CRectD& f = page().floating;
-    cairo_surface_t* back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-    cairo_surface_t* floating = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(f.width) + 1, int(f.height) + 1);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-    for (cairo_surface_t* s : {back, floating}) {
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgba(cr, 0.4, 0.6, 0.8, 0.78);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    }
-    int i = 0;
-    benchratio::runPeer(state, kKey, [&] {
-        ++i;
-        cairo_t* cr = cairo_create(out);
-        cairo_set_source_surface(cr, back, 0, 0);
-        cairo_paint(cr);
-        cairo_set_source_surface(cr, floating, f.x + 200 + i % 50, f.y + 100 + i % 30);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(out);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
-    });
-    cairo_surface_destroy(out);
-    cairo_surface_destroy(floating);
-    cairo_surface_destroy(back);
+    CairoStep cairo(page().floating);
+    benchratio::runPeer(state, kKey, [&] { cairo(); });
 }
 
 }  // namespace
 
-// The peer first: the editor's row reports "ratio" = cairo's time over the editor's.
 BENCHMARK(CairoTwoSurfaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorDragStep)->Unit(benchmark::kMillisecond);
 

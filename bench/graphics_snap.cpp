@@ -1,15 +1,18 @@
-// alignRect on a page of 1,000 elements whose free forms hold 10,000 outline points, beside
-// std::min_element over the same candidate coordinates (one plain scan of them).
+// alignRect on a page of 1,000 elements whose free forms hold 10,000 outline points, beside the same
+// search written with the standard library: for each of the rectangle's three points and each axis, the
+// window of sorted candidate coordinates within the threshold (std::lower_bound) and the nearest in it.
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "graphics/Shape.h"
 #include "graphics/SimpleElements.h"
 #include "graphics/components/Drag.h"
+#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -46,37 +49,78 @@ vesk::P<CDragInfos> crowdedPage() {
     return infos;
 }
 
+constexpr int kMask = 0xF0C3;
+constexpr double kThreshold = 4;
+const char* const kKey = "snap step";
+
+CRectD stepRect(double& shift) {
+    shift = shift > 50 ? 0 : shift + 0.37;
+    return CRectD(1001 + shift, 777, 60, 40);
+}
+
+// The peer's candidates: the coordinates the mask lets through, sorted once per gesture as ours are.
+struct SortedCandidates {
+    std::vector<double> xs, ys;
+
+    explicit SortedCandidates(CDragInfos& infos) {
+        for (int i = 0; i < infos.getCandidateCount(); ++i) {
+            const auto c = infos.getCandidate(i);
+            if (!(c->type & kMask)) continue;
+            if (isXKind(c->type))
+                xs.push_back(c->point.x);
+            else
+                ys.push_back(c->point.y);
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+    }
+
+    // The offset to the nearest coordinate within the threshold of at, or the threshold itself.
+    static double nearest(const std::vector<double>& sorted, double at) {
+        double best = kThreshold;
+        for (auto it = std::lower_bound(sorted.begin(), sorted.end(), at - kThreshold);
+             it != sorted.end() && *it <= at + kThreshold; ++it)
+            if (std::fabs(*it - at) < std::fabs(best)) best = *it - at;
+        return best;
+    }
+
+    std::pair<double, double> align(const CRectD& rect) const {
+        double dx = kThreshold, dy = kThreshold;
+        for (int i = 0; i < 3; ++i) {
+            const CPointD p = rect.getPoint(i);
+            const double x = nearest(xs, p.x), y = nearest(ys, p.y);
+            if (std::fabs(x) < std::fabs(dx)) dx = x;
+            if (std::fabs(y) < std::fabs(dy)) dy = y;
+        }
+        return {dx, dy};
+    }
+};
+
+// Ours: one snap query of a move step (three points, both axes); "ratio" is the standard-library window
+// search over the same sorted coordinates, timed in the same row.
 void AlignRect(benchmark::State& state) {
     auto infos = crowdedPage();
+    const SortedCandidates peer(*infos);
     DragResults results;
     double dx = 0, dy = 0;
-    double shift = 0;
-    for (auto _ : state) {
-        shift = shift > 50 ? 0 : shift + 0.37;
-        benchmark::DoNotOptimize(infos->alignRect(0xF0C3, CRectD(1001 + shift, 777, 60, 40), 4, dx, dy, results));
-    }
+    double shift = 0, peerShift = 0;
+    benchratio::runOurs(
+        state, kKey,
+        [&] { benchmark::DoNotOptimize(infos->alignRect(kMask, stepRect(shift), kThreshold, dx, dy, results)); },
+        [&] { benchmark::DoNotOptimize(peer.align(stepRect(peerShift))); });
     state.counters["candidates"] = infos->getCandidateCount();
 }
 BENCHMARK(AlignRect)->Unit(benchmark::kMicrosecond);
 
-void MinElement(benchmark::State& state) {
+// The peer alone: the same query as std::lower_bound windows over the sorted coordinates.
+void SortedWindows(benchmark::State& state) {
     auto infos = crowdedPage();
-    std::vector<double> coordinates;
-    for (int i = 0; i < infos->getCandidateCount(); ++i) {
-        const auto c = infos->getCandidate(i);
-        coordinates.push_back(isXKind(c->type) ? c->point.x : c->point.y);
-    }
+    const SortedCandidates peer(*infos);
     double shift = 0;
-    for (auto _ : state) {
-        shift = shift > 50 ? 0 : shift + 0.37;
-        const double p = 1001 + shift;
-        benchmark::DoNotOptimize(*std::min_element(coordinates.begin(), coordinates.end(), [p](double a, double b) {
-            return std::fabs(a - p) < std::fabs(b - p);
-        }));
-    }
-    state.counters["candidates"] = double(coordinates.size());
+    benchratio::runPeer(state, kKey, [&] { benchmark::DoNotOptimize(peer.align(stepRect(shift))); });
+    state.counters["candidates"] = double(peer.xs.size() + peer.ys.size());
 }
-BENCHMARK(MinElement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SortedWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
