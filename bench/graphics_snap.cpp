@@ -92,7 +92,7 @@ struct SortedCandidates {
             if (std::fabs(x) < std::fabs(dx)) dx = x;
             if (std::fabs(y) < std::fabs(dy)) dy = y;
         }
-        return {dx, dy};
+        return {std::fabs(dx) < kThreshold ? dx : 0, std::fabs(dy) < kThreshold ? dy : 0};
     }
 };
 
@@ -104,11 +104,22 @@ void AlignRect(benchmark::State& state) {
     DragResults results;
     double dx = 0, dy = 0;
     double shift = 0, peerShift = 0;
+    // Both must find the same snap, or the row compares nothing.
+    int snapped = 0;
+    for (double check = 0; check < 50; check += 0.37) {
+        const CRectD rect(1001 + check, 777, 60, 40);
+        infos->alignRect(kMask, rect, kThreshold, dx, dy, results);
+        const auto [px, py] = peer.align(rect);
+        if (std::fabs(px - dx) > 1e-9 || std::fabs(py - dy) > 1e-9)
+            return state.SkipWithError("the peer snaps elsewhere than alignRect");
+        snapped += dx != 0 || dy != 0;
+    }
     benchratio::runOurs(
         state, kKey,
         [&] { benchmark::DoNotOptimize(infos->alignRect(kMask, stepRect(shift), kThreshold, dx, dy, results)); },
         [&] { benchmark::DoNotOptimize(peer.align(stepRect(peerShift))); });
     state.counters["candidates"] = infos->getCandidateCount();
+    state.counters["checked_snaps"] = snapped;
 }
 BENCHMARK(AlignRect)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,9 @@
 // A 119-s PAL 16:9 show with the simple menu made into a DVD folder: through the disc production dialog
 // (its worker, its wait in 100-ms slices and its pictures), by the DVD creator alone on the same content,
 // and by ffmpeg's -target pal-dvd plus dvdauthor over the same frames: the picture zooming from the whole
-// to its middle half over the show, with the same tone. Each round writes into a fresh folder; the content
-// is produced before the round's timing starts.
+// to its middle half over the show, with the same tone. The peer makes no menu, so it is set against the
+// creator on the same show without a menu, both rendering the zoom inside their timing. Each round writes
+// into a fresh folder; the content is produced before the round's timing starts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,32 +80,83 @@ public:
     void onMessage(const vesk::String&, int32_t, int32_t) override {}
 };
 
-void creatorAlone(benchmark::State& state) {
+// The DVD creator on one content into fresh folders; false when it fails.
+bool runCreator(brm::discmenuxml::CContent* disc, const fs::path& out, const fs::path& work) {
     auto app = vesk::getGlobal<med::CDivadAvidavApp>();
+    std::vector<vesk::P<vesk::IURI>> folders, files;
+    auto listener = vesk::create<CQuietListener>();
+    try {
+        brm::filesystem::dvd::createDiscCreator()->create(
+            folderUri(wxFileName::DirName(wxString::FromUTF8(out.string()))).get(),
+            folderUri(wxFileName::DirName(wxString::FromUTF8(work.string()))).get(), &folders, &files,
+            folderUri(app->getFilterDir()).get(), folderUri(app->getAnimationsDir()).get(),
+            folderUri(app->getThemesDir()).get(), folderUri(app->getDownloadedThemesDir()).get(), disc,
+            uint64_t(100) << 30, listener.get());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// The show rendered (the zoom), encoded as PAL DVD and authored by ffmpeg and dvdauthor into out.
+bool runFfmpegAndDvdauthor(const fs::path& out) {
+    const std::string picture = (g_folder / "picture.png").string(), tone = (g_folder / "tone.wav").string();
+    const std::string movie = (out / "movie.mpg").string(), disc = (out / "DVD").string();
+    // Our show's movement: z from 0 to 0.275 is a view from the whole picture to half its width, about
+    // the middle, linear over the show's frames.
+    const std::string frames = std::to_string(kSeconds * 25 - 1);
+    const std::string zoom = "zoompan=z='1+in/" + frames + "':x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':d=1:s=1024x576:fps=25";
+    const std::string encode = "ffmpeg -v error -nostdin -y -loop 1 -framerate 25 -i '" + picture + "' -i '" + tone +
+                               "' -t " + std::to_string(kSeconds) + " -vf \"" + zoom +
+                               ",scale=720:576\" -aspect 16:9 -target pal-dvd '" + movie + "'";
+    const std::string author = "VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -t '" + movie +
+                               "' >/dev/null 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -T >/dev/null 2>&1";
+    return std::system(encode.c_str()) == 0 && std::system(author.c_str()) == 0;
+}
+
+// The DVD creator alone on the content with the simple menu (the show rendered with its zoom, the menu
+// rendered, all encoded and authored); no peer does the menu, so this row has no ratio.
+void creatorAlone(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         vesk::P<brm::discmenuxml::CContent> disc = content();
         const fs::path out = freshFolder("creator"), work = freshFolder("creatorwork");
-        std::vector<vesk::P<vesk::IURI>> folders, files;
-        auto listener = vesk::create<CQuietListener>();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        try {
-            brm::filesystem::dvd::createDiscCreator()->create(
-                folderUri(wxFileName::DirName(wxString::FromUTF8(out.string()))).get(),
-                folderUri(wxFileName::DirName(wxString::FromUTF8(work.string()))).get(), &folders, &files,
-                folderUri(app->getFilterDir()).get(), folderUri(app->getAnimationsDir()).get(),
-                folderUri(app->getThemesDir()).get(), folderUri(app->getDownloadedThemesDir()).get(),
-                disc.get(), uint64_t(100) << 30, listener.get());
-        } catch (...) {
-            return state.SkipWithError("the creator failed");
-        }
+        if (!runCreator(disc.get(), out, work)) return state.SkipWithError("the creator failed");
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     g_creatorTime = total / double(state.iterations());
 }
 
+// Ours: the DVD creator on the show without a menu (rendering the zoom, encoding, authoring); "ratio" is
+// ffmpeg and dvdauthor doing the same, rendering the zoom inside their timing too, in the same row.
+void creatorWithoutMenu(benchmark::State& state) {
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true,
+                                                                  wxString::FromUTF8(g_show), wxString::FromUTF8(g_show));
+        vesk::P<brm::discmenuxml::CContent> disc = producer->produce();
+        const fs::path out = freshFolder("nomenu"), work = freshFolder("nomenuwork");
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        if (!runCreator(disc.get(), out, work)) return state.SkipWithError("the creator failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const fs::path peerOut = freshFolder("nomenuffmpeg");
+        start = std::chrono::steady_clock::now();
+        if (!runFfmpegAndDvdauthor(peerOut)) return state.SkipWithError("ffmpeg or dvdauthor failed");
+        peer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = ours > 0 ? peer / ours : 0;
+    state.counters["peer_s"] = peer / double(state.iterations());
+}
+
+// The dialog on the content with the simple menu; "dialog_over_creator" is its time over the creator
+// alone on the same content (the dialog's own cost).
 void throughTheDialog(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
@@ -132,22 +184,13 @@ void throughTheDialog(benchmark::State& state) {
     if (g_creatorTime > 0) state.counters["dialog_over_creator"] = ours / g_creatorTime;
 }
 
+// The peer alone: ffmpeg rendering the zoom and encoding, dvdauthor authoring, without a menu.
 void ffmpegAndDvdauthor(benchmark::State& state) {
-    const std::string picture = (g_folder / "picture.png").string(), tone = (g_folder / "tone.wav").string();
     for (auto _ : state) {
+        state.PauseTiming();
         const fs::path out = freshFolder("ffmpeg");
-        const std::string movie = (out / "movie.mpg").string(), disc = (out / "DVD").string();
-        // Our show's movement: z from 0 to 0.275 is a view from the whole picture to half its width, about
-        // the middle, linear over the show's frames.
-        const std::string frames = std::to_string(kSeconds * 25 - 1);
-        const std::string zoom = "zoompan=z='1+in/" + frames + "':x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':d=1:s=1024x576:fps=25";
-        const std::string encode = "ffmpeg -v error -nostdin -y -loop 1 -framerate 25 -i '" + picture + "' -i '" + tone +
-                                   "' -t " + std::to_string(kSeconds) + " -vf \"" + zoom +
-                                   ",scale=720:576\" -aspect 16:9 -target pal-dvd '" + movie + "'";
-        const std::string author = "VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -t '" + movie +
-                                   "' >/dev/null 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o '" + disc + "' -T >/dev/null 2>&1";
-        if (std::system(encode.c_str()) != 0 || std::system(author.c_str()) != 0)
-            return state.SkipWithError("ffmpeg or dvdauthor failed");
+        state.ResumeTiming();
+        if (!runFfmpegAndDvdauthor(out)) return state.SkipWithError("ffmpeg or dvdauthor failed");
     }
 }
 
@@ -179,6 +222,7 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("DvdCreatorAlone", creatorAlone)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("DvdThroughTheDialog", throughTheDialog)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("DvdCreatorWithoutMenu", creatorWithoutMenu)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("FfmpegPalDvdAndDvdauthor", ffmpegAndDvdauthor)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
