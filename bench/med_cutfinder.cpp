@@ -10,8 +10,8 @@
 #include <wx/init.h>
 
 #include "ClipFuzzBody.h"
-#include "med/editor/KMFVideo.h"
-#include "med/editor/VideoCutDetector.h"
+#include "med/media/KMFVideo.h"
+#include "med/media/VideoCutDetector.h"
 #include "vesk_bench_ratio.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorButtons.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorButtons.h"
 #include "med_test_support.h"
 #include "vesk_bench_ratio.h"
 

@@ -12,8 +12,8 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/wizards/MusicAddThread.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/media/MusicAddThread.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"
 #include "vesk_bench_ratio.h"

@@ -16,9 +16,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "med/app/SkinManager.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/SkinManager.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/timeline/RenderingHelpers.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "curlpp/Http.h"
 #include "https_fixture.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med/production/EncodeStatusDialog.h"
-#include "med/production/VideoPortal.h"
+#include "med/services/VideoPortal.h"
 #include "mge/GraphBuilder.h"
 #include "oauth2/OAuth2.h"
 #include "portal/Portal.h"

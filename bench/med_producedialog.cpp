@@ -18,8 +18,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/MoviediscEncodeProcess.h"
 #include "mge/GraphBuilder.h"

@@ -23,7 +23,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/editor/ProjectXml.h"
+#include "med/project/ProjectXml.h"
 #include "project_world.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "med/editor/AudioRecorder.h"
+#include "med/media/AudioRecorder.h"
 #include "vesk/Pathes.h"
 
 namespace {

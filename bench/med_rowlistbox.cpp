@@ -12,8 +12,8 @@
 
 #include <filesystem>
 
-#include "med/app/SkinManager.h"
-#include "med/timeline/DynamicRowListBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/DynamicRowListBox.h"
 #include "med_test_support.h"
 #include "vesk_bench_ratio.h"
 

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "med/app/SkinManager.h"
-#include "med/editor/KMFVideoManager.h"
+#include "med/services/SkinManager.h"
+#include "med/media/KMFVideoManager.h"
 #include "med/timeline/SlideshowTrackListBox.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"

@@ -16,9 +16,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/dialog/wx/Wizard.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
-#include "med/wizards/NewProjectWizardItem.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
+#include "med/media/NewProjectWizardItem.h"
 #include "med/wizards/NewProjectWizardPreviewPage.h"
 #include "med/wizards/NewProjectWizardResult.h"
 #include "vesk_bench_ratio.h"

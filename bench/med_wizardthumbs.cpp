@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "med/wizards/NewProjectWizardItem.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/media/NewProjectWizardItem.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "vesk_bench_ratio.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "authed/data/Error.h"
 #include "brm/filesystem/DiscCreator.h"
-#include "med/app/Error.h"
+#include "med/services/Error.h"
 #include "mge/Encoding.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/Exception.h"

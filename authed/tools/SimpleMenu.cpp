@@ -15,7 +15,7 @@
 #include "graphics/TextElement.h"
 #include "graphics/Xml.h"
 #include "graphics/ZipResources.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
 
 namespace authed::tools {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "med/editor/KMFVideo.h"
+#include "med/media/KMFVideo.h"
 #include "quillmere/MovieDisc.h"
 
 namespace med::fuzz {

@@ -9,8 +9,8 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/app/Error.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/services/Error.h"
+#include "med/project/CreditsWizardResult.h"
 #include "vesk/Exception.h"
 
 namespace med::fuzz {

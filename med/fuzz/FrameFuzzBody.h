@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "med/editor/KMFVideoFrames.h"
+#include "med/media/KMFVideoFrames.h"
 
 namespace med::fuzz {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "med/app/Error.h"
+#include "med/services/Error.h"
 #include "project_world.h"
 #include "vesk/Exception.h"
 

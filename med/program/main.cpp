@@ -1,7 +1,7 @@
 // The program's entry. The disc projects build on the editor, so their start and end come in as hooks.
 #include "authed/data/Startup.h"
 #include "med/app/ControlMap.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/app/Program.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med_test_support.h"
 
 namespace med::test {

@@ -10,7 +10,7 @@
 #include <wx/window.h>
 #include <wx/xml/xml.h>
 
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med::test {
 

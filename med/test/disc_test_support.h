@@ -10,7 +10,7 @@
 #include <wx/uiaction.h>
 
 #include "brm/filesystem/DiscCreator.h"
-#include "med/app/AnvilHandler.h"
+#include "med/services/AnvilHandler.h"
 
 namespace med::test {
 

@@ -19,8 +19,8 @@
 
 #include "../../vesk/test/pump_support.h"
 #include "common/skin/SkinnedMessageDialog.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med_test_support.h"
 
 namespace med::test {

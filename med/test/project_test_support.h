@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SettingsReader.h"
-#include "med/timeline/TracklistWriter.h"
-#include "med/app/XmlWriter.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/timeline/SettingsReader.h"
+#include "med/project/TracklistWriter.h"
+#include "med/timeline/XmlWriter.h"
 #include "med/timeline/SlideshowTrackListBox.h"
-#include "med/editor/StatusFrame.h"
+#include "med/controls/StatusFrame.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
 #include "med/timeline/TrackListBoxPictureItem.h"

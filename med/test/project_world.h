@@ -16,10 +16,10 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/ProjectParts.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/project/ProjectParts.h"
 #include "project_test_support.h"
 #include "tracklist_test_support.h"
 #include "wxutil/LogManager.h"

@@ -10,7 +10,7 @@
 #include <wx/image.h>
 
 #include "med/timeline/TrackListBox.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 #include "med/timeline/TrackListBoxItems.h"
 
 namespace med::test {

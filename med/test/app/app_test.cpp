@@ -16,8 +16,8 @@
 #include "graphics/SkinManager.h"
 #include <wx/richtext/richtextstyles.h>
 #include "graphics/components/ModalFrame.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med_test_support.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/String.h"

@@ -20,7 +20,7 @@
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "med/app/ControlMap.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBox.h"
 #include "med_test_support.h"

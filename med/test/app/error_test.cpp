@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "med/app/Error.h"
-#include "med/app/ExtraParams.h"
+#include "med/services/Error.h"
+#include "med/services/ExtraParams.h"
 #include "med_test_support.h"
 #include "moviedisc/infilexml/Node.h"
 

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 #include "med_test_support.h"
 #include "project_world.h"
 #include "vesk/Exception.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/UriMediaIdentifier.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/UriMediaIdentifier.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
 #include "vesk/win32/Volumes.h"

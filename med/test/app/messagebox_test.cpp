@@ -10,8 +10,8 @@
 
 #include "common/skin/SkinProvider.h"
 #include "common/skin/SkinnedMessageDialog.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med_test_support.h"
 #include "vesk/URI.h"
 #include "vesk/gui/ImageManager.h"

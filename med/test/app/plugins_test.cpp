@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/PluginItem.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/PluginItem.h"
 #include "med_test_support.h"
 #include "vesk/Exception.h"
 

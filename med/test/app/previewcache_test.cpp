@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "med/app/BitmapPreviewCache.h"
+#include "med/services/BitmapPreviewCache.h"
 #include "med_test_support.h"
 
 namespace {

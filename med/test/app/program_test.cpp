@@ -27,9 +27,9 @@
 
 #include "../../../vesk/test/gtk_box_answerer.h"
 #include "brm/filesystem/DiscCreator.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/ErrorLogfileHandler.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/ErrorLogfileHandler.h"
+#include "med/services/Helpers.h"
 #include "med/app/Program.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med_test_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med_test_support.h"
 #include "vesk/ValueStore.h"
 #include "vesk/win32/FileSystem.h"

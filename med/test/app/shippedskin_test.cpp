@@ -18,7 +18,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "med/app/SkinManager.h"
+#include "med/services/SkinManager.h"
 #include "med_test_support.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/PngLoader.h"

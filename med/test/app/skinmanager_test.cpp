@@ -11,9 +11,9 @@
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 
-#include "med/app/Error.h"
-#include "med/app/ShortTimeImageCache.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Error.h"
+#include "med/services/ShortTimeImageCache.h"
+#include "med/services/SkinManager.h"
 #include "med_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "graphics/GraphicElement.h"
 #include "graphics/TextElement.h"
 #include "med/effects/ThemePlaceholders.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med_test_support.h"
 #include "moviedisc/wx/preview/PreviewApp.h"

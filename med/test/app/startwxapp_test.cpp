@@ -15,9 +15,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "../../../vesk/test/gtk_box_answerer.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/app/Program.h"
-#include "med/editor/KMFVideoManager.h"
+#include "med/media/KMFVideoManager.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"

@@ -17,8 +17,8 @@
 
 #include "../../../vesk/test/pump_support.h"
 #include "curlpp/Http.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinDownloadUpdateChecker.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinDownloadUpdateChecker.h"
 #include "med_test_support.h"
 #include "test_certificates.h"
 

@@ -11,10 +11,10 @@
 #include <wx/panel.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med/dialogs/ElementList.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "med_test_support.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include "graphics/components/ColorComboBox.h"
 #include "graphics/components/View.h"
 #include "item_dialog_support.h"
-#include "med/app/Managers.h"
+#include "med/services/Managers.h"
 #include "med/dialogs/EditEmptyItemDialog.h"
 #include "med/dialogs/EditGraphicElementDialog.h"
 #include "med/dialogs/EditTitleDialog.h"
-#include "med/dialogs/MoveCommonItemDialog.h"
-#include "med/editor/EditorButtons.h"
-#include "med/editor/PositionSelectionWindow.h"
+#include "med/timeline/MoveCommonItemDialog.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/PositionSelectionWindow.h"
 #include "med/effects/EffectDialog.h"
 #include "med/production/FinishedEncodingDialog.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "med/app/SkinManager.h"
-#include "med/dialogs/NumberLabel.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/SkinManager.h"
+#include "med/timeline/NumberLabel.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "med_test_support.h"
 
 using namespace med;

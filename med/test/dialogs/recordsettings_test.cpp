@@ -14,7 +14,7 @@
 #include <wx/timer.h>
 
 #include "audio_test_support.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/RecordSettingsDialog.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"

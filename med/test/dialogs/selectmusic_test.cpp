@@ -20,7 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/SelectMusicDialog.h"
 #include "med/timeline/TrackListBox.h"
 #include "med_test_support.h"

@@ -15,7 +15,7 @@
 #include <wx/timer.h>
 
 #include "graphics/components/ColorComboBox.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/SettingsDialog.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"

@@ -17,12 +17,12 @@
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/LocalFileCopyDialog.h"
 #include "med/dialogs/SelectFileOrderDialog.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBoxItems.h"
-#include "med/app/UriMediaIdentifier.h"
+#include "med/services/UriMediaIdentifier.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 

@@ -17,9 +17,9 @@
 
 #include "graphics/TextElement.h"
 #include "graphics/components/ElementOperations.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/EditGraphicElementDialog.h"
-#include "med/app/PluginItem.h"
+#include "med/services/PluginItem.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"

@@ -11,11 +11,11 @@
 #include "../../../vesk/test/pump_support.h"
 #include <wx/frame.h>
 
-#include "med/editor/KMFVideo.h"
-#include "med/app/SkinManager.h"
+#include "med/media/KMFVideo.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
-#include "med/editor/VideoCutDetector.h"
+#include "med/media/VideoCutDetector.h"
 #include "med/editor/VideoEditorPanel.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"

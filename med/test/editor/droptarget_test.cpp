@@ -16,7 +16,7 @@
 
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
-#include "med/editor/DropTarget.h"
+#include "med/controls/DropTarget.h"
 #include "med_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med/editor/FileAddThread.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med_test_support.h"

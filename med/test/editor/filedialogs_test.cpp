@@ -15,7 +15,7 @@
 #include <wx/uiaction.h>
 
 #include "common/dialog/wx/FileFoldersCtrlDialog.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
 #include "../../../vesk/test/private_display.h"

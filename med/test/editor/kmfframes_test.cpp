@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FrameFuzzBody.h"
-#include "med/editor/KMFVideoFrames.h"
+#include "med/media/KMFVideoFrames.h"
 #include "med_test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ClipFuzzBody.h"
-#include "med/editor/KMFVideo.h"
+#include "med/media/KMFVideo.h"
 #include "med_test_support.h"
 #include "project_world.h"
 #include "quillmere/MovieDisc.h"

@@ -11,7 +11,7 @@
 #include <wx/sizer.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/editor/MoviePlayerCallbackEvent.h"
+#include "med/controls/MoviePlayerCallbackEvent.h"
 #include "med_test_support.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 

@@ -6,7 +6,7 @@
 
 #include <wx/frame.h>
 
-#include "med/editor/PositionSelectionWindow.h"
+#include "med/controls/PositionSelectionWindow.h"
 #include "med_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <wx/mstream.h>
 
 #include "graphics/TextElement.h"
-#include "med/app/Error.h"
-#include "med/editor/ProjectXml.h"
+#include "med/services/Error.h"
+#include "med/project/ProjectXml.h"
 #include "med_test_support.h"
 #include "project_world.h"
 #include "vesk/Exception.h"

@@ -12,7 +12,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/editor/ProjectXml.h"
+#include "med/project/ProjectXml.h"
 #include "vesk/Exception.h"
 #include "vesk/URI.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "audio_test_support.h"
-#include "med/editor/AudioRecorder.h"
+#include "med/media/AudioRecorder.h"
 #include "../../../vesk/test/pump_support.h"
 #include "med_test_support.h"
 #include "vesk/Pathes.h"

@@ -19,10 +19,10 @@
 
 #include "audio_test_support.h"
 #include "common/skin/SkinnedMessageDialog.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/RecordDialog.h"
 #include "med/editor/RecordingList.h"
-#include "med/editor/RecordingManager.h"
+#include "med/media/RecordingManager.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"

@@ -3,7 +3,7 @@
 
 #include <wx/frame.h>
 
-#include "med/editor/SkinnedButtons.h"
+#include "med/controls/SkinnedButtons.h"
 #include "med_test_support.h"
 
 using namespace med;

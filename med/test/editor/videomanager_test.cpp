@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "med/editor/KMFVideoManager.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med_test_support.h"
 
 namespace {

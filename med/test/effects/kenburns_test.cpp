@@ -10,9 +10,9 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/app/Helpers.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/Helpers.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "med_test_support.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "quillmere/KenBurns.h"

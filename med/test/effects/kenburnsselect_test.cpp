@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/MessageDialog.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorControls.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/MessageDialog.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorControls.h"
 #include "med/effects/KenBurnsTemplates.h"
 #include "med/effects/SelectKenBurnsDialog.h"
 #include "med_test_support.h"

@@ -11,21 +11,21 @@
 #include <memory>
 #include <vector>
 
-#include "med/effects/RenderingHelpers.h"
-#include "med/wizards/CreditsWizardResult.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/editor/KMFVideoManager.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/editor/ProjectParts.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/project/CreditsWizardResult.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/project/ProjectParts.h"
 #include "quillmere/KenBurns.h"
-#include "med/editor/MovieDetailEditorCutDisplayItem.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/controls/MovieDetailEditorCutDisplayItem.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
-#include "med/app/SkinManager.h"
+#include "med/services/SkinManager.h"
 
 #include <stdlib.h>
 #include <wx/filefn.h>

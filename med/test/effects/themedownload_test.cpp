@@ -31,7 +31,7 @@
 #include "med/effects/ThemeDownload.h"
 #include "webbrowser/win32/WebBrowserWindow.h"
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med_test_support.h"
 #include "test_certificates.h"
 #include "../../../vesk/test/gtk_box_answerer.h"

@@ -11,8 +11,8 @@
 
 #include "../../../vesk/test/pump_support.h"
 #include "graphics/Shape.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/ThemeList.h"
 #include "med_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <wx/panel.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/effects/TileGrid.h"
+#include "med/controls/TileGrid.h"
 #include "med_test_support.h"
 
 namespace {

@@ -18,14 +18,14 @@
 
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med/dialogs/AdjustSlideDurationDialog.h"
-#include "med/editor/EditorXmlHandlers.h"
+#include "med/controls/EditorXmlHandlers.h"
 #include "med/effects/DivadAvidavTransitionSettingsDialog.h"
 #include "med/effects/KenBurnsDialog.h"
 #include "med/effects/TransitionPreview.h"
-#include "med/timeline/SlideDuration.h"
+#include "med/project/SlideDuration.h"
 #include "med_test_support.h"
 
 namespace {

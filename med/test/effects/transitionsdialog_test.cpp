@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/MessageDialog.h"
-#include "med/editor/EditorControls.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/MessageDialog.h"
+#include "med/controls/EditorControls.h"
 #include "med/effects/SelectTransitionsDialog.h"
 #include "med_test_support.h"
 

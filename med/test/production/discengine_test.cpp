@@ -12,9 +12,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/SkinManager.h"
-#include "med/production/MovieDiscHandler.h"
-#include "med/production/MoviediscStatusFrame.h"
+#include "med/services/SkinManager.h"
+#include "med/services/MovieDiscHandler.h"
+#include "med/controls/MoviediscStatusFrame.h"
 #include "med_test_support.h"
 
 namespace {

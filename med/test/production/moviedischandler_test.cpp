@@ -5,13 +5,13 @@
 #include <fstream>
 #include <string>
 
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/effects/MusicEffects.h"
-#include "med/editor/ProjectParts.h"
+#include "med/project/ProjectParts.h"
 #include "vesk/DynamicLibrary.h"
 #include "med_test_support.h"
 #include "project_world.h"
-#include "med/production/MovieDiscError.h"
+#include "med/services/MovieDiscError.h"
 
 namespace {
 

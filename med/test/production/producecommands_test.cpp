@@ -17,12 +17,12 @@
 #include <wx/xrc/xmlres.h>
 
 #include "med/production/BitrateCalculator.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeWizard.h"
-#include "med/app/Error.h"
-#include "med/app/MediaFormats.h"
+#include "med/services/Error.h"
+#include "med/services/MediaFormats.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"

@@ -25,14 +25,14 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/QualityBitmapGauge.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/production/MoviediscEncodeProcess.h"
-#include "med/app/SkinManager.h"
-#include "med/production/VideoPortal.h"
+#include "med/services/SkinManager.h"
+#include "med/services/VideoPortal.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
 #include "mge/GraphBuilder.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med_test_support.h"
 

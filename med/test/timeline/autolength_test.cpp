@@ -2,7 +2,7 @@
 // and the cross-fades, and automatic length off without music.
 #include <gtest/gtest.h>
 
-#include "med/timeline/AutoLength.h"
+#include "med/project/AutoLength.h"
 #include "med_test_support.h"
 
 namespace {

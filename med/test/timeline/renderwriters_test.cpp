@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "graphics/GraphicContainer.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/PluginItem.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/PluginItem.h"
+#include "med/controls/TimelineItems.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;

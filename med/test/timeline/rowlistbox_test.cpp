@@ -18,8 +18,8 @@
 #include "../../../vesk/test/pump_support.h"
 #include "common/skin/SkinCss.h"
 #include "graphics/components/CustomWxScrollBar.h"
-#include "med/app/SkinManager.h"
-#include "med/timeline/DynamicRowListBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/DynamicRowListBox.h"
 #include "med_test_support.h"
 
 namespace {

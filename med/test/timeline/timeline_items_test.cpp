@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 #include "med_test_support.h"
 #include "vesk/Exception.h"
 

@@ -14,12 +14,12 @@
 
 #include "../../../vesk/test/pump_support.h"
 #include "graphics/TextElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
-#include "med/timeline/TracklistWriter.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/TracklistWriter.h"
+#include "med/project/CreditsWizardResult.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 

@@ -10,7 +10,7 @@
 
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/wizards/CreditsWizardEditModulesList.h"
 #include "med/wizards/CreditsWizardEditModulesListParser.h"
 #include "med_test_support.h"

@@ -6,9 +6,9 @@
 
 #include "graphics/Geometry.h"
 #include "graphics/ImageElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/wizards/CreditsWizardEditPagesList.h"
 #include "med_test_support.h"
 #include "vesk/Localize.h"

@@ -16,8 +16,8 @@
 #include "graphics/Geometry.h"
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
-#include "med/wizards/CreditsWizardResult.h"
-#include "med/app/Error.h"
+#include "med/project/CreditsWizardResult.h"
+#include "med/services/Error.h"
 #include "med_test_support.h"
 #include "../../fuzz/CreditsFuzzBody.h"
 

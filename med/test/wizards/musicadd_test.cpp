@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/MessageDialog.h"
-#include "med/wizards/MusicAddThread.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/MessageDialog.h"
+#include "med/media/MusicAddThread.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"

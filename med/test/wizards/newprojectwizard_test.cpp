@@ -13,11 +13,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/editor/EditorButtons.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/controls/EditorButtons.h"
+#include "med/services/Helpers.h"
 #include "med/wizards/NewProjectWizardSlideshow.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 #include "med_test_support.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"

@@ -22,8 +22,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/wizards/NewProjectWizardItem.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/media/NewProjectWizardItem.h"
 #include "med/wizards/NewProjectWizardPreviewPage.h"
 #include "med_test_support.h"
 #include "project_test_support.h"

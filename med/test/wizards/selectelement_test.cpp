@@ -16,7 +16,7 @@
 #include <wx/statbmp.h>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/wizards/NewProjectWizardSelectElementPage.h"
 #include "med_test_support.h"
 #include "vesk/Pathes.h"

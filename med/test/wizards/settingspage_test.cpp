@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorControls.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorControls.h"
 #include "med/effects/SelectTransitionsDialog.h"
-#include "med/wizards/DivadAvidavWizard.h"
+#include "med/controls/DivadAvidavWizard.h"
 #include "med/wizards/SettingsPage.h"
 #include "med_test_support.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/MessageDialog.h"
-#include "med/editor/EditorButtons.h"
-#include "med/wizards/DivadAvidavWizard.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/MessageDialog.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/DivadAvidavWizard.h"
 #include "med/wizards/SelectSlideshowPage.h"
 #include "med_test_support.h"
 

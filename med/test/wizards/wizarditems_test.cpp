@@ -11,9 +11,9 @@
 
 #include <wx/image.h>
 
-#include "med/app/Error.h"
-#include "med/wizards/NewProjectWizardItem.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/services/Error.h"
+#include "med/media/NewProjectWizardItem.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "med_test_support.h"
 
 namespace {

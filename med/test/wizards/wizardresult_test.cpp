@@ -10,10 +10,10 @@
 
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
-#include "med/app/Helpers.h"
-#include "med/app/XmlWriter.h"
-#include "med/effects/RenderingHelpers.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/services/Helpers.h"
+#include "med/timeline/XmlWriter.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "med/wizards/NewProjectWizardResult.h"
 #include "med_test_support.h"
 

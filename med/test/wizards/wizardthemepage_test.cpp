@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/MessageDialog.h"
-#include "med/wizards/DivadAvidavWizard.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/MessageDialog.h"
+#include "med/controls/DivadAvidavWizard.h"
 #include "med/wizards/SelectThemePage.h"
 #include "med_test_support.h"
 #include "test_certificates.h"

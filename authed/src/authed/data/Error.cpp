@@ -1,8 +1,8 @@
 #include "authed/data/Error.h"
 
 #include "brm/filesystem/DiscCreator.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
 #include "mge/Encoding.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/Exception.h"

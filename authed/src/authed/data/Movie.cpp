@@ -5,7 +5,7 @@
 
 #include "authed/data/ValueSets.h"
 #include "graphics/Xml.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/TrackItems.h"
 #include "vesk/Exception.h"
 #include "vesk/Random.h"

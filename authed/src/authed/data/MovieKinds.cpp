@@ -10,7 +10,7 @@
 #include "authed/data/ValueSets.h"
 #include "graphics/GraphicElement.h"
 #include "graphics/Xml.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/DiscMenuError.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/Node.h"

@@ -7,7 +7,7 @@
 #include "graphics/SimpleElements.h"
 #include "graphics/TextElement.h"
 #include "graphics/TextReplacer.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "vesk/Random.h"
 
 namespace authed::data {

@@ -11,7 +11,7 @@
 #include "graphics/Skin.h"
 #include "graphics/SkinButton.h"
 #include "graphics/ZipResources.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/TrackItems.h"
 #include "vesk/Exception.h"

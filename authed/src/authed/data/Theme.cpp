@@ -10,7 +10,7 @@
 
 #include "graphics/Skin.h"
 #include "graphics/Xml.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
 #include "vesk/System.h"
 

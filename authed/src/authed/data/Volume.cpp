@@ -1,7 +1,7 @@
 #include "authed/data/Volume.h"
 
 #include "graphics/Xml.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
 
 namespace authed::data {

@@ -24,8 +24,8 @@
 #include "graphics/Helpers.h"
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
-#include "med/timeline/DynamicRowListBox.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

@@ -3,11 +3,11 @@
 #include <wx/app.h>
 #include <wx/stdpaths.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/MovieDiscHandler.h"
 #include "vesk/Pathes.h"
 
 namespace med {

@@ -1,5 +1,5 @@
 #include "med/dialogs/AdjustSlideDurationDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
@@ -16,12 +16,12 @@
 
 #include <cmath>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
 #include "med/effects/KenBurnsNameDialog.h"
-#include "med/app/SkinManager.h"
-#include "med/timeline/SlideDuration.h"
+#include "med/services/SkinManager.h"
+#include "med/project/SlideDuration.h"
 #include "med/effects/TransitionPreview.h"
 #include "med/effects/SelectTransitionsDialog.h"
 

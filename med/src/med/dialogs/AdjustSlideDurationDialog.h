@@ -8,7 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include "med/app/PluginItem.h"
+#include "med/services/PluginItem.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 
 class wxCheckBox;

@@ -11,14 +11,14 @@
 #include "graphics/ImageElement.h"
 #include "graphics/components/FadeTransition.h"
 #include "graphics/components/View.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/ElementDialogSupport.h"
 #include "med/effects/KenBurnsNameDialog.h"
-#include "med/effects/RenderingHelpers.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

@@ -7,9 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/controls/ElementDialogSupport.h"
 #include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {

@@ -6,10 +6,10 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 
 namespace med {
 

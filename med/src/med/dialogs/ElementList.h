@@ -8,8 +8,8 @@
 
 #include <wx/imaglist.h>
 
-#include "med/effects/TileGrid.h"
-#include "med/wizards/NewProjectWizardItem.h"
+#include "med/controls/TileGrid.h"
+#include "med/media/NewProjectWizardItem.h"
 
 namespace med {
 

@@ -10,10 +10,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/Helpers.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageDialog.h"
+#include "med/controls/ElementDialogSupport.h"
 #include "vesk/Exception.h"
 #include "vesk/System.h"
 

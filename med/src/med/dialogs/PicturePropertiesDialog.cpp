@@ -1,5 +1,5 @@
 #include "med/dialogs/PicturePropertiesDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -9,16 +9,16 @@
 
 #include "common/dialog/wx/WorkArea.h"
 #include "graphics/PhotoLoading.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/dialogs/PictureSettingsPanel.h"
-#include "med/editor/EditorButtons.h"
-#include "med/editor/ProjectParts.h"
+#include "med/controls/EditorButtons.h"
+#include "med/project/ProjectParts.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/KenBurnsPanel.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 
 namespace med {

@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "med/effects/KenBurnsParams.h"
+#include "med/project/KenBurnsParams.h"
 #include "vesk/Object.h"
 
 namespace med {

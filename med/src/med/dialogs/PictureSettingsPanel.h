@@ -10,7 +10,7 @@
 
 #include "graphics/GraphicElement.h"
 #include "graphics/components/Editor.h"
-#include "med/editor/EditorPainter.h"
+#include "med/controls/EditorPainter.h"
 
 namespace common::components::wx {
 class CNumericTextCtrl;

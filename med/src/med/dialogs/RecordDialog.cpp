@@ -1,17 +1,17 @@
 #include "med/dialogs/RecordDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/wizards/WizardHeaderPanel.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/WizardHeaderPanel.h"
 #include "vesk/Array.h"
 #include "vesk/Pathes.h"
 #include "vesk/URI.h"

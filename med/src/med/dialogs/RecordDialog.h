@@ -11,8 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "med/editor/AudioRecorder.h"
-#include "med/editor/ProjectParts.h"
+#include "med/media/AudioRecorder.h"
+#include "med/project/ProjectParts.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 
 namespace med {

@@ -1,15 +1,15 @@
 #include "med/dialogs/RecordSettingsDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <algorithm>
 
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/dialogs/RecordDialog.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "vesk/System.h"

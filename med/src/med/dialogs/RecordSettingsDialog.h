@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "med/editor/AudioRecorder.h"
+#include "med/media/AudioRecorder.h"
 
 namespace med {
 

@@ -1,5 +1,5 @@
 #include "med/dialogs/SelectMusicDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,18 +10,18 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/dialog/wx/FileCollector.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/app/UriMediaIdentifier.h"
-#include "med/editor/EditorButtons.h"
-#include "med/editor/SkinnedButtons.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/services/UriMediaIdentifier.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/SkinnedButtons.h"
 #include "med/effects/KenBurnsNameDialog.h"
-#include "med/production/MovieDiscHandler.h"
-#include "med/timeline/AutoLength.h"
-#include "med/wizards/MusicAddThread.h"
+#include "med/services/MovieDiscHandler.h"
+#include "med/project/AutoLength.h"
+#include "med/media/MusicAddThread.h"
 #include "vesk/Random.h"
 #include "wxutil/Utils.h"
 

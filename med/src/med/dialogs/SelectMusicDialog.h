@@ -16,10 +16,10 @@
 #include <wx/timer.h>
 #include <wx/tglbtn.h>
 
-#include "med/editor/EditorButtons.h"
-#include "med/editor/ProjectParts.h"
-#include "med/production/MoviediscStatusFrame.h"
-#include "med/timeline/SlideDuration.h"
+#include "med/controls/EditorButtons.h"
+#include "med/project/ProjectParts.h"
+#include "med/controls/MoviediscStatusFrame.h"
+#include "med/project/SlideDuration.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 #include "vesk/Array.h"

@@ -10,11 +10,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/components/ColorComboBox.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "tvl_manager2/TvlInetManager.h"
 

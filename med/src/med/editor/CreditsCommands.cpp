@@ -7,12 +7,12 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/editor/VideoEditorPanel.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/wizards/CreditsWizard.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/SlideshowTrackListBox.h"
 #include "med/timeline/TrackListBoxItems.h"

@@ -10,8 +10,8 @@
 #include <wx/arrstr.h>
 #include <wx/thread.h>
 
-#include "med/editor/ProjectParts.h"
-#include "med/production/MoviediscStatusFrame.h"
+#include "med/project/ProjectParts.h"
+#include "med/controls/MoviediscStatusFrame.h"
 #include "med/timeline/TrackListBox.h"
 #include "vesk/Signal.h"
 

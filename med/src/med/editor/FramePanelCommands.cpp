@@ -7,7 +7,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/dialogs/RecordSettingsDialog.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/effects/ThemeDownload.h"

@@ -6,10 +6,10 @@
 #include "common/components/wx/BitmapButton.h"
 
 #include "authed/data/Movie.h"
-#include "med/app/ErrorLogfileHandler.h"
-#include "med/editor/MoviePlayerCallbackEvent.h"
+#include "med/services/ErrorLogfileHandler.h"
+#include "med/controls/MoviePlayerCallbackEvent.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "vesk/Exception.h"
 
 namespace med {

@@ -19,13 +19,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/Helpers.h"
-#include "med/app/Helpers.h"
-#include "med/production/MoviediscStatusFrame.h"
+#include "med/services/Helpers.h"
+#include "med/controls/MoviediscStatusFrame.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/app/XmlWriter.h"
-#include "med/editor/ProjectXml.h"
+#include "med/timeline/XmlWriter.h"
+#include "med/project/ProjectXml.h"
 #include "vesk/AtomicFile.h"
 #include "vesk/Exception.h"
 #include "vesk/win32/FileObject.h"

@@ -1,7 +1,7 @@
 // The recording device of the last run, found again among the system's input devices by its text.
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/editor/AudioRecorder.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/media/AudioRecorder.h"
 #include "vesk/Array.h"
 #include "vesk/media/Audio.h"
 

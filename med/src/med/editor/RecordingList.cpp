@@ -1,7 +1,7 @@
 #include "med/editor/RecordingList.h"
 
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 
 namespace med {
 

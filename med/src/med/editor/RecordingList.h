@@ -7,7 +7,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
-#include "med/editor/RecordingManager.h"
+#include "med/media/RecordingManager.h"
 
 namespace med {
 

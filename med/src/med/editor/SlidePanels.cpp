@@ -5,11 +5,11 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/wizards/MusicAddThread.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/media/MusicAddThread.h"
 #include "med/wizards/SelectSlideshowPage.h"
-#include "med/wizards/WizardPageSkin.h"
+#include "med/controls/WizardPageSkin.h"
 
 namespace med {
 

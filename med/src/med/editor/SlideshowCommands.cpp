@@ -8,10 +8,10 @@
 #include "med/dialogs/AdjustSlideDurationDialog.h"
 #include "med/dialogs/SelectMusicDialog.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/timeline/AutoLength.h"
+#include "med/project/AutoLength.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med {
 

@@ -1,5 +1,5 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/editor/MoviePlayerCallbackEvent.h"
+#include "med/controls/MoviePlayerCallbackEvent.h"
 
 #include <algorithm>
 #include <array>
@@ -27,11 +27,11 @@
 #include "common/components/wx/BitmapButton.h"
 #include "common/components/wx/TitleWindow.h"
 #include "common/skin/SkinnedMessageDialog.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/app/Program.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorButtons.h"
-#include "med/editor/SkinnedButtons.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/SkinnedButtons.h"
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "tvl_manager2/TvlInetManager.h"

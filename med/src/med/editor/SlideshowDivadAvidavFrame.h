@@ -13,22 +13,22 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
-#include "med/editor/AudioRecorder.h"
+#include "med/media/AudioRecorder.h"
 #include "med/wizards/CreditsWizard.h"
 #include "med/effects/MusicEffects.h"
 #include "med/editor/RecordingList.h"
-#include "med/editor/ProgramMessage.h"
+#include "med/controls/ProgramMessage.h"
 #include "med/editor/SidePanel.h"
 #include "med/effects/ThemeList.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/wizards/NewProjectWizardSlideshow.h"
-#include "med/app/SettingsReader.h"
-#include "med/timeline/SlideDuration.h"
+#include "med/timeline/SettingsReader.h"
+#include "med/project/SlideDuration.h"
 #include "med/editor/SlideshowDivadAvidavPreviewPanel.h"
 #include "med/timeline/SlideshowTrackListBox.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
-#include "med/editor/StatusFrame.h"
-#include "med/timeline/TracklistWriter.h"
+#include "med/controls/StatusFrame.h"
+#include "med/project/TracklistWriter.h"
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
@@ -40,11 +40,11 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/components/EventForwarder.h"
 #include "graphics/components/ModalFrame.h"
-#include "med/app/GuiThread.h"
-#include "med/editor/ProjectParts.h"
+#include "med/services/GuiThread.h"
+#include "med/project/ProjectParts.h"
 #include "med/editor/VideoEditorPanelEditor.h"
-#include "med/production/MoviediscStatusFrame.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/MoviediscStatusFrame.h"
+#include "med/controls/TimelineItems.h"
 #include "med/wizards/NewProjectWizardResult.h"
 #include "vesk/win32/MainThreadRunner.h"
 

@@ -4,7 +4,7 @@
 
 #include <wx/settings.h>
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 
 namespace med {
 
@@ -173,7 +173,7 @@ bool CSlideshowDivadAvidavPreviewPanel::ProcessEvent(wxEvent& event) {
 
 }  // namespace med
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 
 namespace med {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "med/app/SkinManager.h"
+#include "med/services/SkinManager.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 
 namespace med {

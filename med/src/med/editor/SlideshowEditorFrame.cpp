@@ -10,16 +10,16 @@
 
 #include "common/components/wx/BitmapButton.h"
 #include "graphics/PhotoLoading.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/effects/RenderingHelpers.h"
-#include "med/editor/EditorButtons.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/controls/EditorButtons.h"
 #include "med/editor/FileAddThread.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/SubtitlePosition.h"
 #include "med/timeline/TimelineCasts.h"
-#include "med/app/XmlWriter.h"
+#include "med/timeline/XmlWriter.h"
 #include "vesk/Pathes.h"
 
 namespace med {

@@ -2,9 +2,9 @@
 // under the project's own file name on undo and redo.
 #include <algorithm>
 
-#include "med/app/Error.h"
+#include "med/services/Error.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/app/XmlWriter.h"
+#include "med/timeline/XmlWriter.h"
 
 namespace med {
 

@@ -12,8 +12,8 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/components/View.h"
-#include "med/editor/VideoCutDetector.h"
-#include "med/timeline/DynamicRowListBox.h"
+#include "med/media/VideoCutDetector.h"
+#include "med/controls/DynamicRowListBox.h"
 
 namespace med {
 

@@ -3,10 +3,10 @@
 #include <wx/sizer.h>
 
 #include "graphics/TextElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/ProjectParts.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/project/ProjectParts.h"
 #include "med/timeline/TrackListBoxSubtitleItem.h"
 #include "vesk/gui/WindowSystem.h"
 

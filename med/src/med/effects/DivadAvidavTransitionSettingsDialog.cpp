@@ -1,5 +1,5 @@
 #include "med/effects/DivadAvidavTransitionSettingsDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -10,10 +10,10 @@
 
 #include <cmath>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/TransitionPreview.h"
 

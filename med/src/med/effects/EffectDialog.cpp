@@ -8,11 +8,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/components/ColorComboBox.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/Managers.h"
-#include "med/dialogs/ElementDialogSupport.h"
-#include "med/editor/PositionSelectionWindow.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/Managers.h"
+#include "med/controls/ElementDialogSupport.h"
+#include "med/controls/PositionSelectionWindow.h"
 #include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {

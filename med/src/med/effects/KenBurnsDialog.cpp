@@ -1,6 +1,6 @@
 #include "med/effects/KenBurnsDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
-#include "med/production/SlideshowPreviewWriter.h"
+#include "med/controls/ElementDialogSupport.h"
+#include "med/effects/SlideshowPreviewWriter.h"
 
 #include <wx/button.h>
 #include <wx/dcgraph.h>
@@ -15,14 +15,14 @@
 #include "graphics/ImageElement.h"
 #include "graphics/PhotoLoading.h"
 #include "graphics/components/GraphicControls.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/KenBurnsTemplates.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/timeline/RenderingHelpers.h"
 
 namespace med {
 

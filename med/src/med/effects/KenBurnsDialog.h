@@ -12,9 +12,9 @@
 
 #include "graphics/GraphicElement.h"
 #include "graphics/components/Editor.h"
-#include "med/editor/EditorPainter.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/timeline/TracklistWriter.h"
+#include "med/controls/EditorPainter.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/project/TracklistWriter.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 
 class wxListEvent;

@@ -1,15 +1,15 @@
 #include "med/effects/KenBurnsNameDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/button.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/wizards/WizardHeaderPanel.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/WizardHeaderPanel.h"
 
 namespace med {
 

@@ -12,15 +12,15 @@
 #include "graphics/EffectDC.h"
 #include "graphics/ImageElement.h"
 #include "graphics/PhotoLoading.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorButtons.h"
-#include "med/editor/SkinnedButtons.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/SkinnedButtons.h"
 #include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/KenBurnsTemplates.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/timeline/RenderingHelpers.h"
 
 namespace med {
 

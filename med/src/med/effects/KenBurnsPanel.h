@@ -10,7 +10,7 @@
 #include <wx/geometry.h>
 #include <wx/panel.h>
 
-#include "med/editor/MoviePlayerCallbackEvent.h"
+#include "med/controls/MoviePlayerCallbackEvent.h"
 #include "med/effects/KenBurnsDialog.h"
 
 class wxListEvent;

@@ -8,9 +8,9 @@
 #include <wx/xml/xml.h>
 
 #include "common/components/wx/Accessible.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "vesk/Exception.h"
 #include "wxutil/Utils.h"
 

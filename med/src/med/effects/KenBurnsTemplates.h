@@ -10,8 +10,8 @@
 #include <wx/imaglist.h>
 
 #include "common/components/wx/TrackingToolTip.h"
-#include "med/effects/KenBurnsParams.h"
-#include "med/effects/TileGrid.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/controls/TileGrid.h"
 #include "vesk/Object.h"
 #include "vesk/String.h"
 

@@ -6,10 +6,10 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/services/MovieDiscHandler.h"
 #include "wxutil/Utils.h"
 
 namespace med {

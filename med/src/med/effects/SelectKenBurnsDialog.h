@@ -8,7 +8,7 @@
 #include <wx/listbox.h>
 #include <wx/timer.h>
 
-#include "med/effects/KenBurnsParams.h"
+#include "med/project/KenBurnsParams.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 
 namespace moviedisc::wx::preview {

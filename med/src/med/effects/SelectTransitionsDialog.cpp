@@ -1,20 +1,20 @@
 #include "med/effects/SelectTransitionsDialog.h"
-#include "med/dialogs/ElementDialogSupport.h"
+#include "med/controls/ElementDialogSupport.h"
 
 #include <wx/dc.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorControls.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorControls.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
-#include "med/wizards/WizardHeaderPanel.h"
-#include "med/wizards/WizardPageSkin.h"
+#include "med/controls/WizardHeaderPanel.h"
+#include "med/controls/WizardPageSkin.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 #include "vesk/win32/Trace.h"
 #include "wxutil/Utils.h"

@@ -10,7 +10,7 @@
 #include <wx/listbox.h>
 #include <wx/timer.h>
 
-#include "med/app/PluginItem.h"
+#include "med/services/PluginItem.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 
 namespace moviedisc::wx::preview {

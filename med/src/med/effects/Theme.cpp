@@ -16,7 +16,7 @@
 
 #include "graphics/Xml.h"
 #include "graphics/ZipResources.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 
 namespace med::theme {
 

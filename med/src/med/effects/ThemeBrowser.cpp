@@ -2,8 +2,8 @@
 #include <wx/file.h>
 #include <wx/uri.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "vesk/Json.h"
 #include "vesk/Localize.h"
 #include "vesk/Variant.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "common/dialog/wx/Webbrowser.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "tvl_lang_manager/LanguageManager.h"
 #include "vesk/Json.h"
 #include "vesk/System.h"

@@ -9,7 +9,7 @@
 #include <wx/imaglist.h>
 
 #include "med/effects/ThemeManager.h"
-#include "med/effects/TileGrid.h"
+#include "med/controls/TileGrid.h"
 
 namespace med {
 

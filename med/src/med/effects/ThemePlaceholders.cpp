@@ -1,7 +1,7 @@
 // The prompts that themes carry in their texts, in the user's language.
 #include "graphics/MenuIconModifier.h"
 #include "graphics/TextReplacer.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/effects/ThemePlaceholders.h"
 
 namespace med {

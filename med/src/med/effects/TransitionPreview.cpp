@@ -1,8 +1,8 @@
 #include "med/effects/TransitionPreview.h"
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/KenBurnsDialog.h"
 #include "moviedisc/wx/preview/PreviewPanel.h"
 #include "wxutil/Utils.h"

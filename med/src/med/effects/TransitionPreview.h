@@ -8,7 +8,7 @@
 #include <wx/dc.h>
 #include <wx/string.h>
 
-#include "med/app/PluginItem.h"
+#include "med/services/PluginItem.h"
 
 namespace moviedisc::wx::preview {
 class CwxPreviewPanel;

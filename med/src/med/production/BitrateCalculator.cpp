@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 
 namespace med {
 

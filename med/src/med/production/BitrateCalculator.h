@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 #include "vesk/Object.h"
 
 namespace med {

@@ -13,14 +13,14 @@
 #include <tinyxml.h>
 #include <wx/filename.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SettingsReader.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/timeline/SettingsReader.h"
+#include "med/services/Helpers.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
 #include "med/app/Program.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/timeline/TracklistWriter.h"
+#include "med/project/TracklistWriter.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
 #include "wxutil/Utils.h"

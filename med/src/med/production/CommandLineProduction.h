@@ -9,7 +9,7 @@
 
 #include <wx/string.h>
 
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 
 namespace med {
 

@@ -9,9 +9,9 @@
 #include "authed/data/Producer.h"
 #include "authed/data/Project.h"
 #include "authed/data/Theme.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/TrackItems.h"
 

@@ -1,8 +1,8 @@
 #include <wx/string.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/ErrorLogfileHandler.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/ErrorLogfileHandler.h"
+#include "med/services/Helpers.h"
 
 namespace med {
 

@@ -9,7 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 
 namespace med {
 

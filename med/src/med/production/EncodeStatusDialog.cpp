@@ -29,12 +29,12 @@
 
 #include "graphics/Animation.h"
 #include "graphics/components/ImageDisplay.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/production/FileProduction.h"
-#include "med/production/VideoPortal.h"
+#include "med/services/VideoPortal.h"
 #include "vesk/Array.h"
 #include "wxutil/Utils.h"
 

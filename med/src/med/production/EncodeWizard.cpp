@@ -16,14 +16,14 @@
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/QualityBitmapGauge.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/EditorButtons.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/EditorButtons.h"
 #include "med/production/EncodeFormatLists.h"
-#include "med/production/VideoPortal.h"
-#include "med/wizards/WizardHeaderPanel.h"
+#include "med/services/VideoPortal.h"
+#include "med/controls/WizardHeaderPanel.h"
 #include "wxutil/Utils.h"
 
 namespace med {

@@ -10,12 +10,12 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
-#include "med/app/AnvilHandler.h"
+#include "med/services/AnvilHandler.h"
 #include "med/production/BitrateCalculator.h"
 #include "med/production/CommandLineProduction.h"
-#include "med/app/MediaFormats.h"
-#include "med/wizards/DivadAvidavWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/services/MediaFormats.h"
+#include "med/controls/DivadAvidavWizard.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 class wxSlider;
 class wxTextCtrl;

@@ -16,13 +16,13 @@
 #include "authed/data/Project.h"
 #include "brm/filesystem/bluray/BitrateCalculator.h"
 #include "graphics/components/AnimationControl.h"
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
 #include "med/production/EncodeWizard.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
 #include "wxutil/Utils.h"
-#include "med/app/SkinManager.h"
+#include "med/services/SkinManager.h"
 
 namespace med {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
 #include "wxutil/Utils.h"

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 #include "med/production/BitrateCalculator.h"
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 #include "mge/Encoding.h"
 #include "mge/GraphBuilder.h"
 

@@ -3,13 +3,13 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
 #include "med/app/Program.h"
-#include "med/app/SkinManager.h"
-#include "med/dialogs/ElementDialogSupport.h"
-#include "med/editor/EditorButtons.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/ElementDialogSupport.h"
+#include "med/controls/EditorButtons.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/effects/KenBurnsNameDialog.h"
 

@@ -12,7 +12,7 @@
 #include <wx/uri.h>
 #include <wx/utils.h>
 
-#include "med/app/MediaFormats.h"
+#include "med/services/MediaFormats.h"
 
 namespace med {
 

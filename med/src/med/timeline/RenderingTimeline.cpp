@@ -8,15 +8,15 @@
 
 #include "graphics/BitmapTiling.h"
 #include "graphics/GraphicContainer.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/editor/KMFVideoManager.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med {
 

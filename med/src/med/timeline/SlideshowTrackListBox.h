@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "med/timeline/SlideDuration.h"
+#include "med/project/SlideDuration.h"
 #include "med/timeline/TrackListBox.h"
 
 namespace med {

@@ -2,7 +2,7 @@
 // recorded before the change, applied after it.
 #pragma once
 
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

@@ -1,8 +1,8 @@
 #include "med/timeline/TimelineCasts.h"
 
-#include "med/editor/KMFVideo.h"
-#include "med/editor/MovieDetailEditorCutDisplayItem.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/media/KMFVideo.h"
+#include "med/controls/MovieDetailEditorCutDisplayItem.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"

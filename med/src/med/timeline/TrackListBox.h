@@ -8,8 +8,8 @@
 
 #include <wx/filename.h>
 
-#include "med/editor/ProjectParts.h"
-#include "med/timeline/DynamicRowListBox.h"
+#include "med/project/ProjectParts.h"
+#include "med/controls/DynamicRowListBox.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
 #include "med/timeline/TrackListBoxPictureItem.h"

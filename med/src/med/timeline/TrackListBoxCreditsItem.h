@@ -8,7 +8,7 @@
 #include <wx/bitmap.h>
 
 #include "med/timeline/TrackListBoxItems.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med {
 

@@ -5,13 +5,13 @@
 
 #include <wx/utils.h>
 
-#include "med/app/DivadAvidavApp.h"
+#include "med/services/DivadAvidavApp.h"
 #include "med/timeline/SubtitlePosition.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxButtons.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
-#include "med/editor/KMFVideoManager.h"
+#include "med/media/KMFVideoManager.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"

@@ -13,7 +13,7 @@
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

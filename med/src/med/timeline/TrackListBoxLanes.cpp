@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "graphics/ImagePainter.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/effects/RenderingHelpers.h"
-#include "med/timeline/DynamicRowListBox.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/controls/DynamicRowListBox.h"
 
 namespace med::lanes {
 

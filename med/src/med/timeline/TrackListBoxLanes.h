@@ -10,7 +10,7 @@
 #include <wx/string.h>
 
 #include "graphics/Geometry.h"
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med::lanes {
 

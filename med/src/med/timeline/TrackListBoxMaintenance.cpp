@@ -2,7 +2,7 @@
 // transparent credits within the pictures' time, the music list laid out, recordings found again.
 #include <algorithm>
 
-#include "med/effects/KenBurnsParams.h"
+#include "med/project/KenBurnsParams.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "med/app/Helpers.h"
-#include "med/app/Error.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Helpers.h"
+#include "med/services/Error.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBoxLanes.h"
 #include "vesk/Exception.h"
 

@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
-#include "med/editor/ProjectParts.h"
+#include "med/project/ProjectParts.h"
 #include "med/timeline/TrackListBoxItems.h"
 
 namespace med {

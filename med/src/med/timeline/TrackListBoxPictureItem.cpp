@@ -2,11 +2,11 @@
 
 #include <tinyxml.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/effects/RenderingHelpers.h"
-#include "med/production/MovieDiscHandler.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/timeline/RenderingHelpers.h"
+#include "med/services/MovieDiscHandler.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk/Exception.h"

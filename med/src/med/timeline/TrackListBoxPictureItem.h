@@ -6,8 +6,8 @@
 #include <wx/datetime.h>
 #include <wx/event.h>
 
-#include "med/app/ExtraParams.h"
-#include "med/dialogs/NumberLabel.h"
+#include "med/services/ExtraParams.h"
+#include "med/timeline/NumberLabel.h"
 #include "med/timeline/TrackListBoxItems.h"
 
 namespace med {

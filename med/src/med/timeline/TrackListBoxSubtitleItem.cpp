@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "graphics/TextElement.h"
-#include "med/app/Error.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Error.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBoxLanes.h"
 #include "vesk/Exception.h"
 

@@ -6,8 +6,8 @@
 
 #include <wx/graphics.h>
 
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBox.h"
 
 namespace med {

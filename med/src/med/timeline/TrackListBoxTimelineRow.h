@@ -6,7 +6,7 @@
 
 #include <wx/bitmap.h>
 
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

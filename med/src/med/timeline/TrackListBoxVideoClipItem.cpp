@@ -6,10 +6,10 @@
 #include <wx/dcmemory.h>
 #include <wx/tokenzr.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/KMFVideoManager.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk/Exception.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/timeline/TrackListBoxItems.h"
 
 namespace med {

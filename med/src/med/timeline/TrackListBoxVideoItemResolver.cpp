@@ -5,15 +5,15 @@
 #include <cstring>
 #include <system_error>
 
-#include "med/app/BitmapPreviewCache.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/editor/KMFVideoManager.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/BitmapPreviewCache.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/TrackListBoxItems.h"
-#include "med/wizards/NewProjectWizardItem.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/media/NewProjectWizardItem.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 
 namespace med {
 

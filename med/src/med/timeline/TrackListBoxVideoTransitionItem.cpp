@@ -3,9 +3,9 @@
 #include <tinyxml.h>
 #include <wx/dcmemory.h>
 
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "vesk/Exception.h"
 
 namespace med {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "med/app/PluginItem.h"
+#include "med/services/PluginItem.h"
 #include "med/timeline/TrackListBoxItems.h"
 
 namespace med {

@@ -2,7 +2,7 @@
 // the target takes. Nothing reaches the system clipboard.
 #pragma once
 
-#include "med/timeline/TimelineItems.h"
+#include "med/controls/TimelineItems.h"
 
 namespace med {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/timeline/TimelineItems.h"
-#include "med/wizards/CreditsWizardResult.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/controls/TimelineItems.h"
+#include "med/project/CreditsWizardResult.h"
 
 namespace med {
 

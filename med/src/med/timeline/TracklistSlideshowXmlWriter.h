@@ -4,8 +4,8 @@
 
 #include <wx/colour.h>
 
-#include "med/effects/KenBurnsParams.h"
-#include "med/production/MovieDiscWriterBase.h"
+#include "med/project/KenBurnsParams.h"
+#include "med/timeline/MovieDiscWriterBase.h"
 
 namespace med {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/SkinManager.h"
 
 namespace med {
 

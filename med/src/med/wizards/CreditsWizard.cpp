@@ -2,9 +2,9 @@
 
 #include <wx/app.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/wizards/CreditsWizardEditFadingPage.h"
 #include "med/wizards/CreditsWizardEditScrollingPage.h"
 #include "med/wizards/CreditsWizardSelectPages.h"

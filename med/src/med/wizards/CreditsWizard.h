@@ -6,9 +6,9 @@
 
 #include <wx/bitmap.h>
 
-#include "med/wizards/CreditsWizardResult.h"
-#include "med/wizards/DivadAvidavWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/project/CreditsWizardResult.h"
+#include "med/controls/DivadAvidavWizard.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 namespace med {
 

@@ -6,8 +6,8 @@
 #include <wx/dcmemory.h>
 
 #include "graphics/ImageElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med/wizards/CreditsListLook.h"
 
 namespace med {

@@ -8,9 +8,9 @@
 #include "graphics/ImageElement.h"
 #include "graphics/Resources.h"
 #include "graphics/TextElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/editor/ProjectXml.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/project/ProjectXml.h"
 #include "vesk/Exception.h"
 
 namespace med {

@@ -6,7 +6,7 @@
 #include <wx/rawbmp.h>
 
 #include "graphics/Geometry.h"
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 #include "med/wizards/CreditsListLook.h"
 
 namespace med {

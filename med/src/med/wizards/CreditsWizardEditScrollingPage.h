@@ -12,9 +12,9 @@
 
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControls.h"
-#include "med/editor/EditorPainter.h"
+#include "med/controls/EditorPainter.h"
 #include "med/wizards/CreditsWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 class wxMenu;
 class wxTextCtrl;

@@ -4,11 +4,11 @@
 #include <tuple>
 
 #include "common/dialog/wx/FileCollector.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/SkinnedButtons.h"
-#include "med/production/MovieDiscHandler.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/SkinnedButtons.h"
+#include "med/services/MovieDiscHandler.h"
 #include "vesk/Pathes.h"
 #include "wxutil/Utils.h"
 

@@ -9,7 +9,7 @@
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
 
-#include "med/editor/ProjectParts.h"
+#include "med/project/ProjectParts.h"
 #include "vesk/Array.h"
 
 namespace med {

@@ -6,15 +6,15 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/editor/EditorButtons.h"
-#include "med/app/Error.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/controls/EditorButtons.h"
+#include "med/services/Error.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/ThemeDownload.h"
-#include "med/wizards/WizardHeaderPanel.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/WizardHeaderPanel.h"
+#include "med/controls/XrcHelpWizardPage.h"
 #include "med/wizards/SelectSlideshowPage.h"
 #include "med/wizards/SelectThemePage.h"
 #include "med/wizards/SettingsPage.h"

@@ -10,7 +10,7 @@
 #include <wx/checkbox.h>
 
 #include "common/components/wx/BitmapButton.h"
-#include "med/wizards/DivadAvidavWizard.h"
+#include "med/controls/DivadAvidavWizard.h"
 #include "med/wizards/NewProjectWizardResult.h"
 #include "vesk/Array.h"
 

@@ -16,14 +16,14 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
-#include "med/editor/SkinnedButtons.h"
-#include "med/app/SettingsReader.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
+#include "med/controls/SkinnedButtons.h"
+#include "med/timeline/SettingsReader.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
-#include "med/app/XmlWriter.h"
+#include "med/timeline/XmlWriter.h"
 #include "vesk/win32/FileObject.h"
 #include "wxutil/Utils.h"
 

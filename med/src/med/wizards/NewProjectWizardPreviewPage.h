@@ -6,10 +6,10 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include "med/editor/EditorButtons.h"
+#include "med/controls/EditorButtons.h"
 #include "med/wizards/NewProjectWizard.h"
 #include "med/wizards/NewProjectWizardResult.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 
 namespace med {

@@ -6,10 +6,10 @@
 #include "graphics/Resources.h"
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/XmlWriter.h"
-#include "med/effects/RenderingHelpers.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/timeline/XmlWriter.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "wxutil/Utils.h"
 
 namespace med {

@@ -8,12 +8,12 @@
 #include <wx/filename.h>
 
 #include "graphics/GraphicContainer.h"
-#include "med/app/PluginItem.h"
-#include "med/editor/ProjectParts.h"
-#include "med/effects/KenBurnsParams.h"
+#include "med/services/PluginItem.h"
+#include "med/project/ProjectParts.h"
+#include "med/project/KenBurnsParams.h"
 #include "med/effects/Theme.h"
-#include "med/timeline/TracklistWriter.h"
-#include "med/wizards/NewProjectWizardItem.h"
+#include "med/project/TracklistWriter.h"
+#include "med/media/NewProjectWizardItem.h"
 #include "vesk/Random.h"
 
 namespace med {

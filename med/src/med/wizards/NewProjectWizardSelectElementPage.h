@@ -12,14 +12,14 @@
 #include <wx/timer.h>
 
 #include "med/dialogs/ElementList.h"
-#include "med/editor/DropTarget.h"
-#include "med/editor/EditorButtons.h"
-#include "med/production/MoviediscStatusFrame.h"
+#include "med/controls/DropTarget.h"
+#include "med/controls/EditorButtons.h"
+#include "med/controls/MoviediscStatusFrame.h"
 #include "med/wizards/NewProjectWizard.h"
-#include "med/wizards/NewProjectWizardItem.h"
-#include "med/wizards/NewProjectWizardItemResolver.h"
+#include "med/media/NewProjectWizardItem.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "med/wizards/NewProjectWizardResult.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 #include "vesk/Array.h"
 #include "vesk/Signal.h"
 

@@ -1,6 +1,6 @@
 #include "med/wizards/NewProjectWizardSlideshow.h"
 
-#include "med/app/Helpers.h"
+#include "med/services/Helpers.h"
 
 namespace med {
 

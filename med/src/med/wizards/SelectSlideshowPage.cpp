@@ -4,8 +4,8 @@
 #include <wx/tglbtn.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/app/Helpers.h"
-#include "med/wizards/WizardPageSkin.h"
+#include "med/services/Helpers.h"
+#include "med/controls/WizardPageSkin.h"
 
 namespace med {
 

@@ -10,7 +10,7 @@
 
 #include "med/wizards/MusicRowList.h"
 #include "med/wizards/NewProjectWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 namespace med {
 

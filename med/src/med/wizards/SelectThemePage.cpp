@@ -3,12 +3,12 @@
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/MessageBox.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/MessageBox.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/ThemeDownload.h"
-#include "med/wizards/WizardPageSkin.h"
+#include "med/controls/WizardPageSkin.h"
 
 namespace med {
 

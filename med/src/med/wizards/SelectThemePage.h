@@ -7,7 +7,7 @@
 #include "med/effects/Theme.h"
 #include "med/effects/ThemeList.h"
 #include "med/wizards/NewProjectWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 class wxHyperlinkCtrl;
 

@@ -4,15 +4,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "med/app/DivadAvidavApp.h"
-#include "med/app/Helpers.h"
-#include "med/app/SkinManager.h"
+#include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
+#include "med/services/SkinManager.h"
 #include "med/effects/KenBurnsTemplates.h"
 #include "med/effects/SelectKenBurnsDialog.h"
 #include "med/effects/SelectTransitionsDialog.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
-#include "med/wizards/MusicAddThread.h"
-#include "med/wizards/WizardPageSkin.h"
+#include "med/media/MusicAddThread.h"
+#include "med/controls/WizardPageSkin.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 #include "vesk/win32/Trace.h"
 #include "wxutil/Utils.h"

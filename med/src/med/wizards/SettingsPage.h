@@ -9,11 +9,11 @@
 #include <wx/slider.h>
 #include <wx/timer.h>
 
-#include "med/app/PluginItem.h"
-#include "med/effects/KenBurnsParams.h"
+#include "med/services/PluginItem.h"
+#include "med/project/KenBurnsParams.h"
 #include "med/wizards/MusicRowList.h"
 #include "med/wizards/NewProjectWizard.h"
-#include "med/wizards/XrcHelpWizardPage.h"
+#include "med/controls/XrcHelpWizardPage.h"
 
 namespace moviedisc::wx::preview {
 class CwxOverlayPreviewPanel;
