@@ -24,6 +24,7 @@
 #include "vesk/ValueStore.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/win32/PrivateFolder.h"
+#include "med/effects/ThemeManager.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "med_test_support.h"
 #include "modal_test_support.h"
 #include "vesk/Array.h"
+#include "med/media/RecordingManager.h"
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
 

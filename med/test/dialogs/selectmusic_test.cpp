@@ -23,6 +23,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/SelectMusicDialog.h"
 #include "med/timeline/TrackListBox.h"
+#include "med/media/KMFVideoManager.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
 #include "tracklist_test_support.h"

@@ -19,6 +19,7 @@
 #include "med/services/SkinManager.h"
 #include "med/editor/FileAddThread.h"
 #include "med/timeline/TrackListBoxItems.h"
+#include "med/controls/ProgramMessage.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 

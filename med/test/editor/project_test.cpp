@@ -15,6 +15,7 @@
 #include "med_test_support.h"
 #include "project_world.h"
 #include "vesk/Exception.h"
+#include "med/media/RecordingManager.h"
 
 using namespace med;
 using med::test::LoadedProject;

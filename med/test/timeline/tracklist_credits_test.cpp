@@ -20,6 +20,7 @@
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/project/TracklistWriter.h"
 #include "med/project/CreditsWizardResult.h"
+#include "med/media/KMFVideoManager.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 

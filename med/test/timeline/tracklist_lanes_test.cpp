@@ -21,6 +21,7 @@
 #include "med/timeline/TrackListBoxSubtitleItem.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/project/TracklistWriter.h"
+#include "med/media/KMFVideoManager.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 #include "vesk/Exception.h"

@@ -43,6 +43,7 @@
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"
 #include "med/timeline/TracklistBoxCopyPaste.h"
 #include "med/project/TracklistWriter.h"
+#include "med/media/RecordingManager.h"
 #include "med_test_support.h"
 #include "tracklist_test_support.h"
 

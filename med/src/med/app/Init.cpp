@@ -1,4 +1,7 @@
-// Start-up of the editor after the log is open: translations, collections and the dialog layouts.
+// The application context's start and end: what it holds of the layers above (the managers of videos,
+// recordings, music effects and themes, the graphic editor's help) is made and released here, where all of
+// them are seen; then, after the log is open, translations, collections and the dialog layouts.
+#include <wx/stdpaths.h>
 #include <wx/xrc/xmlres.h>
 
 #include <mutex>
@@ -9,6 +12,12 @@
 #include "authed/data/Elements.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "med/services/DivadAvidavApp.h"
+#include "graphics/components/ModalFrame.h"
+#include "med/effects/MusicEffects.h"
+#include "med/effects/ThemeManager.h"
+#include "med/media/KMFVideoManager.h"
+#include "med/media/RecordingManager.h"
+#include "med/production/FinishedEncodingDialog.h"
 #include "mge/GraphBuilder.h"
 #include "med/controls/EditorXmlHandlers.h"
 #include "med/services/Helpers.h"
@@ -17,7 +26,49 @@
 #include "tvl_lang_manager/LanguageManager.h"
 #include "wxutil/LanguageManager.h"
 
+VESK_DEFINE_GLOBAL(med::CDivadAvidavApp, med::createDivadAvidavApp)
+
 namespace med {
+
+void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out) { out = vesk::create<CDivadAvidavApp>(); }
+
+CDivadAvidavApp::CDivadAvidavApp() {
+    wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    executable.SetFullName(wxString());
+    construct(executable);
+    makeManagers();
+}
+
+CDivadAvidavApp::CDivadAvidavApp(const wxFileName& programFolder) {
+    construct(programFolder);
+    makeManagers();
+}
+
+CDivadAvidavApp::~CDivadAvidavApp() {
+    m_videoManager = nullptr;
+    m_logManager = nullptr;
+}
+
+void CDivadAvidavApp::makeManagers() {
+    // The graphic editor's dialogs show the program's help.
+    vesk::getGlobal<graphics::components::CApp>()->setHelpProvider(vesk::create<CGraphicsHelpProvider>());
+    m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
+    m_recordingManager = vesk::create<CRecordingManager>();
+    m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
+    m_userThemeManager = vesk::create<CThemeManager>(m_userThemesDir, false);
+    setDownloadedThemesDir(m_downloadedThemesDir);
+    m_videoManager = vesk::create<CKMFVideoManager>();
+}
+
+void CDivadAvidavApp::setDownloadedThemesDir(const wxFileName& folder) {
+    m_downloadedThemesDir = folder;
+    if (!folder.IsOk() || folder.GetPath().empty()) {
+        m_downloadedThemeManager = nullptr;
+        return;
+    }
+    m_downloadedThemeManager = vesk::create<CThemeManager>(folder, true);
+    m_downloadedThemeManager->load();
+}
 
 void CDivadAvidavApp::loadTranslations() {
     vesk::P<vesk::IURI> folder = vesk::uriFromPath(fromWx(m_langDir.GetFullPath()));

@@ -1,4 +1,5 @@
 #include "med/app/Program.h"
+#include "med/services/StartupHooks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,7 +32,6 @@
 #include "vesk/System.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/HardwareInfo.h"
-#include "med/production/CommandLineProduction.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
@@ -173,16 +173,6 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
 
 namespace {
 
-std::vector<std::function<void(CDivadAvidavApp&)>>& startupHooks() {
-    static std::vector<std::function<void(CDivadAvidavApp&)>> hooks;
-    return hooks;
-}
-
-std::vector<std::function<void()>>& shutdownHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-
 // What the graphics adapters can do, into the log line by line.
 void surveyGraphicsAdapters(CDivadAvidavApp& app) {
     vesk::P<kmf2::video::IDeviceInfo> devices = vesk::getGlobal<kmf2::video::IDeviceInfo>();
@@ -257,7 +247,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
 
         trace("pApp->onInit()\n");
         if (!app.onInit()) return 0;
-        for (const auto& hook : startupHooks()) hook(app);
+        runStartupHooks(app);
 
         trace("loading settings from registry\n");
         app.loadSettings(CDivadAvidavApp::kSettingsKeyPath);
@@ -331,7 +321,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         // Quit leaves the loop without closing the window; its end stores the geometry.
         if (alive) alive->Destroy();
         wxTheApp->ProcessIdle();
-        for (const auto& hook : shutdownHooks()) hook();
+        runShutdownHooks();
         app.getVideoManager()->stopCleanupThread();
 
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
@@ -453,13 +443,5 @@ int runApplication(int argc, char** argv) {
     return exitCode;
 }
 
-void addStartupHook(std::function<void(CDivadAvidavApp&)> hook) { startupHooks().push_back(std::move(hook)); }
-void runStartupHooks(CDivadAvidavApp& app) {
-    for (const auto& hook : startupHooks()) hook(app);
-}
-void runShutdownHooks() {
-    for (const auto& hook : shutdownHooks()) hook();
-}
-void addShutdownHook(std::function<void()> hook) { shutdownHooks().push_back(std::move(hook)); }
 
 }  // namespace med

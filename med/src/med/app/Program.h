@@ -10,6 +10,9 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "med/services/PendingError.h"
+#include "med/services/StartupHooks.h"
+#include "med/production/CommandLineProduction.h"
 #include "vesk/Object.h"
 #include "wxutil/AppTraits.h"
 #include "wxutil/LogManager.h"
@@ -19,13 +22,14 @@ namespace med {
 class CDivadAvidavApp;
 
 // Its traits come from the base.
-class CWxApp : public wxutil::CAppBase {
+class CWxApp : public wxutil::CAppBase, public IPendingErrorText {
 public:
     bool OnInit() override;
     // An error escaping an event handler is logged and shown; the run goes on.
     bool OnExceptionInMainLoop() override;
     // The explanation the error-report question shows when the window ended the run.
     wxString pendingErrorText;
+    void setPendingErrorText(const wxString& text) override { pendingErrorText = text; }
 };
 
 // True when another process of this user owns the single-instance mutex.
@@ -47,12 +51,6 @@ int runApplication(int argc, char** argv);
 // that stops the program). Release builds do this at start.
 void logWxAssertions();
 
-// Steps of the areas that build on this one (the disc projects), which this one cannot call: start hooks
-// run after onInit, end hooks once the main loop has ended. The program adds them before its start.
-void addStartupHook(std::function<void(CDivadAvidavApp&)> hook);
-void addShutdownHook(std::function<void()> hook);
-void runStartupHooks(CDivadAvidavApp& app);
-void runShutdownHooks();
 
 // The user's text of an escaped error, logged on the way; empty when the family has none.
 struct EscapedError {
@@ -66,5 +64,9 @@ EscapedError describeCurrentException();
 void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox);
 // Inside a handler of an error that left an event handler: logs, shows and marks it; true, the run goes on.
 bool handleExceptionInMainLoop();
+
+// The command line's production (CommandLineRun.cpp): starts what production needs (no window unless a
+// project is opened), makes the file and ends; the exit code. Errors go to the standard error stream.
+int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& request);
 
 }  // namespace med

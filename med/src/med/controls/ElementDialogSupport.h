@@ -33,4 +33,7 @@ void escapeActsAs(wxDialog* dialog, const char* name);
 void skinDialog(wxWindow* dialog);
 void showDialogHelp(const wxString& topic);
 
+// Sets the header panel's texts and picture, when the layout's "HeaderPanel" is the program's header.
+void setDialogHeader(wxWindow* dialog, const wxString& title, const wxString& description, const wxString& picture);
+
 }  // namespace med

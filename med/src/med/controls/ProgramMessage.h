@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -18,5 +19,8 @@ int showProgramMessage(wxWindow* parent, const wxString& message, const wxString
 
 // True when the folder lies inside (or is) the base folder, compared by path components.
 bool isPathInside(const wxFileName& folder, const wxFileName& base);
+
+// The one message about the files that could not be opened, when there are any.
+void showOpenFailures(wxWindow* parent, const std::vector<wxString>& failed);
 
 }  // namespace med

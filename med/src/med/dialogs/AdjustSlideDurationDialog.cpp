@@ -19,7 +19,6 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "med/services/SkinManager.h"
 #include "med/project/SlideDuration.h"
 #include "med/effects/TransitionPreview.h"

@@ -10,7 +10,6 @@
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/controls/ElementDialogSupport.h"
-#include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {
 

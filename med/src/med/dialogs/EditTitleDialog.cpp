@@ -7,7 +7,6 @@
 #include "med/services/Helpers.h"
 #include "med/services/MessageDialog.h"
 #include "med/controls/ElementDialogSupport.h"
-#include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {
 

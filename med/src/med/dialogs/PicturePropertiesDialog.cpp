@@ -16,7 +16,6 @@
 #include "med/dialogs/PictureSettingsPanel.h"
 #include "med/controls/EditorButtons.h"
 #include "med/project/ProjectParts.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/KenBurnsPanel.h"
 #include "med/timeline/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxPictureItem.h"

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "med/media/RecordingManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"

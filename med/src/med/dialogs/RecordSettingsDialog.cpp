@@ -5,13 +5,13 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include "med/media/RecordingManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
 #include "med/dialogs/RecordDialog.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "vesk/System.h"
 
 namespace med {

@@ -16,7 +16,6 @@
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/ElementDialogSupport.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "vesk/NumericComparer.h"
 #include "vesk/Random.h"
 

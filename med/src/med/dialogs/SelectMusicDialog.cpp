@@ -18,7 +18,6 @@
 #include "med/services/UriMediaIdentifier.h"
 #include "med/controls/EditorButtons.h"
 #include "med/controls/SkinnedButtons.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "med/services/MovieDiscHandler.h"
 #include "med/project/AutoLength.h"
 #include "med/media/MusicAddThread.h"

@@ -15,7 +15,7 @@
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
-#include "med/effects/KenBurnsNameDialog.h"
+#include "med/controls/ElementDialogSupport.h"
 #include "tvl_manager2/TvlInetManager.h"
 
 namespace med {

@@ -8,6 +8,7 @@
 #include "common/dialog/wx/FileCollector.h"
 #include "graphics/Helpers.h"
 #include "med/editor/FileAddThread.h"
+#include "med/controls/ProgramMessage.h"
 #include "med/services/Helpers.h"
 #include "med/dialogs/LocalFileCopyDialog.h"
 #include "med/services/MovieDiscHandler.h"

@@ -174,14 +174,4 @@ void CFileAddThread::addAll() {
     }
 }
 
-void showOpenFailures(wxWindow* parent, const std::vector<wxString>& failed) {
-    if (failed.empty()) return;
-    wxString text = localizeWx("med.openfiles.error.message",
-                               "Following files couldn't be opened. Either no codec is installed or the file is "
-                               "erroneous.\n\n");
-    for (const wxString& name : failed) text += name + "\n";
-    showProgramMessage(parent, text, localizeWx("med.openfiles.error.title", "Error while opening"),
-                       wxOK | wxICON_INFORMATION);
-}
-
 }  // namespace med

@@ -59,7 +59,4 @@ private:
     std::vector<wxString>* m_failed;
 };
 
-// The one message about the files that could not be opened, when there are any.
-void showOpenFailures(wxWindow* parent, const std::vector<wxString>& failed);
-
 }  // namespace med

@@ -19,6 +19,8 @@
 #include "med/timeline/MovieDiscWriterBase.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/production/FinishedEncodingDialog.h"
+#include "med/services/StartupHooks.h"
 #include "mge/GraphBuilder.h"
 #include "wxutil/LogManager.h"
 #include "wxutil/Utils.h"
@@ -356,5 +358,23 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
         openFinishedTarget(action, outputPath, uploadedUrl);
     }
 }
+
+}  // namespace med
+
+namespace med {
+
+namespace {
+
+// The program's window offers the next steps through this dialog once a production succeeded.
+const bool kFinishedDialogInstalled = (addStartupHook([](CDivadAvidavApp&) {
+                                           CSlideshowDivadAvidavFrame::setFinishedDialogRunner(
+                                               [](wxWindow* parent, const wxString& uploadedUrl) {
+                                                   CFinishedEncodingDialog dialog(parent, uploadedUrl);
+                                                   return dialog.runModal();
+                                               });
+                                       }),
+                                       true);
+
+}  // namespace
 
 }  // namespace med

@@ -86,17 +86,6 @@ bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxStr
     return false;
 }
 
-bool isPathInside(const wxFileName& folder, const wxFileName& base) {
-    wxFileName a = wxFileName::DirName(folder.GetFullPath()), b = wxFileName::DirName(base.GetFullPath());
-    a.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    b.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    const wxArrayString inner = a.GetDirs(), outer = b.GetDirs();
-    if (a.GetVolume() != b.GetVolume() || inner.size() < outer.size()) return false;
-    for (size_t i = 0; i < outer.size(); ++i)
-        if (inner[i] != outer[i]) return false;
-    return true;
-}
-
 CSlideshowDivadAvidavFrame::AutosavePause::AutosavePause(CSlideshowDivadAvidavFrame& frame)
     : m_frame(frame), m_wasRunning(frame.m_autosaveTimer && frame.m_autosaveTimer->IsRunning()) {
     if (m_wasRunning) m_frame.m_autosaveTimer->Stop();

@@ -28,7 +28,7 @@
 #include "common/components/wx/TitleWindow.h"
 #include "common/skin/SkinnedMessageDialog.h"
 #include "med/services/Helpers.h"
-#include "med/app/Program.h"
+#include "med/services/PendingError.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/EditorButtons.h"
 #include "med/controls/SkinnedButtons.h"
@@ -44,11 +44,6 @@ void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
 namespace med {
 
 namespace {
-
-MessageBoxHook& messageHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
 
 // Files dropped on the window reach the window's drop handling.
 class CFrameDropTarget : public wxFileDropTarget {
@@ -115,15 +110,6 @@ void setColours(Button* button) {
 }  // namespace
 
 const char* const kRecordingsMarker = ".frameloom-recordings";
-
-void setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
-
-int showProgramMessage(wxWindow* parent, const wxString& message, const wxString& caption, long style) {
-    if (messageHook()) return messageHook()(parent, message, caption, style);
-    common::skin::CSkinnedMessageDialog box(skin() ? skin()->getSkinProvider().get() : nullptr, parent, message,
-                                            caption, style);
-    return box.ShowModal();
-}
 
 // ---- construction
 
@@ -675,7 +661,7 @@ void CSlideshowDivadAvidavFrame::onNoGraphicsAdapter() {
         "\n" +
         localizeWx("med.CSlideshowDivadAvidavFrame.nographicsadapter.hint",
                    "Please consult your manual on how to upgrade your graphics driver to the latest version.");
-    if (auto* app = dynamic_cast<CWxApp*>(wxTheApp)) app->pendingErrorText = text;
+    if (auto* app = dynamic_cast<IPendingErrorText*>(wxTheApp)) app->setPendingErrorText(text);
     if (wxTheApp) wxTheApp->ExitMainLoop();
 }
 

@@ -14,6 +14,7 @@
 #include "med/timeline/RenderingHelpers.h"
 #include "med/controls/EditorButtons.h"
 #include "med/editor/FileAddThread.h"
+#include "med/controls/ProgramMessage.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/services/Helpers.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"

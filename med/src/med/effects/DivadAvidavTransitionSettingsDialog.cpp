@@ -14,7 +14,6 @@
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
-#include "med/effects/KenBurnsNameDialog.h"
 #include "med/effects/TransitionPreview.h"
 
 namespace med {

@@ -13,7 +13,6 @@
 #include "med/services/Managers.h"
 #include "med/controls/ElementDialogSupport.h"
 #include "med/controls/PositionSelectionWindow.h"
-#include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {
 

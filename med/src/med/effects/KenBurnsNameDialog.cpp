@@ -13,18 +13,6 @@
 
 namespace med {
 
-void setDialogHeader(wxWindow* dialog, const wxString& title, const wxString& description, const wxString& picture) {
-    auto* header = dynamic_cast<CWizardHeaderPanel*>(wxWindow::FindWindowByName("HeaderPanel", dialog));
-    if (!header) return;
-    header->setTitle(title);
-    header->setDescription(description);
-    try {
-        if (const auto bitmap = vesk::getGlobal<CSkinManager>()->getBitmap(picture)) header->setBitmap(bitmap->getBitmap());
-    } catch (...) {
-        // A header without its picture still names the dialog.
-    }
-}
-
 CKenBurnsNameDialog::CKenBurnsNameDialog(wxWindow* parent) {
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "med.KenBurnsNameDialog"))
         throw CError(CError::kMissingResource, "med.KenBurnsNameDialog");

@@ -24,7 +24,5 @@ private:
     wxTextCtrl* m_name = nullptr;
 };
 
-// Sets the header panel's texts and picture, when the layout's "HeaderPanel" is the program's header.
-void setDialogHeader(wxWindow* dialog, const wxString& title, const wxString& description, const wxString& picture);
 
 }  // namespace med

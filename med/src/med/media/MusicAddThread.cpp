@@ -8,7 +8,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
 #include "med/services/UriMediaIdentifier.h"
-#include "med/editor/FileAddThread.h"
+#include "med/controls/ProgramMessage.h"
 #include "vesk/Pathes.h"
 
 namespace med {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <wx/filename.h>
 #include <wx/string.h>
 
 #include "med/services/MediaFormats.h"
@@ -50,6 +51,10 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
 bool findFileProfile(profile::IMediaFormats* formats, const wxString& key, vesk::P<profile::IProfile>& profile,
                      vesk::P<profile::IMediaFormat>& format);
 
+// A fresh sibling of the target made with O_EXCL and removed again: the folder takes new files.
+// The target itself is never opened.
+bool canCreateFileBeside(const wxFileName& target);
+
 // Why the output cannot be made, checked before any work as the produce wizard checks its target file: a
 // name that is no valid file name, a folder under the name, a missing folder, a folder that takes no new file.
 // Empty when it can be made.
@@ -80,9 +85,5 @@ SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& in
 // The same, said for the user; empty when it is none.
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs);
 
-class CDivadAvidavApp;
-// Starts what production needs (no window unless a project is opened), makes the file and ends; the
-// exit code. Errors go to the standard error stream.
-int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& request);
 
 }  // namespace med

@@ -73,24 +73,6 @@ std::string extensionOf(profile::IProfile* profile) {
 
 }  // namespace
 
-bool canCreateFileBeside(const wxFileName& target) {
-    static std::mt19937 random{std::random_device{}()};
-    const std::string folder = target.GetPath().utf8_string();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/.tvl_%08x.tmp", unsigned(random()));
-        const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
 CNewEncodeWizard::CNewEncodeWizard(wxWindow* parent, double duration) : m_duration(duration) {
     SetExtraStyle(GetExtraStyle() | wxWIZARD_EX_HELPBUTTON);
     create(parent, kWizardId, localizeWx("med.CEncodeWizard.title", "Encoding"), wxNullBitmap, wxDefaultPosition,

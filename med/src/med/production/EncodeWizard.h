@@ -228,8 +228,4 @@ public:
     std::map<wxString, wxString> createTexts() override;
 };
 
-// A fresh sibling of the target made with O_EXCL and removed again: the folder takes new files.
-// The target itself is never opened.
-bool canCreateFileBeside(const wxFileName& target);
-
 }  // namespace med

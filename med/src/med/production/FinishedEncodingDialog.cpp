@@ -6,12 +6,9 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
-#include "med/app/Program.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/ElementDialogSupport.h"
 #include "med/controls/EditorButtons.h"
-#include "med/editor/SlideshowDivadAvidavFrame.h"
-#include "med/effects/KenBurnsNameDialog.h"
 
 namespace med {
 
@@ -91,23 +88,5 @@ void CFinishedEncodingDialog::onChoice(wxCommandEvent& event) {
 void CFinishedEncodingDialog::onClose(wxCommandEvent&) { EndModal(wxID_CLOSE); }
 
 void CGraphicsHelpProvider::showHelp(const wxString& topic) { vesk::getGlobal<CDivadAvidavApp>()->showHelp(topic); }
-
-}  // namespace med
-
-namespace med {
-
-namespace {
-
-// The program's window offers the next steps through this dialog once a production succeeded.
-const bool kFinishedDialogInstalled = (addStartupHook([](CDivadAvidavApp&) {
-                                           CSlideshowDivadAvidavFrame::setFinishedDialogRunner(
-                                               [](wxWindow* parent, const wxString& uploadedUrl) {
-                                                   CFinishedEncodingDialog dialog(parent, uploadedUrl);
-                                                   return dialog.runModal();
-                                               });
-                                       }),
-                                       true);
-
-}  // namespace
 
 }  // namespace med

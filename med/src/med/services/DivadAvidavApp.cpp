@@ -16,7 +16,6 @@
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/ModalFrame.h"
-#include "med/production/FinishedEncodingDialog.h"
 #include "med/services/Helpers.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/Base64.h"
@@ -33,8 +32,6 @@
 #include "vesk/win32/PrivateFolder.h"
 #include "tvl_lang_manager/LanguageManager.h"
 #include "wxutil/Utils.h"
-
-VESK_DEFINE_GLOBAL(med::CDivadAvidavApp, med::createDivadAvidavApp)
 
 namespace med {
 
@@ -74,16 +71,6 @@ bool CHttpListener::onProgress(int direction, int64_t total, int64_t transferred
     return transferred <= m_maxBytes && total <= m_maxBytes;
 }
 
-void createDivadAvidavApp(vesk::P<CDivadAvidavApp>& out) { out = vesk::create<CDivadAvidavApp>(); }
-
-CDivadAvidavApp::CDivadAvidavApp() {
-    wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    executable.SetFullName(wxString());
-    construct(executable);
-}
-
-CDivadAvidavApp::CDivadAvidavApp(const wxFileName& programFolder) { construct(programFolder); }
-
 void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_memoryManager = vesk::create<vesk::CMemoryManager>(30);
     m_displaySystem = 0;
@@ -92,8 +79,6 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_captionTextEffect = vesk::create<CTextEffect>();
     // The graphic skin's "normal" style in black, as the subtitle editor starts its texts.
     m_defaultSubtitleFont = vesk::getGlobal<graphics::CSkinManager>()->getBasicStyle();
-    // The graphic editor's dialogs show the program's help.
-    vesk::getGlobal<graphics::components::CApp>()->setHelpProvider(vesk::create<CGraphicsHelpProvider>());
     m_bitmapPreviewCache = vesk::create<CBitmapPreviewCache>();
     m_autoReplaceMissingPictures = true;
 
@@ -144,11 +129,6 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     m_random = vesk::create<vesk::CMersenneTwisterRandomNumberGenerator>(tickMilliseconds());
 
     m_pluginManager = vesk::create<CPluginManager>(m_animationsDir, m_filterDir);
-    m_musicEffectManager = vesk::create<CMusicEffectManager>(m_musicEffectsDir.GetFullPath());
-    m_recordingManager = vesk::create<CRecordingManager>();
-    m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
-    m_userThemeManager = vesk::create<CThemeManager>(m_userThemesDir, false);
-    setDownloadedThemesDir(m_downloadedThemesDir);
 
     m_settings.globalPictureDuration = 30.0;
     m_settings.globalFadeInOutDuration = 1.0;
@@ -179,14 +159,8 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     images->addLoader(vesk::create<vesk::gui::format::gif::CGIFImageLoader>());
 
     m_mainWindowHandle = 0;
-    m_videoManager = vesk::create<CKMFVideoManager>();
     m_logManager = nullptr;
     m_customColours.assign(16, wxColour("white"));
-}
-
-CDivadAvidavApp::~CDivadAvidavApp() {
-    m_videoManager = nullptr;
-    m_logManager = nullptr;
 }
 
 void CDivadAvidavApp::requireDir(const wxFileName& folder) {
@@ -236,16 +210,6 @@ void CDivadAvidavApp::makeUserFolders() {
     makeFolder(m_downloadedThemesDir);
     m_autosaveDir = folderOf(m_userDataDir, {"autosave"});
     makeFolder(m_autosaveDir);
-}
-
-void CDivadAvidavApp::setDownloadedThemesDir(const wxFileName& folder) {
-    m_downloadedThemesDir = folder;
-    if (!folder.IsOk() || folder.GetPath().empty()) {
-        m_downloadedThemeManager = nullptr;
-        return;
-    }
-    m_downloadedThemeManager = vesk::create<CThemeManager>(folder, true);
-    m_downloadedThemeManager->load();
 }
 
 void CDivadAvidavApp::openHelpFile() {

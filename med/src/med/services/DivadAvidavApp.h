@@ -1,6 +1,6 @@
-// The editor program (med): app/ holds the application, editor/ the main window and projects,
-// timeline/ the time line, effects/ Ken Burns moves, transitions and themes, production/ the
-// produce wizard and its outputs, wizards/ the new-project and credits wizards, dialogs/ the rest.
+// The editor's folders, each using only those before it: services/ (this context, settings, errors,
+// helpers), controls/, project/, media/, timeline/, effects/, dialogs/, wizards/, production/, editor/
+// (the main window) and app/ (the start and end); docs/architecture.md has the table.
 // This header is the application context every part asks for its folders, settings and managers.
 //
 // The application context: the program's and the user's folders, the settings defaults, the managers,
@@ -328,6 +328,8 @@ public:
 
 private:
     void construct(const wxFileName& programFolder);
+    // What the context holds of the layers above, made by the start-up that sees them.
+    void makeManagers();
     void makeTempDir();
     void makeUserFolders();
 

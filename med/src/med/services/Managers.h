@@ -1,5 +1,5 @@
-// The editor's managers as far as the application context makes and hands them over; the issues that
-// own them add their work.
+// What the application context holds besides its folders and settings: the caption text effect and the
+// help hand-over. The managers of the layers above are only named here; each is declared where it lives.
 #pragma once
 
 #include "med/services/AnvilHandler.h"
@@ -17,16 +17,16 @@
 #include "med/services/BitmapPreviewCache.h"
 #include "med/services/PluginItem.h"
 #include "med/services/SkinManager.h"
-#include "med/media/KMFVideoManager.h"
-#include "med/project/ProjectParts.h"
-#include "med/media/RecordingManager.h"
-#include "med/effects/MusicEffects.h"
-#include "med/effects/ThemeManager.h"
 #include "med/services/MovieDiscHandler.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
 
 namespace med {
+
+class CKMFVideoManager;
+class CRecordingManager;
+class CMusicEffectManager;
+class CThemeManager;
 
 // The caption text effect of pictures: what the caption shows, where, in which colour and font.
 class CTextEffect : public vesk::CObject {

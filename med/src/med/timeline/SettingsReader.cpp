@@ -10,6 +10,7 @@
 
 #include "freeimage/FreeImageReader.h"
 #include "graphics/Xml.h"
+#include "med/media/RecordingManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/GuiThread.h"

@@ -8,6 +8,7 @@
 
 #include "med/services/Helpers.h"
 #include "med/timeline/TrackListBoxItems.h"
+#include "med/media/KMFVideoManager.h"
 
 namespace med {
 

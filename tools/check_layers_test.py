@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The layer check on a small tree of its own: what it must refuse and what it must let pass."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layers  # noqa: E402
+
+TABLE = """# Map
+
+## The program's subsystems (`med/src/med/`)
+
+| folder | what it holds | may use |
+|---|---|---|
+| `base/` | the bottom | — |
+| `mid/` | the middle | `base/` |
+| `top/` | the top | `base/`, `mid/` |
+
+## Where a render travels
+"""
+
+
+class LayerCheck(unittest.TestCase):
+    def tree(self, files, table=TABLE):
+        root = tempfile.mkdtemp(prefix='layers_')
+        self.addCleanup(lambda: __import__('shutil').rmtree(root, ignore_errors=True))
+        os.makedirs(os.path.join(root, 'docs'))
+        with open(os.path.join(root, 'docs', 'architecture.md'), 'w') as out:
+            out.write(table)
+        for path, text in files.items():
+            full = os.path.join(root, 'med', 'src', 'med', path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w') as out:
+                out.write(text)
+        return check_layers.check(root)[0]
+
+    def test_cases(self):
+        cases = [
+            ('downward includes pass',
+             {'base/A.h': '', 'mid/B.h': '#include "med/base/A.h"\n', 'top/C.cpp': '#include "med/mid/B.h"\n'}, []),
+            ('an include upward fails with its line',
+             {'base/A.cpp': '\n#include "med/top/C.h"\n', 'top/C.h': ''}, ['base/A.cpp:2: base/ may not use top/']),
+            ('a folder the table lacks fails',
+             {'other/D.h': ''}, ['the folder other/ is not in the table']),
+            ('a circle inside a folder fails',
+             {'mid/B.h': '', 'mid/B.cpp': '#include "med/mid/E.h"\n', 'mid/E.h': '', 'mid/E.cpp': '#include "med/mid/B.h"\n'},
+             ['a circle of includes: mid/B mid/E']),
+            ('a source implementing a header of another name is no circle',
+             {'mid/B.h': '', 'mid/BCommands.cpp': '#include "med/mid/B.h"\n'}, []),
+        ]
+        for name, files, expected in cases:
+            with self.subTest(name):
+                problems = self.tree(files)
+                self.assertEqual(len(problems), len(expected), problems)
+                for want, got in zip(expected, problems):
+                    self.assertIn(want, got)
+
+    def test_a_table_that_lets_a_folder_use_one_above_it_fails(self):
+        table = TABLE.replace('| `base/` | the bottom | — |', '| `base/` | the bottom | `top/` |')
+        problems = self.tree({'base/A.h': ''}, table)
+        self.assertTrue(any('lets base/ use top/' in p for p in problems), problems)
+
+
+if __name__ == '__main__':
+    unittest.main()
