@@ -38,7 +38,6 @@ CIRCLES_LEFT = [
     {'media/KMFVideo', 'media/KMFVideoManager'},
     {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
     {'production/EncodeStatusDialog', 'production/FileProduction'},
-    {'effects/KenBurnsDialog', 'effects/SlideshowPreviewWriter'},
 ]
 
 

@@ -1,6 +1,5 @@
 #include "med/effects/KenBurnsDialog.h"
 #include "med/controls/ElementDialogSupport.h"
-#include "med/effects/SlideshowPreviewWriter.h"
 
 #include <wx/button.h>
 #include <wx/dcgraph.h>

@@ -14,6 +14,7 @@
 #include "graphics/components/Editor.h"
 #include "med/controls/EditorPainter.h"
 #include "med/project/KenBurnsParams.h"
+#include "med/effects/SlideshowPreviewWriter.h"
 #include "med/project/TracklistWriter.h"
 #include "moviedisc/wx/preview/OverlayPreviewPanel.h"
 
@@ -31,14 +32,6 @@ class CGraphicScreenButton;
 namespace med {
 
 class CKenBurnsEffectList;
-
-// What the live preview needs of the slideshow track-list writer besides the writer itself.
-class IPreviewTracklistWriter : public virtual ITracklistWriter {
-public:
-    // With true: the description leaves out its free-form part, or its graphic node.
-    virtual void setFreeForm(bool clear) = 0;
-    virtual void setGraphicNode(bool clear) = 0;
-};
 
 // A screen button of the canvas with its label; the owner receives its clicks as button events.
 vesk::P<graphics::components::CGraphicScreenButton> makeGraphicScreenButton(wxWindow* owner, int id,

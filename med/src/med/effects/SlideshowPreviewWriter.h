@@ -2,10 +2,18 @@
 // track list left out) and one for the sound (its video track list left out).
 #pragma once
 
-#include "med/effects/KenBurnsDialog.h"
+#include "med/project/TracklistWriter.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 
 namespace med {
+
+// What the live preview needs of the slideshow track-list writer besides the writer itself.
+class IPreviewTracklistWriter : public virtual ITracklistWriter {
+public:
+    // With true: the description leaves out its free-form part, or its graphic node.
+    virtual void setFreeForm(bool clear) = 0;
+    virtual void setGraphicNode(bool clear) = 0;
+};
 
 class CSlideshowPreviewWriter : public CTracklistSlideshowXmlWriter, public virtual IPreviewTracklistWriter {
 public:
