@@ -24,11 +24,11 @@ set(frameloom_unity_targets vesk graphics med common kmf2 brm authed quillmere_c
 # the platform layer's win32:: from inside the window layer, which has a win32 namespace of its own; the
 # SIMD kernels switch the target's instruction set.
 set(frameloom_unity_alone
-    med/src/med/app/SettingsReader.cpp med/src/med/editor/SlideshowDivadAvidavPreviewPanel.cpp
+    med/src/med/timeline/SettingsReader.cpp med/src/med/editor/SlideshowDivadAvidavPreviewPanel.cpp
     vesk/src/vesk/gui/PngLoader.cpp med/src/med/effects/KenBurnsPanel.cpp med/src/med/effects/MusicEffects.cpp
     med/src/med/production/EncodeWizard.cpp med/src/med/production/EncodeWizardDisc.cpp
-    med/src/med/production/ProduceCommands.cpp med/src/med/production/ProduceWorkflow.cpp
-    med/src/med/wizards/CreditsWizardResult.cpp med/src/med/wizards/NewProjectWizard.cpp
+    med/src/med/editor/ProduceCommands.cpp med/src/med/production/ProduceWorkflow.cpp
+    med/src/med/project/CreditsWizardResult.cpp med/src/med/wizards/NewProjectWizard.cpp
     vesk/src/vesk/TextKernelsAvx2.cpp vesk/src/vesk/gui/SvgLoader.cpp vesk/src/vesk/win32/Volumes.cpp
     kmf2/audio/RealFFT.cpp kmf2/common/ColourKernelsSse2.cpp kmf2/common/ColourKernelsAvx2.cpp
     kmf2/common/Picture.cpp kmf2/remote/SharedFrames.cpp brm/src/brm/filesystem/bluray/BitrateCalculator.cpp
@@ -96,20 +96,20 @@ endfunction()
 # Sources that clash with a source of the ordinary batches but not with each other: batched among
 # themselves, a line each (a source of two lines would clash with one of the other line).
 set(frameloom_unity_together
-    med/src/med/app/MediaFormats.cpp
+    med/src/med/services/MediaFormats.cpp
     med/src/med/dialogs/PictureSettingsPanel.cpp med/src/med/dialogs/SettingsDialog.cpp
-    med/src/med/editor/StatusFrame.cpp med/src/med/effects/DivadAvidavTransitionSettingsDialog.cpp
+    med/src/med/controls/StatusFrame.cpp med/src/med/effects/DivadAvidavTransitionSettingsDialog.cpp
     med/src/med/effects/SelectKenBurnsDialog.cpp med/src/med/timeline/TrackListBoxEditing.cpp
-    med/src/med/timeline/TracklistSlideshowXmlWriter.cpp med/src/med/wizards/WizardHeaderPanel.cpp --
-    med/src/med/app/SkinManager.cpp med/src/med/editor/EditorButtons.cpp med/src/med/editor/ProjectLifecycle.cpp
+    med/src/med/timeline/TracklistSlideshowXmlWriter.cpp med/src/med/controls/WizardHeaderPanel.cpp --
+    med/src/med/services/SkinManager.cpp med/src/med/controls/EditorButtons.cpp med/src/med/editor/ProjectLifecycle.cpp
     med/src/med/editor/SlideshowDivadAvidavFrame.cpp med/src/med/effects/EffectDialog.cpp
-    med/src/med/effects/TransitionPreview.cpp med/src/med/production/MovieDiscHandler.cpp
-    med/src/med/production/MovieDiscWriterBase.cpp med/src/med/timeline/SlideshowTrackListBox.cpp
+    med/src/med/effects/TransitionPreview.cpp med/src/med/services/MovieDiscHandler.cpp
+    med/src/med/timeline/MovieDiscWriterBase.cpp med/src/med/timeline/SlideshowTrackListBox.cpp
     med/src/med/timeline/TrackListBox.cpp med/src/med/wizards/CreditsWizardEditFadingPage.cpp --
-    med/src/med/editor/KMFVideo.cpp med/src/med/editor/SidePanel.cpp
+    med/src/med/media/KMFVideo.cpp med/src/med/editor/SidePanel.cpp
     med/src/med/effects/KenBurnsDialog.cpp
     med/src/med/wizards/CreditsWizardEditScrollingPage.cpp --
-    med/src/med/editor/SkinnedButtons.cpp med/src/med/effects/SelectTransitionsDialog.cpp
+    med/src/med/controls/SkinnedButtons.cpp med/src/med/effects/SelectTransitionsDialog.cpp
     med/src/med/production/EncodeErrors.cpp --
     med/src/med/editor/VideoEditorPanelEditor.cpp med/src/med/effects/ThemeList.cpp
     med/src/med/production/MoviediscEncodeStatusDialog.cpp --

@@ -37,7 +37,6 @@ CIRCLES_LEFT = [
     # Factories and what they make, each knowing the other.
     {'media/KMFVideo', 'media/KMFVideoManager'},
     {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
-    {'production/EncodeStatusDialog', 'production/FileProduction'},
 ]
 
 

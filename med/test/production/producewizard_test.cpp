@@ -28,6 +28,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
 #include "med/production/EncodeStatusDialog.h"
+#include "med/production/FileProduction.h"
 #include "med/production/EncodeWizard.h"
 #include "med/services/Helpers.h"
 #include "med/production/MoviediscEncodeProcess.h"

@@ -37,11 +37,6 @@
 #include "tvl_manager2/TvlInetManager.h"
 
 namespace med {
-// The produce commands (ProduceCommands.cpp).
-void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
-}  // namespace med
-
-namespace med {
 
 namespace {
 

@@ -552,6 +552,8 @@ void bindFrameCommands(CSlideshowDivadAvidavFrame& frame);
 void bindCanvasCommands(CSlideshowDivadAvidavFrame& frame);
 // The credits button, and the keys and the wheel the track list takes from the window.
 void bindCreditsCommands(CSlideshowDivadAvidavFrame& frame);
+// The produce commands: the menu's and the buttons' Produce, the finished dialog.
+void bindProduceCommands(CSlideshowDivadAvidavFrame& frame);
 
 // The internet library's close request ends the run as Quit does, on the GUI thread.
 class CSlideshowDivadAvidavFrameTvlInetListenerBridge : public vesk::CObject,

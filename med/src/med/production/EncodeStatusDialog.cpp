@@ -79,23 +79,6 @@ wxString mgeErrorMessage(const mge::IError& error) {
 
 }  // namespace
 
-wxString reserveEncodingSibling(const wxString& target) {
-    static std::mt19937 random{std::random_device{}()};
-    const wxFileName file(target);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        wxString name = "." + file.GetName() + wxString::Format(".tvl_%08x", unsigned(random()));
-        if (file.HasExt()) name += "." + file.GetExt();
-        const wxString path = wxFileName(file.GetPath(), name).GetFullPath();
-        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) break;
-    }
-    return wxString();
-}
-
 void dispatchPendingGuiEvents() {
     if (!wxTheApp) return;
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {

@@ -192,10 +192,6 @@ private:
     std::optional<vesk::CError>* m_error;
 };
 
-// A fresh, reserved sibling of the target with the target's extension, for the encoder to write into:
-// "<folder>/.<name>.tvl_XXXXXXXX.<ext>". Empty when the folder takes no new file.
-wxString reserveEncodingSibling(const wxString& target);
-
 // The user's text of an error that left the encoding, and its log entry; empty when the error family
 // brings none. Call inside a catch block.
 wxString describeCurrentEncodeError();

@@ -1,18 +1,22 @@
 #include "med/production/FileProduction.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
-#include "med/production/EncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"
 #include "wxutil/Utils.h"
+
+#include <wx/filename.h>
 
 namespace med {
 
@@ -35,6 +39,23 @@ void removeEncodedFile(const wxString& encoded) {
     std::error_code ignored;
     std::filesystem::remove(encoded.utf8_string(), ignored);
     std::filesystem::remove((encoded + ".metadata").utf8_string(), ignored);
+}
+
+wxString reserveEncodingSibling(const wxString& target) {
+    static std::mt19937 random{std::random_device{}()};
+    const wxFileName file(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        wxString name = "." + file.GetName() + wxString::Format(".tvl_%08x", unsigned(random()));
+        if (file.HasExt()) name += "." + file.GetExt();
+        const wxString path = wxFileName(file.GetPath(), name).GetFullPath();
+        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;
+    }
+    return wxString();
 }
 
 wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target) {

@@ -41,6 +41,10 @@ using VideoFileRunner = std::function<bool(mge::IGraphBuilder& builder, mge::IEn
 // is only ever replaced whole.
 bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run);
 
+// A fresh, reserved sibling of the target with the target's extension, for the encoder to write into:
+// "<folder>/.<name>.tvl_XXXXXXXX.<ext>". Empty when the folder takes no new file.
+wxString reserveEncodingSibling(const wxString& target);
+
 // Moves the whole new file (and the muxer's metadata beside it) over target, keeping an old target's
 // permissions; the reason when it could not (empty on success).
 wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target);
