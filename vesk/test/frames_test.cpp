@@ -376,6 +376,64 @@ TEST_F(FramesTest, MaximisesThroughTheWindowManager) {
     frame->removeWindowRectListener(rects.get());
 }
 
+// Sizing by the grip of the window manager's frame is an interactive size: the rect listeners hear of each
+// step, or with deferral on once, when the button is let go. (Openbox tells a moved window its place only
+// at the end of the move, so a move shows nothing to defer.)
+TEST_F(FramesTest, SizingByTheWindowManagersGripIsAnInteractiveSize) {
+    if (!haveWindowManager() || run("command -v xdotool").empty() || run("command -v xwininfo").empty())
+        GTEST_SKIP() << "needs openbox, xdotool and xwininfo";
+    for (const bool defer : {false, true}) {
+        SCOPED_TRACE(defer ? "deferred" : "at once");
+        auto frame = shownFrame(CRect{200, 200, 300, 200});
+        wxFrame* native = nativeOf(frame.get());
+        auto* core = castTo<IWin32CoreWindow>(frame->getCoreWindow().get());
+        core->setDeferRectNotifications(defer);
+        auto rects = create<CRectLog>();
+        frame->addWindowRectListener(rects.get());
+        // The grip is the bottom right corner of the window manager's frame, just below the window.
+        const std::string shown = run("xwininfo -id " + hex(xidOf(native)));
+        const auto value = [&](const std::string& key) {
+            const size_t at = shown.find(key);
+            return at == std::string::npos ? -1 : std::atoi(shown.c_str() + at + key.size());
+        };
+        const wxPoint grip(value("Absolute upper-left X:") + value("Width:") - 4,
+                           value("Absolute upper-left Y:") + value("Height:") + 2);
+        const CSize before = frame->getSize();
+        // A failed step must not leave the button held for the tests after it.
+        struct SLetGo {
+            ~SLetGo() { run("xdotool mouseup 1"); }
+        } letGo;
+        const auto at = [&](int step) {
+            return std::to_string(grip.x + 20 * step) + " " + std::to_string(grip.y + 10 * step);
+        };
+        // At a user's pace: the first motion past the drag threshold begins the window manager's sizing.
+        run("xdotool mousemove " + at(0) + " mousedown 1 sleep 0.2 mousemove " + at(1) + " sleep 0.2");
+        for (int step = 2; step <= 4; ++step) {
+            run("xdotool mousemove " + at(step));
+            ASSERT_TRUE(pumpUntil([&] { return frame->getSize().width >= before.width + 20 * (step - 1); }))
+                << "step " << step << ": the frame is " << frame->getSize().width << " wide";
+        }
+        // The window manager may hold the last size back until the window has drawn the one before.
+        ASSERT_TRUE(pumpUntil([&] { return frame->getSize().width >= before.width + 80; }));
+        EXPECT_TRUE(core->isInSizeMove());
+        EXPECT_EQ(rects->calls > 0, !defer) << rects->calls << " told while the button is held";
+        const int duringDrag = rects->calls;
+        run("xdotool mouseup 1");
+        ASSERT_TRUE(pumpUntil([&] { return !core->isInSizeMove(); }));
+        pumpFor(200);
+        if (defer) {
+            EXPECT_EQ(rects->calls, 1);
+        } else {
+            EXPECT_GE(rects->calls, duringDrag);
+        }
+        ASSERT_FALSE(rects->rects.empty());
+        EXPECT_EQ(rects->rects.back(), frame->getRect()) << "the last report tells the size the user left";
+        EXPECT_GT(frame->getSize().width, before.width + 40);
+        frame->removeWindowRectListener(rects.get());
+        frame->destroyCoreWindow();
+    }
+}
+
 // ---- modal frames
 
 namespace {

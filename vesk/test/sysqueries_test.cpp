@@ -360,13 +360,19 @@ TEST(SystemQueries, TouchInputIsTheSeatsTouchCapability) {
     EXPECT_TRUE(gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_POINTER);
 }
 
+// Per monitor when GDK's monitors differ in scale factor; Xvfb's one screen is system aware.
 TEST(SystemQueries, DpiAwarenessIsAskedOnceAndKept) {
     CSystem system;
-    EXPECT_EQ(system.getDPIAwareness(), 1);
+    GdkDisplay* display = gdk_display_get_default();
+    ASSERT_TRUE(display);
+    std::set<int> scales;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+        scales.insert(gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+    EXPECT_EQ(system.getDPIAwareness(), scales.size() > 1 ? 2 : 1);
     EXPECT_TRUE(system.isDPIAware());
     system.setDPIAware(0);
     EXPECT_TRUE(system.isDPIAware());
-    EXPECT_EQ(system.getDPIAwareness(), 1);
+    EXPECT_EQ(system.getDPIAwareness(), scales.size() > 1 ? 2 : 1);
 }
 
 TEST(SystemQueries, FileTimesOfFileURIs) {

@@ -83,7 +83,8 @@ TEST(WindowSystemTest, LengthsFollowTheFontResolutionNotTheMonitorScale) {
     if (!display.start()) GTEST_SKIP() << "Xvfb cannot be started";
     const std::string plain = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 " + probe);
     ASSERT_NE(plain.find("scale7=7 "), std::string::npos) << plain;
-    const std::string fontAt96 = plain.substr(plain.find("font="), plain.find('\n') - plain.find("font="));
+    const size_t font = plain.find("font=");
+    const std::string fontAt96 = plain.substr(font, plain.find('\n', font) - font);
     EXPECT_NE(plain.find("red=5000"), std::string::npos) << plain;
 
     const std::string scaled = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 GDK_SCALE=2 " + probe);
@@ -91,8 +92,14 @@ TEST(WindowSystemTest, LengthsFollowTheFontResolutionNotTheMonitorScale) {
     EXPECT_NE(scaled.find(fontAt96), std::string::npos) << scaled;  // the default font keeps its size
     EXPECT_NE(scaled.find("red=20000"), std::string::npos) << scaled;  // 100 x 50 covers 200 x 100
 
+    // One scale for the whole screen: system aware, whatever the scale.
+    EXPECT_NE(plain.find("\nawareness=1\n"), std::string::npos) << plain;
+    EXPECT_NE(scaled.find("\nawareness=1\n"), std::string::npos) << scaled;
+
+    // A length scaled before the display opens stays at 96 DPI, and the display's DPI counts once it is.
     vesk::test::runOnDisplay(display.name(), "sh -c 'echo Xft.dpi: 120 | xrdb -nocpp -merge'");
     const std::string dpi120 = vesk::test::runOnDisplay(display.name(), "GDK_BACKEND=x11 " + probe);
+    EXPECT_NE(dpi120.find("before7=7 awareness=1\n"), std::string::npos) << dpi120;
     EXPECT_NE(dpi120.find("scale7=8 "), std::string::npos) << dpi120;
 }
 

@@ -1,5 +1,6 @@
-// Reports what the display's settings make of program lengths: dpiScale(7), the window system's default
-// font size, and how many screen pixels a painted 100 x 50 canvas covers.
+// Reports what the display's settings make of program lengths: dpiScale(7) before and after the display
+// opens, the window system's default font size, the DPI awareness, and how many screen pixels a painted
+// 100 x 50 canvas covers.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 
+#include "vesk/System.h"
 #include "vesk/gui/CanvasWindow.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WrappedWindow.h"
@@ -39,6 +41,8 @@ void pump(int milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Code that scales a length before the display opens.
+    printf("before7=%d awareness=%d\n", dpiScale(7), getGlobal<ISystem>()->getDPIAwareness());
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "no display\n");
@@ -48,7 +52,8 @@ int main(int argc, char** argv) {
     int red = 0;
     {
         P<IWindowSystem> system = getGlobal<IWindowSystem>();
-        printf("scale7=%d font=%d\n", dpiScale(7), system->getDefaultFont()->getSize());
+        printf("scale7=%d font=%d\nawareness=%d\n", dpiScale(7), system->getDefaultFont()->getSize(),
+               getGlobal<ISystem>()->getDPIAwareness());
         auto* frame = new wxFrame(nullptr, wxID_ANY, "probe", wxPoint(0, 0), wxSize(200, 150));
         frame->Show();
         pump(200);

@@ -134,12 +134,12 @@ namespace {
 // Written without a lock: two threads that scale at once compute the same value.
 int64_t g_dpi = -1;
 
+// -1 while the system lists no display (none is open yet).
 int64_t readScreenDpi() {
     P<ISystem> system = getGlobal<ISystem>();
     if (!system || !system->isDPIAware()) return 96;
     P<IArray> displays = system->getDisplayInformation();
-    // The code this follows expects one display at least; without one the standard DPI stands.
-    if (!displays || displays->getCount() == 0) return 96;
+    if (!displays || displays->getCount() == 0) return -1;
     auto* display = dynamicCast<IDisplayInformation>(displays->get(0));
     P<IDisplaySetting> mode = display ? display->getCurrentSetting() : nullptr;
     int64_t dpi = mode ? mode->getLogPixels() : 0;
@@ -148,7 +148,11 @@ int64_t readScreenDpi() {
 }  // namespace
 
 int64_t getScreenDpi() {
-    if (g_dpi < 0) g_dpi = readScreenDpi();
+    if (g_dpi >= 0) return g_dpi;
+    const int64_t dpi = readScreenDpi();
+    // Without a display the standard DPI stands meanwhile; kept, it would leave the display's unused.
+    if (dpi < 0) return 96;
+    g_dpi = dpi;
     return g_dpi;
 }
 

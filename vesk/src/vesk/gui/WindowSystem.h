@@ -124,7 +124,8 @@ private:
     P<IMutex> m_lock;
 };
 
-// A length in pixels at 96 DPI scaled to the screen's DPI, truncated toward zero. The DPI is read once.
+// A length in pixels at 96 DPI scaled to the screen's DPI, truncated toward zero. The DPI is read once a
+// display is open; before that lengths stay at 96 DPI.
 int32_t dpiScale(int32_t length);
 // The DPI dpiScale uses.
 int64_t getScreenDpi();

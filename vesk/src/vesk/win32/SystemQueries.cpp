@@ -36,6 +36,8 @@ std::atomic<int32_t> g_dpiAware{-1};
 
 P<IArray> readDisplays() {
     P<IArray> result = createArray(10);
+    // Before the display opens wx can describe none.
+    if (!gdk_display_get_default()) return result;
     unsigned count = wxDisplay::GetCount();
     for (unsigned i = 0; i < count; ++i) result->add(create<CDisplayInformation>(i).get());
     return result;
@@ -196,17 +198,45 @@ bool applyExecutionState(uint32_t flags) {
     return true;
 }
 
+namespace {
+
+// The toolkit draws every window at its own monitor's scale factor, and the program scales its lengths by
+// the screen's one font resolution: monitors of different scales make that per monitor (2), one scale for
+// all of them is system aware (1). -1 while no display is open.
+int32_t askDPIAwareness() {
+    auto ask = []() -> int32_t {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return -1;
+        const int count = gdk_display_get_n_monitors(display);
+        GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+        if (!primary && count > 0) primary = gdk_display_get_monitor(display, 0);
+        if (!primary) return 1;
+        const int scale = gdk_monitor_get_scale_factor(primary);
+        for (int i = 0; i < count; ++i)
+            if (gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)) != scale) return 2;
+        return 1;
+    };
+    if (getGlobal<IThreadManager>()->isMainThread()) return ask();
+    return getGlobal<CMainThreadRunner>()->run(ask);
+}
+
+}  // namespace
+
 bool queryDPIAware() {
-    int32_t cached = g_dpiAware.load();
-    if (cached < 0) {
-        cached = queryDPIAwareness() != 0 ? 1 : 0;
-        g_dpiAware.store(cached);
-    }
-    return cached > 0;
+    const int32_t cached = g_dpiAware.load();
+    if (cached >= 0) return cached > 0;
+    const int32_t awareness = askDPIAwareness();
+    // Asked before the display opens: the standard answer stands, and the display's is kept once it is open.
+    if (awareness < 0) return true;
+    g_dpiAware.store(awareness != 0 ? 1 : 0);
+    return awareness != 0;
 }
 
 void applyDPIAware(int32_t) {}
 
-int32_t queryDPIAwareness() { return 1; }
+int32_t queryDPIAwareness() {
+    const int32_t awareness = askDPIAwareness();
+    return awareness < 0 ? 1 : awareness;
+}
 
 }  // namespace vesk::win32

@@ -43,8 +43,9 @@ uint32_t executionStateValue(uint32_t flags);
 // the lock could not be taken (no system bus, no login manager, refused) or without the continuous bit.
 bool applyExecutionState(uint32_t flags);
 
-// The toolkit scales by the screen's DPI itself, which is what the design calls system aware (1).
-// The first answer is kept for the process; setting a level changes nothing on Linux.
+// Per monitor (2) when GDK's monitors differ in scale factor, else system aware (1); before the display
+// opens the answer is 1 and is not kept. The first answer given with a display is kept for the process;
+// setting a level changes nothing on Linux.
 bool queryDPIAware();
 void applyDPIAware(int32_t level);
 int32_t queryDPIAwareness();

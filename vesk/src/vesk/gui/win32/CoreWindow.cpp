@@ -766,19 +766,41 @@ void CCoreWindow::onExitSizeMove() {
     fireToListeners(m_rectListeners, &IWindowRectListener::onWindowRectChanged, window);
 }
 
+namespace {
+bool anyButtonHeld() {
+    const wxMouseState mouse = wxGetMouseState();
+    return mouse.LeftIsDown() || mouse.MiddleIsDown() || mouse.RightIsDown();
+}
+}  // namespace
+
 // The move lasts while the button that began it is held; the window manager has the pointer meanwhile.
+// It ends once the window has kept still for a few polls after the release: the window manager may
+// give the last place or size only then.
 void CCoreWindow::watchInteractiveMove() {
     onEnterSizeMove();
+    m_sizeMoveQuietPolls = 0;
     if (!m_sizeMoveWatch) {
         m_sizeMoveWatch = std::make_unique<wxTimer>();
         m_sizeMoveWatch->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (!wxGetMouseState().LeftIsDown()) onExitSizeMove();
+            m_sizeMoveQuietPolls = anyButtonHeld() ? 0 : m_sizeMoveQuietPolls + 1;
+            if (m_sizeMoveQuietPolls >= 3) onExitSizeMove();
         });
     }
     m_sizeMoveWatch->Start(30);
 }
 
+// A drag on the window manager's frame (or with its modifier anywhere in the window) reaches GTK only as
+// new places and sizes, and the window manager holds the pointer meanwhile: a top-level window that
+// changes while a pointer button is held is being moved or sized so, until the buttons are let go.
+void CCoreWindow::followWindowManagerDrag() {
+    if (m_inSizeMove) m_sizeMoveQuietPolls = 0;
+    if (m_inSizeMove || !m_hwnd || !m_hwnd->IsTopLevel()) return;
+    if (currentRect() == m_knownRect || !anyButtonHeld()) return;
+    watchInteractiveMove();
+}
+
 bool CCoreWindow::onMove() {
+    followWindowManagerDrag();
     if (!(m_inSizeMove && m_deferRectNotifications)) notifyRectIfChanged();
     return false;
 }
@@ -789,6 +811,7 @@ bool CCoreWindow::onSize() {
         P<IBase> keep = P<IBase>::share(static_cast<IWin32CoreWindow*>(this));
         m_hwnd->CallAfter([this, keep] { restorePendingPlacement(); });
     }
+    followWindowManagerDrag();
     if (!(m_inSizeMove && m_deferRectNotifications)) notifyRectIfChanged();
     return false;
 }

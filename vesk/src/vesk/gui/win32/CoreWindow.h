@@ -227,6 +227,7 @@ private:
     void notifyRectIfChanged();
     void applyForeground();
     void watchInteractiveMove();
+    void followWindowManagerDrag();
     void restorePendingPlacement();
     bool focusChanged(bool gained);
     bool isMinimised();
@@ -279,8 +280,10 @@ private:
     // A top-level window given a new place while minimised takes it when it is restored.
     bool m_restorePending = false;
     bool m_inSizeMove = false;
-    // Polls the pointer while a move GTK runs for the window lasts: GTK reports its start, not its end.
+    // Polls the pointer while an interactive move or size lasts: neither GTK nor the window manager
+    // reports its end.
     std::unique_ptr<wxTimer> m_sizeMoveWatch;
+    int m_sizeMoveQuietPolls = 0;
     bool m_deferRectNotifications = false;
     bool m_destroying = false;
     P<CKeyTriggerManager> m_keyTriggers;
