@@ -4,7 +4,9 @@ and fails when a file includes from a folder its row does not allow, when a file
 table does not name, or when the files' includes form a circle beyond the few still left (below).
 
 A component is a header with the source file of its name; a source without a header of its name is a
-component of its own. Component A uses B when a file of A includes B's header. Run with the tests:
+component of its own, and a header that defines classes nested in a class of another header of its
+folder (with its source) belongs to that header's component: the nested classes are the outer class's
+own. Component A uses B when a file of A includes B's header. Run with the tests:
     python3 tools/check_layers.py [repository root]
 """
 import collections
@@ -12,6 +14,8 @@ import os
 import re
 import sys
 
+NESTED = re.compile(r'^class\s+(C[A-Za-z0-9_]*)::C[A-Za-z0-9_]*\s*[:{]', re.M)
+OUTER = re.compile(r'^class\s+(C[A-Za-z0-9_]*)\s*(?:final\s*)?[:{]', re.M)
 INCLUDE = re.compile(r'\s*#\s*include\s+"med/([a-z_]+)/([A-Za-z0-9_]+)\.h"')
 ROW = re.compile(r'^\|\s*`([a-z_]+)/`\s*\|.*\|\s*([^|]*)\|\s*$')
 
@@ -28,12 +32,6 @@ CIRCLES_LEFT = [
     {'services/DivadAvidavApp', 'services/ErrorLogfileHandler', 'services/ExtraParams', 'services/Helpers',
      'services/Managers', 'services/MovieDiscError', 'services/MovieDiscHandler', 'services/PluginItem',
      'services/SkinManager'},
-    # The new-project wizard and its pages.
-    {'wizards/NewProjectWizard', 'wizards/NewProjectWizardPreviewPage', 'wizards/NewProjectWizardSelectElementPage',
-     'wizards/SelectSlideshowPage', 'wizards/SelectThemePage', 'wizards/SettingsPage'},
-    # The credits wizard and its pages.
-    {'wizards/CreditsWizard', 'wizards/CreditsWizardEditFadingPage', 'wizards/CreditsWizardEditScrollingPage',
-     'wizards/CreditsWizardSelectPages'},
     # Factories and what they make, each knowing the other.
     {'media/KMFVideo', 'media/KMFVideoManager'},
     {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
@@ -69,6 +67,26 @@ def components(source_root):
             if name.endswith(('.h', '.cpp')):
                 found[folder + '/' + name.rsplit('.', 1)[0]].append(os.path.join(path, name))
     return found
+
+
+def owners(found):
+    """Each component whose header only adds nested classes to another's class, mapped to that one."""
+    declared = {}
+    for component, files in found.items():
+        for path in files:
+            if path.endswith('.h'):
+                for name in OUTER.findall(open(path, encoding='utf-8', errors='replace').read()):
+                    declared.setdefault(name, component)
+    owner = {}
+    for component, files in found.items():
+        for path in files:
+            if not path.endswith('.h'):
+                continue
+            for outer in NESTED.findall(open(path, encoding='utf-8', errors='replace').read()):
+                home = declared.get(outer)
+                if home and home != component and home.split('/')[0] == component.split('/')[0]:
+                    owner[component] = home
+    return owner
 
 
 def circles(edges, nodes):
@@ -142,7 +160,14 @@ def check(root):
                 counts[(folder, m.group(1))] += 1
                 if m.group(1) not in allowed[folder]:
                     problems.append(f'{os.path.relpath(path, root)}:{number}: {folder}/ may not use {m.group(1)}/')
-    for members in circles(edges, sorted(found)):
+    owner = owners(found)
+    joined = collections.defaultdict(set)
+    for component, used in edges.items():
+        for target in used:
+            a, b = owner.get(component, component), owner.get(target, target)
+            if a != b:
+                joined[a].add(b)
+    for members in circles(joined, sorted({owner.get(c, c) for c in found})):
         if not any(members <= left for left in CIRCLES_LEFT):
             problems.append('a circle of includes: ' + ' '.join(sorted(members)))
     return problems, counts

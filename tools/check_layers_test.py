@@ -47,6 +47,9 @@ class LayerCheck(unittest.TestCase):
             ('a circle inside a folder fails',
              {'mid/B.h': '', 'mid/B.cpp': '#include "med/mid/E.h"\n', 'mid/E.h': '', 'mid/E.cpp': '#include "med/mid/B.h"\n'},
              ['a circle of includes: mid/B mid/E']),
+            ('a class and the nested classes it makes, in headers of their own, are one component',
+             {'mid/W.h': 'class CW : public Base {\n};\n', 'mid/W.cpp': '#include "med/mid/WPage.h"\n',
+              'mid/WPage.h': '#include "med/mid/W.h"\nclass CW::CPage : public Page {\n};\n'}, []),
             ('a source implementing a header of another name is no circle',
              {'mid/B.h': '', 'mid/BCommands.cpp': '#include "med/mid/B.h"\n'}, []),
         ]

@@ -10,6 +10,7 @@
 
 #include "common/dialog/wx/Webbrowser.h"
 #include "med/services/DivadAvidavApp.h"
+#include "med/effects/ThemeManager.h"
 #include "med/services/Helpers.h"
 #include "tvl_lang_manager/LanguageManager.h"
 #include "vesk/Json.h"
