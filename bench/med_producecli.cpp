@@ -7,6 +7,11 @@
 // file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone),
 // and with them the floor at our file's own x264 settings (read from the settings x264 writes into the
 // stream, so that both encode alike), and once our frames at CRF 23 beside ffmpeg's file.
+// FixedCost is the command line's cost besides the frames: one photo of 4000x3000 with a pan-and-zoom move
+// as a show of 1 s and of 3 s, each run whole, and the line through both taken at 0 frames ("fixed_s": the
+// start up to the first frame and the end after the last; the goal is 0.5 s at most), beside ffmpeg's own
+// (the same photo looped into libx264 veryfast CRF 23 with AAC silence, "ffmpeg_fixed_s"). FRAMELOOM_BENCH_BIN
+// runs another build's frameloom in our place.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,8 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vesk_bench_ratio.h"
 
@@ -134,6 +141,75 @@ void FrameloomProduce(benchmark::State& state) {
     if (!failed && theirSize > 0) state.counters["size_vs_ffmpeg"] = double(ourSize) / double(theirSize);
 }
 
+// The fixed-cost shows and their commands; once.
+struct SFixedJobs {
+    std::string ours[2], ffmpeg[2];
+};
+const double kFixedLengths[2] = {1.0, 3.0};
+
+const SFixedJobs* fixedJobs() {
+    static const std::unique_ptr<SFixedJobs> jobs = []() -> std::unique_ptr<SFixedJobs> {
+        const std::string folder = kFolder + "/fixed";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const std::string photo = folder + "/photo.jpg";
+        if (!std::filesystem::exists(photo) &&
+            !run("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=4000x3000:r=1:d=1 -frames:v 1 -q:v 3 '" + photo + "'"))
+            return nullptr;
+        char pattern[] = "/tmp/bench_produce_fixed.XXXXXX";
+        if (!::mkdtemp(pattern)) return nullptr;
+        const std::string home = pattern;
+        const std::string program = envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN);
+        auto jobs = std::make_unique<SFixedJobs>();
+        for (int i = 0; i < 2; ++i) {
+            const std::string d = std::to_string(kFixedLengths[i]), name = folder + "/show" + std::to_string(i);
+            std::ofstream(name + ".xml")
+                << "<infile id=\"fixed\"><videotracklist id=\"v\" duration=\"" << d << "\"><track start=\"0\" duration=\""
+                << d << "\" index=\"-100000\" enabled=\"1\"><filter duration=\"" << d
+                << "\" src=\"kenburns/transition_kenburns.m3danim\"><uri name=\"first\" value=\"file://" << photo
+                << "\"/><string name=\"color\" value=\"#000000\"/><float name=\"startx\" value=\"0\"/><float name=\"starty\" "
+                   "value=\"0\"/><float name=\"startz\" value=\"0\"/><float name=\"endx\" value=\"0.1\"/><float name=\"endy\" "
+                   "value=\"0.1\"/><float name=\"endz\" value=\"0.2\"/></filter></track></videotracklist></infile>";
+            jobs->ours[i] = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
+                            "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + program + "' -produce '" + name +
+                            ".mp4' -description '" + name + ".xml' > '" + name + ".log' 2>&1";
+            jobs->ffmpeg[i] = "ffmpeg -v error -nostdin -loop 1 -framerate 25 -i '" + photo +
+                              "' -f lavfi -i anullsrc=r=48000:cl=stereo -t " + d +
+                              " -vf scale=1920:1080,format=yuv420p -c:v libx264 -preset veryfast -crf 23 -c:a aac -y '" +
+                              name + "-ffmpeg.mp4'";
+        }
+        return jobs;
+    }();
+    return jobs.get();
+}
+
+// Each round runs both lengths of ours and of ffmpeg's in turn; a round's fixed cost is the line through its
+// two times at 0 frames.
+void FixedCost(benchmark::State& state) {
+    const SFixedJobs* jobs = fixedJobs();
+    if (!jobs) return state.SkipWithError("the fixed-cost shows could not be made");
+    std::vector<double> ours, theirs, short_;
+    auto seconds = [](const std::string& command) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!run(command)) return -1.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto atZero = [](double a, double b) { return a - (b - a) * kFixedLengths[0] / (kFixedLengths[1] - kFixedLengths[0]); };
+    for (auto _ : state) {
+        const double o1 = seconds(jobs->ours[0]), o3 = seconds(jobs->ours[1]);
+        const double f1 = seconds(jobs->ffmpeg[0]), f3 = seconds(jobs->ffmpeg[1]);
+        if (o1 < 0 || o3 < 0 || f1 < 0 || f3 < 0) return state.SkipWithError("a fixed-cost run failed");
+        ours.push_back(atZero(o1, o3));
+        theirs.push_back(atZero(f1, f3));
+        short_.push_back(o1);
+    }
+    const double o = benchratio::median(ours), f = benchratio::median(theirs);
+    state.counters["fixed_s"] = o;
+    state.counters["ffmpeg_fixed_s"] = f;
+    state.counters["show_1s_s"] = benchratio::median(short_);
+    if (o > 0) state.counters["vs_ffmpeg"] = f / o;
+}
+
 // The options text x264 writes into its first picture ("cabac=1 ref=1 ... bitrate=9000 ..."), empty without.
 std::string x264Options(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -230,6 +306,7 @@ void RoundRobin(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FixedCost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FfmpegWholeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(X264Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FrameloomProduce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
