@@ -11,12 +11,15 @@
 // as a show of 1 s and of 3 s, each run whole, and the line through both taken at 0 frames ("fixed_s": the
 // start up to the first frame and the end after the last; the goal is 0.5 s at most), beside ffmpeg's own
 // (the same photo looped into libx264 veryfast CRF 23 with AAC silence, "ffmpeg_fixed_s"). FRAMELOOM_BENCH_BIN
-// runs another build's frameloom in our place.
+// runs another build's frameloom in our place. BitsAtEqualSsim sets the default file's bits against libx264's
+// at the same SSIM on our own frames (below).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +213,69 @@ void FixedCost(benchmark::State& state) {
     if (o > 0) state.counters["vs_ffmpeg"] = f / o;
 }
 
+// The SSIM of a movie's pictures against our own frames of the show (the engine's, through its probe).
+double ssimAgainstOurFrames(const std::string& movie) {
+    const std::string text = output("'" + std::string(PROBE_BIN) + "' '" + kFolder +
+                                    "/show.xml' --size 1920x1080 --fps 25/1 --raw - 2>/dev/null | ffmpeg -nostdin -i '" +
+                                    movie + "' -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i - -lavfi "
+                                    "\"[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim\" -an -f null - 2>&1");
+    const size_t at = text.rfind(" All:");
+    return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 5);
+}
+
+long videoBitRate(const std::string& path);
+
+// Bits at equal quality: the produce command's default file (no -quality) beside libx264 veryfast with 3
+// B-frames at CRF 8 to 23 on the same frames of ours, each scored by its SSIM against those frames; the
+// CRF ladder's bits at our file's SSIM come from the line between the two rungs around it (log bits over
+// SSIM). "bits_vs_crf_at_equal_ssim" is our bits over those (the goal is 1.0 at most). Bits and SSIM do not
+// vary between rounds: one round is the row.
+void BitsAtEqualSsim(benchmark::State& state) {
+    std::error_code absent;
+    std::filesystem::create_directories(kFolder, absent);
+    if (!std::filesystem::exists(kFolder + "/show.xml") &&
+        !run("python3 '" + std::string(BENCH_SHOW_SCRIPT) + "' '" + kFolder + "' --count=" +
+             std::to_string(envInt("FRAMELOOM_BENCH_PHOTOS", 4)) + " > /dev/null"))
+        return state.SkipWithError("the show could not be made");
+    const std::string ours = kFolder + "/ours-default.mp4";
+    const std::string produce = "HOME='" + kFolder + "/home-default' '" +
+                                envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN) + "' -produce '" + ours +
+                                "' -description '" + kFolder + "/show.xml' > '" + kFolder + "/ours-default.log' 2>&1";
+    std::vector<std::pair<double, double>> ladder;  // SSIM, bits per second
+    double ourSsim = 0, ourBits = 0;
+    for (auto _ : state) {
+        std::error_code ignored;
+        std::filesystem::create_directories(kFolder + "/home-default", ignored);
+        if (!run(produce)) return state.SkipWithError("the produce command failed");
+        ourSsim = ssimAgainstOurFrames(ours);
+        ourBits = double(videoBitRate(ours));
+        ladder.clear();
+        for (int crf : {8, 11, 14, 17, 20, 23}) {
+            const std::string movie = kFolder + "/crf" + std::to_string(crf) + ".mp4";
+            if (!run("'" + std::string(PROBE_BIN) + "' '" + kFolder + "/show.xml' --size 1920x1080 --fps 25/1 --raw - "
+                     "2>/dev/null | ffmpeg -v error -nostdin -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i - -c:v libx264 "
+                     "-preset veryfast -crf " + std::to_string(crf) + " -bf 3 -pix_fmt yuv420p -y '" + movie + "'"))
+                return state.SkipWithError("a CRF rung failed");
+            ladder.emplace_back(ssimAgainstOurFrames(movie), double(videoBitRate(movie)));
+            std::fprintf(stderr, "CRF %d: SSIM %.5f at %.0f kbit/s\n", crf, ladder.back().first, ladder.back().second / 1000);
+        }
+    }
+    state.counters["ours_ssim"] = ourSsim;
+    state.counters["ours_kbit_s"] = ourBits / 1000;
+    std::sort(ladder.begin(), ladder.end());
+    for (size_t i = 1; i < ladder.size(); ++i) {
+        const auto [s0, b0] = ladder[i - 1];
+        const auto [s1, b1] = ladder[i];
+        if (ourSsim < s0 || ourSsim > s1 || s1 <= s0 || b0 <= 0 || b1 <= 0) continue;
+        const double bits = std::exp(std::log(b0) + (std::log(b1) - std::log(b0)) * (ourSsim - s0) / (s1 - s0));
+        state.counters["crf_kbit_s_at_equal_ssim"] = bits / 1000;
+        if (bits > 0) state.counters["bits_vs_crf_at_equal_ssim"] = ourBits / bits;
+        return;
+    }
+    std::fprintf(stderr, "our SSIM %.5f lies outside the CRF ladder's %.5f to %.5f\n", ourSsim,
+                 ladder.empty() ? 0.0 : ladder.front().first, ladder.empty() ? 0.0 : ladder.back().first);
+}
+
 // The options text x264 writes into its first picture ("cabac=1 ref=1 ... bitrate=9000 ..."), empty without.
 std::string x264Options(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -307,6 +373,7 @@ void RoundRobin(benchmark::State& state) {
 
 BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FixedCost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BitsAtEqualSsim)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(FfmpegWholeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(X264Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FrameloomProduce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
