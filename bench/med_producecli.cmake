@@ -1,7 +1,10 @@
 # The whole job from the command line (frameloom -produce on the speed show: render, H.264 and AAC into an
 # MP4) beside ffmpeg's zoompan + xfade job into libx264 veryfast CRF 23 with AAC, and the x264 floor:
 # libx264 alone on the show's raw frames, at CRF 23 and at our file's own settings; and the bits of our
-# frames at CRF 23 beside ffmpeg's. FRAMELOOM_BENCH_PHOTOS sets the show's photos (4), and
+# frames at CRF 23 beside ffmpeg's; and the command line's fixed cost (FixedCost: a 1-s and a 3-s show of
+# one photo, the line through both at 0 frames, beside ffmpeg's own; FRAMELOOM_BENCH_BIN times another
+# build's frameloom); and the default file's bits at equal SSIM (BitsAtEqualSsim: ours beside a libx264
+# veryfast CRF ladder on our own frames). FRAMELOOM_BENCH_PHOTOS sets the show's photos (4), and
 # FRAMELOOM_BENCH_QUALITY the produce quality (0.75, one pass). Needs a display and ffmpeg:
 # xvfb-run -a build/bin/bench_produce_cli
 if(TARGET frameloom)

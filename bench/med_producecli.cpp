@@ -7,17 +7,27 @@
 // file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone),
 // and with them the floor at our file's own x264 settings (read from the settings x264 writes into the
 // stream, so that both encode alike), and once our frames at CRF 23 beside ffmpeg's file.
+// FixedCost is the command line's cost besides the frames: one photo of 4000x3000 with a pan-and-zoom move
+// as a show of 1 s and of 3 s, each run whole, and the line through both taken at 0 frames ("fixed_s": the
+// start up to the first frame and the end after the last; the goal is 0.5 s at most), beside ffmpeg's own
+// (the same photo looped into libx264 veryfast CRF 23 with AAC silence, "ffmpeg_fixed_s"). FRAMELOOM_BENCH_BIN
+// runs another build's frameloom in our place. BitsAtEqualSsim sets the default file's bits against libx264's
+// at the same SSIM on our own frames (below).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vesk_bench_ratio.h"
 
@@ -134,6 +144,138 @@ void FrameloomProduce(benchmark::State& state) {
     if (!failed && theirSize > 0) state.counters["size_vs_ffmpeg"] = double(ourSize) / double(theirSize);
 }
 
+// The fixed-cost shows and their commands; once.
+struct SFixedJobs {
+    std::string ours[2], ffmpeg[2];
+};
+const double kFixedLengths[2] = {1.0, 3.0};
+
+const SFixedJobs* fixedJobs() {
+    static const std::unique_ptr<SFixedJobs> jobs = []() -> std::unique_ptr<SFixedJobs> {
+        const std::string folder = kFolder + "/fixed";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const std::string photo = folder + "/photo.jpg";
+        if (!std::filesystem::exists(photo) &&
+            !run("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=4000x3000:r=1:d=1 -frames:v 1 -q:v 3 '" + photo + "'"))
+            return nullptr;
+        char pattern[] = "/tmp/bench_produce_fixed.XXXXXX";
+        if (!::mkdtemp(pattern)) return nullptr;
+        const std::string home = pattern;
+        const std::string program = envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN);
+        auto jobs = std::make_unique<SFixedJobs>();
+        for (int i = 0; i < 2; ++i) {
+            const std::string d = std::to_string(kFixedLengths[i]), name = folder + "/show" + std::to_string(i);
+            std::ofstream(name + ".xml")
+                << "<infile id=\"fixed\"><videotracklist id=\"v\" duration=\"" << d << "\"><track start=\"0\" duration=\""
+                << d << "\" index=\"-100000\" enabled=\"1\"><filter duration=\"" << d
+                << "\" src=\"kenburns/transition_kenburns.m3danim\"><uri name=\"first\" value=\"file://" << photo
+                << "\"/><string name=\"color\" value=\"#000000\"/><float name=\"startx\" value=\"0\"/><float name=\"starty\" "
+                   "value=\"0\"/><float name=\"startz\" value=\"0\"/><float name=\"endx\" value=\"0.1\"/><float name=\"endy\" "
+                   "value=\"0.1\"/><float name=\"endz\" value=\"0.2\"/></filter></track></videotracklist></infile>";
+            jobs->ours[i] = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
+                            "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + program + "' -produce '" + name +
+                            ".mp4' -description '" + name + ".xml' > '" + name + ".log' 2>&1";
+            jobs->ffmpeg[i] = "ffmpeg -v error -nostdin -loop 1 -framerate 25 -i '" + photo +
+                              "' -f lavfi -i anullsrc=r=48000:cl=stereo -t " + d +
+                              " -vf scale=1920:1080,format=yuv420p -c:v libx264 -preset veryfast -crf 23 -c:a aac -y '" +
+                              name + "-ffmpeg.mp4'";
+        }
+        return jobs;
+    }();
+    return jobs.get();
+}
+
+// Each round runs both lengths of ours and of ffmpeg's in turn; a round's fixed cost is the line through its
+// two times at 0 frames.
+void FixedCost(benchmark::State& state) {
+    const SFixedJobs* jobs = fixedJobs();
+    if (!jobs) return state.SkipWithError("the fixed-cost shows could not be made");
+    std::vector<double> ours, theirs, short_;
+    auto seconds = [](const std::string& command) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!run(command)) return -1.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto atZero = [](double a, double b) { return a - (b - a) * kFixedLengths[0] / (kFixedLengths[1] - kFixedLengths[0]); };
+    for (auto _ : state) {
+        const double o1 = seconds(jobs->ours[0]), o3 = seconds(jobs->ours[1]);
+        const double f1 = seconds(jobs->ffmpeg[0]), f3 = seconds(jobs->ffmpeg[1]);
+        if (o1 < 0 || o3 < 0 || f1 < 0 || f3 < 0) return state.SkipWithError("a fixed-cost run failed");
+        ours.push_back(atZero(o1, o3));
+        theirs.push_back(atZero(f1, f3));
+        short_.push_back(o1);
+    }
+    const double o = benchratio::median(ours), f = benchratio::median(theirs);
+    state.counters["fixed_s"] = o;
+    state.counters["ffmpeg_fixed_s"] = f;
+    state.counters["show_1s_s"] = benchratio::median(short_);
+    if (o > 0) state.counters["vs_ffmpeg"] = f / o;
+}
+
+// The SSIM of a movie's pictures against our own frames of the show (the engine's, through its probe).
+double ssimAgainstOurFrames(const std::string& movie) {
+    const std::string text = output("'" + std::string(PROBE_BIN) + "' '" + kFolder +
+                                    "/show.xml' --size 1920x1080 --fps 25/1 --raw - 2>/dev/null | ffmpeg -nostdin -i '" +
+                                    movie + "' -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i - -lavfi "
+                                    "\"[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim\" -an -f null - 2>&1");
+    const size_t at = text.rfind(" All:");
+    return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 5);
+}
+
+long videoBitRate(const std::string& path);
+
+// Bits at equal quality: the produce command's default file (no -quality) beside libx264 veryfast with 3
+// B-frames at CRF 8 to 23 on the same frames of ours, each scored by its SSIM against those frames; the
+// CRF ladder's bits at our file's SSIM come from the line between the two rungs around it (log bits over
+// SSIM). "bits_vs_crf_at_equal_ssim" is our bits over those (the goal is 1.0 at most). Bits and SSIM do not
+// vary between rounds: one round is the row.
+void BitsAtEqualSsim(benchmark::State& state) {
+    std::error_code absent;
+    std::filesystem::create_directories(kFolder, absent);
+    if (!std::filesystem::exists(kFolder + "/show.xml") &&
+        !run("python3 '" + std::string(BENCH_SHOW_SCRIPT) + "' '" + kFolder + "' --count=" +
+             std::to_string(envInt("FRAMELOOM_BENCH_PHOTOS", 4)) + " > /dev/null"))
+        return state.SkipWithError("the show could not be made");
+    const std::string ours = kFolder + "/ours-default.mp4";
+    const std::string produce = "HOME='" + kFolder + "/home-default' '" +
+                                envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN) + "' -produce '" + ours +
+                                "' -description '" + kFolder + "/show.xml' > '" + kFolder + "/ours-default.log' 2>&1";
+    std::vector<std::pair<double, double>> ladder;  // SSIM, bits per second
+    double ourSsim = 0, ourBits = 0;
+    for (auto _ : state) {
+        std::error_code ignored;
+        std::filesystem::create_directories(kFolder + "/home-default", ignored);
+        if (!run(produce)) return state.SkipWithError("the produce command failed");
+        ourSsim = ssimAgainstOurFrames(ours);
+        ourBits = double(videoBitRate(ours));
+        ladder.clear();
+        for (int crf : {8, 11, 14, 17, 20, 23}) {
+            const std::string movie = kFolder + "/crf" + std::to_string(crf) + ".mp4";
+            if (!run("'" + std::string(PROBE_BIN) + "' '" + kFolder + "/show.xml' --size 1920x1080 --fps 25/1 --raw - "
+                     "2>/dev/null | ffmpeg -v error -nostdin -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i - -c:v libx264 "
+                     "-preset veryfast -crf " + std::to_string(crf) + " -bf 3 -pix_fmt yuv420p -y '" + movie + "'"))
+                return state.SkipWithError("a CRF rung failed");
+            ladder.emplace_back(ssimAgainstOurFrames(movie), double(videoBitRate(movie)));
+            std::fprintf(stderr, "CRF %d: SSIM %.5f at %.0f kbit/s\n", crf, ladder.back().first, ladder.back().second / 1000);
+        }
+    }
+    state.counters["ours_ssim"] = ourSsim;
+    state.counters["ours_kbit_s"] = ourBits / 1000;
+    std::sort(ladder.begin(), ladder.end());
+    for (size_t i = 1; i < ladder.size(); ++i) {
+        const auto [s0, b0] = ladder[i - 1];
+        const auto [s1, b1] = ladder[i];
+        if (ourSsim < s0 || ourSsim > s1 || s1 <= s0 || b0 <= 0 || b1 <= 0) continue;
+        const double bits = std::exp(std::log(b0) + (std::log(b1) - std::log(b0)) * (ourSsim - s0) / (s1 - s0));
+        state.counters["crf_kbit_s_at_equal_ssim"] = bits / 1000;
+        if (bits > 0) state.counters["bits_vs_crf_at_equal_ssim"] = ourBits / bits;
+        return;
+    }
+    std::fprintf(stderr, "our SSIM %.5f lies outside the CRF ladder's %.5f to %.5f\n", ourSsim,
+                 ladder.empty() ? 0.0 : ladder.front().first, ladder.empty() ? 0.0 : ladder.back().first);
+}
+
 // The options text x264 writes into its first picture ("cabac=1 ref=1 ... bitrate=9000 ..."), empty without.
 std::string x264Options(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -230,6 +372,8 @@ void RoundRobin(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FixedCost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BitsAtEqualSsim)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(FfmpegWholeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(X264Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FrameloomProduce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

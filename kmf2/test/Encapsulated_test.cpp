@@ -298,7 +298,7 @@ TEST(EncapsulatedFormat, RecordsByteIdenticalAndFinishesItsFile) {
     EXPECT_EQ(world.tempFiles(), 0u);
 }
 
-TEST(EncapsulatedFormat, FormatAndSourceSlavesRunBelowTheProgram) {
+TEST(EncapsulatedFormat, FormatAndSourceSlavesRunAtTheProgramsOwnPriority) {
     SWorld world;
     SFormatParams params;
     params.nSampleRate = 48000;
@@ -310,13 +310,10 @@ TEST(EncapsulatedFormat, FormatAndSourceSlavesRunBelowTheProgram) {
     source->open();
     errno = 0;
     const int ours = ::getpriority(PRIO_PROCESS, 0);
-    // Below normal is the absolute nice 10, as the system's class is: under a nicer runner a child cannot
-    // take it back unless it may raise priorities, so it keeps the runner's.
-    const int belowNormal = ::geteuid() == 0 ? 10 : std::max(ours, 10);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())),
-              belowNormal)
+    // The program renders on its own threads at its own nice; an encoder slave below that starves under load.
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(format->getSlaveHandler()->getProcess()->getProcessId())), ours)
         << "an encoder";
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), belowNormal) << "a decoder";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(slavePid(source.get()))), ours) << "a decoder";
 }
 
 TEST(EncapsulatedFormat, FailuresInTheSlaveReachTheCaller) {

@@ -150,6 +150,16 @@ def audio(codec, bitrate=192):
             '<quality samplerate="48000" bitrate="%d" channel="2" quality="0.9"/></audio>' % (codec, bitrate, lower))
 
 
+def max_bitrate(bits_per_second):
+    """The profile's bit-rate ceiling in the estimate's own unit: kilobits of 1024 bits per second, as the
+    encoder settings multiply them back."""
+    return '<param name="maxbitrate" value="%d"/>' % (bits_per_second // 1024)
+
+
+# H.264 files take x264's three B-frames: at the same bit rate they reach a higher SSIM.
+BFRAMES = '<param name="bframes" value="3"/>'
+
+
 def profile(kind, key, text, extension, videos, audios, params=""):
     return ('<profile type="%s" textid="med.profile.%s" text="%s" extension="%s" icon="profile_%s.png">%s'
             '<description textid="med.profile.%s.description" text="%s"/>%s%s</profile>'
@@ -171,28 +181,28 @@ def catalogue():
         media_format("avi", "fileexport", "avi", "AVI video", [
             profile("normal", "avi.normal", "AVI", "avi", video("mpeg4", SD, SD), audio("mp3"))]),
         media_format("mpeg", "fileexport", "mp4", "MP4 video", [
-            profile("normal", "mp4.normal", "MP4", "mp4", video("h264", SD, SD), audio("aac")),
+            profile("normal", "mp4.normal", "MP4", "mp4", video("h264", SD, SD), audio("aac"), BFRAMES),
             profile("hd", "mp4.hd", "MP4 HD", "mp4", video("h264", SD, HD), audio("aac"),
-                    '<param name="maxbitrate" value="12000000"/>'),
+                    max_bitrate(12_000_000) + BFRAMES),
             profile("4K", "mp4.uhd", "MP4 4K", "mp4", video("h264", SD, [3840]), audio("aac"),
-                    '<param name="maxbitrate" value="40000000"/>')]),
+                    max_bitrate(40_000_000) + BFRAMES)]),
         media_format("webm", "fileexport", "webm", "WebM video", [
             profile("hd", "webm.hd", "WebM HD", "webm", video("vp9", SD, HD), audio("ogg"))]),
         media_format("wmv", "fileexport", "wmv", "Windows Media video", [
             profile("normal", "wmv.normal", "WMV", "wmv", video("vc1", SD, SD), audio("wmv3"))]),
         media_format("mpeg", "portalupload", "portal", "Video portal", [
-            profile("hd", "portal.hd", "Video portal HD", "mp4", video("h264", SD, HD), audio("aac"))],
+            profile("hd", "portal.hd", "Video portal HD", "mp4", video("h264", SD, HD), audio("aac"), BFRAMES)],
                      '<param name="portaluploaderkey" value="youtube"/><param name="maxduration" value="900"/>'),
         media_format("dvd", "burn", "dvd", "DVD", [
             profile("normal", "dvd.normal", "DVD", "mpg", video("mpeg2", [720], [720]), audio("ac3", 224),
                     '<param name="vbvsize" value="1835008"/><param name="gop" value="15"/>'
                     '<param name="bframes" value="2"/>')],
-                     '<param name="maxbitrate" value="8000000"/>'),
+                     max_bitrate(8_000_000)),
         media_format("m2ts", "burn", "bluray", "Blu-ray", [
             profile("hd", "bluray.hd", "Blu-ray", "m2ts", video("h264", [720], HD), audio("ac3", 448)),
             profile("hd", "bluray.720p", "Blu-ray 720p", "m2ts", video("mpeg2", [720], [1280]),
                     audio("ac3", 448), '<param name="resolution" value="720p"/>')],
-                     '<param name="maxbitrate" value="25000000"/>'),
+                     max_bitrate(25_000_000)),
         media_format("mpeg", "device", "phone", "Smartphone", [
             profile("normal", "phone.normal", "Smartphone", "mp4", video("h264", [320, 640], [640, 1280]),
                     audio("aac", 128), '<param name="maxsizebytes" value="104857600"/>')]),

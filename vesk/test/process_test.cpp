@@ -155,18 +155,40 @@ TEST(Process, PriorityLevels) {
         GTEST_SKIP() << "the tests run at nice " << own << ", so no level reads back as given";
     struct Case {
         int32_t start, expected;
+        int nice;
     };
-    // Raising needs the right to; as another user those levels are refused and stay normal.
+    // Raising needs the right to; as another user those levels are refused and stay normal. Below normal
+    // keeps the runner's nice: the slaves started so do the runner's own work beside it.
     const bool privileged = ::geteuid() == 0;
-    const Case cases[] = {{0, 0},   {5, 0},   {15, 0},  {-10, -10}, {-20, -20},
-                          {10, privileged ? 10 : 0}, {20, privileged ? 20 : 0}, {30, privileged ? 30 : 0}};
+    const Case cases[] = {{0, 0, 0},
+                          {5, 0, 0},
+                          {15, 0, 0},
+                          {-10, -10, 0},
+                          {-20, -20, 19},
+                          {10, privileged ? 10 : 0, privileged ? -5 : 0},
+                          {20, privileged ? 20 : 0, privileged ? -10 : 0},
+                          {30, privileged ? 30 : 0, privileged ? -20 : 0}};
+    auto niceOf = [](IProcess& p) {
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, id_t(p.getProcessId()));
+        return errno == 0 ? nice : -100;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         P<IProcess> p = start(helper("proc_child"), String(u"sleep"), c.start);
         EXPECT_EQ(p->getProcessPriority(), c.expected);
+        EXPECT_EQ(niceOf(*p), c.nice);
         p->terminate(10000);
     }
     P<IProcess> p = start(helper("proc_child"), String(u"sleep"));
+    EXPECT_TRUE(p->setProcessPriority(-20));
+    EXPECT_EQ(niceOf(*p), 19);
+    EXPECT_EQ(p->getProcessPriority(), -20);
+    EXPECT_EQ(p->setProcessPriority(-10), privileged);
+    EXPECT_EQ(niceOf(*p), privileged ? 0 : 19);
+    EXPECT_EQ(p->getProcessPriority(), privileged ? -10 : -20);
+    p->terminate(10000);
+    p = start(helper("proc_child"), String(u"sleep"));
     EXPECT_TRUE(p->setProcessPriority(-10));
     EXPECT_EQ(p->getProcessPriority(), -10);
     EXPECT_EQ(p->setProcessPriority(10), privileged);

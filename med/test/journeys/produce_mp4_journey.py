@@ -1,7 +1,7 @@
-"""Produce an MP4 "HD" through the produce wizard: a project of photos with crossfades, a Ken Burns move, a
-caption, closing credits and music, opened in the program; the movie is H.264 1920x1080 as long as the show,
-its frames show the photos, the caption's text over its photo, the move, the crossfade and the credits' whole
-text, and the music sounds to the end."""
+"""Produce an MP4 "HD" at the best quality through the produce wizard: a project of photos with crossfades, a Ken
+Burns move, a caption, closing credits and music, opened in the program; the movie is H.264 1920x1080 at the
+profile's bit-rate ceiling and as long as the show, its frames show the photos, the caption's text over its
+photo, the move, the crossfade and the credits' whole text, and the music sounds to the end."""
 import os
 import subprocess
 import time
@@ -57,7 +57,7 @@ def run(j):
             % (mean, spread))
 
     movie = os.path.join(j.home, "Videos", "holiday.mp4")
-    produce_wizard.produce_mp4_hd(j, main, movie)
+    produce_wizard.produce_mp4_hd(j, main, movie, best=True)
     done = j.window("Finished encoding", exact=True, timeout=90)
     print("produced after %.0f s" % (time.time() - j.started))
 
@@ -67,6 +67,15 @@ def run(j):
     j.check(video and audio, "the movie has a picture and a sound stream", shot=False)
     j.assert_equal((video[0]["codec_name"], video[0]["width"], video[0]["height"]), ("h264", 1920, 1080),
                    "the movie's picture")
+    # At the best quality the encoder is asked for the profile's ceiling of 12,000,000 bits per second, not
+    # the 12.76 Mbit/s the estimate gives without it; x264 writes what it was asked into the stream.
+    with open(movie, "rb") as f:
+        options = f.read(1 << 20).split(b"options: ", 1)[-1].split(b"\0", 1)[0].decode("ascii", "replace")
+    asked = dict(word.split("=", 1) for word in options.split() if "=" in word)
+    rate = int(asked.get("bitrate", "0"))
+    print("x264 was asked for %d kbit/s" % rate)
+    j.check(11000 < rate <= 12000, "the best quality asks x264 for the HD profile's ceiling of 12 Mbit/s, not %d kbit/s"
+            % rate, shot=False)
     # Three photos of 4.5 s, two crossfades of 1.5 s between them, 4 s of credits.
     length = float(info["format"]["duration"])
     j.check(abs(length - 20.5) < 0.5, "the movie lasts the show's 20.5 s, not %.2f s" % length, shot=False)

@@ -80,8 +80,18 @@ class ProduceWizard:
         self.click(NEXT)
 
 
-def produce_mp4_hd(j, main, movie):
-    """Produce > Create file > MP4 video > MP4 HD into movie, through every page; gives the wizard."""
+def best_quality(j, w):
+    """The quality slider of the Filesize page pushed to its right end: a click near the end, then End."""
+    slider = j.control(w.window, name="QualitySlider")
+    x, y, width, height = slider.get("seen", slider["rect"])
+    j.at_screen(x + width - 4, y + height // 2)
+    j.key("End")
+    w.shot("best-quality")
+
+
+def produce_mp4_hd(j, main, movie, best=False):
+    """Produce > Create file > MP4 video > MP4 HD into movie, through every page (with best, at the quality
+    slider's end); gives the wizard."""
     w = ProduceWizard(j, main)
     w.page("What would you like to create")
     w.click(MODES["Create file"])
@@ -89,6 +99,8 @@ def produce_mp4_hd(j, main, movie):
     w.click(FORMATS["MP4 video"])
     w.click(PROFILES["MP4 HD"])
     w.next("Filesize")
+    if best:
+        best_quality(j, w)
     w.next("Select file")
     w.target(movie)
     w.produce()

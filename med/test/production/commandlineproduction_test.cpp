@@ -431,6 +431,9 @@ TEST_F(ProgramProduces, ATerminalSeesTheProgressAFileOnlyTheErrors) {
     const std::string seen = output("script -qec \"" + run + "\" /dev/null");
     EXPECT_NE(seen.find("producing movie.mp4: "), std::string::npos) << seen;
     EXPECT_NE(seen.find("of 3.0 s)"), std::string::npos) << seen;
+    // The dialog's first pass only waits: at the default quality's two passes the terminal goes straight
+    // to the pictures.
+    EXPECT_EQ(seen.find(", pass "), std::string::npos) << seen;
     ASSERT_TRUE(std::filesystem::exists(movie)) << seen;
     std::filesystem::remove(movie);
     ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal"), 0);

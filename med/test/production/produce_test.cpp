@@ -23,6 +23,9 @@
 
 #include "https_fixture.h"
 #include "med/production/BitrateCalculator.h"
+#include "med/production/CommandLineProduction.h"
+#include "med/production/FileProduction.h"
+#include "med/production/ProduceWorkflow.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/services/Helpers.h"
@@ -61,6 +64,10 @@ const char* const kCatalogue = R"(<mediaformats>
  </profile>
  <profile type="normal" textid="p.narrow" text="Narrow" extension="mp4">
   <video type="h264"><aspect type="4:3"><quality width="640" height="480" quality="1.0"><param name="maxbpp" value="0.2"/></quality></aspect></video>
+  <audio type="aac"><quality samplerate="48000" channel="2" bitrate="128" quality="1.0"/></audio>
+ </profile>
+ <profile type="normal" textid="p.ceiling" text="Ceiling" extension="mp4"><param name="maxbitrate" value="3000"/>
+  <video type="h264"><aspect type="16:9"><quality width="1280" height="720" quality="1.0"><param name="maxbpp" value="0.2"/></quality></aspect></video>
   <audio type="aac"><quality samplerate="48000" channel="2" bitrate="128" quality="1.0"/></audio>
  </profile>
 </format></mediaformats>)";
@@ -144,6 +151,61 @@ TEST(BitrateCalculator, UploadTimesAndGauge) {
     EXPECT_EQ(med::qualityGaugeValue(100, 0.5), 79);
     EXPECT_EQ(med::qualityGaugeValue(100, 0.25), 39);
     EXPECT_EQ(med::qualityGaugeValue(100, 0.0), 0);
+}
+
+TEST(BitrateCalculator, TheProfilesCeilingHoldsTheVideoBitrate) {
+    // 100 s of PAL beside 128 kbit/s of sound (1.5625 MB): each megabyte more gives the video 81.92 kbit/s,
+    // up to the profile's "maxbitrate" of 3000 kbit/s.
+    auto c = calculator(3, 100);
+    auto p = profileAt(3);
+    auto video = med::videoLadderOf(p.get(), 1);
+    auto audio = med::audioLadderOf(p.get());
+    const struct {
+        double videoMegabytes;
+        int bitrate;
+    } rows[] = {{25, 2048}, {3000 / 81.92, 3000}, {40, 3000}, {c->maxSize() - 1.5625, 3000}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.videoMegabytes);
+        const double target = 1.5625 + row.videoMegabytes;
+        EXPECT_EQ(c->videoBitrate(target, video->getQuality(0).get(), audio->getQuality(0).get()), row.bitrate);
+        EXPECT_EQ(c->computeResult(target, video, audio)->getVideoBitrate(), row.bitrate);
+    }
+    // Without a ceiling of its own the profile's estimate goes past 3000.
+    EXPECT_GT(calculator(0, 100)->computeResult(54, med::videoLadderOf(profileAt(0).get(), 1),
+                                               med::audioLadderOf(profileAt(0).get()))->getVideoBitrate(),
+              3000);
+}
+
+TEST(BitrateCalculator, TheShippedProfilesCeilingsReachTheEncoder) {
+    const fs::path shipped = fs::path(MED_BIN_DIR) / "profile" / "mediaformats.xml";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "the program's profile folder is not built";
+    auto formats = med::profile::CMediaFormats::load(wxString::FromUTF8(shipped.string()));
+    ASSERT_TRUE(formats);
+    // The bit rate the encoder is given for a 16:9 PAL show of 119 s, in bits per second.
+    const struct {
+        const char* profile;
+        double quality;
+        int64_t ceiling;
+        bool reached;
+    } rows[] = {{"med.profile.mp4.hd", 1.0, 12000000, true},
+                {"med.profile.mp4.hd", 0.5, 12000000, false},
+                {"med.profile.mp4.uhd", 1.0, 40000000, true},
+                {"med.profile.mp4.uhd", 0.25, 40000000, false},
+                {"med.profile.portal.hd", 1.0, 2000000LL * 1024, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.profile) + " at " + std::to_string(row.quality));
+        vesk::P<med::profile::IProfile> profile;
+        vesk::P<med::profile::IMediaFormat> format;
+        ASSERT_TRUE(med::findFileProfile(formats.get(), row.profile, profile, format));
+        auto result = med::bitrateForQuality(profile.get(), 119, row.quality, 1, 1);
+        ASSERT_TRUE(result);
+        const med::SEncoderTexts texts;
+        const int64_t bitrate = med::makeVideoEncoderInfo(*result, format->getType(), texts, nullptr).bitrate;
+        EXPECT_LE(bitrate, row.ceiling);
+        // At its ceiling the rate is the ceiling's last whole kilobit.
+        if (row.reached) EXPECT_GT(bitrate, row.ceiling - 1024);
+        else EXPECT_LT(bitrate, row.ceiling - 1024);
+    }
 }
 
 // ---- the dialog

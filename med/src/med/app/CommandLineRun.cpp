@@ -83,7 +83,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         // A log of its own: an editor that runs at the same time keeps its "med.log".
         app.setLogManager(createLogManager(app.getTempFile("med-produce.log").GetFullPath(), "1.0.0.7 (1166)",
                                            "med-produce.log"));
-        if (!app.onInit()) {
+        if (!app.onInit(!request.project.empty())) {
             printError("the program could not start");
             return kProduceFailed;
         }
@@ -106,6 +106,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         job.profile = profile;
         job.format = format;
         job.quality = request.quality;
+        job.showsFirstPass = false;
         job.outputPath = wxFileName(request.output).GetAbsolutePath();
         job.tempDir = app.getTempDir().GetPath();
         job.filterDir = app.getFilterDir().GetPath();

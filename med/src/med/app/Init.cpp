@@ -93,7 +93,7 @@ bool CDivadAvidavApp::loadXrc() {
     return true;
 }
 
-bool CDivadAvidavApp::onInit() {
+bool CDivadAvidavApp::onInit(bool windows) {
     // Documents name animations and skin buttons by kind; the kinds come from their factories.
     static std::once_flag factories;
     std::call_once(factories, [] {
@@ -108,6 +108,7 @@ bool CDivadAvidavApp::onInit() {
     for (const wxString& folder : {wxFileName(m_tempDir.GetPath()).GetPath(), m_tempDir.GetPath()})
         removed += mge::moviedisc_kmf2::removeAbandonedEncodeFolders(folder.utf8_string());
     if (removed > 0) logInfo(wxString::Format("removed %d encode folders of ended productions", removed));
+    if (!windows) return true;
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
     m_programThemeManager->load();
     if (m_userThemeManager) m_userThemeManager->load();

@@ -92,7 +92,7 @@ bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run) {
     lines.push_back(wxString::Format("   Extensions: Video=%s, Audio=%s", wxString::FromUTF8(videoExtension),
                                      wxString::FromUTF8(audioExtension)));
     const int width = job.bitrate->getVideoQuality() ? job.bitrate->getVideoQuality()->getWidth() : 0;
-    const bool twoPass = isTwoPassEncoding(width, job.quality);
+    const bool twoPass = job.showsFirstPass && isTwoPassEncoding(width, job.quality);
     vesk::P<mge::IGraphBuilder> builder = factory->createElementaryStreamGraphBuilder(
         true, output, vesk::String::fromStdString(videoExtension), vesk::String::fromStdString(audioExtension), temp,
         twoPass, job.format->getType() == kFormatM2ts);

@@ -27,6 +27,9 @@ struct SVideoFileJob {
     double duration = 0;
     // The progress listener of the pictures for the two-pass flag (may give null).
     std::function<vesk::P<moviedisc::kmfstatus::IProcessListener>(bool twoPass)> listener;
+    // Whether the positions of a first pass are shown before the pictures' (the status dialog's); they
+    // only wait, so a run that shows no dialog goes straight to the pictures. The file is the same.
+    bool showsFirstPass = true;
     std::function<void(const wxString&)> log;
 };
 

@@ -321,8 +321,10 @@ public:
     bool hasPendingThemeUpdate() const { return m_settings.hasThemeUpdateMedtheme; }
     void setPendingThemeUpdate(bool pending) { m_settings.hasThemeUpdateMedtheme = pending; }
 
-    // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load
-    bool onInit();
+    // ---- start-up: translations, collections and the dialog layouts; false when "med.xrc" did not load.
+    // Without windows (a production of a render description) the themes, the music effects and the
+    // layouts are left out: nothing of that run reads them.
+    bool onInit(bool windows = true);
     void loadTranslations();
     bool loadXrc();
 

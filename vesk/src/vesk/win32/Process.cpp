@@ -170,10 +170,23 @@ std::vector<std::string> splitArguments(const std::string& text) {
 int niceOfPriority(int32_t level) {
     switch (level) {
         case -20: return 19;
-        case -10: return 10;
+        // Every slave started below normal does the caller's own work (the encoder beside the render): a
+        // nice of its own would starve it under load, so it keeps the caller's.
+        case -10: return 0;
         case 10: return -5;
         case 20: return -10;
         case 30: return -20;
+        default: return 0;
+    }
+}
+
+int32_t levelOfPriority(int32_t level) {
+    switch (level) {
+        case -20:
+        case -10:
+        case 10:
+        case 20:
+        case 30: return level;
         default: return 0;
     }
 }
@@ -244,6 +257,7 @@ CProcess::CProcess(const IURI& executable, const String& arguments, const IURI* 
     // Lowering a priority never fails; raising it needs the right, and like the system's start it is
     // then simply not granted.
     if (int nice = niceOfPriority(priority); nice != 0) ::setpriority(PRIO_PROCESS, id_t(m_pid), nice);
+    m_level = levelOfPriority(priority);
 }
 
 CProcess::~CProcess() {
@@ -309,7 +323,9 @@ void CProcess::terminate(uint32_t waitMs) {
 bool CProcess::setProcessPriority(int32_t level) {
     std::lock_guard<std::mutex> lock(m_state);
     if (m_reaped) return false;
-    return ::setpriority(PRIO_PROCESS, id_t(m_pid), niceOfPriority(level)) == 0;
+    if (::setpriority(PRIO_PROCESS, id_t(m_pid), niceOfPriority(level)) != 0) return false;
+    m_level = levelOfPriority(level);
+    return true;
 }
 
 int32_t CProcess::getProcessPriority() {
@@ -319,7 +335,8 @@ int32_t CProcess::getProcessPriority() {
     if (m_reaped || (nice == -1 && errno != 0))
         throw CError(String(u"getProcessPriority failed. Maybe the process isn't running anymore?"),
                      String(u"CProcess"));
-    return priorityOfNice(nice);
+    // Two levels share a nice value: the one given last is the answer while the nice is still its own.
+    return nice == niceOfPriority(m_level) ? m_level : priorityOfNice(nice);
 }
 
 P<IProcess> CProcessFactory::tryCreateProcess(const IURI& executable, const String& arguments,

@@ -44,6 +44,8 @@ private:
     bool m_reaped = false;
     bool m_terminated = false;
     int32_t m_exitCode = -1;
+    // The level last given, at the start or by setProcessPriority.
+    int32_t m_level = 0;
 };
 
 // Serves "file" URIs and URIs without a scheme.
@@ -58,8 +60,11 @@ public:
 // 2n+1 give n and a literal quote, "" inside a group is a literal quote.
 std::vector<std::string> splitArguments(const std::string& text);
 
-// The nice value of a priority level and back (a nice value outside the table gives level 0).
+// The nice value of a priority level and back (a nice value outside the table gives level 0). Below normal
+// (-10) is the caller's own nice, as normal is.
 int niceOfPriority(int32_t level);
+// The level itself when it is one of the table, else normal (0).
+int32_t levelOfPriority(int32_t level);
 int32_t priorityOfNice(int nice);
 
 }  // namespace vesk::win32
