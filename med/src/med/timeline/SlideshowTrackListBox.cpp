@@ -7,6 +7,7 @@
 #include "graphics/Helpers.h"
 #include "graphics/SkinManager.h"
 #include "med/services/DivadAvidavApp.h"
+#include "med/media/RecordingManager.h"
 #include "med/services/Helpers.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/services/Managers.h"
