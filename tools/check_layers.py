@@ -32,8 +32,7 @@ CIRCLES_LEFT = [
     {'services/DivadAvidavApp', 'services/ErrorLogfileHandler', 'services/ExtraParams', 'services/Helpers',
      'services/Managers', 'services/MovieDiscError', 'services/MovieDiscHandler', 'services/PluginItem',
      'services/SkinManager'},
-    # Factories and what they make, each knowing the other.
-    {'media/KMFVideo', 'media/KMFVideoManager'},
+    # A factory and what it makes, each knowing the other.
     {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
 ]
 

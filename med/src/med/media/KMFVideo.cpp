@@ -73,12 +73,12 @@ double CKMFVideoBase::displayAspect() const {
 
 void CKMFVideoBase::clearFrameList() { m_frames.reset(); }
 
-CKMFVideo::CKMFVideo(CKMFVideoManager* manager, const wxFileName& file, int sizeClass)
+CKMFVideo::CKMFVideo(IKMFVideoKeeper* manager, const wxFileName& file, int sizeClass)
     : CKMFVideoBase(file, sizeClass), m_manager(manager) {
     fillModules();
 }
 
-CKMFVideo::CKMFVideo(CKMFVideoManager* manager, const wxFileName& file, int sizeClass,
+CKMFVideo::CKMFVideo(IKMFVideoKeeper* manager, const wxFileName& file, int sizeClass,
                      vesk::P<CMovieDiscHandlerMovieInfo> movieInfo,
                      vesk::P<CMovieDiscHandlerDisplaySystemInfo> displayInfo)
     : CKMFVideoBase(file, sizeClass, std::move(movieInfo), std::move(displayInfo)), m_manager(manager) {

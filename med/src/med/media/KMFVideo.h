@@ -10,7 +10,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include "med/media/KMFVideoManager.h"
+#include "med/media/VideoSource.h"
 #include "med/services/MovieDiscHandler.h"
 
 struct KMFContext;
@@ -47,8 +47,8 @@ protected:
 class CKMFVideo : public CKMFVideoBase {
 public:
     // Made only by the manager; creating does not open the file.
-    CKMFVideo(CKMFVideoManager* manager, const wxFileName& file, int sizeClass);
-    CKMFVideo(CKMFVideoManager* manager, const wxFileName& file, int sizeClass,
+    CKMFVideo(IKMFVideoKeeper* manager, const wxFileName& file, int sizeClass);
+    CKMFVideo(IKMFVideoKeeper* manager, const wxFileName& file, int sizeClass,
               vesk::P<CMovieDiscHandlerMovieInfo> movieInfo, vesk::P<CMovieDiscHandlerDisplaySystemInfo> displayInfo);
     ~CKMFVideo() override;
 
@@ -83,7 +83,7 @@ private:
     void dropOverflow();
     wxImage endOfStreamImage() const;
 
-    CKMFVideoManager* m_manager;
+    IKMFVideoKeeper* m_manager;
     std::vector<wxString> m_modules;
     bool m_opened = false;
     double m_targetTime = -1;

@@ -1,4 +1,4 @@
-// Video sources and the cleanup that closes the media graphs of sources idle for more than 30 s.
+// The video sources of files and the cleanup that closes the media graphs of sources idle for more than 30 s.
 #pragma once
 
 #include <cstdint>
@@ -10,38 +10,12 @@
 #include <wx/image.h>
 #include <wx/thread.h>
 
+#include "med/media/VideoSource.h"
 #include "vesk/Object.h"
 
 namespace med {
 
-class CMovieDiscHandlerDisplaySystemInfo;
-
-// One picture of a range request; the source makes images, the GUI thread makes bitmaps of them.
-struct CVideoBitmapEntry {
-    double time = 0;
-    wxImage image;
-};
-
-class IKMFVideo : public virtual vesk::IBase {
-public:
-    class IBitmapRangeListener {
-    public:
-        virtual ~IBitmapRangeListener() = default;
-        // True keeps the entry; setting stop ends the request after this frame.
-        virtual bool onFrame(const CVideoBitmapEntry& entry, bool& stop) = 0;
-    };
-
-    virtual void open() = 0;
-    virtual void close() = 0;
-    virtual void seek(double time) = 0;
-    // The first picture at or after the time, owned by the source until its next request.
-    virtual const wxImage* getBitmap(double time) = 0;
-    virtual const std::vector<CVideoBitmapEntry>* getBitmapRange(double from, double to,
-                                                                 IBitmapRangeListener* listener) = 0;
-    virtual vesk::P<CMovieDiscHandlerDisplaySystemInfo> getDisplayInfo() = 0;
-};
-
-class CKMFVideoManager : public vesk::CObject {
+class CKMFVideoManager : public vesk::CObject, public IKMFVideoKeeper {
 public:
     CKMFVideoManager();
     // Tests pass their own clock (seconds) and the nap between its checks (100 ms in the program).
@@ -51,9 +25,9 @@ public:
     // A new source of the file's pictures in the size class's width; it enters the map when first used.
     vesk::P<IKMFVideo> getVideo(const wxFileName& file, int sizeClass);
 
-    void touchVideo(IKMFVideo* video);
+    void touchVideo(IKMFVideo* video) override;
     // Sources call it first in their most-derived destructor, before anything of them is torn down.
-    void removeVideo(IKMFVideo* video);
+    void removeVideo(IKMFVideo* video) override;
     bool isTracked(IKMFVideo* video);
     void startCleanupThread();
     void stopCleanupThread();
