@@ -45,6 +45,8 @@ void CTrackingToolTip::setText(const wxString& text) {
     ++m_textUpdates;
     if (m_label) {
         m_label->SetLabel(text);
+        // The label does not resize itself: its best size would stay the first text's (an empty strip).
+        m_label->InvalidateBestSize();
         const wxSize size = m_label->GetBestSize();
         m_label->SetSize(size);
         m_popup->SetClientSize(size + wxSize(6, 4));
