@@ -348,6 +348,11 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CSaveStateThread::Entry() {
 }
 
 void CSlideshowDivadAvidavFrame::saveCurrentProject() {
+    // A save while files are still being added would write part of them and leave the rest unsaved.
+    if (m_addingFiles) {
+        m_saveAfterAdding = true;
+        return;
+    }
     if (!m_projectFile.GetFullPath().empty() && m_projectFile.FileExists()) saveProject(m_projectFile, true);
     else showSaveProjectDialog();
 }

@@ -1,0 +1,41 @@
+"""Ctrl+S while pictures are still being added: the save waits for the add and writes every picture of it; the
+title shows the project saved, without "*", and the file read back holds the whole show."""
+import os
+
+import journey
+import produce_wizard
+import wizard
+
+MAIN = journey.TITLE
+
+
+def run(j):
+    photos = j.photos(2)
+    # Large photos: adding them takes long enough for a key pressed right after the file dialog.
+    large = j.photos(2, folder=os.path.join(j.home, "Pictures", "large"), scale=5)
+    path = j.write_project(os.path.join(j.home, "Documents", "adding.flmprj"), photos, kenburns=((0, 0, 0), (0, 0, 0)))
+    main = produce_wizard.open_project(j, path, 2)
+    j.press(j.items(main, "PictureItem", count=2)[1])
+    before = j.names()
+    j.press(j.control(main, name="MovieAddButton"))
+    wizard.choose_files(j, before, os.path.dirname(large[0]))
+    order = j.window("File order", timeout=15)
+    j.key("Return", window=order)
+    j.gone("File order", timeout=10)
+    saved = os.stat(path).st_mtime_ns
+    j.key("ctrl+s", window=main)
+
+    def pictures():
+        try:
+            return len(list(j.project(path).iter("picture")))
+        except Exception:
+            return 0
+    j.wait("the status bar to say Itemcount: 4", lambda: j.status_items(main) == 4, timeout=60)
+    j.wait("the project saved with all four pictures, its title without '*'",
+           lambda: os.stat(path).st_mtime_ns != saved and pictures() == 4 and not j.names().get(main, "*").endswith("*"),
+           timeout=20)
+    j.quit(main)
+    j.assert_equal(j.ended(), 0, "Quit after the save asks nothing and ends the program with")
+
+
+journey.main(run)
