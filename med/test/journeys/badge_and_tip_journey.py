@@ -62,12 +62,9 @@ def run(j):
     # Picture settings: the pointer on a Ken Burns template names it in a tip.
     path = j.write_project(os.path.join(j.home, "Documents", "tip.flmprj"), photos, kenburns=((0, 0, 0), (0, 0, 0)))
     main = produce_wizard.open_project(j, path, 2)
-    j.press(j.items(main, "PictureItem", count=2)[0])
-    time.sleep(0.3)
-    j.press(j.control(main, name="EditMovieButton"))
-    dialog = j.window("Picture settings", timeout=10)
+    dialog = j.picture_settings(main)
     j.click(dialog, *KEN_BURNS_PAGE)
-    time.sleep(0.5 * journey.SCALE)
+    j.control(dialog, class_="CKenBurnsEffectList")  # the page's templates in sight
     j.click(dialog, *FIRST_TEMPLATE)
     origin = j.window_map(dialog)["origin"]
     pointer = (origin[0] + FIRST_TEMPLATE[0], origin[1] + FIRST_TEMPLATE[1])
