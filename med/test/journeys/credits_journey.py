@@ -103,7 +103,6 @@ def run(j):
     # The credits wizard: before the movie, scrolling, on a colour.
     j.press(j.control(main, name="CreditsButton"))
     wizard = j.window("Create credit pages", timeout=10)
-    width, height = j.size(wizard)
     nxt = j.control(wizard, id=5106)
     for choice in (POSITION, TYPE):
         j.click(wizard, *choice)
