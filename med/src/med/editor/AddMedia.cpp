@@ -185,7 +185,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
             explicit SAddingFlag(bool& f) : flag(f) { flag = true; }
             ~SAddingFlag() { flag = false; }
         } adding(m_addingFiles);
-        m_saveAfterAdding = false;
+        m_saveAfterAdding = m_saveAsAfterAdding = false;
         wxWindowDisabler others(this);
         wxBusyCursor hourglass;
         vesk::P<CTrackListBoxVideoItemResolver> resolver = m_trackList->getResolver();
@@ -228,7 +228,9 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         warnExternalDriveFiles(state.status, files);
     }
     if (wxThread::IsMain()) startAutosaveTimer();
-    if (std::exchange(m_saveAfterAdding, false)) saveCurrentProject();
+    const bool saveAs = std::exchange(m_saveAsAfterAdding, false), save = std::exchange(m_saveAfterAdding, false);
+    if (saveAs) showSaveProjectDialog();
+    else if (save) saveCurrentProject();
 }
 
 void CSlideshowDivadAvidavFrame::addDroppedFiles(const wxArrayString& names) {

@@ -358,6 +358,10 @@ void CSlideshowDivadAvidavFrame::saveCurrentProject() {
 }
 
 void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
+    if (m_addingFiles) {
+        m_saveAsAfterAdding = true;
+        return;
+    }
     const wxString type = getProjectTypeName(), extension = getProjectExtension();
     const wxString wildcard = wxString::Format("*%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
                                                localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
