@@ -17,12 +17,16 @@ def run(j):
     path = j.write_project(os.path.join(j.home, "Documents", "adding.flmprj"), photos, kenburns=((0, 0, 0), (0, 0, 0)))
     main = produce_wizard.open_project(j, path, 2)
     j.press(j.items(main, "PictureItem", count=2)[1])
-    before = j.names()
-    j.press(j.control(main, name="MovieAddButton"))
-    wizard.choose_files(j, before, os.path.dirname(large[0]))
-    order = j.window("File order", timeout=15)
-    j.key("Return", window=order)
-    j.gone("File order", timeout=10)
+
+    def add(folder):
+        """The folder's photos through Add, in the order shown; the add goes on after the order dialog."""
+        before = j.names()
+        j.press(j.control(main, name="MovieAddButton"))
+        wizard.choose_files(j, before, folder)
+        order = j.window("File order", timeout=15)
+        j.key("Return", window=order)
+        j.gone("File order", timeout=10)
+    add(os.path.dirname(large[0]))
     saved = os.stat(path).st_mtime_ns
     j.key("ctrl+s", window=main)
 
@@ -39,12 +43,7 @@ def run(j):
     # "Save as" by its keys during the next add: the dialog comes once the add is done.
     more = j.photos(2, folder=os.path.join(j.home, "Pictures", "more"), scale=5)
     copy = os.path.join(j.home, "Documents", "adding-copy.flmprj")
-    before = j.names()
-    j.press(j.control(main, name="MovieAddButton"))
-    wizard.choose_files(j, before, os.path.dirname(more[0]))
-    order = j.window("File order", timeout=15)
-    j.key("Return", window=order)
-    j.gone("File order", timeout=10)
+    add(os.path.dirname(more[0]))
     j.key("ctrl+shift+s", window=main)
     j.gtk_file("Save project", copy)
     main = j.window(copy, timeout=60)
