@@ -338,6 +338,22 @@ TEST_F(Layout, BadgeFollowsItsNumber) {
     EXPECT_GT(litColumns(paint(button, wxSize(60, 40)), *wxGREEN), nine) << "a longer number makes a wider badge";
 }
 
+TEST_F(Layout, ABadgeReachingPastTheEdgeShowsWhole) {
+    auto* button = make("", wxSize(60, 40));
+    // Offsets below 0 put the badge out past the right and bottom edges.
+    button->setStateBadge(0, new wxBitmap(solid(8, 8, *wxGREEN)), true, *wxGREEN, wxNullFont, wxPoint(-3, -6),
+                          wxALIGN_RIGHT | wxALIGN_BOTTOM);
+    button->setBadgeCount(7);
+    wxClientDC dc(button);
+    dc.SetFont(button->GetFont());
+    const wxSize extent = dc.GetTextExtent("7");
+    const int side = std::max(extent.x, extent.y) + 4;
+    const wxImage shown = paint(button, wxSize(60, 40));
+    EXPECT_EQ(litColumns(shown, *wxGREEN), side);
+    EXPECT_EQ(litColumns(shown.Rotate90(), *wxGREEN), side) << "every row of the badge is drawn";
+    EXPECT_EQ(at(shown, 59, 39), *wxGREEN) << "in the corner";
+}
+
 TEST_F(Layout, KeptSlicesMatchThePainterAndFollowTheSize) {
     wxImage image(30, 30);
     for (int y = 0; y < 30; ++y)

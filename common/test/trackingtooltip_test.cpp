@@ -49,6 +49,24 @@ TEST(TrackingToolTip, FollowsThePointerWithAText) {
     frame->Destroy();
 }
 
+TEST(TrackingToolTip, TakesTheSizeOfEachText) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tip", wxPoint(50, 60), wxSize(300, 200));
+    frame->Show();
+    auto tip = vesk::create<CTrackingToolTip>(frame);
+    const auto shownFor = [&](const wxString& text) {
+        tip->setText(text);
+        const int width = tip->getPopup()->GetTextExtent(text).x;
+        EXPECT_GE(tip->getPopup()->GetClientSize().x, width) << text;
+        return tip->getPopup()->GetClientSize().x;
+    };
+    const int short_ = shownFor("Zoom in");
+    const int long_ = shownFor("Pan from bottom to top, slowly");
+    EXPECT_GT(long_, short_);
+    EXPECT_LT(shownFor("Zoom in"), long_);
+    tip = nullptr;
+    frame->Destroy();
+}
+
 }  // namespace
 
 WXUTIL_TEST_MAIN("trackingtooltip_test")

@@ -113,6 +113,63 @@ TEST(GraphicText, OverflowDrawsTheRedLineInEditorMode) {
     EXPECT_FALSE(text->isOverflowing());
 }
 
+// Credits templates give boxes shorter and narrower than the texts typed into them.
+TEST(GraphicText, BoxesGrowToTheirTextsAndWhatFollowsMovesDown) {
+    // The test paints one unit to a pixel (unit mode 2).
+    const CRectD page(0, 0, 160, 400);
+    const auto bottom = [](const vesk::P<CGraphicElement>& e) { return e->getBoundingRect().y + e->getBoundingRect().height; };
+    auto doc = vesk::create<CGraphicDocument>();
+    auto first = title(75, 10, 150, 10), second = title(75, 22, 150, 4);
+    auto beside = vesk::create<CGraphicRectangle>(CRectD(152, 6, 8, 8), *wxGREEN_PEN, *wxGREEN_BRUSH);
+    doc->addElement(second);
+    doc->addElement(beside);
+    doc->addElement(first);
+    render(doc, 160, 200, 0);
+    ASSERT_TRUE(first->isOverflowing());
+    EXPECT_TRUE(growTextsToFit(*doc, 2, 1, page));
+    render(doc, 160, 200, 0);
+    EXPECT_FALSE(first->isOverflowing());
+    EXPECT_FALSE(second->isOverflowing());
+    EXPECT_DOUBLE_EQ(first->getBoundingRect().y, 5) << "a box grows down";
+    EXPECT_DOUBLE_EQ(first->getSize().x, 150) << "no word broke inside: the width stays";
+    EXPECT_GE(second->getBoundingRect().y, bottom(first)) << "the text below moved down with the grown bottom";
+    EXPECT_EQ(beside->getBoundingRect(), CRectD(152, 6, 8, 8)) << "what stands beside the text stays";
+    const CRectD grown = first->getBoundingRect(), moved = second->getBoundingRect();
+    EXPECT_FALSE(growTextsToFit(*doc, 2, 1, page)) << "a second pass changes nothing";
+    EXPECT_EQ(first->getBoundingRect(), grown);
+    EXPECT_EQ(second->getBoundingRect(), moved);
+
+    // A word wider than its box widens it, up to the page, away from the edge its text keeps.
+    const struct {
+        wxTextAttrAlignment alignment;
+        double keptEdge;  // left, centre or right edge before and after
+    } cases[] = {{wxTEXT_ALIGNMENT_LEFT, 170}, {wxTEXT_ALIGNMENT_CENTRE, 200}, {wxTEXT_ALIGNMENT_RIGHT, 230}};
+    const CRectD wide(0, 0, 400, 400);
+    for (const auto& c : cases) {
+        auto word = vesk::create<CGraphicText>();
+        word->setCenter(200, 100);
+        word->setSize(60, 60);
+        word->createRichTextBuffer(nullptr);
+        wxRichTextAttr big;
+        big.SetFontSize(14);
+        big.SetAlignment(c.alignment);
+        word->getRichTextBuffer()->SetBasicStyle(big);
+        word->getRichTextBuffer()->AddParagraph("Sommerferien", &big);
+        const double needed = word->measureText(2, 1, 0).x;
+        ASSERT_GT(needed, 12);
+        ASSERT_TRUE(word->growToText(2, 1, wide));
+        const CRectD box = word->getBoundingRect();
+        EXPECT_GE(box.width, needed) << c.alignment;
+        EXPECT_DOUBLE_EQ(box.height, 60) << "tall enough already";
+        const double edge = c.alignment == wxTEXT_ALIGNMENT_LEFT ? box.x
+                            : c.alignment == wxTEXT_ALIGNMENT_RIGHT ? box.x + box.width
+                                                                    : box.x + box.width / 2;
+        EXPECT_NEAR(edge, c.keptEdge, 1e-9) << c.alignment;
+        word->setSize(1000, 60);
+        EXPECT_FALSE(word->growToText(2, 1, wide)) << "a box never shrinks";
+    }
+}
+
 TEST(GraphicText, EmptyTextShowsItsPromptOnlyInTheEditor) {
     auto doc = vesk::create<CGraphicDocument>();
     auto empty = vesk::create<CGraphicText>();

@@ -133,8 +133,7 @@ ICONS = {
     "text_position_bottom_right": "format-justify-right", "text_position_center": "format-justify-center",
     "text_position_left": "format-justify-left", "text_position_right": "format-justify-right",
     "text_position_top_center": "format-justify-center", "text_position_top_left": "format-justify-left",
-    "text_position_top_right": "format-justify-right", "notification_icon": "dialog-information",
-    "button_add_notification_icon": "list-add", "TextButton": "insert-text", "Imagebutton": "insert-image",
+    "text_position_top_right": "format-justify-right", "TextButton": "insert-text", "Imagebutton": "insert-image",
     "Shapebutton": "insert-object", "closetomin": "window-minimize", "PictureDummy": "image-x-generic",
     "placeholder_image": "image-x-generic", "load_image": "image-loading", "frameloom": "camera-video",
 }
@@ -165,6 +164,26 @@ def face(width, height, colour, state, rounded=True):
             edge = x == 0 or y == 0 or x == width - 1 or y == height - 1
             corner = rounded and (x in (0, width - 1)) and (y in (0, height - 1)) and width > 4 and height > 4
             row.append((0, 0, 0, 0) if corner else ((*BORDER, 255) if edge else (*fill, 255)))
+        rows.append(row)
+    return rows
+
+
+# Counter badges: a plain disc the program writes its number on (white numbers on red, blue ones on white).
+BADGES = {"notification_icon.png": (0xD0, 0x3A, 0x3A), "button_add_notification_icon.png": (0xFF, 0xFF, 0xFF)}
+
+
+def badge(width, height, colour):
+    """A disc of colour filling the picture, its edge smoothed, a dark rim; transparent around it."""
+    cx, cy, r = (width - 1) / 2, (height - 1) / 2, min(width, height) / 2 - 0.5
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            d = math.hypot(x - cx, y - cy)
+            cover = max(0.0, min(1.0, r - d + 0.5))
+            rim = max(0.0, min(1.0, d - (r - 2.0)))
+            fill = tuple(int(c * (1 - rim) + b * rim) for c, b in zip(colour, BORDER))
+            row.append((*fill, int(255 * cover)))
         rows.append(row)
     return rows
 
@@ -428,6 +447,8 @@ def content(name):
         return png_rgba(width, height, quality_bar(name, width, height))
     if name == "monitor.png":
         return png_rgba(width, height, monitor(width, height))
+    if name in BADGES:
+        return png_rgba(width, height, badge(width, height, BADGES[name]))
     if name == "creditsoverlay.png":
         return png_rgba(width, height, credits_frame(width, height))
     if extension == "anm":

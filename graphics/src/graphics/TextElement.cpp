@@ -2,7 +2,10 @@
 
 #include <wx/affinematrix2d.h>
 
+#include <algorithm>
+
 #include "graphics/EffectDC.h"
+#include "graphics/GraphicContainer.h"
 #include "graphics/Helpers.h"
 #include "graphics/Placeholder.h"
 #include "graphics/SkinManager.h"
@@ -113,39 +116,130 @@ void CGraphicText::readXml(wxXmlNode* node, IResourceInputStore* store) {
     m_buffer->SetDefaultStyle(m_defaults);
 }
 
+namespace {
+
+struct SLaidOut {
+    double widest = 0, height = 0;  // in the unit mode's units
+    bool brokenWord = false;        // a line ends inside a word
+};
+
+// The paint unit mode's pixels per unit on dc; 0 when there are none.
+CPointD pixelsPerUnit(wxDC& dc, int unitMode, double scale) {
+    if (unitMode == 0) {
+        const wxSize ppi = dc.GetPPI();
+        return CPointD(ppi.x / 25.4, ppi.y / 25.4);
+    }
+    if (unitMode == 1) return CPointD(scale, scale);
+    return CPointD(1, 1);
+}
+
+// The buffer laid out as painting lays it out, width units wide.
+SLaidOut layOut(wxRichTextBuffer& buffer, wxDC& dc, const CPointD& f, double width) {
+    wxRichTextDrawingContext drawing(&buffer);
+    const wxRect area(0, 0, std::max(1, truncToInt(width * f.x)), 1 << 20);
+    buffer.Invalidate(wxRICHTEXT_ALL);
+    buffer.SetMargins(0);
+    buffer.Layout(dc, drawing, area, area, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+    SLaidOut out;
+    int widest = 0;
+    const auto isBreak = [](const wxString& c) { return c.empty() || wxIsspace(c[0]) || c[0] == '-'; };
+    for (wxRichTextObjectList::compatibility_iterator node = buffer.GetChildren().GetFirst(); node;
+         node = node->GetNext()) {
+        auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+        if (!paragraph) continue;
+        const wxRichTextLineVector& lines = paragraph->GetLines();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            widest = std::max(widest, lines[i]->GetSize().x);
+            if (i + 1 == lines.size()) continue;
+            const long end = lines[i]->GetAbsoluteRange().GetEnd();
+            if (!isBreak(buffer.GetTextForRange(wxRichTextRange(end, end))) &&
+                !isBreak(buffer.GetTextForRange(wxRichTextRange(end + 1, end + 1))))
+                out.brokenWord = true;
+        }
+    }
+    out.widest = widest / f.x;
+    out.height = buffer.GetCachedSize().y / f.y;
+    return out;
+}
+
+}  // namespace
+
 CPointD CGraphicText::measureText(int unitMode, double scale, double maxWidth) const {
     if (!m_buffer || m_buffer->IsEmpty()) return CPointD(0, 0);
     wxBitmap surface(8, 8);
     CEffectDC dc(surface);
-    double fx = 1, fy = 1;
-    if (unitMode == 0) {
-        const wxSize ppi = dc.GetPPI();
-        fx = ppi.x / 25.4;
-        fy = ppi.y / 25.4;
-    } else if (unitMode == 1) {
-        fx = fy = scale;
-    }
-    if (!(fx > 0) || !(fy > 0)) return CPointD(0, 0);
-    // The same buffer laid out as painting lays it out, on a copy so that the element's layout stays.
+    const CPointD f = pixelsPerUnit(dc, unitMode, scale);
+    if (!(f.x > 0) || !(f.y > 0)) return CPointD(0, 0);
+    // Laid out on a copy so that the element's layout stays.
     wxRichTextBuffer copy(*m_buffer);
-    wxRichTextDrawingContext drawing(&copy);
-    const auto layOut = [&](double width) {
-        const wxRect area(0, 0, std::max(1, truncToInt(width * fx)), 1 << 20);
-        copy.Invalidate(wxRICHTEXT_ALL);
-        copy.SetMargins(0);
-        copy.Layout(dc, drawing, area, area, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
-        int widest = 0;
-        for (wxRichTextObjectList::compatibility_iterator node = copy.GetChildren().GetFirst(); node;
-             node = node->GetNext())
-            if (auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph))
-                for (const wxRichTextLine* line : paragraph->GetLines())
-                    widest = std::max(widest, line->GetSize().x);
-        return CPointD(widest / fx, copy.GetCachedSize().y / fy);
-    };
-    const double unbounded = maxWidth > 0 ? maxWidth * 100 : 1e5 / fx;
-    CPointD size = layOut(unbounded);
-    if (maxWidth > 0 && size.x > maxWidth) size = layOut(maxWidth);
-    return size;
+    const double unbounded = maxWidth > 0 ? maxWidth * 100 : 1e5 / f.x;
+    SLaidOut size = layOut(copy, dc, f, unbounded);
+    if (maxWidth > 0 && size.widest > maxWidth) size = layOut(copy, dc, f, maxWidth);
+    return CPointD(size.widest, size.height);
+}
+
+bool CGraphicText::growToText(int unitMode, double scale, const CRectD& area) {
+    if (!m_buffer || m_buffer->IsEmpty()) return false;
+    wxBitmap surface(8, 8);
+    CEffectDC dc(surface);
+    const CPointD f = pixelsPerUnit(dc, unitMode, scale);
+    if (!(f.x > 0) || !(f.y > 0)) return false;
+    wxRichTextBuffer copy(*m_buffer);
+    // The text is laid out a little narrower than its box: the movie's renderer may measure a letter
+    // wider than the editor and must not break a line the editor kept.
+    const auto inside = [](double width) { return std::max(0.0, (width - 1) / 1.04); };
+    const CPointD size = getSize();
+    const double widest = std::max(size.x, area.width);
+    double width = size.x;
+    SLaidOut laid = layOut(copy, dc, f, inside(width));
+    // Wider, up to the area, while a word does not fit on its line.
+    for (int step = 0; laid.brokenWord && width < widest && step < 32; ++step) {
+        width = std::min(widest, width * 1.1 + 1);
+        laid = layOut(copy, dc, f, inside(width));
+    }
+    const double height = std::max(size.y, laid.height * 1.04 + 1);
+    if (!(width > size.x + 1e-9) && !(height > size.y + 1e-9)) return false;
+    // A box grows down, and sideways away from the edge its text is aligned to.
+    const CPointD centre = getCenter();
+    const double left = centre.x - size.x / 2, top = centre.y - size.y / 2;
+    int alignment = wxTEXT_ALIGNMENT_LEFT;
+    if (const wxRichTextParagraph* first = m_buffer->GetParagraphAtPosition(0))
+        alignment = first->GetAttributes().GetAlignment();
+    double x = alignment == wxTEXT_ALIGNMENT_CENTRE ? centre.x - width / 2
+               : alignment == wxTEXT_ALIGNMENT_RIGHT ? left + size.x - width
+                                                     : left;
+    if (area.width > 0) x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
+    setSize(width, height);
+    setCenter(x + width / 2, top + height / 2);
+    return true;
+}
+
+bool growTextsToFit(CGraphicContainer& container, int unitMode, double scale, const CRectD& area,
+                    const CGraphicElement* skip) {
+    std::vector<vesk::P<CGraphicElement>> elements;
+    for (int i = 0; i < container.getCount(); ++i)
+        if (vesk::P<CGraphicElement> e = container.getElement(i); e && e.get() != skip) elements.push_back(e);
+    std::stable_sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) {
+        return a->getBoundingRect().y < b->getBoundingRect().y;
+    });
+    bool grown = false;
+    for (const auto& element : elements) {
+        auto* text = dynamic_cast<CGraphicText*>(element.get());
+        if (!text) continue;
+        const CRectD before = text->getBoundingRect();
+        if (!text->growToText(unitMode, scale, area)) continue;
+        grown = true;
+        const CRectD after = text->getBoundingRect();
+        const double dy = (after.y + after.height) - (before.y + before.height);
+        if (!(dy > 0)) continue;
+        // What stood below the text moves down with its grown bottom edge.
+        for (const auto& other : elements) {
+            if (other == element || other->getBoundingRect().y < before.y + before.height - 1e-6) continue;
+            const CPointD c = other->getCenter();
+            other->setCenter(c.x, c.y + dy);
+        }
+    }
+    return grown;
 }
 
 void CGraphicText::paintText(const CPaintContext& context, const CRectD& device) {

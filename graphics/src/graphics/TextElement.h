@@ -10,6 +10,8 @@
 
 namespace graphics {
 
+class CGraphicContainer;
+
 class CGraphicText : public CGraphicElement, public IRichTextFactoryUser {
 public:
     CGraphicText();
@@ -27,6 +29,9 @@ public:
     // unit mode (0 millimetres, 1 pixels at scale); wider than maxWidth it wraps at maxWidth. Zero without
     // text.
     CPointD measureText(int unitMode, double scale, double maxWidth) const;
+    // Grows the box to hold its text laid out as painted: wider, up to area's width, while a word would
+    // break inside, and taller while lines run below it. Never shrinks it. Whether it grew.
+    bool growToText(int unitMode, double scale, const CRectD& area);
 
     void setSize(double width, double height) override;
     bool isEmpty() const override { return !m_buffer; }
@@ -53,5 +58,10 @@ private:
     bool m_overflow = false;
     bool m_dirty = true;
 };
+
+// Every text of the container grown to its text (growToText); what stood below a text that grew moves
+// down by as much, so that texts never run into each other. skip stays as it is. Whether a text grew.
+bool growTextsToFit(CGraphicContainer& container, int unitMode, double scale, const CRectD& area,
+                    const CGraphicElement* skip = nullptr);
 
 }  // namespace graphics

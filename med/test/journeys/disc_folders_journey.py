@@ -120,10 +120,7 @@ def luma(picture, crop):
 
 def choose_pan(j, main):
     """Picture settings of the first slide: the Ken Burns page's "Pan from left to right", then OK."""
-    j.press(j.items(main, "PictureItem", count=1)[0])
-    time.sleep(0.3)
-    j.press(j.control(main, name="EditMovieButton"))
-    dialog = j.window("Picture settings", timeout=10)
+    dialog = j.picture_settings(main)
     j.click(dialog, *KEN_BURNS_PAGE)
     time.sleep(0.5 * journey.SCALE)
     j.click(dialog, *PAN_RIGHT_TEMPLATE, double=True)

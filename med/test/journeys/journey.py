@@ -416,6 +416,13 @@ class Journey:
                         return t
         return self.wait("a canvas tile %r in window %s" % (wanted, window), found)
 
+    def picture_settings(self, main, n=0):
+        """Picture settings of the n-th slide (0 the first), opened by its button with the slide chosen."""
+        self.press(self.items(main, "PictureItem", count=n + 1)[n])
+        time.sleep(0.3)
+        self.press(self.control(main, name="EditMovieButton"))
+        return self.window("Picture settings", timeout=10)
+
     def items(self, window, kind=None, count=1):
         """The time line's items (kind: a part of the item's class, "PictureItem"), in time order; waits until
         there are count of them."""

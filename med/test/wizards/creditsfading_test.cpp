@@ -270,6 +270,52 @@ TEST_F(FadingPageTest, TemplatesReplaceAnUnchangedPageAndAskOnceItWasEdited) {
     EXPECT_FALSE(pages().isPageModified(0));
 }
 
+// The shipped templates' boxes are shorter than their texts; a typed text outgrows its box too.
+TEST_F(FadingPageTest, TextsTakeTheRoomTheyNeedAndNeverOverlap) {
+    auto* templates = m_page->getTemplatesList();
+    auto item = fadingResult(1);
+    m_page->loadFromResult(item.get());
+    const auto texts = [&] {
+        std::vector<graphics::CGraphicText*> found;
+        for (int i = 0; i < m_page->getCurrentPage()->getCount(); ++i)
+            if (auto* t = dynamic_cast<graphics::CGraphicText*>(m_page->getCurrentPage()->getElement(i).get()))
+                found.push_back(t);
+        return found;
+    };
+    const auto expectRoomAndNoOverlap = [&](const char* when) {
+        const auto all = texts();
+        ASSERT_GE(all.size(), 2u) << when;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const graphics::CRectD box = all[i]->getBoundingRect();
+            EXPECT_LE(all[i]->measureText(0, 1, box.width).y, box.height) << when << ": text " << i;
+            for (size_t k = i + 1; k < all.size(); ++k) {
+                const graphics::CRectD other = all[k]->getBoundingRect();
+                EXPECT_TRUE(box.y + box.height <= other.y + 1e-9 || other.y + other.height <= box.y + 1e-9 ||
+                            box.x + box.width <= other.x + 1e-9 || other.x + other.width <= box.x + 1e-9)
+                    << when << ": texts " << i << " and " << k;
+            }
+        }
+    };
+    for (int row = 0; row < templates->getModuleCount(); ++row) {
+        bool shortBox = false;
+        for (int i = 0; i < templates->getModule(row)->getCount(); ++i)
+            if (auto* t = dynamic_cast<graphics::CGraphicText*>(templates->getModule(row)->getElement(i).get()))
+                shortBox = shortBox || t->measureText(0, 1, t->getSize().x).y > t->getSize().y;
+        if (!shortBox) continue;
+        templates->Select(row);
+        m_answer = wxID_YES;
+        m_page->onTemplateActivated();
+        expectRoomAndNoOverlap("a template with a box shorter than its text");
+        // Three lines typed into the first text: its box grows and what lies below moves down.
+        graphics::CGraphicText* first = texts()[0];
+        first->setText("Kamera, Schnitt und Ton: Anna Berg und Jonas Berg aus Hamburg", false);
+        userEdits();
+        expectRoomAndNoOverlap("a long text typed");
+        return;
+    }
+    FAIL() << "no shipped template has a box shorter than its text";
+}
+
 TEST_F(FadingPageTest, EditsWithinOneTickRenderTheThumbnailOnce) {
     auto item = fadingResult(1);
     m_page->loadFromResult(item.get());

@@ -177,6 +177,19 @@ protected:
     }
     med::CCreditsWizardEditModulesList& templates() { return *m_page->getTemplatesList(); }
     // A template whose own top is at y = 0, so gaps show as they are.
+    // Where a template's elements reach (top, bottom) once its boxes took their texts, as an inserted copy.
+    std::pair<double, double> grownExtent(int index) {
+        auto module = templates().getModule(index)->clone();
+        m_page->getEditor()->growTexts(*module, CRectD(0, 0, 100, 56.25));
+        double top = 1e300, bottom = -1e300;
+        for (int i = 0; i < module->getCount(); ++i) {
+            const CRectD box = module->getElement(i)->getBoundingRect();
+            top = std::min(top, box.y);
+            bottom = std::max(bottom, box.y + box.height);
+        }
+        return {top, bottom};
+    }
+
     int flushTemplate() {
         for (int i = 0; i < templates().getModuleCount(); ++i)
             if (std::abs(templates().getModule(i)->getContentBox().y) < 1e-9) return i;
@@ -193,7 +206,9 @@ TEST_F(ScrollingPageTest, TemplatesGoAboveOrBelowTheContentWhoseTopStaysAtZero) 
     ASSERT_GE(templates().getModuleCount(), 2) << "the shipped scrolling templates";
     const int flush = flushTemplate();
     ASSERT_GE(flush, 0) << "a shipped template starting at its top edge";
-    const double flushHeight = templates().getModule(flush)->getContentBox().height;
+    // The shipped templates' texts are taller than their boxes: inserted, they take the room they need.
+    const double flushHeight = grownExtent(flush).second;
+    ASSERT_GT(flushHeight, templates().getModule(flush)->getContentBox().height);
     // Not flush: its content box starts below y = 0, and the layout moves it up all the same.
     const int first = flush == 0 ? 1 : 0;
     const struct {
@@ -208,7 +223,7 @@ TEST_F(ScrollingPageTest, TemplatesGoAboveOrBelowTheContentWhoseTopStaysAtZero) 
         const Content c = contentOf(*m_page);
         EXPECT_EQ(c.count, templates().getModule(first)->getCount());
         EXPECT_NEAR(c.top, 0, 1e-9);
-        EXPECT_NEAR(c.bottom, templates().getModule(first)->getContentBox().height, 1e-9);
+        EXPECT_NEAR(c.bottom, grownExtent(first).second - grownExtent(first).first, 1e-9);
     }
 
     // On top of existing content: the old content now starts 5 units below the new template.
@@ -416,8 +431,7 @@ TEST_F(ScrollingPageTest, TheTemplateButtonsAndTheListInsertTemplates) {
     activated.SetIndex(1);
     activated.SetEventObject(m_page->getTemplatesList());
     m_page->getTemplatesList()->GetEventHandler()->ProcessEvent(activated);
-    EXPECT_NEAR(contentOf(*m_page).bottom, bottomBefore + modules.getModule(1)->getContentBox().height +
-                                               modules.getModule(1)->getContentBox().y, 1e-9);
+    EXPECT_NEAR(contentOf(*m_page).bottom, bottomBefore + grownExtent(1).second, 1e-9);
     // Entries past the list do nothing.
     const int total = contentOf(*m_page).count;
     sendMenu(m_page, 6589 + 100);

@@ -234,6 +234,8 @@ public:
     vesk::P<CGraphicElement> insertText(double x, double y, bool select);
     vesk::P<CGraphicElement> insertTextCircle(double x, double y, bool select);
     vesk::P<CGraphicElement> insertReflection(bool select);
+    // The container's texts grown to their text as this view paints them (growTextsToFit).
+    bool growTexts(CGraphicContainer& container, const CRectD& area, const CGraphicElement* skip = nullptr) const;
     void editElement();
     // The operation the element's dialog produced; null when cancelled or the kind has none.
     virtual vesk::P<COperation> runEditDialog(CGraphicElement* element);

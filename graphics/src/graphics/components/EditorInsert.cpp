@@ -238,6 +238,10 @@ void fitToText(CGraphicText& text, const CRectD& area, int unitMode, double scal
 
 }  // namespace
 
+bool CEditor::growTexts(CGraphicContainer& container, const CRectD& area, const CGraphicElement* skip) const {
+    return growTextsToFit(container, getRulerParam() ? getRulerParam()->mode : 0, getZoom(), area, skip);
+}
+
 vesk::P<CGraphicElement> CEditor::insertImage(double x, double y, bool select, const wxBitmap* bitmap) {
     const auto doc = getDocument();
     if (!doc) return nullptr;

@@ -1,5 +1,6 @@
 // Adding media to the window: the file dialog, the collection of chosen folders, local copies of camera
 // and device addresses, the order of the files, then the adding worker under a status window.
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -180,6 +181,12 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
     stopAutosaveTimer();
     std::vector<wxString> failed;
     {
+        struct SAddingFlag {
+            bool& flag;
+            explicit SAddingFlag(bool& f) : flag(f) { flag = true; }
+            ~SAddingFlag() { flag = false; }
+        } adding(m_addingFiles);
+        m_saveAfterAdding = m_saveAsAfterAdding = false;
         wxWindowDisabler others(this);
         wxBusyCursor hourglass;
         vesk::P<CTrackListBoxVideoItemResolver> resolver = m_trackList->getResolver();
@@ -222,6 +229,9 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         warnExternalDriveFiles(state.status, files);
     }
     if (wxThread::IsMain()) startAutosaveTimer();
+    const bool saveAs = std::exchange(m_saveAsAfterAdding, false), save = std::exchange(m_saveAfterAdding, false);
+    if (saveAs) showSaveProjectDialog();
+    else if (save) saveCurrentProject();
 }
 
 void CSlideshowDivadAvidavFrame::addDroppedFiles(const wxArrayString& names) {

@@ -337,11 +337,20 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CSaveStateThread::Entry() {
 }
 
 void CSlideshowDivadAvidavFrame::saveCurrentProject() {
+    // A save while files are still being added would write part of them and leave the rest unsaved.
+    if (m_addingFiles) {
+        m_saveAfterAdding = true;
+        return;
+    }
     if (!m_projectFile.GetFullPath().empty() && m_projectFile.FileExists()) saveProject(m_projectFile, true);
     else showSaveProjectDialog();
 }
 
 void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
+    if (m_addingFiles) {
+        m_saveAsAfterAdding = true;
+        return;
+    }
     const wxString type = getProjectTypeName(), extension = getProjectExtension();
     const wxString wildcard = wxString::Format("*%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
                                                localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));

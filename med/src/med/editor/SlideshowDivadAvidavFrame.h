@@ -517,6 +517,10 @@ protected:
     wxTimer* m_autosaveTimer = nullptr;
     wxString m_startFile;
     bool m_filesDropped = false;
+    // Files are being added; a save (or "Save as") asked for meanwhile runs once they are all in.
+    bool m_addingFiles = false;
+    bool m_saveAfterAdding = false;
+    bool m_saveAsAfterAdding = false;
     bool m_statusTimerStarting = false;
     wxTimer* m_statusTimer = nullptr;
     common::components::wx::CTitleWindow* m_titleWindow = nullptr;

@@ -204,6 +204,8 @@ void CCreditsWizard::CEditFadingPage::showPage(const vesk::P<graphics::CGraphicD
     m_background->addElement(image);
     m_editor->addDocumentLayer(-1, m_background, nullptr, false);
     // The old page fades into the new one.
+    // Pages saved with boxes shorter than their texts are shown, and kept, without the overlap.
+    if (page) m_editor->growTexts(*page, graphics::CRectD(0, 0, 100, 100 / m_aspect));
     m_editor->beginTransition(fade());
     m_editor->setDocument(page);
     m_editor->runTransition();
@@ -230,6 +232,7 @@ void CCreditsWizard::CEditFadingPage::onTemplateActivated() {
     const long row = m_templates->GetFirstSelected();
     if (row < 0 || row >= m_templates->getModuleCount() || !m_currentPage) return;
     vesk::P<graphics::CGraphicDocument> module = m_templates->getModule(int(row))->clone();
+    m_editor->growTexts(*module, graphics::CRectD(0, 0, 100, 100 / m_aspect));
     const long selected = m_pages->GetFirstSelected();
     const bool valid = selected >= 0 && selected < m_pages->getPageCount();
     if (valid && m_pages->isPageModified(int(selected))) {
@@ -251,6 +254,11 @@ void CCreditsWizard::CEditFadingPage::onTemplateActivated() {
 
 void CCreditsWizard::CEditFadingPage::onDocumentChanged(graphics::components::CNotifyEvent&) {
     m_changedSinceTick = true;
+    // An edited text's box grows with it, and what follows moves down.
+    if (m_currentPage && m_editor->growTexts(*m_currentPage, graphics::CRectD(0, 0, 100, 100 / m_aspect))) {
+        m_editor->updateHandlePositions();
+        m_editor->Refresh();
+    }
     const long selected = m_pages->GetFirstSelected();
     if (selected >= 0 && selected < m_pages->getPageCount()) m_pages->setPageModified(int(selected), true);
 }

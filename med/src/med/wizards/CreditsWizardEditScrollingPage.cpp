@@ -207,6 +207,8 @@ void CCreditsWizard::CEditScrollingPage::loadFromResult(CCreditsWizardResult* re
     m_laterPages.clear();
     for (int i = 1; i < result->getDocumentCount(); ++i) m_laterPages.push_back(result->getDocument(i)->clone());
     m_scrolling = false;
+    // Credits saved with boxes shorter than their texts are shown, and kept, without the overlap.
+    m_editor->growTexts(*m_editor->getDocument(), CRectD(0, 0, 100, 100 / m_aspect), m_extent.get());
     layoutScrollPage(true, false);
     m_backgroundBitmap.reset();
 }
@@ -278,7 +280,14 @@ void CCreditsWizard::CEditScrollingPage::layoutScrollPage(bool setView, bool atT
 void CCreditsWizard::CEditScrollingPage::insertTemplate(int index, bool atTop) {
     if (index < 0 || index >= m_templates->getModuleCount()) return;
     vesk::P<graphics::CGraphicDocument> module = m_templates->getModule(index)->clone();
-    const double dy = atTop ? -module->getContentBox().height - 5 : contentBottom();
+    // The template's boxes take their texts first, so the next template starts below what shows.
+    m_editor->growTexts(*module, CRectD(0, 0, 100, 100 / m_aspect));
+    double height = module->getContentBox().height;
+    for (int i = 0; i < module->getCount(); ++i) {
+        const CRectD box = module->getElement(i)->getBoundingRect();
+        height = std::max(height, box.y + box.height);
+    }
+    const double dy = atTop ? -height - 5 : contentBottom();
     for (int i = 0; i < module->getCount(); ++i) moveBy(*module->getElement(i), dy);
     m_editor->beginTransition(fade());
     m_editor->getDocument()->addElements(*module);
@@ -308,6 +317,8 @@ void CCreditsWizard::CEditScrollingPage::onContentChanged(graphics::components::
     // Select all and delete takes the extent element with the rest; the page keeps its scroll range.
     vesk::P<graphics::CGraphicContainer> document = m_editor->getDocument();
     if (document && document->indexOf(m_extent) < 0) document->addElement(m_extent);
+    // An edited text's box grows with it, and what follows moves down.
+    if (document) m_editor->growTexts(*document, CRectD(0, 0, 100, 100 / m_aspect), m_extent.get());
     layoutScrollPage(false, false);
 }
 

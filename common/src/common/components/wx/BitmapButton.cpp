@@ -474,7 +474,10 @@ void TBitmapControlBase<T>::drawState(wxDC& dc, const wxSize& size) {
                 entry.scaled = std::make_unique<wxBitmap>(
                     badge->ConvertToImage().Rescale(side, side, wxIMAGE_QUALITY_HIGH));
             }
-            const wxPoint at = state->getBadgePosition(badgeArea, side, side);
+            wxPoint at = state->getBadgePosition(badgeArea, side, side);
+            // Past the control's edge nothing is drawn: a badge reaching out is moved in to show whole.
+            at.x = std::clamp(at.x, 0, std::max(0, size.x - side));
+            at.y = std::clamp(at.y, 0, std::max(0, size.y - side));
             dc.DrawBitmap(*entry.scaled, at, true);
             const wxColour badgeColour = state->getBadgeTextColour().IsOk() ? state->getBadgeTextColour() : colour;
             dc.SetTextForeground(badgeColour);

@@ -1,5 +1,6 @@
 #include "common/components/wx/TrackingToolTip.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -11,8 +12,18 @@ CTrackingToolTip::CTrackingToolTip(wxWindow* owner) : m_owner(owner) {
     if (!owner) return;
     m_popup = new wxPopupWindow(owner, wxBORDER_SIMPLE);
     m_popup->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    m_label = new wxStaticText(m_popup, wxID_ANY, wxEmptyString, wxPoint(3, 2), wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    m_popup->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    // The tip draws its text itself, sized to it: a label that does not resize itself kept the size of
+    // the first (empty) text, a dark strip over what the pointer points at.
+    m_popup->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_popup->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(m_popup);
+        dc.SetBackground(wxBrush(m_popup->GetBackgroundColour()));
+        dc.Clear();
+        dc.SetFont(m_popup->GetFont());
+        dc.SetTextForeground(m_popup->GetForegroundColour());
+        dc.DrawText(m_text, 3, 2);
+    });
 }
 
 CTrackingToolTip::~CTrackingToolTip() = default;
@@ -43,11 +54,10 @@ void CTrackingToolTip::setText(const wxString& text) {
     if (text == m_text) return;
     m_text = text;
     ++m_textUpdates;
-    if (m_label) {
-        m_label->SetLabel(text);
-        const wxSize size = m_label->GetBestSize();
-        m_label->SetSize(size);
-        m_popup->SetClientSize(size + wxSize(6, 4));
+    if (m_popup) {
+        // As large as the text, whatever the one before.
+        m_popup->SetClientSize(m_popup->GetTextExtent(text) + wxSize(6, 4));
+        m_popup->Refresh();
     }
     if (text.empty() && m_tracking) setTracking(false);
 }

@@ -4,7 +4,6 @@
 
 #include <wx/event.h>
 #include <wx/popupwin.h>
-#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include "vesk/Object.h"
@@ -31,7 +30,6 @@ private:
     wxWindow* m_owner;
     // A pop-up of the owner: it goes with the owner window.
     wxPopupWindow* m_popup = nullptr;
-    wxStaticText* m_label = nullptr;
     int m_lastX = 0;
     int m_lastY = 0;
     bool m_tracking = false;
