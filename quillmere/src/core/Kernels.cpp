@@ -227,18 +227,24 @@ __attribute__((target("avx2"))) void spanRowAvx2(const uint8_t* row, const int32
     if (i < count) spanRowSse2(row, cols + i, wx + i, out, count - i);
 }
 
+// (a·ua + b·ub + 128) >> 8 in 16-bit words, where ua + ub = 256.
+__attribute__((target("avx2"))) inline __m256i mixWords(__m256i a, __m256i b, __m256i ua, __m256i ub) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ua), _mm256_mullo_epi16(b, ub)), _mm256_set1_epi16(128)), 8);
+}
+
 __attribute__((target("avx2"))) void blendRowsAvx2(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out,
                                                     int bytes) {
-    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i vy = _mm256_set1_epi16(short(wy)), uy = _mm256_set1_epi16(short(256 - wy));
     int i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)));
-        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)));
-        const __m256i sum =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, uy), _mm256_mullo_epi16(b, vy)), half), 8);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, _mm256_setzero_si256()), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    // 32 bytes a step; unpacking and packing within each half keep the byte order.
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i lo = mixWords(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), uy, vy);
+        const __m256i hi = mixWords(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), uy, vy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     if (i < bytes) blendRowsSse2(top + i, bottom + i, wy, out + i, bytes - i);
 }
