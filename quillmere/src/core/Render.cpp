@@ -307,6 +307,9 @@ std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targe
 std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Picture>& picture) {
     {
         std::lock_guard lock(m_cacheMutex);
+        // Halves of pictures the cache let go of go with them (12 MB for a 4000x3000 photo).
+        for (auto it = m_halves.begin(); it != m_halves.end();)
+            it = it->second.first.expired() ? m_halves.erase(it) : std::next(it);
         auto it = m_halves.find(picture.get());
         if (it != m_halves.end() && it->second.first.lock() == picture) return it->second.second;
     }
