@@ -1016,21 +1016,25 @@ void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
     forkJoinAcquire(&steps);
 }
 
-namespace {
+std::vector<Renderer::Layer::Buffer>& Renderer::Layer::spares() {
+    thread_local std::vector<Buffer> buffers;
+    return buffers;
+}
 
-// Band buffers of this worker, kept between bands.
-thread_local std::vector<std::vector<uint8_t>> t_spareLayers;
-constexpr size_t kSpareLayers = 4;
-
-}  // namespace
+void Renderer::Layer::keep(Buffer& buffer) {
+    // A band has rarely more than a few layers at once.
+    constexpr size_t kSpares = 4;
+    if (buffer.bytes && spares().size() < kSpares) spares().push_back(std::move(buffer));
+    buffer = {};
+}
 
 Renderer::Layer::Layer(size_t bytes, bool clear) {
-    if (!t_spareLayers.empty()) {
-        m_own = std::move(t_spareLayers.back());
-        t_spareLayers.pop_back();
+    if (!spares().empty()) {
+        m_own = std::move(spares().back());
+        spares().pop_back();
     }
-    m_own.resize(bytes);
-    m_data = m_own.data();
+    if (m_own.size < bytes) m_own = {std::unique_ptr<uint8_t[]>(new uint8_t[bytes]), bytes};
+    m_data = m_own.bytes.get();
     if (clear) std::memset(m_data, 0, bytes);
 }
 
@@ -1043,19 +1047,17 @@ Renderer::Layer Renderer::Layer::of(uint8_t* rows, size_t bytes, bool clear) {
 
 Renderer::Layer& Renderer::Layer::operator=(Layer&& other) noexcept {
     if (this == &other) return *this;
-    if (m_own.capacity() && t_spareLayers.size() < kSpareLayers) t_spareLayers.push_back(std::move(m_own));
+    keep(m_own);
     m_own = std::move(other.m_own);
     m_data = other.m_data;
     opaque = other.opaque;
-    other.m_own.clear();
+    other.m_own = {};
     other.m_data = nullptr;
     other.opaque = false;
     return *this;
 }
 
-Renderer::Layer::~Layer() {
-    if (m_own.capacity() && t_spareLayers.size() < kSpareLayers) t_spareLayers.push_back(std::move(m_own));
-}
+Renderer::Layer::~Layer() { keep(m_own); }
 
 void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride) {
     const int W = m_settings.width;

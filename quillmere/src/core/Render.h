@@ -94,8 +94,18 @@ private:
         // Known to have alpha 255 everywhere (false: not known either way).
         bool opaque = false;
 
+        // A buffer of a band, not cleared when made.
+        struct Buffer {
+            std::unique_ptr<uint8_t[]> bytes;
+            size_t size = 0;
+        };
+
     private:
-        std::vector<uint8_t> m_own;
+        // This worker's spare buffers, kept from band to band.
+        static std::vector<Buffer>& spares();
+        static void keep(Buffer& buffer);
+
+        Buffer m_own;
         uint8_t* m_data = nullptr;
     };
     // First row and the row past the last.
