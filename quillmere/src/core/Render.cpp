@@ -804,6 +804,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
     const int picW = picture->width, picH = picture->height;
     axis(w, left, viewW, picW, cols, colW);
     axis(h, top, viewH, picH, rows, rowW);
+    warp->colWeights.resize(size_t(w));
+    for (int i = 0; i < w; ++i) warp->colWeights[size_t(i)] = kernels::spanWeight(colW[size_t(i)]);
     // Columns whose two texels lie inside the picture form one run (the table rises).
     int& inFrom = warp->inFrom;
     int& inTo = warp->inTo;
@@ -858,7 +860,7 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
             if (spannedRow[s] == row) return spanned[s].data();
         const int s = spannedRow[0] == keep ? 1 : 0;
         spanned[s].resize(size_t(span) * 4);
-        k.spanRow(&picture->pixels[size_t(row) * picW * 4], &cols[size_t(inFrom)], &colW[size_t(inFrom)],
+        k.spanRow(&picture->pixels[size_t(row) * picW * 4], &cols[size_t(inFrom)], &warp.colWeights[size_t(inFrom)],
                   spanned[s].data(), span);
         spannedRow[s] = row;
         return spanned[s].data();

@@ -116,6 +116,7 @@ private:
         double left = 0, top = 0, viewW = 1, viewH = 1;
         std::vector<int32_t> cols, rows;
         std::vector<uint16_t> colW, rowW;
+        std::vector<uint32_t> colWeights;  // colW as spanRow takes them
         int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
         int besideTo = 0, besideFrom = 0;  // columns before besideTo and from besideFrom on touch no texel
         // Where the whole picture sits in the full view: the bands outside stay put with a static background.
