@@ -4,7 +4,9 @@
 //  - FrameloomProduce: frameloom -produce OUT -description SHOW, the produce command's route.
 // Counters of our row, from the medians of the rounds: "vs_ffmpeg" is ffmpeg's time over ours (above 1:
 // we are faster), "vs_floor" our time over the floor's (the goal is 1.1 at most), "size_vs_ffmpeg" our
-// file's size over ffmpeg's. RoundRobin runs the three in turn (--benchmark_filter=RoundRobin for that alone),
+// file's size over ffmpeg's, "peak_rss_MB" the highest sum of the resident memory of the job's processes (the
+// program and its slaves, sampled every 50 ms; the goal is 1,000 MB at most). RoundRobin runs the three in turn
+// (--benchmark_filter=RoundRobin for that alone),
 // and with them the floor at our file's own x264 settings (read from the settings x264 writes into the
 // stream, so that both encode alike), and once our frames at CRF 23 beside ffmpeg's file.
 // FixedCost is the command line's cost besides the frames: one photo of 4000x3000 with a pan-and-zoom move
@@ -18,15 +20,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vesk_bench_ratio.h"
@@ -67,6 +72,51 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The processes below this one, by walking the parents of /proc's entries.
+std::vector<int> descendants() {
+    std::map<int, std::vector<int>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", std::filesystem::directory_options::skip_permission_denied)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2) children[parent].push_back(std::stoi(name));
+    }
+    std::vector<int> found, todo{int(::getpid())};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        for (int child : children[pid]) found.push_back(child), todo.push_back(child);
+    }
+    return found;
+}
+
+// The highest sum of the resident bytes of this process's descendants while job runs.
+template <class Job>
+double peakOfDescendants(Job job) {
+    std::atomic<bool> done{false};
+    double peak = 0;
+    std::thread sampler([&] {
+        while (!done) {
+            double sum = 0;
+            for (int pid : descendants()) {
+                std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+                for (std::string line; std::getline(status, line);)
+                    if (line.rfind("VmRSS:", 0) == 0) sum += std::atof(line.c_str() + 6) * 1024;
+            }
+            peak = std::max(peak, sum);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    job();
+    done = true;
+    sampler.join();
+    return peak;
 }
 
 // The show, its music, the three commands and the raw frames of the floor; once.
@@ -133,8 +183,10 @@ void X264Floor(benchmark::State& state) {
 
 void FrameloomProduce(benchmark::State& state) {
     if (!haveJobs()) return state.SkipWithError("the show could not be made");
-    const std::vector<double> rounds = benchratio::roundTimes(state, [] { run(g_ours); });
+    std::vector<double> peaks;
+    const std::vector<double> rounds = benchratio::roundTimes(state, [&] { peaks.push_back(peakOfDescendants([] { run(g_ours); })); });
     const double ours = benchratio::median(rounds);
+    state.counters["peak_rss_MB"] = benchratio::median(peaks) / (1024.0 * 1024.0);
     const auto& peers = benchratio::peerRounds();
     if (peers.count("ffmpeg") && ours > 0) state.counters["vs_ffmpeg"] = benchratio::median(peers.at("ffmpeg")) / ours;
     if (peers.count("floor")) state.counters["vs_floor"] = ours / benchratio::median(peers.at("floor"));

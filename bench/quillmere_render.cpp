@@ -1,6 +1,10 @@
 // The disc engine beside ffmpeg on the speed show made by quillmere/tools/make_bench_show.py:
 //  - QuillmereRenderOnly: every frame (2,975 at 1920x1080, 25 fps) through the engine's animation data
-//    source into nothing, with the peak resident memory of the process;
+//    source into nothing, with the CPU time per frame and the peak resident memory of the process;
+//  - ProbeNull: quillmere-probe --null on the show, a process of its own each round (3 rounds, medians): fps,
+//    CPU time per frame and peak resident memory, beside x264's CPU time per frame of the X264Alone row
+//    ("vs_x264_cpu": ours over x264's; the goals: 1,000 fps, 5 ms a frame, the render a small part of x264's;
+//    QUILLMERE_BENCH_PROBE=path times another build's probe);
 //  - FfmpegZoompanXfade: ffmpeg's zoompan + xfade graph of the same show into -f null.
 //  - X264Alone / QuillmereIntoX264: libx264 veryfast on the first 250 frames, once from frames rendered
 //    beforehand into memory, once straight from the engine's data source; both in the engine's YV12, which
@@ -9,9 +13,13 @@
 // that of the x264 row is its wall time over x264's alone (the goal is 1.1 at most).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,6 +41,7 @@ extern "C" {
 #include "kmf2/common/Picture.h"
 #include "kmf2/common/Plugin.h"
 #include "quillmere/MovieDisc.h"
+#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -52,6 +62,13 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// CPU seconds of this process so far, user and system.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void* engine() {
@@ -78,6 +95,7 @@ void QuillmereRenderOnly(benchmark::State& state) {
     const std::string animations = "file://" + std::string(QUILLMERE_DATA_DIR) + "/animations";
     int64_t frames = 0;
     double seconds = 0;
+    const double cpuBefore = cpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         moviedisc::VideoRecord record{};
@@ -96,6 +114,7 @@ void QuillmereRenderOnly(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    if (frames > 0) state.counters["cpu_ms_per_frame"] = (cpuSeconds() - cpuBefore) * 1000 / double(frames);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
@@ -104,6 +123,7 @@ void QuillmereRenderOnly(benchmark::State& state) {
 
 constexpr int kW = 1920, kH = 1080, kEncodedFrames = 250;
 double g_x264Seconds = 0;
+double g_x264CpuPerFrame = 0;  // seconds
 
 vesk::P<kmf2::common::IVideoSource> engineSource(const std::string& show, const std::string& animations) {
     auto create = reinterpret_cast<MovieDisc_getAnimationDataExtractor_t>(dlsym(engine(), "MovieDisc_getAnimationDataExtractor"));
@@ -197,6 +217,7 @@ void X264Alone(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = cpuSeconds();
         X264 x264;
         if (!x264.open()) return state.SkipWithError("no libx264 encoder");
         for (const auto& yuv : planes) {
@@ -205,8 +226,10 @@ void X264Alone(benchmark::State& state) {
         }
         x264.drain(true);
         g_x264Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!planes.empty()) g_x264CpuPerFrame = (cpuSeconds() - cpuBefore) / double(planes.size());
     }
     state.counters["fps"] = benchmark::Counter(double(planes.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = g_x264CpuPerFrame * 1000;
 }
 
 void QuillmereIntoX264(benchmark::State& state) {
@@ -236,10 +259,75 @@ void QuillmereIntoX264(benchmark::State& state) {
     if (g_x264Seconds > 0) state.counters["ratio"] = (seconds / double(state.iterations())) / g_x264Seconds;
 }
 
+// One run of the probe as a process of its own: its wall seconds, CPU seconds and peak resident bytes.
+struct ProbeRun {
+    double wall = 0, cpu = 0, peakBytes = 0;
+    bool ok = false;
+};
+
+// QUILLMERE_BENCH_PROBE names another probe (an earlier build's, for a before and after).
+ProbeRun runProbe(const std::string& show) {
+    const char* other = std::getenv("QUILLMERE_BENCH_PROBE");
+    const std::string probe = other && *other ? other : QUILLMERE_PROBE_BIN;
+    ProbeRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 2);
+        ::execl(probe.c_str(), probe.c_str(), show.c_str(), "--size", "1920x1080", "--fps", "25/1", "--null",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The child's high-water mark since its exec, read while it runs (the last reading): its rusage would
+    // give this process's, which it was forked from, when that is larger.
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        const std::string path = "/proc/" + std::to_string(child) + "/status";
+        while (!ended) {
+            std::istringstream status(readFile(path));
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmHWM:", 0) == 0) run.peakBytes = std::atof(line.c_str() + 6) * 1024;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    int status = 0;
+    rusage usage{};
+    const pid_t waited = ::wait4(child, &status, 0, &usage);
+    ended = true;
+    watcher.join();
+    if (waited != child) return run;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+void ProbeNull(benchmark::State& state) {
+    if (!haveShow()) return state.SkipWithError("the show script failed");
+    constexpr double kFrames = 2975;
+    std::vector<double> wall, cpu, peak;
+    for (auto _ : state) {
+        const ProbeRun run = runProbe(kFolder + "/show.xml");
+        if (!run.ok) return state.SkipWithError("quillmere-probe failed");
+        wall.push_back(run.wall), cpu.push_back(run.cpu), peak.push_back(run.peakBytes);
+    }
+    state.counters["fps"] = kFrames / benchratio::median(wall);
+    state.counters["cpu_ms_per_frame"] = benchratio::median(cpu) * 1000 / kFrames;
+    state.counters["cpu_s"] = benchratio::median(cpu);
+    state.counters["peak_rss_MB"] = benchratio::median(peak) / (1024.0 * 1024.0);
+    if (g_x264CpuPerFrame > 0) {
+        state.counters["x264_cpu_ms_per_frame"] = g_x264CpuPerFrame * 1000;
+        state.counters["vs_x264_cpu"] = benchratio::median(cpu) / kFrames / g_x264CpuPerFrame;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(X264Alone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(QuillmereIntoX264)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(FfmpegZoompanXfade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(QuillmereRenderOnly)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProbeNull)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -63,6 +63,8 @@ TEST(KernelsTest, SpanAndBlendGiveTheWarpRowBytes) {
     std::vector<uint16_t> wx(width - 1);
     for (int i = 0; i < width - 1; ++i) cols[size_t(i)] = int32_t(random() % (width - 1)), wx[size_t(i)] = uint16_t((i * 7) % 257);
     wx[0] = 0, wx[1] = 256, cols[1] = width - 2;
+    std::vector<uint32_t> weights(wx.size());
+    for (size_t i = 0; i < wx.size(); ++i) weights[i] = kernels::spanWeight(wx[i]);
     std::vector<const kernels::Set*> sets = fastSets();
     sets.push_back(&kernels::plain());
     for (const kernels::Set* set : sets)
@@ -70,8 +72,8 @@ TEST(KernelsTest, SpanAndBlendGiveTheWarpRowBytes) {
             for (int count : {width - 1, width - 2, width - 3, width - 4, 5, 4, 3, 1}) {
                 std::vector<uint8_t> expected(size_t(count) * 4), upper(expected.size()), lower(expected.size()), out(expected.size());
                 kernels::plain().warpRow(row0.data(), row1.data(), cols.data(), wx.data(), wy, expected.data(), count);
-                set->spanRow(row0.data(), cols.data(), wx.data(), upper.data(), count);
-                set->spanRow(row1.data(), cols.data(), wx.data(), lower.data(), count);
+                set->spanRow(row0.data(), cols.data(), weights.data(), upper.data(), count);
+                set->spanRow(row1.data(), cols.data(), weights.data(), lower.data(), count);
                 set->blendRows(upper.data(), lower.data(), wy, out.data(), count * 4);
                 EXPECT_EQ(expected, out) << "wy " << wy << ", " << count << " pixels with " << set->name;
             }

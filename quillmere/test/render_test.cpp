@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -288,6 +289,42 @@ TEST(RenderTest, KeptAlphaLeavesUncoveredPixelsTransparent) {
     EXPECT_EQ(f.at(5, 10)[0], 255);
     // Without it the same frame lies on black.
     EXPECT_EQ(render(tracks, 1.0, 64, 36).at(20, 10)[3], 255);
+}
+
+// Bands draw their bottom layer into the frame's rows when the rows lie together, else into a buffer of
+// their own: a wider stride gives the same rows and leaves the bytes past each row alone, for a Ken Burns
+// picture, a crossfade, a fade and placed layers on nothing (kept alpha).
+TEST(RenderTest, AWiderStrideGivesTheSameRows) {
+    const std::string placed =
+        "<track start=\"0\" duration=\"10\" x=\"0.5\" y=\"0\" width=\"0.5\" height=\"1\" index=\"6\" enabled=\"1\">"
+        "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#ff8000\"/></filter></track>";
+    const struct {
+        const char* name;
+        std::string tracks;
+        double t;
+        bool keepAlpha;
+    } cases[] = {{"Ken Burns", kenBurnsTrack(), 3.0, false},
+                 {"crossfade", kShow, 5.5, false},
+                 {"fade", kShow, 0.5, false},
+                 {"placed, kept alpha", placed, 1.0, true}};
+    const int w = 320, h = 180, pad = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderSettings settings;
+        settings.width = w, settings.height = h, settings.keepAlpha = c.keepAlpha;
+        Renderer renderer(parseMovie(movie(c.tracks)), settings);
+        std::vector<uint8_t> tight(size_t(w) * h * 4, 7), wide(size_t(w * 4 + pad) * h, 7);
+        renderer.renderFrame(c.t, tight.data(), w * 4);
+        renderer.renderFrame(c.t, wide.data(), w * 4 + pad);
+        int rowsDiffering = 0, padsTouched = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = &wide[size_t(y) * (w * 4 + pad)];
+            rowsDiffering += !std::equal(row, row + w * 4, &tight[size_t(y) * w * 4]);
+            padsTouched += std::count(row + w * 4, row + w * 4 + pad, 7) != pad;
+        }
+        EXPECT_EQ(rowsDiffering, 0);
+        EXPECT_EQ(padsTouched, 0);
+    }
 }
 
 TEST(RenderTest, EffectFilesNameBuiltIns) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -182,7 +183,12 @@ void CFFmpegEncoderFile::open() {
         if (m_extension == "ts") m_codec->sample_aspect_ratio = sixteenByNinePixels(width, height);
         m_codec->max_b_frames = std::string(row->encoder) == "wmv2" ? 0 : std::clamp(bframes, 0, 16);
         m_codec->thread_count = 0;
-        if (std::string(row->encoder) == "libx264") av_dict_set(&options, "preset", "veryfast", 0);
+        if (std::string(row->encoder) == "libx264") {
+            av_dict_set(&options, "preset", "veryfast", 0);
+            // x264's own count, one and a half threads a core, keeps a frame of its own (about 21 MB at 1080p)
+            // for each thread: a thread a core keeps the cores as busy with a third less memory.
+            m_codec->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+        }
     } else {
         const int rate = m_params.nSampleRate, channels = m_params.nChannels;
         if (rate < 8000 || rate > 192000 || channels < 1 || channels > 8) fail("invalid audio settings for " + m_path);

@@ -34,10 +34,10 @@ void overPlain(const uint8_t* top, uint8_t* bottom, int count) {
     }
 }
 
-void spanRowPlain(const uint8_t* row, const int32_t* cols, const uint16_t* wx, uint8_t* out, int count) {
+void spanRowPlain(const uint8_t* row, const int32_t* cols, const uint32_t* weights, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i, out += 4) {
         const uint8_t* a = row + size_t(cols[i]) * 4;
-        const unsigned vx = wx[i], ux = 256 - vx;
+        const unsigned vx = weights[i] >> 16, ux = weights[i] & 0xFFFF;
         for (int k = 0; k < 4; ++k) out[k] = uint8_t((a[k] * ux + a[k + 4] * vx + 128) >> 8);
     }
 }
@@ -90,18 +90,18 @@ void overSse2(const uint8_t* top, uint8_t* bottom, int count) {
     if (i < count) overPlain(top + i * 4, bottom + i * 4, count - i);
 }
 
-void spanRowSse2(const uint8_t* row, const int32_t* cols, const uint16_t* wx, uint8_t* out, int count) {
+void spanRowSse2(const uint8_t* row, const int32_t* cols, const uint32_t* weights, uint8_t* out, int count) {
     const __m128i half = _mm_set1_epi32(128);
     int i = 0;
     for (; i + 2 <= count; i += 2, out += 8) {
-        const __m128i w0 = _mm_set1_epi32(int((uint32_t(wx[i]) << 16) | uint32_t(256 - wx[i])));
-        const __m128i w1 = _mm_set1_epi32(int((uint32_t(wx[i + 1]) << 16) | uint32_t(256 - wx[i + 1])));
+        const __m128i w0 = _mm_set1_epi32(int(weights[i]));
+        const __m128i w1 = _mm_set1_epi32(int(weights[i + 1]));
         const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs(row + size_t(cols[i]) * 4), w0), half), 8);
         const __m128i b = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs(row + size_t(cols[i + 1]) * 4), w1), half), 8);
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
     }
-    if (i < count) spanRowPlain(row, cols + i, wx + i, out, count - i);
+    if (i < count) spanRowPlain(row, cols + i, weights + i, out, count - i);
 }
 
 void halveRowPlain(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int count) {
@@ -200,45 +200,49 @@ __attribute__((target("avx2"))) void overAvx2(const uint8_t* top, uint8_t* botto
     if (i < count) overSse2(top + i * 4, bottom + i * 4, count - i);
 }
 
-__attribute__((target("avx2"))) void spanRowAvx2(const uint8_t* row, const int32_t* cols, const uint16_t* wx,
+__attribute__((target("avx2"))) void spanRowAvx2(const uint8_t* row, const int32_t* cols, const uint32_t* weights,
                                                   uint8_t* out, int count) {
-    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i half = _mm256_set1_epi32(128), zero = _mm256_setzero_si256();
     // Each pixel's two texels side by side per channel: [l0 r0 l1 r1 l2 r2 l3 r3] of its 8 bytes.
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                                 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    // The weights of pixels 0 and 2 (even) and 1 and 3 (odd), each in the four channels of its half.
+    const __m256i evenIndex = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), oddIndex = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     int i = 0;
     for (; i + 4 <= count; i += 4, out += 16) {
         long long t[4];
         for (int k = 0; k < 4; ++k) __builtin_memcpy(&t[k], row + size_t(cols[i + k]) * 4, 8);
         // Lanes: pixels 0 and 1 low, 2 and 3 high.
         const __m256i texels = _mm256_shuffle_epi8(_mm256_setr_epi64x(t[0], t[1], t[2], t[3]), interleave);
-        auto weight = [&](int k) { return int((uint32_t(wx[i + k]) << 16) | uint32_t(256 - wx[i + k])); };
-        const __m256i even = _mm256_setr_epi32(weight(0), weight(0), weight(0), weight(0), weight(2), weight(2),
-                                               weight(2), weight(2));
-        const __m256i odd = _mm256_setr_epi32(weight(1), weight(1), weight(1), weight(1), weight(3), weight(3),
-                                              weight(3), weight(3));
-        const __m256i zero = _mm256_setzero_si256();
+        const __m256i four = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
+        const __m256i even = _mm256_permutevar8x32_epi32(four, evenIndex), odd = _mm256_permutevar8x32_epi32(four, oddIndex);
         const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(texels, zero), even), half), 8);
         const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(texels, zero), odd), half), 8);
         // Per lane [p0 p1] and [p2 p3]: the low quadword of each lane, in order.
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
     }
-    if (i < count) spanRowSse2(row, cols + i, wx + i, out, count - i);
+    if (i < count) spanRowSse2(row, cols + i, weights + i, out, count - i);
+}
+
+// (a·ua + b·ub + 128) >> 8 in 16-bit words, where ua + ub = 256.
+__attribute__((target("avx2"))) inline __m256i mixWords(__m256i a, __m256i b, __m256i ua, __m256i ub) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ua), _mm256_mullo_epi16(b, ub)), _mm256_set1_epi16(128)), 8);
 }
 
 __attribute__((target("avx2"))) void blendRowsAvx2(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out,
                                                     int bytes) {
-    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i vy = _mm256_set1_epi16(short(wy)), uy = _mm256_set1_epi16(short(256 - wy));
     int i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)));
-        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)));
-        const __m256i sum =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, uy), _mm256_mullo_epi16(b, vy)), half), 8);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, _mm256_setzero_si256()), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    // 32 bytes a step; unpacking and packing within each half keep the byte order.
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i lo = mixWords(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), uy, vy);
+        const __m256i hi = mixWords(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), uy, vy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     if (i < bytes) blendRowsSse2(top + i, bottom + i, wy, out + i, bytes - i);
 }

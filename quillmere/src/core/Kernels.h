@@ -17,12 +17,16 @@ using OverFunction = void (*)(const uint8_t* top, uint8_t* bottom, int count);
 // The two passes of warpRow apart, so that a source row's horizontal pass serves every output row that
 // reads it: spanRow makes warpRow's rounded row value of each pixel from one source row, blendRows
 // mixes two such rows, byte by byte over bytes bytes, with weight wy. blendRows over spanRow of row0
-// and row1 gives warpRow's bytes exactly.
-using SpanRowFunction = void (*)(const uint8_t* row, const int32_t* cols, const uint16_t* wx, uint8_t* out, int count);
+// and row1 gives warpRow's bytes exactly. spanRow takes each pixel's weight as spanWeight(wx[i]), made once
+// for all the rows of a warp.
+using SpanRowFunction = void (*)(const uint8_t* row, const int32_t* cols, const uint32_t* weights, uint8_t* out, int count);
 using BlendRowsFunction = void (*)(const uint8_t* top, const uint8_t* bottom, int wy, uint8_t* out, int bytes);
 // One row of a picture box-filtered to half its size: output pixel i is the rounded mean, channel by
 // channel, of pixels 2i and 2i + 1 of rows top and bottom: (a + b + c + d + 2) >> 2.
 using HalveRowFunction = void (*)(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int count);
+
+// A weight wx (0…256) of spanRow: the right texel's weight in the high half, the left one's in the low.
+inline uint32_t spanWeight(unsigned wx) { return (uint32_t(wx) << 16) | (256 - wx); }
 
 struct Set {
     WarpRowFunction warpRow;

@@ -25,7 +25,12 @@ namespace {
 
 constexpr int kMaxSide = 65535;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
-constexpr size_t kCacheBytes = size_t(512) << 20;
+// Past this, pictures nobody asked for lately go, oldest first: a show's slides come one after another, so
+// the cache needs what the frames of the moment show and the next slide's, not every picture shown so far
+// (a 4000x3000 photo is 48 MB). Pictures among the last kHotAsks asked for stay whatever the bytes, so that
+// frames of many pictures never decode them again frame after frame.
+constexpr size_t kCacheBytes = size_t(96) << 20;
+constexpr uint64_t kHotAsks = 64;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -179,11 +184,24 @@ Picture turned(const Picture& in, int quarterTurns) {
 struct CacheEntry {
     std::string key;
     std::shared_ptr<const Picture> picture;
+    uint64_t asked;  // the count of asks when it was asked for last
 };
+
+// Drops the oldest entries not among the last kHotAsks asked for while the cache holds more than limit
+// bytes (the caller holds g_cacheMutex).
+void trimCache(std::list<CacheEntry>& cache, size_t& bytes, uint64_t asks, size_t limit) {
+    for (auto it = cache.end(); bytes > limit && it != cache.begin();) {
+        --it;
+        if (asks - it->asked < kHotAsks) continue;
+        bytes -= it->picture->pixels.size();
+        it = cache.erase(it);
+    }
+}
 
 std::mutex g_cacheMutex;
 std::list<CacheEntry> g_cache;  // most recent first
 size_t g_cacheBytes = 0;
+uint64_t g_asks = 0;
 
 }  // namespace
 
@@ -277,16 +295,15 @@ std::shared_future<std::shared_ptr<const Picture>> startDecode(const std::string
     auto promise = std::make_shared<std::promise<std::shared_ptr<const Picture>>>();
     std::shared_future<std::shared_ptr<const Picture>> future = promise->get_future().share();
     g_decoding.emplace(key, future);
+    // Room for the new picture before it is decoded: cold pictures go down to half the bound.
+    trimCache(g_cache, g_cacheBytes, g_asks, kCacheBytes / 2);
     lock.unlock();
     try {
         auto shared = std::make_shared<const Picture>(decodePicture(path, minHeight));
         lock.lock();
-        g_cache.push_front({key, shared});
+        g_cache.push_front({key, shared, ++g_asks});
         g_cacheBytes += shared->pixels.size();
-        while (g_cacheBytes > kCacheBytes && g_cache.size() > 1) {
-            g_cacheBytes -= g_cache.back().picture->pixels.size();
-            g_cache.pop_back();
-        }
+        trimCache(g_cache, g_cacheBytes, g_asks, kCacheBytes);
         promise->set_value(shared);
     } catch (...) {
         if (!lock.owns_lock()) lock.lock();
@@ -303,6 +320,7 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path, int minHeigh
     std::unique_lock lock(g_cacheMutex);
     for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
         if (it->key == key) {
+            it->asked = ++g_asks;
             g_cache.splice(g_cache.begin(), g_cache, it);
             return it->picture;
         }

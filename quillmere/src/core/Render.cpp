@@ -163,6 +163,12 @@ bool incomingAt(Effect effect, const Item& item, int x, int y, int W, int H, dou
 void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
                 bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
                 std::vector<uint8_t>& layer, std::pair<int, int> band, int W) {
+    drawFitted(src, sx0, sy0, sw, sh, srcPar, rotation, mirrorH, mirrorV, x0, y0, w, h, outPar, bars, layer.data(), band, W);
+}
+
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars, uint8_t* layer,
+                std::pair<int, int> band, int W) {
     if (src.width <= 0 || src.height <= 0 || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
     const double A = sw * srcPar, B = sh, BW = w * outPar, BH = h;
     const double c = std::cos(rotation), s = std::sin(rotation);
@@ -301,6 +307,9 @@ std::shared_ptr<const Picture> Renderer::pictureOf(const Track& track, int targe
 std::shared_ptr<const Picture> Renderer::halfOf(const std::shared_ptr<const Picture>& picture) {
     {
         std::lock_guard lock(m_cacheMutex);
+        // Halves of pictures the cache let go of go with them (12 MB for a 4000x3000 photo).
+        for (auto it = m_halves.begin(); it != m_halves.end();)
+            it = it->second.first.expired() ? m_halves.erase(it) : std::next(it);
         auto it = m_halves.find(picture.get());
         if (it != m_halves.end() && it->second.first.lock() == picture) return it->second.second;
     }
@@ -714,7 +723,7 @@ void Renderer::renderClip(const Step& step, Layer& layer, Band band) {
         sh = std::min(double(item.clipHeight), image.height - sy);
     }
     drawFitted(image, sx, sy, sw, sh, step.imagePar, item.rotation, item.mirrorHorizontal, item.mirrorVertical,
-               step.x0, step.y0, step.w, step.h, double(m_settings.parNum) / m_settings.parDen, true, layer, band, W);
+               step.x0, step.y0, step.w, step.h, double(m_settings.parNum) / m_settings.parDen, true, layer.data(), band, W);
 }
 
 void Renderer::renderShadow(const Step& step, double left, double top, double scaleX, double scaleY, int pw, int ph,
@@ -795,6 +804,8 @@ std::shared_ptr<const Renderer::Warp> Renderer::warpOf(const Step& step, double 
     const int picW = picture->width, picH = picture->height;
     axis(w, left, viewW, picW, cols, colW);
     axis(h, top, viewH, picH, rows, rowW);
+    warp->colWeights.resize(size_t(w));
+    for (int i = 0; i < w; ++i) warp->colWeights[size_t(i)] = kernels::spanWeight(colW[size_t(i)]);
     // Columns whose two texels lie inside the picture form one run (the table rises).
     int& inFrom = warp->inFrom;
     int& inTo = warp->inTo;
@@ -849,8 +860,8 @@ void Renderer::renderPicture(const Step& step, double t, Layer& layer, Band band
             if (spannedRow[s] == row) return spanned[s].data();
         const int s = spannedRow[0] == keep ? 1 : 0;
         spanned[s].resize(size_t(span) * 4);
-        k.spanRow(&picture->pixels[size_t(row) * picW * 4], &cols[size_t(inFrom)], &colW[size_t(inFrom)], spanned[s].data(),
-                  span);
+        k.spanRow(&picture->pixels[size_t(row) * picW * 4], &cols[size_t(inFrom)], &warp.colWeights[size_t(inFrom)],
+                  spanned[s].data(), span);
         spannedRow[s] = row;
         return spanned[s].data();
     };
@@ -1007,13 +1018,65 @@ void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
     forkJoinAcquire(&steps);
 }
 
+std::vector<Renderer::Layer::Buffer>& Renderer::Layer::spares() {
+    thread_local std::vector<Buffer> buffers;
+    return buffers;
+}
+
+void Renderer::Layer::keep(Buffer& buffer) {
+    // A band has rarely more than a few layers at once.
+    constexpr size_t kSpares = 4;
+    if (buffer.bytes && spares().size() < kSpares) spares().push_back(std::move(buffer));
+    buffer = {};
+}
+
+Renderer::Layer::Layer(size_t bytes, bool clear) {
+    if (!spares().empty()) {
+        m_own = std::move(spares().back());
+        spares().pop_back();
+    }
+    if (m_own.size < bytes) m_own = {std::unique_ptr<uint8_t[]>(new uint8_t[bytes]), bytes};
+    m_data = m_own.bytes.get();
+    if (clear) std::memset(m_data, 0, bytes);
+}
+
+Renderer::Layer Renderer::Layer::of(uint8_t* rows, size_t bytes, bool clear) {
+    Layer layer;
+    layer.m_data = rows;
+    if (clear) std::memset(rows, 0, bytes);
+    return layer;
+}
+
+Renderer::Layer& Renderer::Layer::operator=(Layer&& other) noexcept {
+    if (this == &other) return *this;
+    keep(m_own);
+    m_own = std::move(other.m_own);
+    m_data = other.m_data;
+    opaque = other.opaque;
+    other.m_own = {};
+    other.m_data = nullptr;
+    other.opaque = false;
+    return *this;
+}
+
+Renderer::Layer::~Layer() { keep(m_own); }
+
 void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, uint8_t* out, int stride) {
     const int W = m_settings.width;
     const size_t bytes = size_t(W) * (band.second - band.first) * 4;
     std::vector<Layer> stack;
+    // The first layer of the band is the frame's own rows where they lie together.
+    bool rowsFree = size_t(stride) == size_t(W) * 4;
+    auto take = [&](bool clear) {
+        if (!rowsFree) return Layer(bytes, clear);
+        rowsFree = false;
+        return Layer::of(out, bytes, clear);
+    };
     auto blackBase = [&]() {
-        Layer base(bytes, 0);
-        for (size_t i = 3; i < bytes; i += 4) base[i] = 255;
+        static const uint8_t black[4] = {0, 0, 0, 255};
+        Layer base = take(false);
+        fillPixels(base.data(), black, int(bytes / 4));
+        base.opaque = true;
         return base;
     };
     for (const Step& step : steps) {
@@ -1030,7 +1093,13 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::Authoring:
             case Effect::Blank:
             case Effect::BlackFrame: {
-                Layer layer(bytes, 0);
+                // Pictures and plain slides write every pixel of their placement, opaque: one over the whole
+                // band needs no clearing, and hides what lies under it.
+                const bool covers = step.x0 == 0 && step.w == W && step.y0 <= band.first && step.y0 + step.h >= band.second;
+                const bool filled = covers && (step.effect == Effect::Picture || step.effect == Effect::KenBurns ||
+                                               step.effect == Effect::Blank || step.effect == Effect::BlackFrame);
+                Layer layer = take(!filled);
+                layer.opaque = filled;
                 if (step.effect == Effect::Picture || step.effect == Effect::KenBurns) {
                     renderPicture(step, t, layer, band);
                 } else if (step.effect == Effect::Clip || step.effect == Effect::Nested || step.effect == Effect::Theme ||
@@ -1054,11 +1123,12 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             }
             case Effect::Crossfade: {
                 // Lower is outgoing, upper incoming; a missing input is transparent.
-                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer incoming = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
-                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer outgoing = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
                 mix(outgoing.data(), incoming.data(), outgoing.data(), bytes, float(p));
+                outgoing.opaque = outgoing.opaque && incoming.opaque;
                 stack.push_back(std::move(outgoing));
                 break;
             }
@@ -1071,9 +1141,9 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::Checker:
             case Effect::Curtains:
             case Effect::PageTurn: {
-                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer incoming = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
-                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer outgoing = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
                 const int H = m_settings.height;
                 const double fx = paramDouble(step.track->item, "factorX", 1);
@@ -1097,15 +1167,17 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
                         if (incomingAt(step.effect, step.track->item, x, y, W, H, p))
                             std::memcpy(&row[size_t(x) * 4], &in[size_t(x) * 4], 4);
                 }
+                // Every pixel is one input's or the other's.
+                outgoing.opaque = outgoing.opaque && incoming.opaque;
                 stack.push_back(std::move(outgoing));
                 break;
             }
             case Effect::MFilter: {
-                Layer incoming = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer incoming = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
-                Layer outgoing = stack.empty() ? Layer(bytes, 0) : std::move(stack.back());
+                Layer outgoing = stack.empty() ? take(true) : std::move(stack.back());
                 if (!stack.empty()) stack.pop_back();
-                Layer result(bytes, 0);
+                Layer result = take(true);
                 const double local = std::clamp(t - step.track->start, 0.0, step.track->duration);
                 if (step.filter && band.first == 0 && band.second == m_settings.height &&
                     step.filter->render(local, step.track->duration, W, band.second, outgoing.data(), incoming.data(),
@@ -1124,12 +1196,16 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
             case Effect::Fade: {
                 const float f = float(paramBool(step.track->item, "fadein", true) ? p : 1 - p);
                 if (paramBool(step.track->item, "alphafade", false)) {
-                    if (!stack.empty()) scale(stack.back().data(), bytes, f);
+                    if (!stack.empty()) {
+                        scale(stack.back().data(), bytes, f);
+                        stack.back().opaque = false;
+                    }
                 } else {
                     Layer flat = blackBase();
                     for (const Layer& layer : stack) over(layer.data(), flat.data(), bytes);
                     scale(flat.data(), bytes, f);
                     for (size_t i = 3; i < bytes; i += 4) flat[i] = 255;
+                    flat.opaque = true;
                     stack.clear();
                     stack.push_back(std::move(flat));
                 }
@@ -1140,17 +1216,18 @@ void Renderer::renderBand(const std::vector<Step>& steps, double t, Band band, u
         }
     }
     // Layers under the topmost opaque one are hidden: flattening starts there instead of on black.
-    auto opaque = [&](const Layer& layer) { return kernels::allOpaque(layer.data(), bytes); };
+    auto opaque = [&](const Layer& layer) { return layer.opaque || kernels::allOpaque(layer.data(), bytes); };
     size_t base = stack.size();
     for (size_t i = stack.size(); i-- > 0;)
         if (opaque(stack[i])) {
             base = i;
             break;
         }
-    Layer result = base < stack.size() ? std::move(stack[base]) : m_settings.keepAlpha ? Layer(bytes, 0) : blackBase();
+    Layer result = base < stack.size() ? std::move(stack[base]) : m_settings.keepAlpha ? take(true) : blackBase();
     for (size_t i = base < stack.size() ? base + 1 : 0; i < stack.size(); ++i) over(stack[i].data(), result.data(), bytes);
     if (base + 1 != stack.size() && !m_settings.keepAlpha)
         for (size_t i = 3; i < bytes; i += 4) result[i] = 255;
+    if (result.data() == out) return;
     for (int y = 0; y < band.second - band.first; ++y)
         std::memcpy(out + size_t(y) * stride, result.data() + size_t(y) * W * 4, size_t(W) * 4);
 }

@@ -57,6 +57,9 @@ class MFilterModule;
 void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
                 bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars,
                 std::vector<uint8_t>& layer, std::pair<int, int> band, int W);
+void drawFitted(const Picture& src, double sx0, double sy0, double sw, double sh, double srcPar, double rotation,
+                bool mirrorH, bool mirrorV, int x0, int y0, int w, int h, double outPar, bool bars, uint8_t* layer,
+                std::pair<int, int> band, int W);
 
 // The built-in an effect id stands for; Effect::None for an unknown one.
 Effect effectFromId(const std::string& id);
@@ -74,7 +77,37 @@ public:
     std::string resolveEffectId(const std::string& src, std::string* module = nullptr);
 
 private:
-    using Layer = std::vector<uint8_t>;
+    // A band's pixels: a buffer the worker keeps from band to band (no allocation, no fresh pages), or
+    // the frame's own rows of the band, so that the bottom layer needs no copy at the end.
+    class Layer {
+    public:
+        Layer() = default;
+        // bytes bytes from the worker's spare buffers, zeroed when clear.
+        Layer(size_t bytes, bool clear);
+        // The frame's rows themselves, not owned.
+        static Layer of(uint8_t* rows, size_t bytes, bool clear);
+        Layer(Layer&& other) noexcept { *this = std::move(other); }
+        Layer& operator=(Layer&& other) noexcept;
+        ~Layer();
+        uint8_t* data() const { return m_data; }
+        uint8_t& operator[](size_t i) const { return m_data[i]; }
+        // Known to have alpha 255 everywhere (false: not known either way).
+        bool opaque = false;
+
+        // A buffer of a band, not cleared when made.
+        struct Buffer {
+            std::unique_ptr<uint8_t[]> bytes;
+            size_t size = 0;
+        };
+
+    private:
+        // This worker's spare buffers, kept from band to band.
+        static std::vector<Buffer>& spares();
+        static void keep(Buffer& buffer);
+
+        Buffer m_own;
+        uint8_t* m_data = nullptr;
+    };
     // First row and the row past the last.
     using Band = std::pair<int, int>;
     // One active track as the bands see it.
@@ -83,6 +116,7 @@ private:
         double left = 0, top = 0, viewW = 1, viewH = 1;
         std::vector<int32_t> cols, rows;
         std::vector<uint16_t> colW, rowW;
+        std::vector<uint32_t> colWeights;  // colW as spanRow takes them
         int inFrom = 0, inTo = 0;  // columns whose two texels lie inside the picture
         int besideTo = 0, besideFrom = 0;  // columns before besideTo and from besideFrom on touch no texel
         // Where the whole picture sits in the full view: the bands outside stay put with a static background.
