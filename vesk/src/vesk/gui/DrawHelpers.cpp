@@ -330,6 +330,7 @@ __attribute__((target("avx2"))) int32_t blendAlphaAvx2(uint32_t* d, const uint32
     const __m256i full = _mm256_set1_epi32(255);
     const __m256i alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m256i notThree = _mm256_set1_epi32(~3);
+    const __m256i times257 = _mm256_set1_epi32(257);
     const __m256i allBits = _mm256_set1_epi32(-1);
     const __m256i factor = _mm256_set1_epi32(int32_t(k));
     int32_t i = 0;
@@ -342,14 +343,14 @@ __attribute__((target("avx2"))) int32_t blendAlphaAvx2(uint32_t* d, const uint32
         const __m256i da = _mm256_srli_epi32(dst, 24);
         const __m256i b = _mm256_sub_epi32(full, a);
         // F[a] = 257 a + 1; F[255 - a] / 4 = 64 b + (b + 1) / 4; F[da] = 257 da + 1, and 65537 for 255.
-        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8), a), one);
+        const __m256i f = _mm256_add_epi32(_mm256_mullo_epi16(a, times257), one);
         // g16 = 4 F[255 - a] / 4 = 256 b + 4 ((b + 1) / 4).
         const __m256i g16 = _mm256_add_epi32(_mm256_slli_epi32(b, 8), _mm256_and_si256(_mm256_add_epi32(b, one), notThree));
         const __m256i isOpaqueBelow = _mm256_cmpeq_epi32(da, full);
         const __m256i isClear = _mm256_cmpeq_epi32(a, zero);
         // w = (g16 F[da]) >> 16 while g16 and F[da] stay below 65536. Over an opaque destination F[da] is
         // 65537, so w = g16; a clear pixel has g16 = 65536, so w = F[da].
-        const __m256i fda = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(da, 8), da), one);
+        const __m256i fda = _mm256_add_epi32(_mm256_mullo_epi16(da, times257), one);
         __m256i w = _mm256_mulhi_epu16(g16, fda);
         w = _mm256_blendv_epi8(w, fda, isClear);
         w = _mm256_blendv_epi8(w, g16, isOpaqueBelow);
