@@ -173,8 +173,9 @@ struct IcuFolded {
     const UChar* find(const std::u16string& hay) {
         folded.resize(hay.size() * 3 + 1);
         UErrorCode error = U_ZERO_ERROR;
-        const int32_t n = u_strFoldCase(folded.data(), int32_t(folded.size()), reinterpret_cast<const UChar*>(hay.data()),
-                                        int32_t(hay.size()), U_FOLD_CASE_DEFAULT, &error);
+        const int32_t n = u_strFoldCase(folded.data(), int32_t(folded.size()),
+                                        reinterpret_cast<const UChar*>(hay.data()), int32_t(hay.size()),
+                                        U_FOLD_CASE_DEFAULT, &error);
         return u_strFindFirst(folded.data(), n, reinterpret_cast<const UChar*>(needle.data()), int32_t(needle.size()));
     }
 };

@@ -1344,9 +1344,6 @@ public:
     }
 
 private:
-    // How many children ahead of the one printed are fetched.
-    static constexpr int32_t kAhead = 8;
-
     struct SAttribute {
         std::string_view key;
         std::string_view value;
@@ -1430,21 +1427,8 @@ private:
         // A name set twice keeps its first place and its last value.
         m_attributes.clear();
         m_convertedUsed = 0;
-        // The tree's objects lie scattered: all of an element's properties and then their texts are
-        // fetched at once, not one after another.
-        const int32_t properties = element->propertyCount();
-        m_properties.clear();
-        if (properties > 0) {
-            IArray& list = element->propertyList();
-            for (int32_t i = 0; i < properties; ++i) __builtin_prefetch(list.get(i));
-            for (int32_t i = 0; i < properties; ++i) {
-                CXmlProperty* property = asExactly<CXmlProperty>(list.get(i));
-                __builtin_prefetch(property->m_name.get());
-                __builtin_prefetch(property->m_value.get());
-                m_properties.push_back(property);
-            }
-        }
-        for (CXmlProperty* property : m_properties) {
+        for (int32_t i = 0, n = element->propertyCount(); i < n; ++i) {
+            const CXmlProperty* property = asExactly<CXmlProperty>(element->propertyList().get(i));
             const std::string_view key = attributeUTF8(property->m_name);
             const std::string_view value = attributeUTF8(property->m_value);
             auto same = std::find_if(m_attributes.begin(), m_attributes.end(),
@@ -1478,12 +1462,7 @@ private:
                 m_out.push_back('\n');
         }
         ++m_depth;
-        IArray* children = count > 0 ? &element->childList() : nullptr;
-        for (int32_t i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(children->get(i));
-        for (int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) __builtin_prefetch(children->get(i + kAhead));
-            node(childAt(element, i));
-        }
+        for (int32_t i = 0; i < count; ++i) node(childAt(element, i));
         --m_depth;
         if (count == 0) return;
         if (m_simpleText)
@@ -1527,7 +1506,6 @@ private:
     std::string m_text;
     // The attributes of the element being printed; texts not stored as UTF-8 lie converted in the first
     // m_convertedUsed buffers, which keep their places as more are added.
-    std::vector<CXmlProperty*> m_properties;
     std::vector<SAttribute> m_attributes;
     std::deque<std::string> m_converted;
     size_t m_convertedUsed = 0;

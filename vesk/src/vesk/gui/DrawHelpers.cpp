@@ -345,7 +345,8 @@ __attribute__((target("avx2"))) int32_t blendAlphaAvx2(uint32_t* d, const uint32
         // F[a] = 257 a + 1; F[255 - a] / 4 = 64 b + (b + 1) / 4; F[da] = 257 da + 1, and 65537 for 255.
         const __m256i f = _mm256_add_epi32(_mm256_mullo_epi16(a, times257), one);
         // g16 = 4 F[255 - a] / 4 = 256 b + 4 ((b + 1) / 4).
-        const __m256i g16 = _mm256_add_epi32(_mm256_slli_epi32(b, 8), _mm256_and_si256(_mm256_add_epi32(b, one), notThree));
+        const __m256i g16 =
+            _mm256_add_epi32(_mm256_slli_epi32(b, 8), _mm256_and_si256(_mm256_add_epi32(b, one), notThree));
         const __m256i isOpaqueBelow = _mm256_cmpeq_epi32(da, full);
         const __m256i isClear = _mm256_cmpeq_epi32(a, zero);
         // w = (g16 F[da]) >> 16 while g16 and F[da] stay below 65536. Over an opaque destination F[da] is
