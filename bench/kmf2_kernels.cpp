@@ -16,6 +16,7 @@ extern "C" {
 #include "kmf2/audio/RealFFT.h"
 #include "kmf2/common/ColourConversion.h"
 #include "kmf2/common/ColourKernels.h"
+#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -63,11 +64,22 @@ const colour::SKernelSet* forcedKernels(benchmark::State& state) {
     return k;
 }
 
+// With libyuv's I420ToARGB timed in the same row ("ratio": libyuv's time over ours), so the two meet
+// the same load.
 void BM_kmf2_yv12ToRgb(benchmark::State& state) {
     auto& p = picture();
-    timePixels(state, [&] {
-        kmf2::common::yv12ToRgb(kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data());
-    });
+    benchratio::runOurs(
+        state, "yv12",
+        [&] {
+            kmf2::common::yv12ToRgb(kW, kH, p.y.data(), p.u.data(), p.v.data(), p.rgb.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            libyuv::I420ToARGB(p.y.data(), kW, p.u.data(), kW / 2, p.v.data(), kW / 2, p.rgb.data(), kW * 4,
+                               kW, kH);
+            benchmark::ClobberMemory();
+        });
+    setPixels(state);
 }
 
 void BM_kmf2_rgbToYuv420Planar(benchmark::State& state) {

@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 conversion and text search of vesk strings, beside iconv and std::u16string_view.
+// UTF-8 <-> UTF-16 conversion and text search of vesk strings, beside iconv and std::u16string_view, and the
+// case-insensitive search beside ICU's folding search where ICU is installed.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -7,6 +8,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef VESK_STRING_BENCH_ICU
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#endif
 
 #include "vesk/String.h"
 #include "vesk_bench_ratio.h"
@@ -148,6 +154,56 @@ void BM_IndexOfIgnoreCase_vesk_utf16(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
 }
 
+#ifdef VESK_STRING_BENCH_ICU
+// The same case-insensitive search with ICU as a program would write it: the haystack folded, then searched
+// for the folded needle.
+struct IcuFolded {
+    std::u16string needle;
+    std::vector<UChar> folded;
+    IcuFolded() : needle(fold(u"ZIELWORT")) {}
+    static std::u16string fold(const std::u16string& text) {
+        std::u16string out(text.size() * 3 + 1, u'\0');
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t n = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                        reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()),
+                                        U_FOLD_CASE_DEFAULT, &error);
+        out.resize(size_t(n));
+        return out;
+    }
+    const UChar* find(const std::u16string& hay) {
+        folded.resize(hay.size() * 3 + 1);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t n = u_strFoldCase(folded.data(), int32_t(folded.size()),
+                                        reinterpret_cast<const UChar*>(hay.data()), int32_t(hay.size()),
+                                        U_FOLD_CASE_DEFAULT, &error);
+        return u_strFindFirst(folded.data(), n, reinterpret_cast<const UChar*>(needle.data()), int32_t(needle.size()));
+    }
+};
+
+// indexOfIgnoreCase beside ICU's case folding and search, which does the same work.
+void BM_IndexOfIgnoreCase_vesk_utf16_beside_icu(benchmark::State& state) {
+    const Data& d = data(state.range(0));
+    IcuFolded icu;
+    if (!icu.find(d.utf16)) {
+        state.SkipWithError("ICU does not find the text");
+        return;
+    }
+    benchratio::runOurs(
+        state, benchratio::key("findnocase", state.range(0)),
+        [&] { benchmark::DoNotOptimize(d.wide->indexOfIgnoreCase(u"ZIELWORT", 0)); },
+        [&] { benchmark::DoNotOptimize(icu.find(d.utf16)); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
+}
+
+void BM_IndexOfIgnoreCase_icu(benchmark::State& state) {
+    const Data& d = data(state.range(0));
+    IcuFolded icu;
+    benchratio::runPeer(state, benchratio::key("findnocase", state.range(0)),
+                        [&] { benchmark::DoNotOptimize(icu.find(d.utf16)); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.utf16.size() * 2));
+}
+#endif
+
 void BM_IndexOf_u16string_view(benchmark::State& state) {
     const Data& d = data(state.range(0));
     const std::u16string_view hay(d.utf16);
@@ -165,5 +221,9 @@ BENCHMARK(BM_IndexOf_u16string_view)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf16)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOf_vesk_utf8)->Arg(256)->Arg(65536);
 BENCHMARK(BM_IndexOfIgnoreCase_vesk_utf16)->Arg(256)->Arg(65536);
+#ifdef VESK_STRING_BENCH_ICU
+BENCHMARK(BM_IndexOfIgnoreCase_icu)->Arg(256)->Arg(65536);
+BENCHMARK(BM_IndexOfIgnoreCase_vesk_utf16_beside_icu)->Arg(256)->Arg(65536);
+#endif
 
 BENCHMARK_MAIN();

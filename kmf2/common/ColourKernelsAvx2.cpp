@@ -72,36 +72,38 @@ void yuvToRgbRowPair(const SYuvToRgbMatrix& m, const uint8_t* y0, const uint8_t*
                           _mm256_set1_epi16(static_cast<int16_t>(m.yOff))};
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c128 = _mm256_set1_epi16(128);
+    // A row at a time: its stores go out as one stream, which the memory keeps up with better than two
+    // rows in turn; the chroma row is read again from the cache.
     int i = 0;
-    for (; i + 16 <= blocks; i += 16) {
-        __m256i u, v;  // blocks 0-7 | 8-15
-        if constexpr (Interleaved) {
-            const __m256i uv = load256(c1 + 2 * i);
-            u = _mm256_and_si256(uv, _mm256_set1_epi16(0xff));
-            v = _mm256_srli_epi16(uv, 8);
-        } else {
-            u = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + i)));
-            v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + i)));
-        }
-        u = _mm256_sub_epi16(u, c128);
-        v = _mm256_sub_epi16(v, c128);
-        // Per pixel: (p0-7 | p16-23) and (p8-15 | p24-31), matching the luma unpacks.
-        const __m256i u0 = _mm256_unpacklo_epi16(u, u), u1 = _mm256_unpackhi_epi16(u, u);
-        const __m256i v0 = _mm256_unpacklo_epi16(v, v), v1 = _mm256_unpackhi_epi16(v, v);
-        const uint8_t* ys[2] = {y0, y1};
-        uint8_t* ds[2] = {d0, d1};
-        for (int row = 0; row < 2; ++row) {
-            const __m256i yb = load256(ys[row] + 2 * i);
+    for (int row = 0; row < 2; ++row) {
+        const uint8_t* y = row ? y1 : y0;
+        uint8_t* d = row ? d1 : d0;
+        for (i = 0; i + 16 <= blocks; i += 16) {
+            __m256i u, v;  // blocks 0-7 | 8-15
+            if constexpr (Interleaved) {
+                const __m256i uv = load256(c1 + 2 * i);
+                u = _mm256_and_si256(uv, _mm256_set1_epi16(0xff));
+                v = _mm256_srli_epi16(uv, 8);
+            } else {
+                u = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + i)));
+                v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + i)));
+            }
+            u = _mm256_sub_epi16(u, c128);
+            v = _mm256_sub_epi16(v, c128);
+            // Per pixel: (p0-7 | p16-23) and (p8-15 | p24-31), matching the luma unpacks.
+            const __m256i u0 = _mm256_unpacklo_epi16(u, u), u1 = _mm256_unpackhi_epi16(u, u);
+            const __m256i v0 = _mm256_unpacklo_epi16(v, v), v1 = _mm256_unpackhi_epi16(v, v);
+            const __m256i yb = load256(y + 2 * i);
             const __m256i ya = _mm256_sub_epi16(_mm256_unpacklo_epi8(yb, zero), k.off);
             const __m256i yc = _mm256_sub_epi16(_mm256_unpackhi_epi8(yb, zero), k.off);
             __m256i p0, p1, p2, p3;  // 0-3|16-19, 4-7|20-23, 8-11|24-27, 12-15|28-31
             yuvPixels16(k, ya, u0, v0, p0, p1);
             yuvPixels16(k, yc, u1, v1, p2, p3);
-            uint8_t* d = ds[row] + 8 * i;
-            store256(d, _mm256_permute2x128_si256(p0, p1, 0x20));
-            store256(d + 32, _mm256_permute2x128_si256(p2, p3, 0x20));
-            store256(d + 64, _mm256_permute2x128_si256(p0, p1, 0x31));
-            store256(d + 96, _mm256_permute2x128_si256(p2, p3, 0x31));
+            uint8_t* out = d + 8 * i;
+            store256(out, _mm256_permute2x128_si256(p0, p1, 0x20));
+            store256(out + 32, _mm256_permute2x128_si256(p2, p3, 0x20));
+            store256(out + 64, _mm256_permute2x128_si256(p0, p1, 0x31));
+            store256(out + 96, _mm256_permute2x128_si256(p2, p3, 0x31));
         }
     }
     yuvToRgbBlocksScalar(m, y0, y1, c1, c2, Interleaved, d0, d1, i, blocks);

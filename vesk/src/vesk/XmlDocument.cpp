@@ -2,9 +2,11 @@
 #include "vesk/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <typeinfo>
@@ -115,7 +117,8 @@ bool onlyWhiteSpace(const std::string& s) {
     return true;
 }
 
-void appendHexReference(unsigned char c, std::string& out) {
+template <class Out>
+void appendHexReference(unsigned char c, Out& out) {
     static const char hex[] = "0123456789ABCDEF";
     const char text[] = {'&', '#', 'x', hex[c >> 4], hex[c & 15], ';'};
     out.append(text, sizeof text);
@@ -153,28 +156,36 @@ TinyXmlParseResult parseTinyXml(TiXmlDocument& doc, const std::string& utf8, boo
 
 bool isBlankXmlText(const std::string& utf8) { return onlyWhiteSpace(utf8); }
 
-void escapeXmlText(const std::string& utf8, bool keepLineBreaks, std::string& out) {
+namespace {
+
+// The bytes escaping replaces: the controls and the markup characters.
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+    std::array<bool, 256> escaped{};
+    for (int c = 0; c < 0x20; ++c) escaped[size_t(c)] = true;
+    for (unsigned char c : {'&', '<', '>', '"', '\''}) escaped[c] = true;
+    return escaped;
+}();
+
+// Into anything with append(bytes, count) and push_back(byte).
+template <class Out>
+void escapeXmlTextInto(std::string_view utf8, bool keepLineBreaks, Out& out) {
     const size_t n = utf8.size();
     for (size_t i = 0; i < n;) {
         size_t run = i;
-        while (run < n) {
-            const unsigned char c = static_cast<unsigned char>(utf8[run]);
-            if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') break;
-            ++run;
-        }
-        out.append(utf8, i, run - i);
+        while (run < n && !kEscapedBytes[static_cast<unsigned char>(utf8[run])]) ++run;
+        out.append(utf8.data() + i, run - i);
         if (run == n) break;
         const unsigned char c = static_cast<unsigned char>(utf8[run]);
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&': out.append("&amp;", 5); break;
+            case '<': out.append("&lt;", 4); break;
+            case '>': out.append("&gt;", 4); break;
+            case '"': out.append("&quot;", 6); break;
+            case '\'': out.append("&apos;", 6); break;
             case '\t':
             case '\n':
                 if (keepLineBreaks)
-                    out += char(c);
+                    out.push_back(char(c));
                 else
                     appendHexReference(c, out);
                 break;
@@ -186,7 +197,13 @@ void escapeXmlText(const std::string& utf8, bool keepLineBreaks, std::string& ou
     }
 }
 
-bool isValidXmlName(const std::string& utf8) {
+}  // namespace
+
+void escapeXmlText(std::string_view utf8, bool keepLineBreaks, std::string& out) {
+    escapeXmlTextInto(utf8, keepLineBreaks, out);
+}
+
+bool isValidXmlName(std::string_view utf8) {
     if (utf8.empty()) return false;
     const unsigned char first = static_cast<unsigned char>(utf8[0]);
     if (!(isAsciiLetter(first) || first == '_' || first >= 0x80)) return false;
@@ -1265,26 +1282,75 @@ void CXmlDocument::fillElement(CXmlNode* node) {
 
 // --- the direct printer
 
-// Prints the tree as TinyXML's tree of it prints through CXmlPrinter, without making that tree:
-// the same refusals in the same order, the same layout and escaping.
-class CXmlDocument::CNodePrinter {
+namespace {
+
+// Text appended at its end: a bound check and a copy per piece, the string grown by doubling and cut
+// to the text at the end.
+class CPrintBuffer {
 public:
-    std::string print(const String& version, const String& encoding, CXmlNode* root) {
-        m_root = root;
-        m_out += "<?xml ";
-        field("version", version.toStdString());
-        field("encoding", encoding.toStdString());
-        m_out += "?>\n";
-        if (root) node(root);
-        return std::move(m_out);
+    explicit CPrintBuffer(std::string start, size_t expected) : m_text(std::move(start)), m_used(m_text.size()) {
+        m_text.resize(std::max(m_used + expected, size_t(4096)));
+    }
+    void append(const char* bytes, size_t count) {
+        if (count > m_text.size() - m_used) grow(count);
+        std::memcpy(m_text.data() + m_used, bytes, count);
+        m_used += count;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    void append(size_t count, char c) {
+        if (count > m_text.size() - m_used) grow(count);
+        std::memset(m_text.data() + m_used, c, count);
+        m_used += count;
+    }
+    void push_back(char c) {
+        if (m_used == m_text.size()) grow(1);
+        m_text[m_used++] = c;
+    }
+    template <size_t N>
+    void literal(const char (&text)[N]) {
+        append(text, N - 1);
+    }
+    std::string take() {
+        m_text.resize(m_used);
+        return std::move(m_text);
     }
 
 private:
+    void grow(size_t count) { m_text.resize(std::max(m_text.size() * 2, m_used + count)); }
+
+    std::string m_text;
+    size_t m_used;
+};
+
+}  // namespace
+
+// Prints the tree as TinyXML's tree of it prints through CXmlPrinter, without making that tree:
+// the same refusals in the same order, the same layout and escaping. Text stored as UTF-8 is read
+// where it lies; the tree is walked once, into one buffer.
+class CXmlDocument::CNodePrinter {
+public:
+    // The printed text after prefix.
+    // expected: about how long the text will be.
+    CNodePrinter(std::string prefix, size_t expected) : m_out(std::move(prefix), expected) {}
+
+    std::string print(const String& version, const String& encoding, CXmlNode* root) {
+        m_root = root;
+        m_out.literal("<?xml ");
+        field("version", version.toStdString());
+        field("encoding", encoding.toStdString());
+        m_out.literal("?>\n");
+        if (root) node(root);
+        return m_out.take();
+    }
+
+private:
+    struct SAttribute {
+        std::string_view key;
+        std::string_view value;
+    };
+
     static CXmlNode* childAt(CXmlNode* node, int32_t index) {
         return asExactly<CXmlNode>(node->childList().get(index));
-    }
-    static CXmlProperty* propertyAt(CXmlNode* node, int32_t index) {
-        return asExactly<CXmlProperty>(node->propertyList().get(index));
     }
 
     static void checkKinds(CXmlNode* node) {
@@ -1300,89 +1366,100 @@ private:
     }
 
     // A node of a kind that cannot be written is refused before any name is looked at.
-    void checkName(const std::string& name) {
+    void checkName(std::string_view name) {
         if (detail::isValidXmlName(name)) return;
         checkKinds(m_root);
-        throw CError(String(u"The text '") + String::fromStdString(name) + String(u"' is no valid XML name."));
+        throw CError(String(u"The text '") + String::fromStdString(std::string(name)) +
+                     String(u"' is no valid XML name."));
     }
 
-    void indent() {
-        for (int32_t i = 0; i < m_depth; ++i) m_out += '\t';
-    }
+    void indent() { m_out.append(size_t(m_depth), '\t'); }
 
     // Declaration fields end at a zero byte, as the declaration's C strings do.
     void field(const char* name, std::string value) {
         value.resize(std::strlen(value.c_str()));
         if (value.empty()) return;
-        m_out += name;
-        m_out += "=\"";
-        detail::escapeXmlText(value, false, m_out);
-        m_out += "\" ";
+        m_out.append(name, std::strlen(name));
+        m_out.literal("=\"");
+        detail::escapeXmlTextInto(value, false, m_out);
+        m_out.literal("\" ");
     }
 
-    // The text's UTF-8 bytes as toStdString gives them, in a buffer used again and again.
-    const std::string& utf8(const String& text, std::string& scratch) {
-        scratch.clear();
+    static std::string_view stored(const String& text) {
+        return {static_cast<const char*>(text->getBuffer()), size_t(text->getByteLength())};
+    }
+
+    // The text's UTF-8 bytes as toStdString gives them: UTF-8 text where it lies, other text converted
+    // into scratch.
+    static std::string_view utf8(const String& text, std::string& scratch) {
         const uint32_t id = text->getEncodingId();
-        const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
-        if (id == kEncodingUTF8)
-            scratch.append(reinterpret_cast<const char*>(bytes), size_t(text->getByteLength()));
-        else if (!textbulk::appendUTF8(id, bytes, text->getByteLength(), scratch))
+        if (id == kEncodingUTF8) return stored(text);
+        scratch.clear();
+        if (!textbulk::appendUTF8(id, static_cast<const uint8_t*>(text->getBuffer()), text->getByteLength(), scratch))
             scratch = text.toStdString();
         return scratch;
+    }
+
+    // An attribute's text, which must last until its element's start tag is printed.
+    std::string_view attributeUTF8(const String& text) {
+        if (text->getEncodingId() == kEncodingUTF8) return stored(text);
+        if (m_convertedUsed == m_converted.size()) m_converted.emplace_back();
+        return utf8(text, m_converted[m_convertedUsed++]);
     }
 
     void node(CXmlNode* node) {
         switch (node->getKind()) {
             case kElement: element(node); break;
-            case kText: text(utf8(node->m_value, m_value), false); break;
-            case kCData: text(utf8(node->m_value, m_value), true); break;
-            case kComment: comment(utf8(node->m_value, m_value)); break;
+            case kText: text(utf8(node->m_value, m_text), false); break;
+            case kCData: text(utf8(node->m_value, m_text), true); break;
+            case kComment: comment(utf8(node->m_value, m_text)); break;
             default: checkKinds(node);
         }
     }
 
     void element(CXmlNode* element) {
-        const std::string name = element->m_value.toStdString();
+        // The name is needed again for the end tag, after the children used the scratch buffers.
+        std::string converted;
+        const std::string_view name = element->m_value->getEncodingId() == kEncodingUTF8
+                                          ? stored(element->m_value)
+                                          : std::string_view(converted = element->m_value.toStdString());
         checkName(name);
         // A name set twice keeps its first place and its last value.
-        const size_t first = m_attributes.size();
+        m_attributes.clear();
+        m_convertedUsed = 0;
         for (int32_t i = 0, n = element->propertyCount(); i < n; ++i) {
-            CXmlProperty* property = propertyAt(element, i);
-            const std::string& key = utf8(property->getName(), m_name);
-            auto same = std::find_if(m_attributes.begin() + std::ptrdiff_t(first), m_attributes.end(),
-                                     [&](const auto& a) { return a.first == key; });
-            if (same == m_attributes.end()) {
-                m_attributes.emplace_back(key, std::string());
-                same = m_attributes.end() - 1;
-            }
-            same->second = utf8(property->getValue(), m_value);
+            const CXmlProperty* property = asExactly<CXmlProperty>(element->propertyList().get(i));
+            const std::string_view key = attributeUTF8(property->m_name);
+            const std::string_view value = attributeUTF8(property->m_value);
+            auto same = std::find_if(m_attributes.begin(), m_attributes.end(),
+                                     [&](const SAttribute& a) { return a.key == key; });
+            if (same == m_attributes.end())
+                m_attributes.push_back({key, value});
+            else
+                same->value = value;
         }
         indent();
-        m_out += '<';
-        m_out += name;
-        for (size_t a = first; a < m_attributes.size(); ++a) {
-            const std::string& key = m_attributes[a].first;
-            const std::string& value = m_attributes[a].second;
-            checkName(key);
-            const char quote = value.find('"') == std::string::npos ? '"' : '\'';
-            m_out += ' ';
-            m_out += key;
-            m_out += '=';
-            m_out += quote;
-            detail::escapeXmlText(value, false, m_out);
-            m_out += quote;
+        m_out.push_back('<');
+        m_out.append(name);
+        for (const SAttribute& attribute : m_attributes) {
+            checkName(attribute.key);
+            const char quote = attribute.value.find('"') == std::string_view::npos ? '"' : '\'';
+            m_out.push_back(' ');
+            m_out.append(attribute.key);
+            m_out.push_back('=');
+            m_out.push_back(quote);
+            detail::escapeXmlTextInto(attribute.value, false, m_out);
+            m_out.push_back(quote);
         }
-        m_attributes.resize(first);
         const int32_t count = element->getChildCount();
         if (count == 0) {
-            m_out += " />\n";
+            m_out.literal(" />\n");
         } else {
-            m_out += '>';
+            m_out.push_back('>');
             if (count == 1 && childAt(element, 0)->getKind() == kText)
                 m_simpleText = true;
             else
-                m_out += '\n';
+                m_out.push_back('\n');
         }
         ++m_depth;
         for (int32_t i = 0; i < count; ++i) node(childAt(element, i));
@@ -1392,51 +1469,57 @@ private:
             m_simpleText = false;
         else
             indent();
-        m_out += "</";
-        m_out += name;
-        m_out += ">\n";
+        m_out.literal("</");
+        m_out.append(name);
+        m_out.literal(">\n");
     }
 
-    void text(const std::string& value, bool cdata) {
+    void text(std::string_view value, bool cdata) {
         // A CDATA section cannot hold its own end marker; such text is written as escaped text.
-        if (cdata && value.find("]]>") == std::string::npos) {
+        if (cdata && value.find("]]>") == std::string_view::npos) {
             indent();
-            m_out += "<![CDATA[";
-            m_out += value;
-            m_out += "]]>\n";
+            m_out.literal("<![CDATA[");
+            m_out.append(value);
+            m_out.literal("]]>\n");
         } else if (m_simpleText) {
-            detail::escapeXmlText(value, true, m_out);
+            detail::escapeXmlTextInto(value, true, m_out);
         } else {
             indent();
-            detail::escapeXmlText(value, false, m_out);
-            m_out += '\n';
+            detail::escapeXmlTextInto(value, false, m_out);
+            m_out.push_back('\n');
         }
     }
 
-    void comment(const std::string& value) {
+    void comment(std::string_view value) {
         indent();
-        m_out += "<!--";
+        m_out.literal("<!--");
         // "--" may not stand inside a comment, nor "-" at its end.
         for (size_t i = 0; i < value.size(); ++i) {
-            m_out += value[i];
-            if (value[i] == '-' && (i + 1 == value.size() || value[i + 1] == '-')) m_out += ' ';
+            m_out.push_back(value[i]);
+            if (value[i] == '-' && (i + 1 == value.size() || value[i + 1] == '-')) m_out.push_back(' ');
         }
-        m_out += "-->\n";
+        m_out.literal("-->\n");
     }
 
     CXmlNode* m_root = nullptr;
-    std::string m_out;
-    std::string m_name;
-    std::string m_value;
-    // The attributes of the elements being printed, outermost first.
-    std::vector<std::pair<std::string, std::string>> m_attributes;
+    CPrintBuffer m_out;
+    std::string m_text;
+    // The attributes of the element being printed; texts not stored as UTF-8 lie converted in the first
+    // m_convertedUsed buffers, which keep their places as more are added.
+    std::vector<SAttribute> m_attributes;
+    std::deque<std::string> m_converted;
+    size_t m_convertedUsed = 0;
     int32_t m_depth = 0;
     bool m_simpleText = false;
 };
 
-std::string CXmlDocument::printDirectly() {
-    CNodePrinter printer;
-    return printer.print(m_version, m_encoding, m_root.get());
+std::string CXmlDocument::printDirectly() { return print(std::string()); }
+
+std::string CXmlDocument::print(std::string prefix) {
+    CNodePrinter printer(std::move(prefix), m_printedSize + m_printedSize / 16);
+    std::string text = printer.print(m_version, m_encoding, m_root.get());
+    m_printedSize = text.size();
+    return text;
 }
 
 CXmlDocument::CXmlDocument(const String& encoding, const String& version)
@@ -1533,15 +1616,18 @@ void CXmlDocument::load(const IURI& uri) { load(openInStream(uri, 1)); }
 
 void CXmlDocument::save(const P<IOutStream>& stream) {
     // The whole text is made before anything is written, so a refused tree writes nothing.
-    const std::string printed = printDirectly();
-
-    P<CTextFileWriter> writer = create<CTextFileWriter>(stream, true);
     const String upper = String(m_encoding->toUpperCase());
-    if (upper == String(u"UTF-16"))
+    if (upper == String(u"UTF-16")) {
+        const std::string printed = printDirectly();
+        P<CTextFileWriter> writer = create<CTextFileWriter>(stream, true);
         writer->setType(kTextUTF16LE);
-    else if (upper == String(u"UTF-8"))
-        writer->setType(kTextUTF8);
-    writer->write(String::fromStdString(printed));
+        writer->write(String::fromStdString(printed));
+        return;
+    }
+    // Every other document is written in UTF-8, as printed, behind its byte-order mark when it names UTF-8.
+    const std::string text = print(upper == String(u"UTF-8") ? "\xEF\xBB\xBF" : "");
+    stream->write(text.data(), int32_t(text.size()));
+    stream->flush();
 }
 
 void CXmlDocument::save(const IURI& uri) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vesk/Array.h"
 #include "vesk/Object.h"
@@ -47,6 +48,9 @@ public:
     virtual P<CXmlProperty> clone();
 
 private:
+    // The printer reads the texts where they lie.
+    friend class CXmlDocument;
+
     String m_name;
     String m_value;
 };
@@ -196,6 +200,9 @@ private:
     class CFastReader;
     class CNodePrinter;
 
+    // The printed text after prefix.
+    std::string print(std::string prefix);
+
     static P<CXmlNode> buildNode(const TiXmlNode& source, CXmlNode* parent);
     // Takes the text; gives it back when it returns false.
     static bool readDirectly(std::string& utf8, bool condenseWhiteSpace, detail::FastXmlResult& out);
@@ -211,6 +218,8 @@ private:
     String m_indent;
     String m_encoding;
     String m_version;
+    // The length of the last print, the room made for the next.
+    size_t m_printedSize = 0;
 };
 
 namespace detail {
@@ -228,10 +237,10 @@ std::string printTinyXml(const TiXmlNode& node, bool ownEscaping);
 bool isBlankXmlText(const std::string& utf8);
 
 // Text and attribute escaping; "&" is always escaped.
-void escapeXmlText(const std::string& utf8, bool keepLineBreaks, std::string& out);
+void escapeXmlText(std::string_view utf8, bool keepLineBreaks, std::string& out);
 
 // Whether text is a name TinyXML and other XML readers accept.
-bool isValidXmlName(const std::string& utf8);
+bool isValidXmlName(std::string_view utf8);
 
 }  // namespace detail
 

@@ -264,21 +264,22 @@ uint32_t alphaFactor(double opacity, const uint8_t* table) {
 __attribute__((target("avx2"))) inline __m256i weigh256(__m256i x, __m256i f, __m256i y, __m256i g) {
     const __m256i lo1 = _mm256_mullo_epi16(x, f), lo2 = _mm256_mullo_epi16(y, g);
     const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(x, f), _mm256_mulhi_epu16(y, g));
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i half = _mm256_add_epi16(_mm256_add_epi16(_mm256_srli_epi16(lo1, 1), _mm256_srli_epi16(lo2, 1)),
-                                       _mm256_and_si256(_mm256_and_si256(lo1, lo2), one));
-    return _mm256_add_epi16(hi, _mm256_srli_epi16(half, 15));
+    // The low halves carry exactly where their saturated sum is not their sum: -1 there is 0, else -1.
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_add_epi16(lo1, lo2), _mm256_adds_epu16(lo1, lo2));
+    return _mm256_add_epi16(_mm256_add_epi16(hi, _mm256_set1_epi16(1)), noCarry);
 }
 
 // A per-pixel 32-bit value (below 65536) spread over the four 16-bit channel lanes of its pixel, in the
 // layout of unpacklo_epi8 (low) or unpackhi_epi8 (high) of the pixels.
 __attribute__((target("avx2"))) inline __m256i spreadLow(__m256i perPixel) {
-    const __m256i pairs = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
-    return _mm256_unpacklo_epi32(pairs, pairs);
+    const __m256i order = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                           0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(perPixel, order);
 }
 __attribute__((target("avx2"))) inline __m256i spreadHigh(__m256i perPixel) {
-    const __m256i pairs = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
-    return _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i order = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                           8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    return _mm256_shuffle_epi8(perPixel, order);
 }
 
 // Onto an opaque destination; leaves the rest to the caller and answers how many pixels it did.
@@ -297,7 +298,7 @@ __attribute__((target("avx2"))) int32_t blendOpaqueAvx2(uint32_t* d, const uint3
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         // The effective alpha of each pixel, as the table gives it.
         __m256i a32 = srcAlpha;
-        if (k != 65536) a32 = _mm256_srli_epi32(_mm256_mullo_epi32(a32, _mm256_set1_epi32(int32_t(k))), 16);
+        if (k != 65536) a32 = _mm256_mulhi_epu16(a32, _mm256_set1_epi32(int32_t(k)));
         const int none = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero));
         if (none == int(0xFFFFFFFF)) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(dst, alphaBits));
@@ -321,39 +322,48 @@ __attribute__((target("avx2"))) int32_t blendOpaqueAvx2(uint32_t* d, const uint3
 
 // Onto a destination with alpha. The weights are worked out once a pixel in 32-bit lanes; pixels of alpha
 // 255, and of alpha 0 over an opaque destination, are taken whole.
+// Scaled: the opacity is below 1, its factor k.
+template <bool Scaled>
 __attribute__((target("avx2"))) int32_t blendAlphaAvx2(uint32_t* d, const uint32_t* s, int32_t width, uint32_t k) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i full = _mm256_set1_epi32(255);
     const __m256i alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i notThree = _mm256_set1_epi32(~3);
+    const __m256i times257 = _mm256_set1_epi32(257);
+    const __m256i allBits = _mm256_set1_epi32(-1);
     const __m256i factor = _mm256_set1_epi32(int32_t(k));
     int32_t i = 0;
     for (; i + 8 <= width; i += 8) {
         const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i a = _mm256_srli_epi32(src, 24);
-        if (k != 65536) a = _mm256_srli_epi32(_mm256_mullo_epi32(a, factor), 16);
+        // Every product below fits the low 16-bit half of its 32-bit lane, whose high half stays 0.
+        if constexpr (Scaled) a = _mm256_mulhi_epu16(a, factor);
         const __m256i da = _mm256_srli_epi32(dst, 24);
         const __m256i b = _mm256_sub_epi32(full, a);
         // F[a] = 257 a + 1; F[255 - a] / 4 = 64 b + (b + 1) / 4; F[da] = 257 da + 1, and 65537 for 255.
-        const __m256i f = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8), a), one);
-        const __m256i g4 = _mm256_add_epi32(_mm256_slli_epi32(b, 6), _mm256_srli_epi32(_mm256_add_epi32(b, one), 2));
+        const __m256i f = _mm256_add_epi32(_mm256_mullo_epi16(a, times257), one);
+        // g16 = 4 F[255 - a] / 4 = 256 b + 4 ((b + 1) / 4).
+        const __m256i g16 =
+            _mm256_add_epi32(_mm256_slli_epi32(b, 8), _mm256_and_si256(_mm256_add_epi32(b, one), notThree));
         const __m256i isOpaqueBelow = _mm256_cmpeq_epi32(da, full);
-        const __m256i fda = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(da, 8), da), one),
-                                             isOpaqueBelow);
-        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(g4, fda), 14);
-        const __m256i alpha =
-            _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(b, _mm256_sub_epi32(full, da)), 8));
+        const __m256i isClear = _mm256_cmpeq_epi32(a, zero);
+        // w = (g16 F[da]) >> 16 while g16 and F[da] stay below 65536. Over an opaque destination F[da] is
+        // 65537, so w = g16; a clear pixel has g16 = 65536, so w = F[da].
+        const __m256i fda = _mm256_add_epi32(_mm256_mullo_epi16(da, times257), one);
+        __m256i w = _mm256_mulhi_epu16(g16, fda);
+        w = _mm256_blendv_epi8(w, fda, isClear);
+        w = _mm256_blendv_epi8(w, g16, isOpaqueBelow);
+        // The top byte of the complement of (b (255 - da)) << 16 is 255 - ((b (255 - da)) >> 8).
+        const __m256i alpha = _mm256_xor_si256(
+            _mm256_slli_epi32(_mm256_mullo_epi16(b, _mm256_sub_epi32(full, da)), 16), allBits);
         const __m256i colour = _mm256_packus_epi16(
             weigh256(_mm256_unpacklo_epi8(dst, zero), spreadLow(w), _mm256_unpacklo_epi8(src, zero), spreadLow(f)),
             weigh256(_mm256_unpackhi_epi8(dst, zero), spreadHigh(w), _mm256_unpackhi_epi8(src, zero), spreadHigh(f)));
-        const __m256i blended = _mm256_or_si256(_mm256_and_si256(colour, colourBits), _mm256_slli_epi32(alpha, 24));
-        const __m256i isFull = _mm256_cmpeq_epi32(a, full);
-        const __m256i keepsDestination = _mm256_and_si256(_mm256_cmpeq_epi32(a, zero), isOpaqueBelow);
-        __m256i out = _mm256_andnot_si256(_mm256_or_si256(isFull, keepsDestination), blended);
-        out = _mm256_or_si256(out, _mm256_and_si256(isFull, _mm256_or_si256(src, alphaBits)));
-        out = _mm256_or_si256(out, _mm256_and_si256(keepsDestination, dst));
+        const __m256i blended = _mm256_blendv_epi8(colour, alpha, alphaBits);
+        __m256i out = _mm256_blendv_epi8(blended, _mm256_or_si256(src, alphaBits), _mm256_cmpeq_epi32(a, full));
+        out = _mm256_blendv_epi8(out, dst, _mm256_and_si256(isClear, isOpaqueBelow));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
     return i;
@@ -379,7 +389,8 @@ void blendAlphaRow(uint32_t* d, const uint32_t* s, int32_t width, const uint8_t*
                    const uint32_t* F) {
     int32_t done = 0;
 #if defined(__x86_64__)
-    if (k != 0 && hasAvx2()) done = blendAlphaAvx2(d, s, width, k);
+    if (k != 0 && hasAvx2())
+        done = k == 65536 ? blendAlphaAvx2<false>(d, s, width, k) : blendAlphaAvx2<true>(d, s, width, k);
 #endif
     blendWithAlpha(d + done, s + done, width - done, alphaOf, F);
 }
