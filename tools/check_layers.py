@@ -23,9 +23,9 @@ ROW = re.compile(r'^\|\s*`([a-z_]+)/`\s*\|.*\|\s*([^|]*)\|\s*$')
 # circle, or one that grows past its list, fails; mending one lets its list be struck.
 CIRCLES_LEFT = [
     # The time line and its items: the list box makes and paints its items, each item asks the list box.
-    {'timeline/NumberLabel', 'timeline/RenderingHelpers', 'timeline/SubtitlePosition', 'timeline/TrackListBox',
-     'timeline/TrackListBoxButtons', 'timeline/TrackListBoxCreditsItem', 'timeline/TrackListBoxItems',
-     'timeline/TrackListBoxLanes', 'timeline/TrackListBoxMusicItem', 'timeline/TrackListBoxPictureItem',
+    {'timeline/SubtitlePosition', 'timeline/TrackListBox', 'timeline/TrackListBoxButtons',
+     'timeline/TrackListBoxCreditsItem', 'timeline/TrackListBoxItems', 'timeline/TrackListBoxMusicItem',
+     'timeline/TrackListBoxPictureItem',
      'timeline/TrackListBoxSubtitleItem', 'timeline/TrackListBoxTimelineRow', 'timeline/TrackListBoxVideoClipItem',
      'timeline/TrackListBoxVideoItemResolver', 'timeline/TrackListBoxVideoTransitionItem'},
     # The application context and the services it is made of and that ask it.

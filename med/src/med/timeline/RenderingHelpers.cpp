@@ -16,7 +16,6 @@
 #include "med/services/Helpers.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/project/ProjectParts.h"
-#include "med/timeline/TrackListBoxPictureItem.h"
 #include "graphics/PhotoLoading.h"
 #include "med/services/SkinManager.h"
 #include "quillmere/KenBurns.h"
@@ -368,23 +367,6 @@ wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CK
         else dc.DrawBitmap(picture, (W - pw) / 2, (H - ph) / 2, true);
     }
     return new wxBitmap(result);
-}
-
-wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
-                             bool withShadow, const wxColour& colour, bool solidBackground) {
-    if (!item) return nullptr;
-    const CKenBurnsParams* kenBurns = dynamic_cast<const CKenBurnsParams*>(item->getKenBurnsParams().get());
-    if (kenBurns && kenBurns->getType() == 0) kenBurns = nullptr;
-    double clip[4] = {0, 0, 1, 1};
-    const double* crop = nullptr;
-    if (const auto* params = dynamic_cast<const CPictureCropParams*>(item->getCropParams().get())) {
-        clip[0] = params->getClipX(), clip[1] = params->getClipY();
-        clip[2] = params->getClipWidth(), clip[3] = params->getClipHeight();
-        crop = clip;
-    }
-    return renderPictureFrameOf(item->getFileName(), item->getRotation(), kenBurns, crop, projectAspectRatio(),
-                                std::clamp(t, 0.0, 1.0), withBackground, useItemColour ? item->getAverageColour() : colour,
-                                withShadow, solidBackground);
 }
 
 void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const wxColour& colour, int corner) {

@@ -41,13 +41,7 @@ void drawCounterLabel(wxDC& dc, const wxString& text, const wxFont& font, const 
 wxColour averageColour(const wxImage& image);
 
 class CKenBurnsParams;
-class CTrackListBoxPictureItem;
 
-// A picture at progress t (0 to 1) of its Ken Burns movement in the working frame (2000 wide, the
-// project's aspect): the prepared picture comes from the skin manager's cache, loaded once per file,
-// rotation, width, aspect and crop. An empty frame when the picture does not load.
-wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
-                             bool withShadow, const wxColour& colour, bool solidBackground);
 // The same for a picture file; kenBurns and crop (x, y, width, height fractions) may be null.
 wxBitmap* renderPictureFrameOf(const wxFileName& file, double rotation, const CKenBurnsParams* kenBurns,
                                const double* crop, double aspect, double t, bool withBackground,

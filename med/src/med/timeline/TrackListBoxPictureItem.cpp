@@ -1,10 +1,14 @@
 #include "med/timeline/TrackListBoxPictureItem.h"
 
+#include <algorithm>
+
 #include <tinyxml.h>
 
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
 #include "med/timeline/RenderingHelpers.h"
+#include "med/project/ProjectParts.h"
+#include "med/project/KenBurnsParams.h"
 #include "med/services/MovieDiscHandler.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBox.h"
@@ -139,6 +143,23 @@ CTrackListBoxPictureMissingItem::CTrackListBoxPictureMissingItem(CTrackListBox* 
                                                                  double from, double to, bool inserted)
     : CTrackListBoxPictureItem(trackList, row, placeholderFile(), from, to, inserted), m_missingFile(file) {
     setLabel(localizeWx("med.CTrackListBoxPictureMissingItem.Hint", "Image not found."));
+}
+
+wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
+                             bool withShadow, const wxColour& colour, bool solidBackground) {
+    if (!item) return nullptr;
+    const CKenBurnsParams* kenBurns = dynamic_cast<const CKenBurnsParams*>(item->getKenBurnsParams().get());
+    if (kenBurns && kenBurns->getType() == 0) kenBurns = nullptr;
+    double clip[4] = {0, 0, 1, 1};
+    const double* crop = nullptr;
+    if (const auto* params = dynamic_cast<const CPictureCropParams*>(item->getCropParams().get())) {
+        clip[0] = params->getClipX(), clip[1] = params->getClipY();
+        clip[2] = params->getClipWidth(), clip[3] = params->getClipHeight();
+        crop = clip;
+    }
+    return renderPictureFrameOf(item->getFileName(), item->getRotation(), kenBurns, crop, projectAspectRatio(),
+                                std::clamp(t, 0.0, 1.0), withBackground, useItemColour ? item->getAverageColour() : colour,
+                                withShadow, solidBackground);
 }
 
 }  // namespace med

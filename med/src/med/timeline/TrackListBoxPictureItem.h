@@ -86,4 +86,10 @@ private:
     vesk::P<CTrackListBoxPictureItem> m_picture;
 };
 
+// A picture at progress t (0 to 1) of its Ken Burns movement in the working frame (2000 wide, the
+// project's aspect): the prepared picture comes from the skin manager's cache, loaded once per file,
+// rotation, width, aspect and crop. An empty frame when the picture does not load.
+wxBitmap* renderPictureFrame(CTrackListBoxPictureItem* item, double t, bool withBackground, bool useItemColour,
+                             bool withShadow, const wxColour& colour, bool solidBackground);
+
 }  // namespace med
