@@ -7,7 +7,12 @@ if [ ! -d build ]; then
   cmake -S . -B build -G Ninja && cmake --build build -j"$(nproc)" || exit 1
 fi
 report="$PWD/build/Testing/results.xml"
-mkdir -p build/Testing
+mkdir -p build/Testing/Temporary
+# ctest starts the costliest tests first, but a fresh build has no costs yet and would start them last,
+# the journeys that produce (one at a time) among them: it starts from the slow tests' usual times
+# (tools/test_costs.txt, from tools/test_summary.py --costs) and keeps its own from then on.
+costs=build/Testing/Temporary/CTestCostData.txt
+[ -f "$costs" ] || cp tools/test_costs.txt "$costs"
 rm -f "$report"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" \
   --output-junit "$report" "$@"

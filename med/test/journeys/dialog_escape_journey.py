@@ -62,6 +62,8 @@ def run(j):
                    "the slides' durations after Escape")
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
+    # The dialogs' notebooks and scroll bars lay out without complaints.
+    j.quiet()
 
 
 journey.main(run)

@@ -104,6 +104,8 @@ def run(j):
     j.quit(main)
     j.key("Return", window=j.window("Close window?", timeout=10))
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
+    # The first show under the window manager lays the side panel out without complaints.
+    j.quiet()
 
 
 journey.main(run)

@@ -42,6 +42,8 @@ def run(j):
         j.gone(settings_title)
         j.key("ctrl+q", window=main)
         j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0 (%s)" % language)
+    # The start under the window manager and the settings dialog's notebook lay out without complaints.
+    j.quiet()
 
     broken_settings(j)
 

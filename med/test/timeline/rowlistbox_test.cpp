@@ -12,6 +12,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "../../../vesk/test/private_display.h"
@@ -531,6 +532,35 @@ TEST_F(RowListBox, TheHoveredItemGoesWhenThePointerLeaves) {
     simulator.MouseMove(screen(900, 25));
     ASSERT_TRUE(vesk::test::pumpEvents([&] { return leaves > 0; }, 3000, true)) << "the pointer leaving the list";
     EXPECT_EQ(box->getHoveredItem(), nullptr);
+}
+
+// The keys follow the pointer into the list only within the active window: taken from another window of
+// the program (a modal wizard over the main window), they would raise the list's window over it.
+TEST_F(RowListBox, TheEnteringPointerTakesTheKeysOnlyInTheActiveWindow) {
+    int enters = 0;
+    box->Bind(wxEVT_ENTER_WINDOW, [&](wxMouseEvent& e) { ++enters, e.Skip(); });
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(0, 400), wxSize(300, 200));
+    auto* field = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return other->IsShownOnScreen(); }, 5000, true));
+    struct SCase {
+        wxTopLevelWindow* active;
+        bool listTakesTheKeys;
+    };
+    for (const SCase& c : {SCase{other, false}, SCase{frame, true}}) {
+        c.active->Raise();
+        (c.active == other ? static_cast<wxWindow*>(field) : frame)->SetFocus();
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return c.active->IsActive(); }, 3000, true)) << c.listTakesTheKeys;
+        simulator.MouseMove(screen(900, 25));
+        settle();
+        const int before = enters;
+        simulator.MouseMove(screen(100, 25));
+        ASSERT_TRUE(vesk::test::pumpEvents([&] { return enters > before; }, 3000, true)) << c.listTakesTheKeys;
+        settle();
+        EXPECT_EQ(wxWindow::FindFocus() == box, c.listTakesTheKeys);
+        EXPECT_EQ(other->IsActive(), !c.listTakesTheKeys);
+    }
+    other->Destroy();
 }
 
 TEST_F(RowListBox, LeftEdgeResizeKeepsWithinLimits) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/cmdline.h>
 #include <wx/display.h>
@@ -173,6 +175,23 @@ void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool 
 
 namespace {
 
+// Under a window manager wx realizes a new top-level window with a 1- or 2-pixel allocation and shows it only
+// once the frame extents are known; that first show lays the whole tree out in 2x1 before the real size comes,
+// and every notebook and scroll bar in it asks for a negative size. Given the size it is to have, the first
+// layout has the room it will keep; the window's size and place are untouched.
+void allocateBeforeFirstShow(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget) || gtk_widget_get_realized(widget)) return;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (width <= 2 || height <= 2) return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    allocation.width = width;
+    allocation.height = height;
+    gtk_widget_set_allocation(widget, &allocation);
+}
+
 // What the graphics adapters can do, into the log line by line.
 void surveyGraphicsAdapters(CDivadAvidavApp& app) {
     vesk::P<kmf2::video::IDeviceInfo> devices = vesk::getGlobal<kmf2::video::IDeviceInfo>();
@@ -292,6 +311,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         app.getInternetManager()->setListener(bridge);
         frame->rebuildMenuBar();
         trace("show the mainframe\n");
+        allocateBeforeFirstShow(frame);
         frame->Show();
         frame->restoreWindowGeometry();
         splash.reset();

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -943,9 +944,26 @@ void CDynamicRowListBox::onDeleteCommand(wxCommandEvent&) {
     m_contextItem = nullptr;
 }
 
+namespace {
+
+// The keys follow the pointer only within the active window: taking them raises a window that is not
+// active, also over a modal dialog of its own.
+bool takeKeysInActiveWindow(wxWindow* window) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+    if (!top || !top->IsActive()) return false;
+    window->SetFocus();
+    return true;
+}
+
+}  // namespace
+
 void CDynamicRowListBox::onEnter(wxMouseEvent&) {
     m_mouseInside = true;
-    SetFocus();
+    if (takeKeysInActiveWindow(this)) return;
+    // Without a window manager the window turns active only after the pointer has come in.
+    CallAfter([this] {
+        if (m_mouseInside) takeKeysInActiveWindow(this);
+    });
 }
 
 void CDynamicRowListBox::onLeave(wxMouseEvent&) {
