@@ -167,6 +167,43 @@ TEST(CommandLineProduction, AnOutputThatIsAnInputIsNamedByWhatItIs) {
     EXPECT_EQ(med::outputIsAnInput(base + "/other.mp4", description), "the output is the description: " + base + "/other.mp4");
 }
 
+TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput) {
+    namespace fs = std::filesystem;
+    const fs::path root = g_root / "discs";
+    for (const char* folder : {"VIDEO_TS/photos", "VIDEO_TS2", "BDMV", "elsewhere"}) fs::create_directories(root / folder);
+    std::ofstream(root / "VIDEO_TS/photos/p.jpg") << "p";
+    std::ofstream(root / "VIDEO_TS2/q.jpg") << "q";
+    std::ofstream(root / "elsewhere/m.mp3") << "m";
+    std::ofstream(root / "show.flmprj") << "<divadavidav/>";
+    // A link elsewhere that leads into the folder, and one inside it that leads out; a missing folder holds nothing.
+    fs::create_symlink(root / "VIDEO_TS/photos/p.jpg", root / "elsewhere/link.jpg");
+    fs::create_symlink(root / "elsewhere/m.mp3", root / "BDMV/m.mp3");
+    const auto at = [&root](const char* name) { return wxString::FromUTF8((root / name).string()); };
+    const struct {
+        const char* folder;
+        std::vector<wxString> pictures, sounds;
+        med::SInputOfOutput::Kind kind;
+        const char* file;
+    } cases[] = {
+        {"VIDEO_TS", {at("VIDEO_TS/photos/p.jpg")}, {}, med::SInputOfOutput::kPicture, "VIDEO_TS/photos/p.jpg"},
+        {"VIDEO_TS", {at("elsewhere/link.jpg")}, {}, med::SInputOfOutput::kPicture, "elsewhere/link.jpg"},
+        {"VIDEO_TS", {at("VIDEO_TS2/q.jpg")}, {}, med::SInputOfOutput::kNone, ""},
+        {"BDMV", {}, {at("BDMV/m.mp3")}, med::SInputOfOutput::kNone, ""},
+        {"CERTIFICATE", {at("VIDEO_TS/photos/p.jpg")}, {}, med::SInputOfOutput::kNone, ""},
+        {"elsewhere", {}, {at("elsewhere/m.mp3")}, med::SInputOfOutput::kSound, "elsewhere/m.mp3"},
+        {"missing", {at("VIDEO_TS/photos/p.jpg")}, {}, med::SInputOfOutput::kNone, ""},
+    };
+    for (const auto& c : cases) {
+        med::SProductionInputs inputs;
+        inputs.project = at("show.flmprj");
+        inputs.pictures = c.pictures;
+        inputs.sounds = c.sounds;
+        const med::SInputOfOutput found = med::inputInsideFolder(at(c.folder), inputs);
+        EXPECT_EQ(found.kind, c.kind) << c.folder;
+        EXPECT_EQ(found.file, c.kind ? at(c.file) : wxString()) << c.folder;
+    }
+}
+
 // The program itself, in the test's private home.
 class ProgramProduces : public ::testing::Test {
 protected:

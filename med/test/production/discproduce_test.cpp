@@ -568,6 +568,44 @@ TEST_F(DiscTest, TheFolderPageChecksItsFolder) {
     EXPECT_TRUE(m_messages[0].StartsWith("Error creating file")) << m_messages[0];
 }
 
+// A disc replaces the folders of an older disc in its target: one that holds a file of the project is refused.
+TEST_F(DiscTest, AFolderWhoseDiscFoldersHoldAnInputIsRefused) {
+    const fs::path target = m_folder / "target";
+    for (const char* folder : {"VIDEO_TS/photos", "BDMV"}) fs::create_directories(target / folder);
+    std::ofstream(target / "VIDEO_TS/photos/p.jpg") << "p";
+    std::ofstream(target / "BDMV/m.mp3") << "m";
+    const wxString base = wxString::FromUTF8(target.string());
+    const struct {
+        const char* disc;
+        std::vector<wxString> pictures, sounds;
+        wxString refused;
+    } cases[] = {
+        {"DVD", {base + "/VIDEO_TS/photos/p.jpg"}, {}, base + "/VIDEO_TS/photos/p.jpg"},
+        {"DVD", {}, {base + "/BDMV/m.mp3"}, ""},
+        {"Blu-ray", {}, {base + "/BDMV/m.mp3"}, base + "/BDMV/m.mp3"},
+        {"Blu-ray", {base + "/VIDEO_TS/photos/p.jpg"}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.disc) + " " + c.refused.utf8_string());
+        wizard();
+        med::SProductionInputs inputs;
+        inputs.project = wxString::FromUTF8((m_folder / "show.flmprj").string());
+        inputs.pictures = c.pictures;
+        inputs.sounds = c.sounds;
+        m_wizard->setProductionInputs(inputs);
+        chooseDisc(c.disc);
+        XRCCTRL(*m_wizard->getFolderPage(), "FolderEdit", wxTextCtrl)->ChangeValue(base);
+        m_messages.clear();
+        EXPECT_EQ(m_wizard->checkFolderPage(), c.refused.empty());
+        if (c.refused.empty()) continue;
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "File belongs to the project: The disc replaces the folder that holds \"" + c.refused +
+                                     "\", a file of the project. Please choose another folder for the disc.");
+    }
+    EXPECT_TRUE(fs::exists(target / "VIDEO_TS/photos/p.jpg"));
+    EXPECT_TRUE(fs::exists(target / "BDMV/m.mp3"));
+}
+
 TEST_F(DiscTest, TheDiscFlowByInputEndsWithItsAnswers) {
     wizard(60);
     wxUIActionSimulator simulator;

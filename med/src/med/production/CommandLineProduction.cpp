@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -236,17 +237,13 @@ void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
     if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
 }
 
-SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs) {
-    struct stat target {};
-    // An output that is not there yet is no input.
-    if (::stat(output.utf8_string().c_str(), &target) != 0) return {};
-    auto same = [&target](const wxString& path) {
-        struct stat other {};
-        return !path.empty() && ::stat(path.utf8_string().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
-               other.st_ino == target.st_ino;
-    };
-    if (same(inputs.project)) return {SInputOfOutput::kProject, inputs.project};
-    if (same(inputs.description)) return {SInputOfOutput::kDescription, inputs.description};
+namespace {
+
+// The first input, in the order the refusals name them, that the test finds.
+template <class Test>
+SInputOfOutput firstInput(const SProductionInputs& inputs, Test test) {
+    if (test(inputs.project)) return {SInputOfOutput::kProject, inputs.project};
+    if (test(inputs.description)) return {SInputOfOutput::kDescription, inputs.description};
     const struct {
         const std::vector<wxString>& files;
         SInputOfOutput::Kind kind;
@@ -255,8 +252,42 @@ SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& in
                  {inputs.pictures, SInputOfOutput::kPicture}};
     for (const auto& kind : kinds)
         for (const wxString& file : kind.files)
-            if (same(file)) return {kind.kind, file};
+            if (test(file)) return {kind.kind, file};
     return {};
+}
+
+// The path with every link followed; empty when it is not there.
+std::string realPathOf(const wxString& path) {
+    if (path.empty()) return std::string();
+    char* real = ::realpath(path.utf8_string().c_str(), nullptr);
+    if (!real) return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+}  // namespace
+
+SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs) {
+    struct stat target {};
+    // An output that is not there yet is no input.
+    if (::stat(output.utf8_string().c_str(), &target) != 0) return {};
+    return firstInput(inputs, [&target](const wxString& path) {
+        struct stat other {};
+        return !path.empty() && ::stat(path.utf8_string().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
+               other.st_ino == target.st_ino;
+    });
+}
+
+SInputOfOutput inputInsideFolder(const wxString& folder, const SProductionInputs& inputs) {
+    const std::string root = realPathOf(folder);
+    // A folder that is not there yet holds nothing.
+    if (root.empty()) return {};
+    const std::string prefix = root == "/" ? root : root + "/";
+    return firstInput(inputs, [&prefix](const wxString& path) {
+        const std::string real = realPathOf(path);
+        return !real.empty() && real.compare(0, prefix.size(), prefix) == 0;
+    });
 }
 
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {

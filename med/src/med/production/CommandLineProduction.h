@@ -82,6 +82,9 @@ struct SInputOfOutput {
     wxString file;
 };
 SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs);
+// An input that lies inside the folder (links followed), which a disc production would replace; its kind and
+// its name as the inputs give it.
+SInputOfOutput inputInsideFolder(const wxString& folder, const SProductionInputs& inputs);
 // The same, said for the user; empty when it is none.
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs);
 

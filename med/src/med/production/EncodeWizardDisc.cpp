@@ -19,6 +19,8 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
 #include "med/production/EncodeWizard.h"
+
+#include <vector>
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "wxutil/Utils.h"
@@ -295,6 +297,20 @@ bool CNewEncodeWizard::checkFolderPage() {
     }
     m_dvd = m_formatList && m_formatList->isDvd();
     m_bluray = m_formatList && m_formatList->isBluray();
+    // The disc's folders replace those of an older disc there: none may hold what the project reads.
+    std::vector<const char*> trees;
+    if (!m_bluray) trees.push_back("VIDEO_TS");
+    if (!m_dvd) trees.insert(trees.end(), {"BDMV", "CERTIFICATE"});
+    for (const char* tree : trees) {
+        const SInputOfOutput input = inputInsideFolder(wxFileName(path, tree).GetFullPath(), m_inputs);
+        if (input.kind == SInputOfOutput::kNone) continue;
+        message("med.CEncodeWizard.OutputIsInput.Title", "File belongs to the project",
+                "med.CEncodeWizard.FolderHoldsInput.Message",
+                "The disc replaces the folder that holds \"%FILEPATH%\", a file of the project. Please choose "
+                "another folder for the disc.",
+                wxOK | wxICON_ERROR, "%FILEPATH%", input.file);
+        return false;
+    }
     m_folderOutput = true;
     return true;
 }
