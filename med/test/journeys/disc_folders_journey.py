@@ -25,17 +25,7 @@ SHOW = 3 * 4.5 + 2 * 1.5    # three photos of 4.5 s, two crossfades of 1.5 s
 
 
 def produce_disc(j, main, kind, folder):
-    w = produce_wizard.ProduceWizard(j, main)
-    w.page("What would you like to create")
-    w.click(produce_wizard.MODES["Burn a disc"])
-    w.page("Target format")
-    w.click(produce_wizard.FORMATS[kind])
-    w.click(produce_wizard.NEXT)
-    # A DVD asks for its TV system first; the automatic choice stays.
-    if j.wait("the TV system or folder page", lambda: (lambda h: journey.reads_as(h, "TV-System") and "tv" or
-                                                         journey.reads_as(h, "Select folder") and "folder")(w.header()),
-              timeout=15) == "tv":
-        w.next("Select folder")
+    w = produce_wizard.disc_folder_page(j, main, kind)
     w.target(folder)
     before = j.names()
     w.click(produce_wizard.NEXT)

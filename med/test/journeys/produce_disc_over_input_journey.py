@@ -20,16 +20,7 @@ def run(j):
             kept[path] = f.read()
     main = produce_wizard.open_project(j, project, 3)
 
-    w = produce_wizard.ProduceWizard(j, main)
-    w.page("What would you like to create")
-    w.click(produce_wizard.MODES["Burn a disc"])
-    w.page("Target format")
-    w.click(produce_wizard.FORMATS["DVD"])
-    w.click(produce_wizard.NEXT)
-    if j.wait("the TV system or folder page", lambda: (lambda h: journey.reads_as(h, "TV-System") and "tv" or
-                                                         journey.reads_as(h, "Select folder") and "folder")(w.header()),
-              timeout=15) == "tv":
-        w.next("Select folder")
+    w = produce_wizard.disc_folder_page(j, main, "DVD")
     w.target(target)
     w.click(produce_wizard.NEXT)
     refusal = j.window("File belongs to the project", exact=True, timeout=15)

@@ -105,3 +105,19 @@ def produce_mp4_hd(j, main, movie, best=False):
     w.target(movie)
     w.produce()
     return w
+
+
+def disc_folder_page(j, main, kind):
+    """The wizard from the main window's Produce button to the folder page of a disc of that kind; a DVD
+    asks for its TV system first, and the automatic choice stays."""
+    w = ProduceWizard(j, main)
+    w.page("What would you like to create")
+    w.click(MODES["Burn a disc"])
+    w.page("Target format")
+    w.click(FORMATS[kind])
+    w.click(NEXT)
+    if j.wait("the TV system or folder page", lambda: (lambda h: journey.reads_as(h, "TV-System") and "tv" or
+                                                         journey.reads_as(h, "Select folder") and "folder")(w.header()),
+              timeout=15) == "tv":
+        w.next("Select folder")
+    return w
