@@ -97,13 +97,15 @@ for target in "${targets[@]}"; do
   [ "${#folders[@]}" -eq 0 ] && [ "${#files[@]}" -eq 0 ] && files=("$scratch/empty")
   log="$scratch/$target.log"
   ok=1
-  # The fresh folder first: libFuzzer writes what it finds there, never into the seeds.
+  # The fresh folder first: libFuzzer writes what it finds there, never into the seeds; a stopping input
+  # goes to the scratch folder, not into the checkout.
   if [ "${#folders[@]}" -gt 0 ]; then
     mkdir -p "$scratch/$target"
-    "$build/bin/$target" -runs=0 -rss_limit_mb=2048 -timeout=30 "$scratch/$target" "${folders[@]}" > "$log" 2>&1 || ok=0
+    "$build/bin/$target" -runs=0 -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$scratch/$target-" "$scratch/$target" \
+      "${folders[@]}" > "$log" 2>&1 || ok=0
   fi
   if [ "$ok" = 1 ] && [ "${#files[@]}" -gt 0 ]; then
-    "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 "${files[@]}" >> "$log" 2>&1 || ok=0
+    "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$scratch/$target-" "${files[@]}" >> "$log" 2>&1 || ok=0
   fi
   if [ "$ok" = 1 ]; then
     echo "ok     $target (${#folders[@]} folders, ${#files[@]} files)"
