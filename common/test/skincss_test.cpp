@@ -79,6 +79,28 @@ TEST(SkinCss, NegativeScaleMarginsCountAsNoneAndGTKTakesTheSheet) {
     g_object_unref(gtkCss);
 }
 
+TEST(SkinCss, ControlCharactersOfASkinsTextsAreEscapedForGTK) {
+    // A form feed ends a CSS string as a line break does: GTK refused the whole sheet for one in a name.
+    ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Nothing"));
+    std::ifstream in(folder.path() + "/skin.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"face=\"Arial\"", "face=\"Ari\fal\""},
+                                          {"value=\"button_normal.png\"", "value=\"button_\fnormal.png\""}}) {
+        ASSERT_NE(xml.find(from), std::string::npos) << from;
+        xml.replace(xml.find(from), from.size(), to);
+    }
+    folder.write("skin.xml", xml);
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    const std::string css = makeSkinCss(*provider, "f");
+    EXPECT_TRUE(contains(css, "font-family: \"Ari\\c al\"")) << css;
+    GtkCssProvider* gtkCss = gtk_css_provider_new();
+    GError* error = nullptr;
+    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    g_object_unref(gtkCss);
+}
+
 TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {
     ScratchFolder folder;
     ASSERT_TRUE(common::test::makeSkinWithout(folder, "Button_Hover"));
