@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "common/skin/SkinCss.h"
 #include "common/skin/SkinProvider.h"
 #include "vesk/Exception.h"
@@ -21,20 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One skin folder per process, removed at its end (never destroyed before that).
-const fs::path& folder() {
-    static const fs::path* made = [] {
-        std::string pattern = (fs::temp_directory_path() / "common_skin_fuzz_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        auto* path = new fs::path(pattern);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder(), ignored);
-        });
-        return path;
-    }();
-    return *made;
-}
+const fs::path& folder() { return vesk::fuzz::scratchFolder("common_skin_fuzz"); }
 
 }  // namespace
 

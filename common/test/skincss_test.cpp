@@ -33,6 +33,17 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Why GTK refuses the style sheet; empty when it takes it.
+std::string gtkRefusal(const std::string& css) {
+    GtkCssProvider* gtkCss = gtk_css_provider_new();
+    GError* error = nullptr;
+    std::string refusal;
+    if (!gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) refusal = error ? error->message : "refused";
+    if (error) g_error_free(error);
+    g_object_unref(gtkCss);
+    return refusal;
+}
+
 TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
     auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
     const std::string css = makeSkinCss(*provider, "frameloom-skin-x");
@@ -50,11 +61,7 @@ TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
                               "-gtk-icon-transform: rotate(180deg); }"));
     EXPECT_TRUE(contains(css, "textview.frameloom-skin-x text { background-color: #1f2226; }"));
     EXPECT_TRUE(contains(css, "linear-gradient(to bottom, #1a1c1f 50%, #4a5058 50%)"));
-    GtkCssProvider* gtkCss = gtk_css_provider_new();
-    GError* error = nullptr;
-    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
-    if (error) g_error_free(error);
-    g_object_unref(gtkCss);
+    EXPECT_EQ(gtkRefusal(css), "");
 }
 
 TEST(SkinCss, NegativeScaleMarginsCountAsNoneAndGTKTakesTheSheet) {
@@ -72,11 +79,7 @@ TEST(SkinCss, NegativeScaleMarginsCountAsNoneAndGTKTakesTheSheet) {
     EXPECT_EQ((std::vector<int>{info.left, info.top, info.right, info.bottom}), (std::vector<int>{0, 4, 0, 4}));
     const std::string css = makeSkinCss(*provider, "m");
     EXPECT_TRUE(contains(css, "button_normal.png\") 4 0 4 0 stretch")) << css;
-    GtkCssProvider* gtkCss = gtk_css_provider_new();
-    GError* error = nullptr;
-    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
-    if (error) g_error_free(error);
-    g_object_unref(gtkCss);
+    EXPECT_EQ(gtkRefusal(css), "");
 }
 
 TEST(SkinCss, ControlCharactersOfASkinsTextsAreEscapedForGTK) {
@@ -94,11 +97,7 @@ TEST(SkinCss, ControlCharactersOfASkinsTextsAreEscapedForGTK) {
     auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
     const std::string css = makeSkinCss(*provider, "f");
     EXPECT_TRUE(contains(css, "font-family: \"Ari\\c al\"")) << css;
-    GtkCssProvider* gtkCss = gtk_css_provider_new();
-    GError* error = nullptr;
-    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
-    if (error) g_error_free(error);
-    g_object_unref(gtkCss);
+    EXPECT_EQ(gtkRefusal(css), "");
 }
 
 TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {

@@ -12,26 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "tvl_inet2/tvnet.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One scratch folder per process, removed at its end (never destroyed before that).
-const fs::path& folder() {
-    static const fs::path* made = [] {
-        std::string pattern = (fs::temp_directory_path() / "tvl_inet2_product_fuzz_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        auto* path = new fs::path(pattern);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder(), ignored);
-        });
-        return path;
-    }();
-    return *made;
-}
+const fs::path& folder() { return vesk::fuzz::scratchFolder("tvl_inet2_product_fuzz"); }
 
 void write(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
