@@ -6,6 +6,14 @@ cd "$(dirname "$0")"
 if [ ! -d build ]; then
   cmake -S . -B build -G Ninja && cmake --build build -j"$(nproc)" || exit 1
 fi
+# The desktop's services that no test is about stay out of the user's folders: no accessibility bus,
+# settings in memory, and a runtime folder of the run's own where the session gives none.
+export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 report="$PWD/build/Testing/results.xml"
 mkdir -p build/Testing/Temporary
 # ctest starts the costliest tests first, but a fresh build has no costs yet and would start them last,

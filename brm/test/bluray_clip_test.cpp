@@ -31,11 +31,31 @@ namespace dm = brm::discmenuxml;
 using namespace brm::filesystem;
 using namespace brm::filesystem::bluray;
 using brm::structs::test::have;
+using brm::structs::test::keepUserFoldersIn;
 using brm::structs::test::run;
 using testing::ContainsRegex;
 using testing::HasSubstr;
 
 namespace {
+
+// The user's folders of the run (the engine's cache among them), never the real home's; removed at its end.
+class CUserFolders : public testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "brm_bdshow_home_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        keepUserFoldersIn(m_folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
+    }
+
+private:
+    fs::path m_folder;
+};
+testing::Environment* const g_userFolders = testing::AddGlobalTestEnvironment(new CUserFolders);
 
 std::vector<uint8_t> bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -83,11 +83,7 @@ const fs::path& scratch() {
         std::string pattern = (fs::temp_directory_path() / "brm_creator_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         // libbluray keeps its Java cache and persistent storage there too, one set per process.
-        for (auto [variable, folder] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"},
-                                        std::pair{"XDG_CONFIG_HOME", "config"}}) {
-            setenv(variable, (fs::path(pattern) / folder).c_str(), 1);
-            fs::create_directories(fs::path(pattern) / folder);
-        }
+        keepUserFoldersIn(pattern);
         g_scratch = pattern;
     }
     return g_scratch;

@@ -129,8 +129,9 @@ TEST_F(BlurayTree, ClipFilesComeInOrderWithIdenticalBackupsAndPlayAllTitles) {
     size_t listed = 0;
     for (size_t at = titles.find("index:"); at != std::string::npos; at = titles.find("index:", at + 1)) ++listed;
     EXPECT_EQ(listed, 2u) << titles;
-    EXPECT_THAT(titles, testing::ContainsRegex("index: *1 duration: 00:00:08 chapters: *4"));
-    EXPECT_THAT(titles, testing::ContainsRegex("index: *2 duration: 00:00:06 chapters: *2"));
+    // libbluray lists the playlists in the order the folder gives them, which differs between file systems.
+    EXPECT_THAT(titles, testing::ContainsRegex("duration: 00:00:08 chapters: *4 .*\\(playlist: 00000\\.mpls\\)"));
+    EXPECT_THAT(titles, testing::ContainsRegex("duration: 00:00:06 chapters: *2 .*\\(playlist: 00001\\.mpls\\)"));
 }
 
 TEST_F(BlurayTree, TheMenuTreeHasFirstPlayTopMenuAndItsTitles) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,20 @@ inline std::string run(const std::string& command, int* status = nullptr) {
 }
 
 inline bool have(const char* tool) { return run(std::string("command -v ") + tool).find('/') != std::string::npos; }
+
+// The user's data, cache and settings folders, and what Java and libbluray keep (Java's temporary
+// folder with BD-J's cache, no performance files in /tmp), in folder for the rest of the process and
+// the tools it starts.
+inline void keepUserFoldersIn(const std::filesystem::path& folder) {
+    for (auto [variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"},
+                                  std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"LIBBLURAY_CACHE_ROOT", "bluray-cache"},
+                                  std::pair{"LIBBLURAY_PERSISTENT_ROOT", "bluray-persistent"}}) {
+        setenv(variable, (folder / name).c_str(), 1);
+        std::filesystem::create_directories(folder / name);
+    }
+    std::filesystem::create_directories(folder / "java");
+    setenv("JAVA_TOOL_OPTIONS", ("-XX:-UsePerfData -Djava.io.tmpdir=" + (folder / "java").string()).c_str(), 1);
+}
 
 using Bytes = std::vector<uint8_t>;
 

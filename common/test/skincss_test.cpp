@@ -16,6 +16,10 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "gtk_snapshot.h"
 #include "common/skin/SkinCss.h"
@@ -28,6 +32,17 @@ using common::test::ScratchFolder;
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Why GTK refuses the style sheet; empty when it takes it.
+std::string gtkRefusal(const std::string& css) {
+    GtkCssProvider* gtkCss = gtk_css_provider_new();
+    GError* error = nullptr;
+    std::string refusal;
+    if (!gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) refusal = error ? error->message : "refused";
+    if (error) g_error_free(error);
+    g_object_unref(gtkCss);
+    return refusal;
+}
 
 TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
     auto provider = vesk::create<CBaseSkinProvider>(*common::test::defaultSkinUri());
@@ -46,11 +61,43 @@ TEST(SkinCss, SheetCarriesImagesMarginsColoursAndFont) {
                               "-gtk-icon-transform: rotate(180deg); }"));
     EXPECT_TRUE(contains(css, "textview.frameloom-skin-x text { background-color: #1f2226; }"));
     EXPECT_TRUE(contains(css, "linear-gradient(to bottom, #1a1c1f 50%, #4a5058 50%)"));
-    GtkCssProvider* gtkCss = gtk_css_provider_new();
-    GError* error = nullptr;
-    EXPECT_TRUE(gtk_css_provider_load_from_data(gtkCss, css.c_str(), -1, &error)) << (error ? error->message : "");
-    if (error) g_error_free(error);
-    g_object_unref(gtkCss);
+    EXPECT_EQ(gtkRefusal(css), "");
+}
+
+TEST(SkinCss, NegativeScaleMarginsCountAsNoneAndGTKTakesTheSheet) {
+    // A skin from elsewhere may give any margins: GTK refused a whole sheet for one negative border.
+    ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Nothing"));
+    std::ifstream in(folder.path() + "/skin.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string margins = "name=\"Button_Normal\" value=\"button_normal.png\" scalemargins=\"4,4,4,4\"";
+    ASSERT_NE(xml.find(margins), std::string::npos);
+    xml.replace(xml.find(margins), margins.size(), "name=\"Button_Normal\" value=\"button_normal.png\" scalemargins=\"-1,4,-7,4\"");
+    folder.write("skin.xml", xml);
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    const SkinImageInfo info = provider->getImage(Button_Normal);
+    EXPECT_EQ((std::vector<int>{info.left, info.top, info.right, info.bottom}), (std::vector<int>{0, 4, 0, 4}));
+    const std::string css = makeSkinCss(*provider, "m");
+    EXPECT_TRUE(contains(css, "button_normal.png\") 4 0 4 0 stretch")) << css;
+    EXPECT_EQ(gtkRefusal(css), "");
+}
+
+TEST(SkinCss, ControlCharactersOfASkinsTextsAreEscapedForGTK) {
+    // A form feed ends a CSS string as a line break does: GTK refused the whole sheet for one in a name.
+    ScratchFolder folder;
+    ASSERT_TRUE(common::test::makeSkinWithout(folder, "Nothing"));
+    std::ifstream in(folder.path() + "/skin.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"face=\"Arial\"", "face=\"Ari\fal\""},
+                                          {"value=\"button_normal.png\"", "value=\"button_\fnormal.png\""}}) {
+        ASSERT_NE(xml.find(from), std::string::npos) << from;
+        xml.replace(xml.find(from), from.size(), to);
+    }
+    folder.write("skin.xml", xml);
+    auto provider = vesk::create<CBaseSkinProvider>(*folder.uri());
+    const std::string css = makeSkinCss(*provider, "f");
+    EXPECT_TRUE(contains(css, "font-family: \"Ari\\c al\"")) << css;
+    EXPECT_EQ(gtkRefusal(css), "");
 }
 
 TEST(SkinCss, SkinLackingHoverLeavesTheHoverRuleOut) {

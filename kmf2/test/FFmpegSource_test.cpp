@@ -269,3 +269,41 @@ TEST_F(FFmpeg, SoundOfARateBeyond768kHzIsRefused) {
         EXPECT_FALSE(source);
     }
 }
+
+TEST_F(FFmpeg, DTSAndTrueHDMusicIsDecodedToTheRequestedLayout) {
+    // Five-channel-and-LFE music as ripped from discs: raw DTS and TrueHD files, and both in ordinary
+    // containers. Each must sound, as stereo at the movie's rate, for its whole length.
+    struct Case {
+        const char* file;
+        const char* encoder;
+        const char* codec;
+    };
+    for (const Case c : {Case{"music.dts", "dca", "dts"}, Case{"music.thd", "truehd", "truehd"},
+                         Case{"music_dts.wav", "dca", "dts"}, Case{"music_truehd.mka", "truehd", "truehd"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = ::testing::TempDir() + "kmf2_ffmpeg_" + c.file;
+        test::commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=48000:d=3 -ac 6 -c:a " +
+                            std::string(c.encoder) + " -strict -2 '" + path + "'");
+        vesk::P<common::IAudioSource> source =
+            handler->createAudioSource(vesk::uriFromPath(vesk::String::fromStdString(path)).get(), 44100, 2, 2, true);
+        if (!source) {
+            std::remove(path.c_str());
+            ADD_FAILURE() << "no source";
+            continue;
+        }
+        const common::SAudioStreamInfo info = source->getAudioStreamInfos()->getStreamInfo(0);
+        EXPECT_EQ(info.codec.toStdString(), c.codec);
+        EXPECT_EQ(info.nChannels, 6);
+        int64_t frames = 0;
+        int peak = 0;
+        while (vesk::P<audio::IAudioChunk> chunk = source->getNextAudioChunk()) {
+            const auto* samples = reinterpret_cast<const int16_t*>(chunk->getSampleData());
+            for (int32_t i = 0; i < chunk->getSampleSize() / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+            frames += chunk->getSampleSize() / 4;
+        }
+        source = nullptr;
+        std::remove(path.c_str());
+        EXPECT_NEAR(double(frames) / 44100, 3.0, 0.1);
+        EXPECT_GT(peak, 1000);
+    }
+}

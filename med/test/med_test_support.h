@@ -87,6 +87,9 @@ inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesy
     ::setenv("XDG_CACHE_HOME", (root / "home/.cache").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     ::unsetenv("XDG_CONFIG_DIRS");
+    // The Java tools the disc tests start keep their temporary files there too, none in /tmp.
+    fs::create_directories(root / "java");
+    ::setenv("JAVA_TOOL_OPTIONS", ("-XX:-UsePerfData -Djava.io.tmpdir=" + (root / "java").string()).c_str(), 1);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
     int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -65,7 +65,8 @@ trap 'rm -rf "$scratch"' EXIT
 failed=0
 # The seed folder the target's sources keep, when there is one; some lie under other names.
 declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
-                       [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds)
+                       [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds
+                       [common_smarturi_fuzz]=common/fuzz/seeds)
 source_seeds() {
   if [ -n "${kept_seeds[$1]:-}" ]; then
     printf "$PWD/%s\n" ${kept_seeds[$1]}
@@ -97,13 +98,15 @@ for target in "${targets[@]}"; do
   [ "${#folders[@]}" -eq 0 ] && [ "${#files[@]}" -eq 0 ] && files=("$scratch/empty")
   log="$scratch/$target.log"
   ok=1
-  # The fresh folder first: libFuzzer writes what it finds there, never into the seeds.
+  # The fresh folder first: libFuzzer writes what it finds there, never into the seeds; a stopping input
+  # goes to the scratch folder, not into the checkout.
   if [ "${#folders[@]}" -gt 0 ]; then
     mkdir -p "$scratch/$target"
-    "$build/bin/$target" -runs=0 -rss_limit_mb=2048 -timeout=30 "$scratch/$target" "${folders[@]}" > "$log" 2>&1 || ok=0
+    "$build/bin/$target" -runs=0 -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$scratch/$target-" "$scratch/$target" \
+      "${folders[@]}" > "$log" 2>&1 || ok=0
   fi
   if [ "$ok" = 1 ] && [ "${#files[@]}" -gt 0 ]; then
-    "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 "${files[@]}" >> "$log" 2>&1 || ok=0
+    "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$scratch/$target-" "${files[@]}" >> "$log" 2>&1 || ok=0
   fi
   if [ "$ok" = 1 ]; then
     echo "ok     $target (${#folders[@]} folders, ${#files[@]} files)"

@@ -145,7 +145,12 @@ KMF_API int kmf_loadPluginModule(KMFContext* context, const char* name)
         for (const auto& m : context->modules)
             if (m.first == resolved) return 1;
     }
+#ifdef TVL_KMF_KEEP_MODULES
+    // A fuzz build's module carries coverage counters the fuzzer reads after the context ends.
+    void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
     void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+#endif
     if (!handle) {
         kmf::setError(context, KMF_ERROR_LOAD);
         return 0;

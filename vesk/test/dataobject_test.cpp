@@ -179,10 +179,9 @@ std::vector<std::string> formatsOf(IMultiFormatData& data) {
 class Clipboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        // ctest runs tests side by side on one display: the clipboard is taken one test at a time.
-        const char* display = std::getenv("DISPLAY");
-        std::string lock = std::string("/tmp/vesk-clipboard-test") + (display ? display : "") + ".lock";
-        m_lock = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // ctest runs tests side by side on one display: the clipboard is taken one test at a time. The
+        // lock is the test program itself, which every such test shares and which leaves no file behind.
+        m_lock = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         if (m_lock >= 0) ::flock(m_lock, LOCK_EX);
         std::string probe = xclip({"-version"});
         if (probe == "<no xclip>") GTEST_SKIP() << "xclip is not installed";

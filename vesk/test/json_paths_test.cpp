@@ -58,3 +58,22 @@ TEST(JsonPaths, TextAndStreamGiveTheSameResultsAndErrors) {
         EXPECT_EQ(fromText, fromStream) << String(text).toStdString();
     }
 }
+
+TEST(JsonPaths, UTF8TextReadsAsItsUTF16FormDoes) {
+    // Encoded surrogates (ED A0..BF) decode, but the UTF-16 form drops them: each path must drop them.
+    const std::vector<std::string> inputs = {
+        "[\"\xc3\xa4\xf0\x9f\x98\x80\", 1]",
+        "[\"\xed\xa0\xac\", 1]",
+        "{\"a\xed\xa0\xac" "b\":1}",
+        "{\xed\xa0\xac\"a\":1}",
+        "{\"a\":1,\xed\xbf\xbf\"b\":2}",
+        "[\xed\xa0\xac 1]",
+        "[\"\xed\x9f\xbf\"]",
+    };
+    P<CJsonParser> parser = create<CJsonParser>();
+    for (const std::string& input : inputs) {
+        const String utf8 = String::fromStdString(input);
+        const String wide = utf8.toWChar();
+        EXPECT_EQ(outcome([&] { return parser->parse(utf8); }), outcome([&] { return parser->parse(wide); })) << input;
+    }
+}

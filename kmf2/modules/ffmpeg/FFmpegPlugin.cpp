@@ -13,9 +13,9 @@ namespace {
 const char* const kVideoExtensions[] = {"avi", "mp4", "m4v", "mov", "qt", "mkv", "webm", "mpg", "mpeg", "m2v",
                                         "vob", "ts", "m2ts", "mts", "mod", "tod", "wmv", "asf", "flv", "3gp",
                                         "3g2", "ogv", "dv", "mxf", "mjpg", "mjpeg"};
-// MPEG audio files are left to the MPEG audio module.
+// MPEG audio files are left to the MPEG audio module. Raw DTS and TrueHD come as discs' music is ripped.
 const char* const kAudioExtensions[] = {"wav", "aac", "m4a", "ac3", "eac3", "flac", "ogg", "oga", "opus", "wma",
-                                        "mka", "aif", "aiff", "caf", "amr"};
+                                        "mka", "aif", "aiff", "caf", "amr", "dts", "dtshd", "thd", "mlp"};
 const char* const kPictureExtensions[] = {"bmp", "jpg", "jpeg", "png", "tif", "tiff"};
 
 class CFFmpegPlugin : public modules::CDecodingPlugin {

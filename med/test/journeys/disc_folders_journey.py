@@ -153,7 +153,11 @@ def run(j):
 
     bluray = os.path.join(j.home, "Videos", "bluray")
     produce_disc(j, main, "Blu-ray", bluray)
-    info = subprocess.run(["bd_info", bluray], capture_output=True, text=True, timeout=60)
+    # bd_info starts Java: its temporary files stay in the private home, none in /tmp.
+    java_tmp = os.path.join(j.home, ".cache", "java")
+    os.makedirs(java_tmp, exist_ok=True)
+    java_env = dict(os.environ, JAVA_TOOL_OPTIONS="-XX:-UsePerfData -Djava.io.tmpdir=" + java_tmp)
+    info = subprocess.run(["bd_info", bluray], capture_output=True, text=True, timeout=60, env=java_env)
     info = info.stdout + info.stderr
     j.check(re.search(r"Top menu supported\s*: yes", info), "bd_info finds the top menu: %s" % info, shot=False)
     j.check(re.search(r"BD-J titles\s*: 1", info), "bd_info finds a BD-J title: %s" % info, shot=False)

@@ -360,6 +360,29 @@ TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
     EXPECT_LT(std::stod(level), -80.0) << level;
 }
 
+// Music ripped from discs, in raw DTS and TrueHD files, sounds in the movie as any song does.
+TEST_F(ProgramProduces, DTSAndTrueHDMusicSoundsInTheMovie) {
+    std::ifstream in(makeShow());
+    const std::string show((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [file, encoder] : {std::pair{"m.dts", "dca"}, std::pair{"m.thd", "truehd"}}) {
+        SCOPED_TRACE(file);
+        const std::string music = (folder / file).string(), movie = (folder / (std::string(file) + ".mp4")).string();
+        ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=48000:d=3 -ac 6 -c:a " +
+                               std::string(encoder) + " -strict -2 '" + music + "'").c_str()),
+                  0);
+        std::string described = show;
+        const std::string mp3 = (folder / "m.mp3").string();
+        described.replace(described.find(mp3), mp3.size(), music);
+        const std::string description = (folder / (std::string(file) + ".xml")).string();
+        std::ofstream(description) << described;
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"), 0)
+            << output("cat '" + (folder / "out.txt").string() + "'");
+        const std::string level = loudest(movie);
+        ASSERT_FALSE(level.empty());
+        EXPECT_GT(std::stod(level), -40.0) << level;
+    }
+}
+
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
     makeShow();
     const std::string project = (folder / "show.flmprj").string();

@@ -230,11 +230,26 @@ int32_t CParserBase::getDigitValue(char16_t c, bool raise) {
 
 // --- parser
 
+namespace {
+
+// Whether the UTF-8 bytes encode a surrogate (ED A0..BF): such a character decodes, but UTF-16 drops it.
+bool holdsEncodedSurrogate(const uint8_t* bytes, int length) {
+    const uint8_t* end = bytes + length;
+    for (const uint8_t* at = bytes; (at = static_cast<const uint8_t*>(std::memchr(at, 0xED, size_t(end - at))));) {
+        if (++at < end && *at >= 0xA0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 P<IVariant> CJsonParser::parse(const String& text) {
     if (text.isEmpty()) return nullptr;
     // Valid UTF-8 is read as it is; any other text through its UTF-16 form, which drops invalid bytes.
+    // Encoded surrogates go that way too, so that both readings give the same document or error.
     const auto* bytes = static_cast<const uint8_t*>(text->getBuffer());
-    if (text->getEncodingId() == kEncodingUTF8 && textbulk::cleanCount(kEncodingUTF8, bytes, 0, text->getByteLength()) >= 0)
+    if (text->getEncodingId() == kEncodingUTF8 && textbulk::cleanCount(kEncodingUTF8, bytes, 0, text->getByteLength()) >= 0 &&
+        !holdsEncodedSurrogate(bytes, text->getByteLength()))
         beginUTF8(text);
     else
         beginText(text.toWChar());

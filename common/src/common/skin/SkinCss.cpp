@@ -37,6 +37,15 @@ std::string cssString(const std::string& text) {
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
         if (c == '\n' || c == '\r') continue;
+        // Other control characters as hex escapes: a form feed ends a CSS string as a line break does.
+        if ((unsigned char)c < 0x20 || c == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            out += '\\';
+            if ((unsigned char)c >= 0x10) out += kHex[(unsigned char)c >> 4];
+            out += kHex[(unsigned char)c & 0xF];
+            out += ' ';
+            continue;
+        }
         out += c;
     }
     return out + "\"";

@@ -91,10 +91,11 @@ void parseMargins(std::string text, SkinImageInfo& info) {
         start = comma + 1;
     }
     if (parts.size() != 4) return;
-    info.left = toIntOrZero(parts[0]);
-    info.top = toIntOrZero(parts[1]);
-    info.right = toIntOrZero(parts[2]);
-    info.bottom = toIntOrZero(parts[3]);
+    // A margin below zero is none: nine slices cannot overlap, and GTK refuses a whole sheet for one.
+    info.left = std::max(0, toIntOrZero(parts[0]));
+    info.top = std::max(0, toIntOrZero(parts[1]));
+    info.right = std::max(0, toIntOrZero(parts[2]));
+    info.bottom = std::max(0, toIntOrZero(parts[3]));
 }
 
 }  // namespace
