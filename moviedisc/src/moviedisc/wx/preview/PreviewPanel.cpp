@@ -562,7 +562,9 @@ void CwxPreviewPanel::stop() {
 void CwxPreviewPanel::seek(double seconds) {
     if (isStopped() || isPaused()) return;
     const double t = clampTime(seconds);
+    ++m_loopSectionWaiters;
     std::lock_guard<std::recursive_mutex> lock(m_loopSection);
+    --m_loopSectionWaiters;
     sendExtractorMessage();
     stopAudio();
     if (m_audio) {
@@ -636,7 +638,11 @@ void CwxPreviewPanel::playbackLoop() {
     const int generation = m_generation;
     bool pausedDrawn = false, bufferingDrawn = false, running = true;
     try {
-        while (running && !m_threadStop->isSet()) playbackPass(pausedDrawn, bufferingDrawn, running);
+        while (running && !m_threadStop->isSet()) {
+            playbackPass(pausedDrawn, bufferingDrawn, running);
+            // A seek waits for the end of a pass, not for the end of the movie.
+            while (m_loopSectionWaiters > 0 && !m_threadStop->isSet()) std::this_thread::yield();
+        }
     } catch (const std::exception& error) {
         // The panel must not stay playing in name: stop, log, and let the GUI thread clean up.
         m_stopped->set();

@@ -232,6 +232,9 @@ private:
     std::mutex m_paintSection;
     vesk::P<kmf2::samplerateconverter::CSampleRateConverter> m_converter;
     std::recursive_mutex m_loopSection;
+    // Seeks waiting for the loop section: the playback thread, which takes it again at once after each pass
+    // (the mutex hands it to no one in turn), lets them in first.
+    std::atomic<int> m_loopSectionWaiters{0};
     mutable std::mutex m_pictureSection;
     wxRect m_pictureRect{0, 0, 1, 1};
     std::atomic<int> m_analyzerMargin{100};
