@@ -782,6 +782,20 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
     for (size_t i = 1; i + 1 < states.size(); ++i) pressIn(frame, frame->getCanvas()->getEditor(), 'Z', wxMOD_CONTROL);
     idle();
     EXPECT_EQ(project(), states[0]);
+    // A save asked for while a state is read back (its menu event handled by the reading) waits for it: the
+    // file holds the state undone to, never half a time line.
+    const fs::path saved = g_root / "undone.flmprj";
+    ASSERT_TRUE(frame->saveProject(wxFileName(wxString::FromUTF8(saved.string())), false));
+    for (size_t i = 1; i + 1 < states.size(); ++i) pressIn(frame, frame->getCanvas()->getEditor(), 'Y', wxMOD_CONTROL);
+    idle();
+    frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, med::CSlideshowDivadAvidavFrame::kSaveProjectId));
+    ASSERT_TRUE(frame->undoTimeline());
+    idle();
+    EXPECT_EQ(project(), states[states.size() - 3]);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string undone = project().utf8_string();
+    EXPECT_NE(text.find(undone.substr(undone.find("<tracks"))), std::string::npos) << text;
 }
 
 }  // namespace

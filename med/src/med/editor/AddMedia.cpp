@@ -229,9 +229,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         warnExternalDriveFiles(state.status, files);
     }
     if (wxThread::IsMain()) startAutosaveTimer();
-    const bool saveAs = std::exchange(m_saveAsAfterAdding, false), save = std::exchange(m_saveAfterAdding, false);
-    if (saveAs) showSaveProjectDialog();
-    else if (save) saveCurrentProject();
+    runHeldSave();
 }
 
 void CSlideshowDivadAvidavFrame::addDroppedFiles(const wxArrayString& names) {

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <cmath>
@@ -336,9 +338,16 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CSaveStateThread::Entry() {
     return 0;
 }
 
+void CSlideshowDivadAvidavFrame::runHeldSave() {
+    const bool saveAs = std::exchange(m_saveAsAfterAdding, false), save = std::exchange(m_saveAfterAdding, false);
+    if (saveAs) showSaveProjectDialog();
+    else if (save) saveCurrentProject();
+}
+
 void CSlideshowDivadAvidavFrame::saveCurrentProject() {
-    // A save while files are still being added would write part of them and leave the rest unsaved.
-    if (m_addingFiles) {
+    // A save while files are still being added, or while an undo state is read back, would write part of
+    // the time line.
+    if (m_addingFiles || m_undoRestoring) {
         m_saveAfterAdding = true;
         return;
     }
@@ -347,7 +356,7 @@ void CSlideshowDivadAvidavFrame::saveCurrentProject() {
 }
 
 void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
-    if (m_addingFiles) {
+    if (m_addingFiles || m_undoRestoring) {
         m_saveAsAfterAdding = true;
         return;
     }

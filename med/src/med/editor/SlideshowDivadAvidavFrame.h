@@ -258,6 +258,8 @@ public:
     void restoreTimelineState(int index);
     // The undos (negative) or redos asked for while a state was read back, one after the other.
     void runQueuedUndoSteps();
+    // The save held back while files were added or a state was read back.
+    void runHeldSave();
     // The project's text for the undo history, written at once on the GUI thread: no events are handled
     // meanwhile, so nothing changes the time line while it is read.
     virtual wxString writeUndoState() { return buildProjectXml(false, m_textEffect); }
@@ -517,7 +519,8 @@ protected:
     wxTimer* m_autosaveTimer = nullptr;
     wxString m_startFile;
     bool m_filesDropped = false;
-    // Files are being added; a save (or "Save as") asked for meanwhile runs once they are all in.
+    // Files are being added, or an undo state is being read back; a save (or "Save as") asked for meanwhile
+    // runs once that is done, so it never writes half a time line.
     bool m_addingFiles = false;
     bool m_saveAfterAdding = false;
     bool m_saveAsAfterAdding = false;

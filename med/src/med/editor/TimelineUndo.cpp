@@ -101,6 +101,7 @@ bool CSlideshowDivadAvidavFrame::undoTimeline() {
     if (m_undoIndex <= 0) return false;
     restoreTimelineState(m_undoIndex - 1);
     runQueuedUndoSteps();
+    runHeldSave();
     return true;
 }
 
@@ -113,6 +114,7 @@ bool CSlideshowDivadAvidavFrame::redoTimeline() {
     if (!canRedoTimeline()) return false;
     restoreTimelineState(m_undoIndex + 1);
     runQueuedUndoSteps();
+    runHeldSave();
     return true;
 }
 
