@@ -131,14 +131,20 @@ class Journey:
             raise JourneyFailure("Xvfb gave no display")
         self.display = ":" + number
         self.env["DISPLAY"] = self.display
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        start_wm = lambda: subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+        self.wm = start_wm()
         # A busy machine may hold a key down long enough for the server to repeat it: no repeats.
         if shutil.which("xset"):
             subprocess.run(["xset", "r", "off"], env=self.env, capture_output=True, timeout=20)
-        # The window manager owns the root once it has set its supporting-check window.
-        self.wait("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root(
-            "_NET_SUPPORTING_WM_CHECK"), timeout=10)
+
+        # The window manager owns the root once it has set its supporting-check window. On a loaded machine
+        # it may take long to come up, or end before it did (a display still settling): then it starts again.
+        def managed():
+            if self.wm.poll() is not None:
+                self.wm = start_wm()
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root("_NET_SUPPORTING_WM_CHECK")
+        self.wait("the window manager", managed, timeout=30)
 
     def close(self):
         for p in self.processes:
