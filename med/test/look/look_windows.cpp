@@ -326,6 +326,13 @@ public:
     // Photographs the window and checks what it shows; every fault found fails the test.
     void check() {
         settle();
+        // On a loaded machine the window manager may still move or size the window after the first settle,
+        // and texts wrap again on that size: check once the window has kept its place.
+        for (int i = 0; i < 5; ++i) {
+            const wxRect before = m_top->GetScreenRect();
+            settle();
+            if (m_top->GetScreenRect() == before) break;
+        }
         const wxRect screen(0, 0, 1280, 1024);
         m_shotRect = m_top->GetScreenRect().Intersect(screen);
         m_shot = grab(m_shotRect);
