@@ -9,7 +9,6 @@
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
-#include "med/controls/WizardHeaderPanel.h"
 
 namespace med {
 

@@ -15,7 +15,6 @@
 
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
-#include "graphics/components/ModalFrame.h"
 #include "med/services/Helpers.h"
 #include "moviedisc/wx/preview/PreviewApp.h"
 #include "vesk/Base64.h"
