@@ -1,7 +1,7 @@
 """Open a project with photos that are there but cannot be read: a text under a picture's name and a
 link to a FIFO (whose open would wait for a writer for ever). The program names both, keeps them as
 dummies in their places, plays the show through them and stops, saves them under their own names, and
-ends without asking, as the open changed nothing."""
+ends without asking, as the open changed nothing. A song that is no music stays in the project, named, too."""
 import os
 import subprocess
 
@@ -18,8 +18,13 @@ def run(j):
     os.mkfifo(fifo)
     link = os.path.join(pictures, "pipe.jpg")
     os.symlink(fifo, link)
+    song = os.path.join(j.home, "Music", "shopping.mp3")
+    os.makedirs(os.path.dirname(song), exist_ok=True)
+    with open(song, "w") as f:
+        f.write("eggs, milk, bread\n" * 40)
     documents = os.path.join(j.home, "Documents")
-    path = j.write_project(os.path.join(documents, "odd.flmprj"), [photos[0], text, link, photos[1]], duration=2.0)
+    path = j.write_project(os.path.join(documents, "odd.flmprj"), [photos[0], text, link, photos[1]], duration=2.0,
+                           music=(song, 5.0))
 
     j.start("-open", path)
     box = j.window("Missing images", timeout=30)
@@ -30,6 +35,11 @@ def run(j):
     j.check("Pictures/pipe" in said, "the message names the link to the FIFO: %r" % said)
     j.key("Return", window=box)
     j.gone("Missing images")
+    box = j.window("Missing music", timeout=30)
+    said = j.ocr(j.screenshot("song named", window=box))
+    j.check("shopping" in said and "could not be read" in said, "the message names the song that is no music: %r" % said)
+    j.key("Return", window=box)
+    j.gone("Missing music")
     main = j.window(path)
     j.check(not any(path + "*" in name or name.endswith("*") for name in j.names()),
             "the title marks no change: the open changed nothing (%r)" % j.names())
@@ -60,6 +70,8 @@ def run(j):
     names = [p.get("filename") for p in j.project(saved).find("tracks").iter("picture")]
     j.assert_equal(names, ["file://" + p for p in (photos[0], text, link, photos[1])],
                    "the saved project keeps every photo in its place")
+    songs = [m.get("filename") for m in j.project(saved).find("musicitems").iter("music")]
+    j.assert_equal(songs, ["file://" + song], "the saved project keeps the song that is no music")
 
     # Nothing changed since the save: Quit ends without a question, the window does not freeze.
     j.quit(main)

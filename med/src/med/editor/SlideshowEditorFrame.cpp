@@ -452,12 +452,23 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);
     }
-    if (!reader->getMissingSongs().empty()) {
-        wxString text = localizeWx("med.openfiles.songsmissing.message",
-                                   "Some music files were not found. They stay in the project, so that they can be put "
-                                   "back in place:");
-        text += "\n";
-        for (const wxString& missing : reader->getMissingSongs()) text += "\n" + missing;
+    if (!reader->getMissingSongs().empty() || !reader->getUnreadableSongs().empty()) {
+        wxString text;
+        if (!reader->getMissingSongs().empty()) {
+            text = localizeWx("med.openfiles.songsmissing.message",
+                              "Some music files were not found. They stay in the project, so that they can be put "
+                              "back in place:");
+            text += "\n";
+            for (const wxString& missing : reader->getMissingSongs()) text += "\n" + missing;
+        }
+        if (!reader->getUnreadableSongs().empty()) {
+            if (!text.empty()) text += "\n\n";
+            text += localizeWx("med.openfiles.songsunreadable.message",
+                               "Some music files could not be read: they hold no sound the program can play, or you "
+                               "may not read them. They stay in the project, silent:");
+            text += "\n";
+            for (const wxString& unreadable : reader->getUnreadableSongs()) text += "\n" + unreadable;
+        }
         showProgramMessage(this, text, localizeWx("med.openfiles.songsmissing.caption", "Missing music"),
                            wxOK | wxICON_INFORMATION);
     }

@@ -124,6 +124,7 @@ bool CSettingsReader::load() {
     m_unreadablePictures.clear();
     m_unusableClips.clear();
     m_missingSongs.clear();
+    m_unreadableSongs.clear();
     wxXmlDocument document;
     progress(1);
 
@@ -481,6 +482,13 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
             m_missingSongs.push_back(file.GetFullPath());
         }
         auto item = missing ? CMusicItem::missing(file, start, volume, duration) : vesk::create<CMusicItem>(file, start, volume);
+        if (!missing && !item->hasDuration()) {
+            // A file that is there but gives no sound would leave the project at the next save: it is
+            // kept with the length the project gave it, as a missing song is, and named.
+            app->log(wxString::Format("Not a readable song: %s", reference));
+            m_unreadableSongs.push_back(file.GetFullPath());
+            item = CMusicItem::missing(file, start, volume, duration);
+        }
         if (!(item->getDuration() > 0)) continue;
         m_music->addMusicItem(item);
         const double length = onGuiThread([&] { return m_trackList->getEndTime(); });

@@ -59,6 +59,7 @@ public:
     const std::vector<wxString>& getUnusableClips() const { return m_unusableClips; }
     // Songs whose files were not found: kept in the project all the same.
     const std::vector<wxString>& getMissingSongs() const { return m_missingSongs; }
+    const std::vector<wxString>& getUnreadableSongs() const { return m_unreadableSongs; }
     void setStatusWindow(CStatusFrame* window) { m_status = window; }
     vesk::P<CSlideDuration> getSlideDuration() const { return m_slideshow; }
 
@@ -105,6 +106,7 @@ private:
     std::vector<wxString> m_unreadablePictures;
     std::vector<wxString> m_unusableClips;
     std::vector<wxString> m_missingSongs;
+    std::vector<wxString> m_unreadableSongs;
     std::map<wxString, wxString> m_settings;
     std::map<wxString, wxArrayString> m_listSettings;
     struct SConverted {
