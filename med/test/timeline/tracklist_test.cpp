@@ -633,6 +633,16 @@ TEST_F(TrackList, MoveSelectionToNumber) {
     plain->moveSelectionToNumber(2);
     EXPECT_DOUBLE_EQ(slides[3]->getFrom(), 5);
     EXPECT_DOUBLE_EQ(slides[1]->getFrom(), 5.5);
+    // The slide made room for keeps its length: a user's own duration is not lost to a move.
+    EXPECT_DOUBLE_EQ(slides[1]->getDuration(), 5);
+    EXPECT_DOUBLE_EQ(slides[3]->getDuration(), 5);
+    // Backwards, the slide at the target gives way by starting earlier, its length kept too.
+    plain->select({slides[0]});
+    plain->moveSelectionToNumber(3);
+    EXPECT_DOUBLE_EQ(slides[0]->getFrom(), 10);
+    EXPECT_DOUBLE_EQ(slides[2]->getFrom(), 9.5);
+    EXPECT_DOUBLE_EQ(slides[2]->getDuration(), 5);
+    EXPECT_DOUBLE_EQ(slides[0]->getDuration(), 5);
 }
 
 // ---- maintenance

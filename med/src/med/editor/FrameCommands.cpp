@@ -9,6 +9,7 @@
 #include "graphics/components/Editor.h"
 #include "graphics/components/EventForwarder.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/SlideshowTrackListBox.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
@@ -219,6 +220,21 @@ void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
         list->setDragListener(mouseEdits.get());
         list->setResizeListener(mouseEdits.get());
         list->setSelectTimeListener(picker.get());
+        // The list's own menu changes items too (Paste takes another slide's length, Move reorders): the
+        // project is marked and the step recorded once the list has done it.
+        // Move asks in a modal dialog, whose loop would compare the project before the move: the list's own
+        // handler is run first, from here.
+        auto running = std::make_shared<bool>(false);
+        list->Bind(wxEVT_MENU, [&frame, list, running](wxCommandEvent& event) {
+            event.Skip();
+            if (*running || (event.GetId() != kPasteItemId && event.GetId() != kMenuMoveId)) return;
+            frame.recordPendingTimelineUndoStep();
+            *running = true;
+            list->ProcessWindowEventLocally(event);
+            *running = false;
+            event.Skip(false);
+            frame.noteTimelineMouseEdit();
+        });
     }
     frame.Bind(wxEVT_UPDATE_UI, [&frame, adder, mouseEdits, picker](wxUpdateUIEvent& event) {
         event.Enable(frame.getTrackList() && frame.getTrackList()->hasContent());

@@ -29,6 +29,8 @@ CMoveCommonItemDialog::CMoveCommonItemDialog(wxWindow* parent, int maximum) : m_
     SetSize(scaleSizeForDpi(GetSize()));
     Layout();
     CentreOnParent();
+    // The number is what the dialog is for: it is typed at once.
+    m_index->SetFocus();
 }
 
 void CMoveCommonItemDialog::onOk(wxCommandEvent&) {

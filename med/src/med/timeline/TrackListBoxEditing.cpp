@@ -296,7 +296,12 @@ void CTrackListBox::moveSelectionToNumber(int n) {
                 if (!x || x->getNumber() != n) continue;
                 s->setFrom(x->getFrom());
                 s->setTo(s->getFrom() + d);
-                x->setFrom(x->getFrom() + (forward ? 0.5 : -0.5));
+                // The slide made room for shifts whole: moving only its start would take half a second
+                // off a length the user may have set (or add one).
+                const double shift = forward ? 0.5 : -0.5;
+                const double length = x->getDuration();
+                x->setFrom(x->getFrom() + shift);
+                x->setTo(x->getFrom() + length);
                 break;
             }
             prev = s;

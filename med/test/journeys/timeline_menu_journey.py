@@ -1,0 +1,84 @@
+"""The time line's context menu edits the show as any other edit does: Copy on a 2-s slide and Paste onto a
+4-s one gives it the 2 s, Move puts the last slide first by the number typed straight into its dialog, and
+the slide that made room keeps its own length. Each marks the project changed, Ctrl+Z takes it back and
+Ctrl+Y brings it again; every step is read back from the saved project."""
+import os
+import time
+
+import journey
+
+
+def run(j):
+    photos = j.photos(4, scale=0.4)
+    path = j.write_project(os.path.join(j.home, "Documents", "menu.flmprj"), photos, duration=4.0)
+    # The first slide has a length of its own (not the show's): the one a move must not change.
+    with open(path) as f:
+        text = f.read()
+    own = 'duration="2.000000" index="0" rotation="0.000000" autoresizable="false"'
+    with open(path, "w") as f:
+        f.write(text.replace('duration="4.000000" index="0" rotation="0.000000" autoresizable="true"', own, 1))
+    j.start("-open", path)
+    main = j.window(path, timeout=30)
+
+    def slides():
+        return j.items(main, "PictureItem", count=4)
+
+    def show():
+        """The saved slides by the number their photo shows, with their lengths."""
+        return [("P%d" % int(os.path.basename(p.get("filename"))[5:7]), float(p.get("duration")))
+                for p in j.project(path).iter("picture")]
+
+    def save(label):
+        before = os.stat(path).st_mtime_ns
+        j.key("ctrl+s", window=main)
+        j.wait("the project saved (%s)" % label, lambda: os.stat(path).st_mtime_ns != before and
+               not j.names().get(main, "*").endswith("*"), timeout=10)
+
+    def marked(label):
+        j.wait("the title marking the project changed after %s" % label, lambda: j.names().get(main, "").endswith("*"))
+
+    def menu(slide, downs):
+        """The context menu of a slide, its entry downs steps down picked with Return."""
+        j.press(slide)
+        j.at_screen(*slide["point"], button=3)
+        time.sleep(0.5 * journey.SCALE)
+        j.key(*(["Down"] * downs), "Return")
+
+    def undo_and_redo(label, before, after):
+        j.key("ctrl+z", window=main)
+        marked("Ctrl+Z of " + label)
+        save(label + " undone")
+        j.assert_equal(show(), before, "the slides after Ctrl+Z of " + label)
+        j.key("ctrl+y", window=main)
+        marked("Ctrl+Y of " + label)
+        save(label + " redone")
+        j.assert_equal(show(), after, "the slides after Ctrl+Y of " + label)
+
+    first = [("P1", 2.0), ("P2", 4.0), ("P3", 4.0), ("P4", 4.0)]
+    j.assert_equal(show(), first, "the slides as opened")
+
+    # The menu of a slide: Add, Add blank item, Move, Edit, Copy, Delete; with something copied Paste follows Copy.
+    menu(slides()[0], 5)
+    menu(slides()[2], 6)
+    marked("Paste")
+    save("pasted")
+    pasted = [("P1", 2.0), ("P2", 4.0), ("P3", 2.0), ("P4", 4.0)]
+    j.assert_equal(show(), pasted, "the slides after pasting the first onto the third")
+    undo_and_redo("the paste", first, pasted)
+
+    menu(slides()[3], 3)
+    move = j.window("Move", exact=True, timeout=10)
+    # The number field has the focus: the number is typed at once.
+    j.key("1", "Return", window=move)
+    j.gone("Move", timeout=10)
+    marked("Move")
+    save("moved")
+    moved = [("P4", 4.0), ("P1", 2.0), ("P2", 4.0), ("P3", 2.0)]
+    j.assert_equal(show(), moved, "the slides after moving the last to number 1")
+    undo_and_redo("the move", pasted, moved)
+
+    j.quit(main)
+    j.assert_equal(j.ended(timeout=30), 0, "Quit ends the program with")
+
+
+journey.main(run)
