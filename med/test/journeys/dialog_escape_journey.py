@@ -1,5 +1,6 @@
 """Escape leaves a dialog without its changes, as its Cancel or Abort button does: the picture settings (with
-a duration typed), the transition settings and About. The saved project keeps what it held."""
+a duration typed), the transition settings, About, and the program's file dialog of Add as soon as it has
+opened. The saved project keeps what it held."""
 import time
 
 import journey
@@ -53,6 +54,15 @@ def run(j):
         j.key("Return")
 
     escape("About", about)
+
+    # The file dialog of Add (a window without a title) takes Escape before anything in it was clicked.
+    before = j.names()
+    j.press(j.control(main, name="MovieAddButton"))
+    chooser = j.wait("the file dialog of Add", lambda: next((w for w in j.names() if w not in before), None), timeout=15)
+    j.wait("the file dialog active", lambda: j.active() == chooser, timeout=10)
+    j.key("Escape", window=chooser)
+    j.wait("the file dialog gone after Escape", lambda: chooser not in j.names(), timeout=10)
+    j.assert_equal(j.status_items(main), 3, "the slides after Escape in the file dialog")
 
     # Saved now, the project holds what it held: the duration typed before Escape is not in it.
     j.key("ctrl+s", window=main)

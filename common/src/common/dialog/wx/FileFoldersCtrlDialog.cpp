@@ -351,6 +351,9 @@ int CFileFoldersCtrlDialog::showModal() {
     }
     traceLine(__LINE__);
     if (!m_fileTree->GetSelection().IsOk()) m_fileTree->selectFirstFileSystem();
+    // A frame gives none of its controls the keys when it opens: the list takes them, so that the arrows,
+    // Return and Escape work before a first click.
+    m_fileList->SetFocus();
     traceLine(__LINE__);
     return CFileFoldersCtrlDialogBase::showModal();
 }
