@@ -20,14 +20,11 @@ INCLUDE = re.compile(r'\s*#\s*include\s+"med/([a-z_]+)/([A-Za-z0-9_]+)\.h"')
 ROW = re.compile(r'^\|\s*`([a-z_]+)/`\s*\|.*\|\s*([^|]*)\|\s*$')
 
 # Circles inside one folder that are still there: each list is the most a circle may take in. A new
-# circle, or one that grows past its list, fails; mending one lets its list be struck.
+# circle, or one that grows past its list, fails; so does a list whose circle is mended, until it is struck.
 CIRCLES_LEFT = [
-    # The time line and its items: the list box makes and paints its items, each item asks the list box.
-    {'timeline/SubtitlePosition', 'timeline/TrackListBox', 'timeline/TrackListBoxButtons',
-     'timeline/TrackListBoxCreditsItem', 'timeline/TrackListBoxItems', 'timeline/TrackListBoxMusicItem',
-     'timeline/TrackListBoxPictureItem',
-     'timeline/TrackListBoxSubtitleItem', 'timeline/TrackListBoxTimelineRow', 'timeline/TrackListBoxVideoClipItem',
-     'timeline/TrackListBoxVideoItemResolver', 'timeline/TrackListBoxVideoTransitionItem'},
+    # The picture and clip items and their thumbnail resolver: an item asks the resolver for thumbnails, the
+    # resolver's queue holds the item and its worker reads the item's file.
+    {'timeline/TrackListBoxItems', 'timeline/TrackListBoxVideoItemResolver'},
     # The application context and the services it is made of and that ask it.
     {'services/DivadAvidavApp', 'services/ErrorLogfileHandler', 'services/ExtraParams', 'services/Helpers',
      'services/Managers', 'services/MovieDiscError', 'services/MovieDiscHandler', 'services/PluginItem',
@@ -128,7 +125,8 @@ def circles(edges, nodes):
     return result
 
 
-def check(root):
+def check(root, circles_left=None):
+    circles_left = CIRCLES_LEFT if circles_left is None else circles_left
     order, allowed = read_table(os.path.join(root, 'docs', 'architecture.md'))
     problems = []
     if not order:
@@ -166,9 +164,13 @@ def check(root):
             a, b = owner.get(component, component), owner.get(target, target)
             if a != b:
                 joined[a].add(b)
-    for members in circles(joined, sorted({owner.get(c, c) for c in found})):
-        if not any(members <= left for left in CIRCLES_LEFT):
+    found_circles = circles(joined, sorted({owner.get(c, c) for c in found}))
+    for members in found_circles:
+        if not any(members <= left for left in circles_left):
             problems.append('a circle of includes: ' + ' '.join(sorted(members)))
+    for left in circles_left:
+        if not any(members & left for members in found_circles):
+            problems.append('a circle listed as left is mended, strike it: ' + ' '.join(sorted(left)))
     return problems, counts
 
 

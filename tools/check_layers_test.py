@@ -23,7 +23,7 @@ TABLE = """# Map
 
 
 class LayerCheck(unittest.TestCase):
-    def tree(self, files, table=TABLE):
+    def tree(self, files, table=TABLE, circles_left=()):
         root = tempfile.mkdtemp(prefix='layers_')
         self.addCleanup(lambda: __import__('shutil').rmtree(root, ignore_errors=True))
         os.makedirs(os.path.join(root, 'docs'))
@@ -34,7 +34,7 @@ class LayerCheck(unittest.TestCase):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'w') as out:
                 out.write(text)
-        return check_layers.check(root)[0]
+        return check_layers.check(root, list(circles_left))[0]
 
     def test_cases(self):
         cases = [
@@ -56,6 +56,25 @@ class LayerCheck(unittest.TestCase):
         for name, files, expected in cases:
             with self.subTest(name):
                 problems = self.tree(files)
+                self.assertEqual(len(problems), len(expected), problems)
+                for want, got in zip(expected, problems):
+                    self.assertIn(want, got)
+
+    def test_circles_left(self):
+        pair = {'mid/B.h': '', 'mid/B.cpp': '#include "med/mid/E.h"\n',
+                'mid/E.h': '', 'mid/E.cpp': '#include "med/mid/B.h"\n'}
+        grown = dict(pair, **{'mid/E.cpp': '#include "med/mid/F.h"\n',
+                              'mid/F.h': '', 'mid/F.cpp': '#include "med/mid/B.h"\n'})
+        mended = dict(pair, **{'mid/E.cpp': ''})
+        cases = [
+            ('a circle listed as left passes', pair, []),
+            ('a circle that grew past its list fails', grown, ['a circle of includes: mid/B mid/E mid/F']),
+            ('a list whose circle is mended fails until it is struck', mended,
+             ['a circle listed as left is mended, strike it: mid/B mid/E']),
+        ]
+        for name, files, expected in cases:
+            with self.subTest(name):
+                problems = self.tree(files, circles_left=[{'mid/B', 'mid/E'}])
                 self.assertEqual(len(problems), len(expected), problems)
                 for want, got in zip(expected, problems):
                     self.assertIn(want, got)

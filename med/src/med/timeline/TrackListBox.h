@@ -10,6 +10,7 @@
 
 #include "med/project/ProjectParts.h"
 #include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxMusicItem.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
@@ -61,7 +62,7 @@ public:
     virtual void onEmptyClick(CTrackListBox* trackList) = 0;
 };
 
-class CTrackListBox : public CDynamicRowListBox {
+class CTrackListBox : public CDynamicRowListBox, public ITrackListBoxHost {
 public:
     using ItemList = std::vector<ItemP>;
 
@@ -114,7 +115,7 @@ public:
     double getPictureTime();
     double getMarker(int kind) const;
     std::vector<graphics::CPointD> getEditMarkerPositions();
-    vesk::P<CTrackListBoxVideoItemResolver> getResolver() const { return m_resolver; }
+    vesk::P<CTrackListBoxVideoItemResolver> getResolver() const override { return m_resolver; }
     // Asks for the thumbnails of the pictures not drawn yet (their colour, size and date go into a movie's
     // description); the number asked for.
     int requestWaitingThumbnails();
@@ -151,6 +152,9 @@ public:
     int getSubtitleRowIndex() const { return m_subtitleRowIndex; }
     int rowIndexOf(IDynamicRowListBoxRow* row) const;
     const vesk::P<CTrackListBoxButtonControls>& getZoomButtons() const { return m_zoomButtons; }
+
+    // ---- the host of its items (with getResolver and drawTimeLabel)
+    CDynamicRowListBox* getRowListBox() override { return this; }
 
     // ---- overrides of the list box
     bool ProcessEvent(wxEvent& event) override;
@@ -202,7 +206,7 @@ public:
     // ---- painting
     virtual void drawMarkers(wxDC& dc);
     bool isPointerOnRuler();
-    void drawTimeLabel(int x, int y, double time, bool centred, wxDC& dc);
+    void drawTimeLabel(int x, int y, double time, bool centred, wxDC& dc) override;
     wxBitmap* makeTimeLabelBitmap(double time);
     // The label box text of an item; empty: no box.
     static wxString labelBoxText(CDynamicRowListBoxRowItem* item);

@@ -1,6 +1,7 @@
 #include "med/timeline/TrackListBoxButtons.h"
 
-#include "med/timeline/TrackListBox.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 
 namespace med {
 
@@ -44,7 +45,7 @@ bool CTrackListBoxButtonControls::updateHover(const wxPoint& point) {
             m_hovered = button;
             break;
         }
-    if (m_trackList) m_trackList->Refresh(true);
+    if (m_trackList) m_trackList->getRowListBox()->Refresh(true);
     return m_hovered != nullptr;
 }
 

@@ -12,7 +12,7 @@
 
 namespace med {
 
-class CTrackListBox;
+class ITrackListBoxHost;
 
 class ITrackListBoxButtonControl : public virtual vesk::IBase {
 public:
@@ -48,7 +48,7 @@ private:
 
 class CTrackListBoxButtonControls : public vesk::CObject {
 public:
-    explicit CTrackListBoxButtonControls(CTrackListBox* trackList) : m_trackList(trackList) {}
+    explicit CTrackListBoxButtonControls(ITrackListBoxHost* trackList) : m_trackList(trackList) {}
 
     void addButton(const vesk::P<ITrackListBoxButtonControl>& button) { m_buttons.push_back(button); }
     void layout(const wxSize& size);
@@ -61,7 +61,7 @@ public:
     ITrackListBoxButtonControl* getHovered() const { return m_hovered.get(); }
 
 private:
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     std::vector<vesk::P<ITrackListBoxButtonControl>> m_buttons;
     int32_t m_spacing = 0;
     vesk::P<ITrackListBoxButtonControl> m_hovered;

@@ -10,7 +10,8 @@
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/RenderingHelpers.h"
-#include "med/timeline/TrackListBox.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 #include "med/timeline/TrackListBoxLanes.h"
 #include "vesk/Exception.h"
 
@@ -40,7 +41,7 @@ vesk::P<CSkinManagerBitmap> partnerBackground(bool quiet) {
 
 // ---- the partner on the credits row
 
-CTrackListBoxSubtitleCreditsItem::CTrackListBoxSubtitleCreditsItem(CTrackListBox*, IDynamicRowListBoxRow* row,
+CTrackListBoxSubtitleCreditsItem::CTrackListBoxSubtitleCreditsItem(ITrackListBoxHost*, IDynamicRowListBoxRow* row,
                                                                    double from, double to)
     : CTrackListBoxCommonItem(row, from, to), m_background(partnerBackground(true)) {
     setAutoResizable(false);
@@ -137,7 +138,7 @@ void CTrackListBoxSubtitleCreditsItem::writeXml(TiXmlElement& element) { CTrackL
 
 // ---- the item on the picture row
 
-CTrackListBoxCreditsItem::CTrackListBoxCreditsItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxCreditsItem::CTrackListBoxCreditsItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                    vesk::P<CTrackListBoxSubtitleCreditsItem> subtitleTwin,
                                                    vesk::P<CCreditsWizardResult> creditsResult, double from,
                                                    double to)
@@ -187,7 +188,7 @@ void CTrackListBoxCreditsItem::setTo(double x) {
 void CTrackListBoxCreditsItem::onRemoved() {
     if (m_removing || !m_subtitleTwin) return;
     m_subtitleTwin->setLinkedCredits(nullptr);
-    if (m_trackList) m_trackList->removeItem(m_subtitleTwin.get());
+    if (m_trackList) m_trackList->getRowListBox()->removeItem(m_subtitleTwin.get());
 }
 
 void CTrackListBoxCreditsItem::writeXml(TiXmlElement& element) {

@@ -18,7 +18,7 @@ class CTrackListBoxCreditsItem;
 class CTrackListBoxSubtitleCreditsItem : public CTrackListBoxCommonItem {
 public:
     // The track list is not kept.
-    CTrackListBoxSubtitleCreditsItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, double from, double to);
+    CTrackListBoxSubtitleCreditsItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, double from, double to);
     ~CTrackListBoxSubtitleCreditsItem() override;
 
     CTrackListBoxCreditsItem* getLinkedCredits() const { return m_linkedCredits; }
@@ -49,7 +49,7 @@ private:
 
 class CTrackListBoxCreditsItem : public CTrackListBoxCommonItem, public virtual ITrackListBoxCachedItem {
 public:
-    CTrackListBoxCreditsItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+    CTrackListBoxCreditsItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                              vesk::P<CTrackListBoxSubtitleCreditsItem> subtitleTwin,
                              vesk::P<CCreditsWizardResult> creditsResult, double from, double to);
     ~CTrackListBoxCreditsItem() override;
@@ -84,7 +84,7 @@ private:
     bool m_removing = false;
     std::unique_ptr<wxBitmap> m_stripBitmap;
     std::unique_ptr<wxBitmap> m_backgroundBitmap;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     int m_backgroundRenders = 0;
 };
 

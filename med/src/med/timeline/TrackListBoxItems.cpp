@@ -9,7 +9,8 @@
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/RenderingHelpers.h"
-#include "med/timeline/TrackListBox.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk/Exception.h"
 
@@ -87,7 +88,7 @@ void CTrackListBoxCommonItem::drawPictureRowSelection(wxDC& dc, const SRowDrawCo
 
 // ---- blank item
 
-CTrackListBoxBlankItem::CTrackListBoxBlankItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxBlankItem::CTrackListBoxBlankItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                vesk::P<CEmptyItemData> data, double from, double to)
     : CTrackListBoxCommonItem(row, from, to), m_itemData(std::move(data)), m_trackList(trackList) {
     setAutoResizable(true);
@@ -137,7 +138,7 @@ void CTrackListBoxBlankItem::drawSelection(wxDC& dc, const SRowDrawContext& cont
 
 // ---- video item base
 
-CTrackListBoxVideoItem::CTrackListBoxVideoItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxVideoItem::CTrackListBoxVideoItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                const wxFileName& file, double from, double to)
     : CTrackListBoxCommonItem(row, from, to), m_fileName(file), m_trackList(trackList) {
     if (trackList) m_resolver = trackList->getResolver();
@@ -166,7 +167,7 @@ void CTrackListBoxVideoItem::setThumbnails(CTrackListBoxItemResolverCommandEvent
     for (int i = 0; i < event.getCount(); ++i)
         m_thumbnails.emplace_back(event.getTime(i), std::make_unique<wxBitmap>(event.getImage(i)));
     clearCachedBitmap();
-    if (m_trackList) m_trackList->Refresh(true, nullptr);
+    if (m_trackList) m_trackList->getRowListBox()->Refresh(true, nullptr);
 }
 
 void CTrackListBoxVideoItem::drawSelection(wxDC& dc, const SRowDrawContext& context) {

@@ -17,7 +17,7 @@
 
 namespace med {
 
-class CTrackListBox;
+class ITrackListBoxHost;
 class CTrackListBoxItemResolverCommandEvent;
 class CTrackListBoxVideoItemResolver;
 
@@ -56,7 +56,7 @@ private:
 
 class CTrackListBoxBlankItem : public CTrackListBoxCommonItem {
 public:
-    CTrackListBoxBlankItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, vesk::P<CEmptyItemData> data,
+    CTrackListBoxBlankItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, vesk::P<CEmptyItemData> data,
                            double from, double to);
     ~CTrackListBoxBlankItem() override;
 
@@ -77,7 +77,7 @@ private:
     vesk::P<CEmptyItemData> m_itemData;
     std::unique_ptr<wxBitmap> m_stripBitmap;
     std::unique_ptr<wxBitmap> m_backgroundBitmap;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     int m_backgroundRenders = 0;
 };
 
@@ -92,8 +92,8 @@ public:
     // What the thumbnail worker renders for an item.
     enum class ThumbnailKind { None, Picture, Clip };
 
-    CTrackListBoxVideoItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, const wxFileName& file, double from,
-                           double to);
+    CTrackListBoxVideoItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
+                           double from, double to);
     ~CTrackListBoxVideoItem() override;
 
     void drawSelection(wxDC& dc, const SRowDrawContext& context) override;
@@ -113,7 +113,7 @@ public:
     // Owned by the item; null when no thumbnail is within 0.1 s.
     wxBitmap* findThumbnail(double time);
     size_t getThumbnailCount() const { return m_thumbnails.size(); }
-    CTrackListBox* getTrackList() const { return m_trackList; }
+    ITrackListBoxHost* getTrackList() const { return m_trackList; }
     const vesk::P<CTrackListBoxVideoItemResolver>& getResolver() const { return m_resolver; }
 
 protected:
@@ -124,7 +124,7 @@ private:
     std::atomic<double> m_rotation{0};
     std::vector<std::pair<double, std::unique_ptr<wxBitmap>>> m_thumbnails;
     vesk::P<CTrackListBoxVideoItemResolver> m_resolver;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
 };
 
 }  // namespace med

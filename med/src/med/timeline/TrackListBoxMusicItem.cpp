@@ -13,7 +13,7 @@
 
 namespace med {
 
-CTrackListBoxMusicItem::CTrackListBoxMusicItem(CTrackListBox* trackList, vesk::P<CMusicItem> music,
+CTrackListBoxMusicItem::CTrackListBoxMusicItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music,
                                                IDynamicRowListBoxRow* row, double from, double to)
     : CTrackListBoxCommonItem(row, from, to),
       m_file(music ? music->getFileName() : wxFileName()),
@@ -105,7 +105,7 @@ void CTrackListBoxMusicItem::setEditing(bool on) {
     m_editing = on;
 }
 
-CTrackListBoxMusicEffectItem::CTrackListBoxMusicEffectItem(CTrackListBox* trackList, vesk::P<CMusicItem> music,
+CTrackListBoxMusicEffectItem::CTrackListBoxMusicEffectItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music,
                                                            IDynamicRowListBoxRow* row, double from, double to,
                                                            const wxString& textId, const wxString& defaultText)
     : CTrackListBoxMusicItem(trackList, std::move(music), row, from, to), m_textId(textId), m_defaultText(defaultText) {
@@ -115,7 +115,7 @@ CTrackListBoxMusicEffectItem::CTrackListBoxMusicEffectItem(CTrackListBox* trackL
 
 void CTrackListBoxMusicEffectItem::draw(wxDC& dc, const SRowDrawContext& context) { drawStrip(dc, context); }
 
-CTrackListBoxRecordingItem::CTrackListBoxRecordingItem(CTrackListBox* trackList, vesk::P<CMusicItem> music,
+CTrackListBoxRecordingItem::CTrackListBoxRecordingItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music,
                                                        IDynamicRowListBoxRow* row, double from, double to)
     : CTrackListBoxMusicItem(trackList, std::move(music), row, from, to) {
     setDisplayName(getFile().GetName());

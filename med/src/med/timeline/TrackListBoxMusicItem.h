@@ -18,7 +18,7 @@ class CSkinManagerBitmap;
 class CTrackListBoxMusicItem : public CTrackListBoxCommonItem,
                                public virtual ITrackListBoxCachedItem {
 public:
-    CTrackListBoxMusicItem(CTrackListBox* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
+    CTrackListBoxMusicItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
                            double from, double to);
     ~CTrackListBoxMusicItem() override;
 
@@ -40,7 +40,7 @@ public:
     wxFileName getFile() const { return m_file; }
     void setFile(const wxFileName& file) { m_file = file; }
     wxString getDisplayName() const { return m_displayName; }
-    CTrackListBox* getTrackList() const { return m_trackList; }
+    ITrackListBoxHost* getTrackList() const { return m_trackList; }
 
     wxRect laneRect(const SRowDrawContext& context);
     const wxBitmap* getStripBitmap() const { return m_stripBitmap.get(); }
@@ -60,13 +60,13 @@ private:
     std::unique_ptr<wxBitmap> m_stripBitmap;
     int32_t m_lane = 0;
     bool m_editing = false;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     double m_initialDuration;
 };
 
 class CTrackListBoxMusicEffectItem : public CTrackListBoxMusicItem {
 public:
-    CTrackListBoxMusicEffectItem(CTrackListBox* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
+    CTrackListBoxMusicEffectItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
                                  double from, double to, const wxString& textId, const wxString& defaultText);
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;
@@ -80,7 +80,7 @@ private:
 
 class CTrackListBoxRecordingItem : public CTrackListBoxMusicItem {
 public:
-    CTrackListBoxRecordingItem(CTrackListBox* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
+    CTrackListBoxRecordingItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music, IDynamicRowListBoxRow* row,
                                double from, double to);
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;

@@ -11,7 +11,8 @@
 #include "med/project/KenBurnsParams.h"
 #include "med/services/MovieDiscHandler.h"
 #include "med/services/SkinManager.h"
-#include "med/timeline/TrackListBox.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk/Exception.h"
 
@@ -36,7 +37,7 @@ wxFileName placeholderFile() {
 CPictureMissingEvent::CPictureMissingEvent(vesk::P<CTrackListBoxPictureItem> picture)
     : wxCommandEvent(wxEVT_NULL, kPictureMissingId), m_picture(std::move(picture)) {}
 
-CTrackListBoxPictureItem::CTrackListBoxPictureItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxPictureItem::CTrackListBoxPictureItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                    const wxFileName& file, double from, double to, bool inserted)
     : CTrackListBoxVideoItem(trackList, row, file, from, to),
       m_aspectRatio(displayAspectRatio()),
@@ -68,7 +69,7 @@ void CTrackListBoxPictureItem::setMissing() {
     if (!m_trackList) return;
     vesk::P<CTrackListBoxPictureItem> self;
     self = this;
-    wxQueueEvent(m_trackList, new CPictureMissingEvent(std::move(self)));
+    wxQueueEvent(m_trackList->getRowListBox(), new CPictureMissingEvent(std::move(self)));
 }
 
 bool CTrackListBoxPictureItem::canAssign(CDynamicRowListBoxRowItem* other) {
@@ -138,7 +139,7 @@ void CTrackListBoxPictureItem::drawSelection(wxDC& dc, const SRowDrawContext& co
     drawResizeHandles(dc, rect, 10, context);
 }
 
-CTrackListBoxPictureMissingItem::CTrackListBoxPictureMissingItem(CTrackListBox* trackList,
+CTrackListBoxPictureMissingItem::CTrackListBoxPictureMissingItem(ITrackListBoxHost* trackList,
                                                                  IDynamicRowListBoxRow* row, const wxFileName& file,
                                                                  double from, double to, bool inserted)
     : CTrackListBoxPictureItem(trackList, row, placeholderFile(), from, to, inserted), m_missingFile(file) {

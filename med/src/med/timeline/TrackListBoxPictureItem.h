@@ -14,8 +14,8 @@ namespace med {
 
 class CTrackListBoxPictureItem : public CTrackListBoxVideoItem {
 public:
-    CTrackListBoxPictureItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, const wxFileName& file, double from,
-                             double to, bool inserted);
+    CTrackListBoxPictureItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
+                             double from, double to, bool inserted);
     ~CTrackListBoxPictureItem() override;
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;
@@ -57,7 +57,7 @@ private:
     wxSize m_thumbnailSize;
     vesk::P<IExtraParams> m_kenBurns;
     vesk::P<IExtraParams> m_crop;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     CNumberLabel m_numberLabel;
     bool m_thumbnailWanted = false;
 };
@@ -65,7 +65,7 @@ private:
 class CTrackListBoxPictureMissingItem : public CTrackListBoxPictureItem {
 public:
     // Shows the skin's placeholder picture in place of the lost file.
-    CTrackListBoxPictureMissingItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
+    CTrackListBoxPictureMissingItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
                                     double from, double to, bool inserted);
 
     wxFileName getMissingFile() const { return m_missingFile; }

@@ -39,7 +39,7 @@ public:
     CTrackListBoxSubtitleItem* m_item;
 };
 
-CTrackListBoxSubtitleItem::CTrackListBoxSubtitleItem(CTrackListBox*, IDynamicRowListBoxRow* row,
+CTrackListBoxSubtitleItem::CTrackListBoxSubtitleItem(ITrackListBoxHost*, IDynamicRowListBoxRow* row,
                                                      vesk::P<graphics::CGraphicDocument> document, double from,
                                                      double to, bool placement)
     : CTrackListBoxCommonItem(row, from, to),

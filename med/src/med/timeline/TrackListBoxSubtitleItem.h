@@ -20,7 +20,7 @@ public:
     // Special use 2: a picture caption, neither drawn nor given a lane.
     static constexpr int kCaption = 2;
 
-    CTrackListBoxSubtitleItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+    CTrackListBoxSubtitleItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                               vesk::P<graphics::CGraphicDocument> document, double from, double to, bool placement);
     ~CTrackListBoxSubtitleItem() override;
 

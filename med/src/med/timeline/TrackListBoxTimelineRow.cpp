@@ -8,18 +8,21 @@
 
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
-#include "med/timeline/TrackListBox.h"
+#include "med/controls/DynamicRowListBox.h"
+#include "med/timeline/TrackListBoxHost.h"
 
 namespace med {
 
-CTrackListBoxTimelineRow::CTrackListBoxTimelineRow(CTrackListBox* trackList) : m_trackList(trackList) {}
+CTrackListBoxTimelineRow::CTrackListBoxTimelineRow(ITrackListBoxHost* trackList) : m_trackList(trackList) {}
 
-CDynamicRowListBox* CTrackListBoxTimelineRow::getListBox() { return m_trackList; }
+CDynamicRowListBox* CTrackListBoxTimelineRow::getListBox() {
+    return m_trackList ? m_trackList->getRowListBox() : nullptr;
+}
 
 int CTrackListBoxTimelineRow::getHeight() { return scaleForDpi(24); }
 
 void CTrackListBoxTimelineRow::draw(wxDC& dc, const SRowDrawContext& context) {
-    const wxSize window = m_trackList->GetClientSize();
+    const wxSize window = m_trackList->getRowListBox()->GetClientSize();
     const auto mapped = graphics::CMatrixD::transformRect(
         context.matrix, graphics::CRectD{0, 0, double(window.GetWidth()), double(getHeight())});
     const int rowTop = int(mapped.y);

@@ -10,11 +10,11 @@
 
 namespace med {
 
-class CTrackListBox;
+class ITrackListBoxHost;
 
 class CTrackListBoxTimelineRow : public vesk::CObject, public virtual IDynamicRowListBoxRow {
 public:
-    explicit CTrackListBoxTimelineRow(CTrackListBox* trackList);
+    explicit CTrackListBoxTimelineRow(ITrackListBoxHost* trackList);
 
     void setDuration(double duration) { m_duration = duration; }
     double getDuration() const { return m_duration; }
@@ -41,7 +41,7 @@ public:
 
 private:
     double m_duration = 0;
-    CTrackListBox* m_trackList;
+    ITrackListBoxHost* m_trackList;
     std::unique_ptr<wxBitmap> m_background;
     int m_backgroundBuilds = 0;
 };

@@ -10,7 +10,6 @@
 #include "med/services/SkinManager.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/MovieDiscHandler.h"
-#include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "vesk/Exception.h"
 #include "wxutil/Utils.h"
@@ -53,13 +52,13 @@ CTrackListBoxVideoClipItem::SStripLayout CTrackListBoxVideoClipItem::layoutStrip
     return layout;
 }
 
-CTrackListBoxVideoClipItem::CTrackListBoxVideoClipItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxVideoClipItem::CTrackListBoxVideoClipItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                        const wxFileName& file, double from, double to)
     : CTrackListBoxVideoItem(trackList, row, file, from, to), m_video(applicationVideo(file)) {
     construct(applicationMediaInfo(file));
 }
 
-CTrackListBoxVideoClipItem::CTrackListBoxVideoClipItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row,
+CTrackListBoxVideoClipItem::CTrackListBoxVideoClipItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                        const wxFileName& file, double from, double to,
                                                        vesk::P<IKMFVideo> video,
                                                        vesk::P<CMovieDiscHandlerMovieInfo> info)

@@ -27,10 +27,10 @@ public:
     static SStripLayout layoutStrip(int width, int height, int textWidth);
 
     // The source and the media information from the application's video manager and disc engine.
-    CTrackListBoxVideoClipItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
+    CTrackListBoxVideoClipItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
                                double from, double to);
     // For callers that have both already (and tests); a null information leaves size, length and aspect unknown.
-    CTrackListBoxVideoClipItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
+    CTrackListBoxVideoClipItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, const wxFileName& file,
                                double from, double to, vesk::P<IKMFVideo> video,
                                vesk::P<CMovieDiscHandlerMovieInfo> info);
     ~CTrackListBoxVideoClipItem() override;

@@ -10,7 +10,7 @@
 
 namespace med {
 
-CTrackListBoxVideoTransitionItem::CTrackListBoxVideoTransitionItem(CTrackListBox*, IDynamicRowListBoxRow* row,
+CTrackListBoxVideoTransitionItem::CTrackListBoxVideoTransitionItem(ITrackListBoxHost*, IDynamicRowListBoxRow* row,
                                                                    double from, double to)
     : CTrackListBoxCommonItem(row, from, to) {
     setVisible(true);

@@ -11,7 +11,7 @@ namespace med {
 
 class CTrackListBoxVideoTransitionItem : public CTrackListBoxCommonItem, public virtual ITrackListBoxCachedItem {
 public:
-    CTrackListBoxVideoTransitionItem(CTrackListBox* trackList, IDynamicRowListBoxRow* row, double from, double to);
+    CTrackListBoxVideoTransitionItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row, double from, double to);
     ~CTrackListBoxVideoTransitionItem() override;
 
     void draw(wxDC& dc, const SRowDrawContext& context) override;
