@@ -28,10 +28,6 @@ CIRCLES_LEFT = [
      'timeline/TrackListBoxPictureItem',
      'timeline/TrackListBoxSubtitleItem', 'timeline/TrackListBoxTimelineRow', 'timeline/TrackListBoxVideoClipItem',
      'timeline/TrackListBoxVideoItemResolver', 'timeline/TrackListBoxVideoTransitionItem'},
-    # The application context and the services it is made of and that ask it.
-    {'services/DivadAvidavApp', 'services/ErrorLogfileHandler', 'services/ExtraParams', 'services/Helpers',
-     'services/Managers', 'services/MovieDiscError', 'services/MovieDiscHandler', 'services/PluginItem',
-     'services/SkinManager'},
     # A factory and what it makes, each knowing the other.
     {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
 ]
