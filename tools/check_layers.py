@@ -28,8 +28,6 @@ CIRCLES_LEFT = [
      'timeline/TrackListBoxPictureItem',
      'timeline/TrackListBoxSubtitleItem', 'timeline/TrackListBoxTimelineRow', 'timeline/TrackListBoxVideoClipItem',
      'timeline/TrackListBoxVideoItemResolver', 'timeline/TrackListBoxVideoTransitionItem'},
-    # A factory and what it makes, each knowing the other.
-    {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
 ]
 
 
