@@ -25,12 +25,6 @@ CIRCLES_LEFT = [
     # The picture and clip items and their thumbnail resolver: an item asks the resolver for thumbnails, the
     # resolver's queue holds the item and its worker reads the item's file.
     {'timeline/TrackListBoxItems', 'timeline/TrackListBoxVideoItemResolver'},
-    # The application context and the services it is made of and that ask it.
-    {'services/DivadAvidavApp', 'services/ErrorLogfileHandler', 'services/ExtraParams', 'services/Helpers',
-     'services/Managers', 'services/MovieDiscError', 'services/MovieDiscHandler', 'services/PluginItem',
-     'services/SkinManager'},
-    # A factory and what it makes, each knowing the other.
-    {'media/NewProjectWizardItem', 'media/NewProjectWizardItemResolver'},
 ]
 
 

@@ -1,12 +1,11 @@
 #include "med/media/NewProjectWizardItem.h"
 
-#include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
-#include "med/media/NewProjectWizardItemResolver.h"
+#include "med/services/ServiceContext.h"
 
 namespace med {
 
-CNewProjectWizardItem::CNewProjectWizardItem(const vesk::P<CNewProjectWizardItemResolver>& resolver,
+CNewProjectWizardItem::CNewProjectWizardItem(const vesk::P<INewProjectWizardItemResolver>& resolver,
                                              const wxFileName& file, bool placeholder)
     : m_file(file), m_placeholder(placeholder), m_resolver(resolver) {}
 
@@ -33,7 +32,7 @@ void CNewProjectWizardItem::requestThumbnail() {
         m_resolver->request(this);
     } catch (const CError& error) {
         const wxString text = wxString::FromUTF8(error.getString() ? error.getString() : "");
-        if (const auto app = findWizardApplication()) app->logError(text);
+        if (const auto context = findServiceContext()) context->logError(text);
         else fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     }
 }

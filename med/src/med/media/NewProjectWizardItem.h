@@ -8,17 +8,15 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "med/media/NewProjectWizardThumbnails.h"
 #include "med/project/ProjectParts.h"
 #include "vesk/Object.h"
 
 namespace med {
 
-class CNewProjectWizardItemResolver;
-class CNewProjectWizardItemResolverCommandEvent;
-
 class CNewProjectWizardItem : public vesk::CObject {
 public:
-    CNewProjectWizardItem(const vesk::P<CNewProjectWizardItemResolver>& resolver, const wxFileName& file,
+    CNewProjectWizardItem(const vesk::P<INewProjectWizardItemResolver>& resolver, const wxFileName& file,
                           bool placeholder);
     CNewProjectWizardItem(const CNewProjectWizardItem& other);
     ~CNewProjectWizardItem() override;
@@ -61,10 +59,7 @@ private:
     double m_startTime = 0;
     bool m_placeholder = false;
     int m_quarterTurns = 0;
-    vesk::P<CNewProjectWizardItemResolver> m_resolver;
+    vesk::P<INewProjectWizardItemResolver> m_resolver;
 };
 
 }  // namespace med
-
-// Holders of items hold the resolver too.
-#include "med/media/NewProjectWizardItemResolver.h"

@@ -20,6 +20,10 @@ CNewProjectWizardItemResolverCommandEvent::CNewProjectWizardItemResolverCommandE
     : wxCommandEvent(wxEVT_NULL, kWizardThumbnailEventId), m_image(image.IsOk() ? image.Copy() : wxImage()),
       m_date(date), m_item(item), m_failed(failed) {}
 
+CNewProjectWizardItemResolverCommandEvent::~CNewProjectWizardItemResolverCommandEvent() = default;
+
+vesk::P<CNewProjectWizardItem> CNewProjectWizardItemResolverCommandEvent::getItem() const { return m_item; }
+
 wxEvent* CNewProjectWizardItemResolverCommandEvent::Clone() const {
     return new CNewProjectWizardItemResolverCommandEvent(m_item, m_image, m_date, m_failed);
 }

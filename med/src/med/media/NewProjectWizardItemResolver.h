@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include "med/media/NewProjectWizardThumbnails.h"
 #include "med/services/BitmapPreviewCache.h"
 #include "vesk/Object.h"
 
@@ -24,26 +25,7 @@ namespace med {
 
 class CNewProjectWizardItem;
 
-constexpr int kWizardThumbnailEventId = 6281;
 constexpr int kWizardThumbnailIdleEventId = 6569;
-
-class CNewProjectWizardItemResolverCommandEvent : public wxCommandEvent {
-public:
-    CNewProjectWizardItemResolverCommandEvent(const vesk::P<CNewProjectWizardItem>& item, const wxImage& image,
-                                              const wxDateTime& date, bool failed = false);
-    const wxImage& getImage() const { return m_image; }
-    // The picture could not be read; the image is the blank square.
-    bool isFailed() const { return m_failed; }
-    wxDateTime getDate() const { return m_date; }
-    vesk::P<CNewProjectWizardItem> getItem() const { return m_item; }
-    wxEvent* Clone() const override;
-
-private:
-    wxImage m_image;
-    wxDateTime m_date;
-    vesk::P<CNewProjectWizardItem> m_item;
-    bool m_failed;
-};
 
 // How the worker gets a picture; the program's decoder is the photo reader at reduced scale.
 struct SWizardThumbnailSource {
@@ -68,7 +50,7 @@ std::pair<wxImage, wxDateTime> decodeWizardThumbnail(const wxFileName& file, dou
 // The application's preview cache and aspect mode with the photo reader.
 SWizardThumbnailSource makeApplicationWizardThumbnailSource();
 
-class CNewProjectWizardItemResolver : public vesk::CObject {
+class CNewProjectWizardItemResolver : public vesk::CObject, public virtual INewProjectWizardItemResolver {
 public:
     struct CCachedItem {
         vesk::P<CNewProjectWizardItem> item;
@@ -83,13 +65,13 @@ public:
     ~CNewProjectWizardItemResolver() override;
 
     // Raises med::CError kind 2 when no worker can be started.
-    void request(CNewProjectWizardItem* item);
+    void request(CNewProjectWizardItem* item) override;
     void prioritise(CNewProjectWizardItem* item);
     void start();
     void stop();
     // No event is posted afterwards for anything queued or being rendered.
     void clear();
-    void unregister(CNewProjectWizardItem* item);
+    void unregister(CNewProjectWizardItem* item) override;
     void setIdleHandler(wxEvtHandler* handler);
     wxString getCurrentName();
     // Drops, on the GUI thread, the item references the worker has finished with.

@@ -64,6 +64,16 @@ uint32_t tickMilliseconds() {
 
 }  // namespace
 
+vesk::P<IServiceContext> serviceContext() { return vesk::getGlobal<CDivadAvidavApp>(); }
+
+vesk::P<IServiceContext> findServiceContext() {
+    try {
+        return serviceContext();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 bool CHttpListener::onProgress(int direction, int64_t total, int64_t transferred, double) {
     if (direction != 0) return true;
     if (total > 0) m_progress = double(transferred) / double(total);

@@ -25,6 +25,7 @@
 #include "med/services/Error.h"
 #include "med/services/Managers.h"
 #include "med/services/MediaFormats.h"
+#include "med/services/ServiceContext.h"
 #include "tvl_manager2/TvlInetManager.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Object.h"
@@ -61,7 +62,7 @@ private:
     int64_t m_maxBytes;
 };
 
-class CDivadAvidavApp : public vesk::CObject {
+class CDivadAvidavApp : public vesk::CObject, public virtual IServiceContext {
 public:
     struct Settings {
         wxString lastDiscTitle;
@@ -117,7 +118,7 @@ public:
     void openHelpFile();
 
     // ---- folders
-    const wxFileName& getSkinDir() const { return m_skinDir; }
+    const wxFileName& getSkinDir() const override { return m_skinDir; }
     const wxFileName& getProgramDir() const { return m_programDir; }
     const wxFileName& getAnimationsDir() const { return m_animationsDir; }
     const wxFileName& getFilterDir() const { return m_filterDir; }
@@ -140,7 +141,7 @@ public:
     const wxFileName& getUserPicturesDir() const { return m_userPicturesDir; }
     const wxFileName& getMusicEffectsDir() const { return m_musicEffectsDir; }
     const wxFileName& getRecordingDir() const { return m_recordingDir; }
-    const wxFileName& getBaseSkinDir() const { return m_baseSkinDir; }
+    const wxFileName& getBaseSkinDir() const override { return m_baseSkinDir; }
     const wxFileName& getGraphicSkinDir() const { return m_graphicSkinDir; }
     const wxFileName& getPreviewSkinDir() const { return m_previewSkinDir; }
     const wxFileName& getCommonSkinDir() const { return m_commonSkinDir; }
@@ -160,12 +161,14 @@ public:
     const vesk::P<CKMFVideoManager>& getVideoManager() const { return m_videoManager; }
     const vesk::P<IAnvilHandler>& getAnvilHandler() const { return m_anvilHandler; }
     void setAnvilHandler(const vesk::P<IAnvilHandler>& handler) { m_anvilHandler = handler; }
-    const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const { return m_random; }
+    const vesk::P<vesk::CMersenneTwisterRandomNumberGenerator>& getRandomGenerator() const override {
+        return m_random;
+    }
     const vesk::P<CBitmapPreviewCache>& getBitmapPreviewCache() const { return m_bitmapPreviewCache; }
-    int32_t getAspectMode() const { return m_aspectMode; }
+    int32_t getAspectMode() const override { return m_aspectMode; }
     // The project's aspect ratio as a number: 4/3 for aspect mode 2, else 16/9.
     double getAspectRatioValue() const { return m_aspectMode == 2 ? 4.0 / 3.0 : 16.0 / 9.0; }
-    int32_t getTvNorm() const { return m_tvNorm; }
+    int32_t getTvNorm() const override { return m_tvNorm; }
     // 1 PAL, 2 NTSC.
     int32_t getVideoNorm() const { return m_tvNorm; }
     void setVideoNorm(int32_t norm) { m_tvNorm = norm; }
@@ -190,7 +193,7 @@ public:
     void setDefaultSubtitleFont(const wxRichTextAttr& attributes) { m_defaultSubtitleFont = attributes; }
 
     void setDownloadedThemesDir(const wxFileName& folder);
-    void setLocalCopiesMade(bool made) { m_localCopiesMade = made; }
+    void setLocalCopiesMade(bool made) override { m_localCopiesMade = made; }
     bool getLocalCopiesMade() const { return m_localCopiesMade; }
     void setAlternativeHelpHandler(IAlternativeHelpHandler* handler) { m_alternativeHelp = handler; }
     void showHelp(const wxString& topic);
@@ -201,8 +204,8 @@ public:
 
     // ---- log (nothing happens before the log manager is handed over)
     void setLogManager(const vesk::P<wxutil::ILogManager>& logManager) { m_logManager = logManager; }
-    void log(const wxString& text, bool split = false);
-    void logError(const wxString& text);
+    void log(const wxString& text, bool split = false) override;
+    void logError(const wxString& text) override;
     void logInfo(const wxString& text);
 
     // ---- theme server

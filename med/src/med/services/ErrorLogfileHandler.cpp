@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
+#include "med/services/ServiceContext.h"
 #include "vesk/Localize.h"
 
 namespace med::ErrorLogfileHandler {
@@ -18,15 +18,11 @@ wxString number(int32_t value) { return wxString::Format("%d", int(value)); }
 
 // The first line as an error entry, the rest as information.
 void write(const std::vector<wxString>& lines) {
-    vesk::P<CDivadAvidavApp> app;
-    try {
-        app = vesk::getGlobal<CDivadAvidavApp>();
-    } catch (...) {
-        return;  // the application object could not be made: there is no log yet
-    }
-    if (!app || lines.empty()) return;
-    app->logError(lines.front());
-    for (size_t i = 1; i < lines.size(); ++i) app->log(lines[i]);
+    // Without a context there is no log yet.
+    const auto context = findServiceContext();
+    if (!context || lines.empty()) return;
+    context->logError(lines.front());
+    for (size_t i = 1; i < lines.size(); ++i) context->log(lines[i]);
 }
 
 vesk::String localized(const char* key, const char* english) {

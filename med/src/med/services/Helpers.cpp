@@ -7,8 +7,7 @@
 #include <wx/display.h>
 #include <wx/window.h>
 
-#include "med/services/DivadAvidavApp.h"
-#include "med/services/SkinManager.h"
+#include "med/services/ServiceContext.h"
 #include "vesk/Localize.h"
 #include "vesk/System.h"
 #include "vesk/win32/SystemInformation.h"
@@ -55,7 +54,7 @@ wxFileName backupFileName(const wxFileName& file) {
 
 vesk::P<vesk::IURI> copyToLocalFile(const vesk::IURI* targetFolder, const vesk::IURI* source,
                                     vesk::ICopyLocalProgessListener* listener) {
-    if (!isFileURI(source)) vesk::getGlobal<CDivadAvidavApp>()->setLocalCopiesMade(true);
+    if (!isFileURI(source)) serviceContext()->setLocalCopiesMade(true);
     return vesk::getGlobal<vesk::ISystem>()->makeLocalCopy(targetFolder, source, listener);
 }
 
@@ -91,10 +90,6 @@ int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris) {
     for (const auto& uri : uris)
         if (!isFileURI(uri.get())) ++count;
     return count;
-}
-
-vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns) {
-    return vesk::create<CSkinManagerBitmap>(bitmap, size, owns);
 }
 
 int scaleForDpi(int value, bool force) {
@@ -215,8 +210,8 @@ SlideRecommendation recommendSlideDurations(double percentage, int count, double
 }
 
 std::vector<size_t> shuffledOrder(size_t count) {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    const auto random = app ? app->getRandomGenerator() : nullptr;
+    const auto context = serviceContext();
+    const auto random = context ? context->getRandomGenerator() : nullptr;
     std::vector<size_t> order;
     order.reserve(count);
     for (size_t index = 0; index < count; ++index) {

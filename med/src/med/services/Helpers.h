@@ -22,8 +22,6 @@ class wxWindow;
 
 namespace med {
 
-class CSkinManagerBitmap;
-
 // ---- texts
 // Foundation text and wx text meet as UTF-8.
 vesk::String fromWx(const wxString& text);
@@ -44,9 +42,6 @@ void normalizeDirectoryURIs(std::vector<vesk::P<vesk::IURI>>& uris);
 // kept in their places.
 vesk::P<vesk::IArray> withFoldersMarked(vesk::IArray* offered);
 int countNonFileURIs(const std::vector<vesk::P<vesk::IURI>>& uris);
-
-// ---- factories: the caller holds the only reference
-vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns);
 
 // ---- DPI: the screen's DPI over 96, read on every call
 int scaleForDpi(int value, bool force = false);

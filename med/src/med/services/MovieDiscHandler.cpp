@@ -7,8 +7,8 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
+#include "med/services/ServiceContext.h"
 #include "quillmere/MovieDisc.h"
 #include "vesk/System.h"
 #include "vesk/URI.h"
@@ -176,8 +176,9 @@ void CMovieDiscHandler::getSupportedExtensions(int kind, wxArrayString& extensio
 }
 
 vesk::P<CMovieDiscHandlerDisplaySystemInfo> CMovieDiscHandler::queryDisplayInfo() const {
-    const auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    moviedisc::IDisplayInfo* info = entry<MovieDisc_queryDisplayInfo_t>("MovieDisc_queryDisplayInfo")(0, app->getTvNorm(), app->getAspectMode());
+    const auto context = serviceContext();
+    moviedisc::IDisplayInfo* info = entry<MovieDisc_queryDisplayInfo_t>("MovieDisc_queryDisplayInfo")(
+        0, context->getTvNorm(), context->getAspectMode());
     if (!info) {
         // The engine's texts live only until its next call: copied before the object goes.
         moviedisc::IError* error = entry<MovieDisc_getLastError_t>("MovieDisc_getLastError")();

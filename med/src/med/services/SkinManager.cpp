@@ -16,9 +16,9 @@
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/CustomWxScrollBar.h"
-#include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
 #include "med/services/Helpers.h"
+#include "med/services/ServiceContext.h"
 #include "vesk/URI.h"
 #include "vesk/win32/WxImageHandlers.h"
 
@@ -111,10 +111,14 @@ CSkinManagerBitmap::CSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& siz
     if (m_size.x < 0 || m_size.y < 0) m_size = wxSize(bitmap.GetWidth(), bitmap.GetHeight());
 }
 
+vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns) {
+    return vesk::create<CSkinManagerBitmap>(bitmap, size, owns);
+}
+
 CSkinManager::CSkinManager() {
-    auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    m_skinFolder = app->getSkinDir();
-    construct(app->getBaseSkinDir());
+    const auto context = serviceContext();
+    m_skinFolder = context->getSkinDir();
+    construct(context->getBaseSkinDir());
 }
 
 CSkinManager::CSkinManager(const wxFileName& skinFolder, const wxFileName& baseSkinFolder)
@@ -404,7 +408,7 @@ void CSkinManager::initPalette() {
 }
 
 wxIconBundle* CSkinManager::createApplicationIcons() {
-    return createApplicationIcons(vesk::getGlobal<CDivadAvidavApp>()->getSkinDir());
+    return createApplicationIcons(serviceContext()->getSkinDir());
 }
 
 wxIconBundle* CSkinManager::createApplicationIcons(const wxFileName& skinFolder) {

@@ -48,6 +48,9 @@ private:
     wxSize m_size;
 };
 
+// The caller holds the only reference.
+vesk::P<CSkinManagerBitmap> makeSkinManagerBitmap(const wxBitmap& bitmap, const wxSize& size, bool owns);
+
 struct SMargins {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool any() const { return left || top || right || bottom; }

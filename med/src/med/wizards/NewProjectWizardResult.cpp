@@ -6,6 +6,7 @@
 #include "graphics/Resources.h"
 #include "graphics/Shape.h"
 #include "graphics/TextElement.h"
+#include "med/media/NewProjectWizardItemResolver.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
 #include "med/timeline/XmlWriter.h"
