@@ -21,11 +21,8 @@ ROW = re.compile(r'^\|\s*`([a-z_]+)/`\s*\|.*\|\s*([^|]*)\|\s*$')
 
 # Circles inside one folder that are still there: each list is the most a circle may take in. A new
 # circle, or one that grows past its list, fails; so does a list whose circle is mended, until it is struck.
-CIRCLES_LEFT = [
-    # The picture and clip items and their thumbnail resolver: an item asks the resolver for thumbnails, the
-    # resolver's queue holds the item and its worker reads the item's file.
-    {'timeline/TrackListBoxItems', 'timeline/TrackListBoxVideoItemResolver'},
-]
+# None is left.
+CIRCLES_LEFT = []
 
 
 def read_table(architecture):

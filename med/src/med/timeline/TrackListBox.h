@@ -115,7 +115,8 @@ public:
     double getPictureTime();
     double getMarker(int kind) const;
     std::vector<graphics::CPointD> getEditMarkerPositions();
-    vesk::P<CTrackListBoxVideoItemResolver> getResolver() const override { return m_resolver; }
+    vesk::P<CTrackListBoxVideoItemResolver> getResolver() const { return m_resolver; }
+    vesk::P<ITrackListBoxThumbnailRequests> getThumbnailRequests() const override { return m_resolver; }
     // Asks for the thumbnails of the pictures not drawn yet (their colour, size and date go into a movie's
     // description); the number asked for.
     int requestWaitingThumbnails();
@@ -153,7 +154,7 @@ public:
     int rowIndexOf(IDynamicRowListBoxRow* row) const;
     const vesk::P<CTrackListBoxButtonControls>& getZoomButtons() const { return m_zoomButtons; }
 
-    // ---- the host of its items (with getResolver and drawTimeLabel)
+    // ---- the host of its items (with getThumbnailRequests and drawTimeLabel)
     CDynamicRowListBox* getRowListBox() override { return this; }
 
     // ---- overrides of the list box

@@ -10,7 +10,7 @@ class wxDC;
 namespace med {
 
 class CDynamicRowListBox;
-class CTrackListBoxVideoItemResolver;
+class ITrackListBoxThumbnailRequests;
 
 class ITrackListBoxHost {
 public:
@@ -18,8 +18,8 @@ public:
     // The list's window: the items repaint it, read its size and queue their events on it (the thumbnail
     // worker too, hence wxQueueEvent); its removeItem is the track list's own, being virtual.
     virtual CDynamicRowListBox* getRowListBox() = 0;
-    // The list's thumbnail resolver, which picture and clip items share.
-    virtual vesk::P<CTrackListBoxVideoItemResolver> getResolver() const = 0;
+    // The requests to the list's thumbnail resolver, which picture and clip items share.
+    virtual vesk::P<ITrackListBoxThumbnailRequests> getThumbnailRequests() const = 0;
     // A minute:second label of the time ruler, in the list's font.
     virtual void drawTimeLabel(int x, int y, double time, bool centred, wxDC& dc) = 0;
 };

@@ -11,7 +11,7 @@
 #include "med/timeline/RenderingHelpers.h"
 #include "med/controls/DynamicRowListBox.h"
 #include "med/timeline/TrackListBoxHost.h"
-#include "med/timeline/TrackListBoxVideoItemResolver.h"
+#include "med/timeline/TrackListBoxThumbnails.h"
 #include "vesk/Exception.h"
 
 namespace med {
@@ -141,7 +141,7 @@ void CTrackListBoxBlankItem::drawSelection(wxDC& dc, const SRowDrawContext& cont
 CTrackListBoxVideoItem::CTrackListBoxVideoItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                const wxFileName& file, double from, double to)
     : CTrackListBoxCommonItem(row, from, to), m_fileName(file), m_trackList(trackList) {
-    if (trackList) m_resolver = trackList->getResolver();
+    if (trackList) m_resolver = trackList->getThumbnailRequests();
 }
 
 CTrackListBoxVideoItem::~CTrackListBoxVideoItem() {

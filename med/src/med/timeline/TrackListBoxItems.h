@@ -19,7 +19,7 @@ namespace med {
 
 class ITrackListBoxHost;
 class CTrackListBoxItemResolverCommandEvent;
-class CTrackListBoxVideoItemResolver;
+class ITrackListBoxThumbnailRequests;
 
 class CTrackListBoxCommonItem : public CDynamicRowListBoxRowItem {
 public:
@@ -114,7 +114,7 @@ public:
     wxBitmap* findThumbnail(double time);
     size_t getThumbnailCount() const { return m_thumbnails.size(); }
     ITrackListBoxHost* getTrackList() const { return m_trackList; }
-    const vesk::P<CTrackListBoxVideoItemResolver>& getResolver() const { return m_resolver; }
+    const vesk::P<ITrackListBoxThumbnailRequests>& getResolver() const { return m_resolver; }
 
 protected:
     std::unique_ptr<wxBitmap> m_stripBitmap;
@@ -123,7 +123,7 @@ private:
     wxFileName m_fileName;
     std::atomic<double> m_rotation{0};
     std::vector<std::pair<double, std::unique_ptr<wxBitmap>>> m_thumbnails;
-    vesk::P<CTrackListBoxVideoItemResolver> m_resolver;
+    vesk::P<ITrackListBoxThumbnailRequests> m_resolver;
     ITrackListBoxHost* m_trackList;
 };
 

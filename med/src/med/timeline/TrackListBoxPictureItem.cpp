@@ -13,7 +13,7 @@
 #include "med/services/SkinManager.h"
 #include "med/controls/DynamicRowListBox.h"
 #include "med/timeline/TrackListBoxHost.h"
-#include "med/timeline/TrackListBoxVideoItemResolver.h"
+#include "med/timeline/TrackListBoxThumbnails.h"
 #include "vesk/Exception.h"
 
 namespace med {

@@ -10,7 +10,7 @@
 #include "med/services/SkinManager.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/MovieDiscHandler.h"
-#include "med/timeline/TrackListBoxVideoItemResolver.h"
+#include "med/timeline/TrackListBoxThumbnails.h"
 #include "vesk/Exception.h"
 #include "wxutil/Utils.h"
 

@@ -18,38 +18,13 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include "med/timeline/TrackListBoxThumbnails.h"
 #include "vesk/Object.h"
 
 namespace med {
 
 class CTrackListBoxVideoItem;
 class IKMFVideo;
-
-constexpr int kThumbnailsDeliveredId = 6559;
-constexpr int kPictureMissingId = 6568;
-constexpr int kThumbnailWorkerFinishedId = 6569;
-
-// One batch of results for one item.
-class CTrackListBoxItemResolverCommandEvent : public wxCommandEvent {
-public:
-    explicit CTrackListBoxItemResolverCommandEvent(vesk::P<CTrackListBoxVideoItem> item);
-
-    void addThumbnail(double time, const wxImage& image);
-    void setDate(const wxDateTime& date) { m_date = date; }
-    wxDateTime getDate() const { return m_date; }
-    int getCount() const { return int(m_images.size()); }
-    double getTime(int i) const { return m_times[size_t(i)]; }
-    const wxImage& getImage(int i) const { return m_images[size_t(i)]; }
-    vesk::P<CTrackListBoxVideoItem> getItem() const { return m_item; }
-    wxEvent* Clone() const override { return new CTrackListBoxItemResolverCommandEvent(*this); }
-
-private:
-    std::vector<double> m_times;
-    // wxImage copies share their data until written; the worker never touches an image once posted.
-    std::vector<wxImage> m_images;
-    wxDateTime m_date;
-    vesk::P<CTrackListBoxVideoItem> m_item;
-};
 
 // Where the worker's pictures and frames come from; tests put their own in.
 class IThumbnailSource {
@@ -70,7 +45,7 @@ public:
 // The program's source: the preview cache, the photo reader and the video manager of the application.
 std::shared_ptr<IThumbnailSource> makeApplicationThumbnailSource();
 
-class CTrackListBoxVideoItemResolver : public vesk::CObject {
+class CTrackListBoxVideoItemResolver : public vesk::CObject, public virtual ITrackListBoxThumbnailRequests {
 public:
     struct CCachedItem {
         std::vector<double> times;
@@ -84,10 +59,10 @@ public:
     // Stops and joins the worker.
     ~CTrackListBoxVideoItemResolver() override;
 
-    void request(CTrackListBoxVideoItem* item, const std::vector<double>& times);
+    void request(CTrackListBoxVideoItem* item, const std::vector<double>& times) override;
     // Drops the item's request only when it is the first one; the worker abandons its frames.
-    void remove(CTrackListBoxVideoItem* item);
-    void prioritize(CTrackListBoxVideoItem* item);
+    void remove(CTrackListBoxVideoItem* item) override;
+    void prioritize(CTrackListBoxVideoItem* item) override;
     void clear();
     void requestStop();
     void startThread();
