@@ -1,6 +1,6 @@
 """Escape leaves a dialog without its changes, as its Cancel or Abort button does: the picture settings (with
-a duration typed), the transition settings, About, and the program's file dialog of Add as soon as it has
-opened. The saved project keeps what it held."""
+a duration typed), the transition settings, About, a new shape's settings (whose round buttons have room
+to draw), and the program's file dialog of Add as soon as it has opened. The saved project keeps what it held."""
 import time
 
 import journey
@@ -54,6 +54,17 @@ def run(j):
         j.key("Return")
 
     escape("About", about)
+
+    def new_shape():
+        j.press(j.items(main, "PictureItem", count=2)[0])
+        j.press(next(m for m in j.window_map(main)["menus"] if m["label"] == "Insert"))
+        entries = j.wait("the Insert menu open with its entries",
+                         lambda: next(m for m in j.window_map(main)["menus"] if m["label"] == "Insert").get("entries"))
+        j.key(*["Down"] * (next(n for n, e in enumerate(entries) if e["label"] == "Shape") + 1))
+        time.sleep(0.2 * journey.SCALE)
+        j.key("Return")
+
+    escape("Edit shape", new_shape)
 
     # The file dialog of Add (a window without a title) takes Escape before anything in it was clicked.
     before = j.names()

@@ -148,8 +148,11 @@ CEditShapeDialog::CEditShapeDialog(const vesk::P<CGraphicElement>& element, wxWi
                    CFreeFormParallelogram::create(), CFreeFormArrow::create()};
     const wxSize choiceSize = scaleSizeForDpi(wxSize(20, 20));
     for (wxRadioButton* choice : m_pShapes) {
-        choice->SetSize(choiceSize);
-        choice->SetMinSize(choiceSize);
+        // GTK's radio indicator with its padding is wider than the square: less than that it cannot draw.
+        wxSize size = choiceSize;
+        size.IncTo(choice->GetBestSize());
+        choice->SetSize(size);
+        choice->SetMinSize(size);
     }
     const wxSize pictureSize = m_pPictures[0]->GetSize();
     vesk::P<CSkinManager>& skins = vesk::getGlobal<CSkinManager>();
