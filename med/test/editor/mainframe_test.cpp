@@ -1340,6 +1340,42 @@ TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {
     again->Destroy();
 }
 
+TEST_F(MainFrameTest, AnotherProjectTakesTheWindowOnlyWhenTheUnsavedChangesMayGo) {
+    Messages messages;
+    WizardProbe wizard;
+    auto* frame = shown();
+    writeAll(m_dir / "first.flmprj", kProject);
+    writeAll(m_dir / "second.flmprj", kProject);
+    frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "first.flmprj")));
+    ASSERT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "first.flmprj"));
+    frame->markModified();
+    auto asked = [&] {
+        const size_t n = std::count_if(messages.shown.begin(), messages.shown.end(),
+                                       [](const auto& m) { return m.caption == "Unsaved changes"; });
+        return n;
+    };
+    wxCommandEvent newProject(wxEVT_MENU, CSlideshowDivadAvidavFrame::kNewProjectId);
+    // No keeps the changed project: neither a dropped project nor New takes its place.
+    messages.answers = {wxID_NO, wxID_NO};
+    frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "second.flmprj")));
+    frame->ProcessEvent(newProject);
+    EXPECT_EQ(asked(), 2u);
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "first.flmprj"));
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_EQ(wizard.runs, 0);
+    // Yes lets them go.
+    messages.answers = {wxID_YES};
+    frame->onDroppedFiles(wxArrayString(1, wx(m_dir / "second.flmprj")));
+    EXPECT_EQ(asked(), 3u);
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "second.flmprj"));
+    // With nothing unsaved nothing is asked.
+    ASSERT_FALSE(frame->isModified());
+    frame->ProcessEvent(newProject);
+    EXPECT_EQ(asked(), 3u);
+    EXPECT_EQ(wizard.runs, 1);
+    frame->Destroy();
+}
+
 TEST_F(MainFrameTest, TheLibrarysCloseRequestAsksLikeQuitOnTheGuiThread) {
     Messages messages;
     auto* frame = shown();

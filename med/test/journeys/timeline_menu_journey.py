@@ -1,7 +1,8 @@
 """The time line's context menu edits the show as any other edit does: Copy on a 2-s slide and Paste onto a
 4-s one gives it the 2 s, Move puts the last slide first by the number typed straight into its dialog, and
 the slide that made room keeps its own length. Each marks the project changed, Ctrl+Z takes it back and
-Ctrl+Y brings it again; every step is read back from the saved project."""
+Ctrl+Y brings it again; every step is read back from the saved project. Loading a project over unsaved
+changes asks first, and No keeps them."""
 import os
 import time
 
@@ -77,8 +78,22 @@ def run(j):
     j.assert_equal(show(), moved, "the slides after moving the last to number 1")
     undo_and_redo("the move", pasted, moved)
 
+    # An unsaved delete, then File > Load project: the program asks before the changes go, and No keeps them.
+    j.press(slides()[1])
+    j.key("Delete", window=main)
+    marked("the delete")
+    j.file_menu("Load project")
+    j.gtk_file("Load project", path)
+    asked = j.window("Unsaved changes", timeout=10)
+    j.press(j.control(asked, label="No"))
+    j.gone("Unsaved changes", timeout=10)
+    j.check(j.names().get(main, "").endswith("*"), "the changed project still in the window after No")
+    j.assert_equal(j.status_items(main), 3, "the slides in the window after No")
+
     j.quit(main)
+    j.key("Return", window=j.window("Close window?", timeout=10))
     j.assert_equal(j.ended(timeout=30), 0, "Quit ends the program with")
+    j.assert_equal(show(), moved, "the file keeps what was saved")
 
 
 journey.main(run)

@@ -832,7 +832,14 @@ void CDynamicRowListBox::onMouseMove(wxMouseEvent& event) {
     repaint();
 }
 
+namespace {
+bool takeKeysInActiveWindow(wxWindow* window);
+}  // namespace
+
 void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
+    // A click gives the list the keys as the pointer coming in does: Delete after a click deletes what
+    // was clicked, also when the pointer never left the list since the keys went elsewhere.
+    takeKeysInActiveWindow(this);
     m_mouseDownPosition = event.GetPosition();
     SItemHit hit = hitAt(m_mouseDownPosition.x, m_mouseDownPosition.y);
     if (!hit.item) {

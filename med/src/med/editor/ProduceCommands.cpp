@@ -351,7 +351,7 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
     if (!produced) return;
     const int action = finishedRunner() ? finishedRunner()(this, uploadedUrl) : kFinishedNone;
     if (action == kFinishedNewProject) {
-        resetProject();
+        if (mayDiscardChanges()) resetProject();
     } else if (action == kFinishedOpenProject) {
         showLoadProjectDialog();
     } else {

@@ -281,14 +281,14 @@ void CSlideshowDivadAvidavFrame::showLoadProjectDialog() {
                                      getProjectFileWildcard(), wxString(), false, folder);
     if (!path.empty()) {
         remembered = wxFileName::DirName(wxFileName(path).GetPath());
-        openProjectFile(wxFileName(path), true, false);
+        if (mayDiscardChanges()) openProjectFile(wxFileName(path), true, false);
     }
     updateCaption();
 }
 
 void CSlideshowDivadAvidavFrame::onDroppedFiles(const wxArrayString& names) {
     if (names.size() == 1 && wxFileName(names[0]).GetExt().Lower() == "flmprj") {
-        openProjectFile(wxFileName(names[0]), true, false);
+        if (mayDiscardChanges()) openProjectFile(wxFileName(names[0]), true, false);
         return;
     }
     addDroppedFiles(names);
@@ -627,6 +627,16 @@ bool CSlideshowDivadAvidavFrame::confirmClose() {
                                          "All unsaved modifications will be lost once the application is closed. "
                                          "Proceed?"),
                               localizeWx("med.CSlideshowDivadAvidavFrame.closemodified.title", "Close window?"),
+                              wxYES_NO | wxICON_QUESTION) == wxID_YES;
+}
+
+bool CSlideshowDivadAvidavFrame::mayDiscardChanges() {
+    const bool unsaved = m_modified || (m_trackList && m_trackList->wasItemRemoved());
+    if (!unsaved) return true;
+    return showProgramMessage(this,
+                              localizeWx("med.CSlideshowDivadAvidavFrame.discardmodified.message",
+                                         "The project has changes that were not saved. They will be lost. Proceed?"),
+                              localizeWx("med.CSlideshowDivadAvidavFrame.discardmodified.title", "Unsaved changes"),
                               wxYES_NO | wxICON_QUESTION) == wxID_YES;
 }
 

@@ -215,7 +215,9 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             status->SetStatusText(text, 0);
         }
     }, kStatusTimerId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { newProject(); }, kNewProjectId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (mayDiscardChanges()) newProject();
+    }, kNewProjectId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { showLoadProjectDialog(); }, kLoadProjectId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { saveCurrentProject(); }, kSaveProjectId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { showSaveProjectDialog(); }, kSaveProjectAsId);

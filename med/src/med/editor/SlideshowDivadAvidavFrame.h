@@ -171,6 +171,9 @@ public:
     void stopAutosaveTimer();
     bool startProject(bool atStart, bool wizardFlag, const wxString& openPath, bool forced);
     bool confirmClose();
+    // Before another project takes the window's place: true when nothing unsaved would be lost or the user
+    // lets it go.
+    bool mayDiscardChanges();
     // After the library's OK: the pending thumbnails are finished under a status window first; false
     // when its Abort was pressed (the window is usable again).
     bool waitForThumbnails();

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
@@ -232,7 +233,9 @@ CSlideshowEditorFrame::CSlideshowEditorFrame(wxWindow* parent) : CSlideshowDivad
          XRCID("DivadAvidavFooterPanel_HelpButton"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_app->showHelp("med_CSlideshowEditorFrame"); },
          XRCID("DivadAvidavLibFooterPanel_HelpButton"));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { newProject(); }, kNewProjectId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (mayDiscardChanges()) newProject();
+    }, kNewProjectId);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         const auto& items = m_canvas->getItems();
         event.Enable(items.size() == 1 && !vesk::dynamicCast<CTrackListBoxVideoTransitionItem>(items.front()));
@@ -386,6 +389,12 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     vesk::P<CSettingsReader> reader =
         createSettingsReader(m_slideDuration, m_musicManager, m_trackList, showProgress, textEffect, file);
     reader->setXmlText(text);
+    // Disabling the window takes the keys from the control that had them; they go back to it afterwards
+    // (an undo reads its state back here, and the next key must still reach the time line).
+    wxWeakRef<wxWindow> focused(wxWindow::FindFocus());
+    auto giveKeysBack = [this, &focused] {
+        if (focused && wxGetTopLevelParent(focused.get()) == this && IsActive()) focused->SetFocus();
+    };
     Disable();
     m_trackList->freeze();
     CMoviediscStatusFrame* progress = nullptr;
@@ -429,6 +438,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showCanvasAt(0, true);
         m_trackList->thaw();
         Enable();
+        giveKeysBack();
         if (!m_undoRestoring) resetTimelineUndo();
         return;
     }
@@ -475,6 +485,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     showOpenFailures(this, reader->getUnusableClips());
     m_trackList->thaw();
     Enable();
+    giveKeysBack();
     try {
         if (wxTheApp) wxTheApp->ProcessPendingEvents();
     } catch (...) {
