@@ -351,7 +351,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists() && !app.isAutosaveKept()) {
             // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
             vesk::String reason;
-            if (!vesk::win32::trashPath(autosave.GetPath().utf8_string(), reason)) {
+            if (!vesk::win32::trashPath(fileNameBytes(autosave.GetPath()), reason)) {
                 app.logError("the autosave folder could not be moved to the trash: " + toWx(reason));
                 wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
             }
