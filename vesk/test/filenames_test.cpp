@@ -13,6 +13,7 @@
 
 #include "test_support.h"
 #include "vesk/String.h"
+#include "vesk/URI.h"
 #include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/gui/win32/WxText.h"
 
@@ -76,6 +77,8 @@ TEST(FileNames, BytesBecomeTextAndTheSameBytesAgain) {
         // The foundation's strings hold the same characters: its code page gives the same bytes.
         EXPECT_EQ(fromWx(text).toCodePage().c_str(), c.bytes);
         EXPECT_EQ(charsOf(toWx(String::copyFromCodePage(c.bytes.c_str(), int(c.bytes.size())))), c.text);
+        // And so does a file URI of the name, which the media libraries and slave programs open.
+        EXPECT_EQ(pathBytesFromURI(uriFromPath(fromWx("/tmp/" + text)).get()), "/tmp/" + c.bytes);
     }
 }
 
