@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 
 #include "test_support.h"
+#include "vesk/CodePoints.h"
 #include "vesk/String.h"
 #include "vesk/URI.h"
 #include "vesk/gui/win32/WxFileNames.h"
@@ -77,6 +78,12 @@ TEST(FileNames, BytesBecomeTextAndTheSameBytesAgain) {
         // The foundation's strings hold the same characters: its code page gives the same bytes.
         EXPECT_EQ(fromWx(text).toCodePage().c_str(), c.bytes);
         EXPECT_EQ(charsOf(toWx(String::copyFromCodePage(c.bytes.c_str(), int(c.bytes.size())))), c.text);
+        // Wide text handed on keeps the bytes, made by the foundation or by wx's UTF-16.
+        EXPECT_EQ(codepoints::pathBytesOfWide(codepoints::wideKeepingBytes(fromWx(text))), c.bytes);
+        const wxCharBuffer wide = text.mb_str(wxMBConvUTF16());
+        EXPECT_EQ(codepoints::pathBytesOfWide(
+                      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.length() / 2)),
+                  c.bytes);
         // And so does a file URI of the name, which the media libraries and slave programs open.
         EXPECT_EQ(pathBytesFromURI(uriFromPath(fromWx("/tmp/" + text)).get()), "/tmp/" + c.bytes);
     }
