@@ -522,9 +522,17 @@ TEST_F(ProgramProduces, NamesThatAreNotUTF8AreFoundAndMade) {
             continue;
         }
         int difference = 0;
-        for (size_t i = 0; i < frame.size(); ++i) difference += std::abs(int(uint8_t(frame[i])) - int(uint8_t(plainFrame[i])));
+        for (size_t i = 0; i < frame.size(); ++i)
+            difference += std::abs(int(uint8_t(frame[i])) - int(uint8_t(plainFrame[i])));
         EXPECT_LT(difference / int(frame.size()), 4) << "the movie shows the photo, not a dummy";
     }
+    // A missing one is named as the terminal can show it: a replacement character for the byte.
+    std::filesystem::remove(folder / "caf\xE9.jpg");
+    ASSERT_EQ(frameloom("-produce '" + (folder / "gone.mp4").string() + "' -open '" +
+                        (folder / "Fotos \xE9t\xE9.flmprj").string() + "' -profile med.profile.mp4.normal"),
+              0)
+        << said();
+    EXPECT_NE(said().find((folder / "caf\xEF\xBF\xBD.jpg\n").string()), std::string::npos) << said();
 }
 
 TEST_F(ProgramProduces, ATerminalSeesTheProgressAFileOnlyTheErrors) {
