@@ -736,13 +736,15 @@ TEST_F(ProjectTest, PictureNamesThatAreNotUTF8SaveAndLoadBackFound) {
     const std::filesystem::path media = world.media();
     LoadedProject p;
     for (const Case& c : cases) {
-        std::filesystem::copy_file(media / "beach.jpg", media / c.name, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(media / "beach.jpg", media / c.name,
+                                   std::filesystem::copy_options::overwrite_existing);
         // As a folder's listing gives the name.
         p.trackList.addPictureItem(wxFileName(fileNameText((media / c.name).string())), 5, -1, true);
     }
     const std::string saved = world.unplace(p.save());
     for (const Case& c : cases)
-        EXPECT_NE(saved.find("filename=\"file://@MEDIA@/" + c.saved + "\""), std::string::npos) << c.what << "\n" << saved;
+        EXPECT_NE(saved.find("filename=\"file://@MEDIA@/" + c.saved + "\""), std::string::npos)
+            << c.what << "\n" << saved;
     LoadedProject back;
     ASSERT_TRUE(back.load(world.place(saved), world.projectFile()));
     std::vector<std::string> found;

@@ -502,9 +502,10 @@ TEST_F(ProgramProduces, NamesThatAreNotUTF8AreFoundAndMade) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path photo = folder / c.photo, project = folder / c.project, movie = folder / c.movie;
         if (c.photo != "p.jpg") std::filesystem::copy_file(folder / "p.jpg", photo);
+        const wxString uri = med::projectxml::fileUriText(wxFileName(med::fileNameText(photo.string())));
         std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "
                                   "version=\"3\"><tracks><picture filename=\""
-                               << med::projectxml::fileUriText(wxFileName(med::fileNameText(photo.string()))).utf8_string()
+                               << uri.utf8_string()
                                << "\" duration=\"2.000000\" index=\"0\" autoresizable=\"false\"/></tracks>"
                                   "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
                                   "name=\"T\"/></divadavidav>";

@@ -225,7 +225,8 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
         recordingsAside(m_app->getTempDir().GetPath(), "Recording.kept");
     const bool recordingsKept =
         keep && recordings.DirExists() &&
-        ::rename(fileNameBytes(recordings.GetFullPath()).c_str(), fileNameBytes(recordingsAside.GetFullPath()).c_str()) == 0;
+        ::rename(fileNameBytes(recordings.GetFullPath()).c_str(),
+                 fileNameBytes(recordingsAside.GetFullPath()).c_str()) == 0;
     m_textEffect->reset();
     trace("+++ loadState-START +++\n");
     m_loadFailed = false;
