@@ -1,8 +1,9 @@
 """The program's own file dialog as a newcomer meets it: it opens on Desktop, where the path bar has
 nothing to show, yet takes a typed folder; a song in the list shows a file icon and its type; and a
 folder chosen in the main window is searched for its pictures instead of being refused as one file.
-The pictures' odd names (blanks, umlauts, '#', '%', '?'), one a folder further down and one a link,
-come back from the saved project, and the project opens again with all of them."""
+The pictures' odd names (blanks, umlauts, '#', '%', '?', a Latin-1 byte that is not UTF-8), one a folder
+further down and one a link, come back from the saved project byte for byte, and the project opens again
+with all of them found."""
 import os
 import time
 import urllib.parse
