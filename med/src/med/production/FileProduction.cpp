@@ -60,6 +60,10 @@ wxString reserveEncodingSibling(const wxString& target) {
 
 wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target) {
     const std::string from = fileNameBytes(encoded), to = fileNameBytes(target);
+    // A movie is never empty: an encoder that wrote nothing (or wrote under another name) costs no old file.
+    struct stat made {};
+    if (::stat(from.c_str(), &made) != 0) return wxString::FromUTF8(std::strerror(errno));
+    if (made.st_size == 0) return localizeWx("med.FileProduction.nothingencoded", "the encoder wrote nothing into it");
     struct stat old {};
     if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
     // One rename in the same folder: the name holds the old file or the new one, never a part.
