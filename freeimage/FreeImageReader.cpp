@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "vesk/CodePoints.h"
 #include "vesk/String.h"
 
 namespace freeimage {
@@ -22,9 +23,8 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-std::string utf8Path(const std::u16string& path) {
-    return vesk::String::copyFromWChar(path.data(), int(path.size())).toStdString();
-}
+// The bytes the system's calls take, a name's bytes that are not UTF-8 included.
+std::string pathBytes(const std::u16string& path) { return vesk::codepoints::pathBytesOfWide(path); }
 
 // JPEG files: FreeImage's own EXIF reader crashes on damaged EXIF blocks, so JPEG pictures reach it
 // with their EXIF signatures hidden; the date, model and orientation come from the reader below.
@@ -380,7 +380,7 @@ CFreeImageReader::~CFreeImageReader() { unload(); }
 
 std::string CFreeImageReader::sourceDescription() const {
     if (!m_path.empty()) {
-        std::string path = utf8Path(m_path);
+        std::string path = pathBytes(m_path);
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
         if (!error) path = absolute.string();
@@ -403,7 +403,7 @@ FIBITMAP* CFreeImageReader::decode(bool headerOnly) {
         if (format != FIF_UNKNOWN)
             dib = decoder.fromMemory(format, m_memoryData, m_memorySize, format == FIF_JPEG ? hint : 0, headerOnly);
     } else if (!m_path.empty()) {
-        const std::string path = utf8Path(m_path);
+        const std::string path = pathBytes(m_path);
         const FREE_IMAGE_FORMAT named = FreeImage_GetFIFFromFilename(path.c_str());
         if (named != FIF_UNKNOWN) dib = decoder.fromFile(named, path, named == FIF_JPEG ? hint : 0, headerOnly);
         if (!dib) {

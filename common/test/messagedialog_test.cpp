@@ -185,6 +185,24 @@ TEST_F(MessageBox, IsWideEnoughForItsCaption) {
     }
 }
 
+// A file name whose bytes are not UTF-8 (each held as U+DC00 + byte) shows a replacement character for each,
+// in the message and the caption: toolkits draw nothing sensible of the held form.
+TEST_F(MessageBox, NamesWithBytesThatAreNotUTF8ShowReplacementCharacters) {
+    wxString message = "Not found: /tmp/caf";
+    message << wxUniChar(0xDCE9) << ".jpg";
+    wxString caption = "Caf";
+    caption << wxUniChar(0xDCE9);
+    CSkinnedMessageDialog box(provider.get(), nullptr, message, caption, wxOK);
+    wxString shown, title;
+    CActor actor(box, CActor::CloseWithEscape, [&](CSkinnedMessageDialog& b) {
+        shown = b.getMessageLabel()->GetLabel();
+        title = b.GetTitle();
+    });
+    box.ShowModal();
+    EXPECT_EQ(shown, wxString::FromUTF8("Not found: /tmp/caf\xEF\xBF\xBD.jpg"));
+    EXPECT_EQ(title, wxString::FromUTF8("Caf\xEF\xBF\xBD"));
+}
+
 TEST(TranslateWxText, AnswersStayAndFallBackToTheText) {
     const wchar_t* first = wxutil::translateWxText("A text no pack holds");
     EXPECT_EQ(std::wstring(first), L"A text no pack holds");

@@ -22,7 +22,7 @@ namespace {
 // Crash logs and logs are read up to this much.
 constexpr size_t kMaxLogBytes = 1 << 20;
 
-std::string localPath(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
+std::string localPath(const vesk::IURI* uri) { return vesk::pathBytesFromURI(uri); }
 
 bool fileExists(const vesk::IURI* uri) { return uri && ::access(localPath(uri).c_str(), F_OK) == 0; }
 

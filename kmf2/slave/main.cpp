@@ -121,7 +121,7 @@ void installCrashHandlers() {
 
 std::string localPath(const char* uriText) {
     vesk::P<vesk::IURI> uri = vesk::create<vesk::CURI>(vesk::String::fromStdString(uriText));
-    return vesk::pathFromURI(uri.get(), false).toStdString();
+    return vesk::pathBytesFromURI(uri.get());
 }
 
 void logLine(const std::string& path, const std::string& line) {

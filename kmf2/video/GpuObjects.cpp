@@ -7,6 +7,7 @@
 
 #include "freeimage/FreeImageReader.h"
 #include "kmf2/common/KMFError.h"
+#include "vesk/CodePoints.h"
 #include "vesk/Pathes.h"
 #include "vesk/StreamAdapters.h"
 #include "vesk/StreamManager.h"
@@ -91,7 +92,7 @@ void CTextureManager::synchronize() { vesk::CMutexLock lock(m_lock); }
 irr::video::ITexture* CTextureManager::loadTexture(const vesk::IURI* uri) {
     setCreationFlags();
     const vesk::String path = uri ? vesk::pathOfURI(uri, false) : vesk::String();
-    const std::u16string wide = path.isNull() ? std::u16string() : std::u16string(path.toWChar().wc_str());
+    const std::u16string wide = path.isNull() ? std::u16string() : vesk::codepoints::wideKeepingBytes(path);
     vesk::P<freeimage::IFreeImageReader> reader =
         vesk::getGlobal<freeimage::IFreeImageFactory>()->createFileReader(wide);
     try {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "vesk/gui/win32/WxFileNames.h"
+
 namespace vesk::test {
 
 // Starts wx once for the whole test program; register with ::testing::AddGlobalTestEnvironment.
@@ -32,6 +34,8 @@ public:
         m_argv[0] = m_name.data();
         wxApp::SetInstance(new wxApp());
         ASSERT_TRUE(wxEntryStart(m_argc, m_argv)) << "needs a display: run under xvfb-run";
+        // File names as the program takes them.
+        vesk::gui::win32::useCodePageFileNames();
         wxTheApp->OnInit();
     }
 

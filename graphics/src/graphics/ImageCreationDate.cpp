@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/PhotoLoading.h"
+#include "vesk/gui/win32/WxFileNames.h"
 
 namespace graphics {
 
@@ -44,7 +45,7 @@ wxDateTime getImageCreationDate(const wxFileName& file) {
 }
 
 wxDateTime getFileCreationTime(const wxFileName& file) {
-    const std::string path = file.GetFullPath().utf8_string();
+    const std::string path = vesk::gui::win32::fileNameBytes(file.GetFullPath());
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) == 0) {
         const struct statx_timestamp& when = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;

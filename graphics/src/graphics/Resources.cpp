@@ -12,6 +12,7 @@
 #include "graphics/Xml.h"
 #include "vesk/Exception.h"
 #include "vesk/gui/WxJngHandler.h"
+#include "vesk/gui/win32/WxFileNames.h"
 
 namespace graphics {
 
@@ -28,7 +29,7 @@ const char* const kJngMime = "image/x-jng";
 
 bool isRegularFile(const wxFileName& name) {
     struct stat st {};
-    return ::stat(name.GetFullPath().utf8_string().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(vesk::gui::win32::fileNameBytes(name.GetFullPath()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Whether wx's rich-text reader and layout take the attribute without asserting: "#" colours must be

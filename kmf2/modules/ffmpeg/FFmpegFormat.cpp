@@ -72,7 +72,7 @@ std::string lowerExtension(const vesk::IURI* uri) {
     return extension;
 }
 
-std::string localPath(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
+std::string localPath(const vesk::IURI* uri) { return vesk::pathBytesFromURI(uri); }
 
 // Words of the format record at their byte offsets.
 int32_t word(const common::SFormatParams& params, int offset) {

@@ -90,7 +90,7 @@ void CFFmpegSource::open() {
 void CFFmpegSource::openFile() {
     if (!m_uri) raise("no file given");
     // Only local files: a file naming another protocol, or one that links to a network address, is not followed.
-    const std::string path = vesk::pathFromURI(m_uri.get(), false).toStdString();
+    const std::string path = vesk::pathBytesFromURI(m_uri.get());
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int result = avformat_open_input(&m_format, ("file:" + path).c_str(), nullptr, &options);

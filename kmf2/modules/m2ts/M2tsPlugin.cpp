@@ -16,10 +16,10 @@ namespace {
 class CBdavMuxer : public vesk::CObject, public virtual common::IMuxer {
 public:
     explicit CBdavMuxer(const vesk::IURI* uri)
-        : m_uri(uri->clone()), m_output(vesk::pathFromURI(uri, false).toStdString()) {}
+        : m_uri(uri->clone()), m_output(vesk::pathBytesFromURI(uri)) {}
 
     void addInput(const vesk::IURI* uri) override {
-        if (uri) m_inputs.push_back(vesk::pathFromURI(uri, false).toStdString());
+        if (uri) m_inputs.push_back(vesk::pathBytesFromURI(uri));
     }
 
     bool run(common::IMuxerProgressListener* listener) override {

@@ -739,6 +739,46 @@ TEST_F(ProjectTest, EveryAttributeTextReadsBackUnchanged) {
     EXPECT_EQ(back.trackList.effects[0].text, wxString::FromUTF8("  two\n\nlines\t "));
 }
 
+// A picture named by bytes that are not UTF-8 (a name copied from another machine) is saved so that the load
+// finds it again, byte for byte, as the picture and not a dummy; a UTF-8 name is written as it always was.
+TEST_F(ProjectTest, PictureNamesThatAreNotUTF8SaveAndLoadBackFound) {
+    struct Case {
+        const char* what;
+        std::string name;   // the file name's bytes
+        std::string saved;  // as the project names it
+    };
+    const std::vector<Case> cases = {
+        {"valid UTF-8", "M\xC3\xB6we.jpg", "M\xC3\xB6we.jpg"},
+        {"Latin-1 byte", "caf\xE9.jpg", "caf%E9.jpg"},
+        {"lone continuation byte", "\x80.jpg", "%80.jpg"},
+        {"mixed", "M\xC3\xB6we_\xFC" "ber.jpg", "M\xC3\xB6we_%FC" "ber.jpg"},
+    };
+    const std::filesystem::path media = world.media();
+    LoadedProject p;
+    for (const Case& c : cases) {
+        std::filesystem::copy_file(media / "beach.jpg", media / c.name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        // As a folder's listing gives the name.
+        p.trackList.addPictureItem(wxFileName(fileNameText((media / c.name).string())), 5, -1, true);
+    }
+    const std::string saved = world.unplace(p.save());
+    for (const Case& c : cases)
+        EXPECT_NE(saved.find("filename=\"file://@MEDIA@/" + c.saved + "\""), std::string::npos)
+            << c.what << "\n" << saved;
+    LoadedProject back;
+    ASSERT_TRUE(back.load(world.place(saved), world.projectFile()));
+    std::vector<std::string> found;
+    for (const auto& entry : back.trackList.row) {
+        EXPECT_EQ(entry.kind, test::CProjectTrackList::kPicture) << entry.file.GetFullPath();
+        found.push_back(fileNameBytes(entry.file.GetFullPath()));
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back((media / c.name).string());
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(back.reader->getPicturesReplaced());
+    for (const Case& c : cases) std::filesystem::remove(media / c.name);
+}
+
 TEST_F(ProjectTest, NumbersIgnoreAGermanLocale) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     auto writer = vesk::create<CXmlWriter>(true, 3);

@@ -1,8 +1,9 @@
 """The program's own file dialog as a newcomer meets it: it opens on Desktop, where the path bar has
 nothing to show, yet takes a typed folder; a song in the list shows a file icon and its type; and a
 folder chosen in the main window is searched for its pictures instead of being refused as one file.
-The pictures' odd names (blanks, umlauts, '#', '%', '?'), one a folder further down and one a link,
-come back from the saved project, and the project opens again with all of them."""
+The pictures' odd names (blanks, umlauts, '#', '%', '?', a Latin-1 byte that is not UTF-8), one a folder
+further down and one a link, come back from the saved project byte for byte, and the project opens again
+with all of them found."""
 import os
 import time
 import urllib.parse
@@ -27,8 +28,10 @@ def run(j):
     os.makedirs(album)
     j.mp3(os.path.join(folder, "music.mp3"), seconds=20)
     pictures = []
-    photos = j.photos(5, folder=album)
-    for made, name in zip(photos, ["M\u00f6we am Strand.jpg", "100% Sonne #2.jpg", "Stra\u00dfe?&\u00d6lbaum.jpg"]):
+    photos = j.photos(6, folder=album)
+    # The last name holds a byte that is not UTF-8, as names copied from an older machine do (Latin-1 "\xe9").
+    for made, name in zip(photos, ["M\u00f6we am Strand.jpg", "100% Sonne #2.jpg", "Stra\u00dfe?&\u00d6lbaum.jpg",
+                                   os.fsdecode(b"Caf\xe9 am Hafen.jpg")]):
         pictures.append(os.path.join(album, name))
         os.rename(made, pictures[-1])
     # One picture a folder further down, and a link to one kept outside the folder: the search finds
@@ -36,10 +39,10 @@ def run(j):
     deeper = os.path.join(album, "Tag 2")
     os.makedirs(deeper)
     pictures.append(os.path.join(deeper, "Leuchtturm.jpg"))
-    os.rename(photos[3], pictures[-1])
+    os.rename(photos[4], pictures[-1])
     elsewhere = os.path.join(j.material, "elsewhere")
     os.makedirs(elsewhere)
-    os.rename(photos[4], os.path.join(elsewhere, "D\u00fcne.jpg"))
+    os.rename(photos[5], os.path.join(elsewhere, "D\u00fcne.jpg"))
     pictures.append(os.path.join(album, "link to D\u00fcne.jpg"))
     os.symlink(os.path.join(elsewhere, "D\u00fcne.jpg"), pictures[-1])
     j.start()
@@ -100,9 +103,9 @@ def run(j):
     j.file_menu("Save project as...", main)
     j.gtk_file("Save project", saved)
     j.window(saved, timeout=20)
-    files = [urllib.parse.unquote(urllib.parse.urlsplit(p.get("filename")).path)
+    files = [urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(p.get("filename")).path)
              for p in j.project(saved).find("tracks") if p.tag == "picture"]
-    j.assert_equal(sorted(files), sorted(pictures), "the saved project's pictures")
+    j.assert_equal(sorted(files), sorted(os.fsencode(p) for p in pictures), "the saved project's pictures")
     j.quit()
     j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
 
@@ -111,6 +114,8 @@ def run(j):
     main = j.window(saved, timeout=30)
     j.wait("the reopened project's status bar to say Itemcount: %d" % len(pictures),
            lambda: j.status_items(main) == len(pictures), timeout=20)
+    j.check(not any("Missing images" in name for name in j.names()),
+            "every picture is found again, none is a dummy (%r)" % j.names())
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 

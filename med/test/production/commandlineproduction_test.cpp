@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "med/production/CommandLineProduction.h"
+#include "med/project/ProjectXml.h"
+#include "med/services/Helpers.h"
 #include "med_test_support.h"
 
 namespace {
@@ -480,6 +482,58 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
         EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find(photo), std::string::npos);
         EXPECT_NEAR(length, readable, 0.1);
     }
+}
+
+// A photo, a project and a movie named by bytes that are not UTF-8 (names copied from another machine): the
+// photo is found and shows in the movie as it does under a plain name, and the movie gets its own name.
+TEST_F(ProgramProduces, NamesThatAreNotUTF8AreFoundAndMade) {
+    makeShow(2);
+    struct Case {
+        const char* what;
+        std::string photo, project, movie;
+    };
+    const std::vector<Case> cases = {
+        {"plain names", "p.jpg", "plain.flmprj", "plain.mp4"},
+        {"Latin-1 bytes", "caf\xE9.jpg", "Fotos \xE9t\xE9.flmprj", "\xE9t\xE9.mp4"},
+        {"a lone continuation byte among UTF-8", "M\xC3\xB6we \x80.jpg", "M\xC3\xB6we.flmprj", "M\xC3\xB6we \x80.mp4"},
+    };
+    std::string plainFrame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path photo = folder / c.photo, project = folder / c.project, movie = folder / c.movie;
+        if (c.photo != "p.jpg") std::filesystem::copy_file(folder / "p.jpg", photo);
+        const wxString uri = med::projectxml::fileUriText(wxFileName(med::fileNameText(photo.string())));
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "
+                                  "version=\"3\"><tracks><picture filename=\""
+                               << uri.utf8_string()
+                               << "\" duration=\"2.000000\" index=\"0\" autoresizable=\"false\"/></tracks>"
+                                  "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                                  "name=\"T\"/></divadavidav>";
+        ASSERT_EQ(frameloom("-produce '" + movie.string() + "' -open '" + project.string() +
+                            "' -profile med.profile.mp4.normal"),
+                  0)
+            << said();
+        EXPECT_EQ(said().find("not found"), std::string::npos) << said();
+        ASSERT_TRUE(std::filesystem::is_regular_file(movie)) << said();
+        const std::string frame = output("ffmpeg -v error -nostdin -ss 1 -i '" + movie.string() +
+                                         "' -frames:v 1 -vf scale=32:18,format=gray -f rawvideo -");
+        ASSERT_EQ(frame.size(), 32u * 18);
+        if (plainFrame.empty()) {
+            plainFrame = frame;
+            continue;
+        }
+        int difference = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            difference += std::abs(int(uint8_t(frame[i])) - int(uint8_t(plainFrame[i])));
+        EXPECT_LT(difference / int(frame.size()), 4) << "the movie shows the photo, not a dummy";
+    }
+    // A missing one is named as the terminal can show it: a replacement character for the byte.
+    std::filesystem::remove(folder / "caf\xE9.jpg");
+    ASSERT_EQ(frameloom("-produce '" + (folder / "gone.mp4").string() + "' -open '" +
+                        (folder / "Fotos \xE9t\xE9.flmprj").string() + "' -profile med.profile.mp4.normal"),
+              0)
+        << said();
+    EXPECT_NE(said().find((folder / "caf\xEF\xBF\xBD.jpg\n").string()), std::string::npos) << said();
 }
 
 TEST_F(ProgramProduces, ATerminalSeesTheProgressAFileOnlyTheErrors) {

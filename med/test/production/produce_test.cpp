@@ -506,6 +506,33 @@ TEST_F(ProduceTest, AGoodEncodingReplacesTheOldFile) {
     EXPECT_FALSE(fs::exists(p.folder / "movie.mp4.metadata.tmp"));
 }
 
+// The old file is replaced only by a file with something in it: an encoder that wrote nothing, or wrote
+// under another name, fails the production and leaves the old movie.
+TEST(EncodedFile, OnlyAFileWithSomethingInItReplacesTheOldOne) {
+    const fs::path folder = g_root / "replace";
+    fs::create_directories(folder);
+    const struct {
+        const char* what;
+        const char* encoded;  // null: none made
+        bool replaced;
+    } cases[] = {
+        {"a whole encoding", "new movie", true},
+        {"an empty sibling", "", false},
+        {"no sibling at all", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = folder / "movie.mp4", sibling = folder / ".movie.tvl_00000002.mp4";
+        std::ofstream(target) << "old movie";
+        if (c.encoded) std::ofstream(sibling) << c.encoded;
+        const wxString failed =
+            med::replaceWithEncodedFile(wxString::FromUTF8(sibling.string()), wxString::FromUTF8(target.string()));
+        EXPECT_EQ(failed.empty(), c.replaced) << failed;
+        EXPECT_EQ(fileText(target), c.replaced ? c.encoded : "old movie");
+        fs::remove(sibling);
+    }
+}
+
 TEST_F(ProduceTest, AbortHalfWayKeepsTheOldFileAndLeavesNothing) {
     vesk::P<CHalfWayAborter> aborter(vesk::adopt(new CHalfWayAborter(m_dialog, 30)));
     auto p = makeProduction(m_dialog, "abort", aborter);

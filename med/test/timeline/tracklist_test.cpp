@@ -1197,6 +1197,12 @@ TEST_F(TrackList, LabelBoxTexts) {
     auto longOne = vesk::create<Subtitle>(nullptr, nullptr, document, 0, 3, false);
     longOne->setLabel("Hello");
     EXPECT_EQ(med::CTrackListBox::labelBoxText(longOne.get()), "Hello");
+    // A picture and a song whose names hold a byte that is not UTF-8 show a replacement character there.
+    const wxString kept = med::fileNameText("caf\xE9");
+    EXPECT_EQ(med::CTrackListBox::labelBoxText(picture(plain, 0, 5, kept + ".jpg").get()),
+              wxString::FromUTF8("caf\xEF\xBF\xBD"));
+    EXPECT_EQ(musicItem(plain, Kind::Music, "/music/" + kept + ".mp3", 0, 5)->getDisplayName(),
+              wxString::FromUTF8("caf\xEF\xBF\xBD"));
 }
 
 TEST_F(TrackList, ZoomButtonsLayoutAndClick) {

@@ -47,7 +47,7 @@ void moveResult(const vesk::IURI* source, const vesk::IURI* target) {
     if (strcasecmp(source->toString().toStdString().c_str(), target->toString().toStdString().c_str()) == 0) return;
     vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
     struct stat info {};
-    const std::string path = vesk::pathFromURI(source, false).toStdString();
+    const std::string path = vesk::pathBytesFromURI(source);
     if (::stat(path.c_str(), &info) != 0 || info.st_size == 0)
         throw CError(1, vesk::String::fromStdString("moviedisc produced no data for " + target->toString().toStdString()));
     system->moveFile(source, target, true);

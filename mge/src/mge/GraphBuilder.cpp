@@ -40,7 +40,7 @@ CHeldEncodeFolder::CHeldEncodeFolder(const vesk::IURI* base) {
                                                            vesk::String(), vesk::String(), vesk::String(),
                                                            vesk::String(), vesk::String());
         uri->resolve(base);
-        std::string path = vesk::pathFromURI(uri.get(), false).toStdString();
+        std::string path = vesk::pathBytesFromURI(uri.get());
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         folder = std::filesystem::path(path).parent_path().string();
         const std::string making = folder + "/.tvl_" + hex + "_making";
@@ -149,7 +149,7 @@ namespace {
 std::string programFolder() {
     vesk::P<vesk::IURI> executable = vesk::getGlobal<vesk::ISystem>()->getExecutableURI();
     vesk::P<vesk::IURI> folder = executable ? executable->getParentURI() : nullptr;
-    std::string path = folder ? vesk::pathFromURI(folder.get(), false).toStdString() : std::string(".");
+    std::string path = folder ? vesk::pathBytesFromURI(folder.get()) : std::string(".");
     if (!path.empty() && path.back() != '/') path += '/';
     return path;
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr size_t kMaxCrashLogBytes = 1 << 20;
 constexpr int kConnectWaitMs = 10000;
 
-std::string localPath(const vesk::IURI* uri) { return vesk::pathFromURI(uri, false).toStdString(); }
+std::string localPath(const vesk::IURI* uri) { return vesk::pathBytesFromURI(uri); }
 
 const char* signalName(int signal) {
     switch (signal) {

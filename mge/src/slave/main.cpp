@@ -160,7 +160,7 @@ std::map<int32_t, std::string> g_unfinished;
 void markUnfinished(int32_t handle, const vesk::IURI* output) {
     std::string path;
     try {
-        if (output) path = vesk::pathFromURI(output, false).toStdString();
+        if (output) path = vesk::pathBytesFromURI(output);
     } catch (...) {
     }
     if (path.empty() || path.back() == '/') return;
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     const uint64_t mask = std::strtoull(argv[4], nullptr, 10);
     {
         vesk::P<vesk::IURI> crashLog = uriOf(argv[3]);
-        const std::string path = crashLog ? vesk::pathFromURI(crashLog.get(), false).toStdString() : std::string();
+        const std::string path = crashLog ? vesk::pathBytesFromURI(crashLog.get()) : std::string();
         g_crashLog = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     }
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {

@@ -48,6 +48,38 @@ inline String toString(std::u32string_view text) {
     return String::copyFromUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
 }
 
+// Wide text that keeps a name's bytes: UTF-16, with each escaped code-page byte (U+DC80..U+DCFF) as its
+// own unit, which the foundation's UTF-16 strings would drop. For paths handed on as wide text.
+inline std::u16string wideKeepingBytes(const String& s) {
+    std::u16string out;
+    for (char32_t c : of(s)) {
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF || (c >= 0xDC80 && c <= 0xDCFF))) {
+            out.push_back(char16_t(c));
+        }
+    }
+    return out;
+}
+
+// The system's bytes of such wide text: UTF-8, each lone U+DC80..U+DCFF unit its byte; other lone
+// surrogates stand for nothing.
+inline std::string pathBytesOfWide(std::u16string_view wide) {
+    std::string out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const char32_t u = wide[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+            appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (wide[++i] - 0xDC00));
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(char(u - 0xDC00));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            appendUTF8(out, u);
+        }
+    }
+    return out;
+}
+
 // ASCII text as code points.
 inline std::u32string ascii(std::string_view text) { return std::u32string(text.begin(), text.end()); }
 

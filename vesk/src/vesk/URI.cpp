@@ -815,6 +815,13 @@ String pathFromURI(const IURI* uri, bool fallback) {
     return String::copyFromCodePage(bytes.data(), int(bytes.size()));
 }
 
+std::string pathBytesFromURI(const IURI* uri) {
+    const String path = pathFromURI(uri, false);
+    if (path.isNull()) return std::string();
+    const String codePage = path.toCodePageUnterminated();
+    return std::string(static_cast<const char*>(codePage->getBuffer()), size_t(codePage->getByteLength()));
+}
+
 namespace {
 
 // The current folder with its trailing "/".

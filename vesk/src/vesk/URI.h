@@ -265,6 +265,9 @@ P<IArray> getPathSegments(const IURI* uri);
 // URI's own text with the fallback. Any other URI gives its own text with the fallback, else the null
 // String; an empty URI gives "".
 String pathFromURI(const IURI* uri, bool fallback);
+// The same path (without the fallback) as the bytes the system's calls take: its code-page form, so a
+// name that is not UTF-8 keeps its bytes. Empty for a URI that names no path.
+std::string pathBytesFromURI(const IURI* uri);
 
 // The "file" URI of a file-system path; a relative path is taken from the current folder. Bytes that are
 // not UTF-8 (escaped code-page characters) are kept as escapes.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/LanguageManager.h"
 
@@ -73,13 +74,14 @@ CSkinnedMessageDialog::CSkinnedMessageDialog(vesk::gui::IBaseSkinProvider* provi
     : CSkinnedMessageDialogBase(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(724, 436),
                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_provider(vesk::P<vesk::gui::IBaseSkinProvider>::share(provider)),
-      m_message(message),
-      m_caption(caption),
+      // A file name in the text may hold bytes that are not UTF-8: each shows as a replacement character.
+      m_message(vesk::gui::win32::shownFileName(message)),
+      m_caption(vesk::gui::win32::shownFileName(caption)),
       m_style(style),
       m_position(position) {
     // The shown label is wrapped to the box's width; readers such as screen-reader bridges and tests
     // take the message whole from here.
-    messageLabel->SetClientObject(new wxStringClientData(message));
+    messageLabel->SetClientObject(new wxStringClientData(m_message));
     // Fit guesses the window manager's frame; a larger frame than guessed takes its room from the message.
     // Once framed, the box grows until its content fits inside the frame it got.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

@@ -121,7 +121,7 @@ std::vector<vesk::P<vesk::IMemoryBlock>> downloadPictureBytes(const vesk::P<vesk
     vesk::P<vesk::IURI> temp;
     try {
         temp = system->createTempFile(vesk::String("themedownload"), vesk::String(".download"));
-        const std::string path = vesk::pathFromURI(temp.get(), false).toStdString();
+        const std::string path = vesk::pathBytesFromURI(temp.get());
         // The file was made private and new; it is opened again without following links.
         const int fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) throw std::runtime_error("the download file cannot be opened");

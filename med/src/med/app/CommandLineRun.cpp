@@ -18,7 +18,10 @@ namespace med {
 
 namespace {
 
-void printError(const wxString& text) { std::fprintf(stderr, "frameloom: %s\n", text.utf8_str().data()); }
+// Names in it may hold bytes that are not UTF-8: the terminal is given the text it can show.
+void printError(const wxString& text) {
+    std::fprintf(stderr, "frameloom: %s\n", shownFileName(text).utf8_str().data());
+}
 
 class CCommandLineWork : public mge::IGraphWorkListener {
 public:
@@ -41,7 +44,7 @@ public:
         const wxString line = progressLine(m_output, seconds, m_duration, m_pass, m_twoPass);
         if (line == m_lastLine) return;
         m_lastLine = line;
-        std::fprintf(stderr, "\r%s\033[K", line.utf8_str().data());
+        std::fprintf(stderr, "\r%s\033[K", shownFileName(line).utf8_str().data());
         std::fflush(stderr);
         m_shown = true;
     }

@@ -31,6 +31,7 @@
 #include "common/dialog/wx/SplashFrame.h"
 #include "crashhandler/CrashHandler.h"
 #include "kmf2/video/DeviceInfo.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/System.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/HardwareInfo.h"
@@ -350,7 +351,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists() && !app.isAutosaveKept()) {
             // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
             vesk::String reason;
-            if (!vesk::win32::trashPath(autosave.GetPath().utf8_string(), reason)) {
+            if (!vesk::win32::trashPath(fileNameBytes(autosave.GetPath()), reason)) {
                 app.logError("the autosave folder could not be moved to the trash: " + toWx(reason));
                 wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
             }
@@ -379,7 +380,8 @@ void logWxAssertions() {
 
 int runApplication(int argc, char** argv) {
     std::vector<wxString> args;
-    for (int i = 0; i < argc; ++i) args.push_back(wxString::FromUTF8(argv[i]));
+    // Arguments name files: bytes that are not UTF-8 are kept as a file name's are.
+    for (int i = 0; i < argc; ++i) args.push_back(vesk::gui::win32::fileNameText(argv[i]));
     // The help needs no display and no running program: the profile keys come from the program folder.
     if (wantsCommandLineHelp(args)) {
         std::error_code error;
@@ -425,6 +427,7 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "frameloom: cannot open the display\n");
         return 1;
     }
+    vesk::gui::win32::useCodePageFileNames();
     if (!refusal.empty()) {
         // A restart alone does not help: the folder must be mended first.
         const wxString text =

@@ -176,7 +176,7 @@ void CSelectFileOrderDialog::refreshPreviewList() {
     m_list->Freeze();
     m_list->ClearAll();
     m_list->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_RIGHT);
-    for (size_t i = 0; i < m_files.size(); ++i) m_list->InsertItem(long(i), nameOf(m_files[i]));
+    for (size_t i = 0; i < m_files.size(); ++i) m_list->InsertItem(long(i), shownFileName(nameOf(m_files[i])));
     fitPreviewColumn();
     m_list->Thaw();
 }

@@ -60,7 +60,7 @@ wxString systemReason(int error) { return wxString::FromUTF8(strerror(error)); }
 // Moves the file or folder to the trash; false with the reason.
 bool toTrash(const wxString& path, wxString& reason) {
     vesk::String message;
-    if (vesk::win32::trashPath(path.utf8_string(), message)) return true;
+    if (vesk::win32::trashPath(fileNameBytes(path), message)) return true;
     reason = toWx(message);
     return false;
 }
@@ -82,7 +82,7 @@ void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook)
 
 bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxString& reason) {
     // The foundation's writer also removes the temporaries that killed saves left.
-    const int error = vesk::replaceFileAtomically(file.GetFullPath().utf8_string(), bytes.data(), bytes.size());
+    const int error = vesk::replaceFileAtomically(fileNameBytes(file.GetFullPath()), bytes.data(), bytes.size());
     if (error == 0) return true;
     reason = systemReason(error);
     return false;
@@ -160,7 +160,7 @@ wxThread::ExitCode CSlideshowDivadAvidavFrame::CLoadStateThread::Entry() {
 }
 
 wxString CSlideshowDivadAvidavFrame::readProjectText(const wxFileName& file, wxString* reason) {
-    const std::string path = file.GetFullPath().utf8_string();
+    const std::string path = fileNameBytes(file.GetFullPath());
     // Its text and tree would take several times its size in memory.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > projectxml::kMaxProjectBytes) {
@@ -225,7 +225,8 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
         recordingsAside(m_app->getTempDir().GetPath(), "Recording.kept");
     const bool recordingsKept =
         keep && recordings.DirExists() &&
-        ::rename(recordings.GetFullPath().utf8_string().c_str(), recordingsAside.GetFullPath().utf8_string().c_str()) == 0;
+        ::rename(fileNameBytes(recordings.GetFullPath()).c_str(),
+                 fileNameBytes(recordingsAside.GetFullPath()).c_str()) == 0;
     m_textEffect->reset();
     trace("+++ loadState-START +++\n");
     m_loadFailed = false;
@@ -233,7 +234,7 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     trace("+++ loadState-END +++\n");
     if (recordingsKept && m_loadFailed) {
         if (recordings.DirExists()) wxFileName::Rmdir(recordings.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
-        ::rename(recordingsAside.GetFullPath().utf8_string().c_str(), recordings.GetFullPath().utf8_string().c_str());
+        ::rename(fileNameBytes(recordingsAside.GetFullPath()).c_str(), fileNameBytes(recordings.GetFullPath()).c_str());
     } else if (recordingsKept) {
         wxFileName::Rmdir(recordingsAside.GetFullPath(), wxPATH_RMDIR_RECURSIVE);
     }
@@ -399,7 +400,7 @@ bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file)
         text.Replace("%FOLDER%", folder.GetPath());
         return failure(text);
     }
-    std::ofstream(wxFileName(fresh.GetPath(), kRecordingsMarker).GetFullPath().utf8_string()) << "frameloom\n";
+    std::ofstream(fileNameBytes(wxFileName(fresh.GetPath(), kRecordingsMarker).GetFullPath())) << "frameloom\n";
     for (int i = 0; i < recordings->getCount(); ++i) {
         const wxFileName source = recordings->getRecording(i)->getFileName();
         const wxFileName copy(fresh.GetPath(), source.GetFullName());
@@ -424,7 +425,7 @@ bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file)
             return failure(text);
         }
     }
-    if (::rename(fresh.GetPath().utf8_string().c_str(), folder.GetPath().utf8_string().c_str()) != 0) {
+    if (::rename(fileNameBytes(fresh.GetPath()).c_str(), fileNameBytes(folder.GetPath()).c_str()) != 0) {
         wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.recordingsfolderfailed",
                                    "The folder %FOLDER% could not be made.");
         text.Replace("%FOLDER%", folder.GetPath());

@@ -335,7 +335,8 @@ void CSlideshowEditorFrame::reapplyDurations() {
 void CSlideshowEditorFrame::updateCaption() {
     const wxString type = getProjectTypeName();
     const bool named = !m_projectFile.GetFullPath().empty() && m_projectFile.FileExists();
-    wxString caption = named ? wxString::Format("%s - %s (%s)", kProductName, type, m_projectFile.GetFullPath())
+    wxString caption = named ? wxString::Format("%s - %s (%s)", kProductName, type,
+                                                shownFileName(m_projectFile.GetFullPath()))
                              : wxString::Format("%s - %s", kProductName, type);
     if (m_modified) caption += "*";
     SetTitle(caption);

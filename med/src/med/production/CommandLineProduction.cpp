@@ -149,7 +149,7 @@ wxString printWithout(const TiXmlElement& root, const char* dropped, const TiXml
 
 bool canCreateFileBeside(const wxFileName& target) {
     static std::mt19937 random{std::random_device{}()};
-    const std::string folder = target.GetPath().utf8_string();
+    const std::string folder = fileNameBytes(target.GetPath());
     for (int attempt = 0; attempt < 16; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "/.tvl_%08x.tmp", unsigned(random()));
@@ -178,7 +178,7 @@ wxString checkProduceTarget(const wxString& output) {
 
 uint64_t freeSpaceOf(const wxString& folder) {
     struct statvfs info {};
-    if (::statvfs(folder.utf8_string().c_str(), &info) != 0) return UINT64_MAX;
+    if (::statvfs(fileNameBytes(folder).c_str(), &info) != 0) return UINT64_MAX;
     return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
 }
 
@@ -231,7 +231,7 @@ void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) {
 
 void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
     TiXmlDocument document;
-    if (!document.LoadFile(projectFile.utf8_string().c_str(), TIXML_ENCODING_UTF8)) return;
+    if (!document.LoadFile(fileNameBytes(projectFile).c_str(), TIXML_ENCODING_UTF8)) return;
     wxFileName file(projectFile);
     file.MakeAbsolute();
     if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
@@ -259,7 +259,7 @@ SInputOfOutput firstInput(const SProductionInputs& inputs, Test test) {
 // The path with every link followed; empty when it is not there.
 std::string realPathOf(const wxString& path) {
     if (path.empty()) return std::string();
-    char* real = ::realpath(path.utf8_string().c_str(), nullptr);
+    char* real = ::realpath(fileNameBytes(path).c_str(), nullptr);
     if (!real) return std::string();
     std::string result(real);
     std::free(real);
@@ -271,10 +271,10 @@ std::string realPathOf(const wxString& path) {
 SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& inputs) {
     struct stat target {};
     // An output that is not there yet is no input.
-    if (::stat(output.utf8_string().c_str(), &target) != 0) return {};
+    if (::stat(fileNameBytes(output).c_str(), &target) != 0) return {};
     return firstInput(inputs, [&target](const wxString& path) {
         struct stat other {};
-        return !path.empty() && ::stat(path.utf8_string().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
+        return !path.empty() && ::stat(fileNameBytes(path).c_str(), &other) == 0 && other.st_dev == target.st_dev &&
                other.st_ino == target.st_ino;
     });
 }

@@ -376,7 +376,7 @@ bool CEncodeStatusDialog::run(mge::IGraphBuilder* builder, mge::IEncoder* encode
 void CEncodeStatusDialog::uploadFile(const vesk::P<vesk::IURI>& file, const wxString& title,
                                      const wxString& description, const wxString& keywords) {
     std::error_code failed;
-    m_fileSize = int64_t(std::filesystem::file_size(pathOf(*file).utf8_string(), failed));
+    m_fileSize = int64_t(std::filesystem::file_size(fileNameBytes(pathOf(*file)), failed));
     if (failed) m_fileSize = 0;
     vesk::P<vesk::ISignal> signal = vesk::createSignal();
     bool success = false, error = false;

@@ -37,8 +37,8 @@ vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, 
 void removeEncodedFile(const wxString& encoded) {
     if (encoded.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove(encoded.utf8_string(), ignored);
-    std::filesystem::remove((encoded + ".metadata").utf8_string(), ignored);
+    std::filesystem::remove(fileNameBytes(encoded), ignored);
+    std::filesystem::remove(fileNameBytes(encoded + ".metadata"), ignored);
 }
 
 wxString reserveEncodingSibling(const wxString& target) {
@@ -48,7 +48,7 @@ wxString reserveEncodingSibling(const wxString& target) {
         wxString name = "." + file.GetName() + wxString::Format(".tvl_%08x", unsigned(random()));
         if (file.HasExt()) name += "." + file.GetExt();
         const wxString path = wxFileName(file.GetPath(), name).GetFullPath();
-        const int fd = ::open(path.utf8_string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(fileNameBytes(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -59,7 +59,11 @@ wxString reserveEncodingSibling(const wxString& target) {
 }
 
 wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target) {
-    const std::string from = encoded.utf8_string(), to = target.utf8_string();
+    const std::string from = fileNameBytes(encoded), to = fileNameBytes(target);
+    // A movie is never empty: an encoder that wrote nothing (or wrote under another name) costs no old file.
+    struct stat made {};
+    if (::stat(from.c_str(), &made) != 0) return wxString::FromUTF8(std::strerror(errno));
+    if (made.st_size == 0) return localizeWx("med.FileProduction.nothingencoded", "the encoder wrote nothing into it");
     struct stat old {};
     if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
     // One rename in the same folder: the name holds the old file or the new one, never a part.

@@ -414,7 +414,7 @@ bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discm
         wxString path;
         ~SRemove() {
             std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(path.utf8_string()), ignored);
+            std::filesystem::remove_all(std::filesystem::path(fileNameBytes(path)), ignored);
         }
     } removeTemp{temp.GetPath()};
 

@@ -12,6 +12,7 @@
 #include <wx/uri.h>
 #include <wx/utils.h>
 
+#include "med/services/Helpers.h"
 #include "med/services/MediaFormats.h"
 
 namespace med {
@@ -92,7 +93,7 @@ bool openWithDesktop(const wxString& target) {
         if (::access(candidate.c_str(), X_OK) == 0) opener = candidate;
     }
     if (opener.empty()) return false;
-    const std::string argument = target.utf8_string();
+    const std::string argument = fileNameBytes(target);
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     // Twice forked, so the opener belongs to init and leaves no zombie behind.
     const pid_t child = ::fork();

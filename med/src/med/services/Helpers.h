@@ -16,6 +16,7 @@
 #include "vesk/FileSystem.h"
 #include "vesk/Object.h"
 #include "vesk/URI.h"
+#include "vesk/gui/win32/WxFileNames.h"
 
 class wxBitmap;
 class wxWindow;
@@ -29,6 +30,10 @@ wxString toWx(const vesk::String& text);
 wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault);
 
 // ---- paths and URIs
+// A file name's text and its bytes for the system's calls; shownFileName marks bytes that are not UTF-8.
+using vesk::gui::win32::fileNameBytes;
+using vesk::gui::win32::fileNameText;
+using vesk::gui::win32::shownFileName;
 wxString uriTextToPath(const wxString& uriText);
 wxString toForwardSlashes(const wxString& text);
 // name + ".1." + extension in the same folder (the log med.log is backed up as med.1.log).

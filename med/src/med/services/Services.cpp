@@ -27,7 +27,7 @@ std::string lowered(std::string text) {
 }
 
 void removeFile(const vesk::IURI* uri) {
-    std::string path = vesk::pathFromURI(uri, false).toStdString();
+    std::string path = vesk::pathBytesFromURI(uri);
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::remove(path, ec);

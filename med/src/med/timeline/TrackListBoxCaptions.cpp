@@ -32,7 +32,8 @@ CTrackListBox::ItemP CTrackListBox::buildCaption(const CTextEffect& effect, CTra
     size_t longest = 0;
     int height = 0;
     if (effect.isFileName()) {
-        const wxString name = picture.getFileName().GetName();
+        // The movie shows the name as a dialog does: a replacement character for a byte that is not UTF-8.
+        const wxString name = shownFileName(picture.getFileName().GetName());
         longest = name.length();
         text.Replace("%FILENAME%", name);
         height += lineHeight;

@@ -20,7 +20,7 @@ CTrackListBoxMusicItem::CTrackListBoxMusicItem(ITrackListBoxHost* trackList, ves
       m_music(std::move(music)),
       m_trackList(trackList),
       m_initialDuration(to - from) {
-    setDisplayName(m_file.GetName());
+    setDisplayName(shownFileName(m_file.GetName()));
     setBackgroundColour(34);
     setResizable(true);
     if (m_music) m_music->setFromPosition(from);
@@ -118,7 +118,7 @@ void CTrackListBoxMusicEffectItem::draw(wxDC& dc, const SRowDrawContext& context
 CTrackListBoxRecordingItem::CTrackListBoxRecordingItem(ITrackListBoxHost* trackList, vesk::P<CMusicItem> music,
                                                        IDynamicRowListBoxRow* row, double from, double to)
     : CTrackListBoxMusicItem(trackList, std::move(music), row, from, to) {
-    setDisplayName(getFile().GetName());
+    setDisplayName(shownFileName(getFile().GetName()));
     setAutoResizable(false);
     setBackgroundColour(36);
 }

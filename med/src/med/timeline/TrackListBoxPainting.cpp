@@ -55,7 +55,7 @@ bool CTrackListBox::isPointerOnRuler() {
 
 wxString CTrackListBox::labelBoxText(CDynamicRowListBoxRowItem* item) {
     if (!item) return {};
-    if (isPicture(item)) return item->getLabel();
+    if (isPicture(item)) return shownFileName(item->getLabel());
     if (auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item)) {
         auto document = subtitle->getDocument();
         if (!document || document->getCount() != 1 || document->getElement(0)->getType() != 3) return {};

@@ -7,6 +7,7 @@
 #include <wx/tokenzr.h>
 
 #include "med/services/DivadAvidavApp.h"
+#include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/MovieDiscHandler.h"
@@ -79,7 +80,7 @@ void CTrackListBoxVideoClipItem::construct(vesk::P<CMovieDiscHandlerMovieInfo> i
     }
     if (aspect.empty()) aspect = localizeWx("med.CTrackListBoxVideoClipItem.unknown", "unknown");
     const auto fill = [&](wxString text) {
-        text.Replace("%FILENAME%", getFileName().GetFullName());
+        text.Replace("%FILENAME%", shownFileName(getFileName().GetFullName()));
         text.Replace("%WIDTH%", wxString::Format("%d", m_frameSize.x));
         text.Replace("%HEIGHT%", wxString::Format("%d", m_frameSize.y));
         text.Replace("%ASPECT%", aspect);
@@ -166,7 +167,7 @@ void CTrackListBoxVideoClipItem::buildStrip(const wxRect& rect, const SRowDrawCo
         dc.SetFont(vesk::getGlobal<CSkinManager>()->getFont(0));
         dc.SetTextForeground(*wxWHITE);
         wxString text = localizeWx("med.CTrackListBoxVideoClipItem.unreadable", "Missing or unreadable:\n%FILENAME%");
-        text.Replace("%FILENAME%", getFileName().GetFullName());
+        text.Replace("%FILENAME%", shownFileName(getFileName().GetFullName()));
         setLabel(text);
         int textW = 0, textH = 0;
         dc.GetMultiLineTextExtent(text, &textW, &textH);

@@ -56,12 +56,12 @@ wxString freeName(const wxFileName& file, std::set<wxString>& taken) {
 }
 
 bool copyInto(const wxFileName& source, const wxFileName& target, wxString& reason) {
-    const int in = ::open(source.GetFullPath().utf8_string().c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(fileNameBytes(source.GetFullPath()).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         reason = wxString::FromUTF8(strerror(errno));
         return false;
     }
-    const int out = ::open(target.GetFullPath().utf8_string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int out = ::open(fileNameBytes(target.GetFullPath()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         reason = wxString::FromUTF8(strerror(errno));
         ::close(in);
@@ -306,14 +306,14 @@ bool CNewProjectWizard::CPreviewPage::copyPictures(const wxFileName& folder) {
                         "project under another name.",
                         wxString(), wxString());
         vesk::String message;
-        if (!vesk::win32::trashPath(path.utf8_string(), message))
+        if (!vesk::win32::trashPath(fileNameBytes(path), message))
             return fail("med.CNewProject.Preview.foldertrash",
                         "The old folder %FOLDER% could not be moved to the trash:\n%REASON%", wxString(), toWx(message));
     }
-    if (::mkdir(path.utf8_string().c_str(), 0777) != 0)
+    if (::mkdir(fileNameBytes(path).c_str(), 0777) != 0)
         return fail("med.CNewProject.Preview.folderfailed", "The folder %FOLDER% could not be made:\n%REASON%",
                     wxString(), wxString::FromUTF8(strerror(errno)));
-    std::ofstream(wxFileName(path, kRecordingsMarker).GetFullPath().utf8_string()) << "frameloom\n";
+    std::ofstream(fileNameBytes(wxFileName(path, kRecordingsMarker).GetFullPath())) << "frameloom\n";
     std::set<wxString> taken;
     std::set<wxString> narrations;
     for (const auto& item : m_result->getPictureItems()) {

@@ -29,7 +29,7 @@ P<vesk::IURI> below(const vesk::IURI* folder, const String& relative) {
 }
 
 std::string pathOf(const vesk::IURI* uri) {
-    return vesk::getGlobal<vesk::ISystem>()->pathFromURI(uri, 0).toStdString();
+    return vesk::pathBytesFromURI(uri);
 }
 
 P<vesk::IURI> asFolder(const P<vesk::IURI>& uri) {

@@ -24,7 +24,7 @@ namespace xml = moviedisc::infilexml::xml;
 namespace {
 
 std::string pathOf(const vesk::IURI* uri) {
-    return uri ? vesk::getGlobal<vesk::ISystem>()->pathFromURI(uri, 0).toStdString() : std::string();
+    return uri ? vesk::pathBytesFromURI(uri) : std::string();
 }
 
 double durationOf(const discmenuxml::CInfile& infile) {

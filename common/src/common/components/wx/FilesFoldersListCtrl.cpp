@@ -11,6 +11,7 @@
 
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
 #include "graphics/WxText.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/LogManager.h"
 #include "vesk/NumericComparer.h"
 #include "vesk/System.h"
@@ -51,12 +52,13 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A name that is no UTF-8 is shown byte by byte rather than not at all.
+// A name's bytes that are not UTF-8 show as replacement characters; a name that cannot be read at all is
+// shown byte by byte rather than not at all.
 wxString displayName(const vesk::String& name) {
     const std::string bytes = name.isNull() ? std::string() : name.toStdString();
     wxString text = wxString::FromUTF8(bytes);
     if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    return text;
+    return vesk::gui::win32::shownFileName(text);
 }
 
 // A typed name that would leave the folder or name nothing is refused.
@@ -949,6 +951,8 @@ void CFilesFoldersListCtrl::finishEndLabelEdit(long row, bool cancelled, const w
     if (!data || !data->getURI()) return;
     vesk::P<CItemData> keep = vesk::P<CItemData>::share(data);
     vesk::P<vesk::IURI> entry = data->getURI();
+    // The name as it was shown is the name as it is: its bytes that are not UTF-8 stay.
+    if (name == displayName(data->getName())) return;
     if (isBadName(bytes)) {
         if (data->isFolder())
             showError("common.components.wx.CFilesFoldersListCtrl.folderrenameerror.caption", "Could not rename folder", "common.components.wx.CFilesFoldersListCtrl.folderrenameerror.message",

@@ -183,7 +183,7 @@ vesk::P<vesk::IInStream> CPreviewLoaderThread::openThrough(vesk::IFileSystem* fi
 }
 
 vesk::P<vesk::IInStream> CPreviewLoaderThread::readLocalFile(const vesk::IURI& uri, int64_t sizeHint) {
-    const std::string path = vesk::pathFromURI(&uri, false).toStdString();
+    const std::string path = vesk::pathBytesFromURI(&uri);
     if (path.empty()) return nullptr;
     CFileDescriptor fd(path);
     if (fd.get() < 0) return nullptr;

@@ -186,7 +186,7 @@ void CFileCollector::CFileCollectorDialogThread::search() {
         }
         if (folder->isScheme("file")) {
             struct stat st;
-            const std::string path = vesk::pathFromURI(folder.get(), false).toStdString();
+            const std::string path = vesk::pathBytesFromURI(folder.get());
             if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !searched.insert({st.st_dev, st.st_ino}).second)
                 continue;
         }
