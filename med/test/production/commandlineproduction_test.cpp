@@ -251,7 +251,19 @@ protected:
         return false;
     }
     // The encoder slave working for that program, 0 when none.
-    static pid_t slaveOf(pid_t program) {
+    static pid_t slaveOf(pid_t program) { return childNamed(program, "mge_slv_kmf2"); }
+    // The slave of that encoder that writes its picture stream, 0 when none.
+    static pid_t pictureWriterOf(pid_t encoder) {
+        for (pid_t writer = 0; (writer = childNamed(encoder, "kmf2_slave", writer)) > 0;) {
+            std::error_code ec;
+            for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(writer) + "/fd", ec);
+                 !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+                if (std::filesystem::read_symlink(it->path(), ec).filename().string() == "video0.264") return writer;
+        }
+        return 0;
+    }
+    // A process of that name started by parent (its first argument), the first after the one given.
+    static pid_t childNamed(pid_t parent, const std::string& wanted, pid_t after = 0) {
         std::error_code ec;
         for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
              it.increment(ec)) {
@@ -259,9 +271,10 @@ protected:
             const size_t first = cmdline.find('\0');
             if (first == std::string::npos) continue;
             const std::string name = std::filesystem::path(cmdline.substr(0, first)).filename().string();
-            const std::string parent = std::to_string(program) + '\0';
-            if (name == "mge_slv_kmf2" && cmdline.compare(first + 1, parent.size(), parent) == 0)
-                return pid_t(std::stol(it->path().filename().string()));
+            const std::string parentArgument = std::to_string(parent) + '\0';
+            const pid_t pid = pid_t(std::atol(it->path().filename().c_str()));
+            if (name == wanted && pid > after && cmdline.compare(first + 1, parentArgument.size(), parentArgument) == 0)
+                return pid;
         }
         return 0;
     }
@@ -575,7 +588,8 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
     const std::string movie = (folder / "movie.mp4").string();
     const std::string old = "the movie made last week\n";
     const std::string args = "-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal";
-    for (const std::string stop : {"the producer killed", "the encoder slave killed", "the disk full"}) {
+    for (const std::string stop :
+         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed", "the disk full"}) {
         SCOPED_TRACE(stop);
         std::ofstream(movie, std::ios::binary) << old;
         if (stop == "the disk full") {
@@ -587,10 +601,25 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             ASSERT_GT(producer, 0);
             pid_t slave = 0;
             ASSERT_TRUE(waitFor([&] { return (slave = slaveOf(producer)) > 0 && encoding(); })) << said();
-            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : slave, SIGKILL), 0);
+            pid_t writer = 0;
+            if (stop == "the encoder's picture writer killed") {
+                ASSERT_TRUE(waitFor([&] { return (writer = pictureWriterOf(slave)) > 0; }));
+            }
+            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
-            if (stop == "the encoder slave killed") { EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said(); }
+            if (stop != "the producer killed") {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
+                // Which file, in the user's words and language, before what the slave said.
+                const char* language = std::getenv("LC_ALL");
+                const std::string sentence =
+                    language && std::string(language).rfind("de", 0) == 0
+                        ? "Das Video konnte nicht erstellt werden: Die Datei \"" + movie +
+                              "\" konnte nicht geschrieben werden.\n\nMeldung des Encoders:\n"
+                        : "The video could not be created: the file \"" + movie +
+                              "\" could not be written.\n\nWhat the encoder reported:\n";
+                EXPECT_EQ(said().rfind("frameloom: " + sentence + "Error in mge_slv:", 0), 0u) << said();
+            }
             // The slave ends with its program, and cleans up before.
             EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
         }

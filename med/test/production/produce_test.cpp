@@ -617,7 +617,10 @@ TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
                                fileUri(sibling)));
     EXPECT_TRUE(killer->killed);
     ASSERT_EQ(m_errors.size(), 1u);
-    EXPECT_TRUE(m_errors[0].StartsWith("The video could not be created: ")) << m_errors[0];
+    // What happened to which file first, the slave's own report below.
+    EXPECT_TRUE(m_errors[0].StartsWith("The video could not be created: the file \"" + target.string() +
+                                       "\" could not be written.\n\nWhat the encoder reported:\n"))
+        << m_errors[0];
     EXPECT_NE(m_errors[0].Find("signal 9"), wxNOT_FOUND) << m_errors[0];
     EXPECT_TRUE(fileText(target) == "old movie");
     EXPECT_FALSE(fs::exists(sibling));
