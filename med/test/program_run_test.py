@@ -467,6 +467,37 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(titled, "no box titled \"%s\"" % title)
         self.close_the_box(p, 1)
 
+    def test_a_temporary_folder_the_program_cannot_use_is_named_in_a_box(self):
+        # Its log, crash log and productions go there: before, such a start ended with 0 and said nothing.
+        folder = os.path.join(self.home, "cache", "frameloom", "tmp")
+        os.makedirs(os.path.dirname(folder))
+        cases = [("a file in its place", lambda: open(folder, "w").close(), "not a folder")]
+        if os.geteuid() == 0:
+            def foreign():
+                os.mkdir(folder, 0o700)
+                os.chown(folder, 65534, 65534)
+            cases.append(("another user's", foreign, "owned by another user"))
+        for name, make, why in cases:
+            with self.subTest(name):
+                if os.path.isdir(folder):
+                    os.rmdir(folder)
+                elif os.path.exists(folder):
+                    os.remove(folder)
+                make()
+                p = self.start()
+                said = "Cannot use the private folder '%s': %s" % (folder, why)
+                deadline = time.time() + 20
+                while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
+                    self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
+                    time.sleep(0.2)
+                self.assertIn(said, self.stderr_of(len(self.processes) - 1))
+                titled = []
+                while time.time() < deadline and not titled:
+                    titled = xdotool("search", "--all", "--onlyvisible", "--name", "The program cannot start").stdout.split()
+                    time.sleep(0.2)
+                self.assertTrue(titled, "no box titled \"The program cannot start\"")
+                self.close_the_box(p, 1)
+
 
 if __name__ == "__main__":
     unittest.main()
