@@ -236,6 +236,11 @@ protected:
         return pid;
     }
     std::string said() { return output("cat '" + (folder / "out.txt").string() + "'"); }
+    // The program speaks the language of the run's locale.
+    static std::string inLanguage(const std::string& english, const std::string& german) {
+        const char* locale = std::getenv("LC_ALL");
+        return locale && std::string(locale).rfind("de", 0) == 0 ? german : english;
+    }
     static std::string bytesOf(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream bytes;
@@ -553,12 +558,29 @@ TEST_F(ProgramProduces, HelpPrintsTheOptionsAndTheProfileKeysAndEndsWithoutAWind
 
 TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {
     const std::string project = (folder / "broken.flmprj").string();
-    std::ofstream(project) << "<divadavidav";
     const std::string movie = (folder / "project.mp4").string();
-    EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1);
-    EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find("frameloom: the project could not be read"),
-              std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(movie));
+    // The file, its line and what is wrong there, in the user's language.
+    const struct {
+        std::string text, english, german;
+    } cases[] = {
+        {"<divadavidav", "Line 1: the file ends in the middle of an element.",
+         "Zeile 1: die Datei endet mitten in einem Element."},
+        {"<?xml version=\"1.0\"?>\n<divadavidav slideshow=\"true\" version=\"3\">\n<tracks>\n</divadavidav>\n",
+         "Line 4: an element is closed that was not opened here.",
+         "Zeile 4: ein Element wird geschlossen, das hier nicht geöffnet wurde."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(project) << c.text;
+        EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1);
+        EXPECT_NE(said().find("\n\n" + project + "\n" +
+                              inLanguage("The file is not well-formed XML.", "Die Datei ist kein wohlgeformtes XML.") +
+                              "\n" + inLanguage(c.english, c.german) + "\n"),
+                  std::string::npos)
+            << said();
+        EXPECT_NE(said().find("frameloom: the project could not be read"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(movie));
+    }
 }
 
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
@@ -611,13 +633,11 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             if (stop != "the producer killed") {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
                 // Which file, in the user's words and language, before what the slave said.
-                const char* language = std::getenv("LC_ALL");
-                const std::string sentence =
-                    language && std::string(language).rfind("de", 0) == 0
-                        ? "Das Video konnte nicht erstellt werden: Die Datei \"" + movie +
-                              "\" konnte nicht geschrieben werden.\n\nMeldung des Encoders:\n"
-                        : "The video could not be created: the file \"" + movie +
-                              "\" could not be written.\n\nWhat the encoder reported:\n";
+                const std::string sentence = inLanguage(
+                    "The video could not be created: the file \"" + movie +
+                        "\" could not be written.\n\nWhat the encoder reported:\n",
+                    "Das Video konnte nicht erstellt werden: Die Datei \"" + movie +
+                        "\" konnte nicht geschrieben werden.\n\nMeldung des Encoders:\n");
                 EXPECT_EQ(said().rfind("frameloom: " + sentence + "Error in mge_slv:", 0), 0u) << said();
             }
             // The slave ends with its program, and cleans up before.
