@@ -63,16 +63,8 @@ def run(j):
     song = j.mp3(seconds=30)
     project = j.write_project(os.path.join(documents, "holiday.flmprj"), photos, music=(song, 30.0), duration=20)
     main = produce_wizard.open_project(j, project, 3)
-    videos = os.path.join(j.home, "Videos")
-    os.makedirs(videos, exist_ok=True)
-    movie = os.path.join(videos, "holiday.mp4")
     old = b"the holiday movie made last year\n"
-    with open(movie, "wb") as f:
-        f.write(old)
-    produce_wizard.produce_mp4_hd(j, main, movie)
-    question = j.window("Overwrite file", exact=True, timeout=15)
-    j.key("Return", window=question)   # Yes
-    j.gone("Overwrite file")
+    movie = produce_wizard.produce_over_old_movie(j, main, old)
     writer = j.wait("the encoder to write the pictures", lambda: picture_writer(j), timeout=60)
     os.kill(writer, signal.SIGKILL)
     box, said = box_text(j, "Error", "encoder failed")
