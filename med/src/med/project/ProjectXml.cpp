@@ -353,7 +353,6 @@ void XMLCALL onStart(void* data, const XML_Char*, const XML_Char**) {
 
 void XMLCALL onEnd(void* data, const XML_Char*) { --static_cast<DepthState*>(data)->depth; }
 
-// Runs the whole text through the parser; tooDeep is the handlers' mark of a nesting beyond maxDepth.
 // The parser's reason in the user's words, for the faults a file edited by hand or cut short shows; any
 // other in the parser's own.
 std::string problemText(XML_Error code) {
@@ -389,6 +388,7 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
     return text;
 }
 
+// Runs the whole text through the parser; tooDeep is the handlers' mark of a nesting beyond maxDepth.
 bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooDeep, int maxDepth,
               std::string* reason) {
     // Expat takes the length as an int: large texts go in pieces.
