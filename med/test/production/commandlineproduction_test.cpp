@@ -367,15 +367,25 @@ TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
     std::ifstream in(makeShow());
     std::string show((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     show.erase(show.find("<audiotracklist"), show.find("</infile>") - show.find("<audiotracklist"));
-    const std::string silent = (folder / "silent.xml").string(), movie = (folder / "silent.mp4").string();
-    std::ofstream(silent) << show;
-    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + silent + "' -profile med.profile.mp4.normal"), 0)
-        << output("cat '" + (folder / "out.txt").string() + "'");
-    EXPECT_EQ(output("ffprobe -v error -of csv=p=0 -select_streams a:0 -show_entries stream=codec_name '" + movie + "'"),
-              "aac\n");
-    const std::string level = loudest(movie);
-    ASSERT_FALSE(level.empty());
-    EXPECT_LT(std::stod(level), -80.0) << level;
+    const std::string movie = (folder / "silent.mp4").string();
+    for (const std::string sound : {"", "<audiotracklist id=\"a\" duration=\"0\"/>",
+                                    "<audiotracklist id=\"a\" duration=\"3\"></audiotracklist>"}) {
+        SCOPED_TRACE(sound.empty() ? "no sound list" : sound);
+        std::string described = show;
+        described.insert(described.find("</infile>"), sound);
+        const std::string silent = (folder / "silent.xml").string();
+        std::ofstream(silent) << described;
+        std::filesystem::remove(movie);
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + silent + "' -profile med.profile.mp4.normal"),
+                  0)
+            << said();
+        EXPECT_EQ(
+            output("ffprobe -v error -of csv=p=0 -select_streams a:0 -show_entries stream=codec_name '" + movie + "'"),
+            "aac\n");
+        const std::string level = loudest(movie);
+        ASSERT_FALSE(level.empty());
+        EXPECT_LT(std::stod(level), -80.0) << level;
+    }
 }
 
 // Music ripped from discs, in raw DTS and TrueHD files, sounds in the movie as any song does.
