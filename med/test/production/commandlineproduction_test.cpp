@@ -369,7 +369,10 @@ TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
     show.erase(show.find("<audiotracklist"), show.find("</infile>") - show.find("<audiotracklist"));
     const std::string movie = (folder / "silent.mp4").string();
     for (const std::string sound : {"", "<audiotracklist id=\"a\" duration=\"0\"/>",
-                                    "<audiotracklist id=\"a\" duration=\"3\"></audiotracklist>"}) {
+                                    "<audiotracklist id=\"a\" duration=\"3\"></audiotracklist>",
+                                    "<audiotracklist id=\"a\" duration=\"0\"><track duration=\"0\" start=\"0\" "
+                                    "index=\"0\" enabled=\"1\"><audio duration=\"0\" starttime=\"0\" "
+                                    "volumefactor=\"1\" src=\"silent\"/></track></audiotracklist>"}) {
         SCOPED_TRACE(sound.empty() ? "no sound list" : sound);
         std::string described = show;
         described.insert(described.find("</infile>"), sound);

@@ -135,6 +135,14 @@ double durationOf(const TiXmlElement* list) {
     return value;
 }
 
+// Whether a sound list has a track of any length: the encoder makes no sound stream from one without.
+bool soundsAtAll(const TiXmlElement* list) {
+    for (const TiXmlElement* track = list ? list->FirstChildElement("track") : nullptr; track;
+         track = track->NextSiblingElement("track"))
+        if (durationOf(track) > 0) return true;
+    return false;
+}
+
 // The root without its lists of those names, and with the added element at its end when there is one.
 wxString printWithout(const TiXmlElement& root, std::initializer_list<const char*> dropped,
                       const TiXmlElement* added = nullptr) {
@@ -319,11 +327,11 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
     parts.video = printWithout(*root, {"audiotracklist"});
     const TiXmlElement* sounds = root->FirstChildElement("audiotracklist");
     parts.duration = std::max(durationOf(pictures), durationOf(sounds));
-    if (sounds && sounds->FirstChildElement("track")) {
+    if (soundsAtAll(sounds)) {
         parts.audio = printWithout(*root, {"videotracklist"});
     } else {
-        // A show without sound, or with a sound list of no track, gets silence of its length, as a project
-        // without music does: the muxer wants a sound track.
+        // A show without sound, or with a sound list of no track that lasts, gets silence of its length, as a
+        // project without music does: the muxer wants a sound track.
         TiXmlElement list("audiotracklist"), track("track"), silence("audio");
         list.SetAttribute("id", "audio");
         list.SetDoubleAttribute("duration", parts.duration);
