@@ -469,21 +469,27 @@ class ProgramTest(unittest.TestCase):
 
     def test_a_temporary_folder_the_program_cannot_use_is_named_in_a_box(self):
         # Its log, crash log and productions go there: before, such a start ended with 0 and said nothing.
-        folder = os.path.join(self.home, "cache", "frameloom", "tmp")
-        os.makedirs(os.path.dirname(folder))
-        cases = [("a file in its place", lambda: open(folder, "w").close(), "not a folder")]
+        private = os.path.join(self.home, "cache", "frameloom", "tmp")
+        own = os.path.join(private, "tvl_tmp")
+        os.makedirs(os.path.dirname(private))
+
+        def file_at(path):
+            os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+            open(path, "w").close()
+
+        def foreign_at(path):
+            os.makedirs(path, mode=0o700)
+            os.chown(path, 65534, 65534)
+        cases = [(private, file_at, "not a folder"), (own, file_at, "not a folder")]
         if os.geteuid() == 0:
-            def foreign():
-                os.mkdir(folder, 0o700)
-                os.chown(folder, 65534, 65534)
-            cases.append(("another user's", foreign, "owned by another user"))
-        for name, make, why in cases:
-            with self.subTest(name):
-                if os.path.isdir(folder):
-                    os.rmdir(folder)
-                elif os.path.exists(folder):
-                    os.remove(folder)
-                make()
+            cases += [(private, foreign_at, "owned by another user"), (own, foreign_at, "owned by another user")]
+        for folder, make, why in cases:
+            with self.subTest(folder=folder, why=why):
+                if os.path.isdir(private):
+                    shutil.rmtree(private)
+                elif os.path.exists(private):
+                    os.remove(private)
+                make(folder)
                 p = self.start()
                 said = "Cannot use the private folder '%s': %s" % (folder, why)
                 deadline = time.time() + 20
@@ -497,7 +503,6 @@ class ProgramTest(unittest.TestCase):
                     time.sleep(0.2)
                 self.assertTrue(titled, "no box titled \"The program cannot start\"")
                 self.close_the_box(p, 1)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -413,7 +413,7 @@ int runApplication(int argc, char** argv) {
             return 1;
         }
         // Its log, crash log and every production live there; the application cannot be made without it.
-        vesk::win32::getPrivateTempFolder();
+        vesk::win32::makePrivateFolder(CDivadAvidavApp::privateTempPath());
     } catch (const vesk::CException& e) {
         refusal = toWx(e.getText());
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
