@@ -81,6 +81,7 @@ void CEncapsulatedSource::open() {
     vesk::CMutexLock lock(m_lock);
     if (!m_slave) {
         m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kBelowNormal);
+        m_slave->setFile(m_uri.get(), false);
         m_params.bKeepOpened = 1;
         vesk::P<ISource> source;
         try {
@@ -470,6 +471,7 @@ void CEncapsulatedFormat::createFormatInSlave() {
     vesk::CMutexLock lock(m_lock);
     if (!m_slave) {
         m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kBelowNormal);
+        m_slave->setFile(m_uri.get(), true);
         vesk::P<IFormat> format = m_slave->getPluginClient()->tryCreateFormat(m_uri.get(), m_types, true, &m_params);
         if (!format) throw CKMFError(formatMessage("could not create format \"%s\" in slave", {uriText(m_uri.get())}));
         // The handler checked that its pipe's peer is the slave it started, and the slave checks us back.

@@ -288,7 +288,16 @@ void CSlaveHandler::checkForSlaveError(bool raise) {
         report = m_deathReport = line;
         logLines({report}, 0);
     }
-    if (raise && !report.empty()) throw CKMFError(errorText(report));
+    if (raise && !report.empty()) {
+        CKMFError error(errorText(report));
+        error.setSlaveFile(m_file);
+        throw error;
+    }
+}
+
+void CSlaveHandler::setFile(const vesk::IURI* uri, bool writing) {
+    m_file.writing = writing;
+    m_file.uri = uri ? uri->toString().toStdString() : std::string();
 }
 
 void CSlaveHandler::checkAfterFailure() {

@@ -45,13 +45,17 @@ public:
         checkForSlaveError(true);
         try {
             return call();
-        } catch (const CKMFError&) {
+        } catch (CKMFError& error) {
+            if (!error.getSlaveFile().known()) error.setSlaveFile(m_file);
             throw;
         } catch (const vesk::CException&) {
             checkAfterFailure();
             throw;
         }
     }
+    // The file the slave reads or writes, named by its failures.
+    void setFile(const vesk::IURI* uri, bool writing);
+    const SSlaveFile& getFile() const { return m_file; }
     // Kills the slave and waits until it is gone.
     void killSlave();
 
@@ -90,6 +94,7 @@ private:
     std::thread m_watcher;
     // A slave that ended without a crash log, reported on every later check.
     std::string m_deathReport;
+    SSlaveFile m_file;
     bool m_quitting = false;
 };
 

@@ -358,6 +358,73 @@ TEST(EncapsulatedFormat, FailuresInTheSlaveReachTheCaller) {
     }
 }
 
+// A slave that dies names the file it was reading or writing beside its own report, also once that report
+// has crossed another process as text.
+TEST(EncapsulatedSlaves, AKilledSlaveNamesTheFileItWasReadingOrWriting) {
+    SWorld world;
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a format" : "a source");
+        vesk::P<vesk::IURI> uri = world.file(writing ? "out.rec" : "a.slv", !writing);
+        vesk::P<CEncapsulatedSource> source;
+        vesk::P<CEncapsulatedFormat> format;
+        vesk::P<CSlaveHandler> slave;
+        if (writing) {
+            format = vesk::create<CEncapsulatedFormat>(world.context.get(), kTestModule, uri.get(), 24, nullptr);
+            format->open();
+            slave = format->getSlaveHandler();
+        } else {
+            source = world.source("a.slv", false);
+            source->open();
+            slave = source->getSlaveHandler();
+        }
+        ASSERT_TRUE(slave && slave->getProcess());
+        ASSERT_EQ(::kill(pid_t(slave->getProcess()->getProcessId()), SIGKILL), 0);
+        for (int i = 0; i < 500 && !slave->getProcess()->hasExited(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const uint8_t samples[4] = {1, 2, 3, 4};
+        vesk::P<vesk::IMemoryBlock> block(vesk::adopt(new vesk::CMemoryBlock(4, samples)));
+        try {
+            if (writing)
+                format->writeAudioChunk(vesk::create<audio::CAudioChunk>(0.0, block.get()));
+            else
+                source->getNextPicture();
+            FAIL() << "no error";
+        } catch (const CKMFError& e) {
+            const std::string text = e.getText().toStdString();
+            EXPECT_EQ(text.rfind("CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:\n\n", 0), 0u) << text;
+            EXPECT_EQ(text.find(uri->toString().toStdString()), std::string::npos) << "the report stays the slave's";
+            EXPECT_EQ(e.getSlaveFile().writing, writing);
+            EXPECT_EQ(e.getSlaveFile().uri, uri->toString().toStdString());
+            // As the encoder's slave passes it on: the report and the line.
+            const SSlaveFile passed =
+                findSlaveFile("Error in mge_slv:\n\n" + text + "\n" + slaveFileLine(e.getSlaveFile()));
+            EXPECT_EQ(passed.writing, writing);
+            EXPECT_EQ(passed.uri, uri->toString().toStdString());
+        }
+    }
+}
+
+TEST(EncapsulatedSlaves, OnlyALineOfItsOwnNamesAFile) {
+    const struct {
+        const char* text;
+        bool known, writing;
+        const char* uri;
+    } cases[] = {
+        {"kmf2_slave ended by signal 9 (SIGKILL)", false, false, ""},
+        {"report\nkmf2_slave was reading file:///a/b.mp3", true, false, "file:///a/b.mp3"},
+        {"kmf2_slave was writing file:///t/audio0.m4a\r\nmore", true, true, "file:///t/audio0.m4a"},
+        {"first\nkmf2_slave was reading file:///1\nkmf2_slave was writing file:///2", true, true, "file:///2"},
+        {"kmf2_slave was reading ", false, false, ""},
+        {"said: kmf2_slave was reading file:///x", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        const SSlaveFile file = findSlaveFile(c.text);
+        EXPECT_EQ(file.known(), c.known) << c.text;
+        EXPECT_EQ(file.uri, c.uri) << c.text;
+        if (c.known) { EXPECT_EQ(file.writing, c.writing) << c.text; }
+    }
+}
+
 TEST(BoxedPlugin, QueriesGoThroughAShortLivedSlave) {
     SWorld world;
     vesk::P<CPluginModuleBoxed> boxed = vesk::create<CPluginModuleBoxed>(world.context.get(), kTestModule);

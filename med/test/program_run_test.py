@@ -467,6 +467,42 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(titled, "no box titled \"%s\"" % title)
         self.close_the_box(p, 1)
 
+    def test_a_temporary_folder_the_program_cannot_use_is_named_in_a_box(self):
+        # Its log, crash log and productions go there: before, such a start ended with 0 and said nothing.
+        private = os.path.join(self.home, "cache", "frameloom", "tmp")
+        own = os.path.join(private, "tvl_tmp")
+        os.makedirs(os.path.dirname(private))
+
+        def file_at(path):
+            os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+            open(path, "w").close()
+
+        def foreign_at(path):
+            os.makedirs(path, mode=0o700)
+            os.chown(path, 65534, 65534)
+        cases = [(private, file_at, "not a folder"), (own, file_at, "not a folder")]
+        if os.geteuid() == 0:
+            cases += [(private, foreign_at, "owned by another user"), (own, foreign_at, "owned by another user")]
+        for folder, make, why in cases:
+            with self.subTest(folder=folder, why=why):
+                if os.path.isdir(private):
+                    shutil.rmtree(private)
+                elif os.path.exists(private):
+                    os.remove(private)
+                make(folder)
+                p = self.start()
+                said = "Cannot use the private folder '%s': %s" % (folder, why)
+                deadline = time.time() + 20
+                while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
+                    self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
+                    time.sleep(0.2)
+                self.assertIn(said, self.stderr_of(len(self.processes) - 1))
+                titled = []
+                while time.time() < deadline and not titled:
+                    titled = xdotool("search", "--all", "--onlyvisible", "--name", "The program cannot start").stdout.split()
+                    time.sleep(0.2)
+                self.assertTrue(titled, "no box titled \"The program cannot start\"")
+                self.close_the_box(p, 1)
 
 if __name__ == "__main__":
     unittest.main()

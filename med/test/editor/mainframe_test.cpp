@@ -926,9 +926,12 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveTheOpenProjectInPlace) {
         std::string message;
         uintmax_t size = 0;  // the file made that long, as a hole
     } cases[] = {
-        {"not xml", "this is no project", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
+        {"not xml", "this is no project",
+         "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML.\nLine 1: this is not XML."},
         {"cut short", kProject.substr(0, kProject.size() / 2), "\n\n" + bad + "\nThe file is not well-formed XML.\n"},
-        {"empty", "", "could not read the project xml\n\n" + bad + "\nThe file is not well-formed XML."},
+        {"empty", "",
+         "could not read the project xml\n\n" + bad +
+             "\nThe file is not well-formed XML.\nLine 1: the file ends before the project is complete."},
         {"other program", "<valuestore/>", bad + "\nThe file is not a project of this program."},
         {"version 4", version4, bad + "\nThe project was saved by a newer version of the program."},
         {"nan", duration("nan"), "could not read the project xml\n\n" + bad + "\nLine 4, duration=\"nan\": this is not a number."},

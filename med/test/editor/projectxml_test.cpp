@@ -332,17 +332,32 @@ TEST(ProjectXmlTree, TheTreeOfWxXmlDocumentLoad) {
         const wxXmlNode* b = theirs.GetRoot();
         for (; a && b; a = a->GetChildren(), b = b->GetChildren()) EXPECT_EQ(a->GetLineNumber(), b->GetLineNumber()) << c.name;
     }
-    for (const std::string bad : {"", "<a>", "<a></b>", "text", "<a/><b/>"}) {
-        wxXmlDocument document;
-        std::string reason;
-        EXPECT_FALSE(med::projectxml::loadXmlDocument(bad.data(), bad.size(), 256, document, &reason)) << bad;
-        EXPECT_EQ(reason.rfind("line ", 0), 0u) << bad << ": " << reason;
-    }
     std::string deep;
     for (int i = 0; i < 300; ++i) deep += "<a>";
     for (int i = 0; i < 300; ++i) deep += "</a>";
-    wxXmlDocument document;
-    std::string reason;
-    EXPECT_FALSE(med::projectxml::loadXmlDocument(deep.data(), deep.size(), 256, document, &reason));
-    EXPECT_EQ(reason, "elements nested deeper than 256");
+    // The line and the fault in the user's words, as a file edited by hand or cut short shows them.
+    const struct {
+        std::string text, reason;
+    } bad[] = {
+        {"", "Line 1: the file ends before the project is complete."},
+        {"<a>\n<b>", "Line 2: the file ends before the project is complete."},
+        {"<a>\n\n</b>", "Line 3: an element is closed that was not opened here."},
+        {"text", "Line 1: this is not XML."},
+        {"<a/>\n<b/>", "Line 2: more text follows the end of the project."},
+        {"<a x=\"1\" x=\"2\"/>", "Line 1: an attribute is given twice."},
+        {"<a>&nope;</a>", "Line 1: an unknown name after \"&\"."},
+        {"<a>\n<b duration=\"3", "Line 2: the file ends in the middle of an element."},
+        {"<a>\x01</a>", "Line 1: a character that does not belong here."},
+        {"<a>\xC3", "Line 1: the file ends in the middle of a character."},
+        {"<a>&#0;</a>", "Line 1: a reference to a character XML does not allow."},
+        {"<a><![CDATA[x", "Line 1: a CDATA section is not closed."},
+        {"\n<?xml version=\"1.0\"?><a/>", "Line 2: the XML declaration is not at the start of the file."},
+        {deep, "Elements are nested deeper than 256."},
+    };
+    for (const auto& c : bad) {
+        wxXmlDocument document;
+        std::string reason;
+        EXPECT_FALSE(med::projectxml::loadXmlDocument(c.text.data(), c.text.size(), 256, document, &reason)) << c.text;
+        EXPECT_EQ(reason, c.reason) << c.text;
+    }
 }

@@ -28,17 +28,9 @@ def run(j):
                               duration=20)
     main = produce_wizard.open_project(j, project, 3)
 
-    videos = os.path.join(j.home, "Videos")
-    os.makedirs(videos, exist_ok=True)
-    movie = os.path.join(videos, "holiday.mp4")
     old = b"the holiday movie made last year\n" * 1000
-    with open(movie, "wb") as f:
-        f.write(old)
-
-    produce_wizard.produce_mp4_hd(j, main, movie)
-    question = j.window("Overwrite file", exact=True, timeout=15)
-    j.key("Return", window=question)   # Yes
-    j.gone("Overwrite file")
+    movie = produce_wizard.produce_over_old_movie(j, main, old)
+    videos = os.path.dirname(movie)
     j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
 
     # A few seconds in: the pictures have reached the encoder's work folder.

@@ -107,6 +107,21 @@ def produce_mp4_hd(j, main, movie, best=False):
     return w
 
 
+def produce_over_old_movie(j, main, old):
+    """Writes the bytes old as Videos/holiday.mp4, then produces MP4 HD over it, answering Yes when asked to
+    overwrite; gives the movie's path."""
+    videos = os.path.join(j.home, "Videos")
+    os.makedirs(videos, exist_ok=True)
+    movie = os.path.join(videos, "holiday.mp4")
+    with open(movie, "wb") as f:
+        f.write(old)
+    produce_mp4_hd(j, main, movie)
+    question = j.window("Overwrite file", exact=True, timeout=15)
+    j.key("Return", window=question)   # Yes
+    j.gone("Overwrite file")
+    return movie
+
+
 def disc_folder_page(j, main, kind):
     """The wizard from the main window's Produce button to the folder page of a disc of that kind; a DVD
     asks for its TV system first, and the automatic choice stays."""

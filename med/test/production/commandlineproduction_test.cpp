@@ -238,6 +238,11 @@ protected:
         return pid;
     }
     std::string said() { return output("cat '" + (folder / "out.txt").string() + "'"); }
+    // The program speaks the language of the run's locale.
+    static std::string inLanguage(const std::string& english, const std::string& german) {
+        const char* locale = std::getenv("LC_ALL");
+        return locale && std::string(locale).rfind("de", 0) == 0 ? german : english;
+    }
     static std::string bytesOf(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream bytes;
@@ -253,7 +258,19 @@ protected:
         return false;
     }
     // The encoder slave working for that program, 0 when none.
-    static pid_t slaveOf(pid_t program) {
+    static pid_t slaveOf(pid_t program) { return childNamed(program, "mge_slv_kmf2"); }
+    // The slave of that encoder that writes its picture stream, 0 when none.
+    static pid_t pictureWriterOf(pid_t encoder) {
+        for (pid_t writer = 0; (writer = childNamed(encoder, "kmf2_slave", writer)) > 0;) {
+            std::error_code ec;
+            for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(writer) + "/fd", ec);
+                 !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+                if (std::filesystem::read_symlink(it->path(), ec).filename().string() == "video0.264") return writer;
+        }
+        return 0;
+    }
+    // A process of that name started by parent (its first argument), the first after the one given.
+    static pid_t childNamed(pid_t parent, const std::string& wanted, pid_t after = 0) {
         std::error_code ec;
         for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
              it.increment(ec)) {
@@ -261,9 +278,10 @@ protected:
             const size_t first = cmdline.find('\0');
             if (first == std::string::npos) continue;
             const std::string name = std::filesystem::path(cmdline.substr(0, first)).filename().string();
-            const std::string parent = std::to_string(program) + '\0';
-            if (name == "mge_slv_kmf2" && cmdline.compare(first + 1, parent.size(), parent) == 0)
-                return pid_t(std::stol(it->path().filename().string()));
+            const std::string parentArgument = std::to_string(parent) + '\0';
+            const pid_t pid = pid_t(std::atol(it->path().filename().c_str()));
+            if (name == wanted && pid > after && cmdline.compare(first + 1, parentArgument.size(), parentArgument) == 0)
+                return pid;
         }
         return 0;
     }
@@ -351,15 +369,28 @@ TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
     std::ifstream in(makeShow());
     std::string show((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     show.erase(show.find("<audiotracklist"), show.find("</infile>") - show.find("<audiotracklist"));
-    const std::string silent = (folder / "silent.xml").string(), movie = (folder / "silent.mp4").string();
-    std::ofstream(silent) << show;
-    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + silent + "' -profile med.profile.mp4.normal"), 0)
-        << output("cat '" + (folder / "out.txt").string() + "'");
-    EXPECT_EQ(output("ffprobe -v error -of csv=p=0 -select_streams a:0 -show_entries stream=codec_name '" + movie + "'"),
-              "aac\n");
-    const std::string level = loudest(movie);
-    ASSERT_FALSE(level.empty());
-    EXPECT_LT(std::stod(level), -80.0) << level;
+    const std::string movie = (folder / "silent.mp4").string();
+    for (const std::string sound : {"", "<audiotracklist id=\"a\" duration=\"0\"/>",
+                                    "<audiotracklist id=\"a\" duration=\"3\"></audiotracklist>",
+                                    "<audiotracklist id=\"a\" duration=\"0\"><track duration=\"0\" start=\"0\" "
+                                    "index=\"0\" enabled=\"1\"><audio duration=\"0\" starttime=\"0\" "
+                                    "volumefactor=\"1\" src=\"silent\"/></track></audiotracklist>"}) {
+        SCOPED_TRACE(sound.empty() ? "no sound list" : sound);
+        std::string described = show;
+        described.insert(described.find("</infile>"), sound);
+        const std::string silent = (folder / "silent.xml").string();
+        std::ofstream(silent) << described;
+        std::filesystem::remove(movie);
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + silent + "' -profile med.profile.mp4.normal"),
+                  0)
+            << said();
+        EXPECT_EQ(
+            output("ffprobe -v error -of csv=p=0 -select_streams a:0 -show_entries stream=codec_name '" + movie + "'"),
+            "aac\n");
+        const std::string level = loudest(movie);
+        ASSERT_FALSE(level.empty());
+        EXPECT_LT(std::stod(level), -80.0) << level;
+    }
 }
 
 // Music ripped from discs, in raw DTS and TrueHD files, sounds in the movie as any song does.
@@ -594,12 +625,29 @@ TEST_F(ProgramProduces, HelpPrintsTheOptionsAndTheProfileKeysAndEndsWithoutAWind
 
 TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {
     const std::string project = (folder / "broken.flmprj").string();
-    std::ofstream(project) << "<divadavidav";
     const std::string movie = (folder / "project.mp4").string();
-    EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1);
-    EXPECT_NE(output("cat '" + (folder / "out.txt").string() + "'").find("frameloom: the project could not be read"),
-              std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(movie));
+    // The file, its line and what is wrong there, in the user's language.
+    const struct {
+        std::string text, english, german;
+    } cases[] = {
+        {"<divadavidav", "Line 1: the file ends in the middle of an element.",
+         "Zeile 1: die Datei endet mitten in einem Element."},
+        {"<?xml version=\"1.0\"?>\n<divadavidav slideshow=\"true\" version=\"3\">\n<tracks>\n</divadavidav>\n",
+         "Line 4: an element is closed that was not opened here.",
+         "Zeile 4: ein Element wird geschlossen, das hier nicht geöffnet wurde."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(project) << c.text;
+        EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1);
+        EXPECT_NE(said().find("\n\n" + project + "\n" +
+                              inLanguage("The file is not well-formed XML.", "Die Datei ist kein wohlgeformtes XML.") +
+                              "\n" + inLanguage(c.english, c.german) + "\n"),
+                  std::string::npos)
+            << said();
+        EXPECT_NE(said().find("frameloom: the project could not be read"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(movie));
+    }
 }
 
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
@@ -629,7 +677,8 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
     const std::string movie = (folder / "movie.mp4").string();
     const std::string old = "the movie made last week\n";
     const std::string args = "-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal";
-    for (const std::string stop : {"the producer killed", "the encoder slave killed", "the disk full"}) {
+    for (const std::string stop :
+         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed", "the disk full"}) {
         SCOPED_TRACE(stop);
         std::ofstream(movie, std::ios::binary) << old;
         if (stop == "the disk full") {
@@ -641,10 +690,23 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             ASSERT_GT(producer, 0);
             pid_t slave = 0;
             ASSERT_TRUE(waitFor([&] { return (slave = slaveOf(producer)) > 0 && encoding(); })) << said();
-            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : slave, SIGKILL), 0);
+            pid_t writer = 0;
+            if (stop == "the encoder's picture writer killed") {
+                ASSERT_TRUE(waitFor([&] { return (writer = pictureWriterOf(slave)) > 0; }));
+            }
+            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
-            if (stop == "the encoder slave killed") { EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said(); }
+            if (stop != "the producer killed") {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
+                // Which file, in the user's words and language, before what the slave said.
+                const std::string sentence = inLanguage(
+                    "The video could not be created: the file \"" + movie +
+                        "\" could not be written.\n\nWhat the encoder reported:\n",
+                    "Das Video konnte nicht erstellt werden: Die Datei \"" + movie +
+                        "\" konnte nicht geschrieben werden.\n\nMeldung des Encoders:\n");
+                EXPECT_EQ(said().rfind("frameloom: " + sentence + "Error in mge_slv:", 0), 0u) << said();
+            }
             // The slave ends with its program, and cleans up before.
             EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
         }

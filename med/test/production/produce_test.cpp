@@ -32,7 +32,9 @@
 #include "med/production/MoviediscEncodeProcess.h"
 #include "med/services/VideoPortal.h"
 #include "med_test_support.h"
+#include "kmf2/common/KMFError.h"
 #include "mge/GraphBuilder.h"
+#include "mge/Slave.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/JsonValueStore.h"
 #include "../../../vesk/test/private_display.h"
@@ -644,10 +646,49 @@ TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
                                fileUri(sibling)));
     EXPECT_TRUE(killer->killed);
     ASSERT_EQ(m_errors.size(), 1u);
-    EXPECT_TRUE(m_errors[0].StartsWith("The video could not be created: ")) << m_errors[0];
+    // What happened to which file first, the slave's own report below.
+    EXPECT_TRUE(m_errors[0].StartsWith("The video could not be created: the file \"" + target.string() +
+                                       "\" could not be written.\n\nWhat the encoder reported:\n"))
+        << m_errors[0];
     EXPECT_NE(m_errors[0].Find("signal 9"), wxNOT_FOUND) << m_errors[0];
     EXPECT_TRUE(fileText(target) == "old movie");
     EXPECT_FALSE(fs::exists(sibling));
+}
+
+// Which file a slave's failure names, in the user's words: what the slave read, or the movie for anything
+// the encoder writes; other errors are left to their own texts.
+TEST(SlaveFailure, NamesTheFileItWasReadingOrTheMovie) {
+    const wxString movie = "/home/u/Videos/holiday.mp4";
+    const std::string report = "CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:\n\nended by signal 9";
+    auto kmf2Error = [&](bool writing, const std::string& uri) {
+        kmf2::common::CKMFError error{vesk::String::fromStdString(report)};
+        error.setSlaveFile({writing, uri});
+        return error;
+    };
+    const wxString written = "The video could not be created: the file \"" + movie +
+                             "\" could not be written.\n\nWhat the encoder reported:\n";
+    const struct {
+        const char* name;
+        vesk::P<vesk::CException> error;
+        wxString shown;
+    } cases[] = {
+        {"a song's slave", kmf2Error(false, "file:///home/u/Music/song%20one.mp3").clone(),
+         "The video could not be created: the file \"/home/u/Music/song one.mp3\" could not be read.\n\nWhat the "
+         "decoder reported:\n" + wxString::FromUTF8(report)},
+        {"a stream's writer", kmf2Error(true, "file:///tmp/enc/audio0.m4a").clone(), written + wxString::FromUTF8(report)},
+        {"the encoder's slave", vesk::create<mge::slv::CSlvError>(vesk::String(u"Error in mge_slv:\n\nkilled")),
+         written + "Error in mge_slv:\n\nkilled"},
+        {"a song's slave behind the encoder's",
+         vesk::create<mge::slv::CSlvError>(vesk::String::fromStdString(
+             "Error in mge_slv:\n\n" + report + "\n" + kmf2::common::slaveFileLine({false, "file:///m/a.wav"}))),
+         "The video could not be created: the file \"/m/a.wav\" could not be read."},
+        {"another error", vesk::create<vesk::CError>(vesk::String(u"no encoder"), vesk::String(u"Error")), ""},
+        {"a slave error of no file", vesk::create<kmf2::common::CKMFError>(vesk::String(u"no slave")), ""},
+    };
+    for (const auto& c : cases) {
+        const wxString shown = med::slaveFailureMessage(*c.error, movie);
+        EXPECT_TRUE(c.shown.empty() ? shown.empty() : shown.StartsWith(c.shown)) << c.name << ": " << shown;
+    }
 }
 
 // A format of another portal: the file is made, nothing is uploaded, and the user learns why.

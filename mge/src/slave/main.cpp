@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "mge/GraphBuilder.h"
+#include "kmf2/common/KMFError.h"
 #include "mge/Slave.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/DataStreamImpl.h"
@@ -350,7 +351,12 @@ int main(int argc, char** argv) {
         reportAndExit(std::string(error.getErrorString()) + ": " + error.getAdditionalErrorString());
     } catch (const vesk::CException& error) {
         for (auto& [handle, b] : builders) b->removeTemporaryFolders();
-        reportAndExit(error.getText().toStdString());
+        // The program learns from the report which file a plug-in slave was reading or writing.
+        std::string report = error.getText().toStdString();
+        const kmf2::common::SSlaveFile file = kmf2::common::slaveFileOf(error);
+        if (file.known() && !kmf2::common::findSlaveFile(report).known())
+            report += "\n" + kmf2::common::slaveFileLine(file);
+        reportAndExit(report);
     } catch (const std::exception& error) {
         reportAndExit(error.what());
     }

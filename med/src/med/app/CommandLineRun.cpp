@@ -6,6 +6,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
+#include "med/production/EncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -214,14 +215,15 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         wxString text = error.text;
         // The editor's boxes say nothing for some failures of the encoder; here the error's own text is all
         // the user gets.
-        if (text.empty()) {
-            try {
-                throw;
-            } catch (const vesk::CException& e) {
-                if (!e.getText().isNull() && !e.getText().isEmpty())
-                    text = "the file was not made: " + toWx(e.getText());
-            } catch (...) {
-            }
+        try {
+            throw;
+        } catch (const vesk::CException& e) {
+            // A slave's failure names its file first.
+            if (const wxString slave = slaveFailureMessage(e, request.output); !slave.empty())
+                text = slave;
+            else if (text.empty() && !e.getText().isNull() && !e.getText().isEmpty())
+                text = "the file was not made: " + toWx(e.getText());
+        } catch (...) {
         }
         printError(text.empty() ? wxString("the file was not made: an unknown error") : text);
         return kProduceFailed;

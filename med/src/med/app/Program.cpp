@@ -35,6 +35,7 @@
 #include "vesk/System.h"
 #include "vesk/win32/FileObject.h"
 #include "vesk/win32/HardwareInfo.h"
+#include "vesk/win32/PrivateFolder.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
@@ -404,7 +405,7 @@ int runApplication(int argc, char** argv) {
     }
     const wxString fileToOpen = findFileToOpen(args);
 
-    // Why the program cannot run at all (its runtime folder unusable), told once wx can show it.
+    // Why the program cannot run at all (its runtime or temporary folder unusable), told once wx can show it.
     wxString refusal;
     try {
         if (!produce.present && checkSingleInstance()) {
@@ -413,6 +414,8 @@ int runApplication(int argc, char** argv) {
                          fileToOpen.utf8_string().c_str());
             return 1;
         }
+        // Its log, crash log and every production live there; the application cannot be made without it.
+        vesk::win32::makePrivateFolder(CDivadAvidavApp::privateTempPath());
     } catch (const vesk::CException& e) {
         refusal = toWx(e.getText());
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <initializer_list>
 #include <random>
 #include <cerrno>
 #include <algorithm>
@@ -134,10 +135,20 @@ double durationOf(const TiXmlElement* list) {
     return value;
 }
 
-// The root without its lists of that name, and with the added element at its end when there is one.
-wxString printWithout(const TiXmlElement& root, const char* dropped, const TiXmlElement* added = nullptr) {
+// Whether a sound list has a track of any length: the encoder makes no sound stream from one without.
+bool soundsAtAll(const TiXmlElement* list) {
+    for (const TiXmlElement* track = list ? list->FirstChildElement("track") : nullptr; track;
+         track = track->NextSiblingElement("track"))
+        if (durationOf(track) > 0) return true;
+    return false;
+}
+
+// The root without its lists of those names, and with the added element at its end when there is one.
+wxString printWithout(const TiXmlElement& root, std::initializer_list<const char*> dropped,
+                      const TiXmlElement* added = nullptr) {
     TiXmlElement copy(root);
-    while (TiXmlElement* list = copy.FirstChildElement(dropped)) copy.RemoveChild(list);
+    for (const char* name : dropped)
+        while (TiXmlElement* list = copy.FirstChildElement(name)) copy.RemoveChild(list);
     if (added) copy.InsertEndChild(*added);
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
@@ -313,13 +324,14 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
         error = "the description has no \"videotracklist\"";
         return false;
     }
-    parts.video = printWithout(*root, "audiotracklist");
-    parts.duration = std::max(durationOf(pictures), durationOf(root->FirstChildElement("audiotracklist")));
-    if (root->FirstChildElement("audiotracklist")) {
-        parts.audio = printWithout(*root, "videotracklist");
+    parts.video = printWithout(*root, {"audiotracklist"});
+    const TiXmlElement* sounds = root->FirstChildElement("audiotracklist");
+    parts.duration = std::max(durationOf(pictures), durationOf(sounds));
+    if (soundsAtAll(sounds)) {
+        parts.audio = printWithout(*root, {"videotracklist"});
     } else {
-        // A show without sound gets silence of its length, as a project without music does: the muxer
-        // wants a sound track.
+        // A show without sound, or with a sound list of no track that lasts, gets silence of its length, as a
+        // project without music does: the muxer wants a sound track.
         TiXmlElement list("audiotracklist"), track("track"), silence("audio");
         list.SetAttribute("id", "audio");
         list.SetDoubleAttribute("duration", parts.duration);
@@ -333,7 +345,7 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
         silence.SetAttribute("src", "silent");
         track.InsertEndChild(silence);
         list.InsertEndChild(track);
-        parts.audio = printWithout(*root, "videotracklist", &list);
+        parts.audio = printWithout(*root, {"videotracklist", "audiotracklist"}, &list);
     }
     if (!(parts.duration > 0)) {
         error = "the description's length is not above 0";

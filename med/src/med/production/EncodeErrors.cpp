@@ -3,6 +3,8 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
+#include "kmf2/common/KMFError.h"
+#include "mge/Slave.h"
 
 namespace med {
 
@@ -20,7 +22,28 @@ wxString utf8(const char* text) { return text ? wxString::FromUTF8(text) : wxStr
 
 }  // namespace
 
-wxString describeCurrentEncodeError() {
+wxString slaveFailureMessage(const vesk::CException& error, const wxString& output) {
+    kmf2::common::SSlaveFile file = kmf2::common::slaveFileOf(error);
+    // The encoder's own slave writes the movie.
+    const bool encoder = dynamic_cast<const mge::slv::CSlvError*>(&error) != nullptr;
+    if (!file.known() && !encoder) return wxString();
+    const bool writing = !file.known() || file.writing;
+    // What the user chose, not the encoder's intermediate stream files.
+    wxString name = writing ? output : wxString();
+    if (name.empty() && file.known()) name = uriTextToPath(wxString::FromUTF8(file.uri));
+    if (name.empty()) return wxString();
+    wxString shown = writing ? localizeWx("med.CEncodeStatusDialog.writefailed",
+                                          "The video could not be created: the file \"%FILENAME%\" could not be "
+                                          "written.\n\nWhat the encoder reported:\n%ERROR%")
+                             : localizeWx("med.CEncodeStatusDialog.readfailed",
+                                          "The video could not be created: the file \"%FILENAME%\" could not be "
+                                          "read.\n\nWhat the decoder reported:\n%ERROR%");
+    shown.Replace("%FILENAME%", name);
+    shown.Replace("%ERROR%", toWx(error.getText()).Trim().Trim(false));
+    return shown;
+}
+
+wxString describeCurrentEncodeError(const wxString& output) {
     namespace H = ErrorLogfileHandler;
     try {
         throw;
@@ -41,6 +64,7 @@ wxString describeCurrentEncodeError() {
         return orOwnText(H::messageFromText(e.getText()), toWx(e.getText()));
     } catch (const vesk::CException& e) {
         H::logVeskError(e);
+        if (const wxString slave = slaveFailureMessage(e, output); !slave.empty()) return slave;
         return orOwnText(H::messageForVeskError(&e), toWx(e.getText()).Trim().Trim(false));
     } catch (const std::exception& e) {
         H::logStdException(e);

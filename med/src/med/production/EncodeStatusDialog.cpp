@@ -338,7 +338,7 @@ bool CEncodeStatusDialog::run(mge::IGraphBuilder* builder, mge::IEncoder* encode
         message = mgeErrorMessage(error);
         result = false;
     } catch (...) {
-        message = describeCurrentEncodeError();
+        message = describeCurrentEncodeError(target);
         result = false;
     }
 

@@ -193,7 +193,10 @@ private:
 };
 
 // The user's text of an error that left the encoding, and its log entry; empty when the error family
-// brings none. Call inside a catch block.
-wxString describeCurrentEncodeError();
+// brings none. Call inside a catch block. A slave's failure names the file: output when it was writing.
+wxString describeCurrentEncodeError(const wxString& output = wxString());
+// For a slave that failed reading or writing a file (or the encoder's slave, which writes output): that file
+// named in the user's words, above the slave's own report; empty for any other error.
+wxString slaveFailureMessage(const vesk::CException& error, const wxString& output);
 
 }  // namespace med

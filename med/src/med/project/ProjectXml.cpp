@@ -353,6 +353,41 @@ void XMLCALL onStart(void* data, const XML_Char*, const XML_Char**) {
 
 void XMLCALL onEnd(void* data, const XML_Char*) { --static_cast<DepthState*>(data)->depth; }
 
+// The parser's reason in the user's words, for the faults a file edited by hand or cut short shows; any
+// other in the parser's own.
+std::string problemText(XML_Error code) {
+    static const struct {
+        XML_Error code;
+        const char* key;
+        const char* english;
+    } known[] = {
+        {XML_ERROR_SYNTAX, "med.projectxml.error.syntax", "this is not XML"},
+        {XML_ERROR_NO_ELEMENTS, "med.projectxml.error.noelements", "the file ends before the project is complete"},
+        {XML_ERROR_INVALID_TOKEN, "med.projectxml.error.invalidtoken", "a character that does not belong here"},
+        {XML_ERROR_UNCLOSED_TOKEN, "med.projectxml.error.unclosedtoken", "the file ends in the middle of an element"},
+        {XML_ERROR_PARTIAL_CHAR, "med.projectxml.error.partialchar", "the file ends in the middle of a character"},
+        {XML_ERROR_TAG_MISMATCH, "med.projectxml.error.tagmismatch",
+         "an element is closed that was not opened here"},
+        {XML_ERROR_DUPLICATE_ATTRIBUTE, "med.projectxml.error.duplicateattribute", "an attribute is given twice"},
+        {XML_ERROR_JUNK_AFTER_DOC_ELEMENT, "med.projectxml.error.junkafter",
+         "more text follows the end of the project"},
+        {XML_ERROR_UNDEFINED_ENTITY, "med.projectxml.error.undefinedentity", "an unknown name after \"&\""},
+        {XML_ERROR_UNCLOSED_CDATA_SECTION, "med.projectxml.error.unclosedcdata", "a CDATA section is not closed"},
+        {XML_ERROR_MISPLACED_XML_PI, "med.projectxml.error.misplacedpi",
+         "the XML declaration is not at the start of the file"},
+        {XML_ERROR_BAD_CHAR_REF, "med.projectxml.error.badcharref", "a reference to a character XML does not allow"},
+    };
+    for (const auto& each : known)
+        if (each.code == code) return vesk::localize(vesk::String(each.key), vesk::String(each.english)).toStdString();
+    const XML_LChar* said = XML_ErrorString(code);
+    return said ? said : "";
+}
+
+std::string replaced(std::string text, const std::string& mark, const std::string& by) {
+    if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
+    return text;
+}
+
 // Runs the whole text through the parser; tooDeep is the handlers' mark of a nesting beyond maxDepth.
 bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooDeep, int maxDepth,
               std::string* reason) {
@@ -364,10 +399,17 @@ bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooD
         const bool last = offset + piece == size;
         if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
             if (reason && !tooDeep) {
-                const XML_LChar* said = XML_ErrorString(XML_GetErrorCode(parser));
-                *reason = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + (said ? said : "");
+                const std::string line = vesk::localize(vesk::String("med.projectxml.error.atline"),
+                                                        vesk::String("Line %LINE%: %PROBLEM%."))
+                                             .toStdString();
+                *reason = replaced(replaced(line, "%LINE%", std::to_string(XML_GetCurrentLineNumber(parser))),
+                                   "%PROBLEM%", problemText(XML_GetErrorCode(parser)));
             }
-            if (tooDeep && reason) *reason = "elements nested deeper than " + std::to_string(maxDepth);
+            if (tooDeep && reason)
+                *reason = replaced(vesk::localize(vesk::String("med.projectxml.error.toodeep"),
+                                                  vesk::String("Elements are nested deeper than %DEPTH%."))
+                                       .toStdString(),
+                                   "%DEPTH%", std::to_string(maxDepth));
             return false;
         }
         offset += piece;

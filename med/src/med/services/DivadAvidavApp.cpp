@@ -177,11 +177,12 @@ void CDivadAvidavApp::requireDir(const wxFileName& folder) {
     throw CError(CError::kFileNotReadable, wxString::Format("directory \"%s\" does not exist", folder.GetFullPath()));
 }
 
+std::string CDivadAvidavApp::privateTempPath() { return vesk::win32::getPrivateTempFolder() + "/tvl_tmp"; }
+
 void CDivadAvidavApp::makeTempDir() {
     // In the user's private cache folder, never in the shared /tmp where others could plant links; crash logs
     // and recordings must survive a logout.
-    std::string base = vesk::win32::getPrivateTempFolder();
-    std::string path = base + "/tvl_tmp";
+    const std::string path = privateTempPath();
     m_tempDir = folderAt(path);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) requireDir(m_tempDir);
     struct stat info {};

@@ -115,6 +115,8 @@ public:
 
     // Kind 8 "directory \"<path>\" does not exist" unless the folder exists.
     static void requireDir(const wxFileName& folder);
+    // The program's own folder in the user's private temporary folder (which this may raise for).
+    static std::string privateTempPath();
     void openHelpFile();
 
     // ---- folders

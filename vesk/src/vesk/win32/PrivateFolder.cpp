@@ -24,7 +24,8 @@ std::string envOr(const char* name, const std::string& fallback) {
     throw CFileError(String::fromStdString("Cannot use the private folder '" + path + "': " + why));
 }
 
-// Makes each missing level; the last one must be ours, a real folder, and private.
+}  // namespace
+
 void makePrivateFolder(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i != path.size() && path[i] != '/') continue;
@@ -38,7 +39,6 @@ void makePrivateFolder(const std::string& path) {
     if (st.st_uid != ::geteuid()) fail(path, "owned by another user");
     if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) fail(path, std::strerror(errno));
 }
-}  // namespace
 
 // Never destroyed: worker threads (the memory swapper's among them) may still ask for the folders while
 // the process runs its exit handlers, after statics made later than theirs have gone.

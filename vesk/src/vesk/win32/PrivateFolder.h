@@ -13,6 +13,10 @@ const std::string& getPrivateRuntimeFolder();
 // or must outlive a logout (crash logs, recordings, disc working folders). Made on first use, refused as above.
 const std::string& getPrivateTempFolder();
 
+// Makes each missing level of path; the last one must be ours, a real folder (not a link), and private.
+// Raises CFileError naming the folder and why.
+void makePrivateFolder(const std::string& path);
+
 // Reduces a designed object name to a safe file name.
 std::string toSafeFileName(const std::string& name);
 
