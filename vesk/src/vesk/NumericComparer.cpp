@@ -217,6 +217,7 @@ bool allPlain(const C* s, size_t n) {
 
 // The key of text in buffer, which grows as needed; returns the key's length.
 size_t putSortKey(const String& text, bool ignoreCase, std::vector<char>& buffer) {
+    if (!text.get()) return 0;  // the null string sorts as the empty one
     const Chars chars = charsOf(text);
     auto put = [&](const auto* units, size_t n) {
         if (buffer.size() < keyBound(n)) buffer.resize(std::max(keyBound(n), 2 * buffer.size()));
