@@ -81,7 +81,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
     list->setFileSystem(fsys.get(), nullptr);
     P<vesk::IURI> folder = vesk::uriFromPath(String::fromStdString(dir));
     list->showFolder(folder.get());
-    ASSERT_TRUE(settle(*list, 3));
+    ASSERT_TRUE(settle(*list, 4));
     // Natural order, ignoring case.
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"zsub", "p9.jpg", "p10.jpg", "Q1.jpg"}));
     ASSERT_NE(list->getRowData(0), nullptr);
@@ -92,7 +92,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
     list->showFolder(nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
     list->showFolder(folder.get());
-    ASSERT_TRUE(settle(*list, 3));
+    ASSERT_TRUE(settle(*list, 4));
     list->setFileSystem(nullptr, nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_FALSE(vesk::test::pumpEvents([&] { return list->GetItemCount() > 0; }, 50, false));
