@@ -5,7 +5,10 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "freeimage/FreeImageReader.h"
@@ -456,32 +459,68 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         else if (child->GetName() == "recording") recordings.push_back(child);
     }
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    struct Song {
+        wxString reference;
+        wxFileName file;
+        bool missing = false;
+        double volume = 0, start = 0, duration = 0;
+        vesk::P<CMusicItem> item;
+        std::exception_ptr failure;
+    };
+    std::vector<Song> songs(music.size());
+    for (size_t i = 0; i < music.size(); ++i) {
+        Song& song = songs[i];
+        song.reference = readText(music[i], "filename");
+        // A song that is not there stays in the project, as a missing picture does, and is named.
+        song.missing = !existingFile(song.reference, &song.file);
+        if (song.missing && localPathOf(song.reference).empty()) {
+            m_missingFile = song.reference;
+            throw CError(CError::kFileNotFound, song.reference);
+        }
+        if (song.missing) song.file = pathOfReference(song.reference);
+        song.volume = readDecimal(music[i], "volumeFactor", -1);
+        song.start = readSeconds(music[i], "fromPosition", -1);
+        song.duration = readSeconds(music[i], "duration", -1);
+    }
+    // Each song that is there reads its length from its file; several at a time, since a project may
+    // hold hundreds.
+    std::atomic<size_t> next{0};
+    auto makeSongs = [&] {
+        for (size_t i; (i = next++) < songs.size();) {
+            Song& song = songs[i];
+            if (song.missing) continue;
+            try {
+                song.item = vesk::create<CMusicItem>(song.file, std::max(song.start, 0.0), song.volume);
+            } catch (...) {
+                song.failure = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        const size_t count = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()), songs.size()});
+        for (size_t w = 1; w < count; ++w) workers.emplace_back(makeSongs);
+        makeSongs();
+        for (std::thread& worker : workers) worker.join();
+    }
     double nextStart = 0;
     double musicTotal = 0;
-    for (const wxXmlNode* element : music) {
-        const wxString reference = readText(element, "filename");
-        wxFileName file;
-        // A song that is not there stays in the project, as a missing picture does, and is named.
-        const bool missing = !existingFile(reference, &file);
-        if (missing && localPathOf(reference).empty()) {
-            m_missingFile = reference;
-            throw CError(CError::kFileNotFound, reference);
-        }
-        if (missing) file = pathOfReference(reference);
-        const double volume = readDecimal(element, "volumeFactor", -1);
-        double start = readSeconds(element, "fromPosition", -1);
+    for (Song& song : songs) {
+        if (song.failure) std::rethrow_exception(song.failure);
+        double start = song.start;
         if (start < 0) {
             if (nextStart == 0) app->log("Loads a project from a different FRLM version as FRLM 4.");
             start = nextStart;
         }
-        double duration = readSeconds(element, "duration", -1);
+        double duration = song.duration;
         if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid?\n");
-        if (missing) {
-            app->log(wxString::Format("Not found following file: %s", reference));
-            m_missingSongs.push_back(file.GetFullPath());
+        if (song.missing) {
+            app->log(wxString::Format("Not found following file: %s", song.reference));
+            m_missingSongs.push_back(song.file.GetFullPath());
         }
-        auto item = missing ? CMusicItem::missing(file, start, volume, duration) : vesk::create<CMusicItem>(file, start, volume);
+        auto item = song.missing ? CMusicItem::missing(song.file, start, song.volume, duration) : song.item;
         if (!(item->getDuration() > 0)) continue;
+        item->setFromPosition(start);
         m_music->addMusicItem(item);
         const double length = onGuiThread([&] { return m_trackList->getEndTime(); });
         if (length >= duration + musicTotal)
