@@ -503,6 +503,14 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         makeSongs();
         for (std::thread& worker : workers) worker.join();
     }
+    // Songs end no earlier than the pictures, which they do not move; the time line takes them all in
+    // one visit to the GUI thread, so it paints once rather than after each.
+    const double length = songs.empty() ? 0 : onGuiThread([&] { return m_trackList->getEndTime(); });
+    struct Placed {
+        vesk::P<CMusicItem> item;
+        double start, duration;
+    };
+    std::vector<Placed> placed;
     double nextStart = 0;
     double musicTotal = 0;
     for (Song& song : songs) {
@@ -522,14 +530,17 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         if (!(item->getDuration() > 0)) continue;
         item->setFromPosition(start);
         m_music->addMusicItem(item);
-        const double length = onGuiThread([&] { return m_trackList->getEndTime(); });
         if (length >= duration + musicTotal)
             musicTotal += duration;
         else
             duration = length - musicTotal;
         nextStart += duration + 0.001;
-        onGuiThread([&] { m_trackList->addMusic(item, start, duration); });
+        placed.push_back({item, start, duration});
     }
+    if (!placed.empty())
+        onGuiThread([&] {
+            for (const Placed& p : placed) m_trackList->addMusic(p.item, p.start, p.duration);
+        });
     for (const wxXmlNode* element : effects) {
         const wxFileName file = requireMediaFile(readText(element, "filename"), false);
         const double start = readSeconds(element, "fromposition", -1);
