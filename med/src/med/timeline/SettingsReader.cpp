@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -499,7 +500,14 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
     {
         std::vector<std::thread> workers;
         const size_t count = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()), songs.size()});
-        for (size_t w = 1; w < count; ++w) workers.emplace_back(makeSongs);
+        for (size_t w = 1; w < count; ++w) {
+            // A machine out of threads reads the rest here.
+            try {
+                workers.emplace_back(makeSongs);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         makeSongs();
         for (std::thread& worker : workers) worker.join();
     }
