@@ -1,11 +1,13 @@
 // alignRect on a page of 1,000 elements whose free forms hold 10,000 outline points, beside the same
 // search written with the standard library: for each of the rectangle's three points and each axis, the
-// window of sorted candidate coordinates within the threshold (std::lower_bound) and the nearest in it.
+// window of sorted candidate coordinates within the best offset (std::lower_bound), the mask applied and
+// the nearest candidates listed, checked to find the same snaps.
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,46 +60,64 @@ CRectD stepRect(double& shift) {
     return CRectD(1001 + shift, 777, 60, 40);
 }
 
-// The peer's candidates: the coordinates the mask lets through, sorted once per gesture as ours are.
+// The same search written plainly: per axis all candidates' coordinates with their places, sorted once
+// per gesture as ours are; a query takes, for each of the rectangle's three points, the window within
+// the best offset so far (std::lower_bound), skips what the mask leaves out and keeps the nearest with
+// every candidate as near (the snapped elements the step paints), as plain records.
 struct SortedCandidates {
-    std::vector<double> xs, ys;
+    struct Snap {
+        CPointD candidate, projected;
+        int type;
+        const CGraphicBase* element;
+    };
+    std::vector<std::pair<double, int>> xs, ys;
+    std::vector<vesk::P<CDragInfo>> all;
+    mutable std::vector<Snap> snapsX, snapsY;
 
     explicit SortedCandidates(CDragInfos& infos) {
         for (int i = 0; i < infos.getCandidateCount(); ++i) {
-            const auto c = infos.getCandidate(i);
-            if (!(c->type & kMask)) continue;
-            if (isXKind(c->type))
-                xs.push_back(c->point.x);
-            else
-                ys.push_back(c->point.y);
+            all.push_back(infos.getCandidate(i));
+            const CDragInfo& c = *all.back();
+            (isXKind(c.type) ? xs : ys).emplace_back(isXKind(c.type) ? c.point.x : c.point.y, i);
         }
         std::sort(xs.begin(), xs.end());
         std::sort(ys.begin(), ys.end());
     }
 
-    // The offset to the nearest coordinate within the threshold of at, or the threshold itself.
-    static double nearest(const std::vector<double>& sorted, double at) {
-        double best = kThreshold;
-        for (auto it = std::lower_bound(sorted.begin(), sorted.end(), at - kThreshold);
-             it != sorted.end() && *it <= at + kThreshold; ++it)
-            if (std::fabs(*it - at) < std::fabs(best)) best = *it - at;
-        return best;
+    // Offsets within 1e-4 of each other are the same snap, as in alignRect.
+    void nearest(const std::vector<std::pair<double, int>>& sorted, bool x, const CPointD& p, double& best,
+                 std::vector<Snap>& snaps) const {
+        constexpr double same = 0.0001;
+        const double at = x ? p.x : p.y, reach = std::fabs(best) + 2 * same;
+        for (auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<double, int>(at - reach, -1));
+             it != sorted.end() && it->first <= at + reach; ++it) {
+            const CDragInfo& c = *all[size_t(it->second)];
+            if (!(c.type & kMask)) continue;
+            const double d = it->first - at;
+            const bool tie = std::fabs(d - best) < same;
+            if (!(std::fabs(d) < std::fabs(best) || tie)) continue;
+            if (!tie) snaps.clear();
+            best = d;
+            snaps.push_back({c.point, x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y), c.type, c.element.get()});
+        }
     }
 
-    std::pair<double, double> align(const CRectD& rect) const {
+    // The offsets and the count of snapped candidates.
+    std::tuple<double, double, size_t> align(const CRectD& rect) const {
         double dx = kThreshold, dy = kThreshold;
+        snapsX.clear();
+        snapsY.clear();
         for (int i = 0; i < 3; ++i) {
             const CPointD p = rect.getPoint(i);
-            const double x = nearest(xs, p.x), y = nearest(ys, p.y);
-            if (std::fabs(x) < std::fabs(dx)) dx = x;
-            if (std::fabs(y) < std::fabs(dy)) dy = y;
+            nearest(xs, true, p, dx, snapsX);
+            nearest(ys, false, p, dy, snapsY);
         }
-        return {std::fabs(dx) < kThreshold ? dx : 0, std::fabs(dy) < kThreshold ? dy : 0};
+        return {snapsX.empty() ? 0 : dx, snapsY.empty() ? 0 : dy, snapsX.size() + snapsY.size()};
     }
 };
 
-// Ours: one snap query of a move step (three points, both axes); "ratio" is the standard-library window
-// search over the same sorted coordinates, timed in the same row.
+// Ours: one snap query of a move step (three points, both axes, the snapped candidates listed); "ratio"
+// is the plain search finding the same snaps over the same sorted coordinates, timed in the same row.
 void AlignRect(benchmark::State& state) {
     auto infos = crowdedPage();
     const SortedCandidates peer(*infos);
@@ -109,8 +129,8 @@ void AlignRect(benchmark::State& state) {
     for (double check = 0; check < 50; check += 0.37) {
         const CRectD rect(1001 + check, 777, 60, 40);
         infos->alignRect(kMask, rect, kThreshold, dx, dy, results);
-        const auto [px, py] = peer.align(rect);
-        if (std::fabs(px - dx) > 1e-9 || std::fabs(py - dy) > 1e-9)
+        const auto [px, py, count] = peer.align(rect);
+        if (std::fabs(px - dx) > 1e-9 || std::fabs(py - dy) > 1e-9 || count != results.size())
             return state.SkipWithError("the peer snaps elsewhere than alignRect");
         snapped += dx != 0 || dy != 0;
     }
@@ -129,7 +149,7 @@ void SortedWindows(benchmark::State& state) {
     const SortedCandidates peer(*infos);
     double shift = 0;
     benchratio::runPeer(state, kKey, [&] { benchmark::DoNotOptimize(peer.align(stepRect(shift))); });
-    state.counters["candidates"] = double(peer.xs.size() + peer.ys.size());
+    state.counters["candidates"] = double(peer.all.size());
 }
 BENCHMARK(SortedWindows)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
 // Opening a project in the editor, from the start of the program to its window's title naming the
-// project, for 3 photos and for 2,000 (4000x3000 JPEGs, a crossfade between each two), in the same rounds.
-// Counters, medians of the rounds: "small_s" and "large_s" the two times, "beyond_s" their difference
-// (the goal is 1.5 s at most), "large_peak_mb" the program's peak memory at the large title (400 at most),
-// "large_mb_later" its memory 5 s after. With FRAMELOOM_BENCH_BASELINE set, the same for that program
-// ("baseline_*"), run in each round right after ours.
+// project, for 3 photos, for 2,000 (4000x3000 JPEGs, a crossfade between each two) and for the 2,000 with
+// 200 songs on the music track, in the same rounds. Counters, medians of the rounds: "small_s", "large_s"
+// and "songs_s" the three times; "beyond_s" and "songs_beyond_s" each large one less the small one (the
+// goal is 1.5 s at most); "large_peak_mb" the program's peak memory at the large title (400 at most),
+// "large_mb_later" its memory 5 s after. FRAMELOOM_BENCH_PHOTOS and FRAMELOOM_BENCH_SONGS set the larger
+// counts. With FRAMELOOM_BENCH_BASELINE set, the same for that program ("baseline_*"), run in each round
+// right after ours.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -40,10 +42,12 @@ bool run(const std::string& command) {
 // The two projects, once.
 bool haveProjects() {
     static const bool made = [] {
-        const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 2000);
-        return run("python3 '" + std::string(BENCH_PROJECT_SCRIPT) + "' '" + kFolder + "/large' --count=" +
-                   std::to_string(photos)) &&
-               run("python3 '" + std::string(BENCH_PROJECT_SCRIPT) + "' '" + kFolder + "/small' --count=3");
+        const std::string photos = std::to_string(envInt("FRAMELOOM_BENCH_PHOTOS", 2000));
+        const std::string songs = std::to_string(envInt("FRAMELOOM_BENCH_SONGS", 200));
+        const std::string script = "python3 '" + std::string(BENCH_PROJECT_SCRIPT) + "' '" + kFolder;
+        return run(script + "/large' --count=" + photos) &&
+               run(script + "/songs' --count=" + photos + " --songs=" + songs) &&
+               run(script + "/small' --count=3");
     }();
     return made;
 }
@@ -131,10 +135,14 @@ void OpenLargeProject(benchmark::State& state) {
             const std::string prefix = p == 0 ? "" : "baseline_";
             const SOpened small = openOnce(programs[p], kFolder + "/small/large.flmprj", false);
             const SOpened large = openOnce(programs[p], kFolder + "/large/large.flmprj", true);
-            if (small.seconds < 0 || large.seconds < 0) return state.SkipWithError("no title within 120 s");
+            const SOpened songs = openOnce(programs[p], kFolder + "/songs/large.flmprj", false);
+            if (small.seconds < 0 || large.seconds < 0 || songs.seconds < 0)
+                return state.SkipWithError("no title within 120 s");
             values[prefix + "small_s"].push_back(small.seconds);
             values[prefix + "large_s"].push_back(large.seconds);
+            values[prefix + "songs_s"].push_back(songs.seconds);
             values[prefix + "beyond_s"].push_back(large.seconds - small.seconds);
+            values[prefix + "songs_beyond_s"].push_back(songs.seconds - small.seconds);
             values[prefix + "large_peak_mb"].push_back(large.peakMb);
             values[prefix + "large_mb_later"].push_back(large.laterMb);
         }

@@ -1,4 +1,7 @@
 // Sorting 10,000 file names in natural order: CNumericBasedStringComparer against glibc's strverscmp.
+// The Comparer rows call compare() at every step of the sort; the Keys rows sort as the program's file
+// lists do, by order() (a key per name, then the names moved into that order), and their "ratio" is
+// strverscmp's sort of the same names over theirs, timed in the same row (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -10,6 +13,7 @@
 
 #include "vesk/NumericComparer.h"
 #include "vesk/String.h"
+#include "vesk_bench_ratio.h"
 
 namespace {
 
@@ -36,9 +40,14 @@ const std::vector<std::string>& names() {
     return list;
 }
 
-void sortWithComparer(benchmark::State& state, vesk::IStringComparer* comparer) {
+std::vector<vesk::String> sourceStrings() {
     std::vector<vesk::String> source;
     for (const std::string& n : names()) source.push_back(vesk::String::fromStdString(n));
+    return source;
+}
+
+void sortWithComparer(benchmark::State& state, vesk::IStringComparer* comparer) {
+    const std::vector<vesk::String> source = sourceStrings();
     for (auto _ : state) {
         std::vector<vesk::String> work = source;
         std::sort(work.begin(), work.end(),
@@ -47,6 +56,35 @@ void sortWithComparer(benchmark::State& state, vesk::IStringComparer* comparer) 
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
 }
+
+void strverscmpRound() {
+    static const std::vector<const char*> source = [] {
+        std::vector<const char*> out;
+        for (const std::string& n : names()) out.push_back(n.c_str());
+        return out;
+    }();
+    std::vector<const char*> work = source;
+    std::sort(work.begin(), work.end(), [](const char* a, const char* b) { return strverscmp(a, b) < 0; });
+    benchmark::DoNotOptimize(work.data());
+}
+
+void sortWithKeys(benchmark::State& state, bool ignoreCase) {
+    const std::vector<vesk::String> source = sourceStrings();
+    const vesk::CNumericBasedStringComparer comparer(ignoreCase);
+    benchratio::runOurs(
+        state, "strverscmp",
+        [&] {
+            std::vector<vesk::String> sorted;
+            sorted.reserve(source.size());
+            for (size_t i : comparer.order(source)) sorted.push_back(source[i]);
+            benchmark::DoNotOptimize(sorted.data());
+        },
+        strverscmpRound);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
+}
+
+void BM_NaturalSort_VeskKeysCaseSensitive(benchmark::State& state) { sortWithKeys(state, false); }
+void BM_NaturalSort_VeskKeysIgnoreCase(benchmark::State& state) { sortWithKeys(state, true); }
 
 void BM_NaturalSort_VeskCaseSensitive(benchmark::State& state) {
     vesk::CNumericBasedStringComparer comparer(false);
@@ -58,13 +96,7 @@ void BM_NaturalSort_VeskIgnoreCase(benchmark::State& state) {
 }
 
 void BM_NaturalSort_Strverscmp(benchmark::State& state) {
-    std::vector<const char*> source;
-    for (const std::string& n : names()) source.push_back(n.c_str());
-    for (auto _ : state) {
-        std::vector<const char*> work = source;
-        std::sort(work.begin(), work.end(), [](const char* a, const char* b) { return strverscmp(a, b) < 0; });
-        benchmark::DoNotOptimize(work.data());
-    }
+    for (auto _ : state) strverscmpRound();
     state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
 }
 
@@ -72,6 +104,8 @@ void BM_NaturalSort_Strverscmp(benchmark::State& state) {
 
 BENCHMARK(BM_NaturalSort_VeskCaseSensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaturalSort_VeskIgnoreCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalSort_VeskKeysCaseSensitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalSort_VeskKeysIgnoreCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaturalSort_Strverscmp)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -72,7 +72,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
     char pattern[] = "/tmp/fflist.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    for (const char* name : {"p10.jpg", "p9.jpg"}) std::ofstream(dir + "/" + name) << "x";
+    for (const char* name : {"p10.jpg", "Q1.jpg", "p9.jpg"}) std::ofstream(dir + "/" + name) << "x";
     fs::create_directory(dir + "/zsub");
 
     wxFrame frame(nullptr, wxID_ANY, "list");
@@ -81,8 +81,9 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
     list->setFileSystem(fsys.get(), nullptr);
     P<vesk::IURI> folder = vesk::uriFromPath(String::fromStdString(dir));
     list->showFolder(folder.get());
-    ASSERT_TRUE(settle(*list, 3));
-    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"zsub", "p9.jpg", "p10.jpg"}));
+    ASSERT_TRUE(settle(*list, 4));
+    // Natural order, ignoring case.
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"zsub", "p9.jpg", "p10.jpg", "Q1.jpg"}));
     ASSERT_NE(list->getRowData(0), nullptr);
     EXPECT_TRUE(list->getRowData(0)->isFolder());
     EXPECT_EQ(list->getRowData(0)->getSize(), -1);
@@ -91,7 +92,7 @@ TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
     list->showFolder(nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
     list->showFolder(folder.get());
-    ASSERT_TRUE(settle(*list, 3));
+    ASSERT_TRUE(settle(*list, 4));
     list->setFileSystem(nullptr, nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_FALSE(vesk::test::pumpEvents([&] { return list->GetItemCount() > 0; }, 50, false));

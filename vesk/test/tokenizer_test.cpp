@@ -161,9 +161,15 @@ TEST(NumericComparer, ComparesCharactersWhateverTheEncoding) {
     }
 }
 
-// Names are read in place where their units are characters; the order is the one of their decoded
-// characters (a UTF-32 copy, which is always decoded), whatever the two encodings.
-TEST(NumericComparer, ReadingInPlaceGivesTheOrderOfTheDecodedCharacters) {
+namespace {
+
+// Names in every encoding, slices and units the decoder skips or escapes, with a label each.
+struct Names {
+    std::vector<String> strings;
+    std::vector<std::string> labels;
+};
+
+Names namesInEveryEncoding() {
     std::vector<std::u16string> texts = {u"IMG_0012.jpg", u"img_12.JPG", u"IMG_12 (2).jpg", u"Clip 9", u"clip 10",
                                          u"\u00c4pfel 3", u"\u00e4pfel 03", u"\u00e4pfel 3b", u"Stra\u00dfe 7",
                                          u"\u65e5\u672c 2", u"\U0001F600 1", u"\U0001F600 01x", u"x\u212A1",
@@ -197,6 +203,15 @@ TEST(NumericComparer, ReadingInPlaceGivesTheOrderOfTheDecodedCharacters) {
     labels.push_back("1<D800>9/Wide");
     strings.push_back(String(pair, copyText));
     labels.push_back("a<pair>2/Wide");
+    return {strings, labels};
+}
+
+}  // namespace
+
+// Names are read in place where their units are characters; the order is the one of their decoded
+// characters (a UTF-32 copy, which is always decoded), whatever the two encodings.
+TEST(NumericComparer, ReadingInPlaceGivesTheOrderOfTheDecodedCharacters) {
+    const auto [strings, labels] = namesInEveryEncoding();
     // Ignoring case, two ASCII characters between the same runs order as the case table lowers them.
     CNumericBasedStringComparer blind(true);
     for (uint32_t a = 1; a < 0x80; ++a) {
@@ -233,6 +248,50 @@ TEST(NumericComparer, SortsFileNames) {
     for (const String& s : names) sorted.push_back(s.toStdString());
     EXPECT_EQ(sorted, (std::vector<std::string>{"9", "10", "a", "file1.txt", "File2.txt", "file2a.txt",
                                                 "file02b.txt", "file10.txt"}));
+}
+
+// Sorting by keys gives the comparer's order: every pair of keys orders as compare() orders the names,
+// and order() lists them as a stable sort by compare() does, either way round.
+TEST(NumericComparer, SortKeysOrderAsTheComparer) {
+    auto [strings, labels] = namesInEveryEncoding();
+    const std::string longRun(300, '7');
+    const std::u32string wide = U"x\u00e9\u3fff\u4000\U0001F600\U0010FFFF 2";
+    for (const std::string& text :
+         {std::string("v4294967296"), std::string("x99999999999999999999"), "x" + longRun, "x000" + longRun,
+          "x" + longRun + "8", "x" + std::string(254, '1'), "x" + std::string(255, '1'), "x" + std::string(256, '1'),
+          std::string("x00000000000000000000000000001"), std::string("a0"), std::string("a00"), std::string("a"),
+          std::string("a 0"), std::string("a1b"), std::string("a007"), std::string("a7"), std::string("10x"),
+          std::string("abc1"), std::string("abc")}) {
+        strings.push_back(str(text.c_str()));
+        labels.push_back(text.substr(0, 12) + "/" + std::to_string(text.size()));
+    }
+    for (size_t cut = 1; cut <= wide.size(); ++cut) {
+        strings.push_back(String::copyFromUTF32(reinterpret_cast<const uint32_t*>(wide.c_str()), int32_t(cut)));
+        labels.push_back("wide/" + std::to_string(cut));
+    }
+    for (bool ignoreCase : {false, true}) {
+        CNumericBasedStringComparer comparer(ignoreCase);
+        std::vector<std::string> keys;
+        for (const String& s : strings) keys.push_back(comparer.sortKey(s));
+        for (size_t i = 0; i < strings.size(); ++i) {
+            for (size_t j = 0; j < strings.size(); ++j) {
+                const int got = keys[i].compare(keys[j]);
+                const int want = comparer.compare(strings[i], strings[j]);
+                ASSERT_EQ((got > 0) - (got < 0), (want > 0) - (want < 0))
+                    << labels[i] << " vs " << labels[j] << (ignoreCase ? " ignoring case" : "");
+            }
+        }
+        for (bool descending : {false, true}) {
+            std::vector<size_t> expected(strings.size());
+            for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                return descending ? comparer.compare(strings[b], strings[a]) < 0
+                                  : comparer.compare(strings[a], strings[b]) < 0;
+            });
+            EXPECT_EQ(comparer.order(strings, descending), expected)
+                << (ignoreCase ? "ignoring case" : "with case") << (descending ? ", descending" : "");
+        }
+    }
 }
 
 namespace {

@@ -276,6 +276,15 @@ TEST_F(FileOrder, NamesSortByNumberValueOrByCharacterCode) {
     ASSERT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(list->GetItemText(0), "img10.jpg");
     EXPECT_EQ(list->GetItemText(2), "img1.jpg");
+    // Names the number order holds equal ("7" and "007") keep the order they came in, either way round.
+    wxArrayString twins;
+    for (int i = 0; i < 40; ++i) twins.push_back(wxString::Format("/f%02d/img%s7.jpg", i, i % 2 ? "00" : ""));
+    for (int sequence : {0, 1}) {
+        ordered(twins, 0, sequence);
+        const wxArrayString got = dialog->getFiles();
+        EXPECT_EQ(std::vector<wxString>(got.begin(), got.end()), std::vector<wxString>(twins.begin(), twins.end()))
+            << "sequence " << sequence;
+    }
 }
 
 TEST_F(FileOrder, PictureDatesPutUndatedPicturesLastAscendingAndFirstDescending) {

@@ -411,6 +411,31 @@ TEST_F(ProjectTest, MusicWithoutStartFollowsThePreviousMusicWithinTheTimeLine) {
     EXPECT_EQ(p.music->getCount(), 2);
 }
 
+// Songs read their lengths several at a time; each keeps its own file, length and place in the order.
+TEST_F(ProjectTest, ManySongsKeepTheirOrderAndTheirOwnLengths) {
+    std::string songs;
+    for (int i = 0; i < 24; ++i)
+        songs += std::string("<music filename=\"file://@MEDIA@/") + (i % 3 ? "ten" : "twenty") + ".mp3\" duration=\"" +
+                 (i % 3 ? "10" : "20") + "\"/>";
+    LoadedProject p;
+    ASSERT_TRUE(load(p, project("<tracks><emptyitem duration=\"400\" type=\"bt_singlecolor\"/></tracks><musicitems>" +
+                                songs + "</musicitems>")));
+    const auto& music = p.trackList.musicRow;
+    ASSERT_EQ(music.size(), 24u);
+    ASSERT_EQ(p.music->getCount(), 24);
+    double start = 0;
+    for (int i = 0; i < 24; ++i) {
+        const double length = i % 3 ? 10 : 20;
+        EXPECT_NEAR(music[size_t(i)].start, start, 1e-9) << i;
+        EXPECT_NEAR(music[size_t(i)].duration, length, 1e-6) << i;
+        const auto& item = p.music->getItem(i);
+        EXPECT_EQ(item->getFile().GetName(), i % 3 ? "ten" : "twenty") << i;
+        EXPECT_DOUBLE_EQ(item->getDuration(), length) << i;
+        EXPECT_NEAR(item->getFromPosition(), start, 1e-9) << i;
+        start += length + 0.001;
+    }
+}
+
 TEST_F(ProjectTest, AMissingSongStaysInTheProjectWithItsPlaceAndIsNamed) {
     // An autosave whose folder moved: one song gone, the rest of the project still there.
     LoadedProject p;

@@ -106,6 +106,12 @@ def run(j):
     files = [urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(p.get("filename")).path)
              for p in j.project(saved).find("tracks") if p.tag == "picture"]
     j.assert_equal(sorted(files), sorted(os.fsencode(p) for p in pictures), "the saved project's pictures")
+    # The file order the dialog offers first: by name, numbers before letters, capitals first, the
+    # folder playing no part.
+    j.assert_equal([os.path.basename(f) for f in files],
+                   [os.fsencode(n) for n in ("100% Sonne #2.jpg", os.fsdecode(b"Caf\xe9 am Hafen.jpg"), "Leuchtturm.jpg",
+                                             "M\u00f6we am Strand.jpg", "Stra\u00dfe?&\u00d6lbaum.jpg",
+                                             "link to D\u00fcne.jpg")], "the pictures' order")
     j.quit()
     j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
 

@@ -702,7 +702,8 @@ class Journey:
         names). kenburns ((x, y, z), (x, y, z)) is the first picture's move in the program's terms: z = 0 shows the
         whole picture, z = 0.275 half its width, x moves the view left by x/2 of the width, y down by y of the
         height; the default is a fixed move past the zoom's range (z = 1.0 to 1.5), kept for the round trips
-        that only compare values. credits (seconds, [line, ...]) adds closing credits as the credits wizard writes
+        that only compare values. music is (file, seconds) or a list of them, one after the other. credits
+        (seconds, [line, ...]) adds closing credits as the credits wizard writes
         a fading page of the "Title page" kind: the first line large and bold, the others smaller, white on black."""
         from xml.sax.saxutils import quoteattr
         if kenburns is None:
@@ -745,10 +746,12 @@ class Journey:
                          '     <content-box x="0" y="0" width="100" height="56.25"/>\n%s\n    </document>\n   </documents>\n'
                          '  </credits>' % (index, seconds, top - 15, "\n".join(texts)))
             index += 1
-        musics = ""
-        if music:
-            musics = ('\n  <music filename=%s fromPosition="0.000000" duration="%.6f" index="%d" volumeFactor="1.000000"/>'
-                      % (quoteattr("file://" + music[0]), music[1], index))
+        musics, start = "", 0.0
+        for song, seconds in ([music] if isinstance(music, tuple) else music or []):
+            musics += ('\n  <music filename=%s fromPosition="%.6f" duration="%.6f" index="%d" volumeFactor="1.000000"/>'
+                       % (quoteattr("file://" + song), start, seconds, index))
+            start += seconds
+            index += 1
         text = ('<?xml version="1.0" encoding="utf-8"?>\n<divadavidav slideshow="true" version="3">\n <tracks>\n%s\n'
                 ' </tracks>\n <settings>\n  <setting key="pictureduration" value="%.6f"/>\n'
                 '  <setting key="transitionduration" value="1.500000"/>\n'

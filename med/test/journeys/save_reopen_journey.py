@@ -1,6 +1,7 @@
 """Save, quit, start again and open the project by the File menu and by -open: every picture,
 transition, time, Ken Burns move, caption, music item and setting comes back exactly."""
 import os
+import subprocess
 import xml.etree.ElementTree as ET
 
 import journey
@@ -43,16 +44,26 @@ def save_as_and_quit(j, path, what):
 
 def run(j):
     photos = j.photos(12)
-    song = j.mp3(seconds=60)
+    # Songs of their own lengths, one after the other: each must come back with its own file's length.
+    lengths = (9, 12, 7)
+    songs = [j.mp3(os.path.join(j.home, "Music", "song%d.mp3" % n), seconds=s) for n, s in enumerate(lengths)]
     documents = os.path.join(j.home, "Documents")
-    start = j.write_project(os.path.join(documents, "holiday.flmprj"), photos, (song, 60.0),
-                            CAPTION + ("Summer Holiday",))
+    start = j.write_project(os.path.join(documents, "holiday.flmprj"), photos,
+                            [(song, float(s)) for song, s in zip(songs, lengths)], CAPTION + ("Summer Holiday",))
     first, second = os.path.join(documents, "first.flmprj"), os.path.join(documents, "second.flmprj")
 
     j.start("-open", start)
     j.window(start, timeout=30)
     save_as_and_quit(j, first, "saving")
     saved = summary(j, first)
+    music = [dict(attributes) for _, attributes in saved["music"]]
+    j.assert_equal([os.path.basename(m["filename"]) for m in music], ["song0.mp3", "song1.mp3", "song2.mp3"],
+                   "the songs saved in their order")
+    for m, song in zip(music, songs):
+        probed = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                       song], capture_output=True, text=True, check=True).stdout)
+        j.check(abs(float(m["duration"]) - probed) < 0.2,
+                "%s keeps its own length: %s saved, %.3f s in the file" % (song, m["duration"], probed), shot=False)
     j.assert_equal(len([i for i in saved["items"] if i[0] == "picture"]), 12, "pictures saved")
     j.assert_equal(saved["captions"], [("%.6f" % CAPTION[0], "%.6f" % CAPTION[1], "0.750000")], "the caption saved")
     j.check(saved["items"][0][2] == [("startx", "0.100000"), ("starty", "0.200000"), ("startz", "1.000000"),

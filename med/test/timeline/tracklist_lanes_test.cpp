@@ -421,6 +421,18 @@ TEST_F(Lanes, MusicStripsTakeTheirKindsColours) {
     ASSERT_TRUE(song->getStripBitmap());
     song->setEditing(false);
     EXPECT_EQ(song->getStripBitmap(), nullptr);
+    // Out of the clip rectangle nothing is prepared: the row draws all its items, and a long show has
+    // many beyond the window.
+    auto clipped = contextAt(20);
+    clipped.clipRect = wxRect(300, 0, 100, 80);
+    drawRow(*row, clipped);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = dynamic_cast<CTrackListBoxMusicItem*>(row->getItem(i).get());
+        ASSERT_TRUE(item);
+        item->clearCachedBitmap();
+        drawRow(*row, clipped);
+        EXPECT_EQ(item->getStripBitmap(), nullptr) << i;
+    }
 }
 
 TEST_F(Lanes, AMissingSkinFileDrawsNothingAndDoesNotThrow) {

@@ -1,6 +1,8 @@
 #include "vesk/NumericComparer.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "vesk/CharEncoding.h"
@@ -150,6 +152,84 @@ int32_t compareChars(const Chars& a, const Chars& b, bool ignoreCase) {
     return compareWith(a.decoded, a.size, false, b, ignoreCase);
 }
 
+// A key character: its value plus one (the end of a text run is 0), in one to six bytes whose first
+// byte gives their count, so that the bytes order as the values do.
+inline char* putKeyChar(char* out, uint32_t c) {
+    const uint64_t v = uint64_t(c) + 1;
+    if (v < 0x80) {
+        *out++ = char(v);
+    } else if (v < 0x4080) {
+        const uint64_t w = v - 0x80;
+        *out++ = char(0x80 | (w >> 8));
+        *out++ = char(w & 0xFF);
+    } else if (v < 0x204080) {
+        const uint64_t w = v - 0x4080;
+        *out++ = char(0xC0 | (w >> 16));
+        *out++ = char((w >> 8) & 0xFF);
+        *out++ = char(w & 0xFF);
+    } else {
+        *out++ = char(0xE0);
+        for (int shift = 32; shift >= 0; shift -= 8) *out++ = char((v >> shift) & 0xFF);
+    }
+    return out;
+}
+
+// The most bytes a key of n units takes: six a character, ten more a run.
+constexpr size_t keyBound(size_t n) { return 16 * n; }
+
+// Runs as compareRuns reads them: a digit run is 1, its count of significant digits and those digits;
+// a text run is 2, its (folded) characters and 0. Digits sort before text, a shorter value before a
+// longer one, a text that ends before one that goes on, and the end before any further run. Writes at
+// most keyBound(n) bytes.
+template <class C>
+char* putKey(const C* s, size_t n, bool ignoreCase, char* out) {
+    size_t i = 0;
+    while (i < n) {
+        if (isDigit(s[i])) {
+            while (i < n && s[i] == '0') ++i;
+            size_t end = i;
+            while (end < n && isDigit(s[end])) ++end;
+            const uint64_t count = end - i;
+            *out++ = '\x01';
+            if (count < 0xFF) {
+                *out++ = char(count);
+            } else {
+                *out++ = '\xFF';
+                for (int shift = 56; shift >= 0; shift -= 8) *out++ = char((count >> shift) & 0xFF);
+            }
+            for (; i < end; ++i) *out++ = char(s[i]);
+        } else {
+            *out++ = '\x02';
+            for (; i < n && !isDigit(s[i]); ++i)
+                out = putKeyChar(out, ignoreCase ? lower(uint32_t(s[i])) : uint32_t(s[i]));
+            *out++ = '\0';
+        }
+    }
+    return out;
+}
+
+template <class C>
+bool allPlain(const C* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (special(s[i])) return false;
+    return true;
+}
+
+// The key of text in buffer, which grows as needed; returns the key's length.
+size_t putSortKey(const String& text, bool ignoreCase, std::vector<char>& buffer) {
+    if (!text.get()) return 0;  // the null string sorts as the empty one
+    const Chars chars = charsOf(text);
+    auto put = [&](const auto* units, size_t n) {
+        if (buffer.size() < keyBound(n)) buffer.resize(std::max(keyBound(n), 2 * buffer.size()));
+        return size_t(putKey(units, n, ignoreCase, buffer.data()) - buffer.data());
+    };
+    if (!chars.mayDecode || (chars.bytes && allPlain(chars.bytes, chars.size))) return put(chars.bytes, chars.size);
+    if (chars.units && allPlain(chars.units, chars.size)) return put(chars.units, chars.size);
+    thread_local std::u32string decoded;
+    const Chars all = decode(text, decoded);
+    return put(all.decoded, all.size);
+}
+
 }  // namespace
 
 CNumericBasedStringComparer::CNumericBasedStringComparer(bool ignoreCase) : m_ignoreCase(ignoreCase) {}
@@ -167,6 +247,72 @@ int32_t CNumericBasedStringComparer::compare(const String& a, const String& b) c
     if (ca.mayDecode) ca = decode(a, bufferA);
     if (cb.mayDecode) cb = decode(b, bufferB);
     return compareChars(ca, cb, m_ignoreCase);
+}
+
+std::string CNumericBasedStringComparer::sortKey(const String& text) const {
+    std::vector<char> buffer;
+    const size_t length = putSortKey(text, m_ignoreCase, buffer);
+    return std::string(buffer.data(), length);
+}
+
+std::vector<size_t> CNumericBasedStringComparer::order(const std::vector<String>& names, bool descending) const {
+    // The keys as big-endian words, each padded with zeros to whole words: zeros past a key's end order
+    // it before the keys it begins, as its bytes do, so words compare as numbers and only keys equal
+    // to their last word need their lengths. An entry carries its key's first word.
+    struct Entry {
+        uint64_t head;
+        size_t index;
+    };
+    struct Key {
+        size_t start, words, bytes;
+    };
+    std::vector<uint64_t> words;
+    words.reserve(names.size() * 4);
+    std::vector<Key> keys(names.size());
+    std::vector<Entry> entries(names.size());
+    std::vector<char> buffer;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t length = putSortKey(names[i], m_ignoreCase, buffer);
+        if (buffer.size() < length + 8) buffer.resize(length + 8);
+        std::memset(buffer.data() + length, 0, 8);
+        Key& key = keys[i];
+        key.start = words.size();
+        key.words = (length + 7) / 8;
+        key.bytes = length;
+        for (size_t w = 0; w < key.words; ++w) {
+            uint64_t word;
+            std::memcpy(&word, buffer.data() + 8 * w, 8);
+            words.push_back(__builtin_bswap64(word));
+        }
+        entries[i] = {key.words ? words[key.start] : 0, i};
+    }
+    const uint64_t* base = words.data();
+    const Key* keyOf = keys.data();
+    // Negative, zero or positive as the keys order.
+    auto compareKeys = [base, keyOf](const Entry& a, const Entry& b) -> int {
+        if (a.head != b.head) return a.head < b.head ? -1 : 1;
+        const Key& ka = keyOf[a.index];
+        const Key& kb = keyOf[b.index];
+        const uint64_t* wa = base + ka.start;
+        const uint64_t* wb = base + kb.start;
+        const size_t common = std::min(ka.words, kb.words);
+        for (size_t w = 1; w < common; ++w)
+            if (wa[w] != wb[w]) return wa[w] < wb[w] ? -1 : 1;
+        return ka.bytes < kb.bytes ? -1 : ka.bytes > kb.bytes ? 1 : 0;
+    };
+    if (descending)
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int r = compareKeys(b, a);
+            return r ? r < 0 : a.index < b.index;
+        });
+    else
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int r = compareKeys(a, b);
+            return r ? r < 0 : a.index < b.index;
+        });
+    std::vector<size_t> positions(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) positions[i] = entries[i].index;
+    return positions;
 }
 
 IStringComparer* CNumericBasedStringComparer::getInstance() {

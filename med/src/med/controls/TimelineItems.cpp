@@ -29,6 +29,9 @@ graphics::CRectD CDynamicRowListBoxRowItem::pixelRect(const SRowDrawContext& con
 
 void drawItemStrip(wxDC& dc, const wxRect& rect, const wxRect& clip, std::unique_ptr<wxBitmap>& cache,
                    bool useMask, const std::function<wxBitmap*(int width, int height)>& render) {
+    // A strip outside the part being painted is neither drawn nor made: rows that draw all their items
+    // (the music row's lanes) would otherwise make a picture for each item of a long show.
+    if (!clip.IsEmpty() && !rect.Intersects(clip)) return;
     // The part beyond the window keeps the cut ends' rounded corners out of sight.
     const int margin = 32;
     const int limit = std::max(4096, 3 * clip.width);

@@ -102,10 +102,14 @@ void CSelectFileOrderDialog::applyOrder() {
     wxBusyCursor busy;
     switch (order) {
         case kNumericName: {
-            vesk::CNumericBasedStringComparer comparer(false);
-            sortFiles(m_files, descending, [&](const wxString& a, const wxString& b) {
-                return comparer.compare(fromWx(nameOf(a)), fromWx(nameOf(b))) < 0;
-            });
+            // Each name is read once into a key; equal names keep the order they came in.
+            std::vector<vesk::String> names;
+            names.reserve(m_files.size());
+            for (const wxString& file : m_files) names.push_back(fromWx(nameOf(file)));
+            wxArrayString sorted;
+            sorted.reserve(m_files.size());
+            for (size_t i : vesk::CNumericBasedStringComparer(false).order(names, descending)) sorted.push_back(m_files[i]);
+            m_files = sorted;
             break;
         }
         case kPlainName:

@@ -5,7 +5,11 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "freeimage/FreeImageReader.h"
@@ -457,48 +461,102 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         else if (child->GetName() == "recording") recordings.push_back(child);
     }
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    struct Song {
+        wxString reference;
+        wxFileName file;
+        bool missing = false;
+        double volume = 0, start = 0, duration = 0;
+        vesk::P<CMusicItem> item;
+        std::exception_ptr failure;
+    };
+    std::vector<Song> songs(music.size());
+    for (size_t i = 0; i < music.size(); ++i) {
+        Song& song = songs[i];
+        song.reference = readText(music[i], "filename");
+        // A song that is not there stays in the project, as a missing picture does, and is named.
+        song.missing = !existingFile(song.reference, &song.file);
+        if (song.missing && localPathOf(song.reference).empty()) {
+            m_missingFile = song.reference;
+            throw CError(CError::kFileNotFound, song.reference);
+        }
+        if (song.missing) song.file = pathOfReference(song.reference);
+        song.volume = readDecimal(music[i], "volumeFactor", -1);
+        song.start = readSeconds(music[i], "fromPosition", -1);
+        song.duration = readSeconds(music[i], "duration", -1);
+    }
+    // Each song that is there reads its length from its file; several at a time, since a project may
+    // hold hundreds.
+    std::atomic<size_t> next{0};
+    auto makeSongs = [&] {
+        for (size_t i; (i = next++) < songs.size();) {
+            Song& song = songs[i];
+            if (song.missing) continue;
+            try {
+                song.item = vesk::create<CMusicItem>(song.file, std::max(song.start, 0.0), song.volume);
+            } catch (...) {
+                song.failure = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        const size_t count = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()), songs.size()});
+        for (size_t w = 1; w < count; ++w) {
+            // A machine out of threads reads the rest here.
+            try {
+                workers.emplace_back(makeSongs);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        makeSongs();
+        for (std::thread& worker : workers) worker.join();
+    }
+    // Songs end no earlier than the pictures, which they do not move; the time line takes them all in
+    // one visit to the GUI thread, so it paints once rather than after each.
+    const double length = songs.empty() ? 0 : onGuiThread([&] { return m_trackList->getEndTime(); });
+    struct Placed {
+        vesk::P<CMusicItem> item;
+        double start, duration;
+    };
+    std::vector<Placed> placed;
     double nextStart = 0;
     double musicTotal = 0;
-    for (const wxXmlNode* element : music) {
-        const wxString reference = readText(element, "filename");
-        wxFileName file;
-        // A song that is not there stays in the project, as a missing picture does, and is named.
-        const bool missing = !existingFile(reference, &file);
-        if (missing && localPathOf(reference).empty()) {
-            m_missingFile = reference;
-            throw CError(CError::kFileNotFound, reference);
-        }
-        if (missing) file = pathOfReference(reference);
-        const double volume = readDecimal(element, "volumeFactor", -1);
-        double start = readSeconds(element, "fromPosition", -1);
+    for (Song& song : songs) {
+        if (song.failure) std::rethrow_exception(song.failure);
+        double start = song.start;
         if (start < 0) {
             if (nextStart == 0) app->log("Loads a project from a different FRLM version as FRLM 4.");
             start = nextStart;
         }
-        double duration = readSeconds(element, "duration", -1);
+        double duration = song.duration;
         if (duration < 0) projectXmlError("CSettingsReader::readMusicItems duration value invalid?\n");
-        if (missing) {
-            app->log(wxString::Format("Not found following file: %s", reference));
-            m_missingSongs.push_back(file.GetFullPath());
+        if (song.missing) {
+            app->log(wxString::Format("Not found following file: %s", song.reference));
+            m_missingSongs.push_back(song.file.GetFullPath());
         }
-        auto item = missing ? CMusicItem::missing(file, start, volume, duration) : vesk::create<CMusicItem>(file, start, volume);
-        if (!missing && !item->hasDuration()) {
+        auto item = song.missing ? CMusicItem::missing(song.file, start, song.volume, duration) : song.item;
+        if (!song.missing && !item->hasDuration()) {
             // A file that is there but gives no sound would leave the project at the next save: it is
             // kept with the length the project gave it, as a missing song is, and named.
-            app->log(wxString::Format("Not a readable song: %s", reference));
-            m_unreadableSongs.push_back(file.GetFullPath());
-            item = CMusicItem::missing(file, start, volume, duration);
+            app->log(wxString::Format("Not a readable song: %s", song.reference));
+            m_unreadableSongs.push_back(song.file.GetFullPath());
+            item = CMusicItem::missing(song.file, start, song.volume, duration);
         }
         if (!(item->getDuration() > 0)) continue;
+        item->setFromPosition(start);
         m_music->addMusicItem(item);
-        const double length = onGuiThread([&] { return m_trackList->getEndTime(); });
         if (length >= duration + musicTotal)
             musicTotal += duration;
         else
             duration = length - musicTotal;
         nextStart += duration + 0.001;
-        onGuiThread([&] { m_trackList->addMusic(item, start, duration); });
+        placed.push_back({item, start, duration});
     }
+    if (!placed.empty())
+        onGuiThread([&] {
+            for (const Placed& p : placed) m_trackList->addMusic(p.item, p.start, p.duration);
+        });
     for (const wxXmlNode* element : effects) {
         const wxFileName file = requireMediaFile(readText(element, "filename"), false);
         const double start = readSeconds(element, "fromposition", -1);

@@ -36,19 +36,25 @@ public:
         }
         if (piece.GetWidth() != dest.width || piece.GetHeight() != dest.height)
             piece = piece.Scale(dest.width, dest.height, resizeQuality());
-        const bool alpha = piece.HasAlpha();
+        // Straight over the buffers: the image's pixel getters check and index at every call.
+        const unsigned char* from = piece.GetData();
+        const unsigned char* fromAlpha = piece.HasAlpha() ? piece.GetAlpha() : nullptr;
+        const int pw = piece.GetWidth();
         const int w = m_target.GetWidth(), h = m_target.GetHeight();
         unsigned char* rgb = m_target.GetData();
         unsigned char* a = m_target.GetAlpha();
-        for (int y = std::max(0, dest.y); y < std::min(h, dest.y + dest.height); ++y)
-            for (int x = std::max(0, dest.x); x < std::min(w, dest.x + dest.width); ++x) {
-                const int sx = x - dest.x, sy = y - dest.y;
+        const int x0 = std::max(0, dest.x), x1 = std::min(w, dest.x + dest.width);
+        for (int y = std::max(0, dest.y); y < std::min(h, dest.y + dest.height); ++y) {
+            const size_t source = size_t(y - dest.y) * pw - dest.x;
+            for (int x = x0; x < x1; ++x) {
                 unsigned char* p = rgb + 3 * (size_t(y) * w + x);
-                p[0] |= piece.GetRed(sx, sy);
-                p[1] |= piece.GetGreen(sx, sy);
-                p[2] |= piece.GetBlue(sx, sy);
-                a[size_t(y) * w + x] |= alpha ? piece.GetAlpha(sx, sy) : 255;
+                const unsigned char* q = from + 3 * (source + x);
+                p[0] |= q[0];
+                p[1] |= q[1];
+                p[2] |= q[2];
+                a[size_t(y) * w + x] |= fromAlpha ? fromAlpha[source + x] : 255;
             }
+        }
     }
 
 private:
@@ -56,21 +62,19 @@ private:
 };
 
 void composeOver(wxImage& target, const wxImage& layer, int left, int top) {
-    const int w = target.GetWidth(), h = target.GetHeight();
-    const bool alpha = layer.HasAlpha();
+    const int w = target.GetWidth(), h = target.GetHeight(), lw = layer.GetWidth();
+    const unsigned char* from = layer.GetData();
+    const unsigned char* fromAlpha = layer.HasAlpha() ? layer.GetAlpha() : nullptr;
+    unsigned char* rgb = target.GetData();
+    unsigned char* alpha = target.GetAlpha();
     for (int y = std::max(0, top); y < std::min(h, top + layer.GetHeight()); ++y)
-        for (int x = std::max(0, left); x < std::min(w, left + layer.GetWidth()); ++x) {
-            const int lx = x - left, ly = y - top;
-            const int la = alpha ? layer.GetAlpha(lx, ly) : 255;
+        for (int x = std::max(0, left); x < std::min(w, left + lw); ++x) {
+            const size_t l = size_t(y - top) * lw + size_t(x - left), t = size_t(y) * w + x;
+            const int la = fromAlpha ? fromAlpha[l] : 255;
             if (la == 0) continue;
-            auto mix = [&](int over, int under) {
-                return (unsigned char)((over * la + under * (255 - la) + 127) / 255);
-            };
-            target.SetRGB(x, y, mix(layer.GetRed(lx, ly), target.GetRed(x, y)),
-                          mix(layer.GetGreen(lx, ly), target.GetGreen(x, y)),
-                          mix(layer.GetBlue(lx, ly), target.GetBlue(x, y)));
-            const int ta = target.GetAlpha(x, y);
-            target.SetAlpha(x, y, (unsigned char)(la + (ta * (255 - la) + 127) / 255));
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * t + c] = (unsigned char)((from[3 * l + c] * la + rgb[3 * t + c] * (255 - la) + 127) / 255);
+            alpha[t] = (unsigned char)(la + (alpha[t] * (255 - la) + 127) / 255);
         }
 }
 

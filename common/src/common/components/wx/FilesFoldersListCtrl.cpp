@@ -106,7 +106,10 @@ CFilesFoldersListCtrl::CErrorInThread::CErrorInThread(const vesk::P<vesk::CExcep
 CFilesFoldersListCtrl::CItemData::CItemData(const vesk::String& name, const vesk::IURI* uri, int64_t time,
                                             int64_t size, int imageIndex, bool folder, const vesk::String& type)
     : m_uri(copyOf(uri)), m_imageIndex(imageIndex), m_isFolder(folder), m_modificationTime(time), m_size(size),
-      m_typeName(type), m_name(name) {}
+      m_typeName(type), m_name(name) {
+    static const vesk::CNumericBasedStringComparer natural(true);
+    m_sortKey = natural.sortKey(name);
+}
 
 vesk::P<CFilesFoldersListCtrl::CItemData> CFilesFoldersListCtrl::CItemData::create(
     const vesk::String& name, const vesk::IURI* uri, int64_t time, int64_t size, int imageIndex, bool folder,
@@ -462,7 +465,8 @@ int wxCALLBACK compareRows(wxIntPtr a, wxIntPtr b, wxIntPtr sortData) {
         case 0:
             // Folders first, whatever the direction.
             if (left->isFolder() != right->isFolder()) return left->isFolder() ? -1 : 1;
-            result = vesk::CNumericBasedStringComparer::getInstance()->compare(left->getName(), right->getName());
+            result = left->getSortKey().compare(right->getSortKey());
+            result = result < 0 ? -1 : result > 0 ? 1 : 0;
             break;
         case 1:
             result = left->getModificationTime() < right->getModificationTime()   ? -1

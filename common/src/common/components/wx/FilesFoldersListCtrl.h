@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/imaglist.h>
@@ -42,6 +43,8 @@ public:
         vesk::P<vesk::IURI> getURI() const { return m_uri; }
         void setURI(const vesk::IURI* uri);
         vesk::String getName() const { return m_name; }
+        // The name's place in the natural order ignoring case, made once for the sorts.
+        const std::string& getSortKey() const { return m_sortKey; }
         vesk::String getTypeName() const { return m_typeName; }
         int64_t getSize() const { return m_size; }
         int64_t getModificationTime() const { return m_modificationTime; }
@@ -63,6 +66,7 @@ public:
         int64_t m_size;
         vesk::String m_typeName;
         vesk::String m_name;
+        std::string m_sortKey;
     };
 
     // The file object view of a fetched entry that the filters are offered.

@@ -146,6 +146,12 @@ vesk::P<vesk::IURI> resolveLocation(const vesk::String& text) {
 
 // ---- Node data and events ----
 
+void CFilesFoldersTreeCtrl::CItemData::setName(const vesk::String& name) {
+    static const vesk::CNumericBasedStringComparer natural(true);
+    m_name = name;
+    m_sortKey = natural.sortKey(name);
+}
+
 CFilesFoldersTreeCtrl::CItemData::CItemData(int fileSystemIndex, const vesk::P<vesk::IURI>& uri)
     : m_fileSystemIndex(fileSystemIndex), m_uri(uri), m_selectedChildren(vesk::createArray(10)) {
     (void)m_unused;
@@ -503,7 +509,8 @@ int CFilesFoldersTreeCtrl::OnCompareItems(const wxTreeItemId& item1, const wxTre
     if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
     if (a->isSortByName() != b->isSortByName()) return a->isSortByName() ? 1 : -1;
     if (!a->isSortByName()) return a->getOrder() < b->getOrder() ? -1 : a->getOrder() > b->getOrder() ? 1 : 0;
-    return vesk::CNumericBasedStringComparer::getInstance()->compare(a->getName(), b->getName());
+    const int order = a->getSortKey().compare(b->getSortKey());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 int CFilesFoldersTreeCtrl::addIconImage(vesk::IIconFactory* factory, const vesk::IURI& iconURI) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/cursor.h>
@@ -46,7 +47,9 @@ public:
         bool isPopulated() const { return m_populated; }
         void setPopulated(bool populated) { m_populated = populated; }
         vesk::String getName() const { return m_name; }
-        void setName(const vesk::String& name) { m_name = name; }
+        void setName(const vesk::String& name);
+        // The name's place in the natural order ignoring case, made once for the sorts.
+        const std::string& getSortKey() const { return m_sortKey; }
         bool isSortByName() const { return m_sortByName; }
         void setSortByName(bool sortByName) { m_sortByName = sortByName; }
         int getOrder() const { return m_order; }
@@ -70,6 +73,7 @@ public:
         vesk::P<vesk::IArray> m_selectedChildren;
         bool m_populated = false;
         vesk::String m_name;
+        std::string m_sortKey;
         bool m_sortByName = true;
         int m_order = -1;
         bool m_merged = false;
