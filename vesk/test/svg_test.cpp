@@ -166,7 +166,7 @@ TEST(SvgLoader, MissingFilesRaiseStreamErrorsAndTryGivesNull) {
 }
 
 TEST(SvgLoader, WorkerThreadsLoadThroughTheGuiThread) {
-    getGlobal<win32::CMainThreadRunner>();
+    getGlobal<vesk::win32::CMainThreadRunner>();
     std::atomic<bool> done{false};
     P<IRGBAImage> image;
     bool failed = false;
@@ -177,9 +177,9 @@ TEST(SvgLoader, WorkerThreadsLoadThroughTheGuiThread) {
             failed = true;
         }
         // Set on the GUI thread, so the pump below is still running when this call is served.
-        getGlobal<win32::CMainThreadRunner>()->run([&] { done = true; });
+        getGlobal<vesk::win32::CMainThreadRunner>()->run([&] { done = true; });
     });
-    while (!done) win32::CSystem::pumpMessage();
+    while (!done) vesk::win32::CSystem::pumpMessage();
     worker.join();
     ASSERT_FALSE(failed);
     ASSERT_TRUE(image);
