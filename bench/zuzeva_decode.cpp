@@ -1,6 +1,10 @@
 // MP3 decoding speed, in seconds of audio per CPU second, on one 10-minute
-// file: tvl_zuzeva through the media framework and directly, mpg123, FFmpeg.
+// file: tvl_zuzeva through the media framework and directly, mpg123, FFmpeg,
+// and LAME's decoder alone, which does the frames' decoding inside tvl_zuzeva
+// (the row that tells what the module's own code costs beside it).
 #include "decoder.h"
+
+#include <lame/lame.h>
 
 #include "tvl_kmf/kmf.h"
 
@@ -16,6 +20,7 @@ extern "C" {
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +210,44 @@ void BM_Mpg123(benchmark::State& state)
     report(state, seconds);
 }
 BENCHMARK(BM_Mpg123)->Unit(benchmark::kMillisecond);
+
+void quiet(const char*, va_list) {}
+
+// LAME's decoder fed the file's bytes as they come, with nothing around it.
+void BM_LameAlone(benchmark::State& state)
+{
+    if (!makeFile()) return state.SkipWithError("cannot make the test file");
+    std::vector<unsigned char> in(2048);
+    // One chunk holds at most a few dozen frames of this stream.
+    std::vector<short> left(1152 * 64), right(1152 * 64);
+    double seconds = 0;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(kFile.c_str(), "rb");
+        hip_t hip = f ? hip_decode_init() : nullptr;
+        if (!hip) {
+            if (f) std::fclose(f);
+            state.SkipWithError("cannot start LAME's decoder");
+            break;
+        }
+        hip_set_errorf(hip, quiet);
+        hip_set_debugf(hip, quiet);
+        hip_set_msgf(hip, quiet);
+        uint64_t samples = 0;
+        size_t n;
+        while ((n = std::fread(in.data(), 1, in.size(), f)) > 0) {
+            int got = hip_decode(hip, in.data(), n, left.data(), right.data());
+            if (got > 0) samples += static_cast<uint64_t>(got);
+        }
+        int got;
+        unsigned char none = 0;
+        while ((got = hip_decode(hip, &none, 0, left.data(), right.data())) > 0) samples += static_cast<uint64_t>(got);
+        hip_decode_exit(hip);
+        std::fclose(f);
+        seconds = static_cast<double>(samples) / kRate;
+    }
+    report(state, seconds);
+}
+BENCHMARK(BM_LameAlone)->Unit(benchmark::kMillisecond);
 
 void BM_FFmpeg(benchmark::State& state)
 {

@@ -20,15 +20,18 @@ public:
     vesk::P<vesk::IBase> tryCreateMuxer(const vesk::IURI*, const SMuxerParams*) override { return nullptr; }
 
 protected:
-    // The new source opened to test the URI: null when it does not open; closed again unless it is to stay open.
+    // The new source opened to test the URI: null when it does not open; closed again unless it is to stay
+    // open, by the caller's word or by the record's (a source made in a slave is opened next anyway, and
+    // opening a file twice costs a second look at its streams).
     template <class Source>
-    static vesk::P<common::ISource> tested(vesk::P<Source> source, bool dontCloseAfterTesting) {
+    static vesk::P<common::ISource> tested(vesk::P<Source> source, bool dontCloseAfterTesting,
+                                           const common::SSourceParams& record) {
         try {
             source->open();
         } catch (const vesk::CException&) {
             return nullptr;
         }
-        if (!dontCloseAfterTesting) source->close();
+        if (!dontCloseAfterTesting && !record.bKeepOpened) source->close();
         return source;
     }
 

@@ -111,6 +111,28 @@ TEST_F(FFmpeg, ImageAtTimePastTheEndIsOneSecondBeforeTheEndAndZeroIsTheFirst) {
     EXPECT_EQ(width, -1);
 }
 
+// A source the plug-in test-opens stays open when the caller or the request record asks for it, so that the
+// slave's source, which the program opens next, is not opened a second time.
+TEST_F(FFmpeg, ATestOpenKeepsTheSourceOpenWhenTheCallerOrTheRecordAsks) {
+    struct Case {
+        bool dontClose;
+        int32_t keepOpened;
+        bool opened;
+    };
+    const Case cases[] = {{true, 0, true}, {true, 1, true}, {false, 1, true}, {false, 0, false}};
+    vesk::P<common::IKMFPlugin> plugin = handler->getPlugin(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dontClose) + " " + std::to_string(c.keepOpened));
+        common::SSourceParams record;
+        record.bKeepOpened = c.keepOpened;
+        vesk::P<common::ISource> source =
+            plugin->tryCreateSource(test::clipURI("h264_1080p.mp4").get(), common::kTypeVideoSource, c.dontClose, &record);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->isOpened(), c.opened);
+        source->close();
+    }
+}
+
 TEST_F(FFmpeg, StreamFactsMatchFFprobeAndTheEndIsReported) {
     struct Case {
         const char* clip;

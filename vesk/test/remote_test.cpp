@@ -275,6 +275,89 @@ TEST(RemoteWire, ServingSideOutOfStepClosesAndTellsItsOwner) {
     }
 }
 
+// A stream that counts the writes it is given; on a pipe each write is a message the peer wakes up for.
+class CCountingOutStream : public CObject, public virtual IOutStream {
+public:
+    int64_t getPosition() override { return bytes->getPosition(); }
+    int64_t getSize() override { return bytes->getSize(); }
+    bool isClosed() override { return false; }
+    void close() override {}
+    P<IURI> getURI() override { return nullptr; }
+    void write(const void* buffer, int32_t count) override {
+        ++writes;
+        bytes->write(buffer, count);
+    }
+    int32_t writeSome(const void* buffer, int32_t count) override {
+        write(buffer, count);
+        return count;
+    }
+    void flush() override {}
+
+    P<CMemoryIOStream> bytes = create<CMemoryIOStream>();
+    int writes = 0;
+};
+
+// A call and a reply reach the stream under the endpoint in one write each, with the bytes they had field by
+// field; a block too large to gather goes through whole, in step with what comes before and after it.
+TEST(RemoteWire, CallsAndRepliesLeaveInOneWriteEach) {
+    struct Case {
+        const char* name;
+        bool served;  // the serving side's reply instead of the caller's call
+        int32_t textLength;
+        int maxWrites;
+    };
+    const Case cases[] = {
+        {"call", false, 5, 1},
+        {"reply", true, 5, 1},
+        {"call with a large block", false, 200000, 3},
+        {"reply with a large block", true, 200000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string units(size_t(c.textLength), u'x');
+        const String text(units.c_str());
+        P<CMemoryIOStream> expected = create<CMemoryIOStream>();
+        P<CDataOutStream> reference = create<CDataOutStream>(P<IOutStream>(expected));
+        P<CCountingOutStream> out = create<CCountingOutStream>();
+        P<CMemoryIOStream> in = create<CMemoryIOStream>();
+        P<CDataOutStream> inWriter = create<CDataOutStream>(P<IOutStream>(in));
+        P<CRemoteStreamClient> endpoint = create<CRemoteStreamClient>(P<IInStream>(in), P<IOutStream>(out));
+        class CEcho : public CRemoteFunction {
+        public:
+            CEcho() : CRemoteFunction(String(u"echo")) {
+                addParameter(text);
+                addResult(result);
+            }
+            void execute() override { result->setValue(text->getValue()); }
+            P<CRemoteVarString> text = create<CRemoteVarString>(String(u"text"));
+            P<CRemoteVarString> result = create<CRemoteVarString>(String(u"Result"));
+        };
+        P<CEcho> echo(adopt(new CEcho()));
+        if (c.served) {
+            inWriter->writeString(String(u"function"));
+            inWriter->writeString(String(u"echo"));
+            create<CRemoteVarString>(String(u"text"), text)->serialize(inWriter.get());
+            in->seek(0);
+            endpoint->addProcedure(echo);
+            ASSERT_TRUE(endpoint->processNextCall());
+            reference->writeString(String(u"return"));
+            create<CRemoteVarString>(String(u"Result"), text)->serialize(reference.get());
+        } else {
+            inWriter->writeString(String(u"return"));
+            create<CRemoteVarString>(String(u"Result"), text)->serialize(inWriter.get());
+            in->seek(0);
+            echo->text->setValue(text);
+            EXPECT_EQ(endpoint->callString(echo.get()), text);
+            reference->writeString(String(u"function"));
+            reference->writeString(String(u"echo"));
+            create<CRemoteVarString>(String(u"text"), text)->serialize(reference.get());
+        }
+        EXPECT_EQ(bytesOf(out->bytes.get()), bytesOf(expected.get()));
+        EXPECT_GE(out->writes, 1);
+        EXPECT_LE(out->writes, c.maxWrites);
+    }
+}
+
 TEST(RemoteWire, WorkThreadNeedsAPipe) {
     MemoryPair pair;
     try {

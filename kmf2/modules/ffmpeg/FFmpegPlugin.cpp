@@ -48,7 +48,7 @@ public:
         if (!uri || !(types & supported) || (types & ~supported)) return nullptr;
         common::SSourceParams record;
         if (params) record = *params;
-        return tested(vesk::create<CFFmpegSource>(m_context.get(), uri, types, record), dontCloseAfterTesting);
+        return tested(vesk::create<CFFmpegSource>(m_context.get(), uri, types, record), dontCloseAfterTesting, record);
     }
 
     // Formats open on their first write, so a test leaves no file behind.

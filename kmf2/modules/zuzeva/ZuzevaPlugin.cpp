@@ -203,7 +203,7 @@ public:
             return nullptr;
         common::SSourceParams record;
         if (params) record = *params;
-        return tested(vesk::create<CZuzevaSource>(m_context.get(), uri, record), dontCloseAfterTesting);
+        return tested(vesk::create<CZuzevaSource>(m_context.get(), uri, record), dontCloseAfterTesting, record);
     }
 };
 

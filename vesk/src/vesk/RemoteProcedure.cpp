@@ -5,6 +5,10 @@
 #include "vesk/Thread.h"
 #include "vesk/win32/ThreadImpl.h"
 
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 namespace vesk {
 
 namespace {
@@ -29,6 +33,104 @@ private:
 };
 
 CRemoteException remoteError(const String& text) { return CRemoteException(text, String()); }
+
+// Gathers what one call or reply writes field by field, so that it leaves as one write (one message and one
+// wake-up on a pipe) instead of one per field. Only the endpoint gathers; anyone else writing to its stream
+// is sent at once, as before. A large block goes straight through.
+class CMessageOutStream : public CObject, public virtual IOutStream {
+public:
+    static constexpr int32_t kDirectBytes = 64 * 1024;
+
+    explicit CMessageOutStream(const P<IOutStream>& inner) : m_inner(inner) {}
+
+    int64_t getPosition() override {
+        const int64_t position = m_inner->getPosition();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return position < 0 ? position : position + int64_t(m_pending.size());
+    }
+    int64_t getSize() override { return m_inner->getSize(); }
+    bool isClosed() override { return m_inner->isClosed(); }
+    // The inner stream closes first: a write stuck in it under the lock is freed by that.
+    void close() override {
+        m_inner->close();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.clear();
+    }
+    P<IURI> getURI() override { return m_inner->getURI(); }
+
+    void write(const void* buffer, int32_t count) override {
+        if (count <= 0) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_gathering == 0 || count >= kDirectBytes) {
+            sendLocked();
+            m_inner->write(buffer, count);
+            return;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        m_pending.insert(m_pending.end(), bytes, bytes + count);
+        if (m_pending.size() >= size_t(kDirectBytes)) sendLocked();
+    }
+    int32_t writeSome(const void* buffer, int32_t count) override {
+        write(buffer, count);
+        return count > 0 ? count : 0;
+    }
+    void flush() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sendLocked();
+        m_inner->flush();
+    }
+
+    void gather() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_gathering;
+    }
+    // Sends what was gathered once the outermost message is written.
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_gathering > 0) --m_gathering;
+        if (m_gathering == 0) sendLocked();
+    }
+
+private:
+    void sendLocked() {
+        if (m_pending.empty()) return;
+        struct Clear {
+            std::vector<uint8_t>& bytes;
+            ~Clear() { bytes.clear(); }
+        } clear{m_pending};
+        m_inner->write(m_pending.data(), int32_t(m_pending.size()));
+    }
+
+    P<IOutStream> m_inner;
+    std::mutex m_mutex;
+    int m_gathering = 0;
+    std::vector<uint8_t> m_pending;
+};
+
+CMessageOutStream* gathererOf(IDataOutStream* out) {
+    auto* data = dynamic_cast<CDataOutStream*>(out);
+    return data ? dynamic_cast<CMessageOutStream*>(data->getInner()) : nullptr;
+}
+
+// Writes one call or reply and flushes it; one that fails while it is written still sends what it wrote, as
+// it did field by field.
+template <class F>
+void writeMessage(IDataOutStream* out, F&& write) {
+    CMessageOutStream* gatherer = gathererOf(out);
+    if (gatherer) gatherer->gather();
+    try {
+        write();
+    } catch (...) {
+        try {
+            if (gatherer) gatherer->release();
+            out->flush();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (gatherer) gatherer->release();
+    out->flush();
+}
 
 }  // namespace
 
@@ -94,7 +196,7 @@ CRemoteStreamClient::CRemoteStreamClient(const P<IInStream>& in, const P<IOutStr
     m_dataIn = P<IDataInStream>::share(dynamicCast<IDataInStream>(in));
     if (!m_dataIn) m_dataIn = adopt<IDataInStream>(new CDataInStream(in));
     m_dataOut = P<IDataOutStream>::share(dynamicCast<IDataOutStream>(out));
-    if (!m_dataOut) m_dataOut = adopt<IDataOutStream>(new CDataOutStream(out));
+    if (!m_dataOut) m_dataOut = adopt<IDataOutStream>(new CDataOutStream(adopt<IOutStream>(new CMessageOutStream(out))));
     m_scratch = m_memory->getBlock(kScratchSize);
 }
 
@@ -181,10 +283,11 @@ void CRemoteStreamClient::call(CRemoteProc* procedure) {
     CMutexLock callLock(m_callLock);
     CMutexLock streamLock(m_streamLock);
     if (m_disconnected) throw remoteError(String(u"The remote connection is closed"));
-    m_dataOut->writeString(String(procedure->isVoid() ? u"void" : u"function"));
-    m_dataOut->writeString(procedure->getName());
-    for (const P<CRemoteVar>& var : procedure->parameters()) var->serialize(m_dataOut.get());
-    m_dataOut->flush();
+    writeMessage(m_dataOut.get(), [&] {
+        m_dataOut->writeString(String(procedure->isVoid() ? u"void" : u"function"));
+        m_dataOut->writeString(procedure->getName());
+        for (const P<CRemoteVar>& var : procedure->parameters()) var->serialize(m_dataOut.get());
+    });
     if (procedure->isVoid()) return;
     if (!readReply()) throw remoteError(String(u"Remote Procedure not found on host: ") + procedure->getName());
     try {
@@ -280,10 +383,11 @@ bool CRemoteStreamClient::serveOneCall() {
     }
     if (!procedure->isVoid()) {
         m_scratch->setSize(0);
-        m_dataOut->writeString(String(u"return"));
-        for (const P<CRemoteVar>& var : static_cast<CRemoteFunction*>(procedure.get())->results())
-            var->serialize(m_dataOut.get());
-        m_dataOut->flush();
+        writeMessage(m_dataOut.get(), [&] {
+            m_dataOut->writeString(String(u"return"));
+            for (const P<CRemoteVar>& var : static_cast<CRemoteFunction*>(procedure.get())->results())
+                var->serialize(m_dataOut.get());
+        });
     }
     return true;
 }
