@@ -29,14 +29,6 @@ def run(j):
         return [("P%d" % int(os.path.basename(p.get("filename"))[5:7]), float(p.get("duration")))
                 for p in j.project(path).iter("picture")]
 
-    def save(label):
-        before = os.stat(path).st_mtime_ns
-        j.key("ctrl+s", window=main)
-        j.wait("the project saved (%s)" % label, lambda: os.stat(path).st_mtime_ns != before and
-               not j.names().get(main, "*").endswith("*"), timeout=10)
-
-    def marked(label):
-        j.wait("the title marking the project changed after %s" % label, lambda: j.names().get(main, "").endswith("*"))
 
     def menu(slide, downs):
         """The context menu of a slide, its entry downs steps down picked with Return."""
@@ -47,12 +39,10 @@ def run(j):
 
     def undo_and_redo(label, before, after):
         j.key("ctrl+z", window=main)
-        marked("Ctrl+Z of " + label)
-        save(label + " undone")
+        j.save(main, "Ctrl+Z of " + label)
         j.assert_equal(show(), before, "the slides after Ctrl+Z of " + label)
         j.key("ctrl+y", window=main)
-        marked("Ctrl+Y of " + label)
-        save(label + " redone")
+        j.save(main, "Ctrl+Y of " + label)
         j.assert_equal(show(), after, "the slides after Ctrl+Y of " + label)
 
     first = [("P1", 2.0), ("P2", 4.0), ("P3", 4.0), ("P4", 4.0)]
@@ -61,8 +51,7 @@ def run(j):
     # The menu of a slide: Add, Add blank item, Move, Edit, Copy, Delete; with something copied Paste follows Copy.
     menu(slides()[0], 5)
     menu(slides()[2], 6)
-    marked("Paste")
-    save("pasted")
+    j.save(main, "Paste")
     pasted = [("P1", 2.0), ("P2", 4.0), ("P3", 2.0), ("P4", 4.0)]
     j.assert_equal(show(), pasted, "the slides after pasting the first onto the third")
     undo_and_redo("the paste", first, pasted)
@@ -72,8 +61,7 @@ def run(j):
     # The number field has the focus: the number is typed at once.
     j.key("1", "Return", window=move)
     j.gone("Move", timeout=10)
-    marked("Move")
-    save("moved")
+    j.save(main, "Move")
     moved = [("P4", 4.0), ("P1", 2.0), ("P2", 4.0), ("P3", 2.0)]
     j.assert_equal(show(), moved, "the slides after moving the last to number 1")
     undo_and_redo("the move", pasted, moved)
@@ -81,7 +69,7 @@ def run(j):
     # An unsaved delete, then File > Load project: the program asks before the changes go, and No keeps them.
     j.press(slides()[1])
     j.key("Delete", window=main)
-    marked("the delete")
+    j.wait("the title marking the project changed after the delete", lambda: j.names().get(main, "").endswith("*"))
     j.file_menu("Load project")
     j.gtk_file("Load project", path)
     asked = j.window("Unsaved changes", timeout=10)
