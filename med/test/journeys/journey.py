@@ -264,6 +264,10 @@ class Journey:
         self.focus(dialog)
         self.key("ctrl+l")
         self.key("ctrl+a")
+        # A path in the home is typed from "~": GTK completes what is typed, and completing inside the
+        # crowded /tmp of a busy machine takes the keys that follow.
+        if path.startswith(self.home + "/"):
+            path = "~" + path[len(self.home):]
         self.type(path)
         time.sleep(0.3 * SCALE)
         self.key("Return")
