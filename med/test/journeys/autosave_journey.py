@@ -1,5 +1,6 @@
-"""Work is never lost to a killed program: the autosave holds the last edit, the next start offers it,
-the recovered project counts as unsaved, and Quit asks before anything is given up."""
+"""Work is never lost to a killed program: the autosave holds the last edit (and leaves the keys with the time
+line, where Delete still deletes), the next start offers it, the recovered project counts as unsaved, and
+Quit asks before anything is given up."""
 import os
 import time
 
@@ -35,8 +36,14 @@ def run(j):
     j.key("Delete")
     j.wait("the caption to mark the project changed", lambda: j.names().get(main, "").endswith("*"))
     # The program's own autosave, at its next minute.
+    # The next slide chosen before the autosave comes: the keys are still the time line's after it.
+    j.press(j.items(main, "PictureItem", count=2)[0])
     j.wait("the autosave to hold the 2 pictures left",
            lambda: autosave_of(j) and pictures_in(j, autosave_of(j)) == 2, timeout=75)
+    j.key("Delete")
+    j.wait("the status bar to say Itemcount: 1 after Delete past the autosave", lambda: j.status_items(main) == 1,
+           timeout=10)
+    # Killed before the next autosave: the one the program wrote holds the 2 pictures.
     j.kill()
 
     j.start()

@@ -6,6 +6,7 @@
 #include "common/components/wx/BitmapButton.h"
 
 #include "authed/data/Movie.h"
+#include "med/controls/KeysKept.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/controls/MoviePlayerCallbackEvent.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -81,11 +82,13 @@ bool CSlideshowDivadAvidavFrame::startPreviewPlayback(CwxPreviewPanel* panel) {
     stopAutosaveTimer();
     struct SRestart {
         CSlideshowDivadAvidavFrame& frame;
+        CKeysKept keys;
         ~SRestart() {
             frame.Enable();
+            keys.giveBack();
             frame.startAutosaveTimer();
         }
-    } restart{*this};
+    } restart{*this, CKeysKept(*this)};
     if (!panel || !m_trackList || !m_trackList->hasContent()) return false;
     Disable();
     try {

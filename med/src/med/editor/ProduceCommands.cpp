@@ -6,6 +6,7 @@
 
 #include "authed/data/Project.h"
 #include "brm/discmenuxml/DiscMenu.h"
+#include "med/controls/KeysKept.h"
 #include "med/production/DiscContentProducers.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
@@ -57,11 +58,15 @@ struct SWizardHolder {
     }
 };
 
-// Disables the window for the scope.
+// Disables the window for the scope; the keys go back where they were.
 struct SDisabled {
-    wxWindow& window;
-    explicit SDisabled(wxWindow& w) : window(w) { window.Disable(); }
-    ~SDisabled() { window.Enable(); }
+    wxTopLevelWindow& window;
+    CKeysKept keys;
+    explicit SDisabled(wxTopLevelWindow& w) : window(w), keys(w) { window.Disable(); }
+    ~SDisabled() {
+        window.Enable();
+        keys.giveBack();
+    }
 };
 
 // The address of the first clip on the time line whose file has gone; it would be left black.

@@ -21,6 +21,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/Helpers.h"
+#include "med/controls/KeysKept.h"
 #include "med/services/Helpers.h"
 #include "med/controls/MoviediscStatusFrame.h"
 #include "med/timeline/TrackListBox.h"
@@ -483,6 +484,7 @@ bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurr
 void CSlideshowDivadAvidavFrame::doAutosave() {
     if (!m_modifiedSinceAutosave || m_projectBusy) return;
     m_modifiedSinceAutosave = false;
+    CKeysKept keys(*this);
     Disable();
     try {
         m_app->log("doing autosave\n");
@@ -512,6 +514,7 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
         m_modifiedSinceAutosave = true;
     }
     Enable();
+    keys.giveBack();
 }
 
 void CSlideshowDivadAvidavFrame::writeAutosaveNow() {

@@ -6,7 +6,6 @@
 #include <wx/app.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
-#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
@@ -14,6 +13,7 @@
 #include "med/project/KenBurnsParams.h"
 #include "med/timeline/RenderingHelpers.h"
 #include "med/controls/EditorButtons.h"
+#include "med/controls/KeysKept.h"
 #include "med/editor/FileAddThread.h"
 #include "med/controls/ProgramMessage.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
@@ -390,12 +390,8 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     vesk::P<CSettingsReader> reader =
         createSettingsReader(m_slideDuration, m_musicManager, m_trackList, showProgress, textEffect, file);
     reader->setXmlText(text);
-    // Disabling the window takes the keys from the control that had them; they go back to it afterwards
-    // (an undo reads its state back here, and the next key must still reach the time line).
-    wxWeakRef<wxWindow> focused(wxWindow::FindFocus());
-    auto giveKeysBack = [this, &focused] {
-        if (focused && wxGetTopLevelParent(focused.get()) == this && IsActive()) focused->SetFocus();
-    };
+    // An undo reads its state back here: the next key must still reach the time line.
+    CKeysKept keys(*this);
     Disable();
     m_trackList->freeze();
     CMoviediscStatusFrame* progress = nullptr;
@@ -439,7 +435,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         showCanvasAt(0, true);
         m_trackList->thaw();
         Enable();
-        giveKeysBack();
+        keys.giveBack();
         if (!m_undoRestoring) resetTimelineUndo();
         return;
     }
@@ -486,7 +482,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     showOpenFailures(this, reader->getUnusableClips());
     m_trackList->thaw();
     Enable();
-    giveKeysBack();
+    keys.giveBack();
     try {
         if (wxTheApp) wxTheApp->ProcessPendingEvents();
     } catch (...) {
