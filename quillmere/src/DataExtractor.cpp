@@ -57,10 +57,17 @@ vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::render(int64_t k, int32
 bool CRenderedVideoSource::choosePictureLayout(int32_t type) {
     const bool yuv = type == kmf2::common::kPictureNV12 || type == kmf2::common::kPictureYV12;
     if (type != kmf2::common::kPictureRGB && (!yuv || getWidth() % 2 != 0 || getHeight() % 2 != 0)) return false;
-    // Frames already started keep the layout they were started in.
-    drop();
+    // Frames already started keep the layout they were started in: another layout starts them again.
+    bool same;
+    {
+        std::lock_guard lock(m_mutex);
+        same = type == m_layout;
+    }
+    if (!same) drop();
     std::lock_guard lock(m_mutex);
     m_layout = type;
+    // The renders start now, beside whatever the encoder still sets up before it asks for the first one.
+    fill();
     return true;
 }
 

@@ -48,7 +48,8 @@ public:
     int32_t getFrameRateNum() override { return m_fpsNum; }
     int32_t getFrameRateDen() override { return m_fpsDen; }
 
-    // The workers convert each rendered frame into the encoder's layout (even sizes only).
+    // The workers convert each rendered frame into the encoder's layout (even sizes only); the first
+    // frames start rendering at once.
     bool choosePictureLayout(int32_t type) override;
 
     int64_t getFrameCount() const { return m_frames; }
