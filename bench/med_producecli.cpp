@@ -199,7 +199,7 @@ bool haveJobs() {
         if (!::mkdtemp(pattern)) return false;
         const std::string home = pattern;
         g_ours = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
-                 "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + std::string(FRAMELOOM_BIN) +
+                 "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN) +
                  "' -produce '" + kFolder + "/ours.mp4' -description '" + kFolder + "/show-music.xml' -quality " +
                  envText("FRAMELOOM_BENCH_QUALITY", "0.75") + " > '" + kFolder + "/ours.log' 2>&1";
         return true;
@@ -460,8 +460,8 @@ void RoundRobin(benchmark::State& state) {
     }
 }
 
-// Ours and the floor at our file's own settings in alternating pairs (a round is one of each), so that a
-// load beside the bench falls on both alike: "ours_s", "floor_s" and "vs_floor" (the goal is 1.1 at most on
+// Ours and the floor at our file's own settings in pairs (a round is one of each, each first in every other
+// round), so that a load beside the bench falls on both alike (FRAMELOOM_BENCH_BIN times another build): "ours_s", "floor_s" and "vs_floor" (the goal is 1.1 at most on
 // a quiet machine, 1.25 beside a build or a CPU load), "load" the median of the one-minute load average at
 // the start of each pair, and the CPU per frame of our renderer ("render_cpu_ms_per_frame", the renderer
 // slave mge_slv_kmf2 and the program), of our x264 ("x264_cpu_ms_per_frame", the encoder slave kmf2_slave)
@@ -481,15 +481,24 @@ void PairsAtOurSettings(benchmark::State& state) {
         job();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    bool oursFirst = true;
     for (auto _ : state) {
         loads.push_back(loadAverage());
-        SJobUse use;
-        ours.push_back(seconds([&] { use = useOfDescendants([] { run(g_ours); }); }));
-        render.push_back((use.cpuSeconds["mge_slv_kmf2"] + use.cpuSeconds["frameloom"]) / frames * 1000);
-        x264.push_back(use.cpuSeconds["kmf2_slave"] / frames * 1000);
-        const double before = childCpuSeconds();
-        floor.push_back(seconds([&] { run(atOurs); }));
-        floorCpu.push_back((childCpuSeconds() - before) / frames * 1000);
+        auto runOurs = [&] {
+            SJobUse use;
+            ours.push_back(seconds([&] { use = useOfDescendants([] { run(g_ours); }); }));
+            render.push_back((use.cpuSeconds["mge_slv_kmf2"] + use.cpuSeconds["frameloom"]) / frames * 1000);
+            x264.push_back(use.cpuSeconds["kmf2_slave"] / frames * 1000);
+        };
+        auto runFloor = [&] {
+            const double before = childCpuSeconds();
+            floor.push_back(seconds([&] { run(atOurs); }));
+            floorCpu.push_back((childCpuSeconds() - before) / frames * 1000);
+        };
+        // Each goes first in every other pair.
+        if (oursFirst) runOurs(), runFloor();
+        else runFloor(), runOurs();
+        oursFirst = !oursFirst;
         std::fprintf(stderr, "pair: ours %.2f s, floor %.2f s, load %.1f\n", ours.back(), floor.back(), loads.back());
     }
     const double o = benchratio::median(ours), f = benchratio::median(floor);

@@ -12,9 +12,20 @@ namespace quillmere {
 
 // ---- pictures
 
+namespace {
+
+// Each frame ahead renders on a worker of its own: bands spread over every core besides would fight the
+// encoder's threads for them, and spin while they wait.
+core::RenderSettings onOwnWorkers(core::RenderSettings settings) {
+    settings.bandsOnWorkers = false;
+    return settings;
+}
+
+}  // namespace
+
 CRenderedVideoSource::CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen)
     : m_memory(vesk::makeMemoryManager()),
-      m_renderer(std::move(movie), std::move(settings)),
+      m_renderer(std::move(movie), onOwnWorkers(std::move(settings))),
       m_fpsNum(fpsNum),
       m_fpsDen(fpsDen),
       // Frame k is shown while k * den / num lies inside the list.

@@ -19,7 +19,7 @@ class CRenderedVideoSource final : public vesk::CObject,
                                    public virtual kmf2::common::IPictureLayoutChoice {
 public:
     // Frames rendered ahead of the encoder, each on its own worker.
-    static constexpr int kAhead = 4;
+    static constexpr int kAhead = 6;
 
     CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen);
     ~CRenderedVideoSource() override;
