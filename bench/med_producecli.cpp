@@ -98,7 +98,8 @@ std::vector<int> descendants() {
 }
 
 // What the descendants of this process used while a job ran: the highest sum of their resident bytes, and
-// the CPU seconds of each program by its name (from the last sample of each process, every 50 ms).
+// the CPU seconds of each program by its name (from the last sample of each process, every 50 ms). Of the
+// encoder slaves the one that ran more than four threads is "x264" (the sound's slave runs two).
 struct SJobUse {
     double peakBytes = 0;
     std::map<std::string, double> cpuSeconds;
@@ -109,6 +110,7 @@ SJobUse useOfDescendants(Job job) {
     std::atomic<bool> done{false};
     SJobUse use;
     std::map<int, std::pair<std::string, double>> last;  // pid: name, CPU seconds
+    std::map<int, int> threads;                           // pid: the most threads seen
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::thread sampler([&] {
         while (!done) {
@@ -124,9 +126,10 @@ SJobUse useOfDescendants(Job job) {
                 std::istringstream fields(stat.substr(close + 2));
                 std::string field;
                 unsigned long long user = 0, system = 0;
-                for (int i = 3; i <= 15 && fields >> field; ++i) {
+                for (int i = 3; i <= 20 && fields >> field; ++i) {
                     if (i == 14) user = std::stoull(field);
                     if (i == 15) system = std::stoull(field);
+                    if (i == 20) threads[pid] = std::max(threads[pid], std::stoi(field));
                 }
                 last[pid] = {stat.substr(open + 1, close - open - 1), double(user + system) / tick};
             }
@@ -137,7 +140,8 @@ SJobUse useOfDescendants(Job job) {
     job();
     done = true;
     sampler.join();
-    for (const auto& [pid, seen] : last) use.cpuSeconds[seen.first] += seen.second;
+    for (const auto& [pid, seen] : last)
+        use.cpuSeconds[seen.first == "kmf2_slave" && threads[pid] > 4 ? "x264" : seen.first] += seen.second;
     return use;
 }
 
@@ -464,8 +468,8 @@ void RoundRobin(benchmark::State& state) {
 // round), so that a load beside the bench falls on both alike (FRAMELOOM_BENCH_BIN times another build): "ours_s", "floor_s" and "vs_floor" (the goal is 1.1 at most on
 // a quiet machine, 1.25 beside a build or a CPU load), "load" the median of the one-minute load average at
 // the start of each pair, and the CPU per frame of our renderer ("render_cpu_ms_per_frame", the renderer
-// slave mge_slv_kmf2 and the program), of our x264 ("x264_cpu_ms_per_frame", the encoder slave kmf2_slave)
-// and of the floor's ("floor_cpu_ms_per_frame").
+// slave mge_slv_kmf2 and the program), of our x264 ("x264_cpu_ms_per_frame", the video's encoder slave), of
+// our sound's encoder slave ("sound_cpu_ms_per_frame") and of the floor's ffmpeg ("floor_cpu_ms_per_frame").
 void PairsAtOurSettings(benchmark::State& state) {
     if (!haveJobs()) return state.SkipWithError("the show could not be made");
     const std::string atOurs = [] {
@@ -475,7 +479,7 @@ void PairsAtOurSettings(benchmark::State& state) {
     if (atOurs.empty()) return state.SkipWithError("our file's x264 settings cannot be read");
     const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 20);
     const double frames = (photos * 5.0 + (photos - 1) * 1.0) * 25;
-    std::vector<double> ours, floor, loads, render, x264, floorCpu;
+    std::vector<double> ours, floor, loads, render, x264, sound, floorCpu;
     auto seconds = [](auto job) {
         const auto start = std::chrono::steady_clock::now();
         job();
@@ -488,7 +492,8 @@ void PairsAtOurSettings(benchmark::State& state) {
             SJobUse use;
             ours.push_back(seconds([&] { use = useOfDescendants([] { run(g_ours); }); }));
             render.push_back((use.cpuSeconds["mge_slv_kmf2"] + use.cpuSeconds["frameloom"]) / frames * 1000);
-            x264.push_back(use.cpuSeconds["kmf2_slave"] / frames * 1000);
+            x264.push_back(use.cpuSeconds["x264"] / frames * 1000);
+            sound.push_back(use.cpuSeconds["kmf2_slave"] / frames * 1000);
         };
         auto runFloor = [&] {
             const double before = childCpuSeconds();
@@ -508,6 +513,7 @@ void PairsAtOurSettings(benchmark::State& state) {
     state.counters["load"] = benchratio::median(loads);
     state.counters["render_cpu_ms_per_frame"] = benchratio::median(render);
     state.counters["x264_cpu_ms_per_frame"] = benchratio::median(x264);
+    state.counters["sound_cpu_ms_per_frame"] = benchratio::median(sound);
     state.counters["floor_cpu_ms_per_frame"] = benchratio::median(floorCpu);
     const std::string ourOptions = x264Options(kFolder + "/ours.mp4"), floorOptions = x264Options(kFolder + "/floor-ours.mp4");
     state.counters["same_settings"] = !ourOptions.empty() && floorOptions == ourOptions;
