@@ -1,12 +1,13 @@
 # The whole job from the command line (frameloom -produce on the speed show: render, H.264 and AAC into an
 # MP4) beside ffmpeg's zoompan + xfade job into libx264 veryfast CRF 23 with AAC, and the x264 floor:
 # libx264 alone on the show's raw frames, at CRF 23 and at our file's own settings; and the bits of our
-# frames at CRF 23 beside ffmpeg's; and the command line's fixed cost (FixedCost: a 1-s and a 3-s show of
-# one photo, the line through both at 0 frames, beside ffmpeg's own; FRAMELOOM_BENCH_BIN times another
-# build's frameloom); and the default file's bits at equal SSIM (BitsAtEqualSsim: ours beside a libx264
-# veryfast CRF ladder on our own frames). FRAMELOOM_BENCH_PHOTOS sets the show's photos (4), and
-# FRAMELOOM_BENCH_QUALITY the produce quality (0.75, one pass). Needs a display and ffmpeg:
-# xvfb-run -a build/bin/bench_produce_cli
+# frames at CRF 23 beside ffmpeg's; ours and the floor at our settings in alternating pairs
+# (PairsAtOurSettings, with the load and the CPU per frame of the renderer and of x264); and the command
+# line's fixed cost (FixedCost: a 1-s and a 3-s show of one photo, the line through both at 0 frames,
+# beside ffmpeg's own); FRAMELOOM_BENCH_BIN times another build's frameloom; and the default file's bits
+# at equal SSIM (BitsAtEqualSsim: ours beside a libx264 veryfast CRF ladder on our own frames).
+# FRAMELOOM_BENCH_PHOTOS sets the show's photos (20: 119 s), and FRAMELOOM_BENCH_QUALITY the produce
+# quality (0.75, one pass). Needs a display and ffmpeg: xvfb-run -a build/bin/bench_produce_cli
 if(TARGET frameloom)
   add_executable(bench_produce_cli ${CMAKE_CURRENT_LIST_DIR}/med_producecli.cpp)
   target_include_directories(bench_produce_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR})

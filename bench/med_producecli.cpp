@@ -17,6 +17,7 @@
 // at the same SSIM on our own frames (below).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,33 +97,69 @@ std::vector<int> descendants() {
     return found;
 }
 
-// The highest sum of the resident bytes of this process's descendants while job runs.
+// What the descendants of this process used while a job ran: the highest sum of their resident bytes, and
+// the CPU seconds of each program by its name (from the last sample of each process, every 50 ms). Of the
+// encoder slaves the one that ran more than four threads is "x264" (the sound's slave runs two).
+struct SJobUse {
+    double peakBytes = 0;
+    std::map<std::string, double> cpuSeconds;
+};
+
 template <class Job>
-double peakOfDescendants(Job job) {
+SJobUse useOfDescendants(Job job) {
     std::atomic<bool> done{false};
-    double peak = 0;
+    SJobUse use;
+    std::map<int, std::pair<std::string, double>> last;  // pid: name, CPU seconds
+    std::map<int, int> threads;                           // pid: the most threads seen
+    const double tick = double(::sysconf(_SC_CLK_TCK));
     std::thread sampler([&] {
         while (!done) {
             double sum = 0;
             for (int pid : descendants()) {
-                std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+                const std::string folder = "/proc/" + std::to_string(pid);
+                std::istringstream status(readFile(folder + "/status"));
                 for (std::string line; std::getline(status, line);)
                     if (line.rfind("VmRSS:", 0) == 0) sum += std::atof(line.c_str() + 6) * 1024;
+                const std::string stat = readFile(folder + "/stat");
+                const size_t open = stat.find('('), close = stat.rfind(')');
+                if (open == std::string::npos || close == std::string::npos) continue;
+                std::istringstream fields(stat.substr(close + 2));
+                std::string field;
+                unsigned long long user = 0, system = 0;
+                for (int i = 3; i <= 20 && fields >> field; ++i) {
+                    if (i == 14) user = std::stoull(field);
+                    if (i == 15) system = std::stoull(field);
+                    if (i == 20) threads[pid] = std::max(threads[pid], std::stoi(field));
+                }
+                last[pid] = {stat.substr(open + 1, close - open - 1), double(user + system) / tick};
             }
-            peak = std::max(peak, sum);
+            use.peakBytes = std::max(use.peakBytes, sum);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
     job();
     done = true;
     sampler.join();
-    return peak;
+    for (const auto& [pid, seen] : last)
+        use.cpuSeconds[seen.first == "kmf2_slave" && threads[pid] > 4 ? "x264" : seen.first] += seen.second;
+    return use;
+}
+
+// The CPU seconds of the children this process has waited for so far.
+double childCpuSeconds() {
+    struct rusage use {};
+    ::getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+double loadAverage() {
+    return std::atof(readFile("/proc/loadavg").c_str());
 }
 
 // The show, its music, the three commands and the raw frames of the floor; once.
 bool haveJobs() {
     static const bool made = [] {
-        const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 4);
+        const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 20);
         const double length = photos * 5.0 + (photos - 1) * 1.0;
         std::error_code ignored;
         std::filesystem::create_directories(kFolder, ignored);
@@ -152,9 +189,12 @@ bool haveJobs() {
         g_ffmpegJob = graph.substr(0, filters) + "-i '" + music + "' " + graph.substr(filters, sink - filters) +
                       "-map " + std::to_string(photos) + ":a" + x264 + "-c:a aac -b:a 192k -shortest -y '" + kFolder +
                       "/ffmpeg.mp4'";
-        const std::string raw = kFolder + "/frames.yuv";
+        // The floor encodes the frames our engine draws for the show (its probe's), made once.
+        const std::string raw = kFolder + "/our-frames.yuv";
         if (!std::filesystem::exists(raw) &&
-            !run(graph.substr(0, sink) + "-pix_fmt yuv420p -f rawvideo -y '" + raw + "'"))
+            !run("'" + std::string(PROBE_BIN) + "' '" + kFolder + "/show.xml' --size 1920x1080 --fps 25/1 --raw - 2>/dev/null | "
+                 "ffmpeg -v error -nostdin -f rawvideo -pix_fmt bgra -s 1920x1080 -r 25 -i - -pix_fmt yuv420p -f rawvideo -y '" +
+                 raw + ".part' && mv '" + raw + ".part' '" + raw + "'"))
             return false;
         g_floorJob = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + raw + "'" +
                      x264 + "-f null -";
@@ -163,7 +203,7 @@ bool haveJobs() {
         if (!::mkdtemp(pattern)) return false;
         const std::string home = pattern;
         g_ours = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
-                 "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + std::string(FRAMELOOM_BIN) +
+                 "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN) +
                  "' -produce '" + kFolder + "/ours.mp4' -description '" + kFolder + "/show-music.xml' -quality " +
                  envText("FRAMELOOM_BENCH_QUALITY", "0.75") + " > '" + kFolder + "/ours.log' 2>&1";
         return true;
@@ -184,7 +224,8 @@ void X264Floor(benchmark::State& state) {
 void FrameloomProduce(benchmark::State& state) {
     if (!haveJobs()) return state.SkipWithError("the show could not be made");
     std::vector<double> peaks;
-    const std::vector<double> rounds = benchratio::roundTimes(state, [&] { peaks.push_back(peakOfDescendants([] { run(g_ours); })); });
+    const std::vector<double> rounds =
+        benchratio::roundTimes(state, [&] { peaks.push_back(useOfDescendants([] { run(g_ours); }).peakBytes); });
     const double ours = benchratio::median(rounds);
     state.counters["peak_rss_MB"] = benchratio::median(peaks) / (1024.0 * 1024.0);
     const auto& peers = benchratio::peerRounds();
@@ -287,7 +328,7 @@ void BitsAtEqualSsim(benchmark::State& state) {
     std::filesystem::create_directories(kFolder, absent);
     if (!std::filesystem::exists(kFolder + "/show.xml") &&
         !run("python3 '" + std::string(BENCH_SHOW_SCRIPT) + "' '" + kFolder + "' --count=" +
-             std::to_string(envInt("FRAMELOOM_BENCH_PHOTOS", 4)) + " > /dev/null"))
+             std::to_string(envInt("FRAMELOOM_BENCH_PHOTOS", 20)) + " > /dev/null"))
         return state.SkipWithError("the show could not be made");
     const std::string ours = kFolder + "/ours-default.mp4";
     const std::string produce = "HOME='" + kFolder + "/home-default' '" +
@@ -345,7 +386,7 @@ std::string x264Option(const std::string& options, const std::string& name) {
     return options.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
-// The floor with our file's x264 settings: its rate control, bit rate, VBV, key interval and B-frames on the
+// The floor with our file's x264 settings: its rate control, bit rate, VBV, key interval, B-frames and threads on the
 // same preset, into a file whose settings are compared with ours. Empty when ours cannot be read.
 std::string floorAtSettings(const std::string& options) {
     const std::string bitrate = x264Option(options, "bitrate"), keyint = x264Option(options, "keyint");
@@ -359,7 +400,9 @@ std::string floorAtSettings(const std::string& options) {
     if (!bufsize.empty() && bufsize != "0") settings += " -bufsize " + bufsize + "k";
     if (!keyint.empty()) settings += " -g " + keyint;
     if (!bframes.empty()) settings += " -bf " + bframes;
-    return "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + kFolder + "/frames.yuv'" +
+    const std::string threads = x264Option(options, "threads");
+    if (!threads.empty()) settings += " -threads " + threads;
+    return "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + kFolder + "/our-frames.yuv'" +
            settings + " -pix_fmt yuv420p -y '" + kFolder + "/floor-ours.mp4'";
 }
 
@@ -421,8 +464,66 @@ void RoundRobin(benchmark::State& state) {
     }
 }
 
+// Ours and the floor at our file's own settings in pairs (a round is one of each, each first in every other
+// round), so that a load beside the bench falls on both alike (FRAMELOOM_BENCH_BIN times another build): "ours_s", "floor_s" and "vs_floor" (the goal is 1.1 at most on
+// a quiet machine, 1.25 beside a build or a CPU load), "load" the median of the one-minute load average at
+// the start of each pair, and the CPU per frame of our renderer ("render_cpu_ms_per_frame", the renderer
+// slave mge_slv_kmf2 and the program), of our x264 ("x264_cpu_ms_per_frame", the video's encoder slave), of
+// our sound's encoder slave ("sound_cpu_ms_per_frame") and of the floor's ffmpeg ("floor_cpu_ms_per_frame").
+void PairsAtOurSettings(benchmark::State& state) {
+    if (!haveJobs()) return state.SkipWithError("the show could not be made");
+    const std::string atOurs = [] {
+        if (!std::filesystem::exists(kFolder + "/ours.mp4")) run(g_ours);
+        return floorAtSettings(x264Options(kFolder + "/ours.mp4"));
+    }();
+    if (atOurs.empty()) return state.SkipWithError("our file's x264 settings cannot be read");
+    const int photos = envInt("FRAMELOOM_BENCH_PHOTOS", 20);
+    const double frames = (photos * 5.0 + (photos - 1) * 1.0) * 25;
+    std::vector<double> ours, floor, loads, render, x264, sound, floorCpu;
+    auto seconds = [](auto job) {
+        const auto start = std::chrono::steady_clock::now();
+        job();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        loads.push_back(loadAverage());
+        auto runOurs = [&] {
+            SJobUse use;
+            ours.push_back(seconds([&] { use = useOfDescendants([] { run(g_ours); }); }));
+            render.push_back((use.cpuSeconds["mge_slv_kmf2"] + use.cpuSeconds["frameloom"]) / frames * 1000);
+            x264.push_back(use.cpuSeconds["x264"] / frames * 1000);
+            sound.push_back(use.cpuSeconds["kmf2_slave"] / frames * 1000);
+        };
+        auto runFloor = [&] {
+            const double before = childCpuSeconds();
+            floor.push_back(seconds([&] { run(atOurs); }));
+            floorCpu.push_back((childCpuSeconds() - before) / frames * 1000);
+        };
+        // Each goes first in every other pair.
+        if (oursFirst) runOurs(), runFloor();
+        else runFloor(), runOurs();
+        oursFirst = !oursFirst;
+        std::fprintf(stderr, "pair: ours %.2f s, floor %.2f s, load %.1f\n", ours.back(), floor.back(), loads.back());
+    }
+    const double o = benchratio::median(ours), f = benchratio::median(floor);
+    state.counters["ours_s"] = o;
+    state.counters["floor_s"] = f;
+    if (f > 0) state.counters["vs_floor"] = o / f;
+    state.counters["load"] = benchratio::median(loads);
+    state.counters["render_cpu_ms_per_frame"] = benchratio::median(render);
+    state.counters["x264_cpu_ms_per_frame"] = benchratio::median(x264);
+    state.counters["sound_cpu_ms_per_frame"] = benchratio::median(sound);
+    state.counters["floor_cpu_ms_per_frame"] = benchratio::median(floorCpu);
+    const std::string ourOptions = x264Options(kFolder + "/ours.mp4"), floorOptions = x264Options(kFolder + "/floor-ours.mp4");
+    state.counters["same_settings"] = !ourOptions.empty() && floorOptions == ourOptions;
+    if (floorOptions != ourOptions)
+        std::fprintf(stderr, "x264 settings differ:\n ours:  %s\n floor: %s\n", ourOptions.c_str(), floorOptions.c_str());
+}
+
 }  // namespace
 
+BENCHMARK(PairsAtOurSettings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FixedCost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BitsAtEqualSsim)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -12,9 +12,20 @@ namespace quillmere {
 
 // ---- pictures
 
+namespace {
+
+// Each frame ahead renders on a worker of its own: bands spread over every core besides would fight the
+// encoder's threads for them, and spin while they wait.
+core::RenderSettings onOwnWorkers(core::RenderSettings settings) {
+    settings.bandsOnWorkers = false;
+    return settings;
+}
+
+}  // namespace
+
 CRenderedVideoSource::CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen)
     : m_memory(vesk::makeMemoryManager()),
-      m_renderer(std::move(movie), std::move(settings)),
+      m_renderer(std::move(movie), onOwnWorkers(std::move(settings))),
       m_fpsNum(fpsNum),
       m_fpsDen(fpsDen),
       // Frame k is shown while k * den / num lies inside the list.
@@ -57,10 +68,17 @@ vesk::P<kmf2::common::IKMFPicture> CRenderedVideoSource::render(int64_t k, int32
 bool CRenderedVideoSource::choosePictureLayout(int32_t type) {
     const bool yuv = type == kmf2::common::kPictureNV12 || type == kmf2::common::kPictureYV12;
     if (type != kmf2::common::kPictureRGB && (!yuv || getWidth() % 2 != 0 || getHeight() % 2 != 0)) return false;
-    // Frames already started keep the layout they were started in.
-    drop();
+    // Frames already started keep the layout they were started in: another layout starts them again.
+    bool same;
+    {
+        std::lock_guard lock(m_mutex);
+        same = type == m_layout;
+    }
+    if (!same) drop();
     std::lock_guard lock(m_mutex);
     m_layout = type;
+    // The renders start now, beside whatever the encoder still sets up before it asks for the first one.
+    fill();
     return true;
 }
 

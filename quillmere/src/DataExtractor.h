@@ -19,7 +19,7 @@ class CRenderedVideoSource final : public vesk::CObject,
                                    public virtual kmf2::common::IPictureLayoutChoice {
 public:
     // Frames rendered ahead of the encoder, each on its own worker.
-    static constexpr int kAhead = 4;
+    static constexpr int kAhead = 6;
 
     CRenderedVideoSource(core::Movie movie, core::RenderSettings settings, int fpsNum, int fpsDen);
     ~CRenderedVideoSource() override;
@@ -48,7 +48,8 @@ public:
     int32_t getFrameRateNum() override { return m_fpsNum; }
     int32_t getFrameRateDen() override { return m_fpsDen; }
 
-    // The workers convert each rendered frame into the encoder's layout (even sizes only).
+    // The workers convert each rendered frame into the encoder's layout (even sizes only); the first
+    // frames start rendering at once.
     bool choosePictureLayout(int32_t type) override;
 
     int64_t getFrameCount() const { return m_frames; }

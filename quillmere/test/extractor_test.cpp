@@ -86,6 +86,22 @@ TEST_P(RenderedLayout, FramesStartedBeforeTheChoiceComeInTheNewLayout) {
     EXPECT_DOUBLE_EQ(next->getTimestamp(), 1.0 / 25);
 }
 
+// The encoder chooses the layout before its format's slave is up: the first frames render meanwhile, and
+// choosing the same layout again hands them out in order.
+TEST_P(RenderedLayout, TheChoiceStartsTheFirstFrames) {
+    const int32_t layout = GetParam();
+    vesk::P<CRenderedVideoSource> video = source(64, 48);
+    ASSERT_TRUE(video->choosePictureLayout(layout));
+    EXPECT_EQ(video->getBufferStatus(), CRenderedVideoSource::kAhead);
+    ASSERT_TRUE(video->choosePictureLayout(layout));
+    for (int k = 0; k < 3; ++k) {
+        vesk::P<kc::IKMFPicture> next = video->getNextPicture();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->getType(), layout);
+        EXPECT_DOUBLE_EQ(next->getTimestamp(), k / 25.0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, RenderedLayout, ::testing::Values(kc::kPictureNV12, kc::kPictureYV12),
                          [](const auto& info) { return info.param == kc::kPictureNV12 ? "NV12" : "YV12"; });
 

@@ -291,24 +291,35 @@ TEST(RenderTest, KeptAlphaLeavesUncoveredPixelsTransparent) {
     EXPECT_EQ(render(tracks, 1.0, 64, 36).at(20, 10)[3], 255);
 }
 
+namespace {
+
+// Frames whose rows must not depend on how they are rendered: a Ken Burns move, a crossfade, a fade and a
+// placed layer on kept alpha.
+struct SSameRowsCase {
+    const char* name;
+    std::string tracks;
+    double t;
+    bool keepAlpha;
+};
+
+std::vector<SSameRowsCase> sameRowsCases() {
+    const std::string placed =
+        "<track start=\"0\" duration=\"10\" x=\"0.5\" y=\"0\" width=\"0.5\" height=\"1\" index=\"6\" enabled=\"1\">"
+        "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#ff8000\"/></filter></track>";
+    return {{"Ken Burns", kenBurnsTrack(), 3.0, false},
+            {"crossfade", kShow, 5.5, false},
+            {"fade", kShow, 0.5, false},
+            {"placed, kept alpha", placed, 1.0, true}};
+}
+
+}  // namespace
+
 // Bands draw their bottom layer into the frame's rows when the rows lie together, else into a buffer of
 // their own: a wider stride gives the same rows and leaves the bytes past each row alone, for a Ken Burns
 // picture, a crossfade, a fade and placed layers on nothing (kept alpha).
 TEST(RenderTest, AWiderStrideGivesTheSameRows) {
-    const std::string placed =
-        "<track start=\"0\" duration=\"10\" x=\"0.5\" y=\"0\" width=\"0.5\" height=\"1\" index=\"6\" enabled=\"1\">"
-        "<filter src=\"b/filter_blank.filter\"><string name=\"color\" value=\"#ff8000\"/></filter></track>";
-    const struct {
-        const char* name;
-        std::string tracks;
-        double t;
-        bool keepAlpha;
-    } cases[] = {{"Ken Burns", kenBurnsTrack(), 3.0, false},
-                 {"crossfade", kShow, 5.5, false},
-                 {"fade", kShow, 0.5, false},
-                 {"placed, kept alpha", placed, 1.0, true}};
     const int w = 320, h = 180, pad = 40;
-    for (const auto& c : cases) {
+    for (const auto& c : sameRowsCases()) {
         SCOPED_TRACE(c.name);
         RenderSettings settings;
         settings.width = w, settings.height = h, settings.keepAlpha = c.keepAlpha;
@@ -324,6 +335,23 @@ TEST(RenderTest, AWiderStrideGivesTheSameRows) {
         }
         EXPECT_EQ(rowsDiffering, 0);
         EXPECT_EQ(padsTouched, 0);
+    }
+}
+
+// The encoder's frames render each on one thread: the same bytes as bands spread over the workers.
+TEST(RenderTest, AFrameOnTheCallersThreadEqualsItsBandsOnWorkers) {
+    const int w = 320, h = 180;
+    for (const auto& c : sameRowsCases()) {
+        SCOPED_TRACE(c.name);
+        RenderSettings settings;
+        settings.width = w, settings.height = h, settings.keepAlpha = c.keepAlpha;
+        Renderer spread(parseMovie(movie(c.tracks)), settings);
+        settings.bandsOnWorkers = false;
+        Renderer alone(parseMovie(movie(c.tracks)), settings);
+        std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(size_t(w) * h * 4, 9);
+        spread.renderFrame(c.t, a.data(), w * 4);
+        alone.renderFrame(c.t, b.data(), w * 4);
+        EXPECT_TRUE(a == b);
     }
 }
 

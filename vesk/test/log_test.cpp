@@ -190,6 +190,19 @@ TEST_F(TextLogFixture, OpeningEmptiesTheFileAndTheManagerRoutesToIt) {
     EXPECT_EQ(text.substr(8), " [INFO] med: hello\n");
 }
 
+// The program's log syncs only errors to the disk: every line must still be in the file at once, so that a
+// crash that ends the process loses none.
+TEST_F(TextLogFixture, EveryLineIsInTheFileBeforeTheLogCloses) {
+    P<CTextFileLog> log = create<CTextFileLog>(*uri(), String(), false);
+    std::string expected;
+    for (int level : {kLogInfo, kLogWarning, kLogError, kLogInfo}) {
+        log->setLineFormat(String(), String(u"%LOGLEVEL% %LOG%"));
+        log->log(level, String(u"med"), String(u"line"), -1);
+        expected += CTextFileLog::levelName(level).toStdString() + " line\n";
+        EXPECT_EQ(contents(), expected);
+    }
+}
+
 TEST_F(TextLogFixture, FileAndFolderArePrivate) {
     ::umask(022);
     P<CTextFileLog> log = create<CTextFileLog>(*uri(), String(), true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <future>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -207,8 +208,15 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
         throw CError(1, vesk::String("moviedisc could not create video and audio format. videoURI: ") +
                             uriText(videoFile.get()) + vesk::String("  audioURI: ") + uriText(audioFile.get()));
 
+    // The formats' slaves start side by side, and the first frames render meanwhile in the layout the file
+    // formats take; a format that wants another layout has them rendered again below.
+    const bool sameSize = video && video->getWidth() == width && video->getHeight() == height;
+    const bool guessedLayout = sameSize && videoFormat && video->chooseLayout(kmf2::common::kPictureYV12);
+    std::future<void> soundStarted;
+    if (audioFormat) soundStarted = std::async(std::launch::async, [&audioFormat] { audioFormat->isLicenceFree(); });
     const double total = video ? video->getDuration() : audio->getDuration();
     const int32_t wantedType = videoFormat ? videoFormat->getWantedImageType() : 1;
+    if (soundStarted.valid()) soundStarted.get();
     double share = (video && audio) ? 0.75 : 1.0;
     double offset = 0.0;
     const double ratio = (video && audio) ? (video->getDuration() + 1e-10) / (audio->getDuration() + 1e-10) : 1.0;
@@ -270,7 +278,8 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
     };
     // A source that makes its frames in the encoder's layout ahead of time leaves this loop only the hand-over.
     const bool readyPictures = video && (wantedType == kmf2::common::kPictureYV12 || wantedType == kmf2::common::kPictureNV12) &&
-                               video->getWidth() == width && video->getHeight() == height && video->chooseLayout(wantedType);
+                               sameSize && video->chooseLayout(wantedType);
+    if (guessedLayout && !readyPictures) video->chooseLayout(kmf2::common::kPictureRGB);
     // One chunk of sound through the gain and the resampler into its format; false after the last one.
     auto soundStep = [&]() -> bool {
         vesk::P<kmf2::audio::IAudioChunk> chunk = audio->getNextChunk();

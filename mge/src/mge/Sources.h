@@ -26,7 +26,8 @@ public:
     // The time of the frame last locked.
     virtual double getTimestamp() = 0;
     // Asks for the later frames as pictures of an encoder layout (kPictureNV12, kPictureYV12) that the source
-    // makes ahead; false when it cannot, and the frames stay 32-bit rows for lockNextFrame.
+    // makes ahead; false when it cannot, and the frames stay 32-bit rows for lockNextFrame. kPictureRGB
+    // turns them back into those rows.
     virtual bool chooseLayout(int32_t) { return false; }
     // The next frame in the chosen layout; null after the last one.
     virtual vesk::P<kmf2::common::IKMFPicture> nextPicture() { return nullptr; }

@@ -943,6 +943,7 @@ tbb::task_arena& frameArena() {
 }  // namespace
 
 void Renderer::renderFrame(double t, uint8_t* out, int stride) {
+    if (!m_settings.bandsOnWorkers) return renderFrameInArena(t, out, stride);
     frameArena().execute([&] { renderFrameInArena(t, out, stride); });
 }
 
@@ -1006,6 +1007,11 @@ void Renderer::renderFrameInArena(double t, uint8_t* out, int stride) {
             whole = true;
         }
     const int kBandRows = whole ? H : 16;
+    if (!m_settings.bandsOnWorkers) {
+        for (int first = 0; first < H; first += kBandRows)
+            renderBand(steps, t, Band{first, std::min(H, first + kBandRows)}, out + size_t(first) * stride, stride);
+        return;
+    }
     forkJoinRelease(&steps);
     tbb::parallel_for(tbb::blocked_range<int>(0, (H + kBandRows - 1) / kBandRows), [&](const tbb::blocked_range<int>& r) {
         forkJoinAcquire(&steps);

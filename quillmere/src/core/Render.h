@@ -28,6 +28,9 @@ struct RenderSettings {
     std::function<std::vector<std::string>(const std::string&)> infileTexts;
     // Frames keep their coverage (premultiplied BGRA on transparency) instead of lying on black.
     bool keepAlpha = false;
+    // A frame's bands render on the workers; without, on the caller's thread alone (for callers that keep
+    // several frames in flight, each on a thread of its own).
+    bool bandsOnWorkers = true;
 };
 
 // Built-in effects; an effect file names one of these.

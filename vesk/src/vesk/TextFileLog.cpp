@@ -133,8 +133,10 @@ void CTextFileLog::log(int32_t level, const String& component, const String& tex
                       .replaceStrings(String(u"%LOG%"), text.isNull() ? String::makeEmpty() : text);
     line += getGlobal<ISystem>()->getLineSeparator();
     String utf8 = line.toUTF8Unterminated();
+    // Each line reaches the file at once (the stream keeps no buffer), so a crash loses none; an error is
+    // also made durable at once, the rest when the log closes.
     m_stream->write(utf8->getBuffer(), utf8->getByteLength());
-    if (m_flush) m_stream->flush();
+    if (m_flush || level >= kLogError) m_stream->flush();
 }
 
 void CTextFileLog::debug(const String& component, const String& text) { log(kLogDebug, component, text, -1); }

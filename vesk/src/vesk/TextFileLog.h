@@ -11,7 +11,8 @@ public:
     static constexpr const char16_t* kDefaultFormat = u"%TIMESTAMP% [%LOGLEVEL%] %COMPONENT%: %LOG%";
 
     // Creates or empties the file. A disk file and its folder are private to the user and never
-    // reached through a planted link. The second text is not used.
+    // reached through a planted link. The second text is not used. Every line is written at once;
+    // flushEveryLine makes each durable too (errors always are, and everything when the log closes).
     CTextFileLog(const IURI& uri, const String& unused, bool flushEveryLine);
     ~CTextFileLog() override;
 

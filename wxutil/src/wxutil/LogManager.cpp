@@ -50,7 +50,9 @@ void setExecutableVersion(const SExecutableVersion& version) {
 CLogManager::CLogManager(const wxString& logFilePath, const wxString& componentName, const wxString&)
     : m_logFilePath(logFilePath), m_componentName(componentName), m_logManager(vesk::getGlobal<vesk::ILogManager>()) {
     vesk::P<vesk::IURI> uri = vesk::pathToURI(fromWx(logFilePath));
-    m_textLog = vesk::create<vesk::CTextFileLog>(*uri, vesk::String(), true);
+    // Lines reach the file as they come; syncing each to the disk cost the command line's start tens of
+    // milliseconds on a busy disk.
+    m_textLog = vesk::create<vesk::CTextFileLog>(*uri, vesk::String(), false);
     m_logManager->addLog(vesk::String(u""), m_textLog.get());
     try {
         writeExecutableSection();

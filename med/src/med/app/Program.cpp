@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -421,6 +422,13 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
     }
 
+    // Producing a description opens no window at all: the toolkit then needs neither the accessibility bus
+    // (which also starts a session bus that outlives the run where none is) nor its probe of the display's
+    // GL, a tenth of a second of the start. What the user set stays.
+    if (produce.present && produce.project.empty()) {
+        ::setenv("NO_AT_BRIDGE", "1", 0);
+        ::setenv("GDK_GL", "disable", 0);
+    }
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);
     wxTheApp->SetVendorName("Tervalon");
