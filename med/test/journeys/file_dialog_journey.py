@@ -97,6 +97,11 @@ def run(j):
 
     j.wait("the status bar to say Itemcount: %d" % len(pictures), lambda: j.status_items(main) == len(pictures),
            timeout=20)
+    # Every control that showed a name while adding (the status window's second line among them) got it
+    # with U+FFFD for the byte: the raw byte reaches GTK as invalid UTF-8, which Pango complains of.
+    raw = j.error_lines("Invalid UTF-8")
+    j.check(not raw, "no control was handed a name's raw byte (the error stream has):\n" + "\n".join(raw[:10]),
+            shot=False)
 
     # Saved, the project names each picture by a file URI that leads back to it.
     saved = os.path.join(j.home, "Documents", "odd names.flmprj")
