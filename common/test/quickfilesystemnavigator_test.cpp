@@ -299,7 +299,7 @@ TEST_F(Navigator, AMenuEntryWithoutURIGoesToTheFirstRoot) {
 struct Panel : Navigator {
     void SetUp() override {
         Navigator::SetUp();
-        makeTree(root, {"a/", "a/b/", "c/"});
+        makeTree(root, {"a/", "a/b/", "c/", "Caf\xE9/"});  // a Latin-1 byte, as from an older machine
         fsys = rooted({root});
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         panel = new CQuickFileSystemNavigatorPanel(frame, wxID_ANY, nullptr);
@@ -408,6 +408,30 @@ TEST_F(Panel, AShellItemWithoutPathOpensAnEmptyBoxThatTakesAPath) {
         tree->selectURI(folderURI(root + "/a").get());
         ASSERT_TRUE(settle(++paths));
     }
+}
+
+// A name copied from an older machine holds a Latin-1 byte: tree, bar and box show U+FFFD for it (GTK
+// draws nothing for the raw byte), and the box given back unchanged still leads to that folder.
+TEST_F(Panel, AFolderNameWithAByteThatIsNotUtf8) {
+    const std::string folder = root + "/Caf\xE9/";
+    P<vesk::IURI> uri = vesk::uriFromPath(String::copyFromCodePage(folder.c_str(), int(folder.size())));
+    ASSERT_TRUE(tree->selectURI(uri.get()));
+    ASSERT_TRUE(settle(1));
+    const wxString shown = wxString::FromUTF8("Caf\xEF\xBF\xBD");
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), shown);
+    EXPECT_EQ(barNames().back(), "Caf\xEF\xBF\xBD");
+
+    CRecordingPanelListener typed;
+    panel->addListener(&typed);
+    panel->onEditPath();
+    ASSERT_TRUE(panel->isEditing());
+    EXPECT_EQ(panel->getPathText()->GetValue(), wxString::FromUTF8(root) + "/" + shown + "/");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER);
+    panel->onTextEnter(enter);
+    panel->removeListener(&typed);
+    EXPECT_FALSE(panel->isEditing());
+    ASSERT_EQ(typed.calls.size(), 1u);
+    EXPECT_EQ(typed.calls[0], "go:none," + text(uri.get()));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ def run(j):
     album = os.path.join(folder, "album Ferien #1 (100%)")
     os.makedirs(album)
     j.mp3(os.path.join(folder, "music.mp3"), seconds=20)
+    # An empty folder beside them with a Latin-1 byte in its name: the dialog's tree and list show it.
+    os.makedirs(os.path.join(folder, os.fsdecode(b"Caf\xe9 Ordner")))
     pictures = []
     photos = j.photos(6, folder=album)
     # The last name holds a byte that is not UTF-8, as names copied from an older machine do (Latin-1 "\xe9").
@@ -80,10 +82,19 @@ def run(j):
     shot = j.screenshot("icons", dialog)
     icon = lambda row: j.crop(shot, NAME_COLUMN[0] + 2, NAME_COLUMN[1] + ROW_HEIGHT * row + 2, 20, ROW_HEIGHT - 4,
                               label="icon%d" % row)
-    folder_icon, song_icon = icon(0), icon(1)
+    folder_icon, song_icon = icon(0), icon(2)
     j.check(j.luma(folder_icon)[1] > 10 and j.luma(song_icon)[1] > 10, "both rows show an icon")
     similarity = j.ssim(folder_icon, song_icon)
     j.check(similarity < 0.8, "the song shows a file icon, not the folder's (SSIM %.2f)" % similarity)
+
+    # Into the folder whose name is not UTF-8: the tree and the path bar show it too; then back up.
+    j.click(dialog, NAME_COLUMN[0] + 60, NAME_COLUMN[1] + ROW_HEIGHT + ROW_HEIGHT // 2, double=True)
+    bar_width = j.geometry(dialog)[2] - 80
+    j.wait("the path bar to show the folder Caf\ufffd Ordner",
+           lambda: "Caf" in j.ocr(j.crop(j.screenshot("odd", dialog), 40, 8, bar_width, 18, label="bar", scale=2)))
+    j.click(dialog, NAME_COLUMN[0] + 60, NAME_COLUMN[1] + ROW_HEIGHT // 2)
+    j.key("BackSpace")
+    j.wait("Backspace in the list to go up to the typed folder", listed, timeout=10)
 
     # The folder is chosen as it is: its pictures are added, the song beside it is not.
     j.click(dialog, NAME_COLUMN[0] + 60, NAME_COLUMN[1] + ROW_HEIGHT // 2)
@@ -97,6 +108,11 @@ def run(j):
 
     j.wait("the status bar to say Itemcount: %d" % len(pictures), lambda: j.status_items(main) == len(pictures),
            timeout=20)
+    # Every control that showed a name (the tree, the path bar, the adding window's second line) got it with
+    # U+FFFD for the byte: the raw byte reaches GTK as invalid UTF-8, which Pango complains of.
+    raw = j.error_lines("Invalid UTF-8")
+    j.check(not raw, "no control was handed a name's raw byte (the error stream has):\n" + "\n".join(raw[:10]),
+            shot=False)
 
     # Saved, the project names each picture by a file URI that leads back to it.
     saved = os.path.join(j.home, "Documents", "odd names.flmprj")

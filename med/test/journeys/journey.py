@@ -525,14 +525,19 @@ class Journey:
         raise JourneyFailure("%s\nscreenshot: %s\nwindows: %r\n%s" % (what, picture, list(self.names().values()),
                                                                     self.report()))
 
-    def quiet(self):
-        """Fails when the program's error stream has GTK's complaints: each one is a widget given a size or a
-        state it cannot take."""
+    def error_lines(self, *marks):
+        """The lines of the program's error streams (every start so far) that hold one of marks."""
         lines = []
         for name in sorted(os.listdir(self.home)):
             if name.startswith("stderr-"):
                 with open(os.path.join(self.home, name), errors="replace") as f:
-                    lines += [l.strip() for l in f if "Gtk-CRITICAL" in l or "Gtk-WARNING" in l]
+                    lines += [l.strip() for l in f if any(m in l for m in marks)]
+        return lines
+
+    def quiet(self):
+        """Fails when the program's error stream has GTK's complaints: each one is a widget given a size or a
+        state it cannot take."""
+        lines = self.error_lines("Gtk-CRITICAL", "Gtk-WARNING")
         self.check(not lines, "no Gtk-CRITICAL or Gtk-WARNING on the error stream:\n" + "\n".join(lines[:20]),
                    shot=False)
 

@@ -104,7 +104,7 @@ void CFileAddThread::addAll() {
             aborted = onGui([&] {
                 m_status->setProgress(int(i), int(count));
                 m_status->setTitleText(title);
-                m_status->setSecondStatusText(name);
+                m_status->setSecondStatusText(shownFileName(name));
                 return m_status->isAborted();
             });
             if (aborted) break;

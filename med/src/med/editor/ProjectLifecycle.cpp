@@ -677,7 +677,7 @@ bool CSlideshowDivadAvidavFrame::waitForThumbnails() {
         localizeWx("med.CSlideshowDivadAvidavFrame.ImageProcessingFinish.checkstatus", "Checking %FILENAME%");
     for (int pending = total; pending > 0; pending = resolver->getPendingCount()) {
         wxString line = checking;
-        line.Replace("%FILENAME%", resolver->getCurrentFileName());
+        line.Replace("%FILENAME%", shownFileName(resolver->getCurrentFileName()));
         status->setSecondStatusText(line);
         status->setProgress(total - pending, total);
         for (int round = 0; round < 5; ++round) {

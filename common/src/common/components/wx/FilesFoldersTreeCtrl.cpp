@@ -19,6 +19,7 @@
 #include "vesk/LogManager.h"
 #include "vesk/NumericComparer.h"
 #include "vesk/System.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/win32/FileSystem.h"
 #include "wxutil/Utils.h"
 
@@ -65,6 +66,9 @@ std::string schemeOf(const vesk::IURI& uri) {
 wxString toWx(const vesk::String& text) {
     return text.isNull() ? wxString() : wxString::FromUTF8(text.toStdString());
 }
+
+// A node's text is only shown: the item's URI leads to the file, so a kept byte can show as U+FFFD.
+wxString shownName(const vesk::String& name) { return vesk::gui::win32::shownFileName(toWx(name)); }
 
 void logError(const vesk::String& text) {
     vesk::getGlobal<vesk::ILogManager>()->error(vesk::String(kLogComponent), text);
@@ -497,7 +501,7 @@ wxTreeItemId CFilesFoldersTreeCtrl::addChild(const wxTreeItemId& parent, vesk::I
     CItemData* parentData = getData(parent);
     vesk::P<vesk::IURI> parentURI = parentData ? parentData->getURI() : nullptr;
     data->setSortByName(uri && schemeOf(*uri) == "file" && parentURI && schemeOf(*parentURI) == "file");
-    const wxTreeItemId node = AppendItem(parent, toWx(name), normal, selected, data);
+    const wxTreeItemId node = AppendItem(parent, shownName(name), normal, selected, data);
     SetItemHasChildren(node, hasChildren);
     if (m_checkBoxes) updateCheckImage(node);
     return node;
@@ -1204,7 +1208,7 @@ void CFilesFoldersTreeCtrl::onRenameEvent(wxEvent& raw) {
         vesk::IFileSystem* fs = getFileSystem(data->getFileSystemIndex());
         if (vesk::P<vesk::IFileObject> object = fs ? fs->getFileObject(*newURI) : nullptr) {
             data->setName(object->getName());
-            SetItemText(node, toWx(object->getName()));
+            SetItemText(node, shownName(object->getName()));
         }
         populateDisabled(node);
         Expand(node);

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
+#include "vesk/gui/win32/WxFileNames.h"
 
 namespace common::components::wx {
 
@@ -59,7 +60,10 @@ void CQuickFileSystemNavigatorPanel::onEditPath() {
     if (uri && uri->isScheme("file")) path = vesk::pathFromURI(uri.get(), false);
     m_navigatorWindow->Hide();
     m_pathText->Show();
-    m_pathText->ChangeValue(path.isNull() ? wxString() : wxString::FromUTF8(path.toStdString()));
+    // A byte that is not UTF-8 shows as U+FFFD; the box given back unchanged still means the folder it showed.
+    m_editedPath = path;
+    m_shownPath = path.isNull() ? wxString() : vesk::gui::win32::shownFileName(wxString::FromUTF8(path.toStdString()));
+    m_pathText->ChangeValue(m_shownPath);
     m_pathText->SelectAll();
     m_pathText->SetFocus();
     Layout();
@@ -71,7 +75,11 @@ void CQuickFileSystemNavigatorPanel::stopEditing() {
 }
 
 void CQuickFileSystemNavigatorPanel::onTextEnter(wxCommandEvent&) {
-    vesk::P<vesk::IURI> uri = resolveLocation(vesk::String::fromStdString(m_pathText->GetValue().utf8_string()));
+    const wxString typed = m_pathText->GetValue();
+    const vesk::String location = typed == m_shownPath && !m_editedPath.isNull()
+                                      ? m_editedPath
+                                      : vesk::String::fromStdString(typed.utf8_string());
+    vesk::P<vesk::IURI> uri = resolveLocation(location);
     if (!uri) {
         m_pathText->SelectAll();
         return;

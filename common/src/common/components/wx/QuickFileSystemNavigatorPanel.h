@@ -48,6 +48,8 @@ private:
     vesk::P<vesk::gui::IBaseSkinProvider> m_skinProvider;
     CQuickFileSystemNavigatorWindow* m_navigatorWindow = nullptr;
     wxTextCtrl* m_pathText = nullptr;
+    vesk::String m_editedPath;  // the folder the box opened on, and the text it showed for it
+    wxString m_shownPath;
     std::vector<IQuickFileSystemNavigatorPanelListener*> m_listeners;
 };
 

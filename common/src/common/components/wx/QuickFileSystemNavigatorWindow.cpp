@@ -14,6 +14,7 @@
 
 #include "common/skin/SkinTraverser.h"
 #include "vesk/Exception.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/win32/IconFactory.h"
 #include "wxutil/Utils.h"
 
@@ -31,8 +32,9 @@ wxColour scaled(const wxColour& c, double f) {
 
 wxColour fromSkin(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-wxString toWx(const vesk::String& text) {
-    return text.isNull() ? wxString() : wxString::FromUTF8(text.toStdString());
+// The bar only shows names (each item keeps its URI), so a kept byte shows as U+FFFD.
+wxString shownName(const vesk::String& text) {
+    return text.isNull() ? wxString() : vesk::gui::win32::shownFileName(wxString::FromUTF8(text.toStdString()));
 }
 
 vesk::P<vesk::IURI> firstRoot(vesk::IFileSystem* fileSystem) {
@@ -85,11 +87,11 @@ CQuickFileSystemNavigatorWindow::CMeasuredItem::CMeasuredItem(IQuickFileSystemNa
     : m_item(vesk::P<IQuickFileSystemNavigatorItem>::share(item)) {}
 
 wxSize CQuickFileSystemNavigatorWindow::CMeasuredItem::measure(wxDC& dc) {
-    return dc.GetTextExtent(toWx(m_item->getName()));
+    return dc.GetTextExtent(shownName(m_item->getName()));
 }
 
 void CQuickFileSystemNavigatorWindow::CMeasuredItem::draw(wxDC& dc, int x, int y) {
-    dc.DrawText(toWx(m_item->getName()), x, y);
+    dc.DrawText(shownName(m_item->getName()), x, y);
 }
 
 CQuickFileSystemNavigatorWindow::CPopupMenuRefData::CPopupMenuRefData(vesk::IFileSystem* fs, vesk::IIconFactory* f,
@@ -412,7 +414,7 @@ wxMenu* CQuickFileSystemNavigatorWindow::buildFolderMenu(IQuickFileSystemNavigat
             break;
         }
         auto* menuItem = new wxMenuItem(menu.get(), kFirstMenuId - 1 + m_menuEntries->getCount(),
-                                        toWx(cursor->getName()), wxEmptyString, wxITEM_NORMAL);
+                                        shownName(cursor->getName()), wxEmptyString, wxITEM_NORMAL);
         // The icon keeps its alpha: GTK menus show the bitmap as it is.
         vesk::P<vesk::IURI> iconURI = cursor->getIconURI(false);
         if (iconURI && factory) {
