@@ -725,7 +725,9 @@ TEST_F(FilesFoldersListCtrlUI, OddBytesInNamesListSortAndRenameBackAndForth) {
         ASSERT_NE(row, -1);
         EXPECT_EQ(row, name == latin ? 0 : 1);
         // A byte that is not UTF-8 shows as a replacement character.
-        if (name == latin) EXPECT_EQ(list->GetItemText(row), wxString::FromUTF8("caf\xEF\xBF\xBD.jpg"));
+        if (name == latin) {
+            EXPECT_EQ(list->GetItemText(row), wxString::FromUTF8("caf\xEF\xBF\xBD.jpg"));
+        }
         for (long r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, r == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
         // A rename that leaves the shown name as it was keeps the file's own name.
         list->renameSelected();
