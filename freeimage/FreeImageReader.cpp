@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -174,9 +175,10 @@ void takeExif(std::vector<uint8_t>& jpeg, ExifFacts& facts) {
 }
 
 
-// The structure of PNG and TIFF pictures read before any decoder sees them: a PNG chunk other than the
-// pixel data, or a TIFF tag, claiming more bytes than the file holds is refused, for the decoders
-// allocate what it claims before they find the file short (a text chunk of 1.7 GB, a width tag of 2.4 GB).
+// The structure of PNG, TIFF and BMP pictures read before any decoder sees them: a PNG chunk other than
+// the pixel data, a TIFF tag, or the rows of an uncompressed BMP, claiming more bytes than the file holds
+// is refused, for the decoders allocate what it claims before they find the file short (a text chunk of
+// 1.7 GB, a width tag of 2.4 GB, 800 MB of rows in 81 bytes).
 class CClaims {
 public:
     // read(offset, out, n) gives n bytes from offset, false past the end.
@@ -186,10 +188,39 @@ public:
     bool fit(FREE_IMAGE_FORMAT format) {
         if (format == FIF_PNG) return pngFits();
         if (format == FIF_TIFF) return tiffFits();
+        if (format == FIF_BMP) return bmpFits();
         return true;
     }
 
 private:
+    bool bmpFits() {
+        uint8_t head[34];
+        if (m_size < sizeof head || !m_read(0, head, sizeof head)) return true;
+        const auto le16 = [&](int at) { return uint32_t(head[at] | head[at + 1] << 8); };
+        const auto le32 = [&](int at) { return le16(at) | le16(at + 2) << 16; };
+        const uint64_t offset = le32(10), info = le32(14);
+        uint64_t width = 0, rows = 0, bits = 0;
+        if (info == 12) {
+            width = le16(18);
+            rows = le16(20);
+            bits = le16(24);
+        } else if (info >= 40) {
+            // Run-length and embedded JPEG or PNG rows may be shorter than the picture: left to the decoder.
+            const uint32_t compression = le32(30);
+            if (compression != 0 && compression != 3 && compression != 6) return true;
+            width = uint64_t(std::abs(int64_t(int32_t(le32(18)))));
+            rows = uint64_t(std::abs(int64_t(int32_t(le32(22)))));
+            bits = le16(28);
+        } else {
+            return true;
+        }
+        const uint64_t stride = (width * bits + 31) / 32 * 4, last = (width * bits + 7) / 8;
+        if (rows == 0 || stride == 0) return true;
+        const uint64_t held = offset < m_size ? m_size - offset : 0;
+        // Some writers leave out the padding of the last row.
+        return held >= last && rows - 1 <= (held - last) / stride;
+    }
+
     bool pngFits() {
         uint64_t at = 8;
         uint8_t head[8];
@@ -266,7 +297,7 @@ bool claimsFit(FREE_IMAGE_FORMAT format, const uint8_t* data, size_t size) {
 }
 
 bool claimsFit(FREE_IMAGE_FORMAT format, const std::string& path, uint64_t size) {
-    if (format != FIF_PNG && format != FIF_TIFF) return true;
+    if (format != FIF_PNG && format != FIF_TIFF && format != FIF_BMP) return true;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     const bool fit = CClaims(size, [file](uint64_t at, uint8_t* out, size_t n) {

@@ -247,16 +247,24 @@ TEST(Kinds, KindTable) {
     s->readXml(shapeNode.get(), vesk::create<CBase64Resources>().get());
     EXPECT_EQ(s->getShapeType(), 2);
 
-    // A stippled brush needs a bitmap no file carries: it reads as solid; hatches stay.
+    // A stippled brush or pen needs a bitmap no file carries: it reads as solid; hatches stay.
     wxXmlNode brushes(wxXML_ELEMENT_NODE, "rectangle");
     xml::writeBrush(&brushes, "brush", wxBrush(*wxRED, wxBRUSHSTYLE_CROSSDIAG_HATCH));
+    xml::writePen(&brushes, "pen", wxPen(*wxRED, 2, wxPENSTYLE_CROSSDIAG_HATCH));
     wxBrush read;
+    wxPen pen;
     ASSERT_TRUE(xml::readBrush(&brushes, "brush", &read));
+    ASSERT_TRUE(xml::readPen(&brushes, "pen", &pen));
     EXPECT_EQ(read.GetStyle(), wxBRUSHSTYLE_CROSSDIAG_HATCH);
-    xml::findChild(&brushes, "brush")->DeleteAttribute("style");
-    xml::findChild(&brushes, "brush")->AddAttribute("style", "110");
+    EXPECT_EQ(pen.GetStyle(), wxPENSTYLE_CROSSDIAG_HATCH);
+    for (const char* key : {"brush", "pen"}) {
+        xml::findChild(&brushes, key)->DeleteAttribute("style");
+        xml::findChild(&brushes, key)->AddAttribute("style", "110");
+    }
     ASSERT_TRUE(xml::readBrush(&brushes, "brush", &read));
+    ASSERT_TRUE(xml::readPen(&brushes, "pen", &pen));
     EXPECT_EQ(read.GetStyle(), wxBRUSHSTYLE_SOLID);
+    EXPECT_EQ(pen.GetStyle(), wxPENSTYLE_SOLID);
 }
 
 TEST(Kinds, FreeFormsByName) {

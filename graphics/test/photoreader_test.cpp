@@ -295,6 +295,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
     };
     const Case cases[] = {
         {"bmp-2e18-pixels", "p.bmp", 0},                      // sides multiplied past 64 bits
+        {"bmp-rows-past-its-end", "p.bmp", 0},                // 24 x 11 million pixels in 80 bytes
         {"png-text-claims-1.7gb", "p.png", 0},                // a text chunk longer than the file
         {"tiff-width-tag-claims-2.4gb", "p.tif", 0},          // a width of 600 million values
         {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide

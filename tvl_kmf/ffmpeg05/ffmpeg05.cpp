@@ -42,6 +42,8 @@ struct Filter {
     // a damaged clip's time may jump by hours, and its copies made at once would not fit in memory.
     KMFValue* fill = nullptr;
     int64_t fillLeft = 0;            // copies still to give before fill itself
+    int64_t jumpLeft = -1;           // at this many copies left the slots jump to jumpTo
+    int64_t jumpTo = 0;
     KMFValue* fillNext = nullptr;    // the copy made and not yet taken
     // kept from frame to frame: a clip's pictures all have one size and format
     SwsContext* sws = nullptr;
@@ -50,8 +52,9 @@ struct Filter {
 
 constexpr int64_t kRate = 25;
 constexpr int kQueuedPictures = 2;
-// More slots than any clip has; a time past it is no time.
-constexpr double kMaxFillSlots = 1e15;
+// A picture fills at most ten minutes of slots: a longer gap (a damaged time hours away, before or
+// after) gets the first and the last five minutes of it, not every slot in between one by one.
+constexpr int64_t kMaxFillSlots = kRate * 600;
 
 KMFTable* pictureLike(KMFContext* ctx, const KMFTable* src)
 {
@@ -138,8 +141,13 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
             }
             // The slots before end: those whose time is below it.
             const double before = std::ceil((end - 1e-9) * kRate) - double(f->nextSlot);
-            int64_t slots = before > 0 ? int64_t(std::min(before, kMaxFillSlots)) : 0;
+            int64_t slots = before > 0 ? int64_t(std::min(before, double(kMaxFillSlots))) : 0;
             if (last && slots == 0) slots = 1;
+            f->jumpLeft = -1;
+            if (before > double(kMaxFillSlots)) {
+                f->jumpLeft = slots - 1 - slots / 2;
+                f->jumpTo = int64_t(std::ceil((end - 1e-9) * kRate)) - (slots - slots / 2);
+            }
             // Copies for all slots but the last, which takes the held packet itself.
             if (slots > 0) {
                 f->fill = kmf_asValue(f->held);
@@ -186,6 +194,7 @@ void dropFill(Filter* f)
     kmf_release(f->fill);
     f->fillNext = f->fill = nullptr;
     f->fillLeft = 0;
+    f->jumpLeft = -1;
 }
 
 // The next slot's packet from the fill: a copy, or at the last slot the frame itself.
@@ -200,6 +209,10 @@ KMFValue* nextFill(Filter* f)
         f->fillLeft = 0;
     }
     kmf_tableSetDouble(kmf_asTable(next), "presentationtime", double(f->nextSlot++) / kRate);
+    if (f->fill && f->fillLeft == f->jumpLeft) {
+        f->nextSlot = f->jumpTo;
+        f->jumpLeft = -1;
+    }
     return next;
 }
 

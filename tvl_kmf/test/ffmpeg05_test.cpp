@@ -249,6 +249,27 @@ TEST(Ffmpeg05, ATimeJumpIsFilledSlotBySlotWithinBoundedMemory)
     for (size_t i = 0; i < c.sink.frames.size(); ++i) EXPECT_NEAR(c.sink.frames[i].time, double(i) / 25, 1e-9) << i;
 }
 
+// A first picture that claims a time an hour before the next (a damaged clip): the held picture fills the
+// first and the last five minutes of the gap, not all 90,000 slots.
+TEST(Ffmpeg05, AGapOfHoursIsFilledAtItsEndsOnly)
+{
+    Chain c;
+    ASSERT_TRUE(c.build(64, 36));
+    c.sink.keepData = false;
+    c.source.times = {-3600.0, 0.5};
+    // One slot a round: every slot of the gap would take 90,000.
+    for (int round = 0; round < 20000 && !kmf_graphGetFinishedForNow(c.graph); ++round) kmf_graphWork(c.graph);
+    ASSERT_TRUE(c.sink.eos) << "the chain ends within 20,000 rounds";
+    const auto& frames = c.sink.frames;
+    ASSERT_LE(frames.size(), size_t(15001));
+    ASSERT_GT(frames.size(), size_t(7501));
+    EXPECT_NEAR(frames.front().time, -3600.0, 1e-9);
+    EXPECT_NEAR(frames[7499].time, -3600.0 + 7499.0 / 25, 1e-6) << "the first five minutes";
+    EXPECT_NEAR(frames[7500].time, 0.52 - 300.0, 1e-6) << "then the last five before the next picture";
+    EXPECT_NEAR(frames[frames.size() - 2].time, 0.48, 1e-6);
+    EXPECT_NEAR(frames.back().time, 0.52, 1e-6) << "the next picture in its own slot";
+}
+
 TEST(Ffmpeg05, SkipToTimeDropsHeldFrameAndBadPacketsAreSkipped)
 {
     Chain c;

@@ -116,7 +116,7 @@ bool readColourFill(const wxXmlNode* node, const wxString& key, CColourFill* out
 namespace {
 
 // Style numbers wx knows; any other number read from a file becomes solid. Stipple (110) needs a
-// bitmap graphic XML never carries: solid too.
+// bitmap graphic XML never carries, for brushes and pens alike: solid too.
 int knownBrushStyle(int style) {
     return style == wxBRUSHSTYLE_SOLID || style == wxBRUSHSTYLE_TRANSPARENT || (style >= 111 && style <= 116)
                ? style
@@ -124,7 +124,7 @@ int knownBrushStyle(int style) {
 }
 
 int knownPenStyle(int style) {
-    return (style >= 100 && style <= 106) || (style >= 110 && style <= 116) ? style : int(wxPENSTYLE_SOLID);
+    return (style >= 100 && style <= 106) || (style >= 111 && style <= 116) ? style : int(wxPENSTYLE_SOLID);
 }
 
 }  // namespace

@@ -175,10 +175,13 @@ vesk::P<IVideo> CYoutube::upload(const vesk::IURI& file, const vesk::String& tit
     if (code != 200)
         throw CPortalException(code, vesk::String("could not upload video: response") + reply->getBodyText(),
                                vesk::String(kType));
-    vesk::P<vesk::CVariantMap> map = reply->getMap();
-    vesk::String id = map ? map->getString(vesk::String("id"), vesk::String()) : vesk::String();
+    return videoOfUploadReply(reply->getMap().get(), m_settings);
+}
+
+vesk::P<IVideo> videoOfUploadReply(const vesk::CVariantMap* reply, const SYoutubeSettings& settings) {
+    vesk::String id = reply ? reply->getString(vesk::String("id"), vesk::String()) : vesk::String();
     if (id.isNull() || id.isEmpty()) return nullptr;
-    auto watch = vesk::create<vesk::CURI>(S(m_settings.webSite + "/watch?v=") + id);
+    auto watch = vesk::create<vesk::CURI>(S(settings.webSite + "/watch?v=") + id);
     return vesk::create<CVideo>(watch.get());
 }
 

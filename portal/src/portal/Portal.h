@@ -154,6 +154,9 @@ struct SYoutubeSettings {
 // The portal's addresses from the program's settings; a missing or empty value keeps its default.
 SYoutubeSettings readYoutubeSettings(vesk::IValueStore& settings);
 
+// The watch page of the video an upload's reply names; null when the reply (or its absence) names none.
+vesk::P<IVideo> videoOfUploadReply(const vesk::CVariantMap* reply, const SYoutubeSettings& settings);
+
 class CYoutube : public CPortalBaseOAuth2, public virtual IYoutube, public virtual curlpp::http::IHTTPListener {
 public:
     // The environment gives the OAuth client its browser, token cache and protection.

@@ -630,7 +630,9 @@ void paintShape(cairo_t* cr, const DocElement& e, const Device& d, double sx, do
     switch (e.shape) {
         case 1: roundedRectangle(cr, d.x, d.y, d.w, d.h, e.cornerRadius * (sx + sy) / 2); break;
         case 2:
-            if (d.w > 0 && d.h > 0) {
+            // As with circles: cairo takes minutes to flatten an arc of a damaged file's size.
+            if (d.w > 0 && d.h > 0 && d.w / 2 < kMaxCircleRadius && d.h / 2 < kMaxCircleRadius &&
+                std::fabs(d.cx) < kMaxCircleRadius && std::fabs(d.cy) < kMaxCircleRadius) {
                 cairo_save(cr);
                 cairo_translate(cr, d.cx, d.cy);
                 cairo_scale(cr, d.w / 2, d.h / 2);

@@ -101,8 +101,12 @@ int64_t headerPixelCount(const uint8_t* b, size_t n) {
     if (!b || n < 26) return -1;
     if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return pixels(be32(b + 16), be32(b + 20));
     if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return pixels(le16(b + 6), le16(b + 8));
-    if (b[0] == 'B' && b[1] == 'M')
-        return pixels(uint64_t(std::llabs(int64_t(int32_t(le32(b + 18))))), uint64_t(std::llabs(int64_t(int32_t(le32(b + 22))))));
+    if (b[0] == 'B' && b[1] == 'M') {
+        // Only the height may be negative (rows top down); wx's reader fails on a negative width.
+        const int32_t width = int32_t(le32(b + 18));
+        if (width <= 0) return -1;
+        return pixels(uint64_t(width), uint64_t(std::llabs(int64_t(int32_t(le32(b + 22))))));
+    }
     if ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) || (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42))
         return tiffPixels(b, n);
     if (b[0] == 0xFF && b[1] == 0xD8) {

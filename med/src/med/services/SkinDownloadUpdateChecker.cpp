@@ -46,7 +46,10 @@ wxString CSkinDownloadUpdateChecker::check(vesk::CVariantMap& parameters,
     request->addPostData(vesk::String("version"), vesk::String("2"));
     auto response = vesk::create<curlpp::http::CHTTPResponse>();
     if (client->perform(*request, *response) != 200) return wxString();
-    const wxString body = toWx(response->getBodyText());
+    return readAnswer(toWx(response->getBodyText()));
+}
+
+wxString CSkinDownloadUpdateChecker::readAnswer(const wxString& body) {
     if (body.empty() || body == "false") return wxString();
     vesk::CJsonParser parser;
     vesk::P<vesk::IVariant> answer = parser.parse(fromWx(body));

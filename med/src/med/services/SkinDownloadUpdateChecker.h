@@ -32,6 +32,9 @@ public:
     // Failures of the foundation's family (network, parse, a body that is no object) are raised.
     static wxString check(vesk::CVariantMap& parameters, const std::map<wxString, wxString>& timestamps,
                           const wxString& address);
+    // The service's answer body: the new time stamp, empty when nothing is new; a body that is no JSON
+    // object raises a parse error.
+    static wxString readAnswer(const wxString& body);
 
 private:
     std::thread m_thread;
