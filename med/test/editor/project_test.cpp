@@ -456,22 +456,19 @@ TEST_F(ProjectTest, AMissingSongStaysInTheProjectWithItsPlaceAndIsNamed) {
 }
 
 TEST_F(ProjectTest, ASongThatGivesNoSoundStaysInTheProjectWithItsPlaceAndIsNamed) {
-    // There, but no music: dropping it would lose it at the next save.
+    // There, but no music: dropping it would lose it at the next save. It is named apart from a missing one.
     LoadedProject p;
     std::ofstream(world.mediaFile("list.mp3").GetFullPath().utf8_string()) << "a shopping list";
     ASSERT_TRUE(load(p, project("<tracks><emptyitem duration=\"25\" type=\"bt_singlecolor\"/></tracks><musicitems>"
                                 "<music filename=\"file://@MEDIA@/list.mp3\" fromPosition=\"2\" duration=\"8\"/>"
+                                "<music filename=\"file://@MEDIA@/none.mp3\" fromPosition=\"10.001\" duration=\"5\"/>"
                                 "<music filename=\"file://@MEDIA@/ten.mp3\" duration=\"10\"/></musicitems>")));
-    const auto& music = p.trackList.musicRow;
-    ASSERT_EQ(music.size(), 2u);
-    EXPECT_DOUBLE_EQ(music[0].start, 2);
-    EXPECT_DOUBLE_EQ(music[0].duration, 8);
-    ASSERT_EQ(p.music->getCount(), 2);
+    ASSERT_EQ(p.trackList.musicRow.size(), 3u);
+    EXPECT_EQ(std::make_pair(p.trackList.musicRow[0].start, p.trackList.musicRow[0].duration), std::make_pair(2.0, 8.0));
     const wxString silent = world.mediaFile("list.mp3").GetFullPath();
     EXPECT_EQ(p.music->getItem(0)->getFile().GetFullPath(), silent);
-    EXPECT_TRUE(p.reader->getMissingSongs().empty());
-    ASSERT_EQ(p.reader->getUnreadableSongs().size(), 1u);
-    EXPECT_EQ(p.reader->getUnreadableSongs()[0], silent);
+    EXPECT_EQ(p.reader->getUnreadableSongs(), std::vector<wxString>{silent});
+    EXPECT_EQ(p.reader->getMissingSongs(), std::vector<wxString>{world.mediaFile("none.mp3").GetFullPath()});
     EXPECT_EQ(world.log->count(wxString::FromUTF8(world.place("Not a readable song: file://@MEDIA@/list.mp3"))), 1);
 }
 
