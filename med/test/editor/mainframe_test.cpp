@@ -528,6 +528,47 @@ TEST_F(MainFrameTest, SaveAsMakesTheRecordingsFolderAndTheCaptionLosesTheStar) {
     EXPECT_FALSE(frame->isModified());
 }
 
+// The save dialog's "Replace" on a file the show is made of would turn it into the project: the program
+// refuses, names it, and asks for another name.
+TEST_F(MainFrameTest, SaveAsOntoAFileOfTheShowIsRefusedAndAsksAgain) {
+    auto* frame = shown();
+    addPicture(30);
+    const fs::path song = media("song.mp3", "take song.mp3");
+    frame->getTrackList()->addMusic(vesk::create<med::CMusicItem>(wxFileName(wx(song)), 0.0, 1.0), 0.0, 1.0);
+    const fs::path beach = m_dir / "beach.jpg", link = m_dir / "link.jpg";
+    fs::create_symlink(beach, link);
+    const std::string photo = readAll(beach);
+    const struct {
+        fs::path chosen;
+        const char* says;
+    } cases[] = {{beach, "is a picture of the project"},
+                 {link, "is a picture of the project"},
+                 {song, "is music of the project"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.string());
+        Messages messages;
+        std::vector<wxString> names;
+        med::setFileDialogHook([&](wxWindow*, const wxString&, const wxString&, const wxString& name, bool) {
+            names.push_back(name);
+            return wx(names.size() == 1 ? c.chosen : m_dir / "Show.flmprj");
+        });
+        frame->markModified();
+        frame->showSaveProjectDialog();
+        med::setFileDialogHook(nullptr);
+        EXPECT_EQ(readAll(beach), photo);
+        EXPECT_EQ(readAll(song), "take song.mp3");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].message.Contains(c.says)) << messages.shown[0].message;
+        EXPECT_EQ(messages.shown[0].caption, "File belongs to the project");
+        // Asked again with the refused name, and the second name saves.
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[1], wx(c.chosen.filename()));
+        EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "Show.flmprj"));
+        EXPECT_FALSE(frame->isModified());
+        fs::remove(m_dir / "Show.flmprj");
+    }
+}
+
 TEST_F(MainFrameTest, SaveAsFromTheKeyboardWritesTheProjectAndItsRecordings) {
     if (g_display.empty() || vesk::test::runOnDisplay(g_display, "command -v xdotool").empty())
         GTEST_SKIP() << "no display of our own or no xdotool";

@@ -1,5 +1,6 @@
 """Save, quit, start again and open the project by the File menu and by -open: every picture,
-transition, time, Ken Burns move, caption, music item and setting comes back exactly."""
+transition, time, Ken Burns move, caption, music item and setting comes back exactly. Saved as one of its
+own photos, with GTK's "Replace" answered, the program refuses, names the photo and asks again."""
 import os
 import subprocess
 import xml.etree.ElementTree as ET
@@ -54,7 +55,30 @@ def run(j):
 
     j.start("-open", start)
     j.window(start, timeout=30)
-    save_as_and_quit(j, first, "saving")
+    # Saved as one of its own photos, "Replace" answered: the program refuses, names it, and asks again.
+    photo = open(photos[1], "rb").read()
+    j.file_menu("Save project as...")
+    dialog = j.window("Save project", timeout=10)
+    before = set(j.names())
+    j.focus(dialog)
+    j.key("ctrl+l")
+    j.key("ctrl+a")
+    j.type("~" + photos[1][len(j.home):])
+    j.key("Return")
+    # GTK's own question, "A file named … already exists. Do you want to replace it?"
+    j.new_window(before)
+    j.key("alt+r")
+    refusal = j.window("File belongs to the project", exact=True, timeout=15)
+    text = " ".join(j.ocr(j.screenshot("refused", refusal), invert=True).split())
+    j.check(journey.reads_as(text, "is a picture of the project"), "the refusal names the photo: %r" % text)
+    j.key("Return", window=refusal)
+    j.gone("File belongs to the project")
+    with open(photos[1], "rb") as f:
+        j.check(f.read() == photo, "the photo is there byte for byte")
+    j.gtk_file("Save project", first)
+    j.window(first)
+    j.quit()
+    j.assert_equal(j.ended(), 0, "Quit after saving ends with")
     saved = summary(j, first)
     music = [dict(attributes) for _, attributes in saved["music"]]
     j.assert_equal([os.path.basename(m["filename"]) for m in music], ["song0.mp3", "song1.mp3", "song2.mp3"],

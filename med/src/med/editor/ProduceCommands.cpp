@@ -94,16 +94,21 @@ void CSlideshowDivadAvidavFrame::writeTimeline(ITracklistWriter* writer) {
     if (m_trackList && writer) m_trackList->writeTracklist(writer);
 }
 
-IEncodeWizard* CSlideshowDivadAvidavFrame::createEncodeWizard(int kind) {
-    double duration = 0;
-    // The wizard refuses a target that the production reads: the saved project and the time line's media.
+SProductionInputs CSlideshowDivadAvidavFrame::showInputs(double* duration) {
     SProductionInputs inputs;
     if (m_projectFile.IsOk() && !m_projectFile.GetFullName().empty()) inputs.project = m_projectFile.GetFullPath();
     if (vesk::P<ITracklistWriter> writer = createPreviewWriter()) {
         writeTimeline(writer.get());
-        duration = writer->getDuration();
+        if (duration) *duration = writer->getDuration();
         addDescriptionInputs(writer->getInfileXml(), inputs);
     }
+    return inputs;
+}
+
+IEncodeWizard* CSlideshowDivadAvidavFrame::createEncodeWizard(int kind) {
+    double duration = 0;
+    // The wizard refuses a target that the production reads: the saved project and the time line's media.
+    SProductionInputs inputs = showInputs(&duration);
     IEncodeWizard* wizard =
         wizardFactory() ? wizardFactory()(this, kind, duration) : new CNewSlideshowEncodeWizard(this, duration);
     if (auto* own = dynamic_cast<CNewEncodeWizard*>(wizard)) own->setProductionInputs(std::move(inputs));

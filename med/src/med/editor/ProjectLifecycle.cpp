@@ -29,6 +29,7 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/XmlWriter.h"
 #include "med/project/ProjectXml.h"
+#include "med/production/CommandLineProduction.h"
 #include "vesk/AtomicFile.h"
 #include "vesk/Exception.h"
 #include "vesk/win32/FileObject.h"
@@ -78,6 +79,28 @@ bool copyFile(const wxString& from, const wxString& to, wxString& reason) {
 }
 
 }  // namespace
+
+wxString savingOverAnInput(const wxString& target, const SProductionInputs& inputs) {
+    const SInputOfOutput input = inputOfOutput(target, inputs);
+    const struct {
+        SInputOfOutput::Kind kind;
+        const char *key, *text;
+    } messages[] = {
+        {SInputOfOutput::kClip, "med.CSlideshowDivadAvidavFrame.SaveOverClip.Message",
+         "The file \"%FILEPATH%\" is a video clip of the project. Please choose another name for the project."},
+        {SInputOfOutput::kSound, "med.CSlideshowDivadAvidavFrame.SaveOverSound.Message",
+         "The file \"%FILEPATH%\" is music of the project. Please choose another name for the project."},
+        {SInputOfOutput::kPicture, "med.CSlideshowDivadAvidavFrame.SaveOverPicture.Message",
+         "The file \"%FILEPATH%\" is a picture of the project. Please choose another name for the project."}};
+    // Saving over the project itself is a plain save.
+    for (const auto& m : messages)
+        if (m.kind == input.kind) {
+            wxString text = localizeWx(m.key, m.text);
+            text.Replace("%FILEPATH%", shownFileName(input.file));
+            return text;
+        }
+    return wxString();
+}
 
 void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
 
@@ -365,12 +388,24 @@ void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
     const wxString type = getProjectTypeName(), extension = getProjectExtension();
     const wxString wildcard = wxString::Format("*%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
                                                localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
-    wxString path = chooseFile(this, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"),
-                               wildcard, localizeWx("med.CSlideshowDivadAvidavFrame.defaultfilename", "MyProject"), true);
-    if (path.empty()) return;
-    wxFileName file(path);
-    if (file.GetExt().empty()) file.SetExt(extension.Mid(1));
-    saveProject(file, false);
+    wxString name = localizeWx("med.CSlideshowDivadAvidavFrame.defaultfilename", "MyProject");
+    for (;;) {
+        const wxString path = chooseFile(
+            this, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"), wildcard, name, true);
+        if (path.empty()) return;
+        wxFileName file(path);
+        if (file.GetExt().empty()) file.SetExt(extension.Mid(1));
+        // The dialog's "Replace" would turn a photo, clip or song of the show into the project file.
+        const wxString refusal = savingOverAnInput(file.GetFullPath(), showInputs());
+        if (refusal.empty()) {
+            saveProject(file, false);
+            return;
+        }
+        showProgramMessage(this, refusal,
+                           localizeWx("med.CEncodeWizard.OutputIsInput.Title", "File belongs to the project"),
+                           wxOK | wxICON_ERROR);
+        name = file.GetFullName();
+    }
 }
 
 bool CSlideshowDivadAvidavFrame::storeAutosaveRecordings(const wxFileName& file) {

@@ -76,6 +76,9 @@ bool writeFileAtomically(const wxFileName& file, const std::string& bytes, wxStr
 extern const char* const kRecordingsMarker;
 
 class IEncodeWizard;
+struct SProductionInputs;
+// Why the project may not be saved as target: it is a picture, clip or song of the show. Empty when it may.
+wxString savingOverAnInput(const wxString& target, const SProductionInputs& inputs);
 class CMoviediscStatusFrame;
 class CTrackListBoxCreditsItem;
 class CKenBurnsParams;
@@ -211,6 +214,8 @@ public:
     using DiscDialogHook = std::function<void(CMoviediscEncodeStatusDialog& dialog)>;
     static void setDiscDialogHook(DiscDialogHook hook);
     virtual IEncodeWizard* createEncodeWizard(int kind);
+    // The files the show is made of (the saved project and the time line's media); duration gets the show's.
+    SProductionInputs showInputs(double* duration = nullptr);
     // Logs the command's text and produces; an error ends in the offer of a problem report.
     void runProduceCommand(int kind, const wxString& logText);
     void produce(int kind);
