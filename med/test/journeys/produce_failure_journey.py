@@ -1,6 +1,6 @@
 """Failures said in the user's words: a project file broken by hand names its line and what is wrong there;
 a production whose encoder fails names the movie that could not be written above the encoder's own report,
-and the old movie stays as it was."""
+and the old movie stays as it was; a Blu-ray folder whose encoder's slave dies names the disc folder."""
 import glob
 import os
 import signal
@@ -35,6 +35,15 @@ def picture_writer(j):
                         return writer
                 except OSError:
                     pass
+    return None
+
+
+def encoder_slave(j):
+    """A slave of the program's encoder slave, once the encoder has started one."""
+    for encoder in children(j.process.pid, b"mge_slv_kmf2"):
+        slaves = children(encoder, b"kmf2_slave")
+        if slaves:
+            return slaves[0]
     return None
 
 
@@ -77,6 +86,27 @@ def run(j):
     j.gone("Error")
     with open(movie, "rb") as f:
         j.check(f.read() == old, "the old movie is there byte for byte", shot=False)
+
+    bluray = os.path.join(j.home, "Videos", "bluray")
+    w = produce_wizard.disc_folder_page(j, main, "Blu-ray")
+    w.target(bluray)
+    before = j.names()
+    w.click(produce_wizard.NEXT)
+    question = j.new_window(before, timeout=10)
+    j.key("Return", window=question)   # Yes, make the folder
+    w.page("Disc settings")
+    w.produce()
+    slave = j.wait("the disc's encoder to start its slaves", lambda: encoder_slave(j), timeout=60)
+    os.kill(slave, signal.SIGKILL)
+    box, said = box_text(j, "Error", "disc encoder failed")
+    j.check(journey.reads_as(said, "The disc could not be created: the disc folder"),
+            "the box says what happened: %r" % said)
+    j.check("Videos/bluray" in said and journey.reads_as(said[said.find("could"):], "could not be written"),
+            "the box names the disc folder: %r" % said)
+    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
+            "the encoder's own report is below: %r" % said)
+    j.key("Return", window=box)
+    j.gone("Error")
     j.kill()
 
 
