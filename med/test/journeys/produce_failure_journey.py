@@ -52,6 +52,19 @@ def box_text(j, title, label):
     return box, " ".join(j.ocr(j.screenshot(label, window=box)).split())
 
 
+def failure_box(j, label, happened, written):
+    """The error box of a failed production: what happened to which file it wrote, the encoder's own report
+    below; closed with Return."""
+    box, said = box_text(j, "Error", label)
+    j.check(journey.reads_as(said, happened), "the box says what happened: %r" % said)
+    j.check(written in said and journey.reads_as(said[said.find("could"):], "could not be written"),
+            "the box names %s: %r" % (written, said))
+    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
+            "the encoder's own report is below: %r" % said)
+    j.key("Return", window=box)
+    j.gone("Error")
+
+
 def run(j):
     photos = j.photos(3)
     documents = os.path.join(j.home, "Documents")
@@ -76,14 +89,7 @@ def run(j):
     movie = produce_wizard.produce_over_old_movie(j, main, old)
     writer = j.wait("the encoder to write the pictures", lambda: picture_writer(j), timeout=60)
     os.kill(writer, signal.SIGKILL)
-    box, said = box_text(j, "Error", "encoder failed")
-    j.check(journey.reads_as(said, "The video could not be created: the file"), "the box says what happened: %r" % said)
-    j.check("Videos/holiday" in said and journey.reads_as(said[said.find("could"):], "could not be written"),
-            "the box names the movie: %r" % said)
-    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
-            "the encoder's own report is below: %r" % said)
-    j.key("Return", window=box)
-    j.gone("Error")
+    failure_box(j, "encoder failed", "The video could not be created: the file", "Videos/holiday")
     with open(movie, "rb") as f:
         j.check(f.read() == old, "the old movie is there byte for byte", shot=False)
 
@@ -98,15 +104,7 @@ def run(j):
     w.produce()
     slave = j.wait("the disc's encoder to start its slaves", lambda: encoder_slave(j), timeout=60)
     os.kill(slave, signal.SIGKILL)
-    box, said = box_text(j, "Error", "disc encoder failed")
-    j.check(journey.reads_as(said, "The disc could not be created: the disc folder"),
-            "the box says what happened: %r" % said)
-    j.check("Videos/bluray" in said and journey.reads_as(said[said.find("could"):], "could not be written"),
-            "the box names the disc folder: %r" % said)
-    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
-            "the encoder's own report is below: %r" % said)
-    j.key("Return", window=box)
-    j.gone("Error")
+    failure_box(j, "disc encoder failed", "The disc could not be created: the disc folder", "Videos/bluray")
     j.kill()
 
 

@@ -134,6 +134,17 @@ protected:
         pump(10);
     }
 
+    // A show of a test picture of that size and a tone, both made in the case's folder.
+    std::string pictureAndToneShow(const std::string& size, int seconds) {
+        const std::string picture = (m_folder / "picture.png").string(), tone = (m_folder / "tone.wav").string();
+        EXPECT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=" + size + "' -frames:v 1 '" +
+                               picture + "' && ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=" +
+                               std::to_string(seconds) + "' -ac 2 '" + tone + "'")
+                                  .c_str()),
+                  0);
+        return showText(picture, tone, seconds);
+    }
+
     // ---- the wizard
     med::CNewSlideshowEncodeWizard& wizard(double duration = 30) {
         if (m_wizard) m_wizard->Destroy();
@@ -937,13 +948,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     for (const char* tool : {"dvdauthor", "lsdvd", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1024x576' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=60' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 60);
+    const std::string show = pictureAndToneShow("1024x576", 60);
     const fs::path work = m_folder / "menuwork";
     fs::create_directories(work);
     auto producer = vesk::create<med::CMenuContentProducer>(true, false, false, true, show, show,
@@ -994,13 +999,7 @@ TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     for (const char* tool : {"bd_info", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 4);
+    const std::string show = pictureAndToneShow("1280x720", 4);
     auto producer = vesk::create<med::CNoMenuContentProducer>(true, true, true, true, show, show);
     vesk::P<dm::CContent> content = producer->produce();
     const fs::path destination = m_folder / "HolidayBD";
@@ -1069,13 +1068,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& wanted) {
 // could not be written, in the user's words, above what the encoder said.
 TEST_F(DiscTest, ABlurayWhoseEncoderDiesNamesTheFolderItCouldNotWrite) {
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=30' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 30);
+    const std::string show = pictureAndToneShow("1280x720", 30);
     for (const bool writer : {false, true}) {
         SCOPED_TRACE(writer ? "a slave of the encoder killed" : "the encoder killed");
         auto producer = vesk::create<med::CNoMenuContentProducer>(true, true, true, true, show, show);
@@ -1162,13 +1155,7 @@ TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
     if (!haveTools({"bd_info", "bd_list_titles", "ffmpeg"}, missing)) GTEST_SKIP() << missing << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1920x1080' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=20' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 20);
+    const std::string show = pictureAndToneShow("1920x1080", 20);
     vesk::P<dm::CContent> content;
     for (const char* id : {"first", "second"}) {
         vesk::P<dm::CContent> one = vesk::create<med::CNoMenuContentProducer>(true, true, false, true, show, show)->produce();
@@ -1336,13 +1323,7 @@ TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
     if (!haveTools({"bd_info", "ffmpeg", "jarsigner", "unzip"}, missing)) GTEST_SKIP() << missing << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 4);
+    const std::string show = pictureAndToneShow("1280x720", 4);
     const fs::path work = m_folder / "menuwork";
     fs::create_directories(work);
     auto producer = vesk::create<med::CMenuContentProducer>(true, true, true, true, show, show,
