@@ -1,6 +1,6 @@
 """Failures said in the user's words: a project file broken by hand names its line and what is wrong there;
 a production whose encoder fails names the movie that could not be written above the encoder's own report,
-and the old movie stays as it was."""
+and the old movie stays as it was; a Blu-ray folder whose encoder's slave dies names the disc folder."""
 import glob
 import os
 import signal
@@ -38,9 +38,31 @@ def picture_writer(j):
     return None
 
 
+def encoder_slave(j):
+    """A slave of the program's encoder slave, once the encoder has started one."""
+    for encoder in children(j.process.pid, b"mge_slv_kmf2"):
+        slaves = children(encoder, b"kmf2_slave")
+        if slaves:
+            return slaves[0]
+    return None
+
+
 def box_text(j, title, label):
     box = j.window(title, exact=True, timeout=30)
     return box, " ".join(j.ocr(j.screenshot(label, window=box)).split())
+
+
+def failure_box(j, label, happened, written):
+    """The error box of a failed production: what happened to which file it wrote, the encoder's own report
+    below; closed with Return."""
+    box, said = box_text(j, "Error", label)
+    j.check(journey.reads_as(said, happened), "the box says what happened: %r" % said)
+    j.check(written in said and journey.reads_as(said[said.find("could"):], "could not be written"),
+            "the box names %s: %r" % (written, said))
+    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
+            "the encoder's own report is below: %r" % said)
+    j.key("Return", window=box)
+    j.gone("Error")
 
 
 def run(j):
@@ -67,16 +89,22 @@ def run(j):
     movie = produce_wizard.produce_over_old_movie(j, main, old)
     writer = j.wait("the encoder to write the pictures", lambda: picture_writer(j), timeout=60)
     os.kill(writer, signal.SIGKILL)
-    box, said = box_text(j, "Error", "encoder failed")
-    j.check(journey.reads_as(said, "The video could not be created: the file"), "the box says what happened: %r" % said)
-    j.check("Videos/holiday" in said and journey.reads_as(said[said.find("could"):], "could not be written"),
-            "the box names the movie: %r" % said)
-    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
-            "the encoder's own report is below: %r" % said)
-    j.key("Return", window=box)
-    j.gone("Error")
+    failure_box(j, "encoder failed", "The video could not be created: the file", "Videos/holiday")
     with open(movie, "rb") as f:
         j.check(f.read() == old, "the old movie is there byte for byte", shot=False)
+
+    bluray = os.path.join(j.home, "Videos", "bluray")
+    w = produce_wizard.disc_folder_page(j, main, "Blu-ray")
+    w.target(bluray)
+    before = j.names()
+    w.click(produce_wizard.NEXT)
+    question = j.new_window(before, timeout=10)
+    j.key("Return", window=question)   # Yes, make the folder
+    w.page("Disc settings")
+    w.produce()
+    slave = j.wait("the disc's encoder to start its slaves", lambda: encoder_slave(j), timeout=60)
+    os.kill(slave, signal.SIGKILL)
+    failure_box(j, "disc encoder failed", "The disc could not be created: the disc folder", "Videos/bluray")
     j.kill()
 
 

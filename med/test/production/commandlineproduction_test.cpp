@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -167,6 +168,40 @@ TEST(CommandLineProduction, AnOutputThatIsAnInputIsNamedByWhatItIs) {
     med::SProductionInputs description;
     description.description = base + "/other.mp4";
     EXPECT_EQ(med::outputIsAnInput(base + "/other.mp4", description), "the output is the description: " + base + "/other.mp4");
+}
+
+// What a description's movie goes without: each file under its sentence, the missing ones before the silent.
+TEST(CommandLineProduction, ADescriptionsMissingFilesAndSilentSongsAreNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = g_root / "described";
+    fs::create_directories(folder);
+    for (const char* name : {"p.jpg", "song.mp3", "noise.mp3"}) std::ofstream(folder / name) << name;
+    const auto at = [&folder](const char* name) { return wxString::FromUTF8((folder / name).string()); };
+    const wxString missing = "Some files of the description were not found. The movie is made without them:\n";
+    const wxString silent = "Some music files of the description could not be read: they hold no sound the program "
+                            "can play, or you may not read them. The movie is made without them:\n";
+    const struct {
+        const char* name;
+        std::vector<wxString> pictures, sounds;
+        wxString said;
+    } cases[] = {
+        {"all there", {at("p.jpg")}, {at("song.mp3")}, ""},
+        {"nothing named", {}, {}, ""},
+        {"a song of noise", {at("p.jpg")}, {at("song.mp3"), at("noise.mp3")}, silent + "\n" + at("noise.mp3")},
+        {"a picture and a song not there", {at("gone.jpg")}, {at("gone.mp3"), at("song.mp3")},
+         missing + "\n" + at("gone.jpg") + "\n" + at("gone.mp3")},
+        {"missing and silent", {at("p.jpg")}, {at("noise.mp3"), at("gone.mp3")},
+         missing + "\n" + at("gone.mp3") + "\n\n" + silent + "\n" + at("noise.mp3")},
+        {"a folder where a picture was", {wxString::FromUTF8(folder.string())}, {},
+         missing + "\n" + wxString::FromUTF8(folder.string())},
+    };
+    const auto givesSound = [](const wxString& file) { return !file.EndsWith("noise.mp3"); };
+    for (const auto& c : cases) {
+        med::SProductionInputs inputs;
+        inputs.pictures = c.pictures;
+        inputs.sounds = c.sounds;
+        EXPECT_EQ(med::describeMissingInputs(inputs, givesSound), c.said) << c.name;
+    }
 }
 
 TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput) {
@@ -390,6 +425,56 @@ TEST_F(ProgramProduces, ADescriptionWithoutSoundGivesASilentMovie) {
         const std::string level = loudest(movie);
         ASSERT_FALSE(level.empty());
         EXPECT_LT(std::stod(level), -80.0) << level;
+    }
+}
+
+// A description's song that is not there, or is there but gives no sound (random bytes), and a picture that is
+// not there: the movie is made without them as before, and the run names each.
+TEST_F(ProgramProduces, ADescriptionsMissingFilesAndSilentSongsAreNamedAndTheMovieMade) {
+    std::ifstream in(makeShow());
+    const std::string show((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string mp3 = (folder / "m.mp3").string(), picture = (folder / "p.jpg").string();
+    const std::string noise = (folder / "noise.mp3").string(), gone = (folder / "gone.mp3").string(),
+                      gonePicture = (folder / "gone.jpg").string();
+    {
+        std::ofstream out(noise, std::ios::binary);
+        std::mt19937 bytes(7);
+        for (int i = 0; i < 200000; ++i) out.put(char(bytes() & 0xFF));
+    }
+    const std::string missing = inLanguage("Some files of the description were not found. The movie is made without them:",
+                                           "Einige Dateien der Beschreibung wurden nicht gefunden. Der Film wird ohne "
+                                           "sie erstellt:");
+    const std::string silent = inLanguage(
+        "Some music files of the description could not be read: they hold no sound the program can play, or you may "
+        "not read them. The movie is made without them:",
+        "Einige Musikdateien der Beschreibung konnten nicht gelesen werden: Sie enthalten keinen Ton, den das Programm "
+        "abspielen kann, oder Sie dürfen sie nicht lesen. Der Film wird ohne sie erstellt:");
+    const struct {
+        const char* name;
+        std::string song, picture, said;
+    } cases[] = {
+        {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n"},
+        {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n"},
+        {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n"},
+        {"all there", mp3, picture, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string described = show;
+        described.replace(described.find(mp3), mp3.size(), c.song);
+        described.replace(described.find(picture), picture.size(), c.picture);
+        const std::string description = (folder / "described.xml").string(), movie = (folder / "described.mp4").string();
+        std::ofstream(description) << described;
+        std::filesystem::remove(movie);
+        ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"),
+                  0)
+            << said();
+        if (c.said.empty())
+            EXPECT_EQ(said(), "");
+        else
+            EXPECT_NE(said().find(c.said), std::string::npos) << said();
+        const double length = std::stod(output("ffprobe -v error -of csv=p=0 -show_entries format=duration '" + movie + "'"));
+        EXPECT_NEAR(length, 3.0, 0.1);
     }
 }
 

@@ -3,6 +3,7 @@
 // through the dialog that lsdvd reads, and Blu-ray folders that libbluray's tools read.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "authed/data/Project.h"
 #include "brm/discmenuxml/Menu.h"
 #include "graphics/Animation.h"
+#include "kmf2/common/KMFError.h"
 #include "med/production/DiscContentProducers.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
@@ -34,6 +36,7 @@
 #include "med/production/EncodeWizard.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
+#include "mge/Slave.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
 #include "../../../vesk/test/private_display.h"
@@ -129,6 +132,17 @@ protected:
         if (m_dialog) m_dialog->Destroy();
         graphics::animation::setTickSource(nullptr);
         pump(10);
+    }
+
+    // A show of a test picture of that size and a tone, both made in the case's folder.
+    std::string pictureAndToneShow(const std::string& size, int seconds) {
+        const std::string picture = (m_folder / "picture.png").string(), tone = (m_folder / "tone.wav").string();
+        EXPECT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=" + size + "' -frames:v 1 '" +
+                               picture + "' && ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=" +
+                               std::to_string(seconds) + "' -ac 2 '" + tone + "'")
+                                  .c_str()),
+                  0);
+        return showText(picture, tone, seconds);
     }
 
     // ---- the wizard
@@ -934,13 +948,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
     for (const char* tool : {"dvdauthor", "lsdvd", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1024x576' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=60' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 60);
+    const std::string show = pictureAndToneShow("1024x576", 60);
     const fs::path work = m_folder / "menuwork";
     fs::create_directories(work);
     auto producer = vesk::create<med::CMenuContentProducer>(true, false, false, true, show, show,
@@ -991,13 +999,7 @@ TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     for (const char* tool : {"bd_info", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 4);
+    const std::string show = pictureAndToneShow("1280x720", 4);
     auto producer = vesk::create<med::CNoMenuContentProducer>(true, true, true, true, show, show);
     vesk::P<dm::CContent> content = producer->produce();
     const fs::path destination = m_folder / "HolidayBD";
@@ -1046,18 +1048,114 @@ bool haveTools(std::initializer_list<const char*> tools, std::string& missing) {
     return true;
 }
 
+// The processes of that name this process's slaves started (their first argument is the parent's id).
+std::vector<pid_t> childrenNamed(pid_t parent, const std::string& wanted) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::ifstream in(it->path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t first = cmdline.find('\0');
+        if (first == std::string::npos || fs::path(cmdline.substr(0, first)).filename() != wanted) continue;
+        const std::string parentArgument = std::to_string(parent) + '\0';
+        if (cmdline.compare(first + 1, parentArgument.size(), parentArgument) == 0)
+            found.push_back(pid_t(std::atol(it->path().filename().c_str())));
+    }
+    return found;
+}
+
+// A Blu-ray whose encoder, or a slave of the encoder, dies while it works: the box names the disc folder that
+// could not be written, in the user's words, above what the encoder said.
+TEST_F(DiscTest, ABlurayWhoseEncoderDiesNamesTheFolderItCouldNotWrite) {
+    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    const std::string show = pictureAndToneShow("1280x720", 30);
+    for (const bool writer : {false, true}) {
+        SCOPED_TRACE(writer ? "a slave of the encoder killed" : "the encoder killed");
+        auto producer = vesk::create<med::CNoMenuContentProducer>(true, true, true, true, show, show);
+        vesk::P<dm::CContent> content = producer->produce();
+        const fs::path destination = m_folder / (writer ? "WriterBD" : "EncoderBD");
+        fs::create_directories(destination);
+        dialog();
+        pid_t killed = 0;
+        wxTimer watcher;
+        watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (killed) return;
+            for (const pid_t encoder : childrenNamed(::getpid(), "mge_slv_kmf2")) {
+                const std::vector<pid_t> slaves = childrenNamed(encoder, "kmf2_slave");
+                if (slaves.empty()) continue;
+                killed = writer ? slaves.front() : encoder;
+                ::kill(killed, SIGKILL);
+                return;
+            }
+        });
+        watcher.Start(20);
+        const SDialogRun run = runInto(*m_dialog, destination, content.get(), true);
+        watcher.Stop();
+        ASSERT_GT(killed, 0) << "no encoder was seen";
+        EXPECT_FALSE(run.result);
+        const wxString folder = wxString::FromUTF8(destination.string());
+        const wxString sentence = "The disc could not be created: the disc folder \"" + folder +
+                                  "\" could not be written.\n\nWhat the encoder reported:\n";
+        EXPECT_TRUE(run.shown.StartsWith(sentence)) << run.shown;
+        EXPECT_NE(run.shown.Find("mge_slv"), wxNOT_FOUND) << run.shown;
+        EXPECT_EQ(label("MessageLabel"), "The disc folder could not be made");
+    }
+}
+
+// A slave's failure raised in the creator's thread, as the dialog shows it: the file it could not read, or the
+// disc folder for anything written; other errors keep their own text.
+TEST_F(DiscTest, ASlavesFailureNamesTheFileItReadOrTheDiscFolder) {
+    const fs::path destination = m_folder / "Holiday BD";
+    const wxString folder = wxString::FromUTF8(destination.string());
+    const std::string report = "CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:\n\nended by signal 9";
+    auto kmf2Error = [&](bool writing, const std::string& uri) {
+        kmf2::common::CKMFError error{vesk::String::fromStdString(report)};
+        error.setSlaveFile({writing, uri});
+        return error;
+    };
+    const wxString written =
+        "The disc could not be created: the disc folder \"" + folder + "\" could not be written.\n\nWhat the encoder reported:\n";
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        wxString shown;
+    } cases[] = {
+        {"a clip's slave", [&] { throw kmf2Error(false, "file:///home/u/Videos/clip%20one.mp4"); },
+         "The disc could not be created: the file \"/home/u/Videos/clip one.mp4\" could not be read.\n\nWhat the "
+         "decoder reported:\n" + wxString::FromUTF8(report)},
+        {"a stream's writer", [&] { throw kmf2Error(true, "file:///tmp/enc/video0.ts"); }, written + wxString::FromUTF8(report)},
+        {"the encoder's slave", [] { throw mge::slv::CSlvError(vesk::String(u"Error in mge_slv:\n\nkilled")); },
+         written + "Error in mge_slv:\n\nkilled"},
+        {"a song's slave behind the encoder's",
+         [&] {
+             throw mge::slv::CSlvError(vesk::String::fromStdString(
+                 "Error in mge_slv:\n\n" + report + "\n" + kmf2::common::slaveFileLine({false, "file:///m/a.wav"})));
+         },
+         "The disc could not be created: the file \"/m/a.wav\" could not be read."},
+        {"another error", [] { throw vesk::CError(vesk::String(u"no encoder for the menu")); },
+         "The disc could not be created: no encoder for the menu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(destination);
+        if (m_dialog) m_dialog->Destroy();
+        dialog();
+        auto creator = vesk::create<CScriptedCreator>(
+            [&](brm::filesystem::IDiscCreatorListener*, const std::string&) { c.raise(); });
+        m_dialog->setCreatorMaker([&](bool) { return creator; });
+        auto content = vesk::create<dm::CContent>();
+        const SDialogRun run = runInto(*m_dialog, destination, content.get(), true);
+        EXPECT_FALSE(run.result);
+        EXPECT_TRUE(run.shown.StartsWith(c.shown)) << run.shown;
+    }
+}
+
 // Two movies of 20 s with chapter marks, played one after the other: no menu, so no BD-J title.
 TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
     if (!haveTools({"bd_info", "bd_list_titles", "ffmpeg"}, missing)) GTEST_SKIP() << missing << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1920x1080' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=20' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 20);
+    const std::string show = pictureAndToneShow("1920x1080", 20);
     vesk::P<dm::CContent> content;
     for (const char* id : {"first", "second"}) {
         vesk::P<dm::CContent> one = vesk::create<med::CNoMenuContentProducer>(true, true, false, true, show, show)->produce();
@@ -1225,13 +1323,7 @@ TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
     if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
     if (!haveTools({"bd_info", "ffmpeg", "jarsigner", "unzip"}, missing)) GTEST_SKIP() << missing << " missing";
-    const std::string picture = (m_folder / "picture.png").string();
-    const std::string tone = (m_folder / "tone.wav").string();
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'testsrc=s=1280x720' -frames:v 1 '" + picture + "'")
-                              .c_str()), 0);
-    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i 'sine=f=440:r=48000:d=4' -ac 2 '" + tone + "'")
-                              .c_str()), 0);
-    const std::string show = showText(picture, tone, 4);
+    const std::string show = pictureAndToneShow("1280x720", 4);
     const fs::path work = m_folder / "menuwork";
     fs::create_directories(work);
     auto producer = vesk::create<med::CMenuContentProducer>(true, true, true, true, show, show,

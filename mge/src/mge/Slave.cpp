@@ -8,7 +8,15 @@
 
 namespace mge::slv {
 
-CSlvError::CSlvError(const vesk::String& message) : vesk::CError(message, vesk::String(u"mge_slv error")) {}
+namespace {
+const char16_t* const kSlvErrorType = u"mge_slv error";
+}  // namespace
+
+CSlvError::CSlvError(const vesk::String& message) : vesk::CError(message, vesk::String(kSlvErrorType)) {}
+
+bool isSlvError(const vesk::CException& error) {
+    return dynamic_cast<const CSlvError*>(&error) != nullptr || error.getType() == vesk::String(kSlvErrorType);
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ class CSlvError : public vesk::CError {
 public:
     explicit CSlvError(const vesk::String& message);
 };
+// A CSlvError, or a plain copy of one (which keeps its type name): a report handed on across a thread.
+bool isSlvError(const vesk::CException& error);
 
 // Bounds of what a packet may announce, checked before anything is allocated.
 constexpr int32_t kMaxTextBytes = 16 << 20;

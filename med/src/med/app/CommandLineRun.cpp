@@ -10,6 +10,7 @@
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/project/ProjectParts.h"
 #include "med/project/TracklistWriter.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
@@ -135,6 +136,18 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             job.videoText = parts.video;
             job.audioText = parts.audio;
             job.duration = parts.duration;
+            // The movie is made without what is not there or gives no sound, as a project's is: the user learns which.
+            SProductionInputs described;
+            addDescriptionInputs(parts.video, described);
+            addDescriptionInputs(parts.audio, described);
+            const wxString missing = describeMissingInputs(described, [](const wxString& sound) {
+                try {
+                    return vesk::create<CMusicItem>(wxFileName(sound), 0.0, 1.0)->hasDuration();
+                } catch (...) {
+                    return false;
+                }
+            });
+            if (!missing.empty()) printError(missing);
         } else {
             // Nobody is there to answer a box: its text goes to the standard error stream, and an error
             // while the project loads fails the run.

@@ -311,6 +311,33 @@ wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs
     return "the output is " + wxString(said[input.kind]) + of + input.file;
 }
 
+wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound) {
+    std::vector<wxString> missing, silent;
+    for (const auto* files : {&inputs.pictures, &inputs.sounds})
+        for (const wxString& file : *files)
+            if (!wxFileName::FileExists(file)) missing.push_back(file);
+    for (const wxString& sound : inputs.sounds)
+        if (wxFileName::FileExists(sound) && !givesSound(sound)) silent.push_back(sound);
+    wxString text;
+    const struct {
+        const std::vector<wxString>& files;
+        wxString sentence;
+    } kinds[] = {
+        {missing, localizeWx("med.produce.description.filesmissing",
+                             "Some files of the description were not found. The movie is made without them:")},
+        {silent, localizeWx("med.produce.description.songsunreadable",
+                            "Some music files of the description could not be read: they hold no sound the program "
+                            "can play, or you may not read them. The movie is made without them:")},
+    };
+    for (const auto& kind : kinds) {
+        if (kind.files.empty()) continue;
+        if (!text.empty()) text += "\n\n";
+        text += kind.sentence + "\n";
+        for (const wxString& file : kind.files) text += "\n" + file;
+    }
+    return text;
+}
+
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
     TiXmlDocument document;
     document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);

@@ -87,6 +87,10 @@ SInputOfOutput inputOfOutput(const wxString& output, const SProductionInputs& in
 SInputOfOutput inputInsideFolder(const wxString& folder, const SProductionInputs& inputs);
 // The same, said for the user; empty when it is none.
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs);
+// What a description's movie goes without, said for the user as the editor says it of a project's files: its
+// pictures and sounds that are not there, and its sounds that are there but give none (givesSound tells);
+// empty when there is none.
+wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound);
 
 
 }  // namespace med

@@ -3,6 +3,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
+#include "med/production/SlaveFailure.h"
 #include "kmf2/common/KMFError.h"
 #include "mge/Slave.h"
 
@@ -22,25 +23,35 @@ wxString utf8(const char* text) { return text ? wxString::FromUTF8(text) : wxStr
 
 }  // namespace
 
-wxString slaveFailureMessage(const vesk::CException& error, const wxString& output) {
+std::optional<SSlaveFailure> slaveFailureOf(const vesk::CException& error, const wxString& output) {
     kmf2::common::SSlaveFile file = kmf2::common::slaveFileOf(error);
     // The encoder's own slave writes the movie.
-    const bool encoder = dynamic_cast<const mge::slv::CSlvError*>(&error) != nullptr;
-    if (!file.known() && !encoder) return wxString();
-    const bool writing = !file.known() || file.writing;
+    if (!file.known() && !mge::slv::isSlvError(error)) return std::nullopt;
+    SSlaveFailure failure;
+    failure.writing = !file.known() || file.writing;
     // What the user chose, not the encoder's intermediate stream files.
-    wxString name = writing ? output : wxString();
-    if (name.empty() && file.known()) name = uriTextToPath(wxString::FromUTF8(file.uri));
-    if (name.empty()) return wxString();
-    wxString shown = writing ? localizeWx("med.CEncodeStatusDialog.writefailed",
-                                          "The video could not be created: the file \"%FILENAME%\" could not be "
-                                          "written.\n\nWhat the encoder reported:\n%ERROR%")
-                             : localizeWx("med.CEncodeStatusDialog.readfailed",
-                                          "The video could not be created: the file \"%FILENAME%\" could not be "
-                                          "read.\n\nWhat the decoder reported:\n%ERROR%");
-    shown.Replace("%FILENAME%", name);
-    shown.Replace("%ERROR%", toWx(error.getText()).Trim().Trim(false));
-    return shown;
+    if (failure.writing) failure.file = output;
+    if (failure.file.empty() && file.known()) failure.file = uriTextToPath(wxString::FromUTF8(file.uri));
+    if (failure.file.empty()) return std::nullopt;
+    return failure;
+}
+
+wxString slaveFailureText(wxString sentence, const SSlaveFailure& failure, const vesk::CException& error) {
+    sentence.Replace("%FILENAME%", failure.file);
+    sentence.Replace("%ERROR%", toWx(error.getText()).Trim().Trim(false));
+    return sentence;
+}
+
+wxString slaveFailureMessage(const vesk::CException& error, const wxString& output) {
+    const std::optional<SSlaveFailure> failure = slaveFailureOf(error, output);
+    if (!failure) return wxString();
+    return slaveFailureText(failure->writing ? localizeWx("med.CEncodeStatusDialog.writefailed",
+                                                          "The video could not be created: the file \"%FILENAME%\" "
+                                                          "could not be written.\n\nWhat the encoder reported:\n%ERROR%")
+                                             : localizeWx("med.CEncodeStatusDialog.readfailed",
+                                                          "The video could not be created: the file \"%FILENAME%\" "
+                                                          "could not be read.\n\nWhat the decoder reported:\n%ERROR%"),
+                            *failure, error);
 }
 
 wxString describeCurrentEncodeError(const wxString& output) {

@@ -5,6 +5,8 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
+#include "med/production/SlaveFailure.h"
+#include "kmf2/common/KMFError.h"
 
 namespace med {
 
@@ -18,6 +20,16 @@ vesk::CError withXml(const char* what, const char* text, const char* xml, const 
     return vesk::CError(vesk::String::fromStdString(std::string(orEmpty(what)) + "\nText: " + orEmpty(text) +
                                                     "\nXml: " + orEmpty(xml) + "\n"),
                         vesk::String(type));
+}
+
+// The error handed to the dialog is a plain copy: a slave's file goes along in its text, as it does when a
+// slave's report leaves its process.
+vesk::CError plainCopy(const vesk::CException& error) {
+    vesk::String text = error.getText();
+    const kmf2::common::SSlaveFile file = kmf2::common::slaveFileOf(error);
+    if (file.known() && !kmf2::common::findSlaveFile(text.toStdString()).known())
+        text = text + vesk::String(u"\n") + vesk::String::fromStdString(kmf2::common::slaveFileLine(file));
+    return vesk::CError(text, error.getType());
 }
 
 }  // namespace
@@ -39,18 +51,26 @@ vesk::CError describeDiscCreatorError() {
         return vesk::CError(vesk::String("brm::filesystem::CError\nType: ") + e.getType() + vesk::String("\nText: ") +
                                 e.getText() + vesk::String("\n"),
                             vesk::String("brm::filesystem::CError"));
-    } catch (const vesk::CError& e) {
-        return e;
     } catch (const vesk::CException& e) {
-        return vesk::CError(e.getText(), e.getType());
+        return plainCopy(e);
     } catch (...) {
         return vesk::CError(vesk::String("unknown error in encoding thread"));
     }
 }
 
-wxString messageForDiscProductionError(const vesk::CException& error) {
+wxString messageForDiscProductionError(const vesk::CException& error, const wxString& folder) {
     namespace H = ErrorLogfileHandler;
     H::logVeskError(error);
+    // A slave's failure names its file first: the disc folder for anything written, as the user chose it.
+    if (const std::optional<SSlaveFailure> failure = slaveFailureOf(error, folder))
+        return slaveFailureText(
+            failure->writing ? localizeWx("med.CMoviediscEncodeStatusDialog.writefailed",
+                                          "The disc could not be created: the disc folder \"%FILENAME%\" could not "
+                                          "be written.\n\nWhat the encoder reported:\n%ERROR%")
+                             : localizeWx("med.CMoviediscEncodeStatusDialog.readfailed",
+                                          "The disc could not be created: the file \"%FILENAME%\" could not be "
+                                          "read.\n\nWhat the decoder reported:\n%ERROR%"),
+            *failure, error);
     const wxString message = toWx(H::messageForVeskError(&error));
     if (!message.empty()) return message;
     // The family has no words for it: the user still learns what went wrong.

@@ -449,7 +449,7 @@ bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discm
             switchStage(result ? kBurnSuccessful : kBurnFailed);
         }
     } catch (const vesk::CException& error) {
-        const wxString message = messageForDiscProductionError(error);
+        const wxString message = messageForDiscProductionError(error, destination.GetPath());
         if (message.empty()) throw;
         m_timer.Stop();
         switchStage(kBurnFailed);

@@ -188,7 +188,8 @@ private:
 
 // The worker's error for what a creator raised; call inside a catch block.
 vesk::CError describeDiscCreatorError();
-// The user's text of a production error and its log entry; empty when the family brings none.
-wxString messageForDiscProductionError(const vesk::CException& error);
+// The user's text of a production error and its log entry; empty when the family brings none. A slave's
+// failure names its file: folder, the disc's, when it was writing.
+wxString messageForDiscProductionError(const vesk::CException& error, const wxString& folder);
 
 }  // namespace med
