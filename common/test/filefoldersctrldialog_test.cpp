@@ -617,6 +617,46 @@ TEST_F(FileDialog, ATypedFileNameIsWhatOkHandsBack) {
     }
 }
 
+// A name copied from an older machine holds a Latin-1 byte: the name box shows U+FFFD for it, and the box
+// given back unchanged, by OK or by Enter, still means that file; a name typed over it is taken as typed.
+TEST_F(FileDialog, AChosenNameWithAByteThatIsNotUtf8) {
+    const std::string name = "Caf\xE9 am Hafen.jpg";
+    std::ofstream(root + "/" + name, std::ios::binary) << jpegBytes(wxColour(200, 40, 40));
+    const std::string shown = "Caf\xEF\xBF\xBD am Hafen.jpg";
+    const std::string path = root + "/" + name;
+    P<vesk::IURI> real = vesk::uriFromPath(String::copyFromCodePage(path.c_str(), int(path.size())));
+    struct Case {
+        const char* what;
+        bool intoBox;       // the box clicked into first: the list's choice is no longer what OK takes
+        const char* typed;  // typed over the chosen name
+        bool enter;         // Enter in the box instead of OK
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"OK", false, nullptr, false, treetest::text(real.get())},
+        {"the box taken, then OK", true, nullptr, false, treetest::text(real.get())},
+        {"the box taken, then Enter", true, nullptr, true, treetest::text(real.get())},
+        {"another name typed, then OK", false, "c.jpg", false, treetest::text(fileURI(root + "/c.jpg").get())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete interface;
+        make(0);
+        wxString inBox;
+        std::vector<CScript::Step> steps = {listed(shown), clickRow(shown), [&] {
+                                                inBox = dialog->m_fileNameText->GetValue();
+                                                return !inBox.empty();
+                                            }};
+        if (c.intoBox) steps.push_back(clickOn(dialog->m_fileNameText));
+        if (c.typed) steps.push_back(typeName(c.typed));
+        steps.push_back(c.enter ? key(WXK_RETURN) : clickOn(dialog->m_okButton));
+        const int result = run(steps);
+        EXPECT_EQ(inBox, wxString::FromUTF8(shown));
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(texts(interface->getSelectedURIs().get()), std::vector<std::string>{c.expected});
+    }
+}
+
 TEST_F(FileDialog, AFileNameTypedAfterOpeningAFolder) {
     make(0);
     const int result = run({listed("a.jpg"), typeName(root + "/sub/"), clickOn(dialog->m_okButton),
@@ -633,8 +673,10 @@ TEST_F(FileDialog, AFileNameTypedAfterOpeningAFolder) {
 }
 
 TEST_F(FileDialog, CheckBoxModeKeepsTheNameBoxForFilesAndNamesFolders) {
+    const std::string odd = root + "/Caf\xE9/";
+    fs::create_directories(odd);
     make(0x01);
-    wxString afterFile, afterFolder;
+    wxString afterFile, afterFolder, afterOddFolder;
     const int result = run({listed("a.jpg"), typeName("kept"),
                             [&] {
                                 P<vesk::IURI> file = fileURI(root + "/a.jpg");
@@ -643,12 +685,18 @@ TEST_F(FileDialog, CheckBoxModeKeepsTheNameBoxForFilesAndNamesFolders) {
                                 P<vesk::IURI> folder = folderURI(root + "/sub");
                                 dialog->onItemCheckChanged(1, folder.get());
                                 afterFolder = dialog->m_fileNameText->GetValue();
+                                P<vesk::IURI> oddFolder =
+                                    vesk::uriFromPath(String::copyFromCodePage(odd.c_str(), int(odd.size())));
+                                dialog->onItemCheckChanged(1, oddFolder.get());
+                                afterOddFolder = dialog->m_fileNameText->GetValue();
                                 return true;
                             },
                             clickOn(dialog->m_cancelButton)});
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(afterFile, "kept");
     EXPECT_EQ(afterFolder, "sub");
+    // A Latin-1 byte of the name shows as U+FFFD.
+    EXPECT_EQ(afterOddFolder, wxString::FromUTF8("Caf\xEF\xBF\xBD"));
 }
 
 // Folders of the "fake" scheme list scripted pictures.

@@ -3,7 +3,8 @@ nothing to show, yet takes a typed folder; a song in the list shows a file icon 
 folder chosen in the main window is searched for its pictures instead of being refused as one file.
 The pictures' odd names (blanks, umlauts, '#', '%', '?', a Latin-1 byte that is not UTF-8), one a folder
 further down and one a link, come back from the saved project byte for byte, and the project opens again
-with all of them found."""
+with all of them found. The one that is not UTF-8, chosen in the list, shows in "File name" with U+FFFD and
+is added from there as the file it is."""
 import os
 import time
 import urllib.parse
@@ -138,6 +139,49 @@ def run(j):
            lambda: j.status_items(main) == len(pictures), timeout=20)
     j.check(not any("Missing images" in name for name in j.names()),
             "every picture is found again, none is a dummy (%r)" % j.names())
+
+    # The photo whose name is not UTF-8, chosen in the list, goes to "File name" with U+FFFD for its byte. A
+    # click into the box (then OK no longer takes the list's choice but the box's text) and OK add that file.
+    before = j.names()
+    j.press(j.control(main, name="MovieAddButton"))
+    dialog = j.new_window(before, timeout=10, min_width=600)
+    dwidth, dheight = j.size(dialog)
+    # Where the rows and the name box are, as the dialog lays them out this time.
+    origin = j.window_map(dialog)["origin"]
+    rows_at = j.control(dialog, class_="wxListMainWindow")["rect"]
+    box_at = j.control(dialog, class_="wxTextCtrl")["rect"]
+    name_box = (box_at[0] - origin[0] + 40, box_at[1] - origin[1] + box_at[3] // 2)
+    j.focus(dialog)
+    j.click(dialog, *name_box)
+    j.key("ctrl+a")
+    j.type(album + "/")
+    j.key("Return")
+    row_top = lambda row: rows_at[1] - origin[1] + ROW_HEIGHT * row
+    row_text = lambda shot, row: j.ocr(j.crop(shot, rows_at[0] - origin[0], row_top(row), 200, ROW_HEIGHT,
+                                              label="row%d" % row), line=True)
+
+    def cafe_row():
+        shot = j.screenshot("album", dialog)
+        return next((row for row in range(8) if "Hafen" in row_text(shot, row)), None)
+    row = j.wait("the album listed with the photo Caf\ufffd am Hafen.jpg", cafe_row, timeout=15)
+    j.click(dialog, rows_at[0] - origin[0] + 60, row_top(row) + ROW_HEIGHT // 2)
+    box = lambda: j.ocr(j.crop(j.screenshot("name box", dialog), box_at[0] - origin[0] + 4, box_at[1] - origin[1],
+                               400, box_at[3], label="box"), line=True)
+    text = j.wait("the photo's name in the File name box", lambda: "Hafen" in box() and box(), timeout=10)
+    j.check("Caf\u00e9" not in text, "the box shows no Latin-1 letter for the byte (read: %r)" % text)
+    j.click(dialog, *name_box)
+    time.sleep(0.3 * journey.SCALE)
+    j.click(dialog, dwidth - wizard.OK_FROM_RIGHT, dheight - (575 - 500))
+    j.wait("the status bar to say Itemcount: %d" % (len(pictures) + 1),
+           lambda: j.status_items(main) == len(pictures) + 1, timeout=20)
+    j.check(not any("Error while opening" in name for name in j.names()), "the photo opened (%r)" % j.names())
+    j.save(main, "the photo added")
+    files = [urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(p.get("filename")).path)
+             for p in j.project(saved).find("tracks") if p.tag == "picture"]
+    j.assert_equal(files.count(os.fsencode(pictures[3])), 2, "the saved project's pictures named %r" % pictures[3])
+    raw = j.error_lines("Invalid UTF-8")
+    j.check(not raw, "no control was handed a name's raw byte (the error stream has):\n" + "\n".join(raw[:10]),
+            shot=False)
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 

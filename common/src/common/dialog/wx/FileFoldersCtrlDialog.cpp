@@ -14,6 +14,7 @@
 #include "vesk/Localize.h"
 #include "vesk/LogManager.h"
 #include "vesk/Pathes.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/IconFactory.h"
 #include "vesk/win32/Trace.h"
@@ -48,6 +49,25 @@ bool isFolder(const vesk::IURI* uri) {
 }
 
 vesk::P<vesk::IURI> copyOf(const vesk::IURI* uri) { return uri ? uri->clone() : nullptr; }
+
+// The last part of a URI's path as the system's bytes: a local name keeps its bytes that are not UTF-8,
+// which the URI's decoded names would read as Latin-1 characters.
+std::string nameBytes(const vesk::IURI& uri) {
+    std::string path;
+    if (uri.isScheme("file")) {
+        try {
+            path = vesk::pathBytesFromURI(&uri);
+        } catch (...) {
+        }
+    }
+    if (path.empty()) {
+        if (!isFolder(&uri)) return uri.getFileName().isNull() ? std::string() : uri.getFileName().toStdString();
+        path = uri.getPath().toStdString();
+    }
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
@@ -586,7 +606,7 @@ bool CFileFoldersCtrlDialog::hasPreviewPicture(wxSize* size) const {
 void CFileFoldersCtrlDialog::onFileSystemSelected(vesk::IFileSystem*, vesk::IIconFactory*) { stopPreview(); }
 
 void CFileFoldersCtrlDialog::onFolderSelected(vesk::IURI*) {
-    m_fileNameText->ChangeValue(wxString());
+    showInNameBox(std::string());
     stopPreview();
 }
 
@@ -596,17 +616,10 @@ void CFileFoldersCtrlDialog::onItemCheckChanged(int, vesk::IURI* uri) {
     stopPreview();
     if (!uri) return;
     if (isFolder(uri)) {
-        if (m_checkFilesMode) {
-            std::string path = uri->getPath().toStdString();
-            while (!path.empty() && path.back() == '/') path.pop_back();
-            const size_t slash = path.rfind('/');
-            m_fileNameText->ChangeValue(wxString::FromUTF8(slash == std::string::npos ? path : path.substr(slash + 1)));
-        } else {
-            m_fileNameText->ChangeValue(wxString());
-        }
+        showInNameBox(m_checkFilesMode ? nameBytes(*uri) : std::string());
         return;
     }
-    if (!m_checkFilesMode) m_fileNameText->ChangeValue(graphics::toWx(uri->getFileName()));
+    if (!m_checkFilesMode) showInNameBox(nameBytes(*uri));
     if (m_previewView && m_fileList->GetSelectedItemCount() == 1 &&
         m_previewLoader->isSupportedExtension(uri->getExtension()))
         startPreview(*uri);
@@ -660,9 +673,17 @@ vesk::P<vesk::IArray> CFileFoldersCtrlDialog::getSelectedURIs() {
     return result;
 }
 
+void CFileFoldersCtrlDialog::showInNameBox(const std::string& bytes) {
+    m_nameBoxBytes = bytes;
+    m_nameBoxShown = vesk::gui::win32::shownFileName(vesk::gui::win32::fileNameText(bytes));
+    m_fileNameText->ChangeValue(m_nameBoxShown);
+}
+
 vesk::P<vesk::IURI> CFileFoldersCtrlDialog::typedLocation(const wxString& text, bool existing) {
-    const vesk::String typed = graphics::fromWx(text);
-    const std::string raw = text.utf8_string();
+    const bool given = !m_nameBoxBytes.empty() && text == m_nameBoxShown;
+    const std::string raw = given ? m_nameBoxBytes : text.utf8_string();
+    const vesk::String typed =
+        given ? vesk::String::copyFromCodePage(raw.data(), int(raw.size())) : graphics::fromWx(text);
     const bool absolute = !raw.empty() && (raw[0] == '/' || raw.find(':') != std::string::npos);
     // Without a file there, a path still names what the user asked for.
     const auto locate = [existing](const vesk::String& path) {
@@ -672,9 +693,10 @@ vesk::P<vesk::IURI> CFileFoldersCtrlDialog::typedLocation(const wxString& text, 
     // A bare name is taken in the folder shown.
     vesk::P<vesk::IURI> folder = m_fileList->getCurrentFolder();
     if (!folder) return nullptr;
-    const std::string base = vesk::pathFromURI(folder.get(), false).toStdString();
+    const std::string base = vesk::pathBytesFromURI(folder.get());
     if (base.empty()) return nullptr;
-    return locate(vesk::String::fromStdString(base + (base.back() == '/' ? "" : "/") + raw));
+    const std::string path = base + (base.back() == '/' ? "" : "/") + raw;
+    return locate(vesk::String::copyFromCodePage(path.data(), int(path.size())));
 }
 
 void CFileFoldersCtrlDialog::onFileNameEnter(wxCommandEvent&) {
@@ -687,7 +709,7 @@ void CFileFoldersCtrlDialog::onFileNameEnter(wxCommandEvent&) {
     } else if (vesk::P<vesk::IURI> location = typedLocation(text)) {
         // The name of an existing file is accepted, as OK accepts it; a folder is opened.
         if (!isFolder(location.get()) && !text.EndsWith("/") && location->isScheme("file") &&
-            wxFileName::FileExists(graphics::toWx(vesk::pathFromURI(location.get(), false)))) {
+            wxFileName::FileExists(vesk::gui::win32::fileNameText(vesk::pathBytesFromURI(location.get())))) {
             wxCommandEvent ok(wxEVT_BUTTON, m_okButton->GetId());
             onOkClicked(ok);
             return;

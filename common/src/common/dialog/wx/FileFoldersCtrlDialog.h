@@ -3,6 +3,7 @@
 // and the rules for which URIs OK hands back.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <wx/tglbtn.h>
@@ -203,6 +204,8 @@ private:
     wxBitmap makeButtonBitmap(int stockIndex);
     // A typed name: a path or a URI, or a bare name in the folder shown.
     vesk::P<vesk::IURI> typedLocation(const wxString& text, bool existing = true);
+    // The name box given a chosen name's bytes; none empties it.
+    void showInNameBox(const std::string& bytes);
 
     vesk::P<vesk::IArray> m_urisToExpand;
     bool m_openFolderOnOk;
@@ -226,6 +229,10 @@ private:
     // What OK handed back for a typed name (one the filter hides, or no file at all): the caller reads it
     // after the dialog closed and names what it cannot take.
     vesk::P<vesk::IArray> m_acceptedURIs;
+    // The name the box was given and the text it showed for it: a byte that is not UTF-8 shows as U+FFFD, so
+    // the box given back unchanged means the bytes it was given.
+    std::string m_nameBoxBytes;
+    wxString m_nameBoxShown;
     wxPoint m_savedPosition{0, 0};
     wxSize m_savedSize{-1, -1};
     vesk::P<vesk::gui::IBaseSkinProvider> m_skinProvider;
