@@ -823,6 +823,10 @@ TEST_F(MainFrameTest, MissingAndUnreadableImagesAreReplacedAndNamed) {
         {"gone.jpg", [](const fs::path&) {}, &missing},
         {"text.jpg", [](const fs::path& p) { writeAll(p, "these are words, no picture\n"); }, &unreadable},
         {"empty.png", [](const fs::path& p) { writeAll(p, ""); }, &unreadable},
+        // Its start is a PNG's; its thumbnail would fail and take it off the time line.
+        {"cut.png",
+         [](const fs::path& p) { fs::copy_file(fs::path(MED_TEST_DATA) / "pictures" / "cut_short.png", p); },
+         &unreadable},
         {"folder.jpg", [](const fs::path& p) { fs::create_directories(p); }, &missing},
         // Its open would wait for a writer for ever.
         {"fifo.jpg", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, &missing},
