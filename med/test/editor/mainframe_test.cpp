@@ -1101,6 +1101,52 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     }
 }
 
+// An autosave that could not be restored outlives the edits after it: their autosaves go beside it, and
+// after a crash the next start offers it first, then the later one.
+TEST_F(MainFrameTest, AnAutosaveThatCouldNotBeRestoredOutlivesTheAutosavesAfterIt) {
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    const fs::path later = s_app->getLaterAutosaveFile().GetFullPath().utf8_string();
+    const std::string crashed = "<divadavidav slideshow=\"true\" version=\"3\"><tracks><picture";
+    writeAll(autosave, crashed);
+    {
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_YES};
+        auto* frame = shown();
+        frame->startProject(true, false, wxString(), false);
+        pump();
+        ASSERT_TRUE(s_app->isAutosaveKept());
+        ASSERT_FALSE(frame->getTrackList()->hasContent());
+        addPicture();
+        wxTimerEvent tick(*frame->getAutosaveTimer());
+        frame->GetEventHandler()->ProcessEvent(tick);
+        EXPECT_FALSE(frame->isModifiedSinceAutosave());
+        EXPECT_EQ(readAll(autosave), crashed);
+        ASSERT_TRUE(fs::exists(later));
+        EXPECT_NE(readAll(later).find("beach.jpg"), std::string::npos);
+        // The run is killed here.
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    s_app->setAutosaveKept(false);
+    {
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_NO, wxID_YES};
+        auto* frame = shown();
+        EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+        pump();
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].caption, "Found an autosave file");
+        EXPECT_EQ(messages.shown[1].caption, "Found an autosave file");
+        EXPECT_EQ(firstFileName(*frame->getTrackList()), "beach.jpg");
+        EXPECT_FALSE(fs::exists(later));
+        EXPECT_EQ(wizard.runs, 0);
+    }
+    s_app->setAutosaveKept(false);
+}
+
 TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTheWizard) {
     Messages messages;
     WizardProbe wizard;

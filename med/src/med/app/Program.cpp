@@ -350,6 +350,12 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
         internet->setListener(nullptr);
 
+        if (wxFileName later = app.getLaterAutosaveFile(); later.FileExists() && app.isAutosaveKept()) {
+            // The kept autosave stays for the next start; the one made beside it ends as any other does.
+            vesk::String reason;
+            if (!vesk::win32::trashPath(fileNameBytes(later.GetFullPath()), reason))
+                app.logError("the autosave file could not be moved to the trash: " + toWx(reason));
+        }
         if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists() && !app.isAutosaveKept()) {
             // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
             vesk::String reason;

@@ -488,7 +488,7 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
     Disable();
     try {
         m_app->log("doing autosave\n");
-        const wxFileName autosave = m_app->getAutosaveFile();
+        const wxFileName autosave = m_app->getAutosaveTarget();
         bool ok = true;
         if (m_app->getRecordingManager()->getCount() > 0) ok = storeAutosaveRecordings(autosave);
         if (ok) {
@@ -540,29 +540,31 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
     refreshThemeLists(getThemeCategory());
     const wxArrayString patterns = getProjectFilePatterns();
     const wxString wildcard = getProjectFileWildcard();
-    if (atStart) {
-        const wxFileName autosave = m_app->getAutosaveFile();
+    // An autosave made beside a kept one is offered once the kept one is given up.
+    for (int round = 0; atStart && round < 2; ++round) {
+        const wxFileName autosave = m_app->getAutosaveFile(), later = m_app->getLaterAutosaveFile();
+        if (!autosave.FileExists() && later.FileExists())
+            ::rename(fileNameBytes(later.GetFullPath()).c_str(), fileNameBytes(autosave.GetFullPath()).c_str());
         wxDateTime modified;
-        if (autosave.FileExists() && autosave.GetTimes(nullptr, &modified, nullptr)) {
-            const wxTimeSpan age = wxDateTime::Now() - modified;
-            if (age.GetHours() < 6) {
-                const int answer = showProgramMessage(
-                    this,
-                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
-                               "An autosave file was found.\nDo you want to load this file?"),
-                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
-                    wxYES_NO | wxICON_QUESTION | wxCENTRE);
-                if (answer == wxID_YES) {
-                    openProjectFile(autosave, false, true);
-                    startAutosaveTimer();
-                    return true;
-                }
-                // Any other answer gives the autosave up, so the next start does not offer it again; it goes
-                // to the trash rather than away for good.
-                wxString reason;
-                if (!toTrash(autosave.GetFullPath(), reason))
-                    m_app->logError("the autosave file could not be moved to the trash: " + reason);
-            }
+        if (!autosave.FileExists() || !autosave.GetTimes(nullptr, &modified, nullptr)) break;
+        if ((wxDateTime::Now() - modified).GetHours() >= 6) break;
+        const int answer = showProgramMessage(
+            this,
+            localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
+                       "An autosave file was found.\nDo you want to load this file?"),
+            localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
+            wxYES_NO | wxICON_QUESTION | wxCENTRE);
+        if (answer == wxID_YES) {
+            openProjectFile(autosave, false, true);
+            startAutosaveTimer();
+            return true;
+        }
+        // Any other answer gives the autosave up, so the next start does not offer it again; it goes
+        // to the trash rather than away for good.
+        wxString reason;
+        if (!toTrash(autosave.GetFullPath(), reason)) {
+            m_app->logError("the autosave file could not be moved to the trash: " + reason);
+            break;
         }
     }
     int code = 1;
