@@ -872,6 +872,39 @@ TEST_F(MainFrameTest, MissingAndUnreadableImagesAreReplacedAndNamed) {
     }
 }
 
+// A photo whose start and length look whole but whose data is damaged fails only at its thumbnail: it stays
+// in its place as a dummy too, named, and the project is not changed by it.
+TEST_F(MainFrameTest, APhotoThatFailsAtItsThumbnailStaysAsADummyAndIsNamed) {
+    const fs::path damaged = m_dir / "damaged.png";
+    fs::copy_file(fs::path(MED_TEST_DATA) / "pictures" / "damaged.png", damaged);
+    std::string project = kProject;
+    project.replace(project.find("<tracks>") + 8, 0,
+                    "<picture filename=\"file://" + damaged.string() + "\" duration=\"4.500000\" index=\"0\" "
+                    "rotation=\"90.000000\" autoresizable=\"true\"/>");
+    writeAll(m_dir / "damaged.flmprj", project);
+    Messages messages;
+    auto* frame = shown();
+    frame->openProjectFile(wxFileName(wx(m_dir / "damaged.flmprj")), false, false);
+    pump();
+    EXPECT_TRUE(messages.shown.empty());
+    const int items = frame->getTrackList()->getPictureRow()->getItemCount();
+    frame->getTrackList()->requestWaitingThumbnails();
+    frame->getTrackList()->getResolver()->waitForWorker();
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Missing images");
+    EXPECT_TRUE(messages.shown[0].message.EndsWith("\n\n" + wx(damaged))) << messages.shown[0].message;
+    ASSERT_EQ(frame->getTrackList()->getPictureRow()->getItemCount(), items);
+    auto* dummy = dynamic_cast<med::CTrackListBoxPictureMissingItem*>(
+        frame->getTrackList()->getPictureRow()->getItem(0).get());
+    ASSERT_TRUE(dummy);
+    EXPECT_EQ(dummy->getMissingFile().GetFullPath(), wx(damaged));
+    EXPECT_NEAR(dummy->getDuration(), 4.5, 1e-6);
+    EXPECT_EQ(dummy->getRotation(), 90);
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->getTrackList()->wasItemRemoved());
+}
+
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
     Messages messages;
     auto* frame = shown();
@@ -1375,6 +1408,15 @@ TEST_F(MainFrameTest, FailedPicturesAreListedOnceAndAnEmptyListShowsNothing) {
     EXPECT_EQ(messages.shown[0].caption, "Error during filecheck");
     frame->ProcessEvent(report);
     EXPECT_EQ(messages.shown.size(), 1u);
+    // Those kept as dummies are named by their paths, apart from those that went.
+    frame->getTrackList()->getResolver()->addFailedFileName("/photos/kept.png", true);
+    frame->ProcessEvent(report);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].caption, "Missing images");
+    EXPECT_EQ(messages.shown[1].message, "Some images could not be read: they are no pictures, or you may not read "
+                                         "them. They were replaced by dummies.\n\n/photos/kept.png");
+    frame->ProcessEvent(report);
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {

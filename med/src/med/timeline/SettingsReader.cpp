@@ -371,6 +371,7 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
     auto picture = missing ? m_trackList->addMissingPicture(file, duration, -1, true)
                            : m_trackList->addPicture(file, duration, -1, true);
     if (!picture) return;
+    picture->setFromProject(true);
     picture->setRotation(rotation);
     picture->setAutoResizable(autoresizable);
     if (const wxXmlNode* kenBurns = firstChildElement(node, "kenburns")) {
