@@ -517,7 +517,7 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
                 if (IDynamicRowListBoxRow* row = picture->getRow(); row && rowIndexOf(row) >= 0)
                     for (int i = 0; i < row->getItemCount() && !inRow; ++i) inRow = row->getItem(i) == picture;
                 // A photo of the project is kept as a dummy: removed, the next save would drop it for good.
-                if (inRow && picture->isFromProject() &&
+                if (inRow && picture->isFromProject() && picture->getRow() == m_pictureRow.get() &&
                     !dynamic_cast<CTrackListBoxPictureMissingItem*>(picture.get())) {
                     m_resolver->addFailedFileName(picture->getFileName().GetFullPath(), true);
                     replaceByDummy(picture);
