@@ -1150,13 +1150,15 @@ TEST_F(MainFrameTest, AnAutosaveThatCouldNotBeRestoredOutlivesTheAutosavesAfterI
         pump();
         ASSERT_TRUE(s_app->isAutosaveKept());
         ASSERT_FALSE(frame->getTrackList()->hasContent());
-        addPicture();
+        addPicture(30);
+        frame->addRecording(recording("narration.wav"));
         wxTimerEvent tick(*frame->getAutosaveTimer());
         frame->GetEventHandler()->ProcessEvent(tick);
         EXPECT_FALSE(frame->isModifiedSinceAutosave());
         EXPECT_EQ(readAll(autosave), crashed);
         ASSERT_TRUE(fs::exists(later));
         EXPECT_NE(readAll(later).find("beach.jpg"), std::string::npos);
+        EXPECT_EQ(readAll(later.parent_path() / "autosave.next" / "narration.wav"), "take narration.wav");
         // The run is killed here.
         m_frame->Destroy();
         pump();
@@ -1174,10 +1176,14 @@ TEST_F(MainFrameTest, AnAutosaveThatCouldNotBeRestoredOutlivesTheAutosavesAfterI
         EXPECT_EQ(messages.shown[0].caption, "Found an autosave file");
         EXPECT_EQ(messages.shown[1].caption, "Found an autosave file");
         EXPECT_EQ(firstFileName(*frame->getTrackList()), "beach.jpg");
+        // Its recording came with it.
+        EXPECT_EQ(s_app->getRecordingManager()->getCount(), 1);
         EXPECT_FALSE(fs::exists(later));
         EXPECT_EQ(wizard.runs, 0);
     }
     s_app->setAutosaveKept(false);
+    s_app->getRecordingManager()->clearList();
+    fs::remove_all(autosave.parent_path() / "autosave");
 }
 
 TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTheWizard) {

@@ -77,6 +77,16 @@ bool copyFile(const wxString& from, const wxString& to, wxString& reason) {
     return writeFileAtomically(wxFileName(to), bytes.str(), reason);
 }
 
+// The later autosave takes the given-up one's name, its recordings their folder (a project names them by
+// the folder of its own name); a folder the given-up one left goes to the trash.
+void takeAutosaveName(const wxFileName& later, const wxFileName& autosave) {
+    const wxFileName from = recordingsFolderOf(later), to = recordingsFolderOf(autosave);
+    wxString reason;
+    if (from.DirExists() && (!to.DirExists() || toTrash(to.GetPath(), reason)))
+        ::rename(fileNameBytes(from.GetPath()).c_str(), fileNameBytes(to.GetPath()).c_str());
+    ::rename(fileNameBytes(later.GetFullPath()).c_str(), fileNameBytes(autosave.GetFullPath()).c_str());
+}
+
 }  // namespace
 
 void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
@@ -543,8 +553,7 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
     // An autosave made beside a kept one is offered once the kept one is given up.
     for (int round = 0; atStart && round < 2; ++round) {
         const wxFileName autosave = m_app->getAutosaveFile(), later = m_app->getLaterAutosaveFile();
-        if (!autosave.FileExists() && later.FileExists())
-            ::rename(fileNameBytes(later.GetFullPath()).c_str(), fileNameBytes(autosave.GetFullPath()).c_str());
+        if (!autosave.FileExists() && later.FileExists()) takeAutosaveName(later, autosave);
         wxDateTime modified;
         if (!autosave.FileExists() || !autosave.GetTimes(nullptr, &modified, nullptr)) break;
         if ((wxDateTime::Now() - modified).GetHours() >= 6) break;
