@@ -731,6 +731,35 @@ bool isPictureFile(const std::string& path) {
     return named == FIF_TARGA || named == FIF_RAW;
 }
 
+bool isCutShort(const std::string& path) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const uint8_t end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    uint64_t size = 0;
+    FILE* f = openRegularFile(path, &size);
+    if (!f) return false;
+    const auto readAt = [&](uint64_t at, uint8_t* into, size_t count) {
+        return ::fseeko(f, off_t(at), SEEK_SET) == 0 && std::fread(into, 1, count, f) == count;
+    };
+    uint8_t head[12];
+    bool cut = false;
+    if (readAt(0, head, 8) && std::memcmp(head, signature, 8) == 0) {
+        // Almost every whole PNG ends with its end chunk; only the others have their chunks walked.
+        cut = !(size >= 20 && readAt(size - 12, head, 12) && std::memcmp(head, end, 12) == 0);
+        for (uint64_t at = 8; cut;) {
+            if (at + 8 > size || !readAt(at, head, 8)) break;
+            if (std::memcmp(head + 4, "IEND", 4) == 0) {
+                cut = false;
+                break;
+            }
+            const uint64_t length = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) |
+                                    uint64_t(head[3]);
+            at += 12 + length;
+        }
+    }
+    std::fclose(f);
+    return cut;
+}
+
 void createFreeImageFactory(vesk::P<IFreeImageFactory>& out) { out = vesk::create<CFreeImageFactory>(); }
 
 }  // namespace freeimage

@@ -402,6 +402,42 @@ TEST(PhotoReader, OnlyARegularFileThatStartsAsAPictureIsAPictureFile) {
     std::filesystem::remove_all(dir);
 }
 
+// A PNG cut anywhere before its end chunk is cut short, a whole one with bytes after its end is not; a
+// JPEG cut short decodes what is there and is never called so.
+TEST(PhotoReader, APngThatEndsBeforeItsEndChunkIsCutShort) {
+    char folder[] = "/tmp/photoreader_cut_XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string png = bytesOf(photoPath("wide.png")), jpeg = bytesOf(photoPath("plain.jpg"));
+    ASSERT_GT(png.size(), 100u);
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        bool cut;
+    } cases[] = {
+        {"whole.png", png, false},
+        {"trailing.png", png + std::string(40, 'x'), false},
+        {"half.png", png.substr(0, png.size() / 2), true},
+        {"noend.png", png.substr(0, png.size() - 12), true},
+        {"header.png", png.substr(0, 20), true},
+        {"signature.png", png.substr(0, 8), true},
+        {"half.jpg", jpeg.substr(0, jpeg.size() / 2), false},
+        {"text.png", "no picture at all", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(isCutShort(path), c.cut) << c.name;
+    }
+    EXPECT_FALSE(isCutShort(dir + "/missing.png"));
+    EXPECT_FALSE(isCutShort(dir));
+    std::filesystem::remove_all(dir);
+}
+
 // Its open would wait for a writer for ever, on the thread that asked: a FIFO is never opened.
 TEST(PhotoReader, AFifoIsNeverOpened) {
     char folder[] = "/tmp/photoreader_fifo_XXXXXX";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ private:
 // notes the thread's state there and leaves the loop as Quit does.
 class CInTheMainLoop : public wxTimer {
 public:
-    explicit CInTheMainLoop(med::CDivadAvidavApp& app) : m_app(app) {}
+    // kept: the session began with an autosave it could not restore, and autosaved beside it.
+    explicit CInTheMainLoop(med::CDivadAvidavApp& app, bool kept = false) : m_app(app), m_kept(kept) {}
     void Notify() override {
         wxEventLoopBase* main = wxTheApp->GetMainLoop();
         if (!main || wxEventLoopBase::GetActive() != main) return;
@@ -70,7 +72,11 @@ public:
         // As the autosave timer would have written it during the session.
         const wxFileName autosave = m_app.getAutosaveFile();
         fs::create_directories(autosave.GetPath().utf8_string());
-        std::ofstream(autosave.GetFullPath().utf8_string()) << "<project/>";
+        std::ofstream(autosave.GetFullPath().utf8_string()) << (m_kept ? "<kept/>" : "<project/>");
+        if (m_kept) {
+            m_app.setAutosaveKept(true);
+            std::ofstream(m_app.getLaterAutosaveFile().GetFullPath().utf8_string()) << "<project/>";
+        }
         wxTheApp->ExitMainLoop();
     }
     bool seen = false;
@@ -78,6 +84,7 @@ public:
 
 private:
     med::CDivadAvidavApp& m_app;
+    bool m_kept;
 };
 
 TEST(StartWxApp, TheCleanupThreadRunsWithTheMainLoopAndEndsBeforeTheSettingsAreWritten) {
@@ -113,6 +120,30 @@ TEST(StartWxApp, TheCleanupThreadRunsWithTheMainLoopAndEndsBeforeTheSettingsAreW
     const fs::path trashed = g_root / "home/.local/share/Trash/files" / folder.filename() /
                              autosave.GetFullName().utf8_string();
     EXPECT_TRUE(fs::exists(trashed)) << "the autosave is not in the trash: " << trashed;
+}
+
+// The end leaves an autosave kept for the next start as it is, and trashes the one the session made beside it.
+TEST(StartWxApp, AnAutosaveKeptForTheNextStartOutlivesTheEnd) {
+    auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(MED_BIN_DIR));
+    med::test::ScopedGlobal<med::CDivadAvidavApp> global(app);
+    CInTheMainLoop probe(*app, true);
+    probe.Start(20);
+    {
+        vesk::test::CGtkBoxAnswerer boxes;
+        EXPECT_EQ(med::StartWxApp(*app, MED_TEST_DATA "/projects/background-auto.flmprj"), 0);
+    }
+    probe.Stop();
+    app->setLogManager(nullptr);
+    ASSERT_TRUE(probe.seen) << "the main loop never ran";
+    const fs::path kept = app->getAutosaveFile().GetFullPath().utf8_string();
+    ASSERT_TRUE(fs::exists(kept)) << "the kept autosave went";
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<kept/>");
+    const wxFileName later = app->getLaterAutosaveFile();
+    EXPECT_FALSE(fs::exists(later.GetFullPath().utf8_string())) << "the session's own autosave stayed";
+    EXPECT_TRUE(fs::exists(g_root / "home/.local/share/Trash/files" / later.GetFullName().utf8_string()))
+        << "the session's own autosave is not in the trash";
+    fs::remove_all(kept.parent_path());
 }
 
 // In the main loop, once the "-open" project is there: one more picture whose thumbnail is still to come,

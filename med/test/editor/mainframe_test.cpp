@@ -864,6 +864,10 @@ TEST_F(MainFrameTest, MissingAndUnreadableImagesAreReplacedAndNamed) {
         {"gone.jpg", [](const fs::path&) {}, &missing},
         {"text.jpg", [](const fs::path& p) { writeAll(p, "these are words, no picture\n"); }, &unreadable},
         {"empty.png", [](const fs::path& p) { writeAll(p, ""); }, &unreadable},
+        // Its start is a PNG's; its thumbnail would fail and take it off the time line.
+        {"cut.png",
+         [](const fs::path& p) { fs::copy_file(fs::path(MED_TEST_DATA) / "pictures" / "cut_short.png", p); },
+         &unreadable},
         {"folder.jpg", [](const fs::path& p) { fs::create_directories(p); }, &missing},
         // Its open would wait for a writer for ever.
         {"fifo.jpg", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, &missing},
@@ -907,6 +911,39 @@ TEST_F(MainFrameTest, MissingAndUnreadableImagesAreReplacedAndNamed) {
         EXPECT_FALSE(frame->isModified()) << c.name;
         if (fs::is_directory(picture)) fs::remove_all(picture);
     }
+}
+
+// A photo whose start and length look whole but whose data is damaged fails only at its thumbnail: it stays
+// in its place as a dummy too, named, and the project is not changed by it.
+TEST_F(MainFrameTest, APhotoThatFailsAtItsThumbnailStaysAsADummyAndIsNamed) {
+    const fs::path damaged = m_dir / "damaged.png";
+    fs::copy_file(fs::path(MED_TEST_DATA) / "pictures" / "damaged.png", damaged);
+    std::string project = kProject;
+    project.replace(project.find("<tracks>") + 8, 0,
+                    "<picture filename=\"file://" + damaged.string() + "\" duration=\"4.500000\" index=\"0\" "
+                    "rotation=\"90.000000\" autoresizable=\"true\"/>");
+    writeAll(m_dir / "damaged.flmprj", project);
+    Messages messages;
+    auto* frame = shown();
+    frame->openProjectFile(wxFileName(wx(m_dir / "damaged.flmprj")), false, false);
+    pump();
+    EXPECT_TRUE(messages.shown.empty());
+    const int items = frame->getTrackList()->getPictureRow()->getItemCount();
+    frame->getTrackList()->requestWaitingThumbnails();
+    frame->getTrackList()->getResolver()->waitForWorker();
+    pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Missing images");
+    EXPECT_TRUE(messages.shown[0].message.EndsWith("\n\n" + wx(damaged))) << messages.shown[0].message;
+    ASSERT_EQ(frame->getTrackList()->getPictureRow()->getItemCount(), items);
+    auto* dummy = dynamic_cast<med::CTrackListBoxPictureMissingItem*>(
+        frame->getTrackList()->getPictureRow()->getItem(0).get());
+    ASSERT_TRUE(dummy);
+    EXPECT_EQ(dummy->getMissingFile().GetFullPath(), wx(damaged));
+    EXPECT_NEAR(dummy->getDuration(), 4.5, 1e-6);
+    EXPECT_EQ(dummy->getRotation(), 90);
+    EXPECT_FALSE(frame->isModified());
+    EXPECT_FALSE(frame->getTrackList()->wasItemRemoved());
 }
 
 TEST_F(MainFrameTest, LoadProjectAsksForAFileAndOpensIt) {
@@ -1138,6 +1175,58 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     }
 }
 
+// An autosave that could not be restored outlives the edits after it: their autosaves go beside it, and
+// after a crash the next start offers it first, then the later one.
+TEST_F(MainFrameTest, AnAutosaveThatCouldNotBeRestoredOutlivesTheAutosavesAfterIt) {
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    const fs::path later = s_app->getLaterAutosaveFile().GetFullPath().utf8_string();
+    const std::string crashed = "<divadavidav slideshow=\"true\" version=\"3\"><tracks><picture";
+    writeAll(autosave, crashed);
+    {
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_YES};
+        auto* frame = shown();
+        frame->startProject(true, false, wxString(), false);
+        pump();
+        ASSERT_TRUE(s_app->isAutosaveKept());
+        ASSERT_FALSE(frame->getTrackList()->hasContent());
+        addPicture(30);
+        frame->addRecording(recording("narration.wav"));
+        wxTimerEvent tick(*frame->getAutosaveTimer());
+        frame->GetEventHandler()->ProcessEvent(tick);
+        EXPECT_FALSE(frame->isModifiedSinceAutosave());
+        EXPECT_EQ(readAll(autosave), crashed);
+        ASSERT_TRUE(fs::exists(later));
+        EXPECT_NE(readAll(later).find("beach.jpg"), std::string::npos);
+        EXPECT_EQ(readAll(later.parent_path() / "autosave.next" / "narration.wav"), "take narration.wav");
+        // The run is killed here.
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    s_app->setAutosaveKept(false);
+    {
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_NO, wxID_YES};
+        auto* frame = shown();
+        EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+        pump();
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].caption, "Found an autosave file");
+        EXPECT_EQ(messages.shown[1].caption, "Found an autosave file");
+        EXPECT_EQ(firstFileName(*frame->getTrackList()), "beach.jpg");
+        // Its recording came with it.
+        EXPECT_EQ(s_app->getRecordingManager()->getCount(), 1);
+        EXPECT_FALSE(fs::exists(later));
+        EXPECT_EQ(wizard.runs, 0);
+    }
+    s_app->setAutosaveKept(false);
+    s_app->getRecordingManager()->clearList();
+    fs::remove_all(autosave.parent_path() / "autosave");
+}
+
 TEST_F(MainFrameTest, OpenNamesAFileThatOpensOnceTheLoopRunsAndAMissingOneRunsTheWizard) {
     Messages messages;
     WizardProbe wizard;
@@ -1366,6 +1455,15 @@ TEST_F(MainFrameTest, FailedPicturesAreListedOnceAndAnEmptyListShowsNothing) {
     EXPECT_EQ(messages.shown[0].caption, "Error during filecheck");
     frame->ProcessEvent(report);
     EXPECT_EQ(messages.shown.size(), 1u);
+    // Those kept as dummies are named by their paths, apart from those that went.
+    frame->getTrackList()->getResolver()->addFailedFileName("/photos/kept.png", true);
+    frame->ProcessEvent(report);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].caption, "Missing images");
+    EXPECT_EQ(messages.shown[1].message, "Some images could not be read: they are no pictures, or you may not read "
+                                         "them. They were replaced by dummies.\n\n/photos/kept.png");
+    frame->ProcessEvent(report);
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 TEST_F(MainFrameTest, ADroppedProjectFileOpensInAnyCaseAndNotAmongOtherFiles) {

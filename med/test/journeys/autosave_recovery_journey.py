@@ -1,11 +1,13 @@
 """A recovered autosave is never lost: after a crash with the project's folder moved, the song that is gone
 stays in the recovered project and a message names it, and the project saves with it. An autosave that
-cannot be restored at all is kept for the next start instead of going to the trash."""
+cannot be restored at all is kept for the next start instead of going to the trash: photos added after it and
+the program's next autosave leave it byte for byte, and the next start offers it again."""
 import os
 import shutil
 import urllib.parse
 
 import journey
+import wizard
 
 MAIN = journey.TITLE
 
@@ -47,21 +49,54 @@ def run(j):
     j.quit()
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
 
-    # An autosave that cannot be restored stays where it is, for the next start.
+    # An autosave that cannot be restored stays where it is, for the next start, whatever is done after it.
+    crashed = b"<divadavidav slideshow=\"true\" version=\"3\"><tracks><picture"
     os.makedirs(os.path.dirname(autosave_path(j)), exist_ok=True)
-    with open(autosave_path(j), "w") as f:
-        f.write("<divadavidav slideshow=\"true\" version=\"3\"><tracks><picture")
-    j.start()
-    question = j.window("Found an autosave file", timeout=30)
-    j.key("Return", window=question)
-    j.gone("Found an autosave file", timeout=10)
-    box = j.window("Error", timeout=30)
+    with open(autosave_path(j), "wb") as f:
+        f.write(crashed)
+    # The shortest interval the settings offer: a minute.
+    j.set_settings(**{"med.autosaveinterval": "dword:1"})
+
+    def restore_fails():
+        j.start()
+        question = j.window("Found an autosave file", timeout=30)
+        j.key("Return", window=question)
+        j.gone("Found an autosave file", timeout=10)
+        box = j.window("Error", timeout=30)
+        j.key("Return", window=box)
+        j.gone("Error")
+        return j.window(MAIN, timeout=20)
+
+    main = restore_fails()
+    # Photos added to the empty project, and the program's own autosave at its next minute.
+    before = j.names()
+    j.press(j.control(main, name="MovieAddButton"))
+    wizard.choose_files(j, before, os.path.dirname(photos[0]))
+    order = j.window("File order", timeout=15)
+    j.key("Return", window=order)
+    j.gone("File order", timeout=10)
+    j.wait("the status bar to say Itemcount: 3 after the add", lambda: j.status_items(main) == 3, timeout=30)
+    later = os.path.join(os.path.dirname(autosave_path(j)), "autosave.next.tmp")
+
+    def pictures_in(path):
+        try:
+            return len(list(j.project(path).iter("picture")))
+        except Exception:
+            return 0
+    j.wait("the next autosave to hold the 3 photos", lambda: pictures_in(later) == 3, timeout=80)
+    with open(autosave_path(j), "rb") as f:
+        j.assert_equal(f.read(), crashed, "the kept autosave after the next autosave")
+    j.quit(main)
+    box = j.window("Close window?", timeout=10)
     j.key("Return", window=box)
-    j.gone("Error")
-    main = j.window(MAIN, timeout=20)
+    j.assert_equal(j.ended(), 0, "Quit ends the program with")
+    with open(autosave_path(j), "rb") as f:
+        j.assert_equal(f.read(), crashed, "the kept autosave after the end")
+
+    # The next start offers it again.
+    main = restore_fails()
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit ends the program with")
     j.check(os.path.exists(autosave_path(j)), "the autosave that could not be restored is still there", shot=False)
-
 
 journey.main(run)

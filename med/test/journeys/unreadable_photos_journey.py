@@ -1,8 +1,9 @@
-"""Open a project with photos that are there but cannot be read: a text under a picture's name and a
-link to a FIFO (whose open would wait for a writer for ever). The program names both, keeps them as
-dummies in their places, plays the show through them and stops, saves them under their own names, and
-ends without asking, as the open changed nothing. A song that is no music stays in the project, named, too."""
+"""Open a project with photos that are there but cannot be read: a text under a picture's name, a PNG cut
+short, a PNG whose data is damaged and a link to a FIFO (whose open would wait for a writer for ever). The
+program names each, keeps them as dummies in their places, plays the show through them and stops, saves them
+under their own names, and ends without asking, as the open changed nothing. A song that is no music stays in the project, named, too."""
 import os
+import shutil
 import subprocess
 
 import journey
@@ -18,30 +19,44 @@ def run(j):
     os.mkfifo(fifo)
     link = os.path.join(pictures, "pipe.jpg")
     os.symlink(fifo, link)
+    # A photo copied off a card that was pulled too early: its start is a PNG's, its end is missing.
+    cut = os.path.join(pictures, "sunset.png")
+    shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures",
+                                 "cut_short.png"), cut)
+    # Whole in length, its picture data damaged: only its decoding fails.
+    damaged = os.path.join(pictures, "harbour.png")
+    shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures",
+                                 "damaged.png"), damaged)
     song = os.path.join(j.home, "Music", "shopping.mp3")
     os.makedirs(os.path.dirname(song), exist_ok=True)
     with open(song, "w") as f:
         f.write("eggs, milk, bread\n" * 40)
     documents = os.path.join(j.home, "Documents")
-    path = j.write_project(os.path.join(documents, "odd.flmprj"), [photos[0], text, link, photos[1]], duration=2.0,
-                           music=(song, 5.0))
+    path = j.write_project(os.path.join(documents, "odd.flmprj"),
+                           [photos[0], text, cut, damaged, link, photos[1]], duration=2.0, music=(song, 5.0))
 
     j.start("-open", path)
-    box = j.window("Missing images", timeout=30)
-    said = j.ocr(j.screenshot("named", window=box))
+    # The open names what it could not read; the damaged PNG is named once its thumbnail fails, in a box of
+    # its own that may come before the open's boxes are answered.
+    said = {"Missing images": "", "Missing music": ""}
+    for n in range(3):
+        box, title = j.wait("a message naming files", lambda: next(
+            ((w, t) for w, t in j.names().items() if t in said), None), timeout=30)
+        said[title] += j.ocr(j.screenshot("named-%d" % n, window=box)) + "\n"
+        j.key("Return", window=box)
+        j.wait("the message answered", lambda: box not in j.names(), timeout=10)
+    pictures_said, music_said = said["Missing images"], said["Missing music"]
     # OCR may lose a dot: the names' stems are enough.
-    j.check("notes" in said and "could not be read" in said,
-            "the message names the text under a picture's name as unreadable: %r" % said)
-    j.check("Pictures/pipe" in said, "the message names the link to the FIFO: %r" % said)
-    j.key("Return", window=box)
-    j.gone("Missing images")
-    box = j.window("Missing music", timeout=30)
-    said = j.ocr(j.screenshot("song named", window=box))
-    j.check("shopping" in said and "could not be read" in said, "the message names the song that is no music: %r" % said)
-    j.key("Return", window=box)
-    j.gone("Missing music")
+    j.check("notes" in pictures_said and "could not be read" in pictures_said,
+            "the messages name the text under a picture's name as unreadable: %r" % pictures_said)
+    j.check("Pictures/pipe" in pictures_said, "the messages name the link to the FIFO: %r" % pictures_said)
+    j.check("sunset" in pictures_said, "the messages name the PNG cut short: %r" % pictures_said)
+    j.check("harbour" in pictures_said, "the messages name the damaged PNG: %r" % pictures_said)
+    j.check("shopping" in music_said and "could not be read" in music_said,
+            "the message names the song that is no music: %r" % music_said)
     main = j.window(path)
-    j.check(not any(path + "*" in name or name.endswith("*") for name in j.names()),
+    j.assert_equal(j.status_items(main), 6, "the slides after the open, the unreadable ones among them")
+    j.check(not any(name.endswith("*") for name in j.names().values()),
             "the title marks no change: the open changed nothing (%r)" % j.names())
 
     # Space plays through the dummies: the time line's cursor moves on; Space again stops.
@@ -68,7 +83,7 @@ def run(j):
     j.key("Return", window=j.window("Missing images", timeout=15))
     j.window(saved)
     names = [p.get("filename") for p in j.project(saved).find("tracks").iter("picture")]
-    j.assert_equal(names, ["file://" + p for p in (photos[0], text, link, photos[1])],
+    j.assert_equal(names, ["file://" + p for p in (photos[0], text, cut, damaged, link, photos[1])],
                    "the saved project keeps every photo in its place")
     songs = [m.get("filename") for m in j.project(saved).find("musicitems").iter("music")]
     j.assert_equal(songs, ["file://" + song], "the saved project keeps the song that is no music")

@@ -564,8 +564,8 @@ TEST_F(ProgramProduces, AProjectOfAClipAloneGivesBlackFramesOfItsLengthWithItsMu
     }
 }
 
-// A photo that is there but is no picture, or whose open would wait for ever (a FIFO, a link to one), keeps
-// its time in the movie as a missing one does, and the run names it and ends.
+// A photo that is there but is no picture, is cut short, or whose open would wait for ever (a FIFO, a link to
+// one), keeps its time in the movie as a missing one does, and the run names it and ends.
 TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
     makeShow();
     const std::string text = (folder / "text.jpg").string(), fifo = (folder / "fifo.jpg").string(),
@@ -573,9 +573,12 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
     std::ofstream(text) << "these are words, no picture\n";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink(fifo, link);
+    // A PNG cut short would show its first rows, or nothing, and not be named.
+    const std::string cut = (folder / "cut.png").string();
+    std::filesystem::copy_file(std::filesystem::path(MED_TEST_DATA) / "pictures" / "cut_short.png", cut);
     // The same show with a photo that can be read in its place.
     double readable = 0;
-    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link}) {
+    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link, cut}) {
         SCOPED_TRACE(photo);
         const std::string project = (folder / "photos.flmprj").string();
         std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "

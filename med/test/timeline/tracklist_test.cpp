@@ -430,6 +430,48 @@ TEST_F(TrackList, MissingNoticeRemovesOnlyAPictureStillInItsRow) {
     EXPECT_EQ(names[1], "kept.jpg");
 }
 
+// A photo of the opened project whose file turns out unreadable stays as a dummy with its time, turn and
+// name, and nothing counts as removed; one just added leaves the time line.
+TEST_F(TrackList, AnUnreadablePhotoOfTheProjectStaysAsADummy) {
+    const struct Case {
+        bool fromProject;
+        int left;
+        const char* named;
+        const char* kept;
+    } cases[] = {{false, 1, "added.jpg", ""}, {true, 2, "", "/pictures/added.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fromProject);
+        plain->clearAll();
+        auto first = picture(plain, 0, 5, "first.jpg");
+        auto failed = picture(plain, 5, 9, "added.jpg");
+        failed->setFromProject(c.fromProject);
+        failed->setRotation(90);
+        plain->selectAll();
+        med::CPictureMissingEvent notice(failed);
+        notice.SetEventType(wxEVT_NULL);
+        notice.SetId(med::kPictureMissingId);
+        plain->ProcessEvent(notice);
+        ASSERT_EQ(plain->getPictureRow()->getItemCount(), c.left);
+        EXPECT_EQ(plain->getPictureRow()->getItem(0), first);
+        const wxArrayString named = plain->getResolver()->takeFailedFileNames();
+        const wxArrayString kept = plain->getResolver()->takeFailedFileNames(true);
+        EXPECT_EQ(wxJoin(named, ';'), c.named);
+        EXPECT_EQ(wxJoin(kept, ';'), c.kept);
+        EXPECT_EQ(plain->wasItemRemoved(), !c.fromProject);
+        if (!c.fromProject) continue;
+        auto* dummy = dynamic_cast<med::CTrackListBoxPictureMissingItem*>(plain->getPictureRow()->getItem(1).get());
+        ASSERT_TRUE(dummy);
+        EXPECT_EQ(dummy->getMissingFile().GetFullPath(), "/pictures/added.jpg");
+        EXPECT_EQ(span(plain->getPictureRow()->getItem(1)), std::make_pair(5.0, 9.0));
+        EXPECT_EQ(dummy->getRotation(), 90);
+        // The selection holds the dummy, not the picture that went.
+        const auto selection = plain->getSelection();
+        ASSERT_EQ(selection.size(), 2u);
+        EXPECT_EQ(selection[1].get(), dummy);
+    }
+    vesk::test::pumpUntilQuiet(true);
+}
+
 TEST_F(TrackList, CopyAndPaste) {
     auto a = picture(plain, 0, 5);
     auto b = picture(plain, 5, 8);

@@ -44,6 +44,7 @@
 #include "med/services/SkinDownloadUpdateChecker.h"
 #include "med/services/SkinManager.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
+#include "med/timeline/SettingsReader.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/Mutex.h"
 #include "vesk/media/Audio.h"
@@ -350,6 +351,15 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
         vesk::P<tvl_manager2::CTvlInetManager> internet = app.getInternetManager();
         internet->setListener(nullptr);
 
+        if (const wxFileName later = app.getLaterAutosaveFile(); app.isAutosaveKept()) {
+            // The kept autosave stays for the next start; the one made beside it ends as any other does, with
+            // its recordings.
+            for (const wxString& path : {later.GetFullPath(), recordingsFolderOf(later).GetPath()}) {
+                vesk::String reason;
+                if (wxFileName::Exists(path) && !vesk::win32::trashPath(fileNameBytes(path), reason))
+                    app.logError("the autosave could not be moved to the trash: " + toWx(reason));
+            }
+        }
         if (wxFileName autosave = app.getAutosaveFile(); autosave.FileExists() && !app.isAutosaveKept()) {
             // Into the trash; removed for good only when the trash refuses it, else the next start offers it again.
             vesk::String reason;

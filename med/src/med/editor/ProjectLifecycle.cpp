@@ -78,6 +78,16 @@ bool copyFile(const wxString& from, const wxString& to, wxString& reason) {
     return writeFileAtomically(wxFileName(to), bytes.str(), reason);
 }
 
+// The later autosave takes the given-up one's name, its recordings their folder (a project names them by
+// the folder of its own name); a folder the given-up one left goes to the trash.
+void takeAutosaveName(const wxFileName& later, const wxFileName& autosave) {
+    const wxFileName from = recordingsFolderOf(later), to = recordingsFolderOf(autosave);
+    wxString reason;
+    if (from.DirExists() && (!to.DirExists() || toTrash(to.GetPath(), reason)))
+        ::rename(fileNameBytes(from.GetPath()).c_str(), fileNameBytes(to.GetPath()).c_str());
+    ::rename(fileNameBytes(later.GetFullPath()).c_str(), fileNameBytes(autosave.GetFullPath()).c_str());
+}
+
 }  // namespace
 
 wxString savingOverAnInput(const wxString& target, const SProductionInputs& inputs) {
@@ -523,7 +533,7 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
     Disable();
     try {
         m_app->log("doing autosave\n");
-        const wxFileName autosave = m_app->getAutosaveFile();
+        const wxFileName autosave = m_app->getAutosaveTarget();
         bool ok = true;
         if (m_app->getRecordingManager()->getCount() > 0) ok = storeAutosaveRecordings(autosave);
         if (ok) {
@@ -575,29 +585,30 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
     refreshThemeLists(getThemeCategory());
     const wxArrayString patterns = getProjectFilePatterns();
     const wxString wildcard = getProjectFileWildcard();
-    if (atStart) {
-        const wxFileName autosave = m_app->getAutosaveFile();
+    // An autosave made beside a kept one is offered once the kept one is given up.
+    for (int round = 0; atStart && round < 2; ++round) {
+        const wxFileName autosave = m_app->getAutosaveFile(), later = m_app->getLaterAutosaveFile();
+        if (!autosave.FileExists() && later.FileExists()) takeAutosaveName(later, autosave);
         wxDateTime modified;
-        if (autosave.FileExists() && autosave.GetTimes(nullptr, &modified, nullptr)) {
-            const wxTimeSpan age = wxDateTime::Now() - modified;
-            if (age.GetHours() < 6) {
-                const int answer = showProgramMessage(
-                    this,
-                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
-                               "An autosave file was found.\nDo you want to load this file?"),
-                    localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
-                    wxYES_NO | wxICON_QUESTION | wxCENTRE);
-                if (answer == wxID_YES) {
-                    openProjectFile(autosave, false, true);
-                    startAutosaveTimer();
-                    return true;
-                }
-                // Any other answer gives the autosave up, so the next start does not offer it again; it goes
-                // to the trash rather than away for good.
-                wxString reason;
-                if (!toTrash(autosave.GetFullPath(), reason))
-                    m_app->logError("the autosave file could not be moved to the trash: " + reason);
-            }
+        if (!autosave.FileExists() || !autosave.GetTimes(nullptr, &modified, nullptr)) break;
+        if ((wxDateTime::Now() - modified).GetHours() >= 6) break;
+        const int answer = showProgramMessage(
+            this,
+            localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
+                       "An autosave file was found.\nDo you want to load this file?"),
+            localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
+            wxYES_NO | wxICON_QUESTION | wxCENTRE);
+        if (answer == wxID_YES) {
+            openProjectFile(autosave, false, true);
+            startAutosaveTimer();
+            return true;
+        }
+        // Any other answer gives the autosave up, so the next start does not offer it again; it goes
+        // to the trash rather than away for good.
+        wxString reason;
+        if (!toTrash(autosave.GetFullPath(), reason)) {
+            m_app->logError("the autosave file could not be moved to the trash: " + reason);
+            break;
         }
     }
     int code = 1;

@@ -631,10 +631,24 @@ void CSlideshowDivadAvidavFrame::setVisibleSpan(double seconds) {
     m_trackList->setZoom(width / seconds);
 }
 
+wxString unreadablePicturesText(const std::vector<wxString>& paths) {
+    wxString text = localizeWx("med.openfiles.filesunreadable.message",
+                               "Some images could not be read: they are no pictures, or you may not read them. "
+                               "They were replaced by dummies.") +
+                    "\n";
+    for (const wxString& path : paths) text += "\n" + path;
+    return text;
+}
+
 void CSlideshowDivadAvidavFrame::reportFailedPictures() {
     if (!m_trackList) return;
     // The pictures have left the list: the count says so before the box names them.
     updateStatusBar();
+    const auto kept = m_trackList->getResolver()->takeFailedFileNames(true);
+    if (!kept.empty())
+        showProgramMessage(this, unreadablePicturesText(std::vector<wxString>(kept.begin(), kept.end())),
+                           localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
+                           wxOK | wxICON_INFORMATION);
     const auto names = m_trackList->getResolver()->takeFailedFileNames();
     if (names.empty()) return;
     wxString joined;

@@ -581,6 +581,9 @@ private:
     CSlideshowDivadAvidavFrame* m_frame;
 };
 
+// The message naming pictures that are there but cannot be read, one path a line.
+wxString unreadablePicturesText(const std::vector<wxString>& paths);
+
 class CSlideshowEditorFrame;
 // The dialog commands' buttons, menus and the track list's context menu.
 void bindDialogCommands(CSlideshowEditorFrame& frame);

@@ -450,11 +450,7 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
         }
         if (!reader->getUnreadablePictures().empty()) {
             if (!text.empty()) text += "\n\n";
-            text += localizeWx("med.openfiles.filesunreadable.message",
-                               "Some images could not be read: they are no pictures, or you may not read them. "
-                               "They were replaced by dummies.") +
-                    "\n";
-            for (const wxString& unreadable : reader->getUnreadablePictures()) text += "\n" + unreadable;
+            text += unreadablePicturesText(reader->getUnreadablePictures());
         }
         showProgramMessage(this, text, localizeWx("med.openfiles.filesmissing.caption", "Missing images"),
                            wxOK | wxICON_INFORMATION);

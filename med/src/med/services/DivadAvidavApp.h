@@ -284,6 +284,9 @@ public:
     wxFileName getTempFile(const wxString& name) const { return wxFileName(m_tempDir.GetPath(), name); }
     wxFileName getCrashLogFile() const { return getTempFile("med_crashlog.log"); }
     wxFileName getAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.tmp"); }
+    // While an autosave is kept for the next start, the running work is autosaved beside it, never over it.
+    wxFileName getLaterAutosaveFile() const { return wxFileName(m_autosaveDir.GetPath(), "autosave.next.tmp"); }
+    wxFileName getAutosaveTarget() const { return m_autosaveKept ? getLaterAutosaveFile() : getAutosaveFile(); }
     // A fresh private folder (0700) in the temporary folder, made here; kind 19 when it cannot be made.
     wxFileName getUniqueTempPath();
 

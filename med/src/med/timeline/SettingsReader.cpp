@@ -371,6 +371,7 @@ void CSettingsReader::readPicture(const wxXmlNode* node) {
     auto picture = missing ? m_trackList->addMissingPicture(file, duration, -1, true)
                            : m_trackList->addPicture(file, duration, -1, true);
     if (!picture) return;
+    picture->setFromProject(true);
     picture->setRotation(rotation);
     picture->setAutoResizable(autoresizable);
     if (const wxXmlNode* kenBurns = firstChildElement(node, "kenburns")) {
@@ -437,8 +438,11 @@ bool CSettingsReader::existingFile(const wxString& reference, wxFileName* path) 
 bool CSettingsReader::readablePicture(const wxString& reference) {
     auto found = m_converted.find(reference);
     if (found == m_converted.end() || found->second.path.empty()) return false;
-    if (found->second.picture < 0)
-        found->second.picture = freeimage::isPictureFile(std::string(found->second.path.fn_str())) ? 1 : 0;
+    if (found->second.picture < 0) {
+        // A picture cut short loses its thumbnail and then its place: it counts as unreadable from the start.
+        const std::string path(found->second.path.fn_str());
+        found->second.picture = freeimage::isPictureFile(path) && !freeimage::isCutShort(path) ? 1 : 0;
+    }
     return found->second.picture == 1;
 }
 

@@ -512,11 +512,17 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
     if (event.GetEventType() == wxEVT_NULL && event.GetId() == kPictureMissingId) {
         if (auto* notice = dynamic_cast<CPictureMissingEvent*>(&event))
             if (auto picture = notice->getPicture()) {
-                m_resolver->addFailedFileName(picture->getFileName().GetFullName());
                 // The notice may come after the picture left its row (deleted, cleared): then nothing goes.
-                if (IDynamicRowListBoxRow* row = picture->getRow(); row && rowIndexOf(row) >= 0) {
-                    bool inRow = false;
+                bool inRow = false;
+                if (IDynamicRowListBoxRow* row = picture->getRow(); row && rowIndexOf(row) >= 0)
                     for (int i = 0; i < row->getItemCount() && !inRow; ++i) inRow = row->getItem(i) == picture;
+                // A photo of the project is kept as a dummy: removed, the next save would drop it for good.
+                if (inRow && picture->isFromProject() && picture->getRow() == m_pictureRow.get() &&
+                    !dynamic_cast<CTrackListBoxPictureMissingItem*>(picture.get())) {
+                    m_resolver->addFailedFileName(picture->getFileName().GetFullPath(), true);
+                    replaceByDummy(picture);
+                } else {
+                    m_resolver->addFailedFileName(picture->getFileName().GetFullName());
                     if (inRow) CDynamicRowListBox::removeItem(picture.get());
                 }
                 // Nobody refuses a file silently: the window's menu command names the files.
@@ -529,6 +535,27 @@ bool CTrackListBox::ProcessEvent(wxEvent& event) {
         return true;
     }
     return CDynamicRowListBox::ProcessEvent(event);
+}
+
+void CTrackListBox::replaceByDummy(const vesk::P<CTrackListBoxPictureItem>& picture) {
+    auto dummy = vesk::create<CTrackListBoxPictureMissingItem>(this, picture->getRow(), picture->getFileName(),
+                                                               picture->getFrom(), picture->getTo(),
+                                                               picture->isInserted());
+    dummy->setRotation(picture->getRotation());
+    dummy->setAutoResizable(picture->isAutoResizable());
+    dummy->setKenBurnsParams(picture->getKenBurnsParams());
+    dummy->setCropParams(picture->getCropParams());
+    dummy->setNumber(picture->getNumber());
+    for (auto& selected : m_selection)
+        if (selected.get() == picture.get()) selected = dummy;
+    for (SItemHit* hit : {&m_hover, &m_pressed})
+        if (hit->item.get() == picture.get()) *hit = SItemHit();
+    if (m_contextItem.get() == picture.get()) m_contextItem = nullptr;
+    m_pictureRow->replaceItem(picture.get(), dummy);
+    dummy->requestThumbnailWhenShown();
+    // The save asks, as after an open with dummies, whether they keep their photos' paths.
+    if (const auto& app = vesk::getGlobal<CDivadAvidavApp>()) app->setProjectHasMissingPictures(true);
+    repaint();
 }
 
 void CTrackListBox::updateLayout() {

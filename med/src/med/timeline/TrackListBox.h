@@ -154,6 +154,9 @@ public:
     int rowIndexOf(IDynamicRowListBoxRow* row) const;
     const vesk::P<CTrackListBoxButtonControls>& getZoomButtons() const { return m_zoomButtons; }
 
+    // The unreadable picture's place, time and settings go to a dummy that keeps its file's name.
+    void replaceByDummy(const vesk::P<CTrackListBoxPictureItem>& picture);
+
     // ---- the host of its items (with getThumbnailRequests and drawTimeLabel)
     CDynamicRowListBox* getRowListBox() override { return this; }
 

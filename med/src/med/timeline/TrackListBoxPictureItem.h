@@ -35,6 +35,10 @@ public:
     // Asks now for a thumbnail still waiting to be shown; false when none was waiting.
     bool requestWaitingThumbnail();
     bool isMissing() const { return m_missing.load(); }
+    // A photo read from a project stays in its place as a dummy when its file turns out unreadable; one just
+    // added leaves the time line.
+    bool isFromProject() const { return m_fromProject; }
+    void setFromProject(bool fromProject) { m_fromProject = fromProject; }
     bool isInserted() const { return m_inserted; }
     void setInserted(bool inserted) { m_inserted = inserted; }
     double getAspectRatio() const { return m_aspectRatio; }
@@ -52,6 +56,7 @@ private:
     double m_aspectRatio;
     std::atomic<bool> m_missing{false};
     bool m_inserted;
+    bool m_fromProject = false;
     wxDateTime m_imageDate;
     wxColour m_averageColour = *wxBLACK;
     wxSize m_thumbnailSize;

@@ -187,15 +187,15 @@ int CTrackListBoxVideoItemResolver::getPendingCount() {
     return pending;
 }
 
-void CTrackListBoxVideoItemResolver::addFailedFileName(const wxString& name) {
+void CTrackListBoxVideoItemResolver::addFailedFileName(const wxString& name, bool kept) {
     std::lock_guard lock(m_lock);
-    m_failedFileNames.Add(name);
+    m_failedFileNames[kept].Add(name);
 }
 
-wxArrayString CTrackListBoxVideoItemResolver::takeFailedFileNames() {
+wxArrayString CTrackListBoxVideoItemResolver::takeFailedFileNames(bool kept) {
     std::lock_guard lock(m_lock);
     wxArrayString names;
-    names.swap(m_failedFileNames);
+    names.swap(m_failedFileNames[kept]);
     return names;
 }
 

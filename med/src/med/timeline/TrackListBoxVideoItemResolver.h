@@ -69,8 +69,10 @@ public:
     void setFrameHandler(wxEvtHandler* handler);
     wxString getCurrentFileName();
     int getPendingCount();
-    void addFailedFileName(const wxString& name);
-    wxArrayString takeFailedFileNames();
+    // The pictures whose files failed: those that left the time line (by name) or, kept, stayed as dummies
+    // (by path).
+    void addFailedFileName(const wxString& name, bool kept = false);
+    wxArrayString takeFailedFileNames(bool kept = false);
     // Drops, on the GUI thread, the item references the worker has finished with.
     void drainReleases();
     // Stops the worker after its current request and waits for it; the owner calls it before it goes.
@@ -117,7 +119,7 @@ private:
     bool m_stopRequested = false;
     wxEvtHandler* m_eventTarget;
     wxEvtHandler* m_frameHandler = nullptr;
-    wxArrayString m_failedFileNames;
+    wxArrayString m_failedFileNames[2];
     std::atomic<bool> m_abort{false};
     std::shared_ptr<IThumbnailSource> m_source;
     int m_startDelayMs = 250;
