@@ -2,6 +2,7 @@
 """The program as a user starts it, headless: one instance per user, Quit ends with 0 and writes the
 settings, med.log rotates, a killed instance does not block the next start, and a fault writes the
 crash log that the next start asks about. Runs in an Xvfb display of its own."""
+import difflib
 import os
 import re
 import shutil
@@ -425,6 +426,26 @@ class ProgramTest(unittest.TestCase):
                 boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
         self.fail("the box did not close")
 
+    def box_says(self, box, words, timeout=20):
+        """Whether the box's text, read from the screen, holds words (a letter misread allowed); it may take a
+        moment to be drawn."""
+        simple = lambda text: re.sub(r"[^a-z]", "", text.lower().replace("ö", "o"))
+        shot = os.path.join(self.home, "box.png")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            subprocess.run(["import", "-window", box, shot], env=dict(os.environ, DISPLAY=self.display),
+                           capture_output=True, timeout=30)
+            subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], capture_output=True,
+                           timeout=30)
+            read = simple(subprocess.run(["tesseract", shot, "-", "--psm", "6"], capture_output=True, text=True,
+                                         timeout=60, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout)
+            want = simple(words)
+            if want in read or any(difflib.SequenceMatcher(None, want, read[i:i + len(want)]).ratio() >= 0.9
+                                   for i in range(max(len(read) - len(want), 0) + 1)):
+                return True
+            time.sleep(0.5)
+        return False
+
     def stderr_of(self, index):
         with open(os.path.join(self.home, "stderr-%d.txt" % index)) as f:
             return f.read()
@@ -456,15 +477,17 @@ class ProgramTest(unittest.TestCase):
             self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
             time.sleep(0.2)
         self.assertIn("owned by another user", self.stderr_of(0))
-        # The box says what is wrong, not to restart.
-        # The language packs are not loaded yet at this point: the box speaks English.
-        title = "The program cannot start"
+        # The box says what is wrong, not to restart, in the language the start would have spoken.
+        title = "Das Programm kann nicht starten" if self.german() else "The program cannot start"
         deadline = time.time() + 20
         titled = []
         while time.time() < deadline and not titled:
             titled = xdotool("search", "--all", "--onlyvisible", "--name", title).stdout.split()
             time.sleep(0.2)
         self.assertTrue(titled, "no box titled \"%s\"" % title)
+        if shutil.which("tesseract"):
+            words = "gehört einem anderen Benutzer" if self.german() else "belongs to another user"
+            self.assertTrue(self.box_says(titled[0], words), "the box does not say %r" % words)
         self.close_the_box(p, 1)
 
     def test_a_temporary_folder_the_program_cannot_use_is_named_in_a_box(self):
@@ -483,26 +506,50 @@ class ProgramTest(unittest.TestCase):
         cases = [(private, file_at, "not a folder"), (own, file_at, "not a folder")]
         if os.geteuid() == 0:
             cases += [(private, foreign_at, "owned by another user"), (own, foreign_at, "owned by another user")]
-        for folder, make, why in cases:
-            with self.subTest(folder=folder, why=why):
+        # The box speaks the language the start would have spoken: the settings' choice, else the system's.
+        english, german = "The program cannot start", "Das Programm kann nicht starten"
+        system = german if self.german() else english
+        languages = [(None, system), ("en-us", english), ("de-de", german)]
+        # What the box says of the folder, in that language.
+        told = {(english, "not a folder"): "is not a folder", (german, "not a folder"): "ist kein Ordner",
+                (english, "owned by another user"): "belongs to another user",
+                (german, "owned by another user"): "gehört einem anderen Benutzer"}
+        for (folder, make, why), (language, title) in [(c, l) for c in cases for l in languages]:
+            with self.subTest(folder=folder, why=why, language=language):
                 if os.path.isdir(private):
                     shutil.rmtree(private)
                 elif os.path.exists(private):
                     os.remove(private)
+                if os.path.exists(self.hive):
+                    os.remove(self.hive)
+                if language:
+                    os.makedirs(os.path.dirname(self.hive), mode=0o700, exist_ok=True)
+                    with open(self.hive, "w") as f:
+                        f.write('<valuestore><Software><Tervalon><Tervalon__32__Frameloom__32__2017 '
+                                'med.language="sz:%s"/></Tervalon></Software></valuestore>' % language)
                 make(folder)
                 p = self.start()
-                said = "Cannot use the private folder '%s': %s" % (folder, why)
-                deadline = time.time() + 20
-                while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
-                    self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
-                    time.sleep(0.2)
-                self.assertIn(said, self.stderr_of(len(self.processes) - 1))
-                titled = []
-                while time.time() < deadline and not titled:
-                    titled = xdotool("search", "--all", "--onlyvisible", "--name", "The program cannot start").stdout.split()
-                    time.sleep(0.2)
-                self.assertTrue(titled, "no box titled \"The program cannot start\"")
-                self.close_the_box(p, 1)
+                try:
+                    said = "Cannot use the private folder '%s': %s" % (folder, why)
+                    deadline = time.time() + 20
+                    while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
+                        self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
+                        time.sleep(0.2)
+                    self.assertIn(said, self.stderr_of(len(self.processes) - 1))
+                    titled = []
+                    while time.time() < deadline and not titled:
+                        titled = xdotool("search", "--all", "--onlyvisible", "--name", title).stdout.split()
+                        time.sleep(0.2)
+                    self.assertTrue(titled, "no box titled \"%s\"" % title)
+                    if shutil.which("tesseract"):
+                        self.assertTrue(self.box_says(titled[0], told[title, why]),
+                                        "the box does not say %r" % told[title, why])
+                    self.close_the_box(p, 1)
+                finally:
+                    # A box left open holds the one instance a user may run: the next case would not start.
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
 
 if __name__ == "__main__":
     unittest.main()
