@@ -221,8 +221,15 @@ void CDivadAvidavApp::loadDefaultLanguage(const wxString& keyPath) {
 }
 
 wxString CDivadAvidavApp::startLanguage(const wxString& keyPath) {
-    wxString language = storedText("HKEY_CURRENT_USER", keyPath, "med.language");
-    if (language.empty()) language = storedText("HKEY_LOCAL_MACHINE", keyPath, "defaultLangID");
+    // As loadSettings chooses: a first start (no settings) keeps the system's language.
+    wxString language;
+    try {
+        vesk::P<vesk::IValueStore> store = openKey("HKEY_CURRENT_USER", keyPath, vesk::kValueStoreRead);
+        if (store && storeHasValues(*store) && (!CReader(*store).text("med.language", language) || language.empty()))
+            language = storedText("HKEY_LOCAL_MACHINE", keyPath, "defaultLangID");
+    } catch (const std::exception&) {
+        // Unreadable settings: the start sets them aside and begins with the defaults.
+    }
     if (language.empty())
         language = toWx(vesk::getGlobal<tvl_lang::CLanguageManager>()->getSystemLanguage().toString()).Lower();
     return language;
