@@ -426,6 +426,21 @@ class ProgramTest(unittest.TestCase):
                 boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
         self.fail("the box did not close")
 
+    def test_a_production_from_the_command_line_tells_an_unusable_folder_on_its_terminal_only(self):
+        # Before, a box waited for a click that no script gives.
+        os.makedirs(os.path.join(self.home, "cache", "frameloom"))
+        private = os.path.join(self.home, "cache", "frameloom", "tmp")
+        open(private, "w").close()
+        description = os.path.join(self.home, "show.xml")
+        p = self.start("-produce", os.path.join(self.home, "show.mp4"), "-description", description)
+        try:
+            code = p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.fail("the production waits: %r" % list(self.names_of(p).values()))
+        self.assertEqual(code, 1)
+        self.assertIn("Cannot use the private folder '%s': not a folder" % private, self.stderr_of(0))
+        self.assertFalse(os.path.exists(os.path.join(self.home, "show.mp4")))
+
     def box_says(self, box, words, timeout=20):
         """Whether the box's text, read from the screen, holds words (a letter misread allowed); it may take a
         moment to be drawn."""

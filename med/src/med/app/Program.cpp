@@ -456,6 +456,8 @@ int runApplication(int argc, char** argv) {
         refusal = toWx(e.getText());
         if (const auto* fault = dynamic_cast<const vesk::win32::CPrivateFolderError*>(&e)) folderFault = *fault;
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
+        // A production from the command line has said so on its terminal: a box would hold its script.
+        if (produce.present) return kProduceFailed;
     }
 
     // Producing a description opens no window at all: the toolkit then needs neither the accessibility bus
