@@ -246,16 +246,43 @@ class ProgramTest(unittest.TestCase):
             failures = [line for line in f if "skin:" in line and "failed" in line]
         self.assertEqual(failures, [], "every skinned button found its pictures")
 
-    def test_a_missing_program_folder_is_explained_not_a_crash(self):
-        # The program beside its libraries but without its data folders.
-        program = os.path.join(self.home, "bare", "frameloom")
-        os.makedirs(os.path.dirname(program))
+    def program_tree(self, without):
+        """A copy of the program in a tree like the built one (links to its files), without the file or folder at
+        the relative path without."""
+        built = os.path.dirname(PROGRAM)
+        tree = os.path.join(self.home, "tree")
+
+        def mirror(source, target, left, top):
+            os.makedirs(target)
+            head, _, rest = left.partition("/")
+            for name in os.listdir(source):
+                if name == head and rest:
+                    mirror(os.path.join(source, name), os.path.join(target, name), rest, False)
+                elif name != head and not (top and (name == os.path.basename(PROGRAM) or
+                                                    name.startswith(("bench_", "med_", "brm_")))):
+                    os.symlink(os.path.join(source, name), os.path.join(target, name))
+        mirror(built, tree, without, True)
+        program = os.path.join(tree, "frameloom")
         shutil.copy(PROGRAM, program)
-        p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(p)
-        # Without its language packs the program speaks English.
-        self.assertTrue(self.visible(p, "Please restart the program and try again."))
-        self.assertFalse(os.path.exists(self.hive))
+        return program
+
+    def test_a_missing_program_folder_is_explained_not_a_crash(self):
+        english = "Please restart the program and try again."
+        german = "Bitte starten Sie das Programm neu und versuchen Sie es noch einmal."
+        # Beside its libraries but without its data folders, it has no language packs and speaks English; without
+        # only one of its folders, the language the start would have spoken.
+        bare = os.path.join(self.home, "bare", "frameloom")
+        os.makedirs(os.path.dirname(bare))
+        shutil.copy(PROGRAM, bare)
+        for program, title in ((bare, english), (self.program_tree("themes"), german if self.german() else english)):
+            with self.subTest(program=program):
+                p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.processes.append(p)
+                self.assertTrue(self.visible(p, title))
+                self.assertFalse(os.path.exists(self.hive))
+                # The box holds the one instance a user may run.
+                p.kill()
+                p.wait()
 
     def test_a_killed_instance_does_not_block_the_next_and_the_log_rotates(self):
         first = self.start()
@@ -381,21 +408,7 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(folders[0], "autosave.tmp")))
 
     def test_without_its_layout_the_program_says_so_and_ends_with_0(self):
-        # A program tree like the built one, without med.xrc.
-        tree = os.path.join(self.home, "tree")
-        built = os.path.dirname(PROGRAM)
-        os.makedirs(os.path.join(tree, "skins", "default"))
-        for name in os.listdir(built):
-            if name not in ("skins", os.path.basename(PROGRAM)) and not name.startswith(("bench_", "med_", "brm_")):
-                os.symlink(os.path.join(built, name), os.path.join(tree, name))
-        for name in os.listdir(os.path.join(built, "skins")):
-            if name != "default":
-                os.symlink(os.path.join(built, "skins", name), os.path.join(tree, "skins", name))
-        for name in os.listdir(os.path.join(built, "skins", "default")):
-            if name != "med.xrc":
-                os.symlink(os.path.join(built, "skins", "default", name), os.path.join(tree, "skins", "default", name))
-        program = os.path.join(tree, "frameloom")
-        shutil.copy(PROGRAM, program)
+        program = self.program_tree("skins/default/med.xrc")
         errors = open(os.path.join(self.home, "stderr-tree.txt"), "w")
         self.files.append(errors)
         p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)

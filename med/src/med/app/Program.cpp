@@ -387,11 +387,16 @@ namespace {
 // Before the application exists (its folders may be what is refused), in the language the start would have
 // spoken: the packs and the settings are only read.
 void speakTheStartLanguage() {
-    wxFileName languages(wxStandardPaths::Get().GetExecutablePath());
-    languages.SetFullName(wxString());
-    languages.AppendDir("lang");
-    if (!languages.DirExists()) return;
-    CDivadAvidavApp::loadTranslations(languages, CDivadAvidavApp::startLanguage(CDivadAvidavApp::kSettingsKeyPath));
+    try {
+        wxFileName languages(wxStandardPaths::Get().GetExecutablePath());
+        languages.SetFullName(wxString());
+        languages.AppendDir("lang");
+        if (!languages.DirExists()) return;
+        CDivadAvidavApp::loadTranslations(languages,
+                                          CDivadAvidavApp::startLanguage(CDivadAvidavApp::kSettingsKeyPath));
+    } catch (...) {
+        // Packs that cannot be read leave the English texts.
+    }
 }
 
 wxString folderFaultText(const vesk::win32::CPrivateFolderError& fault) {
@@ -508,6 +513,8 @@ int runApplication(int argc, char** argv) {
         trace("starting application\n");
         exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, fileToOpen);
     } catch (...) {
+        // Without the application object no language pack is loaded: the box speaks the start's language.
+        if (crashLog.GetFullPath().empty()) speakTheStartLanguage();
         error = describeCurrentException();
     }
     // Without the application object (a program folder missing) there is no crash log, but the box shows.
