@@ -500,13 +500,22 @@ class ProgramTest(unittest.TestCase):
         os.makedirs(taken, mode=0o700, exist_ok=True)
         os.chown(taken, 65534, 65534)
         p = self.start()
+        # The box says what is wrong, not to restart, in the language the start would have spoken.
+        if self.german():
+            self.refused_in_a_box(p, "owned by another user", "Das Programm kann nicht starten",
+                                  "gehört einem anderen Benutzer")
+        else:
+            self.refused_in_a_box(p, "owned by another user", "The program cannot start", "belongs to another user")
+
+    def refused_in_a_box(self, p, said, title, words):
+        """The start p says said on its error output and shows a box titled title that says words (read from the
+        screen where tesseract is installed); Return closes it and the start ends with 1."""
+        index = self.processes.index(p)
         deadline = time.time() + 20
-        while time.time() < deadline and "owned by another user" not in self.stderr_of(0):
+        while time.time() < deadline and said not in self.stderr_of(index):
             self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
             time.sleep(0.2)
-        self.assertIn("owned by another user", self.stderr_of(0))
-        # The box says what is wrong, not to restart, in the language the start would have spoken.
-        title = "Das Programm kann nicht starten" if self.german() else "The program cannot start"
+        self.assertIn(said, self.stderr_of(index))
         deadline = time.time() + 20
         titled = []
         while time.time() < deadline and not titled:
@@ -514,7 +523,6 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertTrue(titled, "no box titled \"%s\"" % title)
         if shutil.which("tesseract"):
-            words = "gehört einem anderen Benutzer" if self.german() else "belongs to another user"
             self.assertTrue(self.box_says(titled[0], words), "the box does not say %r" % words)
         self.close_the_box(p, 1)
 
@@ -558,21 +566,8 @@ class ProgramTest(unittest.TestCase):
                 make(folder)
                 p = self.start()
                 try:
-                    said = "Cannot use the private folder '%s': %s" % (folder, why)
-                    deadline = time.time() + 20
-                    while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
-                        self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
-                        time.sleep(0.2)
-                    self.assertIn(said, self.stderr_of(len(self.processes) - 1))
-                    titled = []
-                    while time.time() < deadline and not titled:
-                        titled = xdotool("search", "--all", "--onlyvisible", "--name", title).stdout.split()
-                        time.sleep(0.2)
-                    self.assertTrue(titled, "no box titled \"%s\"" % title)
-                    if shutil.which("tesseract"):
-                        self.assertTrue(self.box_says(titled[0], told[title, why]),
-                                        "the box does not say %r" % told[title, why])
-                    self.close_the_box(p, 1)
+                    self.refused_in_a_box(p, "Cannot use the private folder '%s': %s" % (folder, why), title,
+                                          told[title, why])
                 finally:
                     # A box left open holds the one instance a user may run: the next case would not start.
                     if p.poll() is None:
