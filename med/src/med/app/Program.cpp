@@ -459,7 +459,7 @@ int runApplication(int argc, char** argv) {
         vesk::win32::makePrivateFolder(CDivadAvidavApp::privateTempPath());
     } catch (const vesk::CException& e) {
         refusal = toWx(e.getText());
-        if (const auto* fault = dynamic_cast<const vesk::win32::CPrivateFolderError*>(&e)) folderFault = *fault;
+        if (const auto* fault = dynamic_cast<const vesk::win32::CPrivateFolderError*>(&e)) folderFault.emplace(*fault);
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
         // A production from the command line has said so on its terminal: a box would hold its script.
         if (produce.present) return kProduceFailed;
