@@ -224,8 +224,9 @@ public:
     // False when the values could not be written; the failure is logged as an error.
     bool saveSettings(const wxString& keyPath);
     void loadDefaultLanguage(const wxString& keyPath);
-    // The language a start under keyPath speaks once its settings are read: the user's choice, else the
-    // machine's default, else the system's. Reads only; for what must be said before the settings load.
+    // The language a start under keyPath speaks once its settings are read: the user's choice; for settings
+    // without one the machine's default; else (a first start too) the system's. Reads only: for what must be
+    // said before the settings load.
     static wxString startLanguage(const wxString& keyPath);
     // An autosave that could not be restored stays for the next start: the end does not trash it.
     void setAutosaveKept(bool kept) { m_autosaveKept = kept; }
