@@ -2,6 +2,7 @@
 """The program as a user starts it, headless: one instance per user, Quit ends with 0 and writes the
 settings, med.log rotates, a killed instance does not block the next start, and a fault writes the
 crash log that the next start asks about. Runs in an Xvfb display of its own."""
+import difflib
 import os
 import re
 import shutil
@@ -245,16 +246,43 @@ class ProgramTest(unittest.TestCase):
             failures = [line for line in f if "skin:" in line and "failed" in line]
         self.assertEqual(failures, [], "every skinned button found its pictures")
 
-    def test_a_missing_program_folder_is_explained_not_a_crash(self):
-        # The program beside its libraries but without its data folders.
-        program = os.path.join(self.home, "bare", "frameloom")
-        os.makedirs(os.path.dirname(program))
+    def program_tree(self, without):
+        """A copy of the program in a tree like the built one (links to its files), without the file or folder at
+        the relative path without."""
+        built = os.path.dirname(PROGRAM)
+        tree = os.path.join(self.home, "tree")
+
+        def mirror(source, target, left, top):
+            os.makedirs(target)
+            head, _, rest = left.partition("/")
+            for name in os.listdir(source):
+                if name == head and rest:
+                    mirror(os.path.join(source, name), os.path.join(target, name), rest, False)
+                elif name != head and not (top and (name == os.path.basename(PROGRAM) or
+                                                    name.startswith(("bench_", "med_", "brm_")))):
+                    os.symlink(os.path.join(source, name), os.path.join(target, name))
+        mirror(built, tree, without, True)
+        program = os.path.join(tree, "frameloom")
         shutil.copy(PROGRAM, program)
-        p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(p)
-        # Without its language packs the program speaks English.
-        self.assertTrue(self.visible(p, "Please restart the program and try again."))
-        self.assertFalse(os.path.exists(self.hive))
+        return program
+
+    def test_a_missing_program_folder_is_explained_not_a_crash(self):
+        english = "Please restart the program and try again."
+        german = "Bitte starten Sie das Programm neu und versuchen Sie es noch einmal."
+        # Beside its libraries but without its data folders, it has no language packs and speaks English; without
+        # only one of its folders, the language the start would have spoken.
+        bare = os.path.join(self.home, "bare", "frameloom")
+        os.makedirs(os.path.dirname(bare))
+        shutil.copy(PROGRAM, bare)
+        for program, title in ((bare, english), (self.program_tree("themes"), german if self.german() else english)):
+            with self.subTest(program=program):
+                p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.processes.append(p)
+                self.assertTrue(self.visible(p, title))
+                self.assertFalse(os.path.exists(self.hive))
+                # The box holds the one instance a user may run.
+                p.kill()
+                p.wait()
 
     def test_a_killed_instance_does_not_block_the_next_and_the_log_rotates(self):
         first = self.start()
@@ -380,21 +408,7 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(folders[0], "autosave.tmp")))
 
     def test_without_its_layout_the_program_says_so_and_ends_with_0(self):
-        # A program tree like the built one, without med.xrc.
-        tree = os.path.join(self.home, "tree")
-        built = os.path.dirname(PROGRAM)
-        os.makedirs(os.path.join(tree, "skins", "default"))
-        for name in os.listdir(built):
-            if name not in ("skins", os.path.basename(PROGRAM)) and not name.startswith(("bench_", "med_", "brm_")):
-                os.symlink(os.path.join(built, name), os.path.join(tree, name))
-        for name in os.listdir(os.path.join(built, "skins")):
-            if name != "default":
-                os.symlink(os.path.join(built, "skins", name), os.path.join(tree, "skins", name))
-        for name in os.listdir(os.path.join(built, "skins", "default")):
-            if name != "med.xrc":
-                os.symlink(os.path.join(built, "skins", "default", name), os.path.join(tree, "skins", "default", name))
-        program = os.path.join(tree, "frameloom")
-        shutil.copy(PROGRAM, program)
+        program = self.program_tree("skins/default/med.xrc")
         errors = open(os.path.join(self.home, "stderr-tree.txt"), "w")
         self.files.append(errors)
         p = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL, stderr=errors)
@@ -425,6 +439,41 @@ class ProgramTest(unittest.TestCase):
                 boxes = xdotool("search", "--all", "--onlyvisible", "--name", "").stdout.split()
         self.fail("the box did not close")
 
+    def test_a_production_from_the_command_line_tells_an_unusable_folder_on_its_terminal_only(self):
+        # Before, a box waited for a click that no script gives.
+        os.makedirs(os.path.join(self.home, "cache", "frameloom"))
+        private = os.path.join(self.home, "cache", "frameloom", "tmp")
+        open(private, "w").close()
+        description = os.path.join(self.home, "show.xml")
+        p = self.start("-produce", os.path.join(self.home, "show.mp4"), "-description", description)
+        try:
+            code = p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.fail("the production waits: %r" % list(self.names_of(p).values()))
+        self.assertEqual(code, 1)
+        self.assertIn("Cannot use the private folder '%s': not a folder" % private, self.stderr_of(0))
+        self.assertFalse(os.path.exists(os.path.join(self.home, "show.mp4")))
+
+    def box_says(self, box, words, timeout=20):
+        """Whether the box's text, read from the screen, holds words (a letter misread allowed); it may take a
+        moment to be drawn."""
+        simple = lambda text: re.sub(r"[^a-z]", "", text.lower().replace("ö", "o"))
+        shot = os.path.join(self.home, "box.png")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            subprocess.run(["import", "-window", box, shot], env=dict(os.environ, DISPLAY=self.display),
+                           capture_output=True, timeout=30)
+            subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], capture_output=True,
+                           timeout=30)
+            read = simple(subprocess.run(["tesseract", shot, "-", "--psm", "6"], capture_output=True, text=True,
+                                         timeout=60, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout)
+            want = simple(words)
+            if want in read or any(difflib.SequenceMatcher(None, want, read[i:i + len(want)]).ratio() >= 0.9
+                                   for i in range(max(len(read) - len(want), 0) + 1)):
+                return True
+            time.sleep(0.5)
+        return False
+
     def stderr_of(self, index):
         with open(os.path.join(self.home, "stderr-%d.txt" % index)) as f:
             return f.read()
@@ -451,20 +500,30 @@ class ProgramTest(unittest.TestCase):
         os.makedirs(taken, mode=0o700, exist_ok=True)
         os.chown(taken, 65534, 65534)
         p = self.start()
+        # The box says what is wrong, not to restart, in the language the start would have spoken.
+        if self.german():
+            self.refused_in_a_box(p, "owned by another user", "Das Programm kann nicht starten",
+                                  "gehört einem anderen Benutzer")
+        else:
+            self.refused_in_a_box(p, "owned by another user", "The program cannot start", "belongs to another user")
+
+    def refused_in_a_box(self, p, said, title, words):
+        """The start p says said on its error output and shows a box titled title that says words (read from the
+        screen where tesseract is installed); Return closes it and the start ends with 1."""
+        index = self.processes.index(p)
         deadline = time.time() + 20
-        while time.time() < deadline and "owned by another user" not in self.stderr_of(0):
+        while time.time() < deadline and said not in self.stderr_of(index):
             self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
             time.sleep(0.2)
-        self.assertIn("owned by another user", self.stderr_of(0))
-        # The box says what is wrong, not to restart.
-        # The language packs are not loaded yet at this point: the box speaks English.
-        title = "The program cannot start"
+        self.assertIn(said, self.stderr_of(index))
         deadline = time.time() + 20
         titled = []
         while time.time() < deadline and not titled:
             titled = xdotool("search", "--all", "--onlyvisible", "--name", title).stdout.split()
             time.sleep(0.2)
         self.assertTrue(titled, "no box titled \"%s\"" % title)
+        if shutil.which("tesseract"):
+            self.assertTrue(self.box_says(titled[0], words), "the box does not say %r" % words)
         self.close_the_box(p, 1)
 
     def test_a_temporary_folder_the_program_cannot_use_is_named_in_a_box(self):
@@ -483,26 +542,37 @@ class ProgramTest(unittest.TestCase):
         cases = [(private, file_at, "not a folder"), (own, file_at, "not a folder")]
         if os.geteuid() == 0:
             cases += [(private, foreign_at, "owned by another user"), (own, foreign_at, "owned by another user")]
-        for folder, make, why in cases:
-            with self.subTest(folder=folder, why=why):
+        # The box speaks the language the start would have spoken: the settings' choice, else the system's.
+        english, german = "The program cannot start", "Das Programm kann nicht starten"
+        system = german if self.german() else english
+        languages = [(None, system), ("en-us", english), ("de-de", german)]
+        # What the box says of the folder, in that language.
+        told = {(english, "not a folder"): "is not a folder", (german, "not a folder"): "ist kein Ordner",
+                (english, "owned by another user"): "belongs to another user",
+                (german, "owned by another user"): "gehört einem anderen Benutzer"}
+        for (folder, make, why), (language, title) in [(c, l) for c in cases for l in languages]:
+            with self.subTest(folder=folder, why=why, language=language):
                 if os.path.isdir(private):
                     shutil.rmtree(private)
                 elif os.path.exists(private):
                     os.remove(private)
+                if os.path.exists(self.hive):
+                    os.remove(self.hive)
+                if language:
+                    os.makedirs(os.path.dirname(self.hive), mode=0o700, exist_ok=True)
+                    with open(self.hive, "w") as f:
+                        f.write('<valuestore><Software><Tervalon><Tervalon__32__Frameloom__32__2017 '
+                                'med.language="sz:%s"/></Tervalon></Software></valuestore>' % language)
                 make(folder)
                 p = self.start()
-                said = "Cannot use the private folder '%s': %s" % (folder, why)
-                deadline = time.time() + 20
-                while time.time() < deadline and said not in self.stderr_of(len(self.processes) - 1):
-                    self.assertIsNone(p.poll(), "the program ended before it said why:\n" + self.report())
-                    time.sleep(0.2)
-                self.assertIn(said, self.stderr_of(len(self.processes) - 1))
-                titled = []
-                while time.time() < deadline and not titled:
-                    titled = xdotool("search", "--all", "--onlyvisible", "--name", "The program cannot start").stdout.split()
-                    time.sleep(0.2)
-                self.assertTrue(titled, "no box titled \"The program cannot start\"")
-                self.close_the_box(p, 1)
+                try:
+                    self.refused_in_a_box(p, "Cannot use the private folder '%s': %s" % (folder, why), title,
+                                          told[title, why])
+                finally:
+                    # A box left open holds the one instance a user may run: the next case would not start.
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
 
 if __name__ == "__main__":
     unittest.main()

@@ -234,6 +234,44 @@ TEST_F(SettingsTest, UnreadableFlagsTakeTheirFixedValuesAndTheStoredLanguageIsUs
     EXPECT_FALSE(m_app->getSettings().alwaysStartEmptyProject);
 }
 
+// What the box of a start that cannot go on speaks must be what the start would have spoken.
+TEST_F(SettingsTest, TheStartLanguageIsTheOneTheSettingsChoose) {
+    const fs::path machine = g_root / "etc";
+    ::setenv("XDG_CONFIG_DIRS", machine.c_str(), 1);
+    const std::string system = m_app->getSettings().language.utf8_string();
+    struct Case {
+        const char* user;     // med.language in the user's settings; null: none stored
+        const char* machine;  // defaultLangID of the machine; null: none
+        std::string expected;
+    };
+    // A first start (no settings at all) keeps the system's language, whatever the machine's default.
+    const Case cases[] = {{nullptr, nullptr, system}, {"de-de", nullptr, "de-de"}, {"en-us", "de-de", "en-us"},
+                          {nullptr, "de-de", system}, {"", "de-de", "de-de"},      {"", nullptr, system}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user ? c.user : "(none)") + " / " + (c.machine ? c.machine : "(none)"));
+        fs::remove_all(hive().parent_path());
+        fs::remove_all(machine);
+        if (c.user) setText("med.language", c.user);
+        if (c.machine) {
+            fs::create_directories(machine / "Tervalon");
+            std::ofstream(machine / "Tervalon" / "HKEY_LOCAL_MACHINE.xml")
+                << "<valuestore><Software><Tervalon><Tervalon__32__Frameloom__32__2017 defaultLangID=\"sz:"
+                << c.machine << "\"/></Tervalon></Software></valuestore>";
+        }
+        EXPECT_EQ(med::CDivadAvidavApp::startLanguage(kKey).utf8_string(), c.expected);
+        auto app = vesk::create<med::CDivadAvidavApp>(wxFileName::DirName(wxString::FromUTF8(m_program.c_str())));
+        app->loadSettings(kKey);
+        EXPECT_EQ(app->getSettings().language.utf8_string(), c.expected);
+    }
+    // A settings file that cannot be read chooses nothing, and is left for the start to set aside.
+    fs::remove_all(machine);
+    fs::create_directories(hive().parent_path());
+    std::ofstream(hive()) << "<valuestore><Software med.language=\"sz:de";
+    EXPECT_EQ(med::CDivadAvidavApp::startLanguage(kKey).utf8_string(), system);
+    EXPECT_TRUE(fs::exists(hive()));
+    ::unsetenv("XDG_CONFIG_DIRS");
+}
+
 using med::test::CRecordingLog;
 
 TEST_F(SettingsTest, AFailedWriteIsLoggedAsAnError) {

@@ -70,12 +70,14 @@ void CDivadAvidavApp::setDownloadedThemesDir(const wxFileName& folder) {
     m_downloadedThemeManager->load();
 }
 
-void CDivadAvidavApp::loadTranslations() {
-    vesk::P<vesk::IURI> folder = vesk::uriFromPath(fromWx(m_langDir.GetFullPath()));
+void CDivadAvidavApp::loadTranslations() { loadTranslations(m_langDir, m_settings.language); }
+
+void CDivadAvidavApp::loadTranslations(const wxFileName& langDir, const wxString& language) {
+    vesk::P<vesk::IURI> folder = vesk::uriFromPath(fromWx(langDir.GetFullPath()));
     auto& languages = vesk::getGlobal<tvl_lang::CLanguageManager>();
     for (const char* pack : {"DivadAvidav", "RevavAravir", "RozuvOzazavizaz", "graphics", "vesk", "wxwidgets", "common"})
         languages->addPack(folder.get(), vesk::String(pack));
-    tvl_lang::CLanguageID id(fromWx(m_settings.language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
+    tvl_lang::CLanguageID id(fromWx(language).toWChar().wc_str(), tvl_lang::CLanguageID::kTag);
     languages->setLanguage(id);
 }
 

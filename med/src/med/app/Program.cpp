@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -24,6 +25,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
 #include <wx/panel.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -390,6 +392,43 @@ void logWxAssertions() {
     });
 }
 
+namespace {
+
+// Before the application exists (its folders may be what is refused), in the language the start would have
+// spoken: the packs and the settings are only read.
+void speakTheStartLanguage() {
+    try {
+        wxFileName languages(wxStandardPaths::Get().GetExecutablePath());
+        languages.SetFullName(wxString());
+        languages.AppendDir("lang");
+        if (!languages.DirExists()) return;
+        CDivadAvidavApp::loadTranslations(languages,
+                                          CDivadAvidavApp::startLanguage(CDivadAvidavApp::kSettingsKeyPath));
+    } catch (...) {
+        // Packs that cannot be read leave the English texts.
+    }
+}
+
+wxString folderFaultText(const vesk::win32::CPrivateFolderError& fault) {
+    wxString text;
+    switch (fault.getReason()) {
+        case vesk::win32::CPrivateFolderError::kNotAFolder:
+            text = localizeWx("med.cannotstart.notafolder", "\"%FOLDER%\" is not a folder.");
+            break;
+        case vesk::win32::CPrivateFolderError::kForeignOwner:
+            text = localizeWx("med.cannotstart.foreign", "The folder \"%FOLDER%\" belongs to another user.");
+            break;
+        default:
+            text = localizeWx("med.cannotstart.failed", "The folder \"%FOLDER%\" cannot be used: %REASON%");
+            text.Replace("%REASON%", wxString::FromUTF8(std::strerror(fault.getErrorNumber())));
+            break;
+    }
+    text.Replace("%FOLDER%", vesk::gui::win32::fileNameText(fault.getFolder().c_str()));
+    return text;
+}
+
+}  // namespace
+
 int runApplication(int argc, char** argv) {
     std::vector<wxString> args;
     // Arguments name files: bytes that are not UTF-8 are kept as a file name's are.
@@ -418,6 +457,7 @@ int runApplication(int argc, char** argv) {
 
     // Why the program cannot run at all (its runtime or temporary folder unusable), told once wx can show it.
     wxString refusal;
+    std::optional<vesk::win32::CPrivateFolderError> folderFault;
     try {
         if (!produce.present && checkSingleInstance()) {
             if (fileToOpen.empty()) return 0;
@@ -429,7 +469,10 @@ int runApplication(int argc, char** argv) {
         vesk::win32::makePrivateFolder(CDivadAvidavApp::privateTempPath());
     } catch (const vesk::CException& e) {
         refusal = toWx(e.getText());
+        if (const auto* fault = dynamic_cast<const vesk::win32::CPrivateFolderError*>(&e)) folderFault.emplace(*fault);
         std::fprintf(stderr, "frameloom: %s\n", refusal.utf8_string().c_str());
+        // A production from the command line has said so on its terminal: a box would hold its script.
+        if (produce.present) return kProduceFailed;
     }
 
     // Producing a description opens no window at all: the toolkit then needs neither the accessibility bus
@@ -450,10 +493,11 @@ int runApplication(int argc, char** argv) {
     }
     vesk::gui::win32::useCodePageFileNames();
     if (!refusal.empty()) {
+        speakTheStartLanguage();
         // A restart alone does not help: the folder must be mended first.
         const wxString text =
             localizeWx("med.cannotstart.message", "The program cannot start: it cannot use one of its own folders.") +
-            "\n\n" + refusal + "\n\n" +
+            "\n\n" + (folderFault ? folderFaultText(*folderFault) : refusal) + "\n\n" +
             localizeWx("med.cannotstart.hint",
                        "Make sure that the folder belongs to you and that you may write in it, or remove it. Then "
                        "start the program again.");
@@ -479,6 +523,8 @@ int runApplication(int argc, char** argv) {
         trace("starting application\n");
         exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, fileToOpen);
     } catch (...) {
+        // Without the application object no language pack is loaded: the box speaks the start's language.
+        if (crashLog.GetFullPath().empty()) speakTheStartLanguage();
         error = describeCurrentException();
     }
     // Without the application object (a program folder missing) there is no crash log, but the box shows.

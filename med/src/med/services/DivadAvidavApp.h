@@ -224,6 +224,10 @@ public:
     // False when the values could not be written; the failure is logged as an error.
     bool saveSettings(const wxString& keyPath);
     void loadDefaultLanguage(const wxString& keyPath);
+    // The language a start under keyPath speaks once its settings are read: the user's choice; for settings
+    // without one the machine's default; else (a first start too) the system's. Reads only: for what must be
+    // said before the settings load.
+    static wxString startLanguage(const wxString& keyPath);
     // An autosave that could not be restored stays for the next start: the end does not trash it.
     void setAutosaveKept(bool kept) { m_autosaveKept = kept; }
     bool isAutosaveKept() const { return m_autosaveKept; }
@@ -334,6 +338,8 @@ public:
     // layouts are left out: nothing of that run reads them.
     bool onInit(bool windows = true);
     void loadTranslations();
+    // The language packs of langDir, in language (a tag such as "de-de").
+    static void loadTranslations(const wxFileName& langDir, const wxString& language);
     bool loadXrc();
 
 private:

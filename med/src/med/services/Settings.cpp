@@ -8,6 +8,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/VideoPortal.h"
 #include "med/services/Helpers.h"
+#include "tvl_lang_manager/LanguageManager.h"
 #include "vesk/Enum.h"
 #include "vesk/ValueStore.h"
 #include "vesk/win32/FileSystem.h"
@@ -89,6 +90,18 @@ void readFolder(CReader& reader, const char* name, wxFileName& member, const cha
 bool storeHasValues(vesk::IValueStore& store) {
     vesk::P<vesk::IEnum> names = store.getValueNames();
     return names && names->hasMore();
+}
+
+// A text value of the key; empty when the key, the value or the whole file cannot be read.
+wxString storedText(const char* hive, const wxString& keyPath, const char* name) {
+    wxString value;
+    try {
+        vesk::P<vesk::IValueStore> store = openKey(hive, keyPath, vesk::kValueStoreRead);
+        if (store) CReader(*store).text(name, value);
+    } catch (const std::exception&) {
+        // Nothing stored: empty.
+    }
+    return value;
 }
 
 int32_t truncated(double value) { return int32_t(std::trunc(value)); }
@@ -203,15 +216,23 @@ wxString CDivadAvidavApp::brokenSettingsNotice() const {
 }
 
 void CDivadAvidavApp::loadDefaultLanguage(const wxString& keyPath) {
+    if (const wxString language = storedText("HKEY_LOCAL_MACHINE", keyPath, "defaultLangID"); !language.empty())
+        setLanguage(language);
+}
+
+wxString CDivadAvidavApp::startLanguage(const wxString& keyPath) {
+    // As loadSettings chooses: a first start (no settings) keeps the system's language.
+    wxString language;
     try {
-        vesk::P<vesk::IValueStore> store = openKey("HKEY_LOCAL_MACHINE", keyPath, vesk::kValueStoreRead);
-        if (!store || !storeHasValues(*store)) return;
-        CReader reader(*store);
-        wxString language;
-        if (reader.text("defaultLangID", language)) setLanguage(language);
+        vesk::P<vesk::IValueStore> store = openKey("HKEY_CURRENT_USER", keyPath, vesk::kValueStoreRead);
+        if (store && storeHasValues(*store) && (!CReader(*store).text("med.language", language) || language.empty()))
+            language = storedText("HKEY_LOCAL_MACHINE", keyPath, "defaultLangID");
     } catch (const std::exception&) {
-        // No machine-wide default: the language stays.
+        // Unreadable settings: the start sets them aside and begins with the defaults.
     }
+    if (language.empty())
+        language = toWx(vesk::getGlobal<tvl_lang::CLanguageManager>()->getSystemLanguage().toString()).Lower();
+    return language;
 }
 
 bool CDivadAvidavApp::saveSettings(const wxString& keyPath) {

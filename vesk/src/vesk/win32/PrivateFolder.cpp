@@ -20,24 +20,40 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (v && *v == '/') ? std::string(v) : fallback;
 }
 
-[[noreturn]] void fail(const std::string& path, const std::string& why) {
-    throw CFileError(String::fromStdString("Cannot use the private folder '" + path + "': " + why));
+std::string reasonText(CPrivateFolderError::Reason reason, int error) {
+    switch (reason) {
+        case CPrivateFolderError::kNotAFolder: return "not a folder";
+        case CPrivateFolderError::kForeignOwner: return "owned by another user";
+        default: return std::strerror(error);
+    }
+}
+
+[[noreturn]] void fail(const std::string& path, CPrivateFolderError::Reason reason, int error = 0) {
+    throw CPrivateFolderError(path, reason, error);
 }
 
 }  // namespace
+
+CPrivateFolderError::CPrivateFolderError(const std::string& folder, Reason reason, int error)
+    : CFileError(String::fromStdString("Cannot use the private folder '" + folder + "': " + reasonText(reason, error))),
+      m_folder(folder),
+      m_reason(reason),
+      m_error(error) {}
 
 void makePrivateFolder(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i != path.size() && path[i] != '/') continue;
         std::string part = path.substr(0, i);
         bool last = i == path.size();
-        if (::mkdir(part.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) fail(part, std::strerror(errno));
+        if (::mkdir(part.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST)
+            fail(part, CPrivateFolderError::kSystemError, errno);
     }
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) fail(path, "not a folder");
-    if (st.st_uid != ::geteuid()) fail(path, "owned by another user");
-    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) fail(path, std::strerror(errno));
+    if (::lstat(path.c_str(), &st) != 0) fail(path, CPrivateFolderError::kSystemError, errno);
+    if (!S_ISDIR(st.st_mode)) fail(path, CPrivateFolderError::kNotAFolder);
+    if (st.st_uid != ::geteuid()) fail(path, CPrivateFolderError::kForeignOwner);
+    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        fail(path, CPrivateFolderError::kSystemError, errno);
 }
 
 // Never destroyed: worker threads (the memory swapper's among them) may still ask for the folders while
