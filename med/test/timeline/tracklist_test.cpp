@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "med/services/Helpers.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/services/Managers.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/MoveCommonItemDialog.h"
 #include "med/services/PluginItem.h"
 #include "med/timeline/RenderingHelpers.h"
@@ -36,6 +38,7 @@
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxButtons.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
@@ -543,6 +546,49 @@ TEST_F(TrackList, DeletingAPictureTakesOnlyItsTransition) {
     EXPECT_EQ(plain->getPictureRow()->getItemCount(), 3);
     (void)t;
     (void)c;
+}
+
+// Whatever kind of slide goes, it takes its own transition: those of the slides after it stay theirs.
+TEST_F(TrackList, DeletingASlideOfAnyKindKeepsTheOtherSlidesTransitions) {
+    using Make = std::function<med::CDynamicRowListBox::ItemP(med::CTrackListBox*)>;
+    const struct {
+        const char* kind;
+        Make make;
+    } cases[] = {
+        {"picture", [this](med::CTrackListBox* list) { return picture(list, 0, 4, "middle.jpg"); }},
+        {"blank", [](med::CTrackListBox* list) { return list->addBlank(vesk::create<med::CEmptyItemData>(), 4, -1); }},
+        {"clip",
+         [](med::CTrackListBox* list) {
+             auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(
+                 list, list->getPictureRow().get(), wxFileName("/v/holiday.mp4"), 0, 4, nullptr,
+                 vesk::create<med::CMovieDiscHandlerMovieInfo>("", 640, 360));
+             list->getPictureRow()->addItem(clip);
+             return med::CDynamicRowListBox::ItemP(clip);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        show->clearAll();
+        // first, its transition, the slide of that kind, its transition, third, its transition, last
+        auto first = picture(show, 0, 4, "first.jpg");
+        auto t1 = transition(show, 4, 5);
+        auto middle = c.make(show);
+        middle->setFrom(5);
+        middle->setTo(9);
+        auto t2 = transition(show, 9, 10);
+        auto third = picture(show, 10, 14, "third.jpg");
+        auto t3 = transition(show, 14, 15);
+        auto last = picture(show, 15, 19, "last.jpg");
+        show->getPictureRow()->sortItems();
+        show->select({middle});
+        show->deleteSelection();
+        const auto& row = show->getPictureRow();
+        ASSERT_EQ(row->getItemCount(), 5);
+        const std::vector<med::CDynamicRowListBox::ItemP> order = {row->getItem(0), row->getItem(1), row->getItem(2),
+                                                                   row->getItem(3), row->getItem(4)};
+        EXPECT_EQ(order, (std::vector<med::CDynamicRowListBox::ItemP>{first, t1, third, t3, last}));
+        (void)t2;
+    }
 }
 
 TEST_F(TrackList, SnappingWithModifierKeys) {
