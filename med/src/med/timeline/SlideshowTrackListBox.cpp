@@ -231,6 +231,14 @@ vesk::P<CTrackListBoxPictureItem> CSlideshowTrackListBox::addPicture(const wxFil
     return picture;
 }
 
+vesk::P<CTrackListBoxBlankItem> CSlideshowTrackListBox::insertBlank(const vesk::P<CEmptyItemData>& data,
+                                                                    double duration, double start) {
+    auto blank = addBlank(data, duration, start);
+    addRandomTransition(blank->getFrom() + 0.001, m_slideSettings ? m_slideSettings->randomTransitions()
+                                                                 : CSlideDuration::Transitions());
+    return blank;
+}
+
 CTrackListBox::ItemP CSlideshowTrackListBox::addCredits(const vesk::P<CCreditsWizardResult>& pages, double duration) {
     auto credits = CTrackListBox::addCredits(pages, duration);
     relayoutStored(false, false);

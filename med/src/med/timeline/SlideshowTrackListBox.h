@@ -35,6 +35,9 @@ public:
     vesk::P<CTrackListBoxPictureItem> addPicture(const wxFileName& file, double duration, double start,
                                                  bool noTransition) override;
     ItemP addCredits(const vesk::P<CCreditsWizardResult>& pages, double duration) override;
+    // A blank the user puts among the slides comes with its transition after it, as an added picture does:
+    // the transitions of the slides after it stay theirs.
+    vesk::P<CTrackListBoxBlankItem> insertBlank(const vesk::P<CEmptyItemData>& data, double duration, double start);
     void deleteSelection() override;
     void removeItemAt(int row, int index) override;
     void endDrag(bool cancel) override;
