@@ -314,7 +314,7 @@ TEST_F(DialogCommands, BlankSlidesComeFromTheBlankItemDialog) {
     EXPECT_GE(blanks()[0], first->getFrom());
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"blank", "blank"}));
 
-    // The track list's context menu: a blank slide at the pointer's time, and Edit on the selection.
+    // The track list's context menu: a blank slide after the slide at the pointer, and Edit on the selection.
     auto menu = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         list->GetEventHandler()->ProcessEvent(event);
