@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -465,6 +466,49 @@ TEST_F(TrackList, DropOnThePictureRow) {
     plain->drop({c}, row, 30);
     EXPECT_EQ(plain->getPictureRow()->getItem(2), c);
     EXPECT_EQ(span(c), std::make_pair(12.0, 17.0));
+}
+
+// A dropped slide goes with the transition after it (the last slide with the one before it): every slide
+// it leaves or joins keeps its own.
+TEST_F(TrackList, ADroppedSlideTakesItsTransitionAlong) {
+    const struct {
+        const char* what;
+        std::vector<int> moved;  // slides 0..4, each 4 s with a 1-s transition after it but the last
+        double at;
+        const char* expected;    // slides by number, transitions by the number of the slide they followed
+    } cases[] = {
+        {"the fourth to the front", {3}, 0, "3 t3 0 t0 1 t1 2 t2 4"},
+        {"the second before the fourth", {1}, 15.5, "0 t0 2 t2 1 t1 3 t3 4"},
+        {"the last between the first two", {4}, 5.5, "0 t0 4 t3 1 t1 2 t2 3"},
+        {"the first to the end", {0}, 40, "1 t1 2 t2 3 t3 4 t0 0"},
+        {"the second and third to the front", {1, 2}, 0, "1 t1 2 t2 0 t0 3 t3 4"},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        std::map<const void*, std::string> names;
+        for (int i = 0; i < 5; ++i) {
+            auto slide = picture(show, i * 5.0, i * 5.0 + 4, wxString::Format("%d.jpg", i));
+            slide->setAutoResizable(false);
+            slides.push_back(slide);
+            names[slide.get()] = std::to_string(i);
+            if (i < 4) {
+                auto t = transition(show, i * 5.0 + 4, i * 5.0 + 5);
+                t->setAutoResizable(false);
+                names[t.get()] = "t" + std::to_string(i);
+            }
+        }
+        show->getPictureRow()->sortItems();
+        std::vector<med::CDynamicRowListBox::ItemP> moved;
+        for (int i : c.moved) moved.push_back(slides[size_t(i)]);
+        show->drop(moved, row, c.at);
+        std::string order;
+        for (int i = 0; i < show->getPictureRow()->getItemCount(); ++i)
+            order += (order.empty() ? "" : " ") + names[show->getPictureRow()->getItem(i).get()];
+        EXPECT_EQ(order, c.expected);
+    }
 }
 
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {

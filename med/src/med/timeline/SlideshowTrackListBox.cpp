@@ -267,13 +267,38 @@ void CSlideshowTrackListBox::endDrag(bool cancel) {
     const bool pictureRow = m_drag.rowIndex >= 0 && m_rows[size_t(m_drag.rowIndex)].get() == m_pictureRow.get();
     const bool dropped = !m_dragItems.empty() && !cancel && pictureRow;
     std::vector<vesk::P<CSubtitlePosition>> anchors;
-    if (dropped) anchors = computeSubtitleAnchors();
+    if (dropped) {
+        anchors = computeSubtitleAnchors();
+        takeTransitionsAlong();
+    }
     CTrackListBox::endDrag(cancel);
     if (dropped) {
         relayoutStored(true, false);
         applySubtitleAnchors(anchors, true);
         m_subtitleRow->relayout();
     }
+}
+
+void CSlideshowTrackListBox::takeTransitionsAlong() {
+    m_pictureRow->sortItems();
+    auto dragged = [this](const CDynamicRowListBoxRowItem* item) {
+        return std::any_of(m_dragItems.begin(), m_dragItems.end(), [item](const ItemP& d) { return d.get() == item; });
+    };
+    ItemList along;
+    const int n = m_pictureRow->getItemCount();
+    for (int i = 0; i < n; ++i) {
+        auto* slide = m_pictureRow->getItem(i).get();
+        if (isTransition(slide) || isCredits(slide) || !dragged(slide)) continue;
+        ItemP transition;
+        if (i + 1 < n && isTransition(m_pictureRow->getItem(i + 1).get()))
+            transition = m_pictureRow->getItem(i + 1);
+        else if (i > 0 && isTransition(m_pictureRow->getItem(i - 1).get()))
+            transition = m_pictureRow->getItem(i - 1);
+        if (transition && !dragged(transition.get()) &&
+            std::none_of(along.begin(), along.end(), [&](const ItemP& a) { return a == transition; }))
+            along.push_back(transition);
+    }
+    m_dragItems.insert(m_dragItems.end(), along.begin(), along.end());
 }
 
 void CSlideshowTrackListBox::endResize(bool cancel) {

@@ -60,6 +60,9 @@ public:
 
 private:
     void layoutPictureRow(const vesk::P<CPluginItem>& effect, double p, double t, bool force);
+    // A dropped slide goes with the transition after it (the last slide with the one before it), as a deleted
+    // slide takes it: the slides it leaves and those it joins keep their own.
+    void takeTransitionsAlong();
     void onMenuAdd(wxCommandEvent& event);
     void onMenuAddBlank(wxCommandEvent& event);
     void onMenuEdit(wxCommandEvent& event);

@@ -1,8 +1,9 @@
-"""Blank slides put in and taken out leave every other slide its own transition: a project whose slides each
-have a transition of their own kind and length gets a blank slide from the time line's context menu on its
-second slide and one from the Add blank item button with the first chosen; each comes after its slide with a
-transition of its own. Deleting a blank takes its transition with it, and Ctrl+Z brings both back. Every step
-is read back from the saved project."""
+"""Every slide keeps its own transition while the show is rearranged: in a project whose slides each have a
+transition of their own kind and length, a slide dragged to the front takes its transition along and Ctrl+Z
+puts both back; a blank slide from the time line's context menu on the second slide and one from the Add
+blank item button with the first chosen each come after their slide with a transition of their own; deleting
+a blank takes its transition with it, and Ctrl+Z brings both back. Every step is read back from the saved
+project."""
 import os
 import re
 import time
@@ -14,7 +15,7 @@ KINDS = ["checker", "curtains", "wipe", "iris"]
 
 def run(j):
     photos = j.photos(5, scale=0.4)
-    path = j.write_project(os.path.join(j.home, "Documents", "blank.flmprj"), photos, duration=3.0)
+    path = j.write_project(os.path.join(j.home, "Documents", "transitions.flmprj"), photos, duration=3.0)
     # Each gap its own transition, of a length of its own that no layout gives.
     with open(path) as f:
         text = f.read()
@@ -54,6 +55,16 @@ def run(j):
 
     opened = ["P1", "checker 1.0", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4", "iris 1.3", "P5"]
     j.assert_equal(show(), opened, "the time line as opened")
+
+    # The fourth slide dropped on the first goes before it with its transition; Ctrl+Z puts both back.
+    shown = slides(4)
+    j.drag(shown[3]["point"], shown[0]["point"])
+    j.save(main, "the fourth slide dragged to the front")
+    j.assert_equal(show(), ["P4", "iris 1.3", "P1", "checker 1.0", "P2", "curtains 1.1", "P3", "wipe 1.2", "P5"],
+                   "the time line after the fourth slide was dragged to the front")
+    j.key("ctrl+z", window=main)
+    j.save(main, "Ctrl+Z of the drag")
+    j.assert_equal(show(), opened, "the time line after Ctrl+Z of the drag")
 
     # The context menu of the second slide: Add, Add blank item, ...
     second = slides(2)[1]
