@@ -1,9 +1,9 @@
 """Every slide keeps its own transition while the show is rearranged: in a project whose slides each have a
-transition of their own kind and length, a slide dragged to the front takes its transition along and Ctrl+Z
-puts both back; a blank slide from the time line's context menu on the second slide and one from the Add
-blank item button with the first chosen each come after their slide with a transition of their own; deleting
-a blank takes its transition with it, and Ctrl+Z brings both back. Every step is read back from the saved
-project."""
+transition of their own kind and length, a slide dragged to the front takes its transition along, the last
+slide moved to number 2 takes the one its move leaves at the end, and Ctrl+Z puts each back; a blank slide
+from the time line's context menu on the second slide and one from the Add blank item button with the first
+chosen each come after their slide with a transition of their own; deleting a blank takes its transition
+with it, and Ctrl+Z brings both back. Every step is read back from the saved project."""
 import os
 import re
 import time
@@ -65,6 +65,23 @@ def run(j):
     j.key("ctrl+z", window=main)
     j.save(main, "Ctrl+Z of the drag")
     j.assert_equal(show(), opened, "the time line after Ctrl+Z of the drag")
+
+    # The last slide moved to number 2 by the context menu's Move (Add, Add blank item, Move, ...) takes the
+    # transition its move leaves at the end; Ctrl+Z puts it back.
+    fifth = slides(5)[4]
+    j.press(fifth)
+    j.at_screen(*fifth["point"], button=3)
+    time.sleep(0.5 * journey.SCALE)
+    j.key("Down", "Down", "Down", "Return")
+    move = j.window("Move", exact=True, timeout=10)
+    j.key("2", "Return", window=move)
+    j.gone("Move", timeout=10)
+    j.save(main, "the last slide moved to number 2")
+    j.assert_equal(show(), ["P1", "checker 1.0", "P5", "iris 1.3", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4"],
+                   "the time line after the last slide was moved to number 2")
+    j.key("ctrl+z", window=main)
+    j.save(main, "Ctrl+Z of the move")
+    j.assert_equal(show(), opened, "the time line after Ctrl+Z of the move")
 
     # The context menu of the second slide: Add, Add blank item, ...
     second = slides(2)[1]

@@ -468,46 +468,73 @@ TEST_F(TrackList, DropOnThePictureRow) {
     EXPECT_EQ(span(c), std::make_pair(12.0, 17.0));
 }
 
-// A dropped slide goes with the transition after it (the last slide with the one before it): every slide
-// it leaves or joins keeps its own.
-TEST_F(TrackList, ADroppedSlideTakesItsTransitionAlong) {
+// Five slides 0..4, each 4 s with a 1-s transition after it but the last; their names by item.
+std::map<const void*, std::string> fiveSlides(med::CTrackListBox* list,
+                                              std::vector<med::CDynamicRowListBox::ItemP>& slides) {
+    std::map<const void*, std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        auto slide = list->addPicture(wxFileName(wxString::Format("/pictures/%d.jpg", i)), 4, -1, true);
+        slide->setFrom(i * 5.0);
+        slide->setTo(i * 5.0 + 4);
+        slide->setAutoResizable(false);
+        slides.push_back(slide);
+        names[slide.get()] = std::to_string(i);
+        if (i < 4) {
+            auto t = list->addTransition(nullptr, 1);
+            t->setFrom(i * 5.0 + 4);
+            t->setTo(i * 5.0 + 5);
+            t->setAutoResizable(false);
+            names[t.get()] = "t" + std::to_string(i);
+        }
+    }
+    list->getPictureRow()->sortItems();
+    return names;
+}
+
+// The picture row by name: slides by number, transitions by the number of the slide they followed.
+std::string pictureRowNames(med::CTrackListBox* list, std::map<const void*, std::string>& names) {
+    std::string order;
+    for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i)
+        order += (order.empty() ? "" : " ") + names[list->getPictureRow()->getItem(i).get()];
+    return order;
+}
+
+// A slide dropped or moved by number goes with the transition after it (the last slide with the one its move
+// leaves at the end): every slide it leaves or joins keeps its own.
+TEST_F(TrackList, AMovedSlideTakesItsTransitionAlong) {
     const struct {
         const char* what;
-        std::vector<int> moved;  // slides 0..4, each 4 s with a 1-s transition after it but the last
-        double at;
-        const char* expected;    // slides by number, transitions by the number of the slide they followed
+        std::vector<int> moved;
+        double at;    // the time of a drop, or -n for a move to number n
+        const char* expected;
     } cases[] = {
-        {"the fourth to the front", {3}, 0, "3 t3 0 t0 1 t1 2 t2 4"},
-        {"the second before the fourth", {1}, 15.5, "0 t0 2 t2 1 t1 3 t3 4"},
-        {"the last between the first two", {4}, 5.5, "0 t0 4 t3 1 t1 2 t2 3"},
-        {"the first to the end", {0}, 40, "1 t1 2 t2 3 t3 4 t0 0"},
-        {"the second and third to the front", {1, 2}, 0, "1 t1 2 t2 0 t0 3 t3 4"},
+        {"the fourth dropped at the front", {3}, 0, "3 t3 0 t0 1 t1 2 t2 4"},
+        {"the second dropped before the fourth", {1}, 15.5, "0 t0 2 t2 1 t1 3 t3 4"},
+        {"the last dropped between the first two", {4}, 5.5, "0 t0 4 t3 1 t1 2 t2 3"},
+        {"the first dropped at the end", {0}, 40, "1 t1 2 t2 3 t3 4 t0 0"},
+        {"the second and third dropped at the front", {1, 2}, 0, "1 t1 2 t2 0 t0 3 t3 4"},
+        {"the last two dropped at the front", {3, 4}, 0, "3 t3 4 t2 0 t0 1 t1 2"},
+        {"the second and the last dropped before the fourth", {1, 4}, 15.5, "0 t0 2 t2 1 t1 4 t3 3"},
+        {"the fourth moved to number 1", {3}, -1, "3 t3 0 t0 1 t1 2 t2 4"},
+        {"the first moved to number 3", {0}, -3, "1 t1 2 t2 0 t0 3 t3 4"},
+        {"the last moved to number 2", {4}, -2, "0 t0 4 t3 1 t1 2 t2 3"},
     };
     const int row = pictureRow(show);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         show->clearAll();
         std::vector<med::CDynamicRowListBox::ItemP> slides;
-        std::map<const void*, std::string> names;
-        for (int i = 0; i < 5; ++i) {
-            auto slide = picture(show, i * 5.0, i * 5.0 + 4, wxString::Format("%d.jpg", i));
-            slide->setAutoResizable(false);
-            slides.push_back(slide);
-            names[slide.get()] = std::to_string(i);
-            if (i < 4) {
-                auto t = transition(show, i * 5.0 + 4, i * 5.0 + 5);
-                t->setAutoResizable(false);
-                names[t.get()] = "t" + std::to_string(i);
-            }
-        }
-        show->getPictureRow()->sortItems();
+        auto names = fiveSlides(show, slides);
         std::vector<med::CDynamicRowListBox::ItemP> moved;
         for (int i : c.moved) moved.push_back(slides[size_t(i)]);
-        show->drop(moved, row, c.at);
-        std::string order;
-        for (int i = 0; i < show->getPictureRow()->getItemCount(); ++i)
-            order += (order.empty() ? "" : " ") + names[show->getPictureRow()->getItem(i).get()];
-        EXPECT_EQ(order, c.expected);
+        if (c.at >= 0) {
+            show->drop(moved, row, c.at);
+        } else {
+            show->relayoutStored(false, true);
+            show->select(moved);
+            show->moveSelectionToNumber(int(-c.at));
+        }
+        EXPECT_EQ(pictureRowNames(show, names), c.expected);
     }
 }
 

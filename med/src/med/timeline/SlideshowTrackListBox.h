@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "med/project/SlideDuration.h"
 #include "med/timeline/TrackListBox.h"
@@ -63,6 +65,10 @@ private:
     // A dropped slide goes with the transition after it (the last slide with the one before it), as a deleted
     // slide takes it: the slides it leaves and those it joins keep their own.
     void takeTransitionsAlong();
+    // Each slide with the transition after it; the last slide, when it is among moving, with the one its
+    // moving run leaves at the end.
+    std::vector<std::pair<ItemP, ItemP>> transitionOwners(const ItemList& moving);
+    static void followOwner(const ItemP& slide, const ItemP& transition);
     void onMenuAdd(wxCommandEvent& event);
     void onMenuAddBlank(wxCommandEvent& event);
     void onMenuEdit(wxCommandEvent& event);
