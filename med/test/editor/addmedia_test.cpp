@@ -2,6 +2,7 @@
 // failures listed in one message, music laid under the pictures, and the window's state afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,11 @@
 #include "med/dialogs/SelectFileOrderDialog.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/TrackListBoxItems.h"
+#include "med/timeline/TrackListBoxVideoTransitionItem.h"
+#include "med/timeline/SlideshowTrackListBox.h"
 #include "med/services/UriMediaIdentifier.h"
 #include "app_test_support.h"
+#include "../../../vesk/test/private_display.h"
 #include "med_test_support.h"
 
 namespace fs = std::filesystem;
@@ -264,6 +268,41 @@ TEST_F(AddMedia, DroppedFilesAreAddedAndAProjectAmongThemIsLeftOut) {
     EXPECT_EQ(pictureNames(), (std::vector<wxString>{"dropped.jpg"}));
 }
 
+// Photos dropped on a slide go after it, as Add puts them: that slide keeps the transition after it.
+TEST_F(AddMedia, PhotosDroppedOnASlideLeaveItItsTransition) {
+    COrderHook hook;
+    add({writePicture("a.jpg"), writePicture("b.jpg")}, -1);
+    auto* list = frame->getTrackList();
+    const auto& row = list->getPictureRow();
+    ASSERT_EQ(row->getItemCount(), 3);
+    const auto first = row->getItem(0), transition = row->getItem(1);
+    ASSERT_TRUE(dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(transition.get()));
+    // The pointer over the middle of the first slide, where the program says that slide is.
+    const double middle = (first->getFrom() + first->getTo()) / 2;
+    const wxSize size = list->GetClientSize();
+    wxPoint over(-1, -1);
+    for (int y = 0; y < size.GetHeight() && over.x < 0; y += 2)
+        for (int x = 0; x < size.GetWidth() && over.x < 0; x += 2) {
+            int offsetX = 0, offsetY = 0, index = 0;
+            if (list->itemAtPoint(x, y, offsetX, offsetY, index) == first.get() &&
+                std::abs(list->timeAtPoint(x, y) - middle) < 0.25)
+                over = wxPoint(x, y);
+        }
+    ASSERT_GE(over.x, 0);
+    list->WarpPointer(over.x, over.y);
+    for (int i = 0; i < 100 && wxGetMousePosition() != list->ClientToScreen(over); ++i) {
+        pump();
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(wxGetMousePosition(), list->ClientToScreen(over));
+    wxArrayString dropped;
+    dropped.Add(wxString::FromUTF8(writePicture("dropped.jpg")));
+    frame->onDroppedFiles(dropped);
+    EXPECT_EQ(pictureNames(), (std::vector<wxString>{"a.jpg", "dropped.jpg", "b.jpg"}));
+    ASSERT_EQ(row->getItemCount(), 5);
+    EXPECT_EQ(row->getItem(1), transition) << "the slide dropped on keeps its transition";
+}
+
 TEST_F(AddMedia, ADroppedFolderIsSearchedForThePicturesInIt) {
     COrderHook hook;
     SMessages messages;
@@ -331,6 +370,11 @@ TEST(AddMediaExtensions, AnyAddressWithOneOfTheExtensionsCounts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A drop reads where the pointer is: this program moves it on a display of its own.
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    vesk::test::CPrivateDisplay display;
+    vesk::test::usePrivateDisplay(display);
     wxInitAllImageHandlers();
     return med::test::runInPrivateHome(argc, argv, "med_addmedia_test", g_root);
 }

@@ -314,7 +314,7 @@ TEST_F(DialogCommands, BlankSlidesComeFromTheBlankItemDialog) {
     EXPECT_GE(blanks()[0], first->getFrom());
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"blank", "blank"}));
 
-    // The track list's context menu: a blank slide at the pointer's time, and Edit on the selection.
+    // The track list's context menu: a blank slide after the slide at the pointer, and Edit on the selection.
     auto menu = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         list->GetEventHandler()->ProcessEvent(event);
@@ -326,6 +326,35 @@ TEST_F(DialogCommands, BlankSlidesComeFromTheBlankItemDialog) {
     answers.ok = false;
     menu(med::kMenuEditId);
     EXPECT_EQ(answers.shown, (std::vector<std::string>{"blank", "blank", "blank", "picture"}));
+}
+
+// A blank slide put after a chosen slide comes with a transition of its own: every slide keeps the
+// transition after it, and the last one is still there.
+TEST_F(DialogCommands, ABlankSlideLeavesEverySlideItsTransition) {
+    const auto first = list->addPicture(picture("a.jpg"), 4, -1, true);
+    const auto second = list->addPicture(picture("b.jpg"), 4, -1, true);
+    const auto third = list->addPicture(picture("a.jpg"), 4, -1, true);
+    frame->reapplyDurations();
+    const auto& row = list->getPictureRow();
+    auto after = [&](const med::CDynamicRowListBox::ItemP& slide) {
+        const int i = row->indexOfItem(slide.get());
+        return i + 1 < row->getItemCount() ? row->getItem(i + 1) : nullptr;
+    };
+    const auto firstTransition = after(first), secondTransition = after(second);
+    ASSERT_TRUE(firstTransition && secondTransition);
+    CDialogAnswers answers;
+    answers.ok = true;
+    list->setSelection({first});
+    command(XRCID("EmptyItemButton"), wxEVT_BUTTON);
+    ASSERT_EQ(row->getItemCount(), 7);
+    auto blank = row->getItem(2);
+    ASSERT_TRUE(dynamic_cast<med::CTrackListBoxBlankItem*>(blank.get()));
+    EXPECT_EQ(after(first), firstTransition);
+    EXPECT_EQ(after(second), secondTransition);
+    ASSERT_TRUE(after(blank));
+    EXPECT_TRUE(dynamic_cast<med::CTrackListBoxVideoTransitionItem*>(after(blank).get()));
+    EXPECT_EQ(row->getItem(4), second);
+    EXPECT_EQ(after(third), nullptr);
 }
 
 // The effect dialog makes the captions again, and lends the program's custom colours while it is open.

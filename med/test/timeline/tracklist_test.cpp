@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "med/services/Helpers.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/services/Managers.h"
+#include "med/services/MovieDiscHandler.h"
 #include "med/timeline/MoveCommonItemDialog.h"
 #include "med/services/PluginItem.h"
 #include "med/timeline/RenderingHelpers.h"
@@ -36,6 +39,7 @@
 #include "med/timeline/TrackListBox.h"
 #include "med/timeline/TrackListBoxButtons.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/timeline/TrackListBoxVideoItemResolver.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
@@ -506,6 +510,76 @@ TEST_F(TrackList, DropOnThePictureRow) {
     EXPECT_EQ(span(c), std::make_pair(12.0, 17.0));
 }
 
+// Five slides 0..4, each 4 s with a 1-s transition after it but the last; their names by item.
+std::map<const void*, std::string> fiveSlides(med::CTrackListBox* list,
+                                              std::vector<med::CDynamicRowListBox::ItemP>& slides) {
+    std::map<const void*, std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        auto slide = list->addPicture(wxFileName(wxString::Format("/pictures/%d.jpg", i)), 4, -1, true);
+        slide->setFrom(i * 5.0);
+        slide->setTo(i * 5.0 + 4);
+        slide->setAutoResizable(false);
+        slides.push_back(slide);
+        names[slide.get()] = std::to_string(i);
+        if (i < 4) {
+            auto t = list->addTransition(nullptr, 1);
+            t->setFrom(i * 5.0 + 4);
+            t->setTo(i * 5.0 + 5);
+            t->setAutoResizable(false);
+            names[t.get()] = "t" + std::to_string(i);
+        }
+    }
+    list->getPictureRow()->sortItems();
+    return names;
+}
+
+// The picture row by name: slides by number, transitions by the number of the slide they followed.
+std::string pictureRowNames(med::CTrackListBox* list, std::map<const void*, std::string>& names) {
+    std::string order;
+    for (int i = 0; i < list->getPictureRow()->getItemCount(); ++i)
+        order += (order.empty() ? "" : " ") + names[list->getPictureRow()->getItem(i).get()];
+    return order;
+}
+
+// A slide dropped or moved by number goes with the transition after it (the last slide with the one its move
+// leaves at the end): every slide it leaves or joins keeps its own.
+TEST_F(TrackList, AMovedSlideTakesItsTransitionAlong) {
+    const struct {
+        const char* what;
+        std::vector<int> moved;
+        double at;    // the time of a drop, or -n for a move to number n
+        const char* expected;
+    } cases[] = {
+        {"the fourth dropped at the front", {3}, 0, "3 t3 0 t0 1 t1 2 t2 4"},
+        {"the second dropped before the fourth", {1}, 15.5, "0 t0 2 t2 1 t1 3 t3 4"},
+        {"the last dropped between the first two", {4}, 5.5, "0 t0 4 t3 1 t1 2 t2 3"},
+        {"the first dropped at the end", {0}, 40, "1 t1 2 t2 3 t3 4 t0 0"},
+        {"the second and third dropped at the front", {1, 2}, 0, "1 t1 2 t2 0 t0 3 t3 4"},
+        {"the last two dropped at the front", {3, 4}, 0, "3 t3 4 t2 0 t0 1 t1 2"},
+        {"the second and the last dropped before the fourth", {1, 4}, 15.5, "0 t0 2 t2 1 t1 4 t3 3"},
+        {"the fourth moved to number 1", {3}, -1, "3 t3 0 t0 1 t1 2 t2 4"},
+        {"the first moved to number 3", {0}, -3, "1 t1 2 t2 0 t0 3 t3 4"},
+        {"the last moved to number 2", {4}, -2, "0 t0 4 t3 1 t1 2 t2 3"},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        auto names = fiveSlides(show, slides);
+        std::vector<med::CDynamicRowListBox::ItemP> moved;
+        for (int i : c.moved) moved.push_back(slides[size_t(i)]);
+        if (c.at >= 0) {
+            show->drop(moved, row, c.at);
+        } else {
+            show->relayoutStored(false, true);
+            show->select(moved);
+            show->moveSelectionToNumber(int(-c.at));
+        }
+        EXPECT_EQ(pictureRowNames(show, names), c.expected);
+    }
+}
+
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
     picture(plain, 0, 60);
     auto a = subtitle(plain, 0, 6);
@@ -585,6 +659,49 @@ TEST_F(TrackList, DeletingAPictureTakesOnlyItsTransition) {
     EXPECT_EQ(plain->getPictureRow()->getItemCount(), 3);
     (void)t;
     (void)c;
+}
+
+// Whatever kind of slide goes, it takes its own transition: those of the slides after it stay theirs.
+TEST_F(TrackList, DeletingASlideOfAnyKindKeepsTheOtherSlidesTransitions) {
+    using Make = std::function<med::CDynamicRowListBox::ItemP(med::CTrackListBox*)>;
+    const struct {
+        const char* kind;
+        Make make;
+    } cases[] = {
+        {"picture", [this](med::CTrackListBox* list) { return picture(list, 0, 4, "middle.jpg"); }},
+        {"blank", [](med::CTrackListBox* list) { return list->addBlank(vesk::create<med::CEmptyItemData>(), 4, -1); }},
+        {"clip",
+         [](med::CTrackListBox* list) {
+             auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(
+                 list, list->getPictureRow().get(), wxFileName("/v/holiday.mp4"), 0, 4, nullptr,
+                 vesk::create<med::CMovieDiscHandlerMovieInfo>("", 640, 360));
+             list->getPictureRow()->addItem(clip);
+             return med::CDynamicRowListBox::ItemP(clip);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        show->clearAll();
+        // first, its transition, the slide of that kind, its transition, third, its transition, last
+        auto first = picture(show, 0, 4, "first.jpg");
+        auto t1 = transition(show, 4, 5);
+        auto middle = c.make(show);
+        middle->setFrom(5);
+        middle->setTo(9);
+        auto t2 = transition(show, 9, 10);
+        auto third = picture(show, 10, 14, "third.jpg");
+        auto t3 = transition(show, 14, 15);
+        auto last = picture(show, 15, 19, "last.jpg");
+        show->getPictureRow()->sortItems();
+        show->select({middle});
+        show->deleteSelection();
+        const auto& row = show->getPictureRow();
+        ASSERT_EQ(row->getItemCount(), 5);
+        const std::vector<med::CDynamicRowListBox::ItemP> order = {row->getItem(0), row->getItem(1), row->getItem(2),
+                                                                   row->getItem(3), row->getItem(4)};
+        EXPECT_EQ(order, (std::vector<med::CDynamicRowListBox::ItemP>{first, t1, third, t3, last}));
+        (void)t2;
+    }
 }
 
 TEST_F(TrackList, SnappingWithModifierKeys) {

@@ -257,7 +257,11 @@ void CSlideshowDivadAvidavFrame::addDroppedFiles(const wxArrayString& names) {
     double time = -1;
     if (m_trackList) {
         const wxPoint pointer = m_trackList->ScreenToClient(wxGetMousePosition());
-        if (wxRect(m_trackList->GetClientSize()).Contains(pointer)) time = m_trackList->timeAtPoint(pointer.x, pointer.y);
+        if (wxRect(m_trackList->GetClientSize()).Contains(pointer)) {
+            time = m_trackList->timeAtPoint(pointer.x, pointer.y);
+            // After the slide under the pointer, as Add puts its files: in its midst they would take its transition.
+            if (m_trackList->hasContent()) time = m_trackList->getInsertPosition(time);
+        }
     }
     addFiles(collected, pictureExtensions, videoExtensions, audioExtensions, pictureDuration, time);
 }

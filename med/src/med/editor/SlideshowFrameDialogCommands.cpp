@@ -47,7 +47,12 @@ public:
         CTrackListBox* list = m_frame.getTrackList();
         m_frame.addFilesAt(list && list->hasContent() ? list->getInsertPosition(time) : -1);
     }
-    void onAddBlankAtTime(double time) override { m_frame.addBlankItemAt(time); }
+    // After the slide at the time, as Add puts its files: in the midst of a slide the blank would take that
+    // slide's transition.
+    void onAddBlankAtTime(double time) override {
+        CTrackListBox* list = m_frame.getTrackList();
+        m_frame.addBlankItemAt(list && list->hasContent() ? list->getInsertPosition(time) : -1);
+    }
     void onEdit() override { m_frame.editSelectedItem(); }
 
 private:
@@ -166,7 +171,7 @@ bool CSlideshowDivadAvidavFrame::addBlankItemAt(double position) {
     auto data = vesk::create<CEmptyItemData>();
     SDestroyed<CEditEmptyItemDialog> dialog{new CEditEmptyItemDialog(this)};
     if (!dialog->runModal(*data)) return false;
-    m_trackList->addBlank(data, getPictureDuration(), position);
+    m_trackList->insertBlank(data, getPictureDuration(), position);
     markModified();
     return true;
 }
@@ -182,7 +187,7 @@ bool CSlideshowDivadAvidavFrame::addBlankItemsAtSelection() {
     for (const auto& item : m_trackList->getSelection())
         if (m_trackList->getPictureRow() && item->getRow() == m_trackList->getPictureRow().get())
             position = std::max(position, item->getTo());
-    m_trackList->addBlank(data, getPictureDuration(), position);
+    m_trackList->insertBlank(data, getPictureDuration(), position);
     markModified();
     return true;
 }

@@ -231,6 +231,14 @@ vesk::P<CTrackListBoxPictureItem> CSlideshowTrackListBox::addPicture(const wxFil
     return picture;
 }
 
+vesk::P<CTrackListBoxBlankItem> CSlideshowTrackListBox::insertBlank(const vesk::P<CEmptyItemData>& data,
+                                                                    double duration, double start) {
+    auto blank = addBlank(data, duration, start);
+    addRandomTransition(blank->getFrom() + 0.001, m_slideSettings ? m_slideSettings->randomTransitions()
+                                                                 : CSlideDuration::Transitions());
+    return blank;
+}
+
 CTrackListBox::ItemP CSlideshowTrackListBox::addCredits(const vesk::P<CCreditsWizardResult>& pages, double duration) {
     auto credits = CTrackListBox::addCredits(pages, duration);
     relayoutStored(false, false);
@@ -259,13 +267,70 @@ void CSlideshowTrackListBox::endDrag(bool cancel) {
     const bool pictureRow = m_drag.rowIndex >= 0 && m_rows[size_t(m_drag.rowIndex)].get() == m_pictureRow.get();
     const bool dropped = !m_dragItems.empty() && !cancel && pictureRow;
     std::vector<vesk::P<CSubtitlePosition>> anchors;
-    if (dropped) anchors = computeSubtitleAnchors();
+    if (dropped) {
+        anchors = computeSubtitleAnchors();
+        takeTransitionsAlong();
+    }
     CTrackListBox::endDrag(cancel);
     if (dropped) {
         relayoutStored(true, false);
         applySubtitleAnchors(anchors, true);
         m_subtitleRow->relayout();
     }
+}
+
+std::vector<std::pair<CTrackListBox::ItemP, CTrackListBox::ItemP>> CSlideshowTrackListBox::transitionOwners(
+    const ItemList& moving) {
+    m_pictureRow->sortItems();
+    auto among = [](const ItemList& items, const CDynamicRowListBoxRowItem* item) {
+        return std::any_of(items.begin(), items.end(), [item](const ItemP& i) { return i.get() == item; });
+    };
+    std::vector<std::pair<ItemP, ItemP>> owners;
+    const int n = m_pictureRow->getItemCount();
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        ItemP slide = m_pictureRow->getItem(i);
+        if (isTransition(slide.get()) || isCredits(slide.get())) continue;
+        last = i;
+        if (i + 1 < n && isTransition(m_pictureRow->getItem(i + 1).get()))
+            owners.emplace_back(slide, m_pictureRow->getItem(i + 1));
+    }
+    // The last slide has none after it: when it moves it takes the one its moving run leaves at the end.
+    if (last < 0 || !among(moving, m_pictureRow->getItem(last).get()) ||
+        (last + 1 < n && isTransition(m_pictureRow->getItem(last + 1).get())))
+        return owners;
+    auto ownerMoves = [&](const CDynamicRowListBoxRowItem* transition) {
+        return std::any_of(owners.begin(), owners.end(), [&](const std::pair<ItemP, ItemP>& o) {
+            return o.second.get() == transition && among(moving, o.first.get());
+        });
+    };
+    int i = last - 1;
+    while (i >= 0 && (among(moving, m_pictureRow->getItem(i).get()) || ownerMoves(m_pictureRow->getItem(i).get())))
+        --i;
+    if (i < 0 || !isTransition(m_pictureRow->getItem(i).get())) return owners;
+    for (auto& owner : owners)
+        if (owner.second == m_pictureRow->getItem(i)) owner.first = m_pictureRow->getItem(last);
+    return owners;
+}
+
+void CSlideshowTrackListBox::followOwner(const ItemP& slide, const ItemP& transition) {
+    const double length = transition->getDuration();
+    transition->setFrom(slide->getFrom() + 0.0001);
+    transition->setTo(transition->getFrom() + length);
+}
+
+void CSlideshowTrackListBox::takeTransitionsAlong() {
+    auto dragged = [this](const CDynamicRowListBoxRowItem* item) {
+        return std::any_of(m_dragItems.begin(), m_dragItems.end(), [item](const ItemP& d) { return d.get() == item; });
+    };
+    ItemList along;
+    for (const auto& [slide, transition] : transitionOwners(m_dragItems)) {
+        if (!dragged(slide.get()) || dragged(transition.get())) continue;
+        // Laid out in time order: the one the last slide takes from before it comes after it.
+        if (transition->getFrom() < slide->getFrom()) followOwner(slide, transition);
+        along.push_back(transition);
+    }
+    m_dragItems.insert(m_dragItems.end(), along.begin(), along.end());
 }
 
 void CSlideshowTrackListBox::endResize(bool cancel) {
@@ -280,7 +345,10 @@ void CSlideshowTrackListBox::endResize(bool cancel) {
 }
 
 void CSlideshowTrackListBox::moveSelectionToNumber(int number) {
+    // Every slide keeps its transition, the moved ones too, as in a drop: each comes right after its slide.
+    const auto owners = transitionOwners(m_selection);
     CTrackListBox::moveSelectionToNumber(number);
+    for (const auto& [slide, transition] : owners) followOwner(slide, transition);
     m_pictureRow->sortItems();
     relayoutStored(false, false);
     Refresh();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "med/project/SlideDuration.h"
 #include "med/timeline/TrackListBox.h"
@@ -35,6 +37,9 @@ public:
     vesk::P<CTrackListBoxPictureItem> addPicture(const wxFileName& file, double duration, double start,
                                                  bool noTransition) override;
     ItemP addCredits(const vesk::P<CCreditsWizardResult>& pages, double duration) override;
+    // A blank the user puts among the slides comes with its transition after it, as an added picture does:
+    // the transitions of the slides after it stay theirs.
+    vesk::P<CTrackListBoxBlankItem> insertBlank(const vesk::P<CEmptyItemData>& data, double duration, double start);
     void deleteSelection() override;
     void removeItemAt(int row, int index) override;
     void endDrag(bool cancel) override;
@@ -57,6 +62,13 @@ public:
 
 private:
     void layoutPictureRow(const vesk::P<CPluginItem>& effect, double p, double t, bool force);
+    // A dropped slide goes with the transition after it (the last slide with the one before it), as a deleted
+    // slide takes it: the slides it leaves and those it joins keep their own.
+    void takeTransitionsAlong();
+    // Each slide with the transition after it; the last slide, when it is among moving, with the one its
+    // moving run leaves at the end.
+    std::vector<std::pair<ItemP, ItemP>> transitionOwners(const ItemList& moving);
+    static void followOwner(const ItemP& slide, const ItemP& transition);
     void onMenuAdd(wxCommandEvent& event);
     void onMenuAddBlank(wxCommandEvent& event);
     void onMenuEdit(wxCommandEvent& event);

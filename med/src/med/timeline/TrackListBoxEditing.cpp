@@ -68,7 +68,9 @@ void CTrackListBox::deleteSelection() {
                       m_selection.end());
     const ItemList copy = m_selection;
     for (auto& item : copy) {
-        if (!isPicture(item.get())) continue;
+        // Every slide takes its transition, a clip or a blank as a picture does: left behind, the transitions
+        // after it would each move one slide on and the last of them would go.
+        if (!isVideoItem(item.get()) && !isBlank(item.get())) continue;
         const int i = m_pictureRow->indexOfItem(item.get());
         if (i >= m_pictureRow->getItemCount() || m_pictureRow->getItem(i) != item) continue;
         // Only the transition that follows goes with the picture: the next item may as well be closing or
