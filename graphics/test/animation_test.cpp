@@ -102,6 +102,24 @@ TEST(Animation, FramesAreScaledOncePerSize) {
     EXPECT_TRUE(animation->isEmpty());
 }
 
+// At their own size the frames' scaled copies are their sources themselves, made on the worker
+// threads: they come back whole and as stored (pixels shared with the GUI thread lost their counts
+// there, now and then freeing a picture still drawn, which an ASan build shows).
+TEST(Animation, FramesAtTheirOwnSizeComeBackAsStored) {
+    constexpr int kFrames = 200;
+    for (int round = 0; round < 5; ++round) {
+        auto animation = vesk::create<CAnimation>(100);
+        for (int i = 0; i < kFrames; ++i) animation->addFrame(solid(12, 9, static_cast<unsigned char>(i)), true);
+        animation->setFrameSize(wxSize(12, 9));
+        for (int i = 0; i < kFrames; ++i, animation->next()) {
+            wxBitmap* frame = animation->getCurrentFrame();
+            ASSERT_TRUE(frame && frame->IsOk()) << "round " << round << " frame " << i;
+            ASSERT_EQ(frame->GetSize(), wxSize(12, 9));
+            ASSERT_EQ(frame->ConvertToImage().GetRed(6, 4), i) << "round " << round;
+        }
+    }
+}
+
 TEST(Animation, DocumentFormKeepsFramesAsJpegAndBoundsTheCount) {
     auto animation = vesk::create<CAnimation>(70);
     animation->setLoop(true);

@@ -143,18 +143,20 @@ void CAnimation::setFrameSize(const wxSize& size) {
     m_scaledFrames.clear();
     m_scaledFrames.resize(m_frames.size());
     for (wxBitmap* frame : m_frames) {
-        // The task gets an image of its own: wx reference counts are not atomic, and bitmaps stay on
-        // the GUI thread.
-        wxImage image = frame && frame->IsOk() ? frame->ConvertToImage().Copy() : wxImage();
-        auto task = std::make_shared<std::packaged_task<wxImage()>>(
-            [image = std::move(image), size, current = m_frameSize]() mutable -> wxImage {
+        // wx reference counts are not atomic: the task holds the only reference to its pixels and lets
+        // it go before it answers, and its answer shares them with nothing. Bitmaps stay on the GUI
+        // thread.
+        auto image = frame && frame->IsOk() ? std::make_unique<wxImage>(frame->ConvertToImage().Copy()) : nullptr;
+        auto task = std::make_shared<std::packaged_task<std::unique_ptr<wxImage>()>>(
+            [image = std::move(image), size, current = m_frameSize]() mutable -> std::unique_ptr<wxImage> {
+                const std::unique_ptr<wxImage> source = std::move(image);
                 // Sizes come from documents: beyond the cap the stored frame is drawn stretched instead.
-                if (current->load() != packSize(size) || !image.IsOk() || size.x <= 0 || size.y <= 0 ||
-                    int64_t(size.x) * size.y > kMaxScaledPixels)
-                    return wxImage();
-                wxImage scaled = image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
-                image = wxImage();
-                return scaled;
+                if (current->load() != packSize(size) || !source || !source->IsOk() || size.x <= 0 ||
+                    size.y <= 0 || int64_t(size.x) * size.y > kMaxScaledPixels)
+                    return nullptr;
+                // At the frame's own size the answer is the source itself: it is alone once the source
+                // has gone at the return.
+                return std::make_unique<wxImage>(source->Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
             });
         m_pendingFrames.push_back(task->get_future());
         handOver();
@@ -174,8 +176,8 @@ wxBitmap* CAnimation::frameAt(int index) {
     std::unique_ptr<wxBitmap>& slot = m_scaledFrames[index];
     if (!slot) {
         // Raises std::future_error "no state" for a result already taken.
-        wxImage image = m_pendingFrames[index].get();
-        slot = std::make_unique<wxBitmap>(image.IsOk() ? wxBitmap(image, 32) : wxBitmap());
+        const std::unique_ptr<wxImage> image = m_pendingFrames[index].get();
+        slot = std::make_unique<wxBitmap>(image && image->IsOk() ? wxBitmap(*image, 32) : wxBitmap());
     }
     // A frame that was not scaled (an outdated or oversized request) is shown as stored.
     return slot->IsOk() ? slot.get() : m_frames[index];

@@ -102,7 +102,7 @@ private:
     bool m_playing = false;
     // Width in the high, height in the low 32 bits: read by the tasks.
     std::shared_ptr<std::atomic<int64_t>> m_frameSize;
-    std::vector<std::future<wxImage>> m_pendingFrames;
+    std::vector<std::future<std::unique_ptr<wxImage>>> m_pendingFrames;
     struct CTasks;
     std::unique_ptr<CTasks> m_tasks;
     int m_tasksStarted = 0;
