@@ -53,6 +53,16 @@ CAboutDialog::CAboutDialog(wxWindow* parent, const wxBitmap* banner, const wxStr
     SetEscapeId(m_closeButton->GetId());
     addLink(getMakerName(), getMakerAddress());
     addLink("wxWidgets", "https://www.wxwidgets.org");
+    // On a busy desktop the window manager maps the dialog after the wrap of runModal, whose width was still
+    // none: wrap again whenever the texts get a width of their own.
+    m_textWindow->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (m_textWindow->GetClientSize().x == m_wrappedWidth) return;
+        CallAfter([this] {
+            wrapTexts();
+            Layout();
+        });
+    });
 }
 
 void CAboutDialog::updateVirtualSize(wxWindow* newest) {
@@ -114,7 +124,8 @@ void CAboutDialog::wrapTexts() {
     wrapText(m_subtitleText, panelWidth);
     wrapText(m_titleText, panelWidth);
     m_infoPanel->Layout();
-    const int textWidth = m_textWindow->GetClientSize().x - 25;
+    m_wrappedWidth = m_textWindow->GetClientSize().x;
+    const int textWidth = m_wrappedWidth - 25;
     for (wxWindow* child : m_textWindow->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) wrapText(text, textWidth);
     m_textWindow->FitInside();

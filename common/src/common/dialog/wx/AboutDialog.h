@@ -33,6 +33,7 @@ private:
     void wrapText(wxStaticText* text, int width);
 
     int m_contentHeight = 0;
+    int m_wrappedWidth = -1;
     std::map<wxStaticText*, wxString> m_givenTexts;
 };
 
