@@ -546,10 +546,13 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         if (!(item->getDuration() > 0)) continue;
         item->setFromPosition(start);
         m_music->addMusicItem(item);
-        if (length >= duration + musicTotal)
+        // A song may run to the end of the pictures from where it lies; songs that cross-fade overlap,
+        // so the sum of the lengths before it is no measure of where it lies.
+        const double room = length - std::min(start, musicTotal);
+        if (room >= duration)
             musicTotal += duration;
         else
-            duration = length - musicTotal;
+            duration = room;
         nextStart += duration + 0.001;
         placed.push_back({item, start, duration});
     }
