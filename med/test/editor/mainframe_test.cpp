@@ -1904,6 +1904,49 @@ TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
     EXPECT_EQ(status->GetStatusText(1), "Itemcount: 2");
 }
 
+// A take lies in the program's recordings folder until the project is saved with it: Ctrl+Z and Ctrl+Y
+// of any edit meanwhile keep the whole show, the take too, in a project never saved and in a saved one.
+TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved project" : "a project never saved");
+        Messages messages;
+        WizardProbe wizard;  // closed: an empty project
+        auto* frame = shown();
+        frame->startProject(false, false, wxString(), true);
+        auto* list = frame->getTrackList();
+        addPicture();
+        if (saved) {
+            frame->saveProject(wxFileName(wx(m_dir / "show.flmprj")), false);
+            ASSERT_FALSE(frame->isModified());
+        }
+        pump();
+        const wxFileName folder = s_app->getRecordingDir();
+        wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        const wxFileName file(folder.GetPath(), saved ? "take1.mp3" : "take.mp3");
+        writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
+        med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
+        frame->addRecording(vesk::create<med::CMusicItem>(file, 0.0, 1.0));
+        pump();
+        addPicture();
+        pump();
+        ASSERT_EQ(list->countPictures(), 2);
+        ASSERT_TRUE(frame->undoTimeline());
+        pump();
+        EXPECT_EQ(list->countPictures(), 1);
+        EXPECT_EQ(recordingsOf(*list).size(), 1u);
+        ASSERT_TRUE(frame->redoTimeline());
+        pump();
+        med::CMusicItem::setDurationSource(nullptr);
+        EXPECT_EQ(list->countPictures(), 2);
+        EXPECT_EQ(recordingsOf(*list).size(), 1u);
+        for (const auto& shown : messages.shown) ADD_FAILURE() << "a message: " << shown.message;
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+        s_app->getRecordingManager()->clearList();
+    }
+}
+
 TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {
     Messages messages;
     auto* frame = shown();
