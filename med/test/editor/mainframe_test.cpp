@@ -1947,6 +1947,42 @@ TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
     }
 }
 
+// A take deleted from the recordings list is gone for good: Ctrl+Z of the deletion cannot bring it back, and
+// keeps the show as it is rather than leave an empty editor.
+TEST_F(MainFrameTest, UndoToAStateWhoseTakeIsDeletedKeepsTheShow) {
+    Messages messages;
+    WizardProbe wizard;  // closed: an empty project
+    auto* frame = shown();
+    frame->startProject(false, false, wxString(), true);
+    auto* list = frame->getTrackList();
+    addPicture();
+    pump();
+    const wxFileName folder = s_app->getRecordingDir();
+    wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    const wxFileName file(folder.GetPath(), "gone.mp3");
+    writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
+    med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
+    auto take = vesk::create<med::CMusicItem>(file, 0.0, 1.0);
+    frame->addRecording(take);
+    pump();
+    addPicture();
+    pump();
+    // As the recordings list's Delete does it.
+    s_app->getRecordingManager()->removeRecording(take);
+    list->removeRecordingsOfFile(file);
+    frame->markModified();
+    pump();
+    ASSERT_FALSE(file.FileExists());
+    frame->undoTimeline();
+    pump();
+    med::CMusicItem::setDurationSource(nullptr);
+    EXPECT_EQ(list->countPictures(), 2);
+    EXPECT_TRUE(recordingsOf(*list).empty());
+    EXPECT_TRUE(messages.any("gone.mp3"));
+    // The steps before the deletion are still there.
+    EXPECT_TRUE(frame->canUndoTimeline());
+}
+
 TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {
     Messages messages;
     auto* frame = shown();
