@@ -218,6 +218,22 @@ protected:
     vesk::P<med::CMusicItem> recording(const char* name) {
         return vesk::create<med::CMusicItem>(wxFileName(wx(media(name, std::string("take ") + name))), 0.0, 1.0);
     }
+    // A project begun with the wizard closed, its history running from there.
+    CSlideshowEditorFrame* begun() {
+        WizardProbe wizard;  // closed: an empty project
+        shown()->startProject(false, false, wxString(), true);
+        return m_frame;
+    }
+    // A take of 2 s as the recorder leaves it, in the program's recordings folder (lengths read as 2 s until
+    // the caller gives the duration source back).
+    vesk::P<med::CMusicItem> unsavedTake(const char* name) {
+        const wxFileName folder = s_app->getRecordingDir();
+        wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        const wxFileName file(folder.GetPath(), name);
+        writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
+        med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
+        return vesk::create<med::CMusicItem>(file, 0.0, 1.0);
+    }
 
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     static inline vesk::P<med::test::CRecordingLog> s_log = vesk::create<med::test::CRecordingLog>();
@@ -1910,9 +1926,7 @@ TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "a saved project" : "a project never saved");
         Messages messages;
-        WizardProbe wizard;  // closed: an empty project
-        auto* frame = shown();
-        frame->startProject(false, false, wxString(), true);
+        auto* frame = begun();
         auto* list = frame->getTrackList();
         addPicture();
         if (saved) {
@@ -1920,12 +1934,7 @@ TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
             ASSERT_FALSE(frame->isModified());
         }
         pump();
-        const wxFileName folder = s_app->getRecordingDir();
-        wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
-        const wxFileName file(folder.GetPath(), saved ? "take1.mp3" : "take.mp3");
-        writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
-        med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
-        frame->addRecording(vesk::create<med::CMusicItem>(file, 0.0, 1.0));
+        frame->addRecording(unsavedTake(saved ? "take1.mp3" : "take.mp3"));
         pump();
         addPicture();
         pump();
@@ -1951,18 +1960,12 @@ TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
 // keeps the show as it is rather than leave an empty editor.
 TEST_F(MainFrameTest, UndoToAStateWhoseTakeIsDeletedKeepsTheShow) {
     Messages messages;
-    WizardProbe wizard;  // closed: an empty project
-    auto* frame = shown();
-    frame->startProject(false, false, wxString(), true);
+    auto* frame = begun();
     auto* list = frame->getTrackList();
     addPicture();
     pump();
-    const wxFileName folder = s_app->getRecordingDir();
-    wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
-    const wxFileName file(folder.GetPath(), "gone.mp3");
-    writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
-    med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
-    auto take = vesk::create<med::CMusicItem>(file, 0.0, 1.0);
+    auto take = unsavedTake("gone.mp3");
+    const wxFileName file = take->getFileName();
     frame->addRecording(take);
     pump();
     addPicture();
