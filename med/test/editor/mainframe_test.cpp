@@ -218,6 +218,22 @@ protected:
     vesk::P<med::CMusicItem> recording(const char* name) {
         return vesk::create<med::CMusicItem>(wxFileName(wx(media(name, std::string("take ") + name))), 0.0, 1.0);
     }
+    // A project begun with the wizard closed, its history running from there.
+    CSlideshowEditorFrame* begun() {
+        WizardProbe wizard;  // closed: an empty project
+        shown()->startProject(false, false, wxString(), true);
+        return m_frame;
+    }
+    // A take of 2 s as the recorder leaves it, in the program's recordings folder (lengths read as 2 s until
+    // the caller gives the duration source back).
+    vesk::P<med::CMusicItem> unsavedTake(const char* name) {
+        const wxFileName folder = s_app->getRecordingDir();
+        wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        const wxFileName file(folder.GetPath(), name);
+        writeAll(fs::path(file.GetFullPath().utf8_string()), "take");
+        med::CMusicItem::setDurationSource([](const wxFileName&) { return 2.0; });
+        return vesk::create<med::CMusicItem>(file, 0.0, 1.0);
+    }
 
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     static inline vesk::P<med::test::CRecordingLog> s_log = vesk::create<med::test::CRecordingLog>();
@@ -2000,6 +2016,72 @@ TEST_F(MainFrameTest, StepsRecordingsAndThePositionText) {
     EXPECT_EQ(status->GetStatusText(3), "Duration: 01:30");
     frame->updateStatusBar();
     EXPECT_EQ(status->GetStatusText(1), "Itemcount: 2");
+}
+
+// A take lies in the program's recordings folder until the project is saved with it: Ctrl+Z and Ctrl+Y
+// of any edit meanwhile keep the whole show, the take too, in a project never saved and in a saved one.
+TEST_F(MainFrameTest, UndoAndRedoKeepARecordingNotYetSavedWithTheProject) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved project" : "a project never saved");
+        Messages messages;
+        auto* frame = begun();
+        auto* list = frame->getTrackList();
+        addPicture();
+        if (saved) {
+            frame->saveProject(wxFileName(wx(m_dir / "show.flmprj")), false);
+            ASSERT_FALSE(frame->isModified());
+        }
+        pump();
+        frame->addRecording(unsavedTake(saved ? "take1.mp3" : "take.mp3"));
+        pump();
+        addPicture();
+        pump();
+        ASSERT_EQ(list->countPictures(), 2);
+        ASSERT_TRUE(frame->undoTimeline());
+        pump();
+        EXPECT_EQ(list->countPictures(), 1);
+        EXPECT_EQ(recordingsOf(*list).size(), 1u);
+        ASSERT_TRUE(frame->redoTimeline());
+        pump();
+        med::CMusicItem::setDurationSource(nullptr);
+        EXPECT_EQ(list->countPictures(), 2);
+        EXPECT_EQ(recordingsOf(*list).size(), 1u);
+        for (const auto& shown : messages.shown) ADD_FAILURE() << "a message: " << shown.message;
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+        s_app->getRecordingManager()->clearList();
+    }
+}
+
+// A take deleted from the recordings list is gone for good: Ctrl+Z of the deletion cannot bring it back, and
+// keeps the show as it is rather than leave an empty editor.
+TEST_F(MainFrameTest, UndoToAStateWhoseTakeIsDeletedKeepsTheShow) {
+    Messages messages;
+    auto* frame = begun();
+    auto* list = frame->getTrackList();
+    addPicture();
+    pump();
+    auto take = unsavedTake("gone.mp3");
+    const wxFileName file = take->getFileName();
+    frame->addRecording(take);
+    pump();
+    addPicture();
+    pump();
+    // As the recordings list's Delete does it.
+    s_app->getRecordingManager()->removeRecording(take);
+    list->removeRecordingsOfFile(file);
+    frame->markModified();
+    pump();
+    ASSERT_FALSE(file.FileExists());
+    frame->undoTimeline();
+    pump();
+    med::CMusicItem::setDurationSource(nullptr);
+    EXPECT_EQ(list->countPictures(), 2);
+    EXPECT_TRUE(recordingsOf(*list).empty());
+    EXPECT_TRUE(messages.any("gone.mp3"));
+    // The steps before the deletion are still there.
+    EXPECT_TRUE(frame->canUndoTimeline());
 }
 
 TEST_F(MainFrameTest, ARecordingThatCannotBeMovedIsKeptAndTheUserToldWhere) {

@@ -411,6 +411,40 @@ TEST_F(ProjectTest, MusicWithoutStartFollowsThePreviousMusicWithinTheTimeLine) {
     EXPECT_EQ(p.music->getCount(), 2);
 }
 
+// Songs that cross-fade or were dragged over each other keep their lengths where they fit before the end of
+// the pictures; only the part past that end is cut.
+TEST_F(ProjectTest, OverlappingSongsKeepTheLengthThatFitsFromWhereTheyLie) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> songs;  // file and start
+        std::vector<double> durations;
+    };
+    const std::vector<Case> cases = {
+        {"three cross-faded songs, the last one ending with the pictures", {{"ten", 0}, {"ten", 7.5}, {"ten", 15}},
+         {10, 10, 10}},
+        {"three cross-faded songs, the last one past the pictures", {{"ten", 0}, {"ten", 8}, {"ten", 16}},
+         {10, 10, 9}},
+        {"a song dragged onto the start beside another", {{"twenty", 0}, {"ten", 0}}, {20, 10}},
+        {"songs one after the other, the last one cut at the end", {{"ten", 0}, {"twenty", 10.001}}, {10, 15}},
+    };
+    for (const Case& c : cases) {
+        std::string songs;
+        for (const auto& [file, start] : c.songs)
+            songs += std::string("<music filename=\"file://@MEDIA@/") + file + ".mp3\" fromPosition=\"" +
+                     std::to_string(start) + "\" duration=\"" + (std::string(file) == "ten" ? "10" : "20") + "\"/>";
+        LoadedProject p;
+        // A time line 25 s long.
+        ASSERT_TRUE(load(p, project("<tracks><emptyitem duration=\"25\" type=\"bt_singlecolor\"/></tracks><musicitems>" +
+                                    songs + "</musicitems>"))) << c.what;
+        const auto& music = p.trackList.musicRow;
+        ASSERT_EQ(music.size(), c.durations.size()) << c.what;
+        for (size_t i = 0; i < music.size(); ++i) {
+            EXPECT_NEAR(music[i].start, c.songs[i].second, 1e-6) << c.what << ", song " << i;
+            EXPECT_NEAR(music[i].duration, c.durations[i], 1e-6) << c.what << ", song " << i;
+        }
+    }
+}
+
 // Songs read their lengths several at a time; each keeps its own file, length and place in the order.
 TEST_F(ProjectTest, ManySongsKeepTheirOrderAndTheirOwnLengths) {
     std::string songs;

@@ -135,7 +135,16 @@ void CSlideshowDivadAvidavFrame::restoreTimelineState(int index) {
     stopPreview();
     const double position = m_canvas ? m_canvas->getPosition() : 0.0;
     CUndoRestore restoring(m_undoRestoring);
+    m_loadFailed = false;
     loadProject(m_undoStates[size_t(index)], false, m_textEffect, m_projectFile);
+    if (m_loadFailed && index != m_undoIndex) {
+        // A state that no longer reads (a take deleted since) is not gone to: the show stays as it was,
+        // and the keys queued behind this one are dropped.
+        m_loadFailed = false;
+        m_queuedUndoSteps = 0;
+        loadProject(m_undoStates[size_t(m_undoIndex)], false, m_textEffect, m_projectFile);
+        index = m_undoIndex;
+    }
     m_undoIndex = index;
     // What the reader made of the text is the state from now on, so that the next edit compares with it.
     try {

@@ -550,10 +550,13 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
         if (!(item->getDuration() > 0)) continue;
         item->setFromPosition(start);
         m_music->addMusicItem(item);
-        if (length >= duration + musicTotal)
+        // A song may run to the end of the pictures from where it lies; songs that cross-fade overlap,
+        // so the sum of the lengths before it is no measure of where it lies.
+        const double room = length - std::min(start, musicTotal);
+        if (room >= duration)
             musicTotal += duration;
         else
-            duration = length - musicTotal;
+            duration = room;
         nextStart += duration + 0.001;
         placed.push_back({item, start, duration});
     }
@@ -579,7 +582,10 @@ bool CSettingsReader::readMusicItems(const wxXmlNode* node) {
 
 void CSettingsReader::readRecording(const wxXmlNode* element) {
     const wxString name = readText(element, "filename");
-    const wxFileName folder = recordingsFolderOf(m_projectFile);
+    auto& app = vesk::getGlobal<CDivadAvidavApp>();
+    const wxFileName copyFolder = app->getRecordingDir();
+    // A project never saved has no folder of its own: its takes are only in the program's folder.
+    const wxFileName folder = m_projectFile.GetName().empty() ? copyFolder : recordingsFolderOf(m_projectFile);
     if (!isPlainBaseName(name)) {
         // Named as the file it would be inside the folder; nothing outside the folder is looked at.
         wxString base = name.AfterLast('/');
@@ -588,14 +594,13 @@ void CSettingsReader::readRecording(const wxXmlNode* element) {
         throw CError(CError::kFileNotFound, m_missingFile);
     }
     const wxFileName source(folder.GetPath(), name);
-    if (!source.FileExists()) {
+    const wxFileName copy(copyFolder.GetPath(), name);
+    // A take made since the last save is not beside the project yet; an undo finds it where it was made.
+    if (!source.FileExists() && !copy.FileExists()) {
         m_missingFile = source.GetFullPath();
         throw CError(CError::kFileNotFound, m_missingFile);
     }
-    auto& app = vesk::getGlobal<CDivadAvidavApp>();
-    const wxFileName copyFolder = app->getRecordingDir();
     if (!copyFolder.DirExists()) wxFileName::Mkdir(copyFolder.GetPath(), 0700, wxPATH_MKDIR_FULL);
-    const wxFileName copy(copyFolder.GetPath(), name);
     if (!copy.FileExists()) {
         wxLogNull quiet;
         if (!wxCopyFile(source.GetFullPath(), copy.GetFullPath(), true))

@@ -1,0 +1,95 @@
+"""Rearranging a show of photos, video clips and cross-fading songs: a clip dragged to the front takes the
+caption's slide along, Ctrl+Z and Ctrl+Y take the drag back and bring it again; a clip deleted lays the songs
+out again, and its Ctrl+Z, its Ctrl+Y and the project loaded again each give back those songs with their
+places and lengths; an edit saved and then undone leaves the file as saved and marks the window changed.
+Each step is read back from the saved project."""
+import os
+
+import journey
+
+MAIN = journey.TITLE
+
+
+def run(j):
+    photos = j.photos(3, scale=0.3)
+    clips = [j.clip(os.path.join(j.home, "Videos", "clip%d.mp4" % n), seconds=s) for n, s in ((1, 3), (2, 2))]
+    songs = [j.mp3(os.path.join(j.home, "Music", "song%d.mp3" % n), seconds=4) for n in (1, 2, 3)]
+    path = j.write_project(os.path.join(j.home, "Documents", "mixed.flmprj"), photos,
+                           music=[(s, 4.0) for s in songs], caption=(0.0, 1.5, "Hello"), duration=1.5)
+    # The clips after the photos: the pictures run 0-7.5 s, the clips 9-12 and 13.5-15.5 s.
+    videos = "".join('  <video filename="file://%s" index="%d" starttime="0.000000" duration="%d.000000"/>\n'
+                     % (c, 20 + n, s) for n, (c, s) in enumerate(zip(clips, (3, 2))))
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace(" </tracks>", videos + " </tracks>", 1))
+
+    j.start("-open", path)
+    main = j.window(path, timeout=30)
+
+    def items(kind, count=1):
+        return j.items(main, kind, count=count)
+
+    def state():
+        """The saved time line (file names), songs (name, start, length) and captions (start, length)."""
+        root = j.project(path)
+        line = [os.path.basename(t.get("filename")) for t in root.find("tracks") if t.tag in ("picture", "video")]
+        music = [(os.path.basename(m.get("filename")), round(float(m.get("fromPosition")), 2),
+                  round(float(m.get("duration")), 2)) for m in root.iter("music")]
+        texts = [(round(float(s.get("fromposition")), 2), round(float(s.get("duration")), 2))
+                 for s in root.iter("subtitle")]
+        return line, music, texts
+
+    def save(label):
+        j.save(main, label)
+        return state()
+
+    def key(keys, label):
+        j.key(keys, window=main)
+        return save(label)
+
+    opened = state()
+    j.assert_equal(opened[0], ["photo01.jpg", "photo02.jpg", "photo03.jpg", "clip1.mp4", "clip2.mp4"], "the show as written")
+
+    # The first clip dropped on the first photo goes before it; the caption stays over its slide.
+    items("PictureItem", 3)
+    j.drag(items("VideoClipItem")[0]["point"], items("PictureItem")[0]["point"])
+    dragged = save("clip dragged")
+    j.assert_equal(dragged[0], ["clip1.mp4", "photo01.jpg", "photo02.jpg", "photo03.jpg", "clip2.mp4"],
+                   "the time line after the clip's drag")
+    j.assert_equal(dragged[2], [(4.5, 1.5)], "the caption over its slide after the clip's drag")
+    j.assert_equal(dragged[1], opened[1], "the songs after the clip's drag")
+    j.assert_equal(key("ctrl+z", "clip drag undone"), opened, "the show after Ctrl+Z of the clip's drag")
+    j.assert_equal(key("ctrl+y", "clip drag redone"), dragged, "the show after Ctrl+Y of the clip's drag")
+
+    # The last clip deleted: the show is shorter and the songs are laid out again, cross-fading.
+    j.press(items("VideoClipItem", 2)[1])
+    j.key("Delete", window=main)
+    deleted = save("clip deleted")
+    j.assert_equal(deleted[0], ["clip1.mp4", "photo01.jpg", "photo02.jpg", "photo03.jpg"], "the time line after Delete")
+    j.assert_equal([m[0] for m in deleted[1]], ["song1.mp3", "song2.mp3", "song3.mp3"], "the songs after Delete")
+    j.assert_equal(key("ctrl+z", "delete undone"), dragged, "the show after Ctrl+Z of the delete")
+    j.assert_equal(key("ctrl+y", "delete redone"), deleted, "the show after Ctrl+Y of the delete, songs' lengths too")
+
+    # Loaded again from its file, the project is what was saved.
+    j.file_menu("Load project", main)
+    j.gtk_file("Load project", path)
+    j.wait("the project loaded again", lambda: next(
+        c for c in j.window_map(main)["controls"] if c.get("name") == "MovieAddButton")["enabled"], timeout=15)
+    items("PictureItem", 3)
+    j.press(items("PictureItem")[0])
+    j.key("Delete", window=main)
+    j.assert_equal(key("ctrl+z", "loaded again, a slide deleted and undone"), deleted,
+                   "the show loaded again from its file")
+    # Ctrl+Z past the load does not bring the show from before it.
+    before = os.stat(path).st_mtime_ns
+    j.key("ctrl+z", window=main)
+    j.key("ctrl+s", window=main)
+    j.wait("Ctrl+S after Ctrl+Z past the load", lambda: not j.names().get(main, "*").endswith("*"))
+    j.assert_equal(state(), deleted, "the show after Ctrl+Z past the load (saved: %s)" % (
+        os.stat(path).st_mtime_ns != before))
+    j.quit(main)
+    j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
+
+
+journey.main(run)
