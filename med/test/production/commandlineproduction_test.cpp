@@ -678,7 +678,8 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
     const std::string old = "the movie made last week\n";
     const std::string args = "-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal";
     for (const std::string stop :
-         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed", "the disk full"}) {
+         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed",
+          "the producer and its encoder killed at once", "the disk full"}) {
         SCOPED_TRACE(stop);
         std::ofstream(movie, std::ios::binary) << old;
         if (stop == "the disk full") {
@@ -694,10 +695,25 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             if (stop == "the encoder's picture writer killed") {
                 ASSERT_TRUE(waitFor([&] { return (writer = pictureWriterOf(slave)) > 0; }));
             }
-            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
+            const bool together = stop == "the producer and its encoder killed at once";
+            if (together) {
+                // As a session's end or the memory killer ends them: no process is left to clean up.
+                std::vector<pid_t> writers;
+                for (pid_t w = 0; (w = childNamed(slave, "kmf2_slave", w)) > 0;) writers.push_back(w);
+                for (pid_t pid : writers) ::kill(pid, SIGKILL);
+                ASSERT_EQ(::kill(slave, SIGKILL), 0);
+            }
+            ASSERT_EQ(::kill(stop == "the producer killed" || together ? producer : writer ? writer : slave, SIGKILL), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
-            if (stop != "the producer killed") {
+            if (together) {
+                EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
+                // The next start takes what the killed run reserved beside the movie; the request ends
+                // there, at a profile the program does not have.
+                EXPECT_EQ(siblingsOf("movie").size(), 1u);
+                EXPECT_EQ(frameloom("-produce '" + movie + "' -description '" + show + "' -profile no.such.profile"), 2)
+                    << said();
+            } else if (stop != "the producer killed") {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
                 // Which file, in the user's words and language, before what the slave said.
                 const std::string sentence = inLanguage(
