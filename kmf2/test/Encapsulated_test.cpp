@@ -1,5 +1,6 @@
 // Sources and formats in slave processes: the encapsulated source and format and the boxed plug-ins,
 // over the slave test module and over kmf2_ffmpeg on the script's clips.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -45,8 +46,8 @@ struct SWorld {
     std::string folder, temp;
 
     SWorld() {
-        char tmpl[] = "/tmp/kmf2_encaps_XXXXXX";
-        folder = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_encaps_XXXXXX").string();
+        folder = ::mkdtemp(tmpl.data());
         temp = folder + "/temp";
         ::mkdir(temp.c_str(), 0700);
         context->getBaseDirectories()->setTempDirectory(vesk::uriFromPath(vesk::String::fromStdString(temp)).get());

@@ -57,8 +57,8 @@ struct FFmpegFormat : ::testing::Test {
         context->addPluginModule(vesk::String(u"kmf2_ffmpeg"));
         handler = common::CPluginHandler::create(context.get(), false);
         ASSERT_EQ(handler->getPluginCount(), 1);
-        char pattern[] = "/tmp/kmf2_ffmpeg_format.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "kmf2_ffmpeg_format.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -1,5 +1,6 @@
 // Pictures handed to a format's slave through shared slots: the frames arrive as written, the receiver takes
 // only its checked peer's sealed slots, and a slave that dies ends the sender's wait.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -28,8 +29,8 @@ const vesk::String kTestModule(u"kmf2_test_slave");
 struct SFolder {
     std::string path;
     SFolder() {
-        char tmpl[] = "/tmp/kmf2_shared_XXXXXX";
-        path = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_shared_XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
     }
     ~SFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };

@@ -1,5 +1,6 @@
 // The slave handler over the real kmf2_slave and the slave test module: command line, files, pipe,
 // crash reports and the end of the process.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -246,8 +247,8 @@ TEST(SlaveHandler, AKilledSlaveIsAnError) {
 
 TEST(SlaveHandler, ACrashingPlugInLeavesItsCrashLog) {
     vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
-    char tmpl[] = "/tmp/kmf2_slave_test_XXXXXX";
-    const std::string folder = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_slave_test_XXXXXX").string();
+    const std::string folder = ::mkdtemp(tmpl.data());
     std::ofstream(folder + "/crash.slv") << "x";
     {
         vesk::P<CSlaveHandler> handler =

@@ -71,7 +71,7 @@ public:
 inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesystem::path& root) {
     namespace fs = std::filesystem;
     ::testing::InitGoogleTest(&argc, argv);
-    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         // Without this line the run ends with no output at all, before the first test.
         std::fprintf(stderr, "%s: cannot make its private folder %s: %s\n", name, pattern.c_str(), std::strerror(errno));

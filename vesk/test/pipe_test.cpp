@@ -40,8 +40,8 @@ struct RuntimeFolder {
             root = given;
             owned = false;
         } else {
-            char pattern[] = "/tmp/vesk_pipe_test_XXXXXX";
-            root = ::mkdtemp(pattern);
+            std::string pattern = (std::filesystem::temp_directory_path() / "vesk_pipe_test_XXXXXX").string();
+            root = ::mkdtemp(pattern.data());
             ::chmod(root.c_str(), 0711);
         }
         ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);

@@ -210,8 +210,8 @@ TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput)
 class ProgramProduces : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/med_produce_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "med_produce_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override {
