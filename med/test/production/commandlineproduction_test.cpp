@@ -697,13 +697,17 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             }
             const bool together = stop == "the producer and its encoder killed at once";
             if (together) {
-                // As a session's end or the memory killer ends them: no process is left to clean up.
-                std::vector<pid_t> writers;
-                for (pid_t w = 0; (w = childNamed(slave, "kmf2_slave", w)) > 0;) writers.push_back(w);
-                for (pid_t pid : writers) ::kill(pid, SIGKILL);
-                ASSERT_EQ(::kill(slave, SIGKILL), 0);
+                // As a session's end or the memory killer ends them: no process is left to clean up. Stopped
+                // first, so that none sees another end and cleans up before its own kill.
+                std::vector<pid_t> all;
+                for (pid_t w = 0; (w = childNamed(slave, "kmf2_slave", w)) > 0;) all.push_back(w);
+                all.push_back(slave);
+                all.push_back(producer);
+                for (pid_t pid : all) ::kill(pid, SIGSTOP);
+                for (pid_t pid : all) ::kill(pid, SIGKILL);
+            } else {
+                ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
             }
-            ASSERT_EQ(::kill(stop == "the producer killed" || together ? producer : writer ? writer : slave, SIGKILL), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
             if (together) {
