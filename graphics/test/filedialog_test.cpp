@@ -22,6 +22,10 @@
 
 // Last: X's headers define names (None, Bool, Status) that the others use.
 #include <gdk/gdkx.h>
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the file dialog's GTK keeps its bookmarks, recent files and session bus address there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/graphics_filedialog_test.XXXXXX");
 #undef None
 #undef Bool
 #undef Status

@@ -18,6 +18,10 @@
 #include "kmf2/remote/SharedFrames.h"
 #include "kmf2/test/support.h"
 #include "vesk/MemoryBlock.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_SharedFrames_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;

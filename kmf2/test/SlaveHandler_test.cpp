@@ -22,6 +22,10 @@
 #include "kmf2/slave/SlaveHandler.h"
 #include "kmf2/test/slave_support.h"
 #include "kmf2/test/support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_SlaveHandler_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/quillmere_probe_test.XXXXXX");
 
 namespace {
 

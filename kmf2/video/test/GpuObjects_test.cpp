@@ -18,6 +18,10 @@
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/Pathes.h"
+#include "../../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_GpuObjects_test.XXXXXX");
 
 namespace {
 
