@@ -99,10 +99,10 @@ inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesy
 
 }  // namespace med::test
 
-#define MED_TEST_MAIN(name)                                                       \
-    int main(int argc, char** argv) {                                             \
-        ::testing::InitGoogleTest(&argc, argv);                                   \
-        ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name)); \
-        wxInitAllImageHandlers();                                                 \
-        return RUN_ALL_TESTS();                                                   \
+// The program's tests in a home of their own: the application's data and temporary folders are made there.
+#define MED_TEST_MAIN(name)                                              \
+    int main(int argc, char** argv) {                                    \
+        wxInitAllImageHandlers();                                        \
+        std::filesystem::path root;                                      \
+        return med::test::runInPrivateHome(argc, argv, name, root);      \
     }
