@@ -6,13 +6,31 @@ cd "$(dirname "$0")"
 if [ ! -d build ]; then
   cmake -S . -B build -G Ninja && cmake --build build -j"$(nproc)" || exit 1
 fi
+# The run's own temporary folder and home: every test cleans up after itself and never touches the real
+# home, and the last step names what one left in either. A failed journey's screenshots stay where they
+# always did.
+outer_tmp=${TMPDIR:-/tmp}
+# One level below the outer folder, as /tmp is below the root: the paths the tests make (sockets, the
+# file dialog's path bar) stay about as long as they always were.
+run_tmp=$(mktemp -d "$outer_tmp/frameloom-tmp.XXXXXX") || exit 1
+run_home=$(mktemp -d "$outer_tmp/frameloom-home.XXXXXX") || { rm -rf "$run_tmp"; exit 1; }
+run_folders=("$run_tmp" "$run_home")
+trap 'rm -rf "${run_folders[@]}"' EXIT
+# Open as /tmp is: the tests that act as another user reach their own folders in it.
+chmod 1777 "$run_tmp" || exit 1
+export JOURNEY_EVIDENCE="${JOURNEY_EVIDENCE:-$outer_tmp/journey-evidence}"
+# A journey's home stays directly in the outer folder, kept there when the journey fails: the file
+# dialog's path bar shows a folder of its home whole only at that depth.
+export JOURNEY_HOMES="${JOURNEY_HOMES:-$outer_tmp}"
+export TMPDIR="$run_tmp" HOME="$run_home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # The desktop's services that no test is about stay out of the user's folders: no accessibility bus,
 # settings in memory, and a runtime folder of the run's own where the session gives none.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d) || exit 1
+  XDG_RUNTIME_DIR=$(mktemp -d "$outer_tmp/frameloom-run.XXXXXX") || exit 1
   export XDG_RUNTIME_DIR
-  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  run_folders+=("$XDG_RUNTIME_DIR")
 fi
 report="$PWD/build/Testing/results.xml"
 mkdir -p build/Testing/Temporary
@@ -26,4 +44,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failu
   --output-junit "$report" "$@"
 status=$?
 [ -f "$report" ] && python3 tools/test_summary.py "$report"
+tools/test_leftovers.sh "$TMPDIR" "$HOME" || status=1
 exit $status

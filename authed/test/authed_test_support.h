@@ -63,7 +63,7 @@ inline wxString printNode(wxXmlNode* node) {
 inline int runInTemporaryHome(int argc, char** argv, const char* name, std::filesystem::path& root) {
     namespace fs = std::filesystem;
     ::testing::InitGoogleTest(&argc, argv);
-    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
         std::fprintf(stderr, "%s: cannot make a temporary folder %s: %s\n", name, pattern.c_str(),
                      std::strerror(errno));

@@ -29,8 +29,8 @@ std::string bytesOf(const fs::path& file) {
 }  // namespace
 
 TEST(FuzzSeeds, ThemesAndProjects) {
-    char name[] = "/tmp/authed_seeds.XXXXXX";
-    ASSERT_TRUE(mkdtemp(name));
+    std::string name = (std::filesystem::temp_directory_path() / "authed_seeds.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(name.data()));
     setenv("XDG_CACHE_HOME", (std::string(name) + "/cache").c_str(), 1);
     int count = 0;
     for (const fs::path& seed : seeds("theme")) {

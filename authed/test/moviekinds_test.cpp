@@ -30,8 +30,8 @@ std::string str(const vesk::String& s) { return s.toStdString(); }
 class ScopedFolder {
 public:
     ScopedFolder() {
-        char name[] = "/tmp/authed_kinds.XXXXXX";
-        path = mkdtemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "authed_kinds.XXXXXX").string();
+        path = mkdtemp(name.data());
     }
     ~ScopedFolder() {
         std::error_code ec;

@@ -364,8 +364,8 @@ TEST(Project, NormFromTheUsersCountry) {
 
     // Japanese and German users, with locales made for the test where the machine lacks them.
     namespace fs = std::filesystem;
-    char folder[] = "/tmp/authed_locales.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "authed_locales.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string saved[] = {getenv("LC_ALL") ? getenv("LC_ALL") : "", getenv("LOCPATH") ? getenv("LOCPATH") : ""};
     bool made = true;
     for (const char* name : {"ja_JP", "de_DE"}) {
@@ -374,7 +374,7 @@ TEST(Project, NormFromTheUsersCountry) {
         made = made && std::system(command.c_str()) == 0;
     }
     if (made) {
-        setenv("LOCPATH", folder, 1);
+        setenv("LOCPATH", folder.c_str(), 1);
         setenv("LC_ALL", "ja_JP.UTF-8", 1);
         EXPECT_EQ(userCountryCode(), 81);
         EXPECT_EQ(project.getNorm(), 1);

@@ -23,6 +23,10 @@
 #include "moviedisc/infilexml/XmlSupport.h"
 #include "structs_support.h"
 #include "vesk/System.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/brm_dvd_disc_test.XXXXXX");
 
 namespace fs = std::filesystem;
 using namespace brm::filesystem;

@@ -53,8 +53,8 @@ wxArrayString extensions(std::initializer_list<const char*> list) {
 class CTree {
 public:
     CTree() {
-        char pattern[] = "/tmp/collector-XXXXXX";
-        root = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "collector-XXXXXX").string();
+        root = mkdtemp(pattern.data());
         fs::create_directories(root + "/sub/deeper");
         for (const char* name : {"a.jpg", "b.PNG", "IMG_1.JPG", "archive.tar.gz", "noext", "sub/c.jpg", "sub/deeper/d.gz"})
             std::ofstream(root + "/" + name) << "x";
@@ -150,8 +150,8 @@ TEST(FileCollector, ASearchFindsWhatTheExtensionTestSaysOfEachName) {
         {"jpg", false},
         {"caf\xE9.jpg", true},
     };
-    char pattern[] = "/tmp/collector-names-XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "collector-names-XXXXXX").string();
+    const std::string root = mkdtemp(pattern.data());
     for (const auto& c : cases) std::ofstream(root + "/" + c.name) << "x";
     const std::vector<std::wstring> wanted = {L".jpg", L".png"};
     std::set<std::string> expected;

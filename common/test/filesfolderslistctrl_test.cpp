@@ -69,8 +69,8 @@ bool settle(CFilesFoldersListCtrl& list, size_t rows) {
 }
 
 TEST(FilesFoldersListCtrl, ShowsARealFolderSortedFoldersFirst) {
-    char pattern[] = "/tmp/fflist.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "fflist.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
     for (const char* name : {"p10.jpg", "Q1.jpg", "p9.jpg"}) std::ofstream(dir + "/" + name) << "x";
     fs::create_directory(dir + "/zsub");
@@ -206,8 +206,8 @@ public:
 class FilesFoldersListCtrlUI : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fflistui.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "fflistui.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(800, 500));
         list = new CFilesFoldersListCtrl(frame, wxID_ANY, nullptr);

@@ -194,8 +194,8 @@ TEST(FilesFoldersListCtrlThread, LastReferenceDroppedOnError) {
 }
 
 TEST(FilesFoldersListCtrlThread, ListsARealFolder) {
-    char pattern[] = "/tmp/ffthread.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ffthread.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
     fs::create_directory(dir + "/sub");
     const std::vector<std::pair<std::string, size_t>> made = {

@@ -717,8 +717,8 @@ TEST_F(FilesFoldersTreeCtrl, LoopMountsRebuildTheTreeAndKeepTheSelection) {
 // ---- Location functions ----
 
 TEST(FilesFoldersTreeLocations, ResolveAndFolderURIs) {
-    char pattern[] = "/tmp/fftree_loc.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "fftree_loc.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
     makeTree(dir, {"there/", "file.txt"});
     struct Case {

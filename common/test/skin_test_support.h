@@ -1,6 +1,7 @@
 // Skin folders for the skin tests: the generated default skin and small ones written on the spot.
 #pragma once
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,8 +28,8 @@ namespace common::test {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char pattern[] = "/tmp/common-skin-XXXXXX";
-        m_path = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "common-skin-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
     }
     ~ScratchFolder() { wxFileName::Rmdir(wxString::FromUTF8(m_path), wxPATH_RMDIR_RECURSIVE); }
     const std::string& path() const { return m_path; }

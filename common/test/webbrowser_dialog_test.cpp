@@ -21,6 +21,10 @@
 #include "wx_test_support.h"
 #include "wxutil/Utils.h"
 #include "xwd_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: WebKit keeps its caches and website data there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/common_webbrowser_dialog_test.XXXXXX");
 
 using namespace vesk;
 using common::dialog::wx::CwxWebbrowser;

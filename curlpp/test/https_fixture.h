@@ -53,8 +53,8 @@ public:
     // Makes the CAs and certificates and starts one server per certificate: "good" (the test CA, for
     // 127.0.0.1), "foreign" (another CA), "otherhost" (the test CA, for another name).
     bool start(const std::string& python, const std::string& script) {
-        char pattern[] = "/tmp/https_fixture.XXXXXX";
-        if (!::mkdtemp(pattern)) return false;
+        std::string pattern = (std::filesystem::temp_directory_path() / "https_fixture.XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return false;
         root = pattern;
         bool made = makeCertificate("ca", "", "") && makeCertificate("otherca", "", "") &&
                     makeCertificate("good", "ca", "IP:127.0.0.1,DNS:localhost") &&

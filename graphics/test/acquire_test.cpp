@@ -1,5 +1,6 @@
 // The acquire-image dialog for real: before a picture, files and the clipboard, crops, turns and
 // mirrors, the recent list, scanned pictures, downloads from a local server and the editor's commands.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <glob.h>
 #include <signal.h>
@@ -45,8 +46,8 @@ const auto* const g_wx =
 // Each test program keeps its downloads in a private folder of its own, so cases running side by side
 // do not see each other's files; it goes at exit.
 const std::string g_cache = [] {
-    char pattern[] = "/tmp/acquire_cache.XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "acquire_cache.XXXXXX").string();
+    const char* dir = mkdtemp(pattern.data());
     if (!dir) return std::string();
     setenv("XDG_CACHE_HOME", dir, 1);
     static std::string kept = dir;
@@ -55,8 +56,8 @@ const std::string g_cache = [] {
 }();
 
 std::string tempFolder() {
-    char pattern[] = "/tmp/acquire_test.XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "acquire_test.XXXXXX").string();
+    const char* dir = mkdtemp(pattern.data());
     return dir ? dir : "";
 }
 

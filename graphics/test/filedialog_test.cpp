@@ -1,6 +1,7 @@
 // The application's file dialog for real: GTK's chooser, driven by keys from xdotool on a display of its
 // own. Each key waits for the chooser state it needs (window focused, folder listed, selection made),
 // read from GTK itself, so a slow machine only makes the run longer.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/filedlg.h>
@@ -21,6 +22,10 @@
 
 // Last: X's headers define names (None, Bool, Status) that the others use.
 #include <gdk/gdkx.h>
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the file dialog's GTK keeps its bookmarks, recent files and session bus address there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/graphics_filedialog_test.XXXXXX");
 #undef None
 #undef Bool
 #undef Status
@@ -141,8 +146,8 @@ class FileDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!xdotool("version")) GTEST_SKIP() << "xdotool is not installed";
-        char pattern[] = "/tmp/filedialogXXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
+        std::string pattern = (std::filesystem::temp_directory_path() / "filedialogXXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
         folder = pattern;
         for (const char* name : {"a.png", "b c.png"}) std::ofstream(folder + "/" + name) << "x";
         app = vesk::create<CApp>();

@@ -5,6 +5,10 @@
 
 #include "FuzzBodies.h"
 #include "graphics_test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/graphics_fuzzseeds_test.XXXXXX");
 
 namespace {
 

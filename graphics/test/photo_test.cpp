@@ -1,4 +1,5 @@
 // Photos through FreeImage: sizes, dates, whole pictures and pictures cropped for a movie frame.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -65,8 +66,8 @@ TEST(Photos, CroppedForTheFrame) {
 // The frame reload decodes a JPEG at a reduced scale; what is shown must not be coarser than a reload
 // of the whole picture: the same turned clip, compared pixel by pixel with one made at full size.
 TEST(Photos, AReducedDecodeShowsTheClipAsSharpAsTheWholePicture) {
-    char folder[] = "/tmp/graphics_photo_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "graphics_photo_test.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const wxString path = wxString(folder) + "/fine.jpg";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
     const int W = 2400, H = 1600;

@@ -377,8 +377,8 @@ private:
 };
 
 TEST(PhotoReader, OnlyARegularFileThatStartsAsAPictureIsAPictureFile) {
-    char folder[] = "/tmp/photoreader_kinds_XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "photoreader_kinds_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string dir = folder;
     const std::string fifo = dir + "/fifo.jpg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -440,8 +440,8 @@ TEST(PhotoReader, APngThatEndsBeforeItsEndChunkIsCutShort) {
 
 // Its open would wait for a writer for ever, on the thread that asked: a FIFO is never opened.
 TEST(PhotoReader, AFifoIsNeverOpened) {
-    char folder[] = "/tmp/photoreader_fifo_XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "photoreader_fifo_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     for (const char* name : {"/fifo.jpg", "/fifo.png", "/fifo"}) {
         const std::string path = std::string(folder) + name;
         WaitingFifo fifo(path);

@@ -1,5 +1,6 @@
 // The scanner over SANE's "test" backend: sources, frames against scanimage's, the size guard,
 // cancelling, closing mid-scan and a library that cannot be loaded.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choicdlg.h>
@@ -36,8 +37,8 @@ class ScannerEnvironment : public graphics::test::GraphicsEnvironment {
 public:
     ScannerEnvironment() : GraphicsEnvironment("graphics_scanner_test", true) {}
     void SetUp() override {
-        char pattern[] = "/tmp/scanner_test.XXXXXX";
-        if (char* dir = mkdtemp(pattern)) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "scanner_test.XXXXXX").string();
+        if (char* dir = mkdtemp(pattern.data())) {
             folder = dir;
             std::ofstream(folder + "/dll.conf") << "test\n";
             // The backend's own settings file: two devices.

@@ -28,8 +28,8 @@ std::string tempDir() {
     struct Folder {
         std::string path;
         Folder() {
-            char name[] = "/tmp/skinbuttonXXXXXX";
-            path = mkdtemp(name);
+            std::string name = (std::filesystem::temp_directory_path() / "skinbuttonXXXXXX").string();
+            path = mkdtemp(name.data());
         }
         ~Folder() { std::filesystem::remove_all(path); }
     };

@@ -1,5 +1,6 @@
 // The zip resource store and catalogue: entry names and formats, shared objects, type clashes,
 // memory entries, entry look-up and image fitting.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 #include <wx/richtext/richtextbuffer.h>
@@ -66,8 +67,8 @@ std::string writeZip(Writer&& writer) {
 }
 
 std::string unzipList(const std::string& bytes) {
-    char name[] = "/tmp/zipstoreXXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "zipstoreXXXXXX").string();
+    const int fd = mkstemp(name.data());
     EXPECT_GE(fd, 0);
     close(fd);
     std::ofstream(name, std::ios::binary) << bytes;
@@ -77,7 +78,7 @@ std::string unzipList(const std::string& bytes) {
         while (fgets(line, sizeof line, p)) out += line;
         pclose(p);
     }
-    std::remove(name);
+    std::remove(name.c_str());
     return out;
 }
 

@@ -18,6 +18,10 @@
 #include "vesk/gui/win32/WrappedWindow.h"
 #include "webbrowser/win32/WebBrowserWindow.h"
 #include "wx_test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: WebKit keeps its caches and website data there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/html_mouse_event_test.XXXXXX");
 
 using namespace vesk;
 

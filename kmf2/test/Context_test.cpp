@@ -8,6 +8,10 @@
 #include "kmf2/audio/AudioChunk.h"
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/test/support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_Context_test.XXXXXX");
 
 using namespace kmf2;
 using kmf2::test::readerOver;

@@ -1,5 +1,6 @@
 // Sources and formats in slave processes: the encapsulated source and format and the boxed plug-ins,
 // over the slave test module and over kmf2_ffmpeg on the script's clips.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +19,10 @@
 #include "kmf2/test/support.h"
 #include "vesk/System.h"
 #include "vesk/win32/PrivateFolder.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_Encapsulated_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;
@@ -45,8 +50,8 @@ struct SWorld {
     std::string folder, temp;
 
     SWorld() {
-        char tmpl[] = "/tmp/kmf2_encaps_XXXXXX";
-        folder = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_encaps_XXXXXX").string();
+        folder = ::mkdtemp(tmpl.data());
         temp = folder + "/temp";
         ::mkdir(temp.c_str(), 0700);
         context->getBaseDirectories()->setTempDirectory(vesk::uriFromPath(vesk::String::fromStdString(temp)).get());

@@ -15,6 +15,10 @@
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/URI.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_FFmpegFormat_test.XXXXXX");
 
 using namespace kmf2;
 
@@ -57,8 +61,8 @@ struct FFmpegFormat : ::testing::Test {
         context->addPluginModule(vesk::String(u"kmf2_ffmpeg"));
         handler = common::CPluginHandler::create(context.get(), false);
         ASSERT_EQ(handler->getPluginCount(), 1);
-        char pattern[] = "/tmp/kmf2_ffmpeg_format.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "kmf2_ffmpeg_format.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

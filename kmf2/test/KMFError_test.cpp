@@ -1,4 +1,5 @@
 // The media client's error and its trace output.
+#include <filesystem>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@ namespace {
 // What the code run in between writes to the trace sink (stderr while FRAMELOOM_TRACE is set).
 template <class Body>
 std::string traced(Body body) {
-    char path[] = "/tmp/kmf2_trace_XXXXXX";
-    const int file = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "kmf2_trace_XXXXXX").string();
+    const int file = ::mkstemp(path.data());
     const int saved = ::dup(STDERR_FILENO);
     ::setenv("FRAMELOOM_TRACE", "1", 1);
     ::dup2(file, STDERR_FILENO);
@@ -29,7 +30,7 @@ std::string traced(Body body) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    ::unlink(path);
+    ::unlink(path.c_str());
     return text.str();
 }
 

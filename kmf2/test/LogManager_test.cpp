@@ -6,6 +6,10 @@
 #include "kmf2/test/support.h"
 #include "vesk/LogManager.h"
 #include "vesk/System.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_LogManager_test.XXXXXX");
 
 using namespace kmf2::common;
 using kmf2::test::logEntries;

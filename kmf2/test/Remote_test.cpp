@@ -1,5 +1,6 @@
 // The remote calls of a plug-in slave: their wire forms, and every call served over a socket pair by the
 // slave's own serving code on a thread, over the slave test module.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,6 +15,10 @@
 #include "kmf2/test/support.h"
 #include "vesk/System.h"
 #include "vesk/win32/SocketStream.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_Remote_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;
@@ -38,8 +43,8 @@ struct SLoopback {
     std::string folder;
 
     SLoopback() {
-        char tmpl[] = "/tmp/kmf2_remote_XXXXXX";
-        folder = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_remote_XXXXXX").string();
+        folder = ::mkdtemp(tmpl.data());
         int fds[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         auto served = vesk::adopt(new vesk::win32::CSocketHandle(fds[1]));

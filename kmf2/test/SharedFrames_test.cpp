@@ -1,5 +1,6 @@
 // Pictures handed to a format's slave through shared slots: the frames arrive as written, the receiver takes
 // only its checked peer's sealed slots, and a slave that dies ends the sender's wait.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,10 @@
 #include "kmf2/remote/SharedFrames.h"
 #include "kmf2/test/support.h"
 #include "vesk/MemoryBlock.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_SharedFrames_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;
@@ -28,8 +33,8 @@ const vesk::String kTestModule(u"kmf2_test_slave");
 struct SFolder {
     std::string path;
     SFolder() {
-        char tmpl[] = "/tmp/kmf2_shared_XXXXXX";
-        path = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_shared_XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
     }
     ~SFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };

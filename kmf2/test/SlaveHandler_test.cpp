@@ -1,5 +1,6 @@
 // The slave handler over the real kmf2_slave and the slave test module: command line, files, pipe,
 // crash reports and the end of the process.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,10 @@
 #include "kmf2/slave/SlaveHandler.h"
 #include "kmf2/test/slave_support.h"
 #include "kmf2/test/support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_SlaveHandler_test.XXXXXX");
 
 using namespace kmf2;
 using namespace kmf2::common;
@@ -246,8 +251,8 @@ TEST(SlaveHandler, AKilledSlaveIsAnError) {
 
 TEST(SlaveHandler, ACrashingPlugInLeavesItsCrashLog) {
     vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
-    char tmpl[] = "/tmp/kmf2_slave_test_XXXXXX";
-    const std::string folder = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_slave_test_XXXXXX").string();
+    const std::string folder = ::mkdtemp(tmpl.data());
     std::ofstream(folder + "/crash.slv") << "x";
     {
         vesk::P<CSlaveHandler> handler =

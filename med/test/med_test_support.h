@@ -71,7 +71,7 @@ public:
 inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesystem::path& root) {
     namespace fs = std::filesystem;
     ::testing::InitGoogleTest(&argc, argv);
-    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         // Without this line the run ends with no output at all, before the first test.
         std::fprintf(stderr, "%s: cannot make its private folder %s: %s\n", name, pattern.c_str(), std::strerror(errno));
@@ -99,10 +99,10 @@ inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesy
 
 }  // namespace med::test
 
-#define MED_TEST_MAIN(name)                                                       \
-    int main(int argc, char** argv) {                                             \
-        ::testing::InitGoogleTest(&argc, argv);                                   \
-        ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name)); \
-        wxInitAllImageHandlers();                                                 \
-        return RUN_ALL_TESTS();                                                   \
+// The program's tests in a home of their own: the application's data and temporary folders are made there.
+#define MED_TEST_MAIN(name)                                              \
+    int main(int argc, char** argv) {                                    \
+        wxInitAllImageHandlers();                                        \
+        std::filesystem::path root;                                      \
+        return med::test::runInPrivateHome(argc, argv, name, root);      \
     }

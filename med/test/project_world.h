@@ -52,7 +52,7 @@ public:
 
     explicit ProjectWorld(const char* name) {
         namespace fs = std::filesystem;
-        std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) std::abort();
         root = pattern;
         for (const char* folder : {"skins/default", "animations", "profile", "filter", "lang", "themes",
@@ -138,9 +138,9 @@ public:
     // Fourteen seconds of a small test picture, made once per run; empty when ffmpeg is missing.
     static std::filesystem::path sampleClip() {
         // Kept apart from the path: the exit handler runs after the path's own destructor.
-        static char folder[] = "/tmp/med_project_clip.XXXXXX";
+        static std::string folder = (std::filesystem::temp_directory_path() / "med_project_clip.XXXXXX").string();
         static const std::filesystem::path clip = [] {
-            if (!::mkdtemp(folder)) return std::filesystem::path();
+            if (!::mkdtemp(folder.data())) return std::filesystem::path();
             std::atexit([] {
                 std::error_code ec;
                 std::filesystem::remove_all(folder, ec);

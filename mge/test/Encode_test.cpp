@@ -5,6 +5,10 @@
 #include "ffmpeg05_meta/Ffmpeg05Metadata.h"
 #include "kmf2/common/ColourConversion.h"
 #include "test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/mge_Encode_test.XXXXXX");
 
 namespace mge::test {
 namespace {

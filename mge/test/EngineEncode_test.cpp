@@ -2,6 +2,10 @@
 // row of the format table, in process, and once through the slave.
 #include "ffmpeg05_meta/Ffmpeg05Metadata.h"
 #include "test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/mge_EngineEncode_test.XXXXXX");
 
 namespace mge::test {
 namespace {

@@ -1,6 +1,10 @@
 // The factory's module choice, the format table, the builder's record and errors.
 #include "ffmpeg05_meta/Ffmpeg05Metadata.h"
 #include "test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/mge_Factory_test.XXXXXX");
 
 namespace mge::test {
 namespace {

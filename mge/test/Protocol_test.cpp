@@ -5,6 +5,10 @@
 #include "test_support.h"
 #include "vesk/DataStreamImpl.h"
 #include "vesk/MemoryStream.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/mge_Protocol_test.XXXXXX");
 
 namespace mge::test {
 namespace {

@@ -9,6 +9,10 @@
 
 #include "mge/Slave.h"
 #include "test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/mge_Slave_test.XXXXXX");
 
 namespace mge::test {
 namespace {

@@ -19,6 +19,10 @@
 #include "vesk/System.h"
 #include "vesk/gui/WindowSystem.h"
 #include "wx_test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: WebKit keeps its caches and website data there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/oauth2_browser_signin_test.XXXXXX");
 
 using namespace vesk;
 

@@ -141,10 +141,10 @@ TEST(TokenProtection, ASecondClientSignsInFromTheCacheUntilTheTokenIsForgotten) 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The registry store writes under a home of the test's own.
-    char folder[] = "/tmp/oauth2_keyring_XXXXXX";
-    if (!mkdtemp(folder)) return 1;
+    std::string folder = (std::filesystem::temp_directory_path() / "oauth2_keyring_XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
     g_config = folder;
-    setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(folder);
     return result;

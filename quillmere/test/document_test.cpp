@@ -1,5 +1,6 @@
 // Graphic documents saved by the editor's own classes, drawn by the engine without wx: alone,
 // beside the editor's painter, and as subtitle, menu page and credits layers of a movie.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/file.h>
 #include <wx/mstream.h>
@@ -612,8 +613,8 @@ TEST(Document, CreditsScrollUpAndFadePageByPage) {
 
 TEST(Document, MenuPageResourcesComeFromItsAttachmentsZip) {
     // The page written as the disc menu producer writes it: pictures (as PNG) and texts in a zip.
-    char folder[] = "/tmp/quillmere_document_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "quillmere_document_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string zipPath = std::string(folder) + "/authed00000000tmp.zip";
     std::string xml;
     {
@@ -653,7 +654,7 @@ TEST(Document, MenuPageResourcesComeFromItsAttachmentsZip) {
     EXPECT_EQ(pixel(bare, 640, 120, 80)[2], 255);
     EXPECT_EQ(pixel(bare, 640, 50, 240)[0], 0xcc);
     std::remove(zipPath.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 TEST(Document, TableCellsMatchTheEditorsPainter) {
@@ -788,8 +789,8 @@ struct MenuFactory : vesk::CObject, graphics::moviedisc::IInfileFactory {
 
 TEST(Document, AMenuPageMovieFromTheCreatorRendersItsLayers) {
     // A green rectangle, a blue picture kept as a file, and a movie element over the middle.
-    char folder[] = "/tmp/quillmere_menu_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "quillmere_menu_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string picturePath = std::string(folder) + "/blue.png";
     wxImage blue(8, 8);
     blue.SetRGB(wxRect(0, 0, 8, 8), 0, 0, 255);
@@ -838,12 +839,12 @@ TEST(Document, AMenuPageMovieFromTheCreatorRendersItsLayers) {
     EXPECT_EQ(rgb(320, 180), (std::vector<int>{255, 0, 0}));  // the movie (240..400, 120..240)
     EXPECT_EQ(rgb(600, 20), (std::vector<int>{0, 0, 0}));     // the page is opaque black elsewhere
     std::remove(picturePath.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 TEST(Document, CreditsPictureBackgroundFillsTheWidthCentred) {
-    char folder[] = "/tmp/quillmere_credits_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "quillmere_credits_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = std::string(folder) + "/back.png";
     wxImage back(100, 50);
     back.SetRGB(wxRect(0, 0, 100, 50), 0, 0, 255);
@@ -864,5 +865,5 @@ TEST(Document, CreditsPictureBackgroundFillsTheWidthCentred) {
     EXPECT_EQ(pixel(px, 400, 200, 270)[0], 0);
     EXPECT_EQ(pixel(px, 400, 200, 45)[0], 0);
     std::remove(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }

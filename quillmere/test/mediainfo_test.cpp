@@ -13,6 +13,10 @@
 #include "engine_support.h"
 #include "scratch_folder.h"
 #include "quillmere/MovieDisc.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/quillmere_mediainfo_test.XXXXXX");
 
 namespace {
 

@@ -24,8 +24,8 @@ namespace {
 
 struct Folder {
     Folder() {
-        char dir[] = "/tmp/quillmere_picture_XXXXXX";
-        path = mkdtemp(dir) ? dir : "";
+        std::string dir = (std::filesystem::temp_directory_path() / "quillmere_picture_XXXXXX").string();
+        path = mkdtemp(dir.data()) ? dir : "";
     }
     ~Folder() { std::filesystem::remove_all(path); }
     std::string path;

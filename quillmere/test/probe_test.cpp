@@ -9,6 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/quillmere_probe_test.XXXXXX");
 
 namespace {
 
@@ -27,8 +31,8 @@ int run(const std::string& args) {
 }  // namespace
 
 TEST(ProbeTest, WritesOnePngPerFrame) {
-    char dir[] = "/tmp/quillmere_probe_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quillmere_probe_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string folder = dir;
     std::ofstream(folder + "/m.xml")
         << "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\">"
@@ -56,8 +60,8 @@ TEST(ProbeTest, WritesOnePngPerFrame) {
 }
 
 TEST(ProbeTest, WritesTheSoundOfTheRenderedSpanAsWav) {
-    char dir[] = "/tmp/quillmere_probe_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quillmere_probe_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string folder = dir;
     ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:r=48000:d=2 '" + folder + "/t.wav'").c_str()), 0);
     std::ofstream(folder + "/m.xml")
@@ -86,8 +90,8 @@ TEST(ProbeTest, WritesTheSoundOfTheRenderedSpanAsWav) {
 
 // --raw gives the frames' BGRA rows one after another and nothing else; an unwritable file is an error.
 TEST(ProbeTest, WritesRawFramesForAnEncoder) {
-    char dir[] = "/tmp/quillmere_probe_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quillmere_probe_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string folder = dir;
     std::ofstream(folder + "/m.xml")
         << "<infile><videotracklist id=\"v\" duration=\"1\"><track start=\"0\" duration=\"1\" index=\"0\" enabled=\"1\">"
@@ -111,8 +115,8 @@ TEST(ProbeTest, WritesRawFramesForAnEncoder) {
 // Frames render several at a time: every frame still lands in its own place, raw or as PNG, and a PNG
 // that cannot be written stops the run with an error.
 TEST(ProbeTest, FramesRenderedSideBySideKeepTheirOrder) {
-    char dir[] = "/tmp/quillmere_probe_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quillmere_probe_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string folder = dir;
     // Eleven slides of one frame each at 25 fps (frame k in the middle of slide k), slide k grey k * 20 + 10.
     constexpr int kFrames = 11;

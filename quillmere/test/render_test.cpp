@@ -31,8 +31,8 @@ std::string writePicture(const char* name, int w, int h, Paint paint) {
             if (!path.empty()) std::filesystem::remove_all(path, ignored);
         }
     } scratch{[] {
-        char dir[] = "/tmp/quillmere_render_XXXXXX";
-        return std::string(mkdtemp(dir) ? dir : "");
+        std::string dir = (std::filesystem::temp_directory_path() / "quillmere_render_XXXXXX").string();
+        return std::string(mkdtemp(dir.data()) ? dir : "");
     }()};
     static int pictures = 0;
     const std::string folder = scratch.path + "/" + std::to_string(++pictures);
@@ -356,8 +356,8 @@ TEST(RenderTest, AFrameOnTheCallersThreadEqualsItsBandsOnWorkers) {
 }
 
 TEST(RenderTest, EffectFilesNameBuiltIns) {
-    char dir[] = "/tmp/quillmere_effects_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quillmere_effects_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     std::filesystem::create_directories(std::string(dir) + "/odd");
     std::ofstream(std::string(dir) + "/odd/whatever.filter") << "<effect id=\"blank\"/>";
     RenderSettings settings;

@@ -1,5 +1,5 @@
 #pragma once
-// A folder of the test program's own under /tmp, made at the first call and removed with all it holds when
+// A folder of the test program's own in the temporary folder ($TMPDIR or /tmp), made at the first call and removed with all it holds when
 // the program ends ("/tmp" itself when none could be made, and then left alone).
 #include <stdlib.h>
 
@@ -17,7 +17,7 @@ inline const std::string& scratchFolder(const char* prefix) {
             if (path != "/tmp") std::filesystem::remove_all(path, ignored);
         }
     } dir{[prefix] {
-        std::string name = "/tmp/" + std::string(prefix) + "_XXXXXX";
+        std::string name = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
         return std::string(mkdtemp(name.data()) ? name : "/tmp");
     }()};
     return dir.path;

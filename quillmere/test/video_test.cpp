@@ -14,6 +14,10 @@
 #include "core/Movie.h"
 #include "core/Render.h"
 #include "scratch_folder.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/quillmere_video_test.XXXXXX");
 
 using namespace quillmere::core;
 

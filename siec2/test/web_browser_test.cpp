@@ -17,6 +17,10 @@
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/gui/WindowSystem.h"
 #include "wx_test_support.h"
+#include "../../vesk/test/test_support.h"
+
+// A home of the program's own: WebKit keeps its caches and website data there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/siec2_web_browser_test.XXXXXX");
 
 using namespace vesk;
 using siec2::CWebBrowser;

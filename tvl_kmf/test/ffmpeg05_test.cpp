@@ -2,6 +2,7 @@
 // the video sources use them, fed by a source and read by a sink of the test.
 #include "tvl_kmf/kmf.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -334,8 +335,8 @@ protected:
     void SetUp() override
     {
         if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
-        char tmpl[] = "/tmp/ffmpeg05-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ffmpeg05-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir = tmpl;
         clip = dir + "/" + GetParam().name;
         ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25:duration=6 " +
@@ -429,8 +430,8 @@ TEST_P(Ffmpeg05Decoder, SeekToFiveSecondsMatchesFfmpegAndTheEndIsSignalled)
 TEST(Ffmpeg05Read, PalWidescreenKeepsItsPixelAspect)
 {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
-    char tmpl[] = "/tmp/ffmpeg05-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ffmpeg05-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
     const std::string dir = tmpl, clip = dir + "/pal.mpg";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.2 "
                            "-c:v mpeg2video -aspect 16:9 " + clip).c_str()),

@@ -57,8 +57,8 @@ public:
 class PackFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tvl_lang_packs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tvl_lang_packs_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         uri = vesk::uriFromPath(vesk::String::fromStdString(folder + "/"));
         vesk::getGlobal<vesk::IStringLocalizer>()->clear();

@@ -1,5 +1,6 @@
 // Audio formats, sample gain and levels, the null output device on a timer schedule the test
 // drives, and the media system over PortAudio (real streams over ALSA's "null" PCMs).
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -358,8 +359,8 @@ TEST(NullAudioOutDevice, DrainsOnTheFoundationTimerManager) {
 class AsoundHome {
 public:
     explicit AsoundHome(const std::string& config) {
-        char pattern[] = "/tmp/vesk_audio_XXXXXX";
-        m_dir = ::mkdtemp(pattern) ? pattern : "";
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_audio_XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data()) ? pattern : "";
         std::ofstream(m_dir + "/.asoundrc") << config;
         const char* home = ::getenv("HOME");
         m_hadHome = home != nullptr;

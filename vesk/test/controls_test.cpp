@@ -59,12 +59,17 @@
 #include "pump_support.h"
 #include "wx_test_support.h"
 #include "xwd_support.h"
+#include "test_support.h"
 
 using namespace vesk;
 using namespace vesk::gui;
 using namespace vesk::gui::win32;
 
 namespace {
+
+// A home of the program's own: the file dialogs' GTK keeps its bookmarks, recent files and session bus address there.
+const std::string& kHome = vesk::test::programTestHome("/tmp/vesk_controls_test.XXXXXX");
+
 int32_t metric(wxSystemMetric which, int32_t fallback) {
     const int value = wxSystemSettings::GetMetric(which);
     return value < 0 ? fallback : value;
@@ -405,8 +410,8 @@ std::vector<std::string> pathsOf(IFileDialog* dialog) {
 
 struct CTempFolder {
     CTempFolder() {
-        char pattern[] = "/tmp/vesk_dialogs_XXXXXX";
-        path = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_dialogs_XXXXXX").string();
+        path = mkdtemp(pattern.data());
     }
     ~CTempFolder() { std::filesystem::remove_all(path); }
     void touch(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
@@ -1474,6 +1479,5 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // The private server ends with us (its death signal). Stopping it first, while the file dialogs'
     // GTK workers still hold the connection, lets one of them end the process with SIGTERM.
-    std::fflush(nullptr);
-    _exit(result);
+    vesk::test::exitRemovingTestHomes(result);
 }

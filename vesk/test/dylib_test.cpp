@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -28,9 +29,9 @@ std::string libmPath() {
 class CStderrCapture {
 public:
     CStderrCapture() {
-        char name[] = "/tmp/vesk-trace-XXXXXX";
-        m_fd = ::mkstemp(name);
-        ::unlink(name);
+        std::string name = (std::filesystem::temp_directory_path() / "vesk-trace-XXXXXX").string();
+        m_fd = ::mkstemp(name.data());
+        ::unlink(name.c_str());
         std::fflush(stderr);
         m_saved = ::dup(STDERR_FILENO);
         ::dup2(m_fd, STDERR_FILENO);
@@ -103,13 +104,13 @@ TEST(DynamicLibraries, MissingLibrariesGiveNull) {
     }
     EXPECT_FALSE(loader->loadLibrary(String()));
     // A file that is no library is refused the same way.
-    char name[] = "/tmp/vesk-notalib-XXXXXX";
-    const int fd = ::mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "vesk-notalib-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
     ASSERT_GE(fd, 0);
     (void)!::write(fd, "text", 4);
     ::close(fd);
     EXPECT_FALSE(loader->loadLibrary(String::fromStdString(name)));
-    ::unlink(name);
+    ::unlink(name.c_str());
 }
 
 TEST(DynamicLibraries, ModuleNamesBecomeSharedObjectNames) {

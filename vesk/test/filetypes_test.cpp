@@ -115,8 +115,8 @@ TEST(FileTypes, FoldersAndProgramsAreDescribedPerPath) {
 }
 
 TEST(FileTypes, FileObjectsShowTheirTypesIconAndFoldersTheStockFolders) {
-    char pattern[] = "/tmp/vesk_filetypes_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_filetypes_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     std::string dir = pattern;
     std::ofstream(dir + "/notes.txt") << "x";
     std::ofstream(dir + "/plan.flmprj") << "x";
@@ -201,8 +201,8 @@ TEST(FileTypes, EnumerationListsExtensionsThenTheCategoryGroups) {
 TEST(FileTypes, CategoriesWithoutMembersAddNoGroup) {
     // The system's content types are read before the list's folders are swapped for the small database.
     std::string png = text(getGlobal<IFileTypesManager>()->getFileTypeForExtension(u".png")->getDescription());
-    char pattern[] = "/tmp/vesk_filetypes_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_filetypes_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     std::string dir = pattern;
     std::filesystem::create_directories(dir + "/mime");
     std::ofstream(dir + "/mime/globs2") << "# a small database\n50:image/png:*.png\n50:text/plain:*.txt\n"

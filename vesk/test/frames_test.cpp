@@ -42,12 +42,17 @@
 #include "private_display.h"
 #include "pump_support.h"
 #include "wx_test_support.h"
+#include "test_support.h"
 
 using namespace vesk;
 using namespace vesk::gui;
 using namespace vesk::gui::win32;
 
 namespace {
+
+// A home of the program's own: the window manager keeps its log there.
+const std::string& kHome = vesk::test::programTestHome("/tmp/vesk_frames_test.XXXXXX");
+
 const int g_backend = setenv("GDK_BACKEND", "x11", 1);
 pid_t g_windowManager = -1;
 std::string g_display;

@@ -1,4 +1,5 @@
 // Icon URIs: stock icons, embedded pixels, icon handles and the loaders of each scheme.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/icon.h>
@@ -133,8 +134,8 @@ TEST(IconFactory, SystemImageIndexesAndIconFilesLoad) {
     factory->loadIcon(*uri, 64, 64)->getSize(w, h);
     EXPECT_EQ(w, 16) << "system icons are small whatever is asked";
 
-    char pattern[] = "/tmp/vesk_icons_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_icons_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     std::string dir = pattern;
     wxInitAllImageHandlers();
     wxImage image(5, 3);

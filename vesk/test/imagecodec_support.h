@@ -38,8 +38,8 @@ inline const std::string& scratchDir() {
         }
     };
     static const SScratch dir{[] {
-        char pattern[] = "/tmp/vesk-codecs-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-codecs-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
         return std::string(made ? made : "/tmp");
     }()};
     return dir.path;

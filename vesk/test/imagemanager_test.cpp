@@ -23,6 +23,7 @@
 #include "vesk/URI.h"
 #include "vesk/gui/BmpSaver.h"
 #include "vesk/gui/ImageManager.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -30,6 +31,10 @@ using namespace vesk;
 using namespace vesk::gui;
 
 namespace {
+
+// A home of the program's own: the program's private temporary folder is made there.
+const std::string& kHome = vesk::test::programTestHome("/tmp/vesk_imagemanager_test.XXXXXX");
+
 
 using Bytes = std::vector<uint8_t>;
 
@@ -148,8 +153,8 @@ struct ManagerTest : ::testing::Test {
 
 struct TempFolder {
     TempFolder() {
-        char pattern[] = "/tmp/vesk_images_XXXXXX";
-        path = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_images_XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::filesystem::remove_all(path); }
     P<IURI> uri(const std::string& name) const { return uriFromPath(String::fromStdString(path + "/" + name)); }

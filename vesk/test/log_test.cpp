@@ -115,8 +115,8 @@ namespace {
 
 struct TextLogFixture : ::testing::Test {
     TextLogFixture() {
-        char pattern[] = "/tmp/vesk_log_XXXXXX";
-        root = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_log_XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
         folder = root + "/logs";
         file = folder + "/med.log";
     }

@@ -40,8 +40,8 @@ struct RuntimeFolder {
             root = given;
             owned = false;
         } else {
-            char pattern[] = "/tmp/vesk_pipe_test_XXXXXX";
-            root = ::mkdtemp(pattern);
+            std::string pattern = (std::filesystem::temp_directory_path() / "vesk_pipe_test_XXXXXX").string();
+            root = ::mkdtemp(pattern.data());
             ::chmod(root.c_str(), 0711);
         }
         ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
@@ -355,14 +355,16 @@ TEST(PipeServer, PeerOfAnotherUserIsRefused) {
     const std::string folder = win32::getPrivateRuntimeFolder();
     ::chmod(folder.c_str(), 0711);
     ::chmod(path.c_str(), 0777);
+    // Named from its folder: a temporary folder deep enough makes the whole path longer than an address holds.
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, std::filesystem::path(path).filename().c_str(), sizeof address.sun_path - 1);
 
     pid_t pid = ::fork();
     if (pid == 0) {
         // Exit codes: 0 refused (the server closed at once), 1 answered, 2 could not even connect.
         if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
+        if (::chdir(folder.c_str()) != 0) ::_exit(2);
         int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
         timeval limit{30, 0};  // a server that kept the peer would leave it waiting

@@ -35,8 +35,8 @@ P<IURI> uriOf(const std::string& path) { return uriFromPath(String::fromStdStrin
 // A private scratch folder; the child writes its answers into a file there.
 struct Scratch {
     Scratch() {
-        char pattern[] = "/tmp/vesk_process_XXXXXX";
-        folder = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_process_XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
         out = folder / "out.txt";
         ::setenv("VESK_PROC_CHILD_OUT", out.c_str(), 1);
     }

@@ -122,8 +122,8 @@ namespace {
 // before anything else runs.
 struct Sandbox {
     Sandbox() {
-        char pattern[] = "/tmp/vesk_protected.XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_protected.XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
         g_sandbox = fs::canonical(made ? made : "/nonexistent").string();
         const std::string home = g_sandbox + "/home";
         fs::create_directories(home + "/.config");

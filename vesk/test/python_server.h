@@ -19,8 +19,8 @@ class CPythonServer {
 public:
     // False when the server did not write its port file within five seconds.
     bool start(const std::string& python, const std::string& script, std::vector<std::string> arguments = {}) {
-        char folder[] = "/tmp/python_server_XXXXXX";
-        if (!mkdtemp(folder)) return false;
+        std::string folder = (std::filesystem::temp_directory_path() / "python_server_XXXXXX").string();
+        if (!mkdtemp(folder.data())) return false;
         m_folder = folder;
         const std::string portFile = m_folder + "/port";
         std::vector<std::string> args{python, script, portFile};

@@ -34,8 +34,8 @@ const char* const kProgramKey = "registry:HKEY_CURRENT_USER/Software/Tervalon/Te
 class RegistryStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vesk-registry-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-registry-test-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_root = pattern;
         ::setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (m_root + "/none:" + m_root + "/sys").c_str(), 1);

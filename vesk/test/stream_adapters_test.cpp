@@ -8,10 +8,15 @@
 #include "vesk/MemoryBlock.h"
 #include "vesk/StreamAdapters.h"
 #include "vesk/URI.h"
+#include "test_support.h"
 
 using namespace vesk;
 
 namespace {
+
+// A home of the program's own: the program's private temporary folder is made there.
+const std::string& kHome = vesk::test::programTestHome("/tmp/vesk_stream_adapters_test.XXXXXX");
+
 
 P<CMemoryIOStream> memoryOf(const std::string& text) {
     return create<CMemoryIOStream>(adopt<IMemoryBlock>(new CMemoryBlock(int32_t(text.size()), text.data())));

@@ -61,8 +61,8 @@ struct ManagerFixture : ::testing::Test {
 
 struct TempFolder {
     TempFolder() {
-        char pattern[] = "/tmp/vesk_streams_XXXXXX";
-        path = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_streams_XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::filesystem::remove_all(path); }
     P<IURI> uri(const std::string& name) const { return uriFromPath(String::fromStdString(path + "/" + name)); }

@@ -50,11 +50,11 @@ public:
 };
 
 // Test programs run in parallel: each counts swap files in a private folder of its own.
-char g_runtimeRoot[] = "/tmp/vesk-swap-test-XXXXXX";
+std::string g_runtimeRoot = (std::filesystem::temp_directory_path() / "vesk-swap-test-XXXXXX").string();
 const bool g_privateRuntime = [] {
-    if (!::mkdtemp(g_runtimeRoot)) return false;
-    ::setenv("XDG_RUNTIME_DIR", g_runtimeRoot, 1);
-    ::setenv("XDG_CACHE_HOME", g_runtimeRoot, 1);
+    if (!::mkdtemp(g_runtimeRoot.data())) return false;
+    ::setenv("XDG_RUNTIME_DIR", g_runtimeRoot.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", g_runtimeRoot.c_str(), 1);
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(g_runtimeRoot, ec);

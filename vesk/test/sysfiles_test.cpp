@@ -38,8 +38,8 @@ class SystemFiles : public ::testing::Test {
 protected:
     // GLib reads the data folder once per process, so the home and its trash serve the whole suite.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/vesk_sysfiles_XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk_sysfiles_XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
         suite = pattern;
         fs::create_directories(suite / "home" / ".config");
         setenv("HOME", (suite / "home").c_str(), 1);

@@ -18,11 +18,16 @@
 #include "vesk/XmlValueStore.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/System.h"
+#include "test_support.h"
 
 using namespace vesk;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A home of the program's own: the program's private temporary folder is made there.
+const std::string& kHome = vesk::test::programTestHome("/tmp/vesk_system_wiring_test.XXXXXX");
+
 
 // Writes down the temporary files it hands out and deletes, and ends lines the Windows way.
 class CWatchedSystem : public win32::CSystem {
@@ -119,8 +124,8 @@ TEST_F(SystemWiring, RecordingsAndSwapBlocksAreTheSystemsTemporaryFiles) {
 }
 
 TEST_F(SystemWiring, FirstStartFavouritesAreTheSystemsUserFolders) {
-    char pattern[] = "/tmp/vesk_wiring_XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_wiring_XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
     const std::string root = pattern;
     for (const char* dir : {"pics", "tunes", "docs"}) fs::create_directories(root + "/" + dir);
     system->userFolders = {{3, root + "/pics"}, {1, root + "/tunes"}, {2, root + "/missing"}, {4, root + "/docs"}};

@@ -66,10 +66,18 @@ inline void inEachLocale(const std::function<void()>& body) {
     setlocale(LC_ALL, saved.c_str());
 }
 
+// A mkdtemp pattern written under "/tmp/" moved into the run's temporary folder ($TMPDIR, else /tmp), where a
+// test run looks for what its tests left.
+inline std::string inTempFolder(const std::string& pattern) {
+    const std::string tmp = "/tmp/";
+    if (pattern.rfind(tmp, 0) != 0) return pattern;
+    return (std::filesystem::temp_directory_path() / pattern.substr(tmp.size())).string();
+}
+
 // A fresh folder for each test, made from a mkdtemp pattern and removed after the test.
 class TempFolderTest : public ::testing::Test {
 protected:
-    explicit TempFolderTest(std::string pattern) : m_pattern(std::move(pattern)) {}
+    explicit TempFolderTest(std::string pattern) : m_pattern(inTempFolder(pattern)) {}
 
     void SetUp() override {
         std::string pattern = m_pattern;
@@ -120,7 +128,7 @@ private:
 class TestHome {
 public:
     TestHome(const char* pattern, bool configHome) {
-        std::string dir = pattern;
+        std::string dir = inTempFolder(pattern);
         m_path = ::mkdtemp(dir.data());
         ::setenv("HOME", m_path.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (m_path + "/.local/share").c_str(), 1);
@@ -144,6 +152,13 @@ public:
 private:
     std::string m_path;
 };
+
+// The program's one home of its own (a TestHome made at the first call), for a program that needs no other:
+// bound at namespace scope, it is set before anything reads HOME.
+inline const std::string& programTestHome(const char* pattern, bool configHome = true) {
+    static const TestHome home(pattern, configHome);
+    return home.path();
+}
 
 // Ends the program at once, as test programs whose GTK workers may still run must (_exit, no destructors),
 // without leaving their homes behind.

@@ -209,8 +209,8 @@ TEST(TextFileWriter, WriteLinesEndsEveryLineWithTheSystemSeparator) {
 }
 
 TEST(TextFileReader, ReadsAFileByURI) {
-    char pattern[] = "/tmp/vesk_text_XXXXXX";
-    std::string dir = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_text_XXXXXX").string();
+    std::string dir = ::mkdtemp(pattern.data());
     { std::ofstream(dir + "/t.txt", std::ios::binary) << "\xEF\xBB\xBFone\ntwo\n"; }
     P<CTextFileReader> reader = create<CTextFileReader>(*uriFromPath(String::fromStdString(dir + "/t.txt")), kEncLatin1);
     EXPECT_EQ(reader->countLines(), 2);

@@ -519,8 +519,8 @@ TEST(FileURI, APathsURIHasThePartsOfItsParsedText) {
 }
 
 TEST(FileURI, NamesThatAreNotUTF8KeepTheirBytes) {
-    char pattern[] = "/tmp/vesk_uri_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_uri_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string name = std::string(pattern) + "/caf\xE9 \xFF.txt";
     const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);

@@ -90,10 +90,10 @@ TEST(Volumes, VolumeNamesRoundTrip) {
             EXPECT_EQ(volumes.getVolumeNameForMountPoint(String::fromStdString(point)).toStdString(),
                       name.toStdString());
     }
-    char pattern[] = "/tmp/vesk-volume-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    EXPECT_TRUE(volumes.getVolumeNameForMountPoint(String(pattern, copyText)).isNull());  // a folder, no mount
-    ::rmdir(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-volume-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    EXPECT_TRUE(volumes.getVolumeNameForMountPoint(String(pattern.c_str(), copyText)).isNull());  // a folder, no mount
+    ::rmdir(pattern.c_str());
     EXPECT_TRUE(volumes.getVolumeNameForMountPoint(String(u"relative")).isNull());
     EXPECT_TRUE(volumes.getMountPoints(String(u"/no/such/volume/")).empty());
     EXPECT_TRUE(volumes.hasMountPointSupport());
@@ -158,8 +158,8 @@ TEST(Volumes, WmiFormOfTheSameFacts) {
 
 // A chroot made by debootstrap lists no mount for "/": every path there still lies on a volume, the root.
 TEST(Volumes, ARootThatTheMountTableDoesNotListIsStillAVolume) {
-    char pattern[] = "/tmp/vesk_volume_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_volume_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
     const std::string table = dir + "/mountinfo";
     {

@@ -114,8 +114,8 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
 class LogReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wxutil_log_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "wxutil_log_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         savedSystem = getGlobal<ISystem>();
         savedInformation = getGlobal<ISystemInformation>();

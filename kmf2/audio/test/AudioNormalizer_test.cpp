@@ -2,6 +2,7 @@
 // recording test library), and whole tracks through libsonbrook measured by ffmpeg.
 #include "kmf2/audio/AudioNormalizer.h"
 
+#include <filesystem>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -216,15 +217,15 @@ TEST(AudioNormalizer, TracksEndAtTheEncodersLoudness) {
             ASSERT_TRUE(normaliser->apply(reinterpret_cast<uint8_t*>(track.data() + at),
                                           int32_t(std::min(block, track.size() - at) * 2), -1.0));
 
-        char folder[] = "/tmp/kmf2_normaliser_XXXXXX";
-        ASSERT_TRUE(::mkdtemp(folder));
+        std::string folder = (std::filesystem::temp_directory_path() / "kmf2_normaliser_XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(folder.data()));
         const std::string path = std::string(folder) + "/out.raw";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(track.data()),
                                                     std::streamsize(track.size() * 2));
         const std::string report = outputOf(
             "ffmpeg -nostdin -hide_banner -f s16le -ar 48000 -ac 2 -i '" + path + "' -af ebur128 -f null - 2>&1");
         std::remove(path.c_str());
-        ::rmdir(folder);
+        ::rmdir(folder.c_str());
         std::smatch match;
         const std::regex integrated(R"(Integrated loudness:\s+I:\s+(-?[0-9.]+) LUFS)");
         ASSERT_TRUE(std::regex_search(report, match, integrated)) << report;

@@ -1,5 +1,6 @@
 // The GPU objects on Irrlicht's OpenGL driver (Mesa's llvmpipe under Xvfb): textures and render
 // targets, the render-target stack, shader materials, and the YUV shaders against the colour kernels.
+#include <filesystem>
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/Pathes.h"
+#include "../../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_GpuObjects_test.XXXXXX");
 
 namespace {
 
@@ -103,8 +108,8 @@ TEST_F(GpuObjects, TexturesAreCheckedNamedAndCounted) {
 }
 
 TEST_F(GpuObjects, LoadTextureMakesASquareOfTheLargerSide) {
-    char folder[] = "/tmp/kmf2_video_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "kmf2_video_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = std::string(folder) + "/photo.png";
     FIBITMAP* bitmap = FreeImage_Allocate(300, 200, 32);
     ASSERT_NE(bitmap, nullptr);
@@ -129,7 +134,7 @@ TEST_F(GpuObjects, LoadTextureMakesASquareOfTheLargerSide) {
                  kmf2::common::CKMFError);
     EXPECT_EQ(textures->getTextureCount(), 0);
     std::remove(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 uint32_t firstPixel(irr::video::ITexture* target) {
@@ -270,8 +275,8 @@ TEST_F(GpuObjects, MaterialOutlivesItsManager) {
 }
 
 TEST_F(GpuObjects, BrokenShaderRaisesAndCachesNothing) {
-    char folder[] = "/tmp/kmf2_video_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "kmf2_video_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = std::string(folder) + "/broken.glsl";
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -292,7 +297,7 @@ TEST_F(GpuObjects, BrokenShaderRaisesAndCachesNothing) {
               }),
               "loadFileIntoStream: could not read " + shaderFile("missing.glsl")->toString().toStdString());
     std::remove(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 struct SPictureCase {

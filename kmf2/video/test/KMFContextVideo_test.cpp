@@ -9,6 +9,10 @@
 #include "vesk/DataStreamImpl.h"
 #include "vesk/MemoryStream.h"
 #include "vesk/Pathes.h"
+#include "../../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/kmf2_KMFContextVideo_test.XXXXXX");
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The shared editor helpers: DPI scaling with a fake screen, fitting, cut mappings, slide durations, paths
 // and the effect and category tables.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -109,8 +110,8 @@ TEST(Paths, BackupNamesAndSlashes) {
                                              vesk::create<vesk::CURI>(vesk::String("shellid:/x"))};
     EXPECT_EQ(med::countNonFileURIs(uris), 2);
 
-    char pattern[] = "/tmp/med_helpers_test.XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
+    std::string pattern = (std::filesystem::temp_directory_path() / "med_helpers_test.XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
     std::string folder = std::string("file://") + pattern;
     std::vector<vesk::P<vesk::IURI>> folders = {vesk::create<vesk::CURI>(vesk::String::fromStdString(folder)),
                                                 vesk::create<vesk::CURI>(vesk::String::fromStdString(folder + "/")),
@@ -121,7 +122,7 @@ TEST(Paths, BackupNamesAndSlashes) {
     EXPECT_EQ(folders[1]->toString().toStdString(), folder + "/");
     EXPECT_EQ(folders[2]->toString().toStdString(), folder + "/none");
     EXPECT_EQ(folders[3]->toString().toStdString(), "https://example.org/dir");
-    ::rmdir(pattern);
+    ::rmdir(pattern.c_str());
 }
 
 TEST(Images, AccentAndAlpha) {

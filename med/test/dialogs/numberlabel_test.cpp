@@ -67,8 +67,8 @@ int countColour(const wxImage& image, const wxColour& colour, int tolerance = 0)
 class NumberLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/numberlabel_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "numberlabel_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 // The editor's rendering helpers: Ken Burns rectangles, preview sizes and the diagonal split.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
@@ -281,8 +282,8 @@ TEST(RenderingHelpers, PictureFramesFollowTheKenBurnsMovement) {
     CSkinManager::resetSkinFileIndex();
     test::ScopedGlobal<CSkinManager> skin(
         vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
-    char folder[] = "/tmp/med_pictureframe.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "med_pictureframe.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const wxString path = wxString(folder) + "/halves.jpg";
     wxImage halves(1600, 900);
     halves.SetRGB(wxRect(0, 0, 800, 900), 220, 20, 20);
@@ -341,8 +342,8 @@ TEST(RenderingHelpers, PictureFramesCastTheirShadowOnTheBackground) {
     CSkinManager::resetSkinFileIndex();
     test::ScopedGlobal<CSkinManager> skin(
         vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
-    char folder[] = "/tmp/med_pictureshadow.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "med_pictureshadow.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     auto white = [&](const char* name, int w, int h) {
         const wxString path = wxString(folder) + "/" + name;
         wxImage image(w, h);
@@ -424,8 +425,8 @@ TEST(RenderingHelpers, PictureItemFramesShowTheirCrop) {
     CSkinManager::resetSkinFileIndex();
     test::ScopedGlobal<CSkinManager> skin(
         vesk::create<CSkinManager>(wxFileName::DirName(MED_BIN_DIR "/skins/default"), wxFileName()));
-    char folder[] = "/tmp/med_pictureframecrop.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "med_pictureframecrop.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const wxString path = wxString(folder) + "/quarters.png";
     // Red, blue / green, white quarters.
     wxImage quarters(1600, 900);
@@ -533,8 +534,8 @@ public:
 };
 
 TEST(RenderingHelpers, TimelineStillsOfBlankSlidesClipsAndCredits) {
-    char folder[] = "/tmp/med_timelineframe.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "med_timelineframe.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     for (const char* sub : {"skins/default", "animations", "profile", "filter", "lang", "themes", "skins/graphics",
                             "skins/wxpreview"})
         wxFileName::Mkdir(wxString(folder) + "/" + sub, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

@@ -73,8 +73,8 @@ bool g_ready = false;
 class Servers : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/med_themedownload_test.XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
+        std::string pattern = (std::filesystem::temp_directory_path() / "med_themedownload_test.XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
         g_root = pattern;
         g_ready = makeCertificate("ca", "", "") && makeCertificate("otherca", "", "") &&
                   makeCertificate("server", "ca", "IP:127.0.0.1,DNS:localhost") &&
@@ -226,9 +226,9 @@ TEST(NativeName, DecodesBase64AsUtf8) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/med_themedownload_home.XXXXXX";
-    if (!::mkdtemp(pattern)) {
-        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern, std::strerror(errno));
+    std::string pattern = (std::filesystem::temp_directory_path() / "med_themedownload_home.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern.c_str(), std::strerror(errno));
         return 2;
     }
     fs::path home = pattern;

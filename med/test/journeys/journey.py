@@ -37,7 +37,8 @@ Rules:
 - Keep a journey under about 80 s.
 
 Running one by hand: ``python3 <name>_journey.py build/bin/frameloom``. JOURNEY_KEEP_HOME=1 keeps the
-private home; the screenshots of a failed run stay in $JOURNEY_EVIDENCE (default /tmp/journey-evidence).
+private home (in $JOURNEY_HOMES, default the temporary folder); the screenshots of a failed run stay in
+$JOURNEY_EVIDENCE (default /tmp/journey-evidence).
 """
 import json
 import os
@@ -81,7 +82,7 @@ class Journey:
     def __init__(self, program, name):
         self.program = program
         self.name = name
-        self.home = tempfile.mkdtemp(prefix="journey-%s-" % name)
+        self.home = tempfile.mkdtemp(prefix="journey-%s-" % name, dir=os.environ.get("JOURNEY_HOMES") or None)
         # Screenshots of this run, kept when it fails.
         base = os.environ.get("JOURNEY_EVIDENCE") or os.path.join(tempfile.gettempdir(), "journey-evidence")
         self.evidence = os.path.join(base, os.path.basename(self.home))

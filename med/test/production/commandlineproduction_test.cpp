@@ -245,8 +245,8 @@ TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput)
 class ProgramProduces : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/med_produce_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "med_produce_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override {
@@ -766,7 +766,8 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
     const std::string old = "the movie made last week\n";
     const std::string args = "-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal";
     for (const std::string stop :
-         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed", "the disk full"}) {
+         {"the producer killed", "the encoder slave killed", "the encoder's picture writer killed",
+          "the producer and its encoder killed at once", "the disk full"}) {
         SCOPED_TRACE(stop);
         std::ofstream(movie, std::ios::binary) << old;
         if (stop == "the disk full") {
@@ -782,10 +783,29 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
             if (stop == "the encoder's picture writer killed") {
                 ASSERT_TRUE(waitFor([&] { return (writer = pictureWriterOf(slave)) > 0; }));
             }
-            ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
+            const bool together = stop == "the producer and its encoder killed at once";
+            if (together) {
+                // As a session's end or the memory killer ends them: no process is left to clean up. Stopped
+                // first, so that none sees another end and cleans up before its own kill.
+                std::vector<pid_t> all;
+                for (pid_t w = 0; (w = childNamed(slave, "kmf2_slave", w)) > 0;) all.push_back(w);
+                all.push_back(slave);
+                all.push_back(producer);
+                for (pid_t pid : all) ::kill(pid, SIGSTOP);
+                for (pid_t pid : all) ::kill(pid, SIGKILL);
+            } else {
+                ASSERT_EQ(::kill(stop == "the producer killed" ? producer : writer ? writer : slave, SIGKILL), 0);
+            }
             int status = 0;
             ASSERT_EQ(::waitpid(producer, &status, 0), producer);
-            if (stop != "the producer killed") {
+            if (together) {
+                EXPECT_TRUE(waitFor([&] { return ::kill(slave, 0) != 0; }));
+                // The next start takes what the killed run reserved beside the movie; the request ends
+                // there, at a profile the program does not have.
+                EXPECT_EQ(siblingsOf("movie").size(), 1u);
+                EXPECT_EQ(frameloom("-produce '" + movie + "' -description '" + show + "' -profile no.such.profile"), 2)
+                    << said();
+            } else if (stop != "the producer killed") {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said();
                 // Which file, in the user's words and language, before what the slave said.
                 const std::string sentence = inLanguage(

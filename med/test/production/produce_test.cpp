@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -533,6 +535,124 @@ TEST(EncodedFile, OnlyAFileWithSomethingInItReplacesTheOldOne) {
         EXPECT_EQ(fileText(target), c.replaced ? c.encoded : "old movie");
         fs::remove(sibling);
     }
+}
+
+// The files in a folder, by name.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A production's sibling is recorded while its holder lives, and goes with it; a folder that takes no file
+// is said.
+TEST(EncodingSibling, IsRecordedWhileHeldAndGoesWithItsHolder) {
+    const fs::path folder = g_root / "reserve", records = g_root / "reserve-records";
+    fs::create_directories(folder);
+    fs::create_directories(records);
+    const wxString target = wxString::FromUTF8((folder / "movie.mp4").string());
+    {
+        const med::CReservedSibling sibling(target, wxString::FromUTF8(records.string()));
+        ASSERT_FALSE(sibling.path().empty()) << sibling.error();
+        const fs::path made = sibling.path().utf8_string();
+        EXPECT_EQ(made.parent_path(), folder);
+        EXPECT_TRUE(med::isEncodingSiblingName(made.filename().string())) << made;
+        EXPECT_EQ(made.extension(), ".mp4");
+        EXPECT_EQ(fs::file_size(made), 0u);
+        const std::vector<std::string> recorded = namesIn(records);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(fileText(records / recorded[0]), made.string());
+        // A running production's sibling stays through any sweep.
+        EXPECT_EQ(med::removeAbandonedEncodingSiblings(wxString::FromUTF8(records.string())), 0);
+        EXPECT_TRUE(fs::exists(made));
+        EXPECT_EQ(namesIn(records), recorded);
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(records), std::vector<std::string>{});
+
+    const struct {
+        wxString target, records, said;
+    } refused[] = {
+        {"/proc/movie.mp4", wxString::FromUTF8(records.string()), "the folder of \"/proc/movie.mp4\" takes no new file"},
+        {target, "/proc", "the temporary folder \"/proc\" takes no new file"},
+    };
+    for (const auto& c : refused) {
+        const med::CReservedSibling sibling(c.target, c.records);
+        EXPECT_TRUE(sibling.path().empty());
+        EXPECT_EQ(sibling.error(), c.said);
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(records), std::vector<std::string>{});
+}
+
+// What a killed production recorded goes at the next sweep; nothing else of the user's, whatever a record says.
+TEST(EncodingSibling, TheSweepRemovesOnlyRecordedSiblingsNoProcessHolds) {
+    const fs::path folder = g_root / "sweep", records = g_root / "sweep-records", outside = g_root / "sweep-outside";
+    for (const fs::path& made : {folder, records, outside}) fs::create_directories(made);
+    std::ofstream(outside / "keep") << "keep";
+    const med::CReservedSibling running(wxString::FromUTF8((folder / "running.mp4").string()),
+                                        wxString::FromUTF8(records.string()));
+    ASSERT_FALSE(running.path().empty());
+    std::ofstream(running.path().utf8_string()) << "still encoding";
+    enum EKind { kNone, kFile, kLink, kFolder };
+    const struct {
+        const char* what;
+        std::string named;  // what the record names
+        EKind kind;
+        bool goes, recordGoes;
+    } cases[] = {
+        {"a killed run's partial movie", (folder / ".movie.tvl_0badf00d.mp4").string(), kFile, true, true},
+        {"one of a target without extension", (folder / ".movie.tvl_0badf00e").string(), kFile, true, true},
+        {"a name with dots", (folder / ".my.show.tvl_0badf00f.mkv").string(), kFile, true, true},
+        {"a user's movie", (folder / "movie.mp4").string(), kFile, false, true},
+        {"seven digits", (folder / ".movie.tvl_0badf00.mp4").string(), kFile, false, true},
+        {"capital digits", (folder / ".movie.tvl_0BADF00D.mp4").string(), kFile, false, true},
+        {"no name before the mark", (folder / "..tvl_0badf010.mp4").string(), kFile, false, true},
+        {"a relative name", ".movie.tvl_0badf011.mp4", kNone, false, true},
+        {"a link of the form", (folder / ".movie.tvl_0badf012.mp4").string(), kLink, false, true},
+        {"a folder of the form", (folder / ".movie.tvl_0badf013.mp4").string(), kFolder, false, true},
+        {"the running production's", running.path().utf8_string(), kFile, false, true},
+        {"one already gone", (folder / ".movie.tvl_0badf014.mp4").string(), kNone, false, true},
+        // A drive not mounted now: the record waits for it.
+        {"one in a folder not there", (folder / "unmounted/.movie.tvl_0badf015.mp4").string(), kNone, false, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        char record[32];
+        std::snprintf(record, sizeof record, "tvl_%08x_sibling", unsigned(0xabc00000 + index++));
+        std::ofstream(records / record) << c.named;
+        const fs::path named = c.named;
+        if (c.kind == kFile && !fs::exists(named)) std::ofstream(named) << c.what;
+        if (c.kind == kFile) std::ofstream(named.string() + ".metadata") << "metadata";
+        if (c.kind == kLink) fs::create_symlink(outside / "keep", named);
+        if (c.kind == kFolder) fs::create_directories(named / "inside");
+    }
+    // Siblings nobody recorded, and a record its maker never named, killed before it named its sibling.
+    std::ofstream(folder / ".other.tvl_0badf016.mp4") << "not recorded";
+    std::ofstream(records / ".tvl_0badf017_making") << (folder / ".other.tvl_0badf016.mp4").string();
+
+    EXPECT_EQ(med::removeAbandonedEncodingSiblings(wxString::FromUTF8(records.string())), 3);
+    const std::vector<std::string> left = namesIn(records);
+    index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char record[32];
+        std::snprintf(record, sizeof record, "tvl_%08x_sibling", unsigned(0xabc00000 + index++));
+        EXPECT_EQ(std::count(left.begin(), left.end(), record), c.recordGoes ? 0 : 1);
+        const fs::path named = c.named;
+        if (c.kind == kNone) continue;
+        EXPECT_EQ(fs::exists(fs::symlink_status(named)), !c.goes);
+        if (c.kind == kFile) {
+            EXPECT_EQ(fs::exists(named.string() + ".metadata"), !c.goes);
+        }
+    }
+    EXPECT_EQ(fileText(running.path().utf8_string()), "still encoding");
+    EXPECT_EQ(fileText(outside / "keep"), "keep");
+    EXPECT_TRUE(fs::exists(folder / ".other.tvl_0badf016.mp4"));
+    EXPECT_TRUE(fs::exists(folder / ".movie.tvl_0badf013.mp4/inside"));
+    // Left: the running one's record and the one that waits.
+    EXPECT_EQ(left.size(), 2u);
 }
 
 TEST_F(ProduceTest, AbortHalfWayKeepsTheOldFileAndLeavesNothing) {

@@ -527,7 +527,8 @@ TEST_F(WizardTest, TheWholeRoadMakesAFileFfprobeReads) {
     auto result = m_wizard->getBitrateResult();
     ASSERT_TRUE(result);
     const wxString targetFile = m_wizard->getTargetFile();
-    const wxString sibling = med::reserveEncodingSibling(targetFile);
+    const med::CReservedSibling reserved(targetFile, wxString::FromUTF8(m_folder.string()));
+    const wxString sibling = reserved.path();
     ASSERT_FALSE(sibling.empty());
     auto uri = [](const wxString& path) { return vesk::create<vesk::CURI>(med::fromWx("file://" + path)); };
     auto* dialog = new med::CEncodeStatusDialog(nullptr);

@@ -34,8 +34,8 @@ TEST(ThemePage, FormFields) {
 }
 
 TEST(ThemePage, ThemeNamesOfAFolder) {
-    char pattern[] = "/tmp/themepage_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = (std::filesystem::temp_directory_path() / "themepage_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     const fs::path folder = pattern;
     for (const char* name : {"b.medtheme", "a.medtheme", "c.displayname", "d.theme"}) std::ofstream(folder / name) << "x";
     fs::create_directory(folder / "e.medtheme");

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "preview_support.h"
+#include "../../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/moviedisc_analyzer_test.XXXXXX");
 
 using namespace preview_test;
 

@@ -4,6 +4,10 @@
 
 #include "preview_support.h"
 #include "screenshot_support.h"
+#include "../../../vesk/test/test_support.h"
+
+// A home of the program's own: the program's private temporary folder is made there.
+static const std::string& kTestHome = vesk::test::programTestHome("/tmp/moviedisc_panel_test.XXXXXX");
 
 using namespace preview_test;
 

@@ -17,6 +17,7 @@
 #include "med/effects/ThemeManager.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/media/RecordingManager.h"
+#include "med/production/FileProduction.h"
 #include "med/production/FinishedEncodingDialog.h"
 #include "mge/GraphBuilder.h"
 #include "med/controls/EditorXmlHandlers.h"
@@ -110,6 +111,9 @@ bool CDivadAvidavApp::onInit(bool windows) {
     for (const wxString& folder : {wxFileName(m_tempDir.GetPath()).GetPath(), m_tempDir.GetPath()})
         removed += mge::moviedisc_kmf2::removeAbandonedEncodeFolders(folder.utf8_string());
     if (removed > 0) logInfo(wxString::Format("removed %d encode folders of ended productions", removed));
+    // And the files they were writing beside their targets.
+    if (const int siblings = removeAbandonedEncodingSiblings(m_tempDir.GetPath()); siblings > 0)
+        logInfo(wxString::Format("removed %d unfinished movies of ended productions", siblings));
     if (!windows) return true;
     m_programThemeManager = vesk::create<CThemeManager>(m_themesDir, false);
     m_programThemeManager->load();

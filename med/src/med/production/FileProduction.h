@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <wx/string.h>
 
@@ -40,13 +41,40 @@ using VideoFileRunner = std::function<bool(mge::IGraphBuilder& builder, mge::IEn
                                            const vesk::P<vesk::IURI>& encoded)>;
 
 // Builds the encoder for the job and hands it to run. CError when the job lacks a profile or the output's
-// folder takes no new file. However the run ends, no sibling stays behind, and a file of the output's name
+// folder (or the temporary folder, where the sibling is recorded) takes no new file. However the run ends, no sibling stays behind, and a file of the output's name
 // is only ever replaced whole.
 bool produceVideoFile(const SVideoFileJob& job, const VideoFileRunner& run);
 
 // A fresh, reserved sibling of the target with the target's extension, for the encoder to write into:
-// "<folder>/.<name>.tvl_XXXXXXXX.<ext>". Empty when the folder takes no new file.
-wxString reserveEncodingSibling(const wxString& target);
+// "<folder>/.<name>.tvl_XXXXXXXX.<ext>", held by this process while the object lives. Its record in
+// recordFolder ("tvl_XXXXXXXX_sibling", naming the sibling, under a shared flock) lets a later sweep
+// (removeAbandonedEncodingSiblings) tell the sibling of a killed production from that of a running one: the
+// kernel drops the lock however the process ends. The record names the sibling before the sibling is made,
+// so no sibling is ever unrecorded. The object's end removes the sibling, if still there, and its record.
+class CReservedSibling {
+public:
+    CReservedSibling(const wxString& target, const wxString& recordFolder);
+    ~CReservedSibling();
+    CReservedSibling(const CReservedSibling&) = delete;
+    CReservedSibling& operator=(const CReservedSibling&) = delete;
+    // Empty when the target's folder or the record folder takes no new file (error() says which).
+    const wxString& path() const { return m_path; }
+    const wxString& error() const { return m_error; }
+
+private:
+    wxString m_path, m_error;
+    std::string m_record;
+    int m_fd = -1;
+};
+
+// Whether a file name has the form of a reserved sibling: ".<name>.tvl_XXXXXXXX" and the target's ".<ext>".
+bool isEncodingSiblingName(const std::string& name);
+
+// Removes the siblings (and the muxer's metadata beside them) that the records in recordFolder name and no
+// running process holds, with their records; the number of siblings removed. Only a regular file of the
+// sibling's form is removed, never through a link, never one a held record names. A record whose folder is
+// not there (a drive not mounted) waits for a later sweep.
+int removeAbandonedEncodingSiblings(const wxString& recordFolder);
 
 // Moves the whole new file (and the muxer's metadata beside it) over target, keeping an old target's
 // permissions; the reason when it could not (empty on success).
