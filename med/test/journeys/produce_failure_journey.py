@@ -59,7 +59,10 @@ def failure_box(j, label, happened, written):
     j.check(journey.reads_as(said, happened), "the box says what happened: %r" % said)
     j.check(written in said and journey.reads_as(said[said.find("could"):], "could not be written"),
             "the box names %s: %r" % (written, said))
-    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and "slave" in said,
+    # Which end notices first varies with the machine's load: the killed slave's death, or the encoder
+    # slave ("mge_slv") finding its pipe closed.
+    j.check(journey.reads_as(said[said.find("What"):], "What the encoder reported") and
+            ("slave" in said or "_slv" in said),
             "the encoder's own report is below: %r" % said)
     j.key("Return", window=box)
     j.gone("Error")
