@@ -3,6 +3,7 @@
 #   make_test_clips.sh OUTDIR          the small set the tests use (a few seconds of work)
 #   make_test_clips.sh OUTDIR bench    also the 30-second 1080p H.264 clip of the benchmarks
 #   make_test_clips.sh OUTDIR fuzz     tiny clips of every kind, the seeds of the decoding fuzz target
+#   make_test_clips.sh OUTDIR sound-seeds   raw 5.1 DTS and TrueHD, kept in kmf2/fuzz/seeds/ffmpeg
 # The set is made in a temporary folder and moved into place whole, so concurrent callers are safe;
 # an existing set made by this same script is kept.
 set -euo pipefail
@@ -57,6 +58,13 @@ make_fuzz_seeds() {
   "${ff[@]}" -f lavfi -i "$src" -frames:v 1 "$d/still.png"
 }
 
+# Encoders FFmpeg counts as experimental; TrueHD needs 0.7 s before its probe knows it from its bytes.
+make_sound_seeds() {
+  local d=$1
+  "${ff[@]}" -f lavfi -i "sine=sample_rate=48000:duration=0.1" -ac 6 -c:a dca -strict -2 -b:a 768k "$d/sound_51.dts"
+  "${ff[@]}" -f lavfi -i "sine=sample_rate=48000:duration=0.7" -ac 6 -c:a truehd -strict -2 "$d/sound_51.thd"
+}
+
 make_bench() {
   local d=$1
   "${ff[@]}" -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=30" \
@@ -64,6 +72,11 @@ make_bench() {
 }
 
 mkdir -p "$(dirname "$out")"
+if [ "$want_bench" = sound-seeds ]; then
+  mkdir -p "$out"
+  make_sound_seeds "$out"
+  exit 0
+fi
 if [ "$want_bench" = fuzz ]; then
   [ "$(cat "$out/stamp" 2>/dev/null || true)" = "$stamp" ] && exit 0
   rm -rf "$out" && mkdir -p "$out"

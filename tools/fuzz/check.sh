@@ -6,7 +6,8 @@
 # folder its sources keep (<area>/fuzz/seeds/<name>, <area>/fuzz/corpus/<name>, <area>/fuzz/<name>_seeds
 # for the target <area>_<name>_fuzz; <area>/fuzz/seeds for an area of one target; those of other names
 # named below); a target with neither starts on one empty input. The script ends non-zero when a target
-# does not build or an input stops it.
+# does not build or an input stops it, or when a library of the project's that a target links or opens
+# carries no coverage (tools/fuzz/coverage_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-fuzz-check}
@@ -98,6 +99,8 @@ for target in "${targets[@]}"; do
   [ "${#folders[@]}" -eq 0 ] && [ "${#files[@]}" -eq 0 ] && files=("$scratch/empty")
   log="$scratch/$target.log"
   ok=1
+  # The dynamic loader logs what the run opens, for the coverage check below.
+  export LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/$target.ld"
   # The fresh folder first: libFuzzer writes what it finds there, never into the seeds; a stopping input
   # goes to the scratch folder, not into the checkout.
   if [ "${#folders[@]}" -gt 0 ]; then
@@ -108,6 +111,12 @@ for target in "${targets[@]}"; do
   if [ "$ok" = 1 ] && [ "${#files[@]}" -gt 0 ]; then
     "$build/bin/$target" -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$scratch/$target-" "${files[@]}" >> "$log" 2>&1 || ok=0
   fi
+  unset LD_DEBUG LD_DEBUG_OUTPUT
+  # The target's own process, not the helpers it starts.
+  for ld in "$scratch/$target".ld.*; do
+    grep -q "initialize program: .*/$target\$" "$ld" 2>/dev/null &&
+      sed -n 's/.*calling init: \(.*\)$/\1/p' "$ld" >> "$scratch/$target.opened"
+  done
   if [ "$ok" = 1 ]; then
     echo "ok     $target (${#folders[@]} folders, ${#files[@]} files)"
   else
@@ -116,4 +125,5 @@ for target in "${targets[@]}"; do
     failed=1
   fi
 done
+tools/fuzz/coverage_check.sh "$build" "${targets[@]}" -- "$scratch"/*.opened || failed=1
 exit "$failed"

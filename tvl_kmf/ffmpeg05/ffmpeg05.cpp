@@ -55,6 +55,9 @@ constexpr int kQueuedPictures = 2;
 // A picture fills at most ten minutes of slots: a longer gap (a damaged time hours away, before or
 // after) gets the first and the last five minutes of it, not every slot in between one by one.
 constexpr int64_t kMaxFillSlots = kRate * 600;
+// A picture time further from zero is no slot's (a damaged clip's time base): its slot count would
+// not fit the counter, nor a slot's time a double's precision.
+constexpr double kMaxPictureTime = 1e12;
 
 KMFTable* pictureLike(KMFContext* ctx, const KMFTable* src)
 {
@@ -139,10 +142,9 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
                 f->nextSlot = int64_t(std::ceil(kmf_tableGetDouble(f->held, "presentationtime", 0) * kRate - 1e-6));
                 f->slotKnown = true;
             }
-            // The slots before end: those whose time is below it.
-            const double before = std::ceil((end - 1e-9) * kRate) - double(f->nextSlot);
-            int64_t slots = before > 0 ? int64_t(std::min(before, double(kMaxFillSlots))) : 0;
-            if (last && slots == 0) slots = 1;
+            // The slots before end: those whose time is below it; the last picture takes one.
+            const double before = last ? 1 : std::ceil((end - 1e-9) * kRate) - double(f->nextSlot);
+            const int64_t slots = before > 0 ? int64_t(std::min(before, double(kMaxFillSlots))) : 0;
             f->jumpLeft = -1;
             if (before > double(kMaxFillSlots)) {
                 f->jumpLeft = slots - 1 - slots / 2;
@@ -158,8 +160,8 @@ void process(KMFContext* ctx, Filter* f, KMFTable* in)
             f->held = nullptr;
         };
         if (eos) {
-            emitHeldUntil(-1, true);
-        } else if (hasData(in)) {
+            emitHeldUntil(0, true);
+        } else if (hasData(in) && std::fabs(t) <= kMaxPictureTime) {  // false for a time not a number
             // A frame that starts before the next slot only replaces the held one.
             emitHeldUntil(t, false);
             kmf_retain(in);

@@ -271,6 +271,40 @@ TEST(Ffmpeg05, AGapOfHoursIsFilledAtItsEndsOnly)
     EXPECT_NEAR(frames.back().time, 0.52, 1e-6) << "the next picture in its own slot";
 }
 
+// Times a damaged clip gives its pictures: a time that is no slot's (not a number, infinite, beyond any
+// clip's length) drops its picture; the last picture of a clip takes one slot wherever its times lie.
+TEST(Ffmpeg05, PicturesOfAnyTimeGetTheSlotsTheirTimesGive)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        const char* name;
+        std::vector<double> times;
+        std::vector<std::pair<double, int>> slots;  // time, the source's picture shown
+    } cases[] = {
+        {"the last of pictures two hours before zero", {-7200.0, -7199.96}, {{-7200.0, 0}, {-7199.96, 1}}},
+        {"a time that is not a number", {0.0, nan, 0.08}, {{0.0, 0}, {0.04, 0}, {0.08, 2}}},
+        {"a first time that is not a number", {nan, 0.04}, {{0.04, 1}}},
+        {"infinite times", {-inf, 0.0, inf}, {{0.0, 1}}},
+        {"a time past any clip's length", {0.0, 1e300, 0.04}, {{0.0, 0}, {0.04, 2}}},
+        {"a first time before any clip's start", {-1e18, 0.04}, {{0.04, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chain chain;
+        ASSERT_TRUE(chain.build(16, 10));
+        chain.source.times = c.times;
+        chain.run();
+        EXPECT_TRUE(chain.sink.eos);
+        const auto& frames = chain.sink.frames;
+        EXPECT_EQ(frames.size(), c.slots.size());
+        for (size_t i = 0; i < std::min(c.slots.size(), frames.size()); ++i) {
+            EXPECT_NEAR(frames[i].time, c.slots[i].first, 1e-9) << i;
+            ASSERT_EQ(frames[i].data.size(), 16u * 10 * 4);
+            EXPECT_NEAR(frames[i].data[(5 * 16 + 8) * 4], 40 * c.slots[i].second, 6) << i;
+        }
+    }
+}
+
 TEST(Ffmpeg05, SkipToTimeDropsHeldFrameAndBadPacketsAreSkipped)
 {
     Chain c;
