@@ -35,6 +35,8 @@ Rules:
 - A journey that produces movies or discs sets ``PRODUCES = True`` at module level: those run one at a
   time (resource lock ``journey_production``).
 - Keep a journey under about 80 s.
+- What the machine does not allow (mounting a small disk without root) is ``journey.skip(reason)``, never a
+  failure; the test counts as skipped.
 
 Running one by hand: ``python3 <name>_journey.py build/bin/frameloom``. JOURNEY_KEEP_HOME=1 keeps the
 private home; the screenshots of a failed run stay in $JOURNEY_EVIDENCE (default /tmp/journey-evidence).
@@ -146,11 +148,15 @@ class Journey:
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root("_NET_SUPPORTING_WM_CHECK")
         self.wait("the window manager", managed, timeout=30)
 
-    def close(self):
+    def close_programs(self):
+        """Ends the program's runs still going (before a file system they use goes away)."""
         for p in self.processes:
             if p.poll() is None:
                 p.kill()
                 p.wait()
+
+    def close(self):
+        self.close_programs()
         for p in (self.wm, self.server):
             if p and p.poll() is None:
                 p.terminate()
@@ -813,6 +819,18 @@ def text_element(cx, cy, width, height, paragraphs, unique):
             '      </attachment-richtextbuffer>\n     </text>' % (unique, cx, cy, width, height, data))
 
 
+class JourneySkipped(Exception):
+    pass
+
+
+SKIPPED = 77  # the journeys' tests take this exit code as a skip
+
+
+def skip(reason):
+    """Ends a journey that cannot run on this machine as skipped, saying why."""
+    raise JourneySkipped(reason)
+
+
 def main(run):
     """Runs a journey function with a Journey; the process ends 0 when it passes."""
     program = sys.argv[1]
@@ -826,6 +844,9 @@ def main(run):
     try:
         run(j)
         j.passed = True
+    except JourneySkipped as e:
+        print("journey %s skipped: %s" % (name, e))
+        sys.exit(SKIPPED)
     except JourneyFailure as e:
         print("JOURNEY %s FAILED after %.0f s: %s" % (name, time.time() - j.started, e))
         sys.exit(1)
