@@ -3,48 +3,16 @@ old project whole and the work marked unsaved; once space is freed the next Ctrl
 autosave on a full disk leaves no broken file, and settings written at Quit onto a full disk leave the old
 settings file whole."""
 import os
-import shutil
-import subprocess
 
 import journey
 
 MAIN = journey.TITLE
 
 
-def fill(folder):
-    """Fills the file system of folder up to its last block; gives the filler's path."""
-    filler = os.path.join(folder, ".filler")
-    stat = os.statvfs(folder)
-    subprocess.run(["fallocate", "-l", str(stat.f_bavail * stat.f_frsize), filler], check=False)
-    fd = os.open(filler, os.O_WRONLY | os.O_APPEND | os.O_CREAT)
-    try:
-        while os.write(fd, b"\0" * 512):
-            pass
-    except OSError:
-        pass
-    finally:
-        os.close(fd)
-    return filler
-
-
 def run(j):
-    disk = os.path.join(j.home, "disk")
-    os.makedirs(disk)
-    if os.geteuid() != 0:
-        journey.skip("mounting a small file system needs root")
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", disk],
-                             stderr=subprocess.PIPE, text=True)
-    if mounted.returncode != 0:
-        journey.skip("mounting a small file system is not allowed here: " + mounted.stderr.strip())
-    try:
-        # The documents and the settings live on the small disk.
-        for name in ("Documents", "config", "data"):
-            shutil.move(os.path.join(j.home, name), os.path.join(disk, name))
-            os.symlink(os.path.join(disk, name), os.path.join(j.home, name))
-        full_disk(j, os.path.join(j.home, "Documents"))
-    finally:
-        j.close_programs()
-        subprocess.run(["umount", "-l", disk], check=False)
+    # The documents, the settings and the autosaves live on the small disk.
+    j.small_disk("Documents", "config", "data")
+    full_disk(j, os.path.join(j.home, "Documents"))
 
 
 def refused(j, label, path):
@@ -72,7 +40,7 @@ def full_disk(j, documents):
     old = open(project, "rb").read()
     # The shortest autosave interval the settings offer: a minute.
     j.set_settings(**{"med.autosaveinterval": "dword:1"})
-    filler = fill(documents)
+    filler = j.fill(documents)
     j.start("-open", project)
     main = j.window(project, timeout=30)
     j.press(j.items(main, "PictureItem", count=3)[0])
@@ -104,7 +72,7 @@ def full_disk(j, documents):
 
     # Full again at Quit: the settings the program writes then leave the settings file whole.
     settings = open(j.hive, "rb").read()
-    fill(documents)
+    j.fill(documents)
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit on a full disk ends with")
     now = open(j.hive, "rb").read()

@@ -90,6 +90,7 @@ class Journey:
         os.makedirs(self.evidence, exist_ok=True)
         self.passed = False
         self.processes = []
+        self.mounts = []
         self.process = None
         self.server = None
         self.wm = None
@@ -157,6 +158,8 @@ class Journey:
 
     def close(self):
         self.close_programs()
+        for folder in reversed(self.mounts):
+            subprocess.run(["umount", "-l", folder], check=False)
         for p in (self.wm, self.server):
             if p and p.poll() is None:
                 p.terminate()
@@ -170,6 +173,40 @@ class Journey:
             shutil.rmtree(self.home, ignore_errors=True)
         if self.passed:
             shutil.rmtree(self.evidence, ignore_errors=True)
+
+    # ---- a small disk ------------------------------------------------------------------------------
+    def small_disk(self, *names):
+        """Moves the home's folders names onto a file system of 3 MB of their own (skips the journey where
+        mounting is not allowed); close unmounts it."""
+        disk = os.path.join(self.home, "disk")
+        os.makedirs(disk, exist_ok=True)
+        if os.geteuid() != 0:
+            skip("mounting a small file system needs root")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", disk],
+                                 stderr=subprocess.PIPE, text=True)
+        if mounted.returncode != 0:
+            skip("mounting a small file system is not allowed here: " + mounted.stderr.strip())
+        self.mounts.append(disk)
+        for name in names:
+            shutil.move(os.path.join(self.home, name), os.path.join(disk, name))
+            os.symlink(os.path.join(disk, name), os.path.join(self.home, name))
+        return disk
+
+    @staticmethod
+    def fill(folder):
+        """Fills the file system of folder up to its last byte; gives the filler's path."""
+        filler = os.path.join(folder, ".filler")
+        stat = os.statvfs(folder)
+        subprocess.run(["fallocate", "-l", str(stat.f_bavail * stat.f_frsize), filler], check=False)
+        fd = os.open(filler, os.O_WRONLY | os.O_APPEND | os.O_CREAT)
+        try:
+            while os.write(fd, b"\0" * 512):
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        return filler
 
     # ---- settings in the stored file ---------------------------------------------------------------
     def settings(self):
