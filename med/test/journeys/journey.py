@@ -35,6 +35,8 @@ Rules:
 - A journey that produces movies or discs sets ``PRODUCES = True`` at module level: those run one at a
   time (resource lock ``journey_production``).
 - Keep a journey under about 80 s.
+- What the machine does not allow (mounting a small disk without root) is ``journey.skip(reason)``, never a
+  failure; the test counts as skipped.
 
 Running one by hand: ``python3 <name>_journey.py build/bin/frameloom``. JOURNEY_KEEP_HOME=1 keeps the
 private home (in $JOURNEY_HOMES, default the temporary folder); the screenshots of a failed run stay in
@@ -89,6 +91,7 @@ class Journey:
         os.makedirs(self.evidence, exist_ok=True)
         self.passed = False
         self.processes = []
+        self.mounts = []
         self.process = None
         self.server = None
         self.wm = None
@@ -147,11 +150,17 @@ class Journey:
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._xprop_root("_NET_SUPPORTING_WM_CHECK")
         self.wait("the window manager", managed, timeout=30)
 
-    def close(self):
+    def close_programs(self):
+        """Ends the program's runs still going (before a file system they use goes away)."""
         for p in self.processes:
             if p.poll() is None:
                 p.kill()
                 p.wait()
+
+    def close(self):
+        self.close_programs()
+        for folder in reversed(self.mounts):
+            subprocess.run(["umount", "-l", folder], check=False)
         for p in (self.wm, self.server):
             if p and p.poll() is None:
                 p.terminate()
@@ -165,6 +174,40 @@ class Journey:
             shutil.rmtree(self.home, ignore_errors=True)
         if self.passed:
             shutil.rmtree(self.evidence, ignore_errors=True)
+
+    # ---- a small disk ------------------------------------------------------------------------------
+    def small_disk(self, *names):
+        """Moves the home's folders names onto a file system of 3 MB of their own (skips the journey where
+        mounting is not allowed); close unmounts it."""
+        disk = os.path.join(self.home, "disk")
+        os.makedirs(disk, exist_ok=True)
+        if os.geteuid() != 0:
+            skip("mounting a small file system needs root")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", disk],
+                                 stderr=subprocess.PIPE, text=True)
+        if mounted.returncode != 0:
+            skip("mounting a small file system is not allowed here: " + mounted.stderr.strip())
+        self.mounts.append(disk)
+        for name in names:
+            shutil.move(os.path.join(self.home, name), os.path.join(disk, name))
+            os.symlink(os.path.join(disk, name), os.path.join(self.home, name))
+        return disk
+
+    @staticmethod
+    def fill(folder):
+        """Fills the file system of folder up to its last byte; gives the filler's path."""
+        filler = os.path.join(folder, ".filler")
+        stat = os.statvfs(folder)
+        subprocess.run(["fallocate", "-l", str(stat.f_bavail * stat.f_frsize), filler], check=False)
+        fd = os.open(filler, os.O_WRONLY | os.O_APPEND | os.O_CREAT)
+        try:
+            while os.write(fd, b"\0" * 512):
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        return filler
 
     # ---- settings in the stored file ---------------------------------------------------------------
     def settings(self):
@@ -814,6 +857,18 @@ def text_element(cx, cy, width, height, paragraphs, unique):
             '      </attachment-richtextbuffer>\n     </text>' % (unique, cx, cy, width, height, data))
 
 
+class JourneySkipped(Exception):
+    pass
+
+
+SKIPPED = 77  # the journeys' tests take this exit code as a skip
+
+
+def skip(reason):
+    """Ends a journey that cannot run on this machine as skipped, saying why."""
+    raise JourneySkipped(reason)
+
+
 def main(run):
     """Runs a journey function with a Journey; the process ends 0 when it passes."""
     program = sys.argv[1]
@@ -827,6 +882,9 @@ def main(run):
     try:
         run(j)
         j.passed = True
+    except JourneySkipped as e:
+        print("journey %s skipped: %s" % (name, e))
+        sys.exit(SKIPPED)
     except JourneyFailure as e:
         print("JOURNEY %s FAILED after %.0f s: %s" % (name, time.time() - j.started, e))
         sys.exit(1)
