@@ -1,5 +1,7 @@
 // The shared editor helpers: DPI scaling with a fake screen, fitting, cut mappings, slide durations, paths
 // and the effect and category tables.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,22 @@ TEST(Dpi, ScalesAndUnscalesByTheScreen) {
         ScopedDpi dpi(144);
         EXPECT_EQ(med::unscaleSizeForDpi(wxSize(700, 500)), wxSize(466, 333));
     }
+}
+
+// A failed save or copy tells its reason in the user's words (and language), not the C library's English.
+TEST(SystemErrors, CommonReasonsAreTheProgramsOwnTexts) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {{ENOSPC, "There is no space left on the disk."},
+                 {EACCES, "You have no permission to do that there."},
+                 {EPERM, "You have no permission to do that there."},
+                 {EROFS, "The disk can only be read, not written."},
+                 {ENOENT, "The file or folder does not exist."},
+                 {EIO, "The disk reported an error while reading or writing."}};
+    for (const auto& c : cases) EXPECT_EQ(med::systemErrorText(c.error), wxString::FromUTF8(c.text)) << c.error;
+    // The rare ones keep the system's text.
+    EXPECT_EQ(med::systemErrorText(EXDEV), wxString::FromUTF8(strerror(EXDEV)));
 }
 
 TEST(Fit, KeepsTheAspectRatio) {

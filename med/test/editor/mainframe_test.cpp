@@ -641,7 +641,7 @@ TEST_F(MainFrameTest, AFailedWriteKeepsTheStarTheOldFileAndTheProjectFile) {
         EXPECT_FALSE(frame->saveProject(wxFileName(wx(c.target)), false)) << c.target;
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_TRUE(messages.shown[0].message.Contains(wx(c.target))) << messages.shown[0].message;
-        EXPECT_TRUE(messages.shown[0].message.Contains(wxString::FromUTF8(strerror(c.reason))))
+        EXPECT_TRUE(messages.shown[0].message.Contains(med::systemErrorText(c.reason)))
             << messages.shown[0].message;
         EXPECT_TRUE(frame->isModified());
         EXPECT_TRUE(frame->GetTitle().EndsWith("*"));

@@ -21,7 +21,7 @@ def refused(j, label, path):
     said = " ".join(j.ocr(j.screenshot(label, box)).split())
     j.check(journey.reads_as(said, "The project could not be saved to"), "the box says the save failed: %r" % said)
     j.check(os.path.basename(path).split(".")[0] in said, "the box names %s: %r" % (path, said))
-    j.check(journey.reads_as(said[said.rfind(":"):], ": No space left on device"),
+    j.check(journey.reads_as(said[said.rfind(":"):], ": There is no space left on the disk."),
             "the box says the disk is full: %r" % said)
     j.key("Return", window=box)
     j.gone("Error")
@@ -61,7 +61,7 @@ def full_disk(j, documents):
     j.check(j.names().get(main, "").endswith("three.flmprj)*"), "the window still names the old file, changed")
 
     # The minute's autosave onto the full disk fails in the log and leaves no broken autosave behind.
-    j.wait("the autosave to find the disk full", lambda: "No space left on device" in j.log_text(), timeout=75)
+    j.wait("the autosave to find the disk full", lambda: "no space left on the disk" in j.log_text(), timeout=75)
     j.assert_equal(autosaves(j), [], "the data folder after the failed autosave holds")
     j.check(j.status_items(main) == 2, "the time line still holds the 2 pictures")
 

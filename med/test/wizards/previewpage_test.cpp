@@ -27,6 +27,7 @@
 #include "med/wizards/NewProjectWizardPreviewPage.h"
 #include "med_test_support.h"
 #include "project_test_support.h"
+#include "med/services/Helpers.h"
 #include "project_world.h"
 
 namespace {
@@ -34,8 +35,8 @@ namespace {
 // A JPEG's first bytes: the project reader keeps a file that starts as no picture as a missing one.
 const std::string kJpegStart = "\xFF\xD8\xFF\xE0";
 
-// The system's own words for an error, in the language the program set (German in the de_DE runs).
-wxString systemText(int error) { return wxString(std::strerror(error), wxConvLibc); }
+// The words the program gives for an error, in the language it set.
+wxString systemText(int error) { return med::systemErrorText(error); }
 }  // namespace
 
 namespace fs = std::filesystem;

@@ -223,7 +223,7 @@ bool openRunLog(CDivadAvidavApp& app, const wxFileName& logFile, wxString& reaso
         const int error = errno;
         app.setLogManager(nullptr);
         reason = toWx(e.getText());
-        if (reason.empty()) reason = wxString::FromUTF8(std::strerror(error));
+        if (reason.empty()) reason = systemErrorText(error);
         // The previous run's log stays what the user has.
         ::unlink(path.utf8_string().c_str());
         if (hadLog) wxRenameFile(kept, path, true);
@@ -420,7 +420,7 @@ wxString folderFaultText(const vesk::win32::CPrivateFolderError& fault) {
             break;
         default:
             text = localizeWx("med.cannotstart.failed", "The folder \"%FOLDER%\" cannot be used: %REASON%");
-            text.Replace("%REASON%", wxString::FromUTF8(std::strerror(fault.getErrorNumber())));
+            text.Replace("%REASON%", systemErrorText(fault.getErrorNumber()));
             break;
     }
     text.Replace("%FOLDER%", vesk::gui::win32::fileNameText(fault.getFolder().c_str()));

@@ -57,7 +57,7 @@ wxString chooseFile(wxWindow* parent, const wxString& title, const wxString& wil
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
-wxString systemReason(int error) { return wxString::FromUTF8(strerror(error)); }
+wxString systemReason(int error) { return systemErrorText(error); }
 
 // Moves the file or folder to the trash; false with the reason.
 bool toTrash(const wxString& path, wxString& reason) {

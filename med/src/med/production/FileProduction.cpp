@@ -242,12 +242,12 @@ wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target)
     const std::string from = fileNameBytes(encoded), to = fileNameBytes(target);
     // A movie is never empty: an encoder that wrote nothing (or wrote under another name) costs no old file.
     struct stat made {};
-    if (::stat(from.c_str(), &made) != 0) return wxString::FromUTF8(std::strerror(errno));
+    if (::stat(from.c_str(), &made) != 0) return systemErrorText(errno);
     if (made.st_size == 0) return localizeWx("med.FileProduction.nothingencoded", "the encoder wrote nothing into it");
     struct stat old {};
     if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
     // One rename in the same folder: the name holds the old file or the new one, never a part.
-    if (std::rename(from.c_str(), to.c_str()) != 0) return wxString::FromUTF8(std::strerror(errno));
+    if (std::rename(from.c_str(), to.c_str()) != 0) return systemErrorText(errno);
     std::error_code ignored;
     if (std::filesystem::exists(from + ".metadata", ignored))
         std::filesystem::rename(from + ".metadata", to + ".metadata", ignored);

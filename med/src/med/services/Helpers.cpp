@@ -1,7 +1,9 @@
 #include "med/services/Helpers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include <wx/display.h>
@@ -33,6 +35,25 @@ wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdSt
 
 wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault) {
     return toWx(vesk::localize(key, englishDefault));
+}
+
+wxString systemErrorText(int error) {
+    static const struct {
+        int error;
+        const char *key, *text;
+    } known[] = {{ENOSPC, "med.systemerror.nospace", "There is no space left on the disk."},
+                 {EDQUOT, "med.systemerror.quota", "Your disk quota is used up."},
+                 {EACCES, "med.systemerror.denied", "You have no permission to do that there."},
+                 {EPERM, "med.systemerror.denied", "You have no permission to do that there."},
+                 {EROFS, "med.systemerror.readonly", "The disk can only be read, not written."},
+                 {ENOENT, "med.systemerror.notfound", "The file or folder does not exist."},
+                 {ENOTDIR, "med.systemerror.notafolder", "A part of the path is not a folder."},
+                 {EISDIR, "med.systemerror.afolder", "There is a folder of that name."},
+                 {ENAMETOOLONG, "med.systemerror.toolong", "The name is too long."},
+                 {EIO, "med.systemerror.io", "The disk reported an error while reading or writing."}};
+    for (const auto& k : known)
+        if (k.error == error) return localizeWx(k.key, k.text);
+    return wxString::FromUTF8(std::strerror(error));
 }
 
 wxString uriTextToPath(const wxString& uriText) {

@@ -28,6 +28,9 @@ namespace med {
 vesk::String fromWx(const wxString& text);
 wxString toWx(const vesk::String& text);
 wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault);
+// The system's reason for a failed call (an errno value) in the user's language; the system's own text for
+// the rare ones.
+wxString systemErrorText(int error);
 
 // ---- paths and URIs
 // A file name's text and its bytes for the system's calls; shownFileName marks bytes that are not UTF-8.

@@ -58,12 +58,12 @@ wxString freeName(const wxFileName& file, std::set<wxString>& taken) {
 bool copyInto(const wxFileName& source, const wxFileName& target, wxString& reason) {
     const int in = ::open(fileNameBytes(source.GetFullPath()).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        reason = wxString::FromUTF8(strerror(errno));
+        reason = systemErrorText(errno);
         return false;
     }
     const int out = ::open(fileNameBytes(target.GetFullPath()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
-        reason = wxString::FromUTF8(strerror(errno));
+        reason = systemErrorText(errno);
         ::close(in);
         return false;
     }
@@ -101,7 +101,7 @@ bool copyInto(const wxFileName& source, const wxFileName& target, wxString& reas
     ::close(in);
     if (::close(out) != 0 && !error) error = errno;
     if (error) {
-        reason = wxString::FromUTF8(strerror(error));
+        reason = systemErrorText(error);
         return false;
     }
     return true;
@@ -312,7 +312,7 @@ bool CNewProjectWizard::CPreviewPage::copyPictures(const wxFileName& folder) {
     }
     if (::mkdir(fileNameBytes(path).c_str(), 0777) != 0)
         return fail("med.CNewProject.Preview.folderfailed", "The folder %FOLDER% could not be made:\n%REASON%",
-                    wxString(), wxString::FromUTF8(strerror(errno)));
+                    wxString(), systemErrorText(errno));
     std::ofstream(fileNameBytes(wxFileName(path, kRecordingsMarker).GetFullPath())) << "frameloom\n";
     std::set<wxString> taken;
     std::set<wxString> narrations;
