@@ -55,5 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     med::fuzz::loadOne(*g_world, data, size);
+    // The time lines' frames go at the next idle time, which a fuzzer never has: without it every input's
+    // frame stays, and a long run ends out of memory.
+    wxTheApp->ProcessIdle();
     return 0;
 }
