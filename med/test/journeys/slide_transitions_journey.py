@@ -56,15 +56,19 @@ def run(j):
     opened = ["P1", "checker 1.0", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4", "iris 1.3", "P5"]
     j.assert_equal(show(), opened, "the time line as opened")
 
+    def saved_then_undone(what, expected):
+        """The edit just made, saved and read back; then Ctrl+Z, saved, gives the show as opened."""
+        j.save(main, what)
+        j.assert_equal(show(), expected, "the time line after " + what)
+        j.key("ctrl+z", window=main)
+        j.save(main, "Ctrl+Z of " + what)
+        j.assert_equal(show(), opened, "the time line after Ctrl+Z of " + what)
+
     # The fourth slide dropped on the first goes before it with its transition; Ctrl+Z puts both back.
     shown = slides(4)
     j.drag(shown[3]["point"], shown[0]["point"])
-    j.save(main, "the fourth slide dragged to the front")
-    j.assert_equal(show(), ["P4", "iris 1.3", "P1", "checker 1.0", "P2", "curtains 1.1", "P3", "wipe 1.2", "P5"],
-                   "the time line after the fourth slide was dragged to the front")
-    j.key("ctrl+z", window=main)
-    j.save(main, "Ctrl+Z of the drag")
-    j.assert_equal(show(), opened, "the time line after Ctrl+Z of the drag")
+    saved_then_undone("the fourth slide dragged to the front",
+                      ["P4", "iris 1.3", "P1", "checker 1.0", "P2", "curtains 1.1", "P3", "wipe 1.2", "P5"])
 
     # The last slide moved to number 2 by the context menu's Move (Add, Add blank item, Move, ...) takes the
     # transition its move leaves at the end; Ctrl+Z puts it back.
@@ -76,12 +80,8 @@ def run(j):
     move = j.window("Move", exact=True, timeout=10)
     j.key("2", "Return", window=move)
     j.gone("Move", timeout=10)
-    j.save(main, "the last slide moved to number 2")
-    j.assert_equal(show(), ["P1", "checker 1.0", "P5", "iris 1.3", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4"],
-                   "the time line after the last slide was moved to number 2")
-    j.key("ctrl+z", window=main)
-    j.save(main, "Ctrl+Z of the move")
-    j.assert_equal(show(), opened, "the time line after Ctrl+Z of the move")
+    saved_then_undone("the last slide moved to number 2",
+                      ["P1", "checker 1.0", "P5", "iris 1.3", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4"])
 
     # The context menu of the second slide: Add, Add blank item, ...
     second = slides(2)[1]
