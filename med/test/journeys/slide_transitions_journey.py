@@ -64,6 +64,13 @@ def run(j):
         j.save(main, "Ctrl+Z of " + what)
         j.assert_equal(show(), opened, "the time line after Ctrl+Z of " + what)
 
+    def context_menu(item, *keys):
+        """The item chosen, its context menu opened and an entry picked by its keys."""
+        j.press(item)
+        j.at_screen(*item["point"], button=3)
+        time.sleep(0.5 * journey.SCALE)
+        j.key(*keys)
+
     # The fourth slide dropped on the first goes before it with its transition; Ctrl+Z puts both back.
     shown = slides(4)
     j.drag(shown[3]["point"], shown[0]["point"])
@@ -72,11 +79,7 @@ def run(j):
 
     # The last slide moved to number 2 by the context menu's Move (Add, Add blank item, Move, ...) takes the
     # transition its move leaves at the end; Ctrl+Z puts it back.
-    fifth = slides(5)[4]
-    j.press(fifth)
-    j.at_screen(*fifth["point"], button=3)
-    time.sleep(0.5 * journey.SCALE)
-    j.key("Down", "Down", "Down", "Return")
+    context_menu(slides(5)[4], "Down", "Down", "Down", "Return")
     move = j.window("Move", exact=True, timeout=10)
     j.key("2", "Return", window=move)
     j.gone("Move", timeout=10)
@@ -84,11 +87,7 @@ def run(j):
                       ["P1", "checker 1.0", "P5", "iris 1.3", "P2", "curtains 1.1", "P3", "wipe 1.2", "P4"])
 
     # The context menu of the second slide: Add, Add blank item, ...
-    second = slides(2)[1]
-    j.press(second)
-    j.at_screen(*second["point"], button=3)
-    time.sleep(0.5 * journey.SCALE)
-    j.key("Down", "Down", "Return")
+    context_menu(slides(2)[1], "Down", "Down", "Return")
     blank_dialog()
     j.save(main, "a blank from the context menu")
     after_second = ["P1", "checker 1.0", "P2", "curtains 1.1", "B", "new", "P3", "wipe 1.2", "P4", "iris 1.3", "P5"]
