@@ -739,7 +739,7 @@ TEST(AtomicWriteTest, WhatTheUserMadeReadOnlyIsRefusedAndKeepsItsPermissions) {
         ASSERT_EQ(::chmod(dir.c_str(), c.folder), 0);
         wxString reason;
         EXPECT_FALSE(med::writeFileAtomically(wxFileName(wx(file)), "new", reason));
-        EXPECT_EQ(reason, wxString::FromUTF8(strerror(EACCES)));
+        EXPECT_EQ(reason, med::systemErrorText(EACCES));
         struct stat st {};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.file);
