@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "vesk/Enum.h"
@@ -122,6 +127,56 @@ private:
     std::string m_fileName;
 };
 
+// The processes this program started and theirs (WebKit's web and network processes, a window manager),
+// read from /proc.
+inline std::vector<pid_t> descendantProcesses() {
+    std::vector<pid_t> found{::getpid()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 1));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (state == 'Z') continue;
+            if (std::find(found.begin(), found.end(), parent) != found.end() &&
+                std::find(found.begin(), found.end(), pid) == found.end()) {
+                found.push_back(pid);
+                grew = true;
+            }
+        }
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+// Ends what the program started, so that nothing writes into its home after the home is removed: WebKit's
+// processes make their data folders again while they shut down.
+inline void endChildProcesses() {
+    std::vector<pid_t> children = descendantProcesses();
+    if (children.empty()) return;
+    for (pid_t pid : children) ::kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (descendantProcesses().empty()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (pid_t pid : descendantProcesses()) ::kill(pid, SIGKILL);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
 // A home folder of the program's own (HOME and the XDG data home, and with configHome the XDG config
 // home), removed when the program ends. Made once from a function-local static at namespace-scope
 // initialisation, since libraries such as GLib read these variables only once.
@@ -136,6 +191,7 @@ public:
         made().push_back(m_path);
     }
     ~TestHome() {
+        endChildProcesses();
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
@@ -164,6 +220,7 @@ inline const std::string& programTestHome(const char* pattern, bool configHome =
 // without leaving their homes behind.
 [[noreturn]] inline void exitRemovingTestHomes(int result) {
     std::fflush(nullptr);
+    endChildProcesses();
     for (const std::string& home : TestHome::made()) {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
