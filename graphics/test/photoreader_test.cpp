@@ -405,8 +405,8 @@ TEST(PhotoReader, OnlyARegularFileThatStartsAsAPictureIsAPictureFile) {
 // A PNG cut anywhere before its end chunk is cut short, a whole one with bytes after its end is not; a
 // JPEG cut short decodes what is there and is never called so.
 TEST(PhotoReader, APngThatEndsBeforeItsEndChunkIsCutShort) {
-    char folder[] = "/tmp/photoreader_cut_XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    std::string folder = (std::filesystem::temp_directory_path() / "photoreader_cut_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string dir = folder;
     const auto bytesOf = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,5 @@
-"""A movie produced by the wizard onto a full disk: the box names the movie and says the disk is full, the
-old movie stays byte for byte and nothing is left beside it."""
+"""A movie produced by the wizard onto a full disk: the box names the movie and says in the user's words
+that the disk is full, the old movie stays byte for byte and nothing is left beside it."""
 import os
 
 import journey
@@ -27,7 +27,9 @@ def run(j):
     said = " ".join(j.ocr(j.screenshot("produce-full", box)).split())
     j.check(journey.reads_as(said, "The video could not be created"), "the box says the movie failed: %r" % said)
     j.check("holiday" in said and "could not be" in said, "the box names the movie: %r" % said)
-    j.check("No space left on device" in said, "the box says the disk is full: %r" % said)
+    j.check(journey.reads_as(said, "There is no space left on the disk"),
+            "the box says the disk is full in the user's words: %r" % said)
+    j.check("No space left on device" in said, "the encoder's own report is below it: %r" % said)
     j.key("Return", window=box)
     j.gone("Error", timeout=15)
     with open(movie, "rb") as f:

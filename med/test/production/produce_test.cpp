@@ -780,8 +780,8 @@ TEST_F(ProduceTest, AFailureInTheSlaveShowsItsText) {
 TEST(SlaveFailure, NamesTheFileItWasReadingOrTheMovie) {
     const wxString movie = "/home/u/Videos/holiday.mp4";
     const std::string report = "CKMFPluginBoxed::checkForSlaveError: Error in kmf2_slave:\n\nended by signal 9";
-    auto kmf2Error = [&](bool writing, const std::string& uri) {
-        kmf2::common::CKMFError error{vesk::String::fromStdString(report)};
+    auto kmf2Error = [&](bool writing, const std::string& uri, const char* text = nullptr) {
+        kmf2::common::CKMFError error{vesk::String::fromStdString(text ? text : report)};
         error.setSlaveFile({writing, uri});
         return error;
     };
@@ -802,6 +802,13 @@ TEST(SlaveFailure, NamesTheFileItWasReadingOrTheMovie) {
          vesk::create<mge::slv::CSlvError>(vesk::String::fromStdString(
              "Error in mge_slv:\n\n" + report + "\n" + kmf2::common::slaveFileLine({false, "file:///m/a.wav"}))),
          "The video could not be created: the file \"/m/a.wav\" could not be read."},
+        {"a full disk, said in the encoder's words",
+         vesk::create<mge::slv::CSlvError>(vesk::String(u"Error in mge_slv:\n\nav_write_frame: No space left on device")),
+         "The video could not be created: the file \"" + movie + "\" could not be written. There is no space left on "
+         "the disk.\n\nWhat the encoder reported:\nError in mge_slv:\n\nav_write_frame: No space left on device"},
+        {"a disk only read", kmf2Error(true, "file:///tmp/enc/video.m2v", "write: Read-only file system").clone(),
+         "The video could not be created: the file \"" + movie + "\" could not be written. The disk can only be read, "
+         "not written."},
         {"another error", vesk::create<vesk::CError>(vesk::String(u"no encoder"), vesk::String(u"Error")), ""},
         {"a slave error of no file", vesk::create<kmf2::common::CKMFError>(vesk::String(u"no slave")), ""},
     };

@@ -37,8 +37,17 @@ std::optional<SSlaveFailure> slaveFailureOf(const vesk::CException& error, const
 }
 
 wxString slaveFailureText(wxString sentence, const SSlaveFailure& failure, const vesk::CException& error) {
+    const wxString report = toWx(error.getText()).Trim().Trim(false);
     sentence.Replace("%FILENAME%", failure.file);
-    sentence.Replace("%ERROR%", toWx(error.getText()).Trim().Trim(false));
+    // The reason goes with the sentence, in the user's words; the report below keeps the encoder's own.
+    if (const wxString reason = systemReasonInReport(report); !reason.empty()) {
+        const int reportStart = sentence.Find("\n\n");
+        if (reportStart == wxNOT_FOUND)
+            sentence += "\n\n" + reason;
+        else
+            sentence = sentence.Left(reportStart) + " " + reason + sentence.Mid(reportStart);
+    }
+    sentence.Replace("%ERROR%", report);
     return sentence;
 }
 

@@ -31,6 +31,9 @@ wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault)
 // The system's reason for a failed call (an errno value) in the user's language; the system's own text for
 // the rare ones.
 wxString systemErrorText(int error);
+// The reason of systemErrorText for the first system error a report of another process quotes in the C
+// library's words (an encoder's "No space left on device"); empty when it quotes none.
+wxString systemReasonInReport(const wxString& report);
 
 // ---- paths and URIs
 // A file name's text and its bytes for the system's calls; shownFileName marks bytes that are not UTF-8.
