@@ -1,6 +1,6 @@
 """The time line's context menu edits the show as any other edit does: Copy on a 2-s slide and Paste onto a
 4-s one gives it the 2 s, Move puts the last slide first by the number typed straight into its dialog, and
-the slide that made room keeps its own length. Each marks the project changed, Ctrl+Z takes it back and
+the slide that made room keeps its own length, and the caption on the moved slide goes along with it. Each marks the project changed, Ctrl+Z takes it back and
 Ctrl+Y brings it again; every step is read back from the saved project. Loading a project over unsaved
 changes asks first, and No keeps them."""
 import os
@@ -11,7 +11,9 @@ import journey
 
 def run(j):
     photos = j.photos(4, scale=0.4)
-    path = j.write_project(os.path.join(j.home, "Documents", "menu.flmprj"), photos, duration=4.0)
+    # A caption half a second into the last slide (which starts at 2 + 1.5 + 4 + 1.5 + 4 + 1.5 s).
+    path = j.write_project(os.path.join(j.home, "Documents", "menu.flmprj"), photos, duration=4.0,
+                           caption=(15.0, 2.0, "Hello"))
     # The first slide has a length of its own (not the show's): the one a move must not change.
     with open(path) as f:
         text = f.read()
@@ -30,6 +32,19 @@ def run(j):
                 for p in j.project(path).iter("picture")]
 
 
+    def caption():
+        """The slide the saved caption lies on, the caption's start on it and its length."""
+        project = j.project(path)
+        subtitle = next(project.iter("subtitle"))
+        start, at = float(subtitle.get("fromposition")), 0.0
+        for item in project.find("tracks"):
+            length = float(item.get("duration"))
+            if item.tag == "picture" and at - 0.001 <= start < at + length:
+                slide = "P%d" % int(os.path.basename(item.get("filename"))[5:7])
+                return slide, round(start - at, 3), round(float(subtitle.get("duration")), 3)
+            at += length
+        return None, start, float(subtitle.get("duration"))
+
     def menu(slide, downs):
         """The context menu of a slide, its entry downs steps down picked with Return."""
         j.press(slide)
@@ -41,12 +56,15 @@ def run(j):
         j.key("ctrl+z", window=main)
         j.save(main, "Ctrl+Z of " + label)
         j.assert_equal(show(), before, "the slides after Ctrl+Z of " + label)
+        j.assert_equal(caption(), on_last, "the caption after Ctrl+Z of " + label)
         j.key("ctrl+y", window=main)
         j.save(main, "Ctrl+Y of " + label)
         j.assert_equal(show(), after, "the slides after Ctrl+Y of " + label)
+        j.assert_equal(caption(), on_last, "the caption after Ctrl+Y of " + label)
 
     first = [("P1", 2.0), ("P2", 4.0), ("P3", 4.0), ("P4", 4.0)]
     j.assert_equal(show(), first, "the slides as opened")
+    on_last = ("P4", 0.5, 2.0)
 
     # The menu of a slide: Add, Add blank item, Move, Edit, Copy, Delete; with something copied Paste follows Copy.
     menu(slides()[0], 5)
@@ -54,6 +72,7 @@ def run(j):
     j.save(main, "Paste")
     pasted = [("P1", 2.0), ("P2", 4.0), ("P3", 2.0), ("P4", 4.0)]
     j.assert_equal(show(), pasted, "the slides after pasting the first onto the third")
+    j.assert_equal(caption(), on_last, "the caption after the paste")
     undo_and_redo("the paste", first, pasted)
 
     menu(slides()[3], 3)
@@ -64,6 +83,7 @@ def run(j):
     j.save(main, "Move")
     moved = [("P4", 4.0), ("P1", 2.0), ("P2", 4.0), ("P3", 2.0)]
     j.assert_equal(show(), moved, "the slides after moving the last to number 1")
+    j.assert_equal(caption(), on_last, "the caption after its slide's move")
     undo_and_redo("the move", pasted, moved)
 
     # An unsaved delete, then File > Load project: the program asks before the changes go, and No keeps them.

@@ -580,6 +580,42 @@ TEST_F(TrackList, AMovedSlideTakesItsTransitionAlong) {
     }
 }
 
+// A caption lies on its slide wherever the slide goes, by a drop or by number, and keeps its length.
+TEST_F(TrackList, ACaptionStaysOnItsSlideWhenSlidesMove) {
+    const struct {
+        const char* what;
+        std::vector<int> moved;
+        double at;  // the time of a drop, or -n for a move to number n
+    } cases[] = {
+        {"the captioned slide moved to number 4", {1}, -4},
+        {"the captioned slide moved to number 1", {1}, -1},
+        {"the captioned slide and the one before it moved to number 4", {0, 1}, -4},
+        {"the last two moved to number 1", {3, 4}, -1},
+        {"the captioned slide dropped at the end", {1}, 40},
+        {"the last two dropped at the front", {3, 4}, 0},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        fiveSlides(show, slides);
+        show->relayoutStored(false, true);
+        const auto& captioned = slides[1];
+        auto caption = subtitle(show, captioned->getFrom() + 0.5, captioned->getFrom() + 2.5);
+        std::vector<med::CDynamicRowListBox::ItemP> moved;
+        for (int i : c.moved) moved.push_back(slides[size_t(i)]);
+        if (c.at >= 0) {
+            show->drop(moved, row, c.at);
+        } else {
+            show->select(moved);
+            show->moveSelectionToNumber(int(-c.at));
+        }
+        EXPECT_NEAR(caption->getFrom() - captioned->getFrom(), 0.5, 1e-6) << "slide at " << captioned->getFrom();
+        EXPECT_NEAR(caption->getDuration(), 2.0, 1e-6);
+    }
+}
+
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
     picture(plain, 0, 60);
     auto a = subtitle(plain, 0, 6);

@@ -347,10 +347,15 @@ void CSlideshowTrackListBox::endResize(bool cancel) {
 void CSlideshowTrackListBox::moveSelectionToNumber(int number) {
     // Every slide keeps its transition, the moved ones too, as in a drop: each comes right after its slide.
     const auto owners = transitionOwners(m_selection);
+    // The captions' places are taken before anything moves, as in a drop: taken after the moved slides got
+    // their new starts, a caption would stay at its time, over another slide.
+    const auto anchors = computeSubtitleAnchors();
     CTrackListBox::moveSelectionToNumber(number);
     for (const auto& [slide, transition] : owners) followOwner(slide, transition);
     m_pictureRow->sortItems();
-    relayoutStored(false, false);
+    relayoutStored(true, true);
+    applySubtitleAnchors(anchors, true);
+    m_subtitleRow->relayout();
     Refresh();
 }
 
