@@ -726,6 +726,10 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
              list->setSelection({list->getPictureRow()->getItem(0)});
              frame->deleteTimelineSelection();
          }},
+        {"picture turned with the arrow key", [&] {
+             frame->showCanvasAt(list->getPictureRow()->getItem(0)->getFrom() + 0.5, true);
+             ASSERT_TRUE(frame->handleArrowKey(WXK_LEFT));
+         }},
         {"transition", [&] {
              const auto transition = list->getPictureRow()->getItem(1);
              list->setMarker(1, (transition->getFrom() + transition->getTo()) / 2);

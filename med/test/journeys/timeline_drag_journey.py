@@ -1,6 +1,6 @@
 """Drags on the time line: a project loaded twice over itself, then a slide dragged, moves that slide once
 and nothing else; every drag (a slide, a caption's bar) marks the project changed, Ctrl+Z takes it back
-and Ctrl+Y brings it again; after a drag Quit asks before the work is lost. Each step is read back from
+and Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; after a drag Quit asks before the work is lost. Each step is read back from
 the saved project."""
 import os
 import time
@@ -78,6 +78,24 @@ def run(j):
     marked("Ctrl+Z of the caption's drag")
     save("caption drag undone")
     j.assert_equal(caption_start(), start, "the caption's start after Ctrl+Z")
+
+    # The Left arrow turns the chosen slide a quarter to the left: an edit as well, marked, undone and redone.
+    def turns():
+        return [round(float(p.get("rotation")), 3) for p in j.project(path).iter("picture")]
+    j.press(slides()[1])
+    j.key("Left", window=main)
+    marked("turning a slide")
+    save("slide turned")
+    turned = [0, 1.571, 0, 0, 0, 0]
+    j.assert_equal(turns(), turned, "the slides' turns after the Left arrow")
+    j.key("ctrl+z", window=main)
+    marked("Ctrl+Z of the turn")
+    save("turn undone")
+    j.assert_equal(turns(), [0] * 6, "the slides' turns after Ctrl+Z")
+    j.key("ctrl+y", window=main)
+    marked("Ctrl+Y of the turn")
+    save("turn redone")
+    j.assert_equal(turns(), turned, "the slides' turns after Ctrl+Y")
 
     # An unsaved drag is not lost without a question: Quit asks, Yes ends.
     j.drag(slides()[0]["point"], slides()[4]["point"])

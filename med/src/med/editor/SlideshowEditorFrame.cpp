@@ -109,6 +109,9 @@ void CSlideshowDivadAvidavFrame::turnPicture(double angle) {
         picture->requestThumbnail();
         m_trackList->Refresh();
     }
+    // A turn is an edit like any other: unmarked, Quit would let it go without asking and Ctrl+Z would
+    // pass it by.
+    markModified();
 }
 
 void CSlideshowDivadAvidavFrame::stepFrames(int frames) {
