@@ -6,7 +6,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <locale.h>
-#include <string.h>
 
 #include <wx/display.h>
 #include <wx/window.h>
@@ -62,9 +61,11 @@ wxString systemReasonInReport(const wxString& report) {
     // Disk and permission faults only: those a user can mend, in the order they explain a failed write.
     // The other process may speak the C locale's words or the user's.
     static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    for (int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO})
-        for (const char* text : {static_cast<const char*>(std::strerror(error)), c ? static_cast<const char*>(::strerror_l(error, c)) : ""})
+    for (int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO}) {
+        const char* said[] = {std::strerror(error), c ? ::strerror_l(error, c) : ""};
+        for (const char* text : said)
             if (*text && report.Find(wxString::FromUTF8(text)) != wxNOT_FOUND) return systemErrorText(error);
+    }
     return wxString();
 }
 
