@@ -1,7 +1,7 @@
-"""Drags on the time line: a project loaded twice over itself, then a slide dragged, moves that slide once
-and nothing else; every drag (a slide, a caption's bar) marks the project changed, Ctrl+Z takes it back
-and Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; after a drag Quit asks before the work is lost. Each step is read back from
-the saved project."""
+"""Drags on the time line: a project loaded twice over itself, then a slide dragged, moves that slide once and
+nothing else; every drag (a slide, a caption's bar) marks the project changed, Ctrl+Z takes it back and
+Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; after a drag Quit asks
+before the work is lost. Each step is read back from the saved project."""
 import os
 import time
 

@@ -1,8 +1,8 @@
 """The time line's context menu edits the show as any other edit does: Copy on a 2-s slide and Paste onto a
 4-s one gives it the 2 s, Move puts the last slide first by the number typed straight into its dialog, and
-the slide that made room keeps its own length, and the caption on the moved slide goes along with it. Each marks the project changed, Ctrl+Z takes it back and
-Ctrl+Y brings it again; every step is read back from the saved project. Loading a project over unsaved
-changes asks first, and No keeps them."""
+the slide that made room keeps its own length, and the caption on the moved slide goes along with it. Each
+marks the project changed, Ctrl+Z takes it back and Ctrl+Y brings it again; every step is read back from
+the saved project. Loading a project over unsaved changes asks first, and No keeps them."""
 import os
 import time
 
