@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "../../vesk/test/test_support.h"
 #include "../../vesk/test/wx_test_support.h"
 #include "authed/data/Elements.h"
 #include "graphics/SkinButton.h"
@@ -78,8 +79,7 @@ inline int runInTemporaryHome(int argc, char** argv, const char* name, std::file
     graphics::registerElementFactory(vesk::create<graphics::skin::CGraphicElementSkinFactory>());
     graphics::registerElementFactory(vesk::create<authed::data::CGraphicElementFactory>());
     const int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    vesk::test::removeProgramHome(root);
     return result;
 }
 

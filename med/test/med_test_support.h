@@ -13,6 +13,7 @@
 
 #include <wx/image.h>
 
+#include "../../vesk/test/test_support.h"
 #include "../../vesk/test/wx_test_support.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/LogManager.h"
@@ -92,8 +93,7 @@ inline int runInPrivateHome(int argc, char** argv, const char* name, std::filesy
     ::setenv("JAVA_TOOL_OPTIONS", ("-XX:-UsePerfData -Djava.io.tmpdir=" + (root / "java").string()).c_str(), 1);
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment(name));
     int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    vesk::test::removeProgramHome(root);
     return result;
 }
 

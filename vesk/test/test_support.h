@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "vesk/Enum.h"
+#include "vesk/GlobalObjFactory.h"
 #include "vesk/String.h"
+#include "vesk/Swap.h"
 #include "vesk/URI.h"
 
 namespace vesk::test {
@@ -177,6 +179,21 @@ inline void endChildProcesses() {
     }
 }
 
+// Ends what would still write into a program's home once its tests are done: the processes it started, and
+// the memory swapper's worker, whose swap files lie in the home's cache. For the end of main, where the
+// program's globals still stand.
+inline void endHomeWriters() {
+    endChildProcesses();
+    if (P<IDynamicMemoryObjectSwapper> swapper = getGlobal<IDynamicMemoryObjectSwapper>()) swapper->stop();
+}
+
+// A home of a program whose tests are done, removed once nothing is left to write into it again.
+inline void removeProgramHome(const std::filesystem::path& home) {
+    endHomeWriters();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
 // A home folder of the program's own (HOME and the XDG data home, and with configHome the XDG config
 // home), removed when the program ends. Made once from a function-local static at namespace-scope
 // initialisation, since libraries such as GLib read these variables only once.
@@ -220,7 +237,7 @@ inline const std::string& programTestHome(const char* pattern, bool configHome =
 // without leaving their homes behind.
 [[noreturn]] inline void exitRemovingTestHomes(int result) {
     std::fflush(nullptr);
-    endChildProcesses();
+    endHomeWriters();
     for (const std::string& home : TestHome::made()) {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);

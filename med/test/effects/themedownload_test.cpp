@@ -241,8 +241,7 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_themedownload_test"));
     ::testing::AddGlobalTestEnvironment(new Servers());
     int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    fs::remove_all(home, ec);
+    vesk::test::removeProgramHome(home);
     return result;
 }
 
