@@ -179,17 +179,17 @@ inline void endChildProcesses() {
     }
 }
 
-// Ends what would still write into a program's home once its tests are done: the processes it started, and
-// the memory swapper's worker, whose swap files lie in the home's cache. For the end of main, where the
-// program's globals still stand.
-inline void endHomeWriters() {
-    endChildProcesses();
+// Stops the memory swapper's worker, which writes its swap files into the home's cache while a removal
+// runs. For the end of main, where the program's globals still stand.
+inline void stopMemorySwapper() {
     if (P<IDynamicMemoryObjectSwapper> swapper = getGlobal<IDynamicMemoryObjectSwapper>()) swapper->stop();
 }
 
-// A home of a program whose tests are done, removed once nothing is left to write into it again.
-inline void removeProgramHome(const std::filesystem::path& home) {
-    endHomeWriters();
+// A home of a program whose tests are done, removed once nothing is left to write into it again; with
+// children, the processes the program started (WebKit's) are ended first too.
+inline void removeProgramHome(const std::filesystem::path& home, bool children = false) {
+    if (children) endChildProcesses();
+    stopMemorySwapper();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }
@@ -237,7 +237,8 @@ inline const std::string& programTestHome(const char* pattern, bool configHome =
 // without leaving their homes behind.
 [[noreturn]] inline void exitRemovingTestHomes(int result) {
     std::fflush(nullptr);
-    endHomeWriters();
+    endChildProcesses();
+    stopMemorySwapper();
     for (const std::string& home : TestHome::made()) {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);

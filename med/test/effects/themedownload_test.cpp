@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new vesk::test::WxEnvironment("med_themedownload_test"));
     ::testing::AddGlobalTestEnvironment(new Servers());
     int result = RUN_ALL_TESTS();
-    vesk::test::removeProgramHome(home);
+    vesk::test::removeProgramHome(home, true);
     return result;
 }
 
