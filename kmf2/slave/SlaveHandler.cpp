@@ -192,8 +192,15 @@ void CSlaveHandler::createSlave() {
     }
     widenPipeBuffers(m_connection.get());
     vesk::P<vesk::IMemoryManager> memory = m_context ? m_context->getMemoryManager() : nullptr;
-    m_client = vesk::create<CKMFPluginClient>(vesk::P<vesk::IInStream>(m_connection->getInStream()),
-                                              vesk::P<vesk::IOutStream>(m_connection->getOutStream()), memory.get());
+    vesk::P<vesk::IInStream> in(m_connection->getInStream());
+    vesk::P<vesk::IOutStream> out(m_connection->getOutStream());
+    if (!in || !out) {
+        // The slave died just after it connected.
+        m_connection.reset();
+        checkAfterFailure();
+        throw CKMFError(vesk::String(u"CKMFPluginBoxed::createSlave: Client connection disappeared after connecting."));
+    }
+    m_client = vesk::create<CKMFPluginClient>(in, out, memory.get());
     if (vesk::P<ILogManager> log = m_context ? m_context->getLogManager() : nullptr) {
         vesk::String text = m_client->getLog();
         if (!text.isNull() && !text.isEmpty()) log->logXmlText(log->getLevel(), text);

@@ -207,9 +207,16 @@ int main(int argc, char** argv) {
         fail(error.getText().toStdString(), 4);
     }
 
+    vesk::P<vesk::IInStream> in(pipe->getInStream());
+    vesk::P<vesk::IOutStream> out(pipe->getOutStream());
+    if (!in || !out) {
+        // The program hung up before the first call (it ended, or the encoder above us was killed): nothing
+        // was begun, so nothing is left to finish.
+        logLine(logPath, "kmf2_slave " + std::to_string(::getpid()) + ": the program hung up before the first call");
+        return 0;
+    }
     {
-        CSlaveServer server(vesk::P<vesk::IInStream>(pipe->getInStream()), vesk::P<vesk::IOutStream>(pipe->getOutStream()),
-                            context.get(), plugin.get());
+        CSlaveServer server(in, out, context.get(), plugin.get());
         server.run();
     }
     g_served = true;

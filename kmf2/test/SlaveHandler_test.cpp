@@ -230,6 +230,55 @@ TEST(SlaveHandler, ASlaveThatNeverConnectsIsTheNullConnection) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// The program hangs up the moment the slave connects (the program ended, or the encoder above the slave was
+// killed): the slave ends of itself, with exit code 0 and no crash report.
+TEST(SlaveHandler, ASlaveWhoseProgramHangsUpAtOnceEndsQuietly) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kmf2_slave_hangup_XXXXXX").string();
+    const std::string folder = ::mkdtemp(tmpl.data());
+    const std::string log = folder + "/log", crash = folder + "/crash";
+    std::ofstream(log).close();
+    std::ofstream(crash).close();
+    const std::string slave = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kmf2_slave").string();
+    const std::string pipeName = "kmf2_slave-hangup-" + std::to_string(::getpid());
+
+    class CStarter : public vesk::CObject, public virtual vesk::IPipeServer::IPipeCreatedListener {
+    public:
+        std::vector<std::string> arguments;
+        pid_t pid = -1;
+        bool pipeCreated() override {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            pid = ::fork();
+            if (pid == 0) {
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            }
+            return pid > 0;
+        }
+    };
+    vesk::P<CStarter> starter = vesk::create<CStarter>();
+    starter->arguments = {slave,  std::to_string(::getpid()), pipeName, "kmf2_test_slave", "file://" + log,
+                          "file://" + crash, "0", "0", "0", "0"};
+    vesk::P<vesk::IPipeServer> server =
+        vesk::getGlobal<vesk::IPipeManager>()->createPipeServer(vesk::String::fromStdString(pipeName));
+    vesk::P<vesk::IPipeClient> connection = server->acceptClient(starter.get());
+    ASSERT_GT(starter->pid, 0);
+    ASSERT_TRUE(connection) << "the slave never connected";
+    connection->close();
+    server->stop();
+    int status = 0;
+    ASSERT_EQ(::waitpid(starter->pid, &status, 0), starter->pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    std::ifstream report(crash);
+    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "");
+    ::unlink((vesk::win32::pipeSocketPath(vesk::String::fromStdString(pipeName)) + ".lock").c_str());
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SlaveHandler, AKilledSlaveIsAnError) {
     vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio();
     vesk::P<CSlaveHandler> handler = vesk::create<CSlaveHandler>(context.get(), vesk::String(u"kmf2_test_slave"), -10);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,17 @@ protected:
 private:
     std::string m_fileName;
 };
+
+// The whole of a /proc file, or nothing once its process has gone: a file stream's read throws then.
+inline std::string procFileText(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(fd);
+    return text;
+}
 
 // The processes this program started and theirs (WebKit's web and network processes, a window manager),
 // read from /proc.

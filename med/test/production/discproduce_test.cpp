@@ -1053,8 +1053,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& wanted) {
     std::vector<pid_t> found;
     std::error_code ec;
     for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::ifstream in(it->path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cmdline = vesk::test::procFileText(it->path() / "cmdline");
         const size_t first = cmdline.find('\0');
         if (first == std::string::npos || fs::path(cmdline.substr(0, first)).filename() != wanted) continue;
         const std::string parentArgument = std::to_string(parent) + '\0';

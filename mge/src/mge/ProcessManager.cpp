@@ -174,7 +174,14 @@ void CProcessManager::connect() {
     const int size = 4 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    m_in = vesk::create<vesk::CDataInStream>(vesk::P<vesk::IInStream>(m_connection->getInStream()));
+    vesk::P<vesk::IInStream> in(m_connection->getInStream());
+    if (!in) {
+        // The slave died just after it connected.
+        m_connection.reset();
+        crashCheck(true);
+        throw CSlvError(vesk::String(u"Client connection disappeared after connecting."));
+    }
+    m_in = vesk::create<vesk::CDataInStream>(in);
 }
 
 bool CProcessManager::isConnected() { return m_connection && m_connection->isConnected() && m_in; }

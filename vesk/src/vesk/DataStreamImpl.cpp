@@ -32,7 +32,10 @@ bool refused(const std::type_info& type, const void* view) {
 CDataOutStream::CDataOutStream(const P<IOutStream>& inner)
     : m_inner(inner),
       m_seekable(P<ISeekableOutStream>::share(dynamicCast<ISeekableOutStream>(inner))),
-      m_resetable(P<IResetableOutStream>::share(dynamicCast<IResetableOutStream>(inner))) {}
+      m_resetable(P<IResetableOutStream>::share(dynamicCast<IResetableOutStream>(inner))) {
+    // A pipe whose peer has gone hands out no stream.
+    if (!m_inner) throw CStreamClosedError();
+}
 
 CDataOutStream::~CDataOutStream() = default;
 
@@ -125,7 +128,9 @@ void CDataOutStream::writeURI(const IURI* uri) {
 CDataInStream::CDataInStream(const P<IInStream>& inner)
     : m_inner(inner),
       m_seekable(P<ISeekableInStream>::share(dynamicCast<ISeekableInStream>(inner))),
-      m_resetable(P<IResetableInStream>::share(dynamicCast<IResetableInStream>(inner))) {}
+      m_resetable(P<IResetableInStream>::share(dynamicCast<IResetableInStream>(inner))) {
+    if (!m_inner) throw CStreamClosedError();
+}
 
 CDataInStream::~CDataInStream() = default;
 

@@ -193,6 +193,7 @@ P<IEnum> CRemoteFunction::getResults() { return adopt<IEnum>(new CVarEnum(m_resu
 
 CRemoteStreamClient::CRemoteStreamClient(const P<IInStream>& in, const P<IOutStream>& out)
     : m_in(in), m_out(out), m_callLock(createMutex()), m_streamLock(createMutex()), m_memory(makeMemoryManager()) {
+    if (!in || !out) throw CStreamClosedError();
     m_dataIn = P<IDataInStream>::share(dynamicCast<IDataInStream>(in));
     if (!m_dataIn) m_dataIn = adopt<IDataInStream>(new CDataInStream(in));
     m_dataOut = P<IDataOutStream>::share(dynamicCast<IDataOutStream>(out));
