@@ -111,9 +111,12 @@ void CEncapsulatedSource::open() {
     }
     m_slave->checkForSlaveError(true);
     if (!slaveCall([&] { return m_source.get()->isOpened(); })) slaveCall([&] { m_source.get()->open(); });
-    if (!m_slave->isConnected())
+    if (!m_slave->isConnected()) {
+        // The slave's crash log says why; it may still be writing it.
+        m_slave->checkAfterFailure();
         throw CKMFError(formatMessage("source could not be created - slave crashed after opening \"%s\"",
                                       {uriText(m_uri.get())}));
+    }
     shareFrames();
     m_prefetching = m_context && m_context->getSwitchA();
     if (!m_thread && m_prefetching) {
