@@ -1,6 +1,8 @@
 """A caption set over a picture stays over it while pictures are inserted and removed elsewhere: a slide
 clicked and the Add button insert a picture after that slide, twice, then another slide is deleted; the saved
-project is read back each time for the slides' order and the caption's time."""
+project is read back each time for the slides' order and the caption's time. A caption over a crossfade,
+from its start, stays over it when the slide before it is dragged past the last, and after Ctrl+Z and
+Ctrl+Y."""
 import os
 import time
 
@@ -62,6 +64,31 @@ def run(j):
     names, texts = save("deletion")
     j.assert_equal(names, ["photo01.jpg", "photo02.jpg", "photo05.jpg", "photo03.jpg"], "the slides after Delete")
     j.assert_equal(texts, [(0.0, 4.5)], "the caption still over the first slide after the deletion")
+
+    # Another project loaded: the caption starts where the first slide ends, over the crossfade after it.
+    other = os.path.join(j.home, "Documents", "crossfade.flmprj")
+    j.write_project(other, photos[:3], duration=4.5, caption=(4.5, 1.5, "Over the fade"))
+    j.file_menu("Load project")
+    j.gtk_file("Load project", other)
+    main = j.window(other, timeout=30)
+    slides = j.items(main, "PictureItem", count=3)
+    last = slides[-1]
+    # Past the last slide's right end: the first slide becomes the last and takes its crossfade along.
+    j.drag(slides[0]["point"], (last["rect"][0] + last["rect"][2] + 40, last["point"][1]))
+    moved = ["photo02.jpg", "photo03.jpg", "photo01.jpg"]
+
+    def check(label, expected_names, expected_texts):
+        j.save(main, label)
+        names, texts = state(j, other)
+        j.assert_equal(names, expected_names, "the slides after " + label)
+        j.assert_equal(texts, expected_texts, "the caption over the crossfade after " + label)
+
+    # The crossfade now lies from 10.5 s, before the moved slide; the show still ends at 16.5 s.
+    check("the first slide dragged past the last", moved, [(10.5, 1.5)])
+    j.key("ctrl+z", window=main)
+    check("Ctrl+Z of the drag", ["photo01.jpg", "photo02.jpg", "photo03.jpg"], [(4.5, 1.5)])
+    j.key("ctrl+y", window=main)
+    check("Ctrl+Y of the drag", moved, [(10.5, 1.5)])
 
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")

@@ -616,6 +616,42 @@ TEST_F(TrackList, ACaptionStaysOnItsSlideWhenSlidesMove) {
     }
 }
 
+// A caption that starts where a slide ends lies on the transition after it: it goes with that transition, not
+// with the slide's end, which lies past the show's end when the slide becomes the last.
+TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
+    const struct {
+        const char* what;
+        int under;  // the slide whose transition the caption covers
+        int moved;
+        double at;  // the time of a drop, or -n for a move to number n
+    } cases[] = {
+        {"the first dropped at the end", 0, 0, 40},
+        {"the first moved to number 5", 0, 0, -5},
+        {"the last dropped at the front, leaving the fourth last", 3, 4, 0},
+        {"another slide dropped at the end", 0, 1, 40},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        fiveSlides(show, slides);
+        show->relayoutStored(false, true);
+        const auto after = show->getPictureRow()->getItem(2 * c.under + 1);
+        ASSERT_NEAR(after->getFrom(), slides[size_t(c.under)]->getTo(), 1e-9);
+        auto caption = subtitle(show, after->getFrom(), after->getTo());
+        if (c.at >= 0) {
+            show->drop({slides[size_t(c.moved)]}, row, c.at);
+        } else {
+            show->select({slides[size_t(c.moved)]});
+            show->moveSelectionToNumber(int(-c.at));
+        }
+        EXPECT_NEAR(caption->getFrom(), after->getFrom(), 1e-6);
+        EXPECT_NEAR(caption->getDuration(), 1.0, 1e-6);
+        EXPECT_LT(caption->getTo(), show->getPictureRow()->getEndTime());
+    }
+}
+
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
     picture(plain, 0, 60);
     auto a = subtitle(plain, 0, 6);

@@ -257,6 +257,7 @@ protected:
     bool m_itemRemoved = false;
 
 private:
+    ItemP startAnchorAt(double t, bool inserted);
     void onCopy(wxCommandEvent& event);
     void onPaste(wxCommandEvent& event);
     void paintDropPosition(wxDC& dc);

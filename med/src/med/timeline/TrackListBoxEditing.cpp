@@ -313,6 +313,19 @@ void CTrackListBox::moveSelectionToNumber(int n) {
 
 // ---- subtitle anchors
 
+CTrackListBox::ItemP CTrackListBox::startAnchorAt(double t, bool inserted) {
+    // A picture that only ends where the subtitle starts does not carry it: the transition after it does.
+    // Anchored to that picture's end, the subtitle would go wherever the picture goes, past the show's end
+    // when the picture becomes the last.
+    constexpr double touching = 1e-6;
+    const auto found = getPicturesAt(t, inserted);
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if ((*it)->getTo() > t + touching) return *it;
+    if (auto transition = getTransitionAt(t); transition && transition->getTo() > t + touching) return transition;
+    if (!found.empty()) return found.back();
+    return getTransitionAt(t);
+}
+
 std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() {
     std::vector<vesk::P<CSubtitlePosition>> anchors;
     const double limit = m_pictureRow->getEndTime();
@@ -322,9 +335,7 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
         auto* kind = dynamic_cast<CTrackListBoxSubtitleItem*>(s.get());
         if (!kind) continue;
         const bool flag = kind->getPlacement();
-        ItemP a, b;
-        if (auto found = getPicturesAt(s->getFrom(), flag); !found.empty()) a = found.back();
-        else a = getTransitionAt(s->getFrom());
+        ItemP a = startAnchorAt(s->getFrom(), flag), b;
         if (auto found = getPicturesAt(s->getTo(), flag); !found.empty()) b = found.front();
         else b = getTransitionAt(s->getTo());
         if (a && b) {
