@@ -1,8 +1,8 @@
 """A caption set over a picture stays over it while pictures are inserted and removed elsewhere: a slide
 clicked and the Add button insert a picture after that slide, twice, then another slide is deleted; the saved
 project is read back each time for the slides' order and the caption's time. A caption over a crossfade,
-from its start, stays over it when the slide before it is dragged past the last, and after Ctrl+Z and
-Ctrl+Y."""
+from its start, stays over it when the slide before it is dragged past the last, after Ctrl+Z and Ctrl+Y and
+when another slide is deleted; one over the closing credits stays over them."""
 import os
 import time
 
@@ -65,9 +65,16 @@ def run(j):
     j.assert_equal(names, ["photo01.jpg", "photo02.jpg", "photo05.jpg", "photo03.jpg"], "the slides after Delete")
     j.assert_equal(texts, [(0.0, 4.5)], "the caption still over the first slide after the deletion")
 
-    # Another project loaded: the caption starts where the first slide ends, over the crossfade after it.
+    # Another project loaded: the caption starts where the first slide ends, over the crossfade after it; a
+    # second one lies over the closing credits (16.5 to 19.5 s).
     other = os.path.join(j.home, "Documents", "crossfade.flmprj")
-    j.write_project(other, photos[:3], duration=4.5, caption=(4.5, 1.5, "Over the fade"))
+    j.write_project(other, photos[:3], duration=4.5, caption=(4.5, 1.5, "Over the fade"), credits=(3.0, ["The End"]))
+    with open(other, encoding="utf-8") as f:
+        text = f.read()
+    first = text[text.index("  <subtitle "):text.index("</subtitle>") + len("</subtitle>")]
+    second = first.replace('fromposition="4.500000"', 'fromposition="17.500000"')
+    with open(other, "w", encoding="utf-8") as f:
+        f.write(text.replace(first, first + "\n" + second))
     j.file_menu("Load project")
     j.gtk_file("Load project", other)
     main = j.window(other, timeout=30)
@@ -83,12 +90,17 @@ def run(j):
         j.assert_equal(names, expected_names, "the slides after " + label)
         j.assert_equal(texts, expected_texts, "the caption over the crossfade after " + label)
 
-    # The crossfade now lies from 10.5 s, before the moved slide; the show still ends at 16.5 s.
-    check("the first slide dragged past the last", moved, [(10.5, 1.5)])
+    # The crossfade now lies from 10.5 s, before the moved slide; the credits stay from 16.5 s.
+    check("the first slide dragged past the last", moved, [(10.5, 1.5), (17.5, 1.5)])
     j.key("ctrl+z", window=main)
-    check("Ctrl+Z of the drag", ["photo01.jpg", "photo02.jpg", "photo03.jpg"], [(4.5, 1.5)])
+    check("Ctrl+Z of the drag", ["photo01.jpg", "photo02.jpg", "photo03.jpg"], [(4.5, 1.5), (17.5, 1.5)])
     j.key("ctrl+y", window=main)
-    check("Ctrl+Y of the drag", moved, [(10.5, 1.5)])
+    check("Ctrl+Y of the drag", moved, [(10.5, 1.5), (17.5, 1.5)])
+    # The first slide deleted with its crossfade: the one under the caption comes 6 s earlier, the credits too.
+    j.press(j.items(main, "PictureItem", count=3)[0])
+    time.sleep(0.3)
+    j.key("Delete")
+    check("the first slide deleted", ["photo03.jpg", "photo01.jpg"], [(4.5, 1.5), (11.5, 1.5)])
 
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")

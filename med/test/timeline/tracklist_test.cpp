@@ -652,6 +652,42 @@ TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
     }
 }
 
+// A caption over opening or closing credits stays over them while the slides are rearranged or deleted.
+TEST_F(TrackList, ACaptionOverCreditsStaysOnThem) {
+    const struct {
+        const char* what;
+        bool closing;  // over the closing credits, else the opening ones
+        int moved;
+        double at;  // the time of a drop, -n for a move to number n, or 0 with delete
+        bool remove;
+    } cases[] = {
+        {"opening: the last dropped at the front", false, 4, 0, false},
+        {"opening: the first moved to number 3", false, 0, -3, false},
+        {"opening: the first deleted", false, 0, 0, true},
+        {"closing: the first deleted", true, 0, 0, true},
+        {"closing: the last dropped at the front", true, 4, 0, false},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        fiveSlides(show, slides);
+        auto opening = show->addCredits(med::test::creditsPages(0, 1), 3);
+        auto closing = show->addCredits(med::test::creditsPages(1, 1), 4);
+        show->relayoutStored(false, true);
+        const auto& over = c.closing ? closing : opening;
+        ASSERT_GT(over->getFrom() + (c.closing ? 0 : 1), 0);
+        auto caption = subtitle(show, over->getFrom() + 1, over->getFrom() + 2.5);
+        show->select({slides[size_t(c.moved)]});
+        if (c.remove) show->deleteSelection();
+        else if (c.at >= 0) show->drop({slides[size_t(c.moved)]}, row, c.at);
+        else show->moveSelectionToNumber(int(-c.at));
+        EXPECT_NEAR(caption->getFrom() - over->getFrom(), 1, 1e-6) << "credits at " << over->getFrom();
+        EXPECT_NEAR(caption->getDuration(), 1.5, 1e-6);
+    }
+}
+
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
     picture(plain, 0, 60);
     auto a = subtitle(plain, 0, 6);

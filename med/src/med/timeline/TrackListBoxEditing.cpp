@@ -322,6 +322,10 @@ CTrackListBox::ItemP CTrackListBox::startAnchorAt(double t, bool inserted) {
     for (auto it = found.rbegin(); it != found.rend(); ++it)
         if ((*it)->getTo() > t + touching) return *it;
     if (auto transition = getTransitionAt(t); transition && transition->getTo() > t + touching) return transition;
+    // Over credits and no slide, a subtitle stays with the credits: anchored to the next slide, it would
+    // leave a title page whenever the slides are rearranged.
+    for (auto& credits : getCreditsItemsAt(t))
+        if (credits->getTo() > t + touching) return credits;
     if (!found.empty()) return found.back();
     return getTransitionAt(t);
 }
@@ -338,6 +342,9 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
         ItemP a = startAnchorAt(s->getFrom(), flag), b;
         if (auto found = getPicturesAt(s->getTo(), flag); !found.empty()) b = found.front();
         else b = getTransitionAt(s->getTo());
+        if (!b)
+            for (auto& credits : getCreditsItemsAt(s->getTo()))
+                if (!b && credits->getFrom() < s->getTo()) b = credits;
         if (a && b) {
             anchors.push_back(vesk::create<CSubtitlePosition>(limit, s, a, b));
         } else if (a) {
