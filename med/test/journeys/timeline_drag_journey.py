@@ -1,7 +1,8 @@
 """Drags on the time line: a project loaded twice over itself, then a slide dragged, moves that slide once and
 nothing else; every drag (a slide, a caption's bar) marks the project changed, Ctrl+Z takes it back and
-Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; after a drag Quit asks
-before the work is lost. Each step is read back from the saved project."""
+Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; Ctrl+Z while a slide is held
+in a drag leaves no slide twice; after a drag Quit asks before the work is lost. Each step is read back from
+the saved project."""
 import os
 import time
 
@@ -96,6 +97,23 @@ def run(j):
     marked("Ctrl+Y of the turn")
     save("turn redone")
     j.assert_equal(turns(), turned, "the slides' turns after Ctrl+Y")
+
+    # Ctrl+Z while a slide is still held in a drag takes the turn back; letting go then drops nothing: the
+    # slide held is not put into the show read back, a second time.
+    start, end = slides()[0]["point"], slides()[4]["point"]
+    j.x("mousemove", start[0], start[1], check=True)
+    time.sleep(0.1)
+    j.x("mousedown", 1)
+    for n in range(1, 11):
+        j.x("mousemove", int(start[0] + (end[0] - start[0]) * n / 10), start[1])
+        time.sleep(0.03)
+    j.key("ctrl+z", window=main)
+    time.sleep(1.0 * journey.SCALE)
+    j.x("mouseup", 1)
+    time.sleep(0.5 * journey.SCALE)
+    save("Ctrl+Z during a drag")
+    j.assert_equal(order(), dragged, "the slides after Ctrl+Z during a drag and letting go")
+    j.assert_equal(turns(), [0] * 6, "the slides' turns after Ctrl+Z during a drag")
 
     # An unsaved drag is not lost without a question: Quit asks, Yes ends.
     j.drag(slides()[0]["point"], slides()[4]["point"])

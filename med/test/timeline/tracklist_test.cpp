@@ -75,14 +75,24 @@ class CProbe : public Base {
 public:
     using Base::Base;
     void drop(const std::vector<med::CDynamicRowListBox::ItemP>& items, int row, double t) {
+        hold(items, row, t);
+        this->endDrag(false);
+    }
+    // A drag under way, the button still held over t.
+    void hold(const std::vector<med::CDynamicRowListBox::ItemP>& items, int row, double t) {
         this->m_dragItems = items;
         this->m_selection = items;
         this->m_drag.rowIndex = row;
         this->m_drag.item = items.front();
         this->m_drag.offset = wxPoint(0, 0);
         this->m_dragging = true;
+        if (!this->HasCapture()) this->CaptureMouse();
         pointAt(t, row);
-        this->endDrag(false);
+    }
+    // The button let go, as the list box's handler does it.
+    void release() {
+        if (this->m_dragging) this->endDrag(false);
+        if (this->m_resizing) this->endResize(false);
     }
     void resize(const med::CDynamicRowListBox::ItemP& item, int row, bool left, double t) {
         this->m_resize.item = item;
@@ -1221,6 +1231,37 @@ TEST_F(TrackList, MoveActsOnlyOnOk) {
     show->setMoveDialogRunner([](wxWindow*, int) { return 1; });
     show->onMove();
     EXPECT_EQ(slides[2]->getNumber(), 1);
+}
+
+// Undo and redo read the project anew while the button may still be held: the drag ends with the items it
+// held, and their release puts none of them into the new time line.
+TEST_F(TrackList, EmptyingTheTimelineEndsADragOrResize) {
+    const int row = pictureRow(show);
+    for (bool resize : {false, true}) {
+        SCOPED_TRACE(resize ? "resize" : "drag");
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> old;
+        fiveSlides(show, old);
+        show->relayoutStored(false, true);
+        if (resize) {
+            show->resize(old[1], row, false, old[1]->getTo() + 3);
+        } else {
+            show->hold({old[1]}, row, 40);
+        }
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> fresh;
+        fiveSlides(show, fresh);
+        show->relayoutStored(false, true);
+        show->release();
+        EXPECT_FALSE(show->isDragging());
+        EXPECT_FALSE(show->HasCapture());
+        ASSERT_EQ(show->getPictureRow()->getItemCount(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const auto item = show->getPictureRow()->getItem(i);
+            EXPECT_TRUE(std::none_of(old.begin(), old.end(), [&](const auto& o) { return o == item; })) << i;
+        }
+        EXPECT_NEAR(fresh[1]->getDuration(), 4, 1e-9);
+    }
 }
 
 TEST_F(TrackList, AnEmptyDragStillEnds) {

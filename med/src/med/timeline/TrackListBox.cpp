@@ -470,6 +470,10 @@ void CTrackListBox::clearAll() {
     // Nothing of the items that go may stay selected or held: a later drag would put them back.
     m_selection.clear();
     m_selectionRow = -1;
+    // A gesture still held (undo reads the project anew under the pointer) ends without its drop: let go
+    // later, it would put items of the old time line into the new one.
+    if (m_dragging) endDrag(true);
+    if (m_resizing) endResize(true);
     m_hover = m_pressed = SItemHit();
     m_contextItem = nullptr;
     m_creditsRow->clearItems();
