@@ -1,8 +1,9 @@
 """A caption set over a picture stays over it while pictures are inserted and removed elsewhere: a slide
 clicked and the Add button insert a picture after that slide, twice, then another slide is deleted; the saved
 project is read back each time for the slides' order and the caption's time. A caption over a crossfade,
-from its start, stays over it when the slide before it is dragged past the last, after Ctrl+Z and Ctrl+Y and
-when another slide is deleted; one over the closing credits stays over them."""
+from its start, keeps its length when a photo is added after that slide, stays over the crossfade when the
+slide before it is dragged past the last, after Ctrl+Z and Ctrl+Y and when another slide is deleted; one over
+the closing credits stays over them."""
 import os
 import time
 
@@ -78,17 +79,25 @@ def run(j):
     j.file_menu("Load project")
     j.gtk_file("Load project", other)
     main = j.window(other, timeout=30)
-    slides = j.items(main, "PictureItem", count=3)
-    last = slides[-1]
-    # Past the last slide's right end: the first slide becomes the last and takes its crossfade along.
-    j.drag(slides[0]["point"], (last["rect"][0] + last["rect"][2] + 40, last["point"][1]))
-    moved = ["photo02.jpg", "photo03.jpg", "photo01.jpg"]
 
     def check(label, expected_names, expected_texts):
         j.save(main, label)
         names, texts = state(j, other)
         j.assert_equal(names, expected_names, "the slides after " + label)
-        j.assert_equal(texts, expected_texts, "the caption over the crossfade after " + label)
+        j.assert_equal(texts, expected_texts, "the captions after " + label)
+
+    # A photo added after the first slide: the caption keeps its length over the crossfade, not stretched
+    # over the new photo; Ctrl+Z takes the photo back.
+    insert_after(0, 3)
+    check("a photo added after the first slide", ["photo01.jpg", "photo04.jpg", "photo02.jpg", "photo03.jpg"],
+          [(4.5, 1.5), (23.5, 1.5)])
+    j.key("ctrl+z", window=main)
+    check("Ctrl+Z of the addition", ["photo01.jpg", "photo02.jpg", "photo03.jpg"], [(4.5, 1.5), (17.5, 1.5)])
+    slides = j.items(main, "PictureItem", count=3)
+    last = slides[-1]
+    # Past the last slide's right end: the first slide becomes the last and takes its crossfade along.
+    j.drag(slides[0]["point"], (last["rect"][0] + last["rect"][2] + 40, last["point"][1]))
+    moved = ["photo02.jpg", "photo03.jpg", "photo01.jpg"]
 
     # The crossfade now lies from 10.5 s, before the moved slide; the credits stay from 16.5 s.
     check("the first slide dragged past the last", moved, [(10.5, 1.5), (17.5, 1.5)])

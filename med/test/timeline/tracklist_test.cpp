@@ -662,6 +662,25 @@ TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
     }
 }
 
+// A caption just over the transition after a slide keeps its length when a photo is added after that slide
+// (or another): it does not stretch over the new one to the start of the slide that followed.
+TEST_F(TrackList, ACaptionOnATransitionKeepsItsLengthWhenPhotosAreAdded) {
+    for (int after : {0, 2}) {
+        SCOPED_TRACE(after);
+        show->clearAll();
+        std::vector<med::CDynamicRowListBox::ItemP> slides;
+        fiveSlides(show, slides);
+        show->relayoutStored(false, true);
+        const auto transition = show->getPictureRow()->getItem(1);
+        auto caption = subtitle(show, transition->getFrom(), transition->getTo());
+        const double at = show->getInsertPosition(slides[size_t(after)]->getFrom() + 1);
+        show->addPicture(wxFileName("/pictures/new.jpg"), 4, at, false);
+        show->relayoutStored(false, false);
+        EXPECT_NEAR(caption->getFrom(), slides[0]->getTo(), 1e-6);
+        EXPECT_NEAR(caption->getDuration(), 1, 1e-6);
+    }
+}
+
 // A caption over opening or closing credits stays over them while the slides are rearranged or deleted.
 TEST_F(TrackList, ACaptionOverCreditsStaysOnThem) {
     const struct {

@@ -258,6 +258,7 @@ protected:
 
 private:
     ItemP startAnchorAt(double t, bool inserted);
+    ItemP endAnchorAt(double t, bool inserted);
     void onCopy(wxCommandEvent& event);
     void onPaste(wxCommandEvent& event);
     void paintDropPosition(wxDC& dc);

@@ -313,20 +313,33 @@ void CTrackListBox::moveSelectionToNumber(int n) {
 
 // ---- subtitle anchors
 
+// An item that only touches the subtitle's start or end does not carry it: a picture that ends where the
+// subtitle starts (or begins where it ends) leaves it to the transition beside. Anchored to that picture's
+// edge, the subtitle would go wherever the picture goes (past the show's end when it becomes the last), or
+// stretch over a picture inserted beside it.
+constexpr double kTouching = 1e-6;
+
 CTrackListBox::ItemP CTrackListBox::startAnchorAt(double t, bool inserted) {
-    // A picture that only ends where the subtitle starts does not carry it: the transition after it does.
-    // Anchored to that picture's end, the subtitle would go wherever the picture goes, past the show's end
-    // when the picture becomes the last.
-    constexpr double touching = 1e-6;
     const auto found = getPicturesAt(t, inserted);
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        if ((*it)->getTo() > t + touching) return *it;
-    if (auto transition = getTransitionAt(t); transition && transition->getTo() > t + touching) return transition;
+        if ((*it)->getTo() > t + kTouching) return *it;
+    if (auto transition = getTransitionAt(t); transition && transition->getTo() > t + kTouching) return transition;
     // Over credits and no slide, a subtitle stays with the credits: anchored to the next slide, it would
     // leave a title page whenever the slides are rearranged.
     for (auto& credits : getCreditsItemsAt(t))
-        if (credits->getTo() > t + touching) return credits;
+        if (credits->getTo() > t + kTouching) return credits;
     if (!found.empty()) return found.back();
+    return getTransitionAt(t);
+}
+
+CTrackListBox::ItemP CTrackListBox::endAnchorAt(double t, bool inserted) {
+    const auto found = getPicturesAt(t, inserted);
+    for (const auto& picture : found)
+        if (picture->getFrom() < t - kTouching) return picture;
+    if (auto transition = getTransitionAt(t); transition && transition->getFrom() < t - kTouching) return transition;
+    for (auto& credits : getCreditsItemsAt(t))
+        if (credits->getFrom() < t - kTouching) return credits;
+    if (!found.empty()) return found.front();
     return getTransitionAt(t);
 }
 
@@ -339,12 +352,7 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
         auto* kind = dynamic_cast<CTrackListBoxSubtitleItem*>(s.get());
         if (!kind) continue;
         const bool flag = kind->getPlacement();
-        ItemP a = startAnchorAt(s->getFrom(), flag), b;
-        if (auto found = getPicturesAt(s->getTo(), flag); !found.empty()) b = found.front();
-        else b = getTransitionAt(s->getTo());
-        if (!b)
-            for (auto& credits : getCreditsItemsAt(s->getTo()))
-                if (!b && credits->getFrom() < s->getTo()) b = credits;
+        ItemP a = startAnchorAt(s->getFrom(), flag), b = endAnchorAt(s->getTo(), flag);
         if (a && b) {
             anchors.push_back(vesk::create<CSubtitlePosition>(limit, s, a, b));
         } else if (a) {
