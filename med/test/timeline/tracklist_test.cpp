@@ -998,7 +998,8 @@ TEST_F(TrackList, HandPlacedSongsFollowOnlyTheEnd) {
         end(c.pictures);
         plain->keepMusicPlaces(before, *music);
         std::vector<std::pair<double, double>> spans;
-        for (int i = 0; i < plain->getMusicRow()->getItemCount(); ++i) spans.push_back(span(plain->getMusicRow()->getItem(i)));
+        for (int i = 0; i < plain->getMusicRow()->getItemCount(); ++i)
+            spans.push_back(span(plain->getMusicRow()->getItem(i)));
         std::sort(spans.begin(), spans.end());
         ASSERT_EQ(spans.size(), c.expected.size());
         for (size_t i = 0; i < spans.size(); ++i) {
