@@ -2,12 +2,14 @@
 // click on the empty track list that asks for files at the end of the time line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -630,6 +632,134 @@ TEST_F(FrameCommands, TheContextMenusDeleteGoesTheWindowsWay) {
     frame->ProcessWindowEvent(undo);
     EXPECT_EQ(list->countPictures(), 3);
     EXPECT_NEAR(musicLength(list), 17, 1e-5);  // read back from the project's six decimals
+}
+
+using Spans = std::vector<std::pair<double, double>>;
+
+// The music row's items (songs, effects, recordings) by their start.
+Spans musicSpans(med::CTrackListBox* list) {
+    Spans spans;
+    for (int i = 0; i < list->getMusicRow()->getItemCount(); ++i)
+        spans.emplace_back(list->getMusicRow()->getItem(i)->getFrom(), list->getMusicRow()->getItem(i)->getTo());
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+void expectSpans(const Spans& actual, const Spans& expected, const char* what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].first, expected[i].first, 1e-5) << what << ", item " << i;
+        EXPECT_NEAR(actual[i].second, expected[i].second, 1e-5) << what << ", item " << i;
+    }
+}
+
+// Without automatic length, songs the layout placed are laid out again when slides come or go; songs the
+// user moved or trimmed stay, cut at a shorter end and grown back to a later one; effects and recordings
+// are never laid out. Each change is one step that Ctrl+Z and Ctrl+Y take back and bring again.
+TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
+    SongsAndBoxes songs;
+    enum class Change { DeleteLast, AddPhoto };
+    struct Case {
+        const char* name;
+        // Applied to the laid-out row: song 1 (8 s) at [0, 8], song 2 (10 s) at [8.01, 15], cut by the end.
+        std::function<void(med::CTrackListBox*)> byHand;
+        Change change;
+        Spans expected;
+    };
+    auto song = [](med::CTrackListBox* list, int n) {
+        std::vector<vesk::P<med::CDynamicRowListBoxRowItem>> found;
+        for (int i = 0; i < list->getMusicRow()->getItemCount(); ++i)
+            if (dynamic_cast<med::CTrackListBoxMusicItem*>(list->getMusicRow()->getItem(i).get()) &&
+                !dynamic_cast<med::CTrackListBoxMusicEffectItem*>(list->getMusicRow()->getItem(i).get()) &&
+                !dynamic_cast<med::CTrackListBoxRecordingItem*>(list->getMusicRow()->getItem(i).get()))
+                found.push_back(list->getMusicRow()->getItem(i));
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->getFrom() < b->getFrom(); });
+        return found.at(size_t(n - 1));
+    };
+    auto place = [&](int n, double from, double to) {
+        return [&song, n, from, to](med::CTrackListBox* list) {
+            auto item = song(list, n);
+            item->setFrom(from);
+            item->setTo(to);
+        };
+    };
+    // The show of four 3 s slides and three 1 s transitions ends at 15 s; without its last slide at 11 s,
+    // with a photo more at 19 s.
+    const std::vector<Case> cases = {
+        {"untouched, slide deleted: laid out again", nullptr, Change::DeleteLast, {{0, 8}, {8.01, 11}}},
+        {"untouched, photo added: laid out again, song 2 whole", nullptr, Change::AddPhoto, {{0, 8}, {8.01, 18.01}}},
+        {"song 1 trimmed by hand, slide deleted", place(1, 0, 4.58), Change::DeleteLast, {{0, 4.58}, {8.01, 11}}},
+        {"song 1 trimmed by hand, photo added: song 2, cut by the end, grows back",
+         place(1, 0, 4.58), Change::AddPhoto, {{0, 4.58}, {8.01, 18.01}}},
+        {"song 2 moved by hand, photo added", place(2, 4.95, 8.99), Change::AddPhoto, {{0, 8}, {4.95, 8.99}}},
+        {"song 1 moved to the end by hand, photo added: it grows back to its own length",
+         place(1, 9, 15), Change::AddPhoto, {{8.01, 18.01}, {9, 17}}},
+        {"song 2 moved past the new end, slide deleted: it goes", place(2, 12, 15), Change::DeleteLast, {{0, 8}}},
+        {"song 1 trimmed, a recording and an effect, slide deleted: the recording moves, the effect is cut",
+         [&](med::CTrackListBox* list) {
+             place(1, 0, 5)(list);
+             const wxFileName takes = s_app->getRecordingDir();
+             wxFileName::Mkdir(takes.GetPath(), 0700, wxPATH_MKDIR_FULL);
+             const wxFileName take(takes.GetPath(), "2.wav");
+             std::ofstream(take.GetFullPath().utf8_string()) << "x";
+             std::ofstream(g_root / "9.wav") << "x";
+             list->addRecording(vesk::create<med::CMusicItem>(take, 0.0, 1.0), 10, 2);
+             list->addMusicEffect(vesk::create<med::CMusicItem>(wxFileName((g_root / "9.wav").string()), 0.0, 1.0),
+                                  8, 5, "effect", "Effect");
+         },
+         Change::DeleteLast, {{0, 5}, {8, 11}, {8.01, 11}, {9, 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new CRecordingFrame(nullptr);
+        window->SetSize(1200, 800);
+        window->Show();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+        window->getAutosaveTimer()->Stop();
+        med::CTrackListBox* tracks = window->getTrackList();
+        const auto& settings = window->getSlideDuration();
+        settings->setAutoLength(false);
+        settings->setPictureDuration(3);
+        settings->setTransitionDuration(1);
+        settings->setSelectedTransition(nullptr);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            tracks->addPicture(wxFileName(writePicture(name)), 3, -1, true);
+        window->reapplyDurations();
+        ASSERT_NEAR(tracks->getEndTime(), 15, 1e-6);
+        for (const char* name : {"8.mp3", "10.mp3"}) {
+            std::ofstream(g_root / name) << "x";
+            window->getMusicManager()->addMusicItem(
+                vesk::create<med::CMusicItem>(wxFileName((g_root / name).string()), 0.0, 1.0));
+        }
+        tracks->distributeMusic(*window->getMusicManager(), 1);
+        expectSpans(musicSpans(tracks), {{0, 8}, {8.01, 15}}, "laid out");
+        if (c.byHand) c.byHand(tracks);
+        window->resetTimelineUndo();
+        const Spans before = musicSpans(tracks);
+
+        if (c.change == Change::DeleteLast) {
+            tracks->setSelection({tracks->getPictureRow()->getItem(tracks->getPictureRow()->getItemCount() - 1)});
+            wxCommandEvent click(wxEVT_BUTTON, XRCID("MovieDeleteButton"));
+            window->ProcessWindowEvent(click);
+            EXPECT_NEAR(tracks->getEndTime(), 11, 1e-6);
+        } else {
+            addPictureFile(window, writePicture("e.jpg"));
+            EXPECT_NEAR(tracks->getEndTime(), 19, 1e-6);
+        }
+        expectSpans(musicSpans(tracks), c.expected, "after the change");
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+
+        ASSERT_TRUE(window->canUndoTimeline());
+        wxCommandEvent undo(wxEVT_MENU, graphics::components::CEditor::kUndo);
+        window->ProcessWindowEvent(undo);
+        expectSpans(musicSpans(window->getTrackList()), before, "after Ctrl+Z");
+        wxCommandEvent redo(wxEVT_MENU, graphics::components::CEditor::kRedo);
+        window->ProcessWindowEvent(redo);
+        expectSpans(musicSpans(window->getTrackList()), c.expected, "after Ctrl+Y");
+        window->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+    fs::remove_all(s_app->getRecordingDir().GetPath().utf8_string());
 }
 
 // The left button's press, moves and release on the list at client pixels, as the pointer gives them.

@@ -1,20 +1,25 @@
 """Rearranging a show of photos, video clips and cross-fading songs: a clip dragged to the front takes the
-caption's slide along, Ctrl+Z and Ctrl+Y take the drag back and bring it again; a clip deleted lays the songs
-out again, and its Ctrl+Z, its Ctrl+Y and the project loaded again each give back those songs with their
-places and lengths; an edit saved and then undone leaves the file as saved and marks the window changed.
-Each step is read back from the saved project."""
+caption's slide along, Ctrl+Z and Ctrl+Y take the drag back and bring it again; a clip deleted leaves the
+songs, placed one after the other rather than as the layout lays them, where they are, and its Ctrl+Z, its
+Ctrl+Y and the project loaded again each give back those songs with their places and lengths; an edit saved
+and then undone leaves the file as saved and marks the window changed. A song shortened by its edge keeps
+its length when a slide is deleted and when a photo is added, while the song the shorter show cut grows
+back. Each step is read back from the saved project."""
 import os
+import time
 
 import journey
+import wizard
 
 MAIN = journey.TITLE
 
 
 def run(j):
-    photos = j.photos(3, scale=0.3)
+    # The fourth photo stays in the folder, to be added later.
+    photos = j.photos(4, scale=0.3)
     clips = [j.clip(os.path.join(j.home, "Videos", "clip%d.mp4" % n), seconds=s) for n, s in ((1, 3), (2, 2))]
     songs = [j.mp3(os.path.join(j.home, "Music", "song%d.mp3" % n), seconds=4) for n in (1, 2, 3)]
-    path = j.write_project(os.path.join(j.home, "Documents", "mixed.flmprj"), photos,
+    path = j.write_project(os.path.join(j.home, "Documents", "mixed.flmprj"), photos[:3],
                            music=[(s, 4.0) for s in songs], caption=(0.0, 1.5, "Hello"), duration=1.5)
     # The clips after the photos: the pictures run 0-7.5 s, the clips 9-12 and 13.5-15.5 s.
     videos = "".join('  <video filename="file://%s" index="%d" starttime="0.000000" duration="%d.000000"/>\n'
@@ -62,12 +67,12 @@ def run(j):
     j.assert_equal(key("ctrl+z", "clip drag undone"), opened, "the show after Ctrl+Z of the clip's drag")
     j.assert_equal(key("ctrl+y", "clip drag redone"), dragged, "the show after Ctrl+Y of the clip's drag")
 
-    # The last clip deleted: the show is shorter and the songs are laid out again, cross-fading.
+    # The last clip deleted: the show ends at 12 s, where the last song ends, and the songs stay.
     j.press(items("VideoClipItem", 2)[1])
     j.key("Delete", window=main)
     deleted = save("clip deleted")
     j.assert_equal(deleted[0], ["clip1.mp4", "photo01.jpg", "photo02.jpg", "photo03.jpg"], "the time line after Delete")
-    j.assert_equal([m[0] for m in deleted[1]], ["song1.mp3", "song2.mp3", "song3.mp3"], "the songs after Delete")
+    j.assert_equal(deleted[1], opened[1], "the songs after Delete")
     j.assert_equal(key("ctrl+z", "delete undone"), dragged, "the show after Ctrl+Z of the delete")
     j.assert_equal(key("ctrl+y", "delete redone"), deleted, "the show after Ctrl+Y of the delete, songs' lengths too")
 
@@ -88,6 +93,41 @@ def run(j):
     j.wait("Ctrl+S after Ctrl+Z past the load", lambda: not j.names().get(main, "*").endswith("*"))
     j.assert_equal(state(), deleted, "the show after Ctrl+Z past the load (saved: %s)" % (
         os.stat(path).st_mtime_ns != before))
+
+    # Song 1 shortened by 1.4 s with its right edge, dragged by the pointer.
+    song = items("MusicItem", 3)[0]
+    x, y, w, h = song["rect"]
+    per_second = w / (song["to"] - song["from"])
+    j.drag((x + w - 2, y + h // 2), (x + w - 2 - round(1.4 * per_second), y + h // 2))
+    trimmed = save("song 1 trimmed by its edge")
+    first = trimmed[1][0]
+    j.check(first[0] == "song1.mp3" and first[1] == 0 and 2.3 <= first[2] <= 2.9,
+            "song 1 from 0 s and about 2.6 s long after its edge's drag (%r)" % (first,))
+    j.assert_equal(trimmed[1][1:], deleted[1][1:], "songs 2 and 3 after song 1's trim")
+
+    # The last slide deleted: the show ends at 9 s. Song 1 keeps its length, the songs their places; only
+    # song 3 is cut at the new end.
+    j.press(items("PictureItem", 3)[-1])
+    j.key("Delete", window=main)
+    shorter = save("the last slide deleted after the trim")
+    j.assert_equal(shorter[0], ["clip1.mp4", "photo01.jpg", "photo02.jpg"], "the time line after the slide's Delete")
+    j.assert_equal(shorter[1], [first, ("song2.mp3", 4.0, 4.0), ("song3.mp3", 8.0, 1.0)],
+                   "the songs after the slide's Delete")
+    j.assert_equal(key("ctrl+z", "slide's delete undone"), trimmed, "the show after Ctrl+Z of the slide's Delete")
+    j.assert_equal(key("ctrl+y", "slide's delete redone"), shorter, "the show after Ctrl+Y of the slide's Delete")
+
+    # A photo added after the last slide: the show ends at 12 s again and song 3 grows back; song 1 stays.
+    j.press(items("PictureItem", 2)[-1])
+    time.sleep(0.5 * journey.SCALE)
+    windows = j.names()
+    j.press(j.control(main, name="MovieAddButton"))
+    wizard.choose_files(j, windows, os.path.dirname(photos[3]), row=3)
+    items("PictureItem", 3)
+    longer = save("a photo added after the trim")
+    j.assert_equal(longer[0], ["clip1.mp4", "photo01.jpg", "photo02.jpg", "photo04.jpg"], "the time line after Add")
+    j.assert_equal(longer[1], [first, ("song2.mp3", 4.0, 4.0), ("song3.mp3", 8.0, 4.0)], "the songs after Add")
+    j.assert_equal(key("ctrl+z", "add undone"), shorter, "the show after Ctrl+Z of the Add")
+    j.assert_equal(key("ctrl+y", "add redone"), longer, "the show after Ctrl+Y of the Add")
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
 

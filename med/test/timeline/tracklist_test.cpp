@@ -11,6 +11,8 @@
 #include <wx/spinctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -991,6 +993,121 @@ TEST_F(TrackList, MusicDistribution) {
     list->setMusicOnStartCredits(false);
     plain->distributeMusic(*list, 1);
     EXPECT_NEAR(plain->getMusicRow()->getItem(0)->getFrom(), 10, 1e-9);
+}
+
+// Songs count as laid out only while each lies and lasts as the layout puts it; a project read back gives
+// each song an entry of its own and six decimals.
+TEST_F(TrackList, SongsStillAsTheLayoutMadeThem) {
+    picture(plain, 0, 100);
+    for (const char* name : {"/m/60.mp3", "/m/50.mp3"})
+        music->addItem(vesk::create<med::CMusicItem>(wxFileName(name), 0, 1.0));
+    auto songAt = [&](int index) { return plain->getMusicRow()->getItem(index); };
+    struct Case {
+        const char* name;
+        bool crossfade;
+        std::function<void()> edit;
+        bool distributed;
+    };
+    const std::vector<Case> cases = {
+        {"as laid out", false, [] {}, true},
+        {"as laid out with cross-fades", true, [] {}, true},
+        {"read back",
+         true,
+         [&] {
+             std::vector<std::pair<double, double>> places;
+             for (int i = 0; i < plain->getMusicRow()->getItemCount(); ++i)
+                 places.emplace_back(std::round(songAt(i)->getFrom() * 1e6) / 1e6,
+                                     std::round(songAt(i)->getDuration() * 1e6) / 1e6);
+             plain->getMusicRow()->clearItems();
+             for (int i = 0; i < int(places.size()); ++i)
+                 plain->addMusic(vesk::create<med::CMusicItem>(music->getItem(i)->getFileName(), 0, 1.0),
+                                 places[size_t(i)].first, places[size_t(i)].second);
+         },
+         true},
+        {"an effect and a recording beside them",
+         false,
+         [&] {
+             musicItem(plain, Kind::Effect, "/e/bell.wav", 10, 12);
+             musicItem(plain, Kind::Recording, "/r/take.wav", 30, 40);
+         },
+         true},
+        {"song 2 moved a little", false, [&] { songAt(1)->setFrom(songAt(1)->getFrom() + 0.001); }, false},
+        {"song 1 trimmed", false, [&] { songAt(0)->setTo(59); }, false},
+        {"song 2 deleted", false, [&] { plain->getMusicRow()->removeItemAt(1); }, false},
+        {"song 2 for song 1",
+         false,
+         [&] {
+             const double from = songAt(1)->getFrom(), to = songAt(1)->getTo();
+             plain->getMusicRow()->removeItemAt(1);
+             plain->addMusic(music->getItem(0), from, to - from);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain->getMusicRow()->clearItems();
+        music->setCrossfade(c.crossfade);
+        plain->distributeMusic(*music, 1);
+        ASSERT_EQ(plain->getMusicRow()->getItemCount(), 2);
+        c.edit();
+        const auto state = plain->musicState(*music, 1);
+        EXPECT_EQ(state.distributed, c.distributed);
+        EXPECT_DOUBLE_EQ(state.end, 100);
+    }
+}
+
+// Songs placed by hand keep their places when the pictures' end moves: a shorter end cuts them as trimMusic
+// does; a later one gives back what an end took, up to the song's own length, and before closing credits
+// that no music may play on, up to them.
+TEST_F(TrackList, HandPlacedSongsFollowOnlyTheEnd) {
+    auto slide = picture(plain, 0, 100);
+    credits(plain, 1, 1, 100, 120);
+    music->setMusicOnEndCredits(false);
+    for (const char* name : {"/m/60.mp3", "/m/50.mp3"})
+        music->addItem(vesk::create<med::CMusicItem>(wxFileName(name), 0, 1.0));
+    auto end = [&](double pictures) {
+        slide->setTo(pictures);
+        auto closing = plain->getCreditsItemsByPosition(1).front();
+        closing->setFrom(pictures);
+        closing->setTo(pictures + 20);
+    };
+    struct Case {
+        const char* name;
+        double pictures;
+        std::vector<std::pair<double, double>> expected;
+    };
+    const std::vector<Case> cases = {
+        // Song 1 trimmed by hand to [0, 30]; song 2 cut by the credits at [60.01, 100]; a song of 60 s
+        // moved to [90, 120] under the credits; a recording at [95, 115].
+        {"later", 110, {{0, 30}, {60.01, 110}, {90, 130}, {95, 115}}},
+        {"later than the songs' lengths", 200, {{0, 30}, {60.01, 110.01}, {90, 150}, {95, 115}}},
+        {"the same", 100, {{0, 30}, {60.01, 100}, {90, 120}, {95, 115}}},
+        {"earlier", 80, {{0, 30}, {60.01, 100}, {80, 100}, {90, 100}}},
+        {"before song 2", 40, {{0, 30}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        end(100);
+        plain->getMusicRow()->clearItems();
+        plain->distributeMusic(*music, 1);
+        ASSERT_EQ(plain->getMusicRow()->getItemCount(), 2);
+        plain->getMusicRow()->getItem(0)->setTo(30);
+        plain->addMusic(music->getItem(0), 90, 30);
+        musicItem(plain, Kind::Recording, "/r/take.wav", 95, 115);
+        const auto before = plain->musicState(*music, 1);
+        ASSERT_FALSE(before.distributed);
+        end(c.pictures);
+        plain->keepMusicPlaces(before, *music);
+        std::vector<std::pair<double, double>> spans;
+        for (int i = 0; i < plain->getMusicRow()->getItemCount(); ++i)
+            spans.push_back(span(plain->getMusicRow()->getItem(i)));
+        std::sort(spans.begin(), spans.end());
+        ASSERT_EQ(spans.size(), c.expected.size());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_NEAR(spans[i].first, c.expected[i].first, 1e-9) << i;
+            EXPECT_NEAR(spans[i].second, c.expected[i].second, 1e-9) << i;
+        }
+    }
 }
 
 TEST_F(TrackList, RecordingsOfAFileByExactName) {

@@ -178,6 +178,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         if (!ordered) return;
     }
 
+    const CTrackListBox::SMusicState music = musicStateBeforeEdit();
     stopAutosaveTimer();
     std::vector<wxString> failed;
     {
@@ -222,7 +223,7 @@ void CSlideshowDivadAvidavFrame::addFiles(const vesk::P<vesk::IArray>& files, co
         state.frozen = false;
         m_trackList->thaw();
         markModified();
-        followMusicLength();
+        followMusicLength(music);
         fitViewToTimeline(true);
         // As after opening: the rows just added are not left below a squeezed pane.
         keepTimelineHeight();

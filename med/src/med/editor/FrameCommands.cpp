@@ -105,10 +105,11 @@ void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
     };
     const int before = itemCount();
     recordPendingTimelineUndoStep();
+    const CTrackListBox::SMusicState music = musicStateBeforeEdit();
     m_trackList->deleteSelection();
     if (itemCount() != before) {
         markModified();
-        followMusicLength();
+        followMusicLength(music);
     }
     updateStatusBar();
     fitViewToTimeline(true);

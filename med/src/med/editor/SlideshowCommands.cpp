@@ -59,16 +59,26 @@ bool CSlideshowEditorFrame::onMusicButton() {
     return true;
 }
 
-void CSlideshowEditorFrame::followMusicLength() {
+CTrackListBox::SMusicState CSlideshowEditorFrame::musicStateBeforeEdit() {
+    if (!m_trackList) return {};
+    return m_trackList->musicState(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+}
+
+void CSlideshowEditorFrame::followMusicLength(const CTrackListBox::SMusicState& before) {
     if (!m_trackList || m_musicManager->getCount() == 0 || m_trackList->countPictures() == 0) return;
     const vesk::P<CTrackListBoxCreditsItem> startCredits = findCreditsItem(0), endCredits = findCreditsItem(1);
     const double reserved = reservedBy(startCredits, m_musicManager->getMusicAllowedOnStartCredits()) +
                             reservedBy(endCredits, m_musicManager->getMusicAllowedOnEndCredits());
-    if (applyAutoLength(*m_slideDuration, *m_musicManager, m_trackList->countPictures(), reserved))
+    const bool derived =
+        applyAutoLength(*m_slideDuration, *m_musicManager, m_trackList->countPictures(), reserved);
+    if (derived)
         m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(),
                               false, false, true);
-    // The songs are laid out again up to the time line's end: what an earlier cut took comes back.
-    m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+    if (derived || before.distributed)
+        // The songs are laid out again up to the time line's end: what an earlier cut took comes back.
+        m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+    else
+        m_trackList->keepMusicPlaces(before, *m_musicManager);
     m_trackList->trimSubtitles(m_trackList->getEndTime());
     m_trackList->updateLayout();
     updateStatusBar();

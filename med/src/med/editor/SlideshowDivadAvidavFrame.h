@@ -239,9 +239,12 @@ public:
     // The Delete button's and key's one way: the selected items go, the project is marked, the music
     // follows and the step can be undone.
     void deleteTimelineSelection();
-    // After pictures came or went: with automatic length the durations follow the music again, else the
-    // music cut before grows back to the time line's end.
-    virtual void followMusicLength() {}
+    // The music row as it stood before pictures came or went, for followMusicLength.
+    virtual CTrackListBox::SMusicState musicStateBeforeEdit() { return {}; }
+    // After pictures came or went: with automatic length the durations follow the music again; else songs
+    // still laid out as the layout made them are laid out again (what an earlier cut took comes back), and
+    // songs the user moved or trimmed stay, cut at the new end or grown back to it.
+    virtual void followMusicLength(const CTrackListBox::SMusicState&) {}
 
     // ---- the undo history of the time line (TimelineUndo.cpp)
     // The project as it is now becomes the state undo goes back to (after a load, a new project).
@@ -632,7 +635,8 @@ public:
     CSlideshowVideoEditorPanelEditor* getCanvas() const { return m_slideshowCanvas; }
     // The music dialog; with automatic length the durations follow the music. False when cancelled.
     bool onMusicButton();
-    void followMusicLength() override;
+    CTrackListBox::SMusicState musicStateBeforeEdit() override;
+    void followMusicLength(const CTrackListBox::SMusicState& before) override;
     // The duration dialog (for the transitions when asked): the time line laid out again on OK.
     bool adjustDurations(bool transitions);
     // The transition of the menu entry for the transition at the time cursor; false when either is missing.

@@ -196,6 +196,16 @@ public:
     void trimMusic(double t);
     void limitTransparentCredits();
     void distributeMusic(const CMusicManager& music, int repetitions);
+    // Whether the songs on the music row still lie and last exactly as distributeMusic would lay them now,
+    // and where the time line and its music ended: taken before slides are added or deleted.
+    struct SMusicState {
+        bool distributed = true;
+        double end = 0, musicEnd = 0;
+    };
+    SMusicState musicState(const CMusicManager& music, int repetitions);
+    // Songs the user placed or trimmed stay after the slides changed from before: what runs past a shorter
+    // end is cut as trimMusic cuts, and a song cut by the old end grows back toward a later one.
+    void keepMusicPlaces(const SMusicState& before, const CMusicManager& music);
     void removeTransitions();
     int resetKenBurns();
     void removeRecordingsOfFile(const wxFileName& file);

@@ -1,6 +1,7 @@
 // Keeping the rows consistent after larger changes: subtitles and music cut at the end of the pictures,
 // transparent credits within the pictures' time, the music list laid out, recordings found again.
 #include <algorithm>
+#include <cmath>
 
 #include "med/project/KenBurnsParams.h"
 #include "med/timeline/TrackListBox.h"
@@ -59,24 +60,40 @@ void CTrackListBox::limitTransparentCredits() {
     thaw();
 }
 
-void CTrackListBox::distributeMusic(const CMusicManager& music, int repetitions) {
-    const int row = rowIndexOf(m_musicRow.get());
-    for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i) {
-        auto* item = m_musicRow->getItem(i).get();
-        // Sound effects and recordings stay where the user put them.
-        if (dynamic_cast<CTrackListBoxMusicEffectItem*>(item) || dynamic_cast<CTrackListBoxRecordingItem*>(item))
-            continue;
-        m_musicRow->removeItemAt(i);
-    }
-    (void)row;
-    if (m_pictureRow->getItemCount() == 0) return;
-    double end = m_pictureRow->getEndTime();
+namespace {
+
+// The project keeps six decimals: a song read back lies this close to where it was.
+constexpr double kSamePlace = 0.0001;
+
+struct SSongPlace {
+    vesk::P<CMusicItem> entry;
+    double start, length;
+};
+
+// Songs, not the sound effects and recordings the user lays himself.
+CTrackListBoxMusicItem* songOf(CDynamicRowListBoxRowItem* item) {
+    if (dynamic_cast<CTrackListBoxMusicEffectItem*>(item) || dynamic_cast<CTrackListBoxRecordingItem*>(item))
+        return nullptr;
+    return dynamic_cast<CTrackListBoxMusicItem*>(item);
+}
+
+// Where the music ends: before closing credits that no music may play on.
+double musicEndOf(CTrackListBox& list, const CMusicManager& music) {
+    double end = list.getEndTime();
+    if (!music.isMusicOnEndCredits())
+        if (auto closing = list.getCreditsItemsByPosition(1); !closing.empty()) end -= closing.front()->getDuration();
+    return end;
+}
+
+std::vector<SSongPlace> songPlaces(CTrackListBox& list, const CMusicManager& music, int repetitions) {
+    std::vector<SSongPlace> places;
+    if (list.getPictureRow()->getItemCount() == 0) return places;
+    const double end = musicEndOf(list, music);
     double pos = 0;
     double openingLength = 0;
     if (!music.isMusicOnStartCredits())
-        if (auto opening = getCreditsItemsByPosition(0); !opening.empty()) openingLength = opening.front()->getDuration();
-    if (!music.isMusicOnEndCredits())
-        if (auto closing = getCreditsItemsByPosition(1); !closing.empty()) end -= closing.front()->getDuration();
+        if (auto opening = list.getCreditsItemsByPosition(0); !opening.empty())
+            openingLength = opening.front()->getDuration();
     for (int r = 0; r < repetitions; ++r)
         for (int k = 0; k < music.getCount(); ++k) {
             auto entry = music.getItem(k);
@@ -99,10 +116,69 @@ void CTrackListBox::distributeMusic(const CMusicManager& music, int repetitions)
             double length = d;
             if (start + d > end) length = end - start;
             if (length > 0) {
-                addMusic(entry, start, length);
+                places.push_back({entry, start, length});
                 pos += d + 0.01;
             }
         }
+    return places;
+}
+
+}  // namespace
+
+void CTrackListBox::distributeMusic(const CMusicManager& music, int repetitions) {
+    for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i)
+        if (songOf(m_musicRow->getItem(i).get())) m_musicRow->removeItemAt(i);
+    for (const SSongPlace& place : songPlaces(*this, music, repetitions))
+        addMusic(place.entry, place.start, place.length);
+}
+
+CTrackListBox::SMusicState CTrackListBox::musicState(const CMusicManager& music, int repetitions) {
+    SMusicState state;
+    state.end = getEndTime();
+    state.musicEnd = musicEndOf(*this, music);
+    std::vector<CTrackListBoxMusicItem*> songs;
+    for (int i = 0; i < m_musicRow->getItemCount(); ++i)
+        if (auto* song = songOf(m_musicRow->getItem(i).get())) songs.push_back(song);
+    std::vector<SSongPlace> places = songPlaces(*this, music, repetitions);
+    if (songs.size() != places.size()) {
+        state.distributed = false;
+        return state;
+    }
+    std::stable_sort(songs.begin(), songs.end(), [](auto* a, auto* b) { return a->getFrom() < b->getFrom(); });
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (size_t i = 0; i < songs.size() && state.distributed; ++i) {
+        // A project read back or an undo step gives each song an entry of its own: the file tells them apart.
+        const bool sameSong = songs[i]->getMusic() == places[i].entry ||
+                              songs[i]->getFile().GetFullPath() == places[i].entry->getFileName().GetFullPath();
+        state.distributed = sameSong && std::abs(songs[i]->getFrom() - places[i].start) < kSamePlace &&
+                            std::abs(songs[i]->getDuration() - places[i].length) < kSamePlace;
+    }
+    return state;
+}
+
+void CTrackListBox::keepMusicPlaces(const SMusicState& before, const CMusicManager& music) {
+    const double end = getEndTime();
+    if (end < before.end) {
+        trimMusic(end);
+        return;
+    }
+    if (!(end > before.end)) return;
+    const double musicEnd = musicEndOf(*this, music);
+    freeze();
+    for (int i = 0; i < m_musicRow->getItemCount(); ++i) {
+        auto* song = songOf(m_musicRow->getItem(i).get());
+        if (!song || !song->getMusic()) continue;
+        const double full = song->getFrom() + song->getMusic()->getDuration();
+        if (!(song->getTo() < full - kSamePlace)) continue;
+        // Only what an end took comes back, up to where the end now is.
+        double limit = 0;
+        if (std::abs(song->getTo() - before.end) < kSamePlace) limit = end;
+        else if (before.musicEnd < before.end && std::abs(song->getTo() - before.musicEnd) < kSamePlace)
+            limit = musicEnd;
+        if (limit > song->getTo()) song->setTo(std::min(full, limit));
+    }
+    m_musicRow->relayout();
+    thaw();
 }
 
 void CTrackListBox::removeTransitions() {
