@@ -545,6 +545,27 @@ std::map<const void*, std::string> fiveSlides(med::CTrackListBox* list,
     return names;
 }
 
+// An emptied time line given the five slides, laid out with their transitions.
+template <class List>
+std::vector<med::CDynamicRowListBox::ItemP> laidOutFiveSlides(List* list) {
+    list->clearAll();
+    std::vector<med::CDynamicRowListBox::ItemP> slides;
+    fiveSlides(list, slides);
+    list->relayoutStored(false, true);
+    return slides;
+}
+
+// A drop at a time, or for -n a move to number n as the context menu's Move... makes it.
+template <class List>
+void dropOrMove(List* list, const std::vector<med::CDynamicRowListBox::ItemP>& moved, int row, double at) {
+    if (at >= 0) {
+        list->drop(moved, row, at);
+        return;
+    }
+    list->select(moved);
+    list->moveSelectionToNumber(int(-at));
+}
+
 // The picture row by name: slides by number, transitions by the number of the slide they followed.
 std::string pictureRowNames(med::CTrackListBox* list, std::map<const void*, std::string>& names) {
     std::string order;
@@ -609,20 +630,12 @@ TEST_F(TrackList, ACaptionStaysOnItsSlideWhenSlidesMove) {
     const int row = pictureRow(show);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        show->clearAll();
-        std::vector<med::CDynamicRowListBox::ItemP> slides;
-        fiveSlides(show, slides);
-        show->relayoutStored(false, true);
+        const auto slides = laidOutFiveSlides(show);
         const auto& captioned = slides[1];
         auto caption = subtitle(show, captioned->getFrom() + 0.5, captioned->getFrom() + 2.5);
         std::vector<med::CDynamicRowListBox::ItemP> moved;
         for (int i : c.moved) moved.push_back(slides[size_t(i)]);
-        if (c.at >= 0) {
-            show->drop(moved, row, c.at);
-        } else {
-            show->select(moved);
-            show->moveSelectionToNumber(int(-c.at));
-        }
+        dropOrMove(show, moved, row, c.at);
         EXPECT_NEAR(caption->getFrom() - captioned->getFrom(), 0.5, 1e-6) << "slide at " << captioned->getFrom();
         EXPECT_NEAR(caption->getDuration(), 2.0, 1e-6);
     }
@@ -645,19 +658,11 @@ TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
     const int row = pictureRow(show);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        show->clearAll();
-        std::vector<med::CDynamicRowListBox::ItemP> slides;
-        fiveSlides(show, slides);
-        show->relayoutStored(false, true);
+        const auto slides = laidOutFiveSlides(show);
         const auto after = show->getPictureRow()->getItem(2 * c.under + 1);
         ASSERT_NEAR(after->getFrom(), slides[size_t(c.under)]->getTo(), 1e-9);
         auto caption = subtitle(show, after->getFrom(), after->getTo());
-        if (c.at >= 0) {
-            show->drop({slides[size_t(c.moved)]}, row, c.at);
-        } else {
-            show->select({slides[size_t(c.moved)]});
-            show->moveSelectionToNumber(int(-c.at));
-        }
+        dropOrMove(show, {slides[size_t(c.moved)]}, row, c.at);
         EXPECT_NEAR(caption->getFrom(), after->getFrom(), 1e-6);
         EXPECT_NEAR(caption->getDuration(), 1.0, 1e-6);
         EXPECT_LT(caption->getTo(), show->getPictureRow()->getEndTime());
@@ -669,10 +674,7 @@ TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
 TEST_F(TrackList, ACaptionOnATransitionKeepsItsLengthWhenPhotosAreAdded) {
     for (int after : {0, 2}) {
         SCOPED_TRACE(after);
-        show->clearAll();
-        std::vector<med::CDynamicRowListBox::ItemP> slides;
-        fiveSlides(show, slides);
-        show->relayoutStored(false, true);
+        const auto slides = laidOutFiveSlides(show);
         const auto transition = show->getPictureRow()->getItem(1);
         auto caption = subtitle(show, transition->getFrom(), transition->getTo());
         const double at = show->getInsertPosition(slides[size_t(after)]->getFrom() + 1);
