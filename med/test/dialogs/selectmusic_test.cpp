@@ -92,6 +92,33 @@ void selectRows(CSelectMusicDialog& dialog, std::initializer_list<long> rows) {
     for (long row : rows) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+// A plain click (no Ctrl or Shift) on row, as the list's row window gets it.
+void clickRow(CSelectMusicDialog& dialog, long row) {
+    wxListCtrl* list = dialog.getTrackList();
+    vesk::test::pumpUntilQuiet(true);  // the list ignores clicks until it has laid out its rows again
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(row, rect));
+    const wxPoint screen = list->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.GetHeight() / 2));
+    wxWindow* rows = nullptr;  // the tallest child: the header is the other
+    for (wxWindow* child : list->GetChildren())
+        if (!rows || child->GetSize().GetHeight() > rows->GetSize().GetHeight()) rows = child;
+    ASSERT_NE(rows, nullptr);
+    const wxPoint at = rows->ScreenToClient(screen);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+wxString selectedTitles(CSelectMusicDialog& dialog) {
+    wxString text;
+    for (long row = 0; row < dialog.getTrackList()->GetItemCount(); ++row)
+        if (dialog.getTrackList()->GetItemState(row, wxLIST_STATE_SELECTED)) text += rowTitle(dialog, row);
+    return text;
+}
+
 class MusicDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -392,6 +419,27 @@ TEST_F(MusicDialogTest, SelectedRowsMoveAsABlockAndStopAtTheEnds) {
         EXPECT_FALSE(dialog.isChanged());
         press(&dialog, "CancelButton");
     });
+}
+
+// The row chosen on opening and a row just moved give way to the row the user clicks: Remove then takes
+// only that one.
+TEST_F(MusicDialogTest, AClickedRowIsTheOnlyOneChosen) {
+    auto& dialog = make<CSlideshowSelectMusicDialog>();
+    auto music = manager({{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 3}});
+    const bool ok = runSlideshow(dialog, music, vesk::create<CSlideDuration>(), 5, [&] {
+        EXPECT_EQ(selectedTitles(dialog), "c");
+        clickRow(dialog, 1);
+        EXPECT_EQ(selectedTitles(dialog), "b");
+        dialog.moveSelectedRows(-1);
+        EXPECT_EQ(rowOrder(dialog), "bac");
+        clickRow(dialog, 2);
+        EXPECT_EQ(selectedTitles(dialog), "c");
+        press(&dialog, "RemoveMusicButton");
+        EXPECT_EQ(rowOrder(dialog), "ba");
+        press(&dialog, "OKButton");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(music->getCount(), 2);
 }
 
 // Each row goes before one already placed, drawing from the application's generator once per row: the

@@ -292,6 +292,13 @@ vesk::P<CMusicItem> CSelectMusicDialog::itemAtRow(long row) const {
 void CSelectMusicDialog::selectOnly(long row) {
     for (long i = 0; i < m_trackList->GetItemCount(); ++i)
         m_trackList->SetItemState(i, i == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    if (row >= 0) focusRow(row);
+}
+
+// wx's list clears the other rows on a plain click only when a row chosen in code is also its current one:
+// else the first click adds to the selection and Remove takes a song the user did not pick.
+void CSelectMusicDialog::focusRow(long row) {
+    m_trackList->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
 }
 
 void CSelectMusicDialog::fillTrackList(const CMusicManager& music) {
@@ -493,6 +500,7 @@ void CSelectMusicDialog::moveSelectedRows(int count) {
         deleteRow(from);
         const long row = insertTrackRow(to, item, false);
         m_trackList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        focusRow(row);
         m_trackList->EnsureVisible(row);
         return row;
     };

@@ -103,6 +103,7 @@ private:
     void fillTrackList(const CMusicManager& music);
     void clearTrackList();
     void selectOnly(long row);
+    void focusRow(long row);
     bool previewStopped() const;
     void stopPreview();
     void startPlaying(const vesk::P<CMusicItem>& item);
