@@ -762,6 +762,114 @@ TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
     fs::remove_all(s_app->getRecordingDir().GetPath().utf8_string());
 }
 
+// A project keeps only the songs on the music row, every repetition of the list among them. Opened (over a
+// count left from before), undone and redone, the list comes back once with its repetitions, songs put in
+// twice on purpose still twice; the Music dialog shows that list and the next layout lays out no more songs.
+TEST_F(FrameCommands, ARepeatedMusicListComesBackOnceWithItsRepetitions) {
+    SongsAndBoxes songs;
+    struct Case {
+        const char* name;
+        std::vector<std::string> list;
+        int repetitions;
+        bool crossfade;
+    };
+    // Four 15 s slides without transitions: the show ends at 60 s.
+    const std::vector<Case> cases = {
+        {"once", {"8.mp3", "10.mp3"}, 1, false},
+        {"twice", {"8.mp3", "10.mp3"}, 2, false},
+        {"three times", {"8.mp3", "10.mp3"}, 3, false},
+        {"twice, cross-faded", {"8.mp3", "10.mp3"}, 2, true},
+        {"three times, the last cut by the end", {"20.mp3", "5.mp3"}, 3, false},
+        {"a song twice on purpose, the list twice", {"4.mp3", "5.mp3", "4.mp3"}, 2, false},
+        {"a song twice on purpose, cross-faded, once", {"6.mp3", "6.mp3"}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new CRecordingFrame(nullptr);
+        window->SetSize(1200, 800);
+        window->Show();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+        window->getAutosaveTimer()->Stop();
+        auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(window);
+        const auto& settings = window->getSlideDuration();
+        const auto& music = window->getMusicManager();
+        settings->setAutoLength(false);
+        settings->setPictureDuration(15);
+        settings->setTransitionDuration(0);
+        settings->setSelectedTransition(nullptr);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            window->getTrackList()->addPicture(wxFileName(writePicture(name)), 15, -1, true);
+        window->reapplyDurations();
+        ASSERT_NEAR(window->getTrackList()->getEndTime(), 60, 1e-6);
+        std::vector<wxString> files;
+        for (const std::string& name : c.list) {
+            std::ofstream(g_root / name) << "x";
+            files.push_back(wxString::FromUTF8((g_root / name).string()));
+            music->addMusicItem(vesk::create<med::CMusicItem>(wxFileName(files.back()), 0.0, 1.0));
+        }
+        music->setCrossfade(c.crossfade);
+        settings->setMusicRepetitionCount(c.repetitions);
+        window->getTrackList()->distributeMusic(*music, c.repetitions);
+        const Spans laidOut = musicSpans(window->getTrackList());
+        ASSERT_GE(laidOut.size(), c.list.size());
+
+        auto listNow = [&] {
+            std::vector<wxString> now;
+            for (int i = 0; i < music->getCount(); ++i) now.push_back(music->getItem(i)->getFileName().GetFullPath());
+            return now;
+        };
+        // The list, its count, what the Music dialog shows of them, and the row laid out once more.
+        auto expectList = [&](const Spans& row, const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(listNow(), files);
+            EXPECT_EQ(settings->musicRepetitionCount(), c.repetitions);
+            expectSpans(musicSpans(window->getTrackList()), row, "the row");
+            CMusicDialogHook hook;
+            hook.answer = wxID_CANCEL;
+            long shown = -1;
+            wxString loops;
+            hook.edit = [&](med::CSlideshowSelectMusicDialog& dialog) {
+                shown = dialog.getTrackList()->GetItemCount();
+                if (auto* edit = med::test::named<wxTextCtrl>(&dialog, "MusicLoopEdit")) loops = edit->GetValue();
+            };
+            EXPECT_FALSE(slideshow->onMusicButton());
+            EXPECT_EQ(shown, long(c.list.size()));
+            EXPECT_EQ(loops, wxString::Format("%d", c.repetitions));
+            const Spans before = musicSpans(window->getTrackList());
+            window->getTrackList()->distributeMusic(*music, settings->musicRepetitionCount());
+            expectSpans(musicSpans(window->getTrackList()), before, "laid out again");
+        };
+
+        const wxFileName project(wxString::FromUTF8((g_root / "repeated.flmprj").string()));
+        ASSERT_TRUE(window->saveProject(project, false));
+        // A count left from the project before must not multiply the songs of this one.
+        settings->setMusicRepetitionCount(c.repetitions + 4);
+        window->openProjectFile(project, false, false);
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+        expectList(laidOut, "opened");
+
+        // One more photo lays the songs out to the new end.
+        addPictureFile(window, writePicture("e.jpg"));
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+        const Spans longer = musicSpans(window->getTrackList());
+        ASSERT_TRUE(window->canUndoTimeline());
+        wxCommandEvent undo(wxEVT_MENU, graphics::components::CEditor::kUndo);
+        window->ProcessWindowEvent(undo);
+        expectList(laidOut, "after Ctrl+Z");
+        wxCommandEvent redo(wxEVT_MENU, graphics::components::CEditor::kRedo);
+        window->ProcessWindowEvent(redo);
+        expectList(longer, "after Ctrl+Y");
+
+        // Saved again, the file holds the same songs as the first time.
+        ASSERT_TRUE(window->saveProject(project, false));
+        window->openProjectFile(project, false, false);
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+        expectList(longer, "saved and opened again");
+        window->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+}
+
 // The left button's press, moves and release on the list at client pixels, as the pointer gives them.
 void dragOn(med::CTrackListBox* list, wxPoint from, wxPoint to) {
     auto send = [list](wxEventType type, wxPoint at, bool down) {

@@ -4,7 +4,8 @@ songs, placed one after the other rather than as the layout lays them, where the
 Ctrl+Y and the project loaded again each give back those songs with their places and lengths; an edit saved
 and then undone leaves the file as saved and marks the window changed. A song shortened by its edge keeps
 its length when a slide is deleted and when a photo is added, while the song the shorter show cut grows
-back. Each step is read back from the saved project."""
+back. Two songs set to play twice in the Music dialog are two songs played twice after the project is loaded
+again, after Ctrl+Z and after Ctrl+Y. Each step is read back from the saved project."""
 import os
 import time
 
@@ -128,6 +129,69 @@ def run(j):
     j.assert_equal(longer[1], [first, ("song2.mp3", 4.0, 4.0), ("song3.mp3", 8.0, 4.0)], "the songs after Add")
     j.assert_equal(key("ctrl+z", "add undone"), shorter, "the show after Ctrl+Z of the Add")
     j.assert_equal(key("ctrl+y", "add redone"), longer, "the show after Ctrl+Y of the Add")
+
+    # Two songs played twice: the Music dialog's repetitions set to 2 lay them out as 1, 2, 1, 2. The file
+    # keeps the songs on the row; opened again (over the count still set), after Ctrl+Z and after Ctrl+Y the
+    # dialog lists the two songs with 2 repetitions, and its OK lays out four songs, not eight.
+    twice = j.write_project(os.path.join(j.home, "Documents", "twice.flmprj"), photos,
+                            music=[(s, 4.0) for s in songs[:2]], duration=6)
+
+    def load(label):
+        j.file_menu("Load project", main)
+        j.gtk_file("Load project", twice)
+        j.wait(label, lambda: next(c for c in j.window_map(main)["controls"]
+                                   if c.get("name") == "MovieAddButton")["enabled"], timeout=15)
+        items("PictureItem", 3)
+
+    def played(label, save=True):
+        if save:
+            j.save(main, label)
+        return [os.path.basename(m.get("filename")) for m in j.project(twice).iter("music")]
+
+    def music_dialog(label, loops=None):
+        """The Music dialog seen (its screenshot), its repetitions set to loops when given, and OK."""
+        windows = j.names()
+        j.press(j.control(main, name="MovieMusicButton"))
+        dialog = j.new_window(windows, timeout=10)
+        edit = j.control(dialog, name="MusicLoopEdit")
+        time.sleep(0.5 * journey.SCALE)
+        j.screenshot(label, dialog)
+        if loops:
+            j.press(edit)
+            j.key("ctrl+a", window=dialog)
+            j.type(str(loops))
+        j.press(j.control(dialog, name="OKButton"))
+        j.wait("the Music dialog closed after " + label, lambda: dialog not in j.names())
+
+    def delete_first_slide():
+        j.press(items("PictureItem", 3)[0])
+        j.key("Delete", window=main)
+        time.sleep(0.5 * journey.SCALE)
+
+    load("the project of two songs loaded")
+    j.assert_equal(played("two songs loaded", save=False), ["song1.mp3", "song2.mp3"], "the songs as written")
+    music_dialog("music dialog, 2 repetitions typed", loops=2)
+    repeated = ["song1.mp3", "song2.mp3", "song1.mp3", "song2.mp3"]
+    j.assert_equal(played("two songs twice"), repeated, "the songs played twice")
+    load("the project of two songs played twice loaded again")
+    music_dialog("music dialog after loading again")
+    j.assert_equal(played("loaded again, the Music dialog's OK"), repeated,
+                   "the songs after loading again and the Music dialog's OK")
+    # A slide deleted, Ctrl+Z, Ctrl+Y, Ctrl+Z: the show before the Delete as read back; the dialog's OK
+    # still lays out the list twice. So after the Delete's Ctrl+Y.
+    delete_first_slide()
+    for keys in ("ctrl+z", "ctrl+y", "ctrl+z"):
+        j.key(keys, window=main)
+        time.sleep(0.5 * journey.SCALE)
+    items("PictureItem", 3)
+    music_dialog("music dialog after Ctrl+Z")
+    j.assert_equal(played("Ctrl+Z, the Music dialog's OK"), repeated, "the songs after Ctrl+Z and the Music dialog's OK")
+    delete_first_slide()
+    for keys in ("ctrl+z", "ctrl+y"):
+        j.key(keys, window=main)
+        time.sleep(0.5 * journey.SCALE)
+    music_dialog("music dialog after Ctrl+Y")
+    j.assert_equal(played("Ctrl+Y, the Music dialog's OK"), repeated, "the songs after Ctrl+Y and the Music dialog's OK")
     j.quit(main)
     j.assert_equal(j.ended(), 0, "Quit after saving ends the program with")
 

@@ -206,6 +206,11 @@ public:
     // Songs the user placed or trimmed stay after the slides changed from before: what runs past a shorter
     // end is cut as trimMusic cuts, and a song cut by the old end grows back toward a later one.
     void keepMusicPlaces(const SMusicState& before, const CMusicManager& music);
+    // A project read back gives every song on the row an entry of the list of its own. The list the row was
+    // laid out from comes back (its files known, as an undo state tells them, or else the shortest list
+    // whose layout by distributeMusic the row shows exactly) and its repetitions are returned; a row that is
+    // no such layout keeps its list, played once.
+    int foldMusicList(CMusicManager& music, const wxArrayString& listFiles, int repetitions);
     void removeTransitions();
     int resetKenBurns();
     void removeRecordingsOfFile(const wxFileName& file);

@@ -156,6 +156,60 @@ CTrackListBox::SMusicState CTrackListBox::musicState(const CMusicManager& music,
     return state;
 }
 
+int CTrackListBox::foldMusicList(CMusicManager& music, const wxArrayString& listFiles, int repetitions) {
+    std::vector<vesk::P<CMusicItem>> entries;
+    for (int i = 0; i < music.getCount(); ++i) entries.push_back(music.getItem(i));
+    const int count = int(entries.size());
+    auto path = [&](int i) { return entries[size_t(i)]->getFileName().GetFullPath(); };
+    // Whether the entries are their first p, over and over, as far as they go.
+    auto cycles = [&](int p) {
+        for (int i = p; i < count; ++i)
+            if (path(i) != path(i % p)) return false;
+        return true;
+    };
+    auto fold = [&](int p, int n) {
+        music.clear();
+        for (int k = 0; k < p; ++k) music.addMusicItem(entries[size_t(k)]);
+        // The songs of every repetition share their entry, as when laid out: taking one off the row takes it
+        // off the list.
+        for (int i = 0; i < m_musicRow->getItemCount(); ++i)
+            if (auto* song = songOf(m_musicRow->getItem(i).get()))
+                for (int j = p; j < count; ++j)
+                    if (song->getMusic() == entries[size_t(j)]) song->setMusic(entries[size_t(j % p)]);
+        return n;
+    };
+    const int known = int(listFiles.size());
+    if (known > 0 && repetitions >= 1 && count >= known && count <= known * repetitions) {
+        bool same = cycles(known);
+        for (int k = 0; same && k < known; ++k) same = path(k) == listFiles[size_t(k)];
+        if (same) return fold(known, repetitions);
+    }
+    std::vector<CTrackListBoxMusicItem*> songs;
+    for (int i = 0; i < m_musicRow->getItemCount(); ++i)
+        if (auto* song = songOf(m_musicRow->getItem(i).get())) songs.push_back(song);
+    std::stable_sort(songs.begin(), songs.end(), [](auto* a, auto* b) { return a->getFrom() < b->getFrom(); });
+    for (int p = 1; p < count; ++p) {
+        if (!cycles(p)) continue;
+        auto list = vesk::create<CMusicManager>();
+        list->setMusicAllowedOnStartCredits(music.getMusicAllowedOnStartCredits());
+        list->setMusicAllowedOnEndCredits(music.getMusicAllowedOnEndCredits());
+        list->setMusicFadeInOut(music.getMusicFadeInOut());
+        list->setCrossfade(music.getCrossfade());
+        for (int k = 0; k < p; ++k) list->addMusicItem(entries[size_t(k)]);
+        const int n = (count + p - 1) / p;
+        std::vector<SSongPlace> places = songPlaces(*this, *list, n);
+        if (places.size() != songs.size()) continue;
+        std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        bool laidOut = true;
+        for (size_t i = 0; i < songs.size() && laidOut; ++i)
+            laidOut = songs[i]->getFile().GetFullPath() == places[i].entry->getFileName().GetFullPath() &&
+                      std::abs(songs[i]->getFrom() - places[i].start) < kSamePlace &&
+                      std::abs(songs[i]->getDuration() - places[i].length) < kSamePlace;
+        if (laidOut) return fold(p, n);
+    }
+    return 1;
+}
+
 void CTrackListBox::keepMusicPlaces(const SMusicState& before, const CMusicManager& music) {
     const double end = getEndTime();
     if (end < before.end) {

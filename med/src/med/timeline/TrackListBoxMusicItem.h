@@ -32,6 +32,7 @@ public:
     void clearCachedBitmap() override;
 
     vesk::P<CMusicItem> getMusic() { return m_music; }
+    void setMusic(const vesk::P<CMusicItem>& music) { m_music = music; }
     double getInitialDuration() { return m_initialDuration; }
     int getLane() const { return m_lane; }
     void setLane(int lane) { m_lane = lane; }
