@@ -656,6 +656,25 @@ void expectSpans(const Spans& actual, const Spans& expected, const char* what) {
 // Without automatic length, songs the layout placed are laid out again when slides come or go; songs the
 // user moved or trimmed stay, cut at a shorter end and grown back to a later one; effects and recordings
 // are never laid out. Each change is one step that Ctrl+Z and Ctrl+Y take back and bring again.
+// A shown window, its autosave stopped and "Adapt to music length" off, holding four slides of the given length
+// with the given transition length and no transition between them.
+CRecordingFrame* windowWithFourSlides(double slide, double transition) {
+    auto* window = new CRecordingFrame(nullptr);
+    window->SetSize(1200, 800);
+    window->Show();
+    vesk::test::pumpEvents([] { return false; }, 20, true);
+    window->getAutosaveTimer()->Stop();
+    const auto& settings = window->getSlideDuration();
+    settings->setAutoLength(false);
+    settings->setPictureDuration(slide);
+    settings->setTransitionDuration(transition);
+    settings->setSelectedTransition(nullptr);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        window->getTrackList()->addPicture(wxFileName(writePicture(name)), slide, -1, true);
+    window->reapplyDurations();
+    return window;
+}
+
 TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
     SongsAndBoxes songs;
     enum class Change { DeleteLast, AddPhoto };
@@ -711,20 +730,8 @@ TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* window = new CRecordingFrame(nullptr);
-        window->SetSize(1200, 800);
-        window->Show();
-        vesk::test::pumpEvents([] { return false; }, 20, true);
-        window->getAutosaveTimer()->Stop();
+        auto* window = windowWithFourSlides(3, 1);
         med::CTrackListBox* tracks = window->getTrackList();
-        const auto& settings = window->getSlideDuration();
-        settings->setAutoLength(false);
-        settings->setPictureDuration(3);
-        settings->setTransitionDuration(1);
-        settings->setSelectedTransition(nullptr);
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-            tracks->addPicture(wxFileName(writePicture(name)), 3, -1, true);
-        window->reapplyDurations();
         ASSERT_NEAR(tracks->getEndTime(), 15, 1e-6);
         for (const char* name : {"8.mp3", "10.mp3"}) {
             std::ofstream(g_root / name) << "x";
@@ -785,21 +792,10 @@ TEST_F(FrameCommands, ARepeatedMusicListComesBackOnceWithItsRepetitions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* window = new CRecordingFrame(nullptr);
-        window->SetSize(1200, 800);
-        window->Show();
-        vesk::test::pumpEvents([] { return false; }, 20, true);
-        window->getAutosaveTimer()->Stop();
+        auto* window = windowWithFourSlides(15, 0);
         auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(window);
         const auto& settings = window->getSlideDuration();
         const auto& music = window->getMusicManager();
-        settings->setAutoLength(false);
-        settings->setPictureDuration(15);
-        settings->setTransitionDuration(0);
-        settings->setSelectedTransition(nullptr);
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-            window->getTrackList()->addPicture(wxFileName(writePicture(name)), 15, -1, true);
-        window->reapplyDurations();
         ASSERT_NEAR(window->getTrackList()->getEndTime(), 60, 1e-6);
         std::vector<wxString> files;
         for (const std::string& name : c.list) {
