@@ -194,6 +194,29 @@ TEST_F(SubtitleElement, TheSlidersShowDurationsUpToTheEndOfTheVideo) {
     dialog->Destroy();
 }
 
+TEST_F(SubtitleElement, OkKeepsTheExactValuesOfTheSlidersLeftAlone) {
+    // {duration, fade, the duration slider moved to, the fade slider moved to (-1 left alone), expected}
+    struct Case { double seconds, fading; int durationTo, fadeTo; double wantSeconds, wantFading; };
+    for (const Case& c : {Case{4.567, 0.75, -1, -1, 4.567, 0.75}, Case{4.567, 0.75, 30, -1, 3.0, 0.75},
+                          Case{4.567, 0.75, -1, 2, 4.567, 2.0}, Case{4.5, 1.6, -1, 0, 4.5, 0.0}}) {
+        auto* dialog = new med::CEditGraphicElementDialog(frame);
+        dialog->setMaxDuration(12);
+        double seconds = c.seconds, fading = c.fading;
+        const bool ok = whenModal(
+            dialog,
+            [&] {
+                if (c.durationTo >= 0) control<wxSlider>(dialog, "DurationSlider")->SetValue(c.durationTo);
+                if (c.fadeTo >= 0) control<wxSlider>(dialog, "FadeInOutSlider")->SetValue(c.fadeTo);
+                press(dialog, "OkButton");
+            },
+            [&] { return dialog->runModal(seconds, fading); });
+        EXPECT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(seconds, c.wantSeconds) << c.seconds << " moved to " << c.durationTo;
+        EXPECT_DOUBLE_EQ(fading, c.wantFading) << c.fading << " moved to " << c.fadeTo;
+        dialog->Destroy();
+    }
+}
+
 TEST_F(SubtitleElement, AbortGivesMinusOneForBoth) {
     auto* dialog = new med::CEditGraphicElementDialog(frame);
     dialog->setMaxDuration(30);

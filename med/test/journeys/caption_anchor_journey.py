@@ -45,6 +45,20 @@ def run(j):
 
     names, texts = state(j, path)
     j.assert_equal(texts, [(0.0, 4.5)], "the caption as written")
+    # The caption's Subtitle element dialog (its bar's menu, Edit) closed with OK: its sliders round to a tenth
+    # and to whole seconds, but the values left alone stay as they were (the 0.75 s fade is not 0 s).
+    bar = j.items(main, "SubtitleItem")[0]
+    j.press(bar)
+    time.sleep(0.5 * journey.SCALE)
+    j.at_screen(*bar["point"], button=3)
+    time.sleep(0.7 * journey.SCALE)
+    j.key("Down", "Down", "Down", "Return")
+    dialog = j.window("Subtitle element", timeout=10)
+    j.press(j.control(dialog, name="OkButton"))
+    j.gone("Subtitle element")
+    j.save(main, "the Subtitle element dialog's OK")
+    j.assert_equal([(s.get("duration"), s.get("fadeduration")) for s in j.project(path).iter("subtitle")],
+                   [("4.500000", "0.750000")], "the caption's length and fade after the Subtitle element dialog's OK")
 
     insert_after(0, 3)
     names, texts = save("first insertion")

@@ -82,10 +82,12 @@ void CEditGraphicElementDialog::setFade(double fade) {
 bool CEditGraphicElementDialog::runModal(double& duration, double& fade) {
     setDuration(duration);
     setFade(fade);
+    // The sliders round: a value the user left alone keeps its exact seconds (a 0.75 s fade is not 0 s).
+    const int shownDuration = m_duration->GetValue(), shownFade = m_fade->GetValue();
     SetSize(scaleSizeForDpi(wxSize(450, 250)));
     if (ShowModal() == wxID_OK) {
-        duration = m_duration->GetValue() / 10.0;
-        fade = m_fade->GetValue();
+        if (m_duration->GetValue() != shownDuration) duration = m_duration->GetValue() / 10.0;
+        if (m_fade->GetValue() != shownFade) fade = m_fade->GetValue();
         return true;
     }
     duration = -1;
