@@ -123,6 +123,26 @@ std::vector<SSongPlace> songPlaces(CTrackListBox& list, const CMusicManager& mus
     return places;
 }
 
+// Whether the songs on the row lie and last exactly as distributeMusic would lay the list out now. A project read
+// back or an undo step gives each song an entry of its own: the file tells them apart.
+bool rowIsLayoutOf(CTrackListBox& list, const CMusicManager& music, int repetitions) {
+    std::vector<CTrackListBoxMusicItem*> songs;
+    for (int i = 0; i < list.getMusicRow()->getItemCount(); ++i)
+        if (auto* song = songOf(list.getMusicRow()->getItem(i).get())) songs.push_back(song);
+    std::vector<SSongPlace> places = songPlaces(list, music, repetitions);
+    if (songs.size() != places.size()) return false;
+    std::stable_sort(songs.begin(), songs.end(), [](auto* a, auto* b) { return a->getFrom() < b->getFrom(); });
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const bool sameSong = songs[i]->getMusic() == places[i].entry ||
+                              songs[i]->getFile().GetFullPath() == places[i].entry->getFileName().GetFullPath();
+        if (!sameSong || std::abs(songs[i]->getFrom() - places[i].start) >= kSamePlace ||
+            std::abs(songs[i]->getDuration() - places[i].length) >= kSamePlace)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CTrackListBox::distributeMusic(const CMusicManager& music, int repetitions) {
@@ -136,23 +156,7 @@ CTrackListBox::SMusicState CTrackListBox::musicState(const CMusicManager& music,
     SMusicState state;
     state.end = getEndTime();
     state.musicEnd = musicEndOf(*this, music);
-    std::vector<CTrackListBoxMusicItem*> songs;
-    for (int i = 0; i < m_musicRow->getItemCount(); ++i)
-        if (auto* song = songOf(m_musicRow->getItem(i).get())) songs.push_back(song);
-    std::vector<SSongPlace> places = songPlaces(*this, music, repetitions);
-    if (songs.size() != places.size()) {
-        state.distributed = false;
-        return state;
-    }
-    std::stable_sort(songs.begin(), songs.end(), [](auto* a, auto* b) { return a->getFrom() < b->getFrom(); });
-    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-    for (size_t i = 0; i < songs.size() && state.distributed; ++i) {
-        // A project read back or an undo step gives each song an entry of its own: the file tells them apart.
-        const bool sameSong = songs[i]->getMusic() == places[i].entry ||
-                              songs[i]->getFile().GetFullPath() == places[i].entry->getFileName().GetFullPath();
-        state.distributed = sameSong && std::abs(songs[i]->getFrom() - places[i].start) < kSamePlace &&
-                            std::abs(songs[i]->getDuration() - places[i].length) < kSamePlace;
-    }
+    state.distributed = rowIsLayoutOf(*this, music, repetitions);
     return state;
 }
 
@@ -184,10 +188,6 @@ int CTrackListBox::foldMusicList(CMusicManager& music, const wxArrayString& list
         for (int k = 0; same && k < known; ++k) same = path(k) == listFiles[size_t(k)];
         if (same) return fold(known, repetitions);
     }
-    std::vector<CTrackListBoxMusicItem*> songs;
-    for (int i = 0; i < m_musicRow->getItemCount(); ++i)
-        if (auto* song = songOf(m_musicRow->getItem(i).get())) songs.push_back(song);
-    std::stable_sort(songs.begin(), songs.end(), [](auto* a, auto* b) { return a->getFrom() < b->getFrom(); });
     for (int p = 1; p < count; ++p) {
         if (!cycles(p)) continue;
         auto list = vesk::create<CMusicManager>();
@@ -197,15 +197,7 @@ int CTrackListBox::foldMusicList(CMusicManager& music, const wxArrayString& list
         list->setCrossfade(music.getCrossfade());
         for (int k = 0; k < p; ++k) list->addMusicItem(entries[size_t(k)]);
         const int n = (count + p - 1) / p;
-        std::vector<SSongPlace> places = songPlaces(*this, *list, n);
-        if (places.size() != songs.size()) continue;
-        std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-        bool laidOut = true;
-        for (size_t i = 0; i < songs.size() && laidOut; ++i)
-            laidOut = songs[i]->getFile().GetFullPath() == places[i].entry->getFileName().GetFullPath() &&
-                      std::abs(songs[i]->getFrom() - places[i].start) < kSamePlace &&
-                      std::abs(songs[i]->getDuration() - places[i].length) < kSamePlace;
-        if (laidOut) return fold(p, n);
+        if (rowIsLayoutOf(*this, *list, n)) return fold(p, n);
     }
     return 1;
 }
