@@ -248,9 +248,10 @@ std::vector<size_t> shuffledOrder(size_t count) {
     const auto random = context ? context->getRandomGenerator() : nullptr;
     std::vector<size_t> order;
     order.reserve(count);
-    for (size_t index = 0; index < count; ++index) {
+    if (count > 0) order.push_back(0);  // nothing to go before: the first entry draws no number
+    for (size_t index = 1; index < count; ++index) {
         const uint32_t r = random ? random->nextUInt32() : uint32_t(std::rand());
-        order.insert(order.begin() + long(order.empty() ? 0 : r % order.size()), index);
+        order.insert(order.begin() + long(r % order.size()), index);
     }
     return order;
 }
