@@ -39,6 +39,7 @@
 #include "mge/Slave.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
+#include "../../../brm/test/bdj_menu_support.h"
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
 
@@ -995,7 +996,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
 
 TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     const std::string bdj = std::string(MED_BIN_DIR) + "/bdj/00000.jar";
-    if (!fs::exists(bdj)) GTEST_SKIP() << "the menu application was not built (no JDK)";
+    REQUIRE_BDJ_MENU(bdj);
     for (const char* tool : {"bd_info", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
@@ -1066,7 +1067,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& wanted) {
 // A Blu-ray whose encoder, or a slave of the encoder, dies while it works: the box names the disc folder that
 // could not be written, in the user's words, above what the encoder said.
 TEST_F(DiscTest, ABlurayWhoseEncoderDiesNamesTheFolderItCouldNotWrite) {
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     const std::string show = pictureAndToneShow("1280x720", 30);
     for (const bool writer : {false, true}) {
         SCOPED_TRACE(writer ? "a slave of the encoder killed" : "the encoder killed");
@@ -1152,7 +1153,7 @@ TEST_F(DiscTest, ASlavesFailureNamesTheFileItReadOrTheDiscFolder) {
 // Two movies of 20 s with chapter marks, played one after the other: no menu, so no BD-J title.
 TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     std::string missing;
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     if (!haveTools({"bd_info", "bd_list_titles", "ffmpeg"}, missing)) GTEST_SKIP() << missing << " missing";
     const std::string show = pictureAndToneShow("1920x1080", 20);
     vesk::P<dm::CContent> content;
@@ -1320,7 +1321,7 @@ TEST_F(DiscTest, DiscsWithTheDefaultMenuShowTheThemesButtonsWithTheirCaptions) {
 
 TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     if (!haveTools({"bd_info", "ffmpeg", "jarsigner", "unzip"}, missing)) GTEST_SKIP() << missing << " missing";
     const std::string show = pictureAndToneShow("1280x720", 4);
     const fs::path work = m_folder / "menuwork";
