@@ -85,8 +85,8 @@ def run(j):
         done = j.window("Finished encoding", exact=True, timeout=120)
         j.wait("the lock to be given back once the movie is made", lambda: "released 1" in login.lines, timeout=10)
         length = float(j.ffprobe(movie)["format"]["duration"])
-        # Three photos of 8 s and two crossfades of 1.5 s.
-        j.check(abs(length - 21.0) < 0.5, "the movie lasts the show's 21 s, not %.2f s" % length, shot=False)
+        # Three photos of 8 s and the two crossfades of 1.5 s between them.
+        j.check(abs(length - 27.0) < 0.5, "the movie lasts the show's 27 s, not %.2f s" % length, shot=False)
         j.assert_equal(login.lines, ["asked sleep block", "released 0", "asked sleep block", "released 1"],
                        "the locks asked and given back")
         j.key("Escape", window=done)

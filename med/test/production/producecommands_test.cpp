@@ -192,6 +192,14 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         frame->ProcessWindowEvent(event);
     }
+    // The wizard's answers for a production into destination: a disc folder there, or show.mp4 in it.
+    void answerTarget(const fs::path& destination, bool disc) {
+        fs::create_directories(destination);
+        answers.run = true;
+        answers.dvd = answers.folder = disc;
+        answers.targetFolder = wxString::FromUTF8(destination.string());
+        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
+    }
     void expectTimerRunning() {
         EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
         EXPECT_EQ(frame->getAutosaveTimer()->GetInterval(), 300000);
@@ -409,11 +417,7 @@ TEST_F(ProduceCommands, AMissingClipIsRefusedBeforeAnythingIsMadeNamingTheFile) 
         ASSERT_TRUE(item);
         fs::remove(clip);
         const fs::path destination = g_root / (std::string("NoClip-") + row.name);
-        fs::create_directories(destination);
-        answers.run = true;
-        answers.dvd = answers.folder = row.disc;
-        answers.targetFolder = wxString::FromUTF8(destination.string());
-        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
+        answerTarget(destination, row.disc);
         const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
         const size_t before = folderCount(temp);
         bool authoring = false;
@@ -511,11 +515,7 @@ TEST_F(ProduceCommands, EveryProductionKeepsTheMachineAwakeUntilItEnds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path destination = g_root / (std::string("Awake-") + row.name);
-        fs::create_directories(destination);
-        answers.run = true;
-        answers.dvd = answers.folder = row.disc;
-        answers.targetFolder = wxString::FromUTF8(destination.string());
-        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
+        answerTarget(destination, row.disc);
         // The production's own event loop turns the timer: it looks while the work goes on.
         int heldSeen = 0;
         wxTimer look;
