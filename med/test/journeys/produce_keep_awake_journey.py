@@ -2,6 +2,7 @@
 asks it for a sleep lock as the encoding starts, and Abort gives the lock back before the dialog says
 "Creation canceled"; a second movie, made to its end, holds a lock of its own until it is made, and the
 movie is whole."""
+import glob
 import os
 import shutil
 import subprocess
@@ -14,10 +15,11 @@ PRODUCES = True
 
 
 def encoding_dialog(j):
-    """The controls of the shown encoding dialog (the window with the Abort button) by name, or None."""
+    """The controls of the shown encoding dialog by name, or None: the window with the Abort button and the
+    file's label (the status window of the pictures' preparation has an Abort button too)."""
     for window in j.control_map()["windows"]:
         controls = {c.get("name"): c for c in window["controls"]}
-        if "AbortButton" in controls:
+        if "AbortButton" in controls and "FilenameLabel" in controls:
             return controls
     return None
 
@@ -64,7 +66,16 @@ def run(j):
         produce_wizard.produce_mp4_hd(j, main, os.path.join(videos, "aborted.mp4"))
         j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
         j.wait("the program to ask for the sleep lock", lambda: login.lines == ["asked sleep block"], timeout=30)
+        # Aborted once the pictures reach the encoder's work folder.
+        cache = os.path.join(j.home, "cache", "frameloom")
+
+        def encoding():
+            return any(os.path.getsize(p) > 0 for p in glob.glob(os.path.join(cache, "**", "video0.*"), recursive=True)
+                       if os.path.isfile(p))
+        j.wait("the encoding to be under way", encoding, timeout=60)
         j.screenshot("encoding-with-lock")
+        j.check(login.lines == ["asked sleep block"], "the lock is held while the movie is encoded: %r" % login.lines,
+                shot=False)
         j.press(encoding_dialog(j)["AbortButton"])
 
         def canceled():
