@@ -2,7 +2,6 @@
 asks it for a sleep lock as the encoding starts, and Abort gives the lock back before the dialog says
 "Creation canceled"; a second movie, made to its end, holds a lock of its own until it is made, and the
 movie is whole."""
-import glob
 import os
 import shutil
 import subprocess
@@ -12,16 +11,6 @@ import journey
 import produce_wizard
 
 PRODUCES = True
-
-
-def encoding_dialog(j):
-    """The controls of the shown encoding dialog by name, or None: the window with the Abort button and the
-    file's label (the status window of the pictures' preparation has an Abort button too)."""
-    for window in j.control_map()["windows"]:
-        controls = {c.get("name"): c for c in window["controls"]}
-        if "AbortButton" in controls and "FilenameLabel" in controls:
-            return controls
-    return None
 
 
 class FakeLogin:
@@ -64,27 +53,17 @@ def run(j):
 
         # Aborted: the lock is asked as the encoding starts and given back when it ends.
         produce_wizard.produce_mp4_hd(j, main, os.path.join(videos, "aborted.mp4"))
-        j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
+        j.wait("the encoding dialog", lambda: produce_wizard.encoding_dialog(j), timeout=30)
         j.wait("the program to ask for the sleep lock", lambda: login.lines == ["asked sleep block"], timeout=30)
         # Aborted once the pictures reach the encoder's work folder.
-        cache = os.path.join(j.home, "cache", "frameloom")
-
-        def encoding():
-            return any(os.path.getsize(p) > 0 for p in glob.glob(os.path.join(cache, "**", "video0.*"), recursive=True)
-                       if os.path.isfile(p))
-        j.wait("the encoding to be under way", encoding, timeout=60)
+        produce_wizard.wait_until_encoding(j)
         j.screenshot("encoding-with-lock")
         j.check(login.lines == ["asked sleep block"], "the lock is held while the movie is encoded: %r" % login.lines,
                 shot=False)
-        j.press(encoding_dialog(j)["AbortButton"])
-
-        def canceled():
-            controls = encoding_dialog(j)
-            return controls and controls["FilenameLabel"].get("label") == "Creation canceled" and controls
-        controls = j.wait("the dialog to say Creation canceled", canceled, timeout=30)
+        controls = produce_wizard.abort_encoding(j)
         j.wait("the lock to be given back after Abort", lambda: "released 0" in login.lines, timeout=10)
         j.press(controls["AbortButton"])
-        j.wait("the encoding dialog to close", lambda: encoding_dialog(j) is None, timeout=15)
+        j.wait("the encoding dialog to close", lambda: produce_wizard.encoding_dialog(j) is None, timeout=15)
 
         # Made to its end: a lock of its own, held until the movie is made.
         movie = os.path.join(videos, "awake.mp4")
