@@ -108,6 +108,20 @@ public:
     }
 };
 
+// Once an interactive size is let go: with deferral on one report, else at least those made during it; the
+// last report tells the size the user left.
+void expectTheSizeTold(IWindow& frame, IWin32CoreWindow& core, const CRectLog& rects, bool defer, int during) {
+    ASSERT_TRUE(pumpUntil([&] { return !core.isInSizeMove(); }));
+    pumpFor(200);
+    if (defer) {
+        EXPECT_EQ(rects.calls, 1);
+    } else {
+        EXPECT_GE(rects.calls, during);
+    }
+    ASSERT_FALSE(rects.rects.empty());
+    EXPECT_EQ(rects.rects.back(), frame.getRect()) << "the last report tells the size the user left";
+}
+
 // Content of a fixed preferred size.
 class CFixedHint : public CObject, public virtual ISizeHintFilter {
 public:
@@ -424,15 +438,7 @@ TEST_F(FramesTest, SizingByTheWindowManagersGripIsAnInteractiveSize) {
         EXPECT_EQ(rects->calls > 0, !defer) << rects->calls << " told while the button is held";
         const int duringDrag = rects->calls;
         run("xdotool mouseup 1");
-        ASSERT_TRUE(pumpUntil([&] { return !core->isInSizeMove(); }));
-        pumpFor(200);
-        if (defer) {
-            EXPECT_EQ(rects->calls, 1);
-        } else {
-            EXPECT_GE(rects->calls, duringDrag);
-        }
-        ASSERT_FALSE(rects->rects.empty());
-        EXPECT_EQ(rects->rects.back(), frame->getRect()) << "the last report tells the size the user left";
+        expectTheSizeTold(*frame, *core, *rects, defer, duringDrag);
         EXPECT_GT(frame->getSize().width, before.width + 40);
         frame->removeWindowRectListener(rects.get());
         frame->destroyCoreWindow();
@@ -481,15 +487,7 @@ TEST_F(FramesTest, SizingWithTheKeysIsAnInteractiveSize) {
         EXPECT_EQ(rects->calls > 0, !defer) << rects->calls << " told while the keys size the window";
         const int duringKeys = rects->calls;
         end.now();
-        ASSERT_TRUE(pumpUntil([&] { return !core->isInSizeMove(); }));
-        pumpFor(200);
-        if (defer) {
-            EXPECT_EQ(rects->calls, 1);
-        } else {
-            EXPECT_GE(rects->calls, duringKeys);
-        }
-        ASSERT_FALSE(rects->rects.empty());
-        EXPECT_EQ(rects->rects.back(), frame->getRect()) << "the last report tells the size the user left";
+        expectTheSizeTold(*frame, *core, *rects, defer, duringKeys);
         frame->removeWindowRectListener(rects.get());
         frame->destroyCoreWindow();
     }
