@@ -18,6 +18,7 @@
 #include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
 #include "med/timeline/MovieDiscWriterBase.h"
+#include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/production/FinishedEncodingDialog.h"
@@ -278,6 +279,11 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                                                           label);
         else
             producer = vesk::create<CNoMenuContentProducer>(pal, bluray, bluray720, wide, videoText, audioText);
+        // A chapter for each slide, so that a player's chapter keys go from slide to slide.
+        vesk::P<ITracklistWriter> slides = createPreviewWriter();
+        writeTimeline(slides.get());
+        if (auto* starts = dynamic_cast<CTracklistSlideshowXmlWriter*>(slides.get()))
+            producer->setChapters(starts->getSlideStarts());
         vesk::P<brm::discmenuxml::CContent> content = producer->produce();
         m_app->logInfo(wxString::Format("Disc content:\n%s\n", toWx(content->toXmlText())));
         auto* dialog = new CMoviediscEncodeStatusDialog(this);
