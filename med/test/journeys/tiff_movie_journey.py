@@ -1,8 +1,10 @@
 """Produce an MP4 "HD" of two 16-bit LZW TIFFs as ImageMagick writes them, one with an alpha channel, opened in
 the program: no box comes up for the tags libtiff does not know (they are logged once at most), the canvas shows
 the first picture, and the movie shows each picture as bright as it is, not black; `frameloom -produce` makes
-the same movie from the saved project."""
+the same movie from the saved project, and of a project with a PNG that passes its header's check but does not
+decode it says so on its error stream, as the window says so in a box, and leaves it out."""
 import os
+import shutil
 import subprocess
 
 import journey
@@ -73,6 +75,20 @@ def run(j):
                          capture_output=True, text=True, timeout=300 * journey.SCALE)
     j.assert_equal(run.returncode, 0, "frameloom -produce of the TIFFs' project ends with (%s)" % run.stderr[-400:])
     slides_bright(j, line, pictures, "command-line")
+
+    damaged = os.path.join(j.home, "Pictures", "harbour.png")
+    shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures", "damaged.png"),
+                    damaged)
+    odd = j.write_project(os.path.join(j.home, "Documents", "odd.flmprj"), [pictures[0], damaged], duration=SLIDE,
+                          kenburns=((0, 0, 0), (0, 0, 0)))
+    oddly = os.path.join(j.home, "Videos", "odd.mp4")
+    run = subprocess.run([j.program, "-produce", oddly, "-open", odd], env=j.env, cwd=j.home, capture_output=True,
+                         text=True, timeout=300 * journey.SCALE)
+    print("-produce of the damaged PNG's project said: %r" % run.stderr[-600:])
+    j.assert_equal(run.returncode, 0, "frameloom -produce of a project with a damaged PNG ends with")
+    j.check("harbour.png" in run.stderr and "could not be read" in run.stderr,
+            "frameloom -produce names the PNG that does not decode: %r" % run.stderr[-600:], shot=False)
+    j.check(os.path.getsize(oddly) > 0, "the movie is made without the damaged PNG", shot=False)
 
 
 journey.main(run)

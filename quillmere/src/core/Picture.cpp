@@ -20,7 +20,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <stdexcept>
 
@@ -184,38 +183,17 @@ unsigned freeImageRead(void* buffer, unsigned size, unsigned count, fi_handle ha
 int freeImageSeek(fi_handle handle, long offset, int origin) { return std::fseek(static_cast<FILE*>(handle), offset, origin); }
 long freeImageTell(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
 
-// libtiff says the same of every TIFF of a camera on each read (a tag it does not know is no error):
-// each text goes on to the handler there was before, the program's log or the error stream, once.
-TIFFErrorHandler g_tiffWarnings = nullptr, g_tiffErrors = nullptr;
-
-void passTiffMessageOnce(TIFFErrorHandler next, const char* module, const char* format, va_list args) {
-    static std::mutex mutex;
-    static std::set<std::string> passed;
-    char text[512];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(text, sizeof text, format ? format : "", copy);
-    va_end(copy);
-    {
-        std::lock_guard lock(mutex);
-        if (!passed.insert(std::string(module ? module : "") + ": " + text).second) return;
-    }
-    if (next) next(module, format, args);
-}
-
-void tiffWarningOnce(const char* module, const char* format, va_list args) {
-    passTiffMessageOnce(g_tiffWarnings, module, format, args);
-}
-void tiffErrorOnce(const char* module, const char* format, va_list args) {
-    passTiffMessageOnce(g_tiffErrors, module, format, args);
-}
+// libtiff's notes on a picture (a tag it does not know in every TIFF of a camera) are no errors: whether
+// a picture was read is the decoder's answer. Left to libtiff, a worker process without the program's log
+// would print them on every read.
+void ignoreTiffMessage(const char*, const char*, va_list) {}
 
 Picture decodeWithFreeImage(FILE* file, const std::string& path) {
     std::lock_guard lock(g_freeImageMutex);
     static std::once_flag tiffMessages;
     std::call_once(tiffMessages, [] {
-        g_tiffWarnings = TIFFSetWarningHandler(tiffWarningOnce);
-        g_tiffErrors = TIFFSetErrorHandler(tiffErrorOnce);
+        TIFFSetWarningHandler(ignoreTiffMessage);
+        TIFFSetErrorHandler(ignoreTiffMessage);
     });
     FreeImageIO io{freeImageRead, nullptr, freeImageSeek, freeImageTell};
     std::rewind(file);

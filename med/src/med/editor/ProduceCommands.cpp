@@ -191,10 +191,20 @@ vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(in
 
 void CSlideshowDivadAvidavFrame::writeProductionDescription(bool preview, wxString& videoText, wxString& audioText) {
     // A movie takes each photo's colour, shape and date from its thumbnail: those not yet drawn are made first.
-    if (!preview && m_trackList && m_trackList->requestWaitingThumbnails() > 0) {
+    // Those asked for but never made too: the command line's window is never drawn, and its resolver has not
+    // started.
+    if (!preview && m_trackList) {
+        m_trackList->requestWaitingThumbnails();
         const bool enabled = IsEnabled();
         waitForThumbnails();
         Enable(enabled);
+    }
+    // A picture whose decoding failed becomes a dummy through a queued notice: the notices are taken now, so
+    // that the movie is made without it and it is named first (the command line has no event loop that
+    // would name it later).
+    if (!preview && m_trackList) {
+        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        reportFailedPictures();
     }
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
