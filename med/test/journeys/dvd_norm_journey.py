@@ -51,13 +51,7 @@ def run(j):
 
     folder = os.path.join(j.home, "Videos", "dvd")
     w.next("Select folder")
-    w.target(folder)
-    before = j.names()
-    w.click(produce_wizard.NEXT)
-    question = j.new_window(before, timeout=10)
-    j.key("Return", window=question)   # Yes, make the folder
-    w.page("Disc settings")
-    w.produce()
+    produce_wizard.produce_into_new_folder(j, w, folder)
     progress = j.window("Producing the disc", exact=True, timeout=15)
 
     def ready():

@@ -136,3 +136,14 @@ def disc_folder_page(j, main, kind):
               timeout=15) == "tv":
         w.next("Select folder")
     return w
+
+
+def produce_into_new_folder(j, w, folder):
+    """From the folder page: the new folder as the target, Next, Yes when asked to make it, Produce."""
+    w.target(folder)
+    before = j.names()
+    w.click(NEXT)
+    question = j.new_window(before, timeout=10)
+    j.key("Return", window=question)   # Yes, make the folder
+    w.page("Disc settings")
+    w.produce()
