@@ -113,16 +113,6 @@ double meanGreen(const Picture& picture) {
     return sum / (double(picture.pixels.size()) / 4);
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 TEST(PictureTest, SixteenBitTiffsAreReadAsTheEditorReadsThem) {
     if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick missing";
     Folder folder;
@@ -132,7 +122,11 @@ TEST(PictureTest, SixteenBitTiffsAreReadAsTheEditorReadsThem) {
         const std::string path = folder.path + "/plasma.tif";
         const std::string make = "convert -size 1600x1200 plasma:" + alpha + " -depth 16 -compress lzw '" + path + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
-        const double expected = std::stod(commandOutput("convert '" + path + "' -format '%[fx:255*mean.g]' info:"));
+        // ImageMagick's own reading of the picture, written beside it.
+        const std::string mean = folder.path + "/mean.txt";
+        ASSERT_EQ(std::system(("convert '" + path + "' -format '%[fx:255*mean.g]' 'info:" + mean + "'").c_str()), 0);
+        double expected = 0;
+        std::ifstream(mean) >> expected;
         const Picture picture = decodePicture(path, 0);
         EXPECT_EQ(picture.width, 1600);
         EXPECT_EQ(picture.height, 1200);
