@@ -248,6 +248,30 @@ TEST_F(DiscTest, ProducersWithoutMenuByTable) {
     }
 }
 
+TEST_F(DiscTest, TheSlidesStartsAreTheMoviesChapters) {
+    // The first slide's start is the movie's own; the others are its chapters, with a menu or without.
+    const std::vector<double> starts{0, 0.05, 3, 6.5};
+    const fs::path work = m_folder / "chapterwork";
+    fs::create_directories(work);
+    for (bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "with menu" : "without menu");
+        vesk::P<med::CMenuContentProducerBase> producer;
+        if (menu)
+            producer = vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
+                                                               wxFileName::DirName(wxString::FromUTF8(work.string())),
+                                                               "Chapters", menuTheme());
+        else
+            producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true, kShortShow, kShortShow);
+        producer->setChapters(starts);
+        vesk::P<dm::CContent> content = producer->produce();
+        ASSERT_GE(content->getInfiles()->getCount(), 1);
+        auto movie = content->getInfiles()->get(0);
+        ASSERT_EQ(movie->getChapterCount(), 2);
+        EXPECT_DOUBLE_EQ(movie->getChapter(0), 3);
+        EXPECT_DOUBLE_EQ(movie->getChapter(1), 6.5);
+    }
+}
+
 TEST_F(DiscTest, ABrokenTrackListIsTheProducersError) {
     auto producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true, "<infile>", kShortShow);
     EXPECT_ANY_THROW(producer->produce());
@@ -387,24 +411,46 @@ TEST_F(DiscTest, TheMenuProducerWithoutItsThemeIsAClearError) {
 // ---- the wizard's disc pages
 
 TEST_F(DiscTest, NormByTable) {
+    // The project's norm: 1 PAL, 2 NTSC, 0 none; "automatic" follows it, the user's country only without one.
     const struct {
         const char* button;
-        int code;
+        int project, code;
         bool pal;
-    } rows[] = {{"NormButtonDefault", 1, false}, {"NormButtonDefault", 81, false}, {"NormButtonDefault", 49, true},
-                {"NormButtonDefault", 0, true},  {"NormButtonPal", 1, true},       {"NormButtonNtsc", 49, false}};
+    } rows[] = {{"NormButtonDefault", 1, 1, true},   {"NormButtonDefault", 1, 81, true},
+                {"NormButtonDefault", 2, 49, false}, {"NormButtonDefault", 0, 1, false},
+                {"NormButtonDefault", 0, 81, false}, {"NormButtonDefault", 0, 49, true},
+                {"NormButtonDefault", 0, 0, true},   {"NormButtonPal", 2, 1, true},
+                {"NormButtonNtsc", 1, 49, false}};
     wizard();
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.button) + " " + std::to_string(row.code));
+        SCOPED_TRACE(std::string(row.button) + " " + std::to_string(row.project) + " " + std::to_string(row.code));
+        g_app->setVideoNorm(row.project);
         m_countryCode = row.code;
         m_wizard->pressNormButton(row.button);
         EXPECT_EQ(m_wizard->isPal(), row.pal);
     }
+    g_app->setVideoNorm(1);
     // The three buttons are one group: pressing one releases the others.
     m_wizard->pressNormButton("NormButtonNtsc");
     EXPECT_FALSE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonDefault", wxToggleButton)->GetValue());
     EXPECT_FALSE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonPal", wxToggleButton)->GetValue());
     EXPECT_TRUE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonNtsc", wxToggleButton)->GetValue());
+    // The chosen tile shows its picture framed in blue, the others as they are.
+    const auto corner = [this](const char* name) {
+        const wxImage picture = XRCCTRL(*m_wizard->getNormPage(), name, wxToggleButton)->GetBitmap().ConvertToImage();
+        return picture.IsOk() ? wxColour(picture.GetRed(1, 1), picture.GetGreen(1, 1), picture.GetBlue(1, 1)) : wxColour();
+    };
+    ASSERT_TRUE(corner("NormButtonNtsc").IsOk());
+    EXPECT_EQ(corner("NormButtonNtsc"), wxColour(61, 133, 224));
+    EXPECT_NE(corner("NormButtonPal"), wxColour(61, 133, 224));
+    EXPECT_NE(corner("NormButtonDefault"), wxColour(61, 133, 224));
+}
+
+TEST_F(DiscTest, TheTvSystemPageLeadsBackToTheFormats) {
+    wizard();
+    chooseDisc("DVD");
+    EXPECT_EQ(m_wizard->getFormatPage()->GetNext(), m_wizard->getNormPage());
+    EXPECT_EQ(m_wizard->getNormPage()->GetPrev(), m_wizard->getFormatPage());
 }
 
 TEST_F(DiscTest, DiscCapacityByTable) {

@@ -295,12 +295,15 @@ TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
 TEST_F(SelectElement, AClipOrSongIsRefusedAtOnceByNameAndThePicturesCome) {
     std::vector<vesk::P<vesk::IURI>> others;
     fs::create_directories(g_root / "pictures");
-    for (const char* name : {"holiday.mp4", "song.mp3"}) {
+    for (const char* name : {"holiday.mp4", "song.mp3", "photo.webp"}) {
         const fs::path file = g_root / "pictures" / name;
         std::ofstream(file) << "not a picture";
         others.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
     }
-    expectPicturesAndOneBox(others, "Files not added", {"holiday.mp4\nsong.mp3"});
+    // The box says what a slideshow takes, so that a WebP photo or a clip is not just "no picture".
+    expectPicturesAndOneBox(others, "Files not added",
+                            {"holiday.mp4\nsong.mp3\nphoto.webp", "pictures in these formats: BMP, ICO, JPG",
+                             "PNG, TGA, TIF, TIFF, GIF, PSD.", "It takes no video clips"});
 }
 
 TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {
