@@ -191,7 +191,7 @@ TEST(Base64Resources, BitmapsBlocksAndRichTexts) {
     EXPECT_EQ(textBack->GetText(), "Hello rich text");
 
     // A long paragraph of many pieces for the parser (every "&amp;" is one) comes back whole, with its
-    // paragraphs and their styles: wx's own reader of the text took minutes.
+    // paragraphs and their styles.
     wxString pieces;
     for (int i = 0; i < 100000; ++i) pieces += "a&";
     wxRichTextBuffer longText;

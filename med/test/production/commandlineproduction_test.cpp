@@ -782,6 +782,21 @@ TEST_F(ProgramProduces, RefusalsBeforeTheWorkSpeakTheUsersLanguage) {
     }
 }
 
+// Within the bound a large description is made: the encoder's helper takes its text whole.
+TEST_F(ProgramProduces, ADescriptionOfTwentyMegabytesIsMade) {
+    std::string show = bytesOf(makeShow());
+    std::string pad;
+    for (int i = 0; i < 210000; ++i) pad += "<!-- " + std::string(95, 'x') + " -->";
+    show.insert(show.find("</infile>"), pad);
+    const std::string large = (folder / "large.xml").string(), movie = (folder / "large.mp4").string();
+    std::ofstream(large) << show;
+    ASSERT_GT(std::filesystem::file_size(large), size_t(20) << 20);
+    EXPECT_EQ(frameloom("-produce '" + movie + "' -description '" + large + "' -profile med.profile.mp4.normal"), 0)
+        << said();
+    EXPECT_NE(output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + movie + "'").rfind("3.0", 0),
+              std::string::npos);
+}
+
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
     const std::string show = makeShow();
     const std::string movie = (folder / "movie.mp4").string();
