@@ -759,9 +759,68 @@ TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {
                               "\n" + inLanguage(c.english, c.german) + "\n"),
                   std::string::npos)
             << said();
-        EXPECT_NE(said().find("frameloom: the project could not be read"), std::string::npos);
+        EXPECT_NE(said().find(inLanguage("frameloom: the project could not be read",
+                                         "frameloom: das Projekt konnte nicht gelesen werden")),
+                  std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(movie));
     }
+}
+
+// The refusals before any work name what is wrong in the user's language; a description is bounded as a
+// project is, and a project's caption too long to lay out is refused at its line.
+TEST_F(ProgramProduces, RefusalsBeforeTheWorkSpeakTheUsersLanguage) {
+    const std::string show = makeShow();
+    const std::string movie = (folder / "movie.mp4").string();
+    const std::string large = (folder / "large.xml").string(), missing = (folder / "missing.xml").string();
+    std::ofstream(large) << bytesOf(show);
+    std::filesystem::resize_file(large, (uintmax_t(64) << 20) + 1);
+    const std::string caption = (folder / "caption.flmprj").string();
+    std::ofstream(caption) << "<?xml version=\"1.0\"?>\n<divadavidav slideshow=\"true\" version=\"3\">\n"
+                              "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n<title name=\"T\"/>\n<subtitles>\n"
+                              "<subtitle fromposition=\"0\" duration=\"2\" order=\"0\"><documentdata version=\"1\">\n"
+                              "<text unique=\"7\" type=\"text\">\n<attachment-richtextbuffer><![CDATA["
+                           << std::string(size_t(10) << 20, 'A')
+                           << "]]></attachment-richtextbuffer></text></documentdata></subtitle>\n</subtitles>\n</divadavidav>\n";
+    const struct {
+        std::string args;
+        int code;
+        std::string english, german;
+    } cases[] = {
+        {"-produce '" + movie + "' -description '" + show + "' -fast", 2, "frameloom: unknown argument \"-fast\"\n",
+         "frameloom: unbekanntes Argument „-fast“\n"},
+        {"-produce '" + movie + "' -description '" + show + "' -quality 2", 2,
+         "frameloom: -quality takes one number from 0 to 1, not \"2\"\n",
+         "frameloom: -quality nimmt eine Zahl von 0 bis 1, nicht „2“\n"},
+        {"-produce '" + movie + "' -description '" + missing + "'", 2, "frameloom: no such file: " + missing + "\n",
+         "frameloom: die Datei gibt es nicht: " + missing + "\n"},
+        {"-produce '" + movie + "' -description '" + large + "'", 2,
+         "frameloom: " + large + ": The file is larger than the largest description the program reads, 64 MB.\n",
+         "frameloom: " + large + ": Die Datei ist größer als die größte Beschreibung, die das Programm liest, 64 MB.\n"},
+        {"-produce '" + movie + "' -open '" + caption + "'", 1,
+         caption + "\nLine 8: the text is larger than the largest text the program reads, 1 MB.\n",
+         caption + "\nZeile 8: der Text ist größer als der größte Text, den das Programm liest, 1 MB.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(frameloom(c.args), c.code);
+        EXPECT_NE(said().find(inLanguage(c.english, c.german)), std::string::npos) << said();
+        EXPECT_FALSE(std::filesystem::exists(movie));
+    }
+}
+
+// Within the bound a large description is made: the encoder's helper takes its text whole.
+TEST_F(ProgramProduces, ADescriptionOfTwentyMegabytesIsMade) {
+    std::string show = bytesOf(makeShow());
+    std::string pad;
+    for (int i = 0; i < 210000; ++i) pad += "<!-- " + std::string(95, 'x') + " -->";
+    show.insert(show.find("</infile>"), pad);
+    const std::string large = (folder / "large.xml").string(), movie = (folder / "large.mp4").string();
+    std::ofstream(large) << show;
+    ASSERT_GT(std::filesystem::file_size(large), size_t(20) << 20);
+    EXPECT_EQ(frameloom("-produce '" + movie + "' -description '" + large + "' -profile med.profile.mp4.normal"), 0)
+        << said();
+    EXPECT_NE(output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + movie + "'").rfind("3.0", 0),
+              std::string::npos);
 }
 
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
@@ -877,14 +936,19 @@ TEST_F(ProgramProduces, AnOutputThatIsAnInputIsRefusedAndSaidWhich) {
     const struct {
         std::string output, input, said;
     } cases[] = {
-        {clip.string(), "-open '" + project.string() + "'", "the output is a clip of the project: " + clip.string()},
+        {clip.string(), "-open '" + project.string() + "'",
+         inLanguage("the output is a clip of the project: ", "die Ausgabe ist ein Videoclip des Projekts: ") +
+             clip.string()},
         {(folder / "project-link.mp4").string(), "-open '" + project.string() + "'",
-         "the output is the project file: " + project.string()},
+         inLanguage("the output is the project file: ", "die Ausgabe ist die Projektdatei: ") + project.string()},
         {(folder / "song.mp4").string(), "-open '" + project.string() + "'",
-         "the output is a sound of the project: " + (folder / "m.mp3").string()},
+         inLanguage("the output is a sound of the project: ", "die Ausgabe ist ein Ton des Projekts: ") +
+             (folder / "m.mp3").string()},
         {(folder / "p.jpg").string(), "-description '" + show + "'",
-         "the output is a picture of the description: " + (folder / "p.jpg").string()},
-        {show, "-description '" + show + "'", "the output is the description: " + show},
+         inLanguage("the output is a picture of the description: ", "die Ausgabe ist ein Bild der Beschreibung: ") +
+             (folder / "p.jpg").string()},
+        {show, "-description '" + show + "'",
+         inLanguage("the output is the description: ", "die Ausgabe ist die Beschreibung: ") + show},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -903,9 +967,13 @@ TEST_F(ProgramProduces, ATargetThatCannotBeWrittenIsRefusedBeforeTheEncoding) {
     const struct {
         std::string output, said;
     } cases[] = {
-        {(folder / "missing/movie.mp4").string(), "the output's folder does not exist: " + (folder / "missing").string()},
-        {"/proc/movie.mp4", "the output's folder takes no new file: /proc"},
-        {(folder / "movie.mp4").string(), "the output is a folder: " + (folder / "movie.mp4").string()},
+        {(folder / "missing/movie.mp4").string(),
+         inLanguage("the output's folder does not exist: ", "den Ordner der Ausgabe gibt es nicht: ") +
+             (folder / "missing").string()},
+        {"/proc/movie.mp4", inLanguage("the output's folder takes no new file: /proc",
+                                       "der Ordner der Ausgabe nimmt keine neue Datei auf: /proc")},
+        {(folder / "movie.mp4").string(),
+         inLanguage("the output is a folder: ", "die Ausgabe ist ein Ordner: ") + (folder / "movie.mp4").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);

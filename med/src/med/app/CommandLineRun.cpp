@@ -71,7 +71,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
     }
     const wxString input = request.project.empty() ? request.description : request.project;
     if (!wxFileName::FileExists(input)) {
-        printError("no such file: " + input);
+        printError(commandLineText("med.produce.cli.nosuchfile", "no such file: %VALUE%", input));
         return kProduceBadRequest;
     }
     // Before any work: a target the run could not write, or that it would write over what it reads.
@@ -90,7 +90,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         app.setLogManager(createLogManager(app.getTempFile("med-produce.log").GetFullPath(), "1.0.0.7 (1166)",
                                            "med-produce.log"));
         if (!app.onInit(!request.project.empty())) {
-            printError("the program could not start");
+            printError(commandLineText("med.produce.cli.nostart", "the program could not start"));
             return kProduceFailed;
         }
         runStartupHooks(app);
@@ -103,8 +103,9 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         vesk::P<profile::IProfile> profile;
         vesk::P<profile::IMediaFormat> format;
         if (!findFileProfile(app.getMediaFormats().get(), request.profileKey, profile, format)) {
-            printError(request.profileKey.empty() ? wxString("no HD MP4 profile")
-                                                  : "no file profile \"" + request.profileKey + "\"");
+            printError(request.profileKey.empty()
+                           ? commandLineText("med.produce.cli.nohdprofile", "no HD MP4 profile")
+                           : commandLineText("med.produce.cli.noprofile", "no file profile \"%VALUE%\"", request.profileKey));
             return kProduceBadRequest;
         }
 
@@ -125,12 +126,14 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             }
         } window;
         if (!request.description.empty()) {
-            std::ifstream in(request.description.utf8_string(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            SDescriptionParts parts;
+            std::string bytes;
             wxString error;
-            if (!splitDescription(wxString::FromUTF8(bytes.str()), parts, error)) {
+            if (!readDescriptionFile(request.description, bytes, error)) {
+                printError(request.description + ": " + error);
+                return kProduceBadRequest;
+            }
+            SDescriptionParts parts;
+            if (!splitDescription(wxString::FromUTF8(bytes), parts, error)) {
                 printError(error);
                 return kProduceBadRequest;
             }
@@ -163,12 +166,13 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             } hook;
             window.frame = new CSlideshowEditorFrame(nullptr);
             if (!window.frame->hasPreview()) {
-                printError("the editor could not start");
+                printError(commandLineText("med.produce.cli.noeditor", "the editor could not start"));
                 return kProduceFailed;
             }
             window.frame->openProjectFile(wxFileName(request.project), false, false);
             if (loadFailed) {
-                printError("the project could not be read: " + request.project);
+                printError(commandLineText("med.produce.cli.unreadable", "the project could not be read: %VALUE%",
+                                           request.project));
                 return kProduceFailed;
             }
             window.frame->writeProductionDescription(false, job.videoText, job.audioText);
@@ -176,7 +180,8 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             window.frame->writeTimeline(measure.get());
             job.duration = measure->getDuration();
             if (!(job.duration > 0)) {
-                printError("the project has nothing to produce: " + request.project);
+                printError(commandLineText("med.produce.cli.empty", "the project has nothing to produce: %VALUE%",
+                                           request.project));
                 return kProduceFailed;
             }
         }
@@ -187,7 +192,8 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         job.bitrate = bitrateForQuality(profile.get(), job.duration, job.quality, app.getVideoNorm(),
                                         app.getAspectMode());
         if (!job.bitrate) {
-            printError("the profile has no qualities: " + request.profileKey);
+            printError(commandLineText("med.produce.cli.noqualities", "the profile has no qualities: %VALUE%",
+                                       request.profileKey));
             return kProduceBadRequest;
         }
         addDescriptionInputs(job.videoText, inputs);

@@ -398,7 +398,11 @@ namespace {
 // spoken: the packs and the settings are only read.
 void speakTheStartLanguage() {
     try {
-        wxFileName languages(wxStandardPaths::Get().GetExecutablePath());
+        // The program's own path, which needs no application object: a refusal of the command line comes first.
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) return;
+        wxFileName languages(wxString::FromUTF8(program.string()));
         languages.SetFullName(wxString());
         languages.AppendDir("lang");
         if (!languages.DirExists()) return;
@@ -447,7 +451,10 @@ int runApplication(int argc, char** argv) {
         std::fputs(commandLineHelp(known.get()).utf8_str().data(), stdout);
         return 0;
     }
-    // Producing from the command line opens no editor, so it runs beside one.
+    // Producing from the command line opens no editor, so it runs beside one. Its refusals speak the user's
+    // language.
+    const bool producing = std::any_of(args.begin(), args.end(), [](const wxString& a) { return a.Lower() == "-produce"; });
+    if (producing) speakTheStartLanguage();
     const SProduceRequest produce = parseProduceRequest(args);
     if (produce.present && !produce.error.empty()) {
         std::fprintf(stderr, "frameloom: %s\n%s\n", produce.error.utf8_str().data(), produceUsage().utf8_str().data());

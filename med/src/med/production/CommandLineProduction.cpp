@@ -22,6 +22,7 @@
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
 #include "med/production/FileProduction.h"
+#include "med/project/ProjectXml.h"
 #include "med/project/TracklistWriter.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
@@ -82,6 +83,12 @@ wxString progressLine(const wxString& output, double seconds, double duration, i
     return line;
 }
 
+wxString commandLineText(const char* key, const char* english, const wxString& value) {
+    wxString text = localizeWx(vesk::String(key), vesk::String(english));
+    text.Replace("%VALUE%", value);
+    return text;
+}
+
 SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
     SProduceRequest request;
     for (const wxString& arg : args)
@@ -100,11 +107,11 @@ SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
         else if (flag == "-profile") slot = &request.profileKey;
         else if (flag == "-quality") slot = nullptr;
         else {
-            fail("unknown argument \"" + args[i] + "\"");
+            fail(commandLineText("med.produce.cli.unknownargument", "unknown argument \"%VALUE%\"", args[i]));
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            fail(args[i] + " needs a value");
+            fail(commandLineText("med.produce.cli.needsvalue", "%VALUE% needs a value", args[i]));
             break;
         }
         const wxString value = args[++i];
@@ -112,18 +119,19 @@ SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
             double q = -1;
             // Always a dot, whatever the user's language.
             if (qualityGiven || !value.ToCDouble(&q) || !(q >= 0.0 && q <= 1.0))
-                fail("-quality takes one number from 0 to 1, not \"" + value + "\"");
+                fail(commandLineText("med.produce.cli.quality", "-quality takes one number from 0 to 1, not \"%VALUE%\"",
+                                     value));
             request.quality = q;
             qualityGiven = true;
             continue;
         }
         const bool twice = flag == "-profile" ? profileGiven : !slot->empty();
-        if (twice) fail(args[i - 1] + " is given twice");
+        if (twice) fail(commandLineText("med.produce.cli.twice", "%VALUE% is given twice", args[i - 1]));
         if (flag == "-profile") profileGiven = true;
         *slot = value;
     }
     if (request.project.empty() == request.description.empty())
-        fail("give either -open PROJECT or -description FILE");
+        fail(commandLineText("med.produce.cli.eitherinput", "give either -open PROJECT or -description FILE"));
     return request;
 }
 
@@ -179,11 +187,15 @@ bool canCreateFileBeside(const wxFileName& target) {
 wxString checkProduceTarget(const wxString& output) {
     wxFileName file;
     if (!wxutil::sanitizeFilePath(output, file) || !file.IsOk() || file.GetFullName().empty())
-        return "the output is no valid file name: " + output;
+        return commandLineText("med.produce.cli.badname", "the output is no valid file name: %VALUE%", output);
     file.MakeAbsolute();
-    if (wxFileName::DirExists(file.GetFullPath())) return "the output is a folder: " + file.GetFullPath();
-    if (!wxFileName::DirExists(file.GetPath())) return "the output's folder does not exist: " + file.GetPath();
-    if (!canCreateFileBeside(file)) return "the output's folder takes no new file: " + file.GetPath();
+    if (wxFileName::DirExists(file.GetFullPath()))
+        return commandLineText("med.produce.cli.outputfolder", "the output is a folder: %VALUE%", file.GetFullPath());
+    if (!wxFileName::DirExists(file.GetPath()))
+        return commandLineText("med.produce.cli.nofolder", "the output's folder does not exist: %VALUE%", file.GetPath());
+    if (!canCreateFileBeside(file))
+        return commandLineText("med.produce.cli.nonewfile", "the output's folder takes no new file: %VALUE%",
+                               file.GetPath());
     return wxString();
 }
 
@@ -198,8 +210,12 @@ wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpace
     const uint64_t free = freeSpace ? freeSpace(folder) : UINT64_MAX;
     if (free >= needed) return wxString();
     const double mb = 1024.0 * 1024.0;
-    return wxString::Format("not enough free space in %s: about %.1f MB are needed, %.1f MB are free", folder,
-                            double(needed) / mb, double(free) / mb);
+    wxString text = commandLineText("med.produce.cli.freespace",
+                                    "not enough free space in %VALUE%: about %NEEDED% MB are needed, %FREE% MB are free",
+                                    folder);
+    text.Replace("%NEEDED%", wxString::Format("%.1f", double(needed) / mb));
+    text.Replace("%FREE%", wxString::Format("%.1f", double(free) / mb));
+    return text;
 }
 
 namespace {
@@ -303,12 +319,24 @@ SInputOfOutput inputInsideFolder(const wxString& folder, const SProductionInputs
 
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {
     const SInputOfOutput input = inputOfOutput(output, inputs);
-    const wxString of = inputs.project.empty() ? " of the description: " : " of the project: ";
-    const char* said[] = {"", "the project file: ", "the description: ", "a clip", "a sound", "a picture"};
     if (input.kind == SInputOfOutput::kNone) return wxString();
-    if (input.kind == SInputOfOutput::kProject || input.kind == SInputOfOutput::kDescription)
-        return "the output is " + wxString(said[input.kind]) + input.file;
-    return "the output is " + wxString(said[input.kind]) + of + input.file;
+    const bool ofProject = !inputs.project.empty();
+    const struct {
+        SInputOfOutput::Kind kind;
+        const char *key, *english;
+    } texts[] = {
+        {SInputOfOutput::kProject, "med.produce.cli.isproject", "the output is the project file: %VALUE%"},
+        {SInputOfOutput::kDescription, "med.produce.cli.isdescription", "the output is the description: %VALUE%"},
+        {SInputOfOutput::kClip, "med.produce.cli.isclip", "the output is a clip of the project: %VALUE%"},
+        {SInputOfOutput::kSound, ofProject ? "med.produce.cli.issound" : "med.produce.cli.isdescribedsound",
+         ofProject ? "the output is a sound of the project: %VALUE%" : "the output is a sound of the description: %VALUE%"},
+        {SInputOfOutput::kPicture, ofProject ? "med.produce.cli.ispicture" : "med.produce.cli.isdescribedpicture",
+         ofProject ? "the output is a picture of the project: %VALUE%"
+                   : "the output is a picture of the description: %VALUE%"},
+    };
+    for (const auto& text : texts)
+        if (text.kind == input.kind) return commandLineText(text.key, text.english, input.file);
+    return wxString();
 }
 
 wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound) {
@@ -338,17 +366,54 @@ wxString describeMissingInputs(const SProductionInputs& inputs, const std::funct
     return text;
 }
 
+bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& reason) {
+    bytes.clear();
+    const int fd = ::open(fileNameBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemErrorText(errno);
+        return false;
+    }
+    // Its text, tree and the encoder's copies take many times its size: bounded as a project is.
+    const auto tooLarge = [&reason, fd] {
+        reason = localizeWx("med.produce.description.toolarge",
+                            "The file is larger than the largest description the program reads, 64 MB.");
+        ::close(fd);
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) > projectxml::kMaxProjectBytes) return tooLarge();
+    // A file that grows while it is read is bounded all the same.
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = systemErrorText(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        if (bytes.size() + size_t(got) > projectxml::kMaxProjectBytes) {
+            bytes.clear();
+            return tooLarge();
+        }
+        bytes.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
     TiXmlDocument document;
     document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root || std::string(root->Value()) != "infile") {
-        error = "the description is no \"infile\" XML";
+        error = commandLineText("med.produce.cli.noinfile", "the description is no \"infile\" XML");
         return false;
     }
     const TiXmlElement* pictures = root->FirstChildElement("videotracklist");
     if (!pictures) {
-        error = "the description has no \"videotracklist\"";
+        error = commandLineText("med.produce.cli.novideotracklist", "the description has no \"videotracklist\"");
         return false;
     }
     parts.video = printWithout(*root, {"audiotracklist"});
@@ -375,14 +440,15 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
         parts.audio = printWithout(*root, {"videotracklist", "audiotracklist"}, &list);
     }
     if (!(parts.duration > 0)) {
-        error = "the description's length is not above 0";
+        error = commandLineText("med.produce.cli.nolength", "the description's length is not above 0");
         return false;
     }
     // Its production would never end.
     if (parts.duration > CSettingsReader::kMaxSeconds) {
-        error = wxString::Format("the description's length of %g seconds is longer than the longest a movie may run, "
-                                 "24 hours",
-                                 parts.duration);
+        error = commandLineText("med.produce.cli.toolong",
+                                "the description's length of %VALUE% seconds is longer than the longest a movie may "
+                                "run, 24 hours",
+                                wxString::Format("%g", parts.duration));
         return false;
     }
     return true;

@@ -38,6 +38,9 @@ wxString commandLineHelp(profile::IMediaFormats* formats);
 // pass of a two-pass encoding.
 wxString progressLine(const wxString& output, double seconds, double duration, int pass, bool twoPass);
 
+// A text of the command line in the user's language, "%VALUE%" in it replaced by the value.
+wxString commandLineText(const char* key, const char* english, const wxString& value = wxString());
+
 // A render description split for the encoder: the pictures without sound and the sound without pictures,
 // and the longer list's length in seconds. False with the reason when the text is no description.
 struct SDescriptionParts {
@@ -45,6 +48,9 @@ struct SDescriptionParts {
     double duration = 0;
 };
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error);
+// The bytes of a render description file; false with the reason in the user's words when it cannot be read
+// or is larger than a project may be.
+bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& reason);
 
 // The profile of a file format (not a disc) whose key (its text id) is the one given; an empty key takes
 // the first HD MP4 profile of the file export formats.
