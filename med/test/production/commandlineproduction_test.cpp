@@ -1040,6 +1040,24 @@ TEST_F(ProgramProduces, AScriptWithoutADisplayGetsItsMovieAndEveryMessageOnItsTe
                          (folder / c.movie).string() + "'"),
                   "h264\n");
     }
+    // What the toolkit's log would show in a box of its own (a TIFF's tags it does not know) is told on the
+    // terminal, and the run goes on without anyone to answer.
+    const std::filesystem::path tiff = folder / "deep.tif";
+    ASSERT_EQ(std::system(("convert -size 320x240 plasma: -depth 16 -compress lzw '" + tiff.string() + "'").c_str()), 0);
+    std::string withTiff = bytesOf(project);
+    withTiff.replace(withTiff.find((folder / "p.jpg").string()), (folder / "p.jpg").string().size(), tiff.string());
+    std::ofstream(folder / "tiff.flmprj") << withTiff;
+    const pid_t run = start("-produce '" + (folder / "tiff.mp4").string() + "' -open '" + (folder / "tiff.flmprj").string() +
+                            "' -profile med.profile.mp4.normal");
+    int status = -1;
+    const bool ended = waitFor([&] { return ::waitpid(run, &status, WNOHANG) == run; });
+    if (!ended) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the run waits for an answer: " << said();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << said();
+    EXPECT_TRUE(std::filesystem::exists(folder / "tiff.mp4")) << said();
     // A box the load would show is told on the terminal, and its error fails the run.
     std::ofstream(folder / "broken.flmprj") << "<divadavidav";
     EXPECT_EQ(frameloom("-produce broken.mp4 -open broken.flmprj", script), 1);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <set>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -65,12 +66,16 @@ private:
     int m_pass = 1;
 };
 
-// The toolkit's log shows its errors, warnings and messages in a box of their own: here on the terminal.
+// The toolkit's log shows its errors, warnings and messages in a box of their own: here on the terminal, each
+// text once (a picture read again for every size says the same each time).
 class CTerminalLog : public wxLog {
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
-        if (level <= wxLOG_Message) printError(text);
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Message && m_said.insert(text).second) printError(text);
     }
+
+private:
+    std::set<wxString> m_said;
 };
 
 // Nobody is there to answer a window: while it lives, every box and dialog the run would show, and every
@@ -78,7 +83,10 @@ protected:
 // Cancel. Whether one of them told an error.
 class CTerminalMessages : public wxModalDialogHook {
 public:
-    CTerminalMessages() : m_log(wxLog::SetActiveTarget(new CTerminalLog())) {
+    CTerminalMessages() {
+        // The log stays the terminal's to the run's end: messages of workers reach it only when the main thread
+        // flushes them, and the toolkit's own log would show them in a box then.
+        delete wxLog::SetActiveTarget(new CTerminalLog());
         setMessageBoxHook([this](wxWindow*, const wxString& message, const wxString&, long style) {
             return told(message, style);
         });
@@ -87,7 +95,7 @@ public:
     ~CTerminalMessages() override {
         Unregister();
         setMessageBoxHook(nullptr);
-        delete wxLog::SetActiveTarget(m_log);
+        wxLog::FlushActive();
     }
     bool errorShown() const { return m_error; }
 
@@ -110,7 +118,6 @@ private:
         if (style & wxYES_NO) return wxID_NO;
         return (style & wxCANCEL) ? wxID_CANCEL : wxID_OK;
     }
-    wxLog* m_log;
     bool m_error = false;
 };
 
