@@ -22,11 +22,8 @@ def run(j):
     try:
         main = produce_wizard.open_project(j, project, 2)
         w = produce_wizard.produce_mp4_hd(j, main, movie)
-        refusal = j.window("Error creating file", exact=True, timeout=15)
-        text = " ".join(j.ocr(j.screenshot("refused", refusal), invert=True).split())
-        j.check(journey.reads_as(text, "is write-protected"), "the refusal says the movie is write-protected: %r" % text)
-        j.key("Return", window=refusal)
-        j.gone("Error creating file")
+        produce_wizard.refused(j, "Error creating file", "is write-protected",
+                               "the refusal says the movie is write-protected")
         w.page("Select file")
         j.check(not any("Overwrite file" in n for n in j.names().values()), "the wizard asks nothing about overwriting",
                 shot=False)

@@ -439,6 +439,19 @@ protected:
             << "\"/></track></audiotracklist></infile>";
         return show;
     }
+    // The show's photo and song as a project the editor saved, beside them; its path.
+    std::string makeShowProject() {
+        makeShow();
+        const std::string project = (folder / "show.flmprj").string();
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
+                                  "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                               << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
+                                  "<music filename=\"file://" << (folder / "m.mp3").string()
+                               << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
+                                  "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                                  "name=\"T\"/></divadavidav>";
+        return project;
+    }
     std::filesystem::path folder;
 };
 
@@ -563,15 +576,7 @@ TEST_F(ProgramProduces, DTSAndTrueHDMusicSoundsInTheMovie) {
 }
 
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
-    makeShow();
-    const std::string project = (folder / "show.flmprj").string();
-    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
-                              "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
-                           << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
-                              "<music filename=\"file://" << (folder / "m.mp3").string()
-                           << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
-                              "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
-                              "name=\"T\"/></divadavidav>";
+    const std::string project = makeShowProject();
     const std::string movie = (folder / "project.mp4").string();
     ASSERT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "' -profile med.profile.mp4.normal"), 0)
         << output("cat '" + (folder / "out.txt").string() + "'");
@@ -1016,15 +1021,7 @@ TEST_F(ProgramProduces, AMovieTheUserMayNotWriteIsKeptAndSaidAtOnce) {
 
 // From a script: names relative to where it runs, no display at all, nobody to answer a box.
 TEST_F(ProgramProduces, AScriptWithoutADisplayGetsItsMovieAndEveryMessageOnItsTerminal) {
-    const std::string show = makeShow();
-    const std::string project = (folder / "show.flmprj").string();
-    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
-                              "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
-                           << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
-                              "<music filename=\"file://" << (folder / "m.mp3").string()
-                           << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
-                              "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
-                              "name=\"T\"/></divadavidav>";
+    const std::string project = makeShowProject();
     const std::string script = "cd '" + folder.string() + "' && unset DISPLAY WAYLAND_DISPLAY; ";
     const struct {
         const char* movie;

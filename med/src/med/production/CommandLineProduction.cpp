@@ -24,6 +24,7 @@
 #include "med/production/FileProduction.h"
 #include "med/project/ProjectXml.h"
 #include "med/project/TracklistWriter.h"
+#include "vesk/URI.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
 #include "vesk/gui/win32/WxFileNames.h"
@@ -231,29 +232,18 @@ void addInput(const std::string& element, const wxString& path, SProductionInput
     else inputs.pictures.push_back(path);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The file a value names, read as the disc engine reads it: a "file://" address of a local path (escapes
-// decoded) or an absolute path; empty for anything else.
+// decoded, bytes kept) or an absolute path; empty for anything else.
 std::string namedPath(const char* value) {
     const std::string text = value ? value : "";
     if (!text.empty() && text[0] == '/') return text;
-    if (text.rfind("file://", 0) != 0 || text.size() < 8 || text[7] != '/') return std::string();
-    std::string path;
-    for (size_t i = 7; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            path += char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            path += text[i];
-        }
+    if (text.rfind("file://", 0) != 0) return std::string();
+    try {
+        const vesk::CURI uri(vesk::String::fromStdString(text));
+        return vesk::pathBytesFromURI(&uri);
+    } catch (const vesk::CException&) {
+        return std::string();
     }
-    return path;
 }
 
 // Every file the text names: a project's items by their "filename"; a description wherever the engine takes a
