@@ -7,7 +7,10 @@
 #include <wx/dnd.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -20,6 +23,7 @@
 #include "vesk/win32/Keyboard.h"
 #include "vesk/gui/win32/CoreMenu.h"
 #include "vesk/gui/win32/DragDrop.h"
+#include "vesk/gui/win32/KeyboardGrabs.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WxText.h"
 
@@ -73,10 +77,12 @@ CCoreWindow::CCoreWindow(IWindow* owner, IWin32WindowSystem* windowSystem, wxWin
         m_noBackground = !m_owner->getBackgroundColor(m_background);
     }
     coreWindows()[m_hwnd] = this;
+    followKeyboardGrabs();
     m_handler = new CHandler(this);
     m_hwnd->PushEventHandler(m_handler);
     if (m_owner) copyOwnerState();
     if (!m_noForeground) applyForeground();
+    if (!m_noBackground) applyBackground();
     m_knownRect = currentRect();
 }
 
@@ -95,6 +101,16 @@ void CCoreWindow::applyForeground() {
     if (!m_hwnd) return;
     m_hwnd->SetForegroundColour(m_noForeground ? wxNullColour
                                                : wxColour(m_foreground.red(), m_foreground.green(), m_foreground.blue()));
+    m_hwnd->Refresh(false);
+}
+
+// Labels and fields paint their own background too; other windows fill theirs with the colour when erased.
+void CCoreWindow::applyBackground() {
+    if (!m_hwnd || !(wxDynamicCast(m_hwnd, wxStaticText) || wxDynamicCast(m_hwnd, wxTextCtrl) ||
+                     wxDynamicCast(m_hwnd, wxComboBox)))
+        return;
+    m_hwnd->SetBackgroundColour(m_noBackground ? wxNullColour
+                                               : wxColour(m_background.red(), m_background.green(), m_background.blue()));
     m_hwnd->Refresh(false);
 }
 
@@ -516,8 +532,12 @@ bool CCoreWindow::getForegroundColor(CColor& out) {
 void CCoreWindow::setBackgroundColor(CColor colour) {
     m_background = colour;
     m_noBackground = false;
+    applyBackground();
 }
-void CCoreWindow::resetBackgroundColor() { m_noBackground = true; }
+void CCoreWindow::resetBackgroundColor() {
+    m_noBackground = true;
+    applyBackground();
+}
 bool CCoreWindow::getBackgroundColor(CColor& out) {
     if (m_noBackground) return false;
     out = m_background;
@@ -771,18 +791,21 @@ bool anyButtonHeld() {
     const wxMouseState mouse = wxGetMouseState();
     return mouse.LeftIsDown() || mouse.MiddleIsDown() || mouse.RightIsDown();
 }
+
+// A move or size with the keys holds no button: the window manager has the keyboard meanwhile.
+bool heldInInteractiveMove(wxWindow* window) { return anyButtonHeld() || isKeyboardGrabbedAway(window); }
 }  // namespace
 
-// The move lasts while the button that began it is held; the window manager has the pointer meanwhile.
-// It ends once the window has kept still for a few polls after the release: the window manager may
-// give the last place or size only then.
+// The move lasts while the button that began it is held, or the keyboard the window manager took for
+// it; the window manager has the pointer meanwhile. It ends once the window has kept still for a few
+// polls after the release: the window manager may give the last place or size only then.
 void CCoreWindow::watchInteractiveMove() {
     onEnterSizeMove();
     m_sizeMoveQuietPolls = 0;
     if (!m_sizeMoveWatch) {
         m_sizeMoveWatch = std::make_unique<wxTimer>();
         m_sizeMoveWatch->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            m_sizeMoveQuietPolls = anyButtonHeld() ? 0 : m_sizeMoveQuietPolls + 1;
+            m_sizeMoveQuietPolls = heldInInteractiveMove(m_hwnd) ? 0 : m_sizeMoveQuietPolls + 1;
             if (m_sizeMoveQuietPolls >= 3) onExitSizeMove();
         });
     }
@@ -791,11 +814,12 @@ void CCoreWindow::watchInteractiveMove() {
 
 // A drag on the window manager's frame (or with its modifier anywhere in the window) reaches GTK only as
 // new places and sizes, and the window manager holds the pointer meanwhile: a top-level window that
-// changes while a pointer button is held is being moved or sized so, until the buttons are let go.
+// changes while a pointer button is held is being moved or sized so, until the buttons are let go. A
+// move or size with the keys is the same while the window manager holds the keyboard.
 void CCoreWindow::followWindowManagerDrag() {
     if (m_inSizeMove) m_sizeMoveQuietPolls = 0;
     if (m_inSizeMove || !m_hwnd || !m_hwnd->IsTopLevel()) return;
-    if (currentRect() == m_knownRect || !anyButtonHeld()) return;
+    if (currentRect() == m_knownRect || !heldInInteractiveMove(m_hwnd)) return;
     watchInteractiveMove();
 }
 
