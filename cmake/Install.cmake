@@ -55,10 +55,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/lib/frameloom)
-# DVD menus (spumux, dvdauthor), links opened in the browser, the fonts documents name, the icons GTK draws
+# DVD menus (spumux, dvdauthor), the display of a production from the command line without one (Xvfb),
+# links opened in the browser, the fonts documents name, the icons GTK draws
 # and the certificates of the HTTPS peers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "dvdauthor, xdg-utils, fonts-liberation2, fonts-dejavu-core, adwaita-icon-theme, librsvg2-common, ca-certificates")
+    "dvdauthor, xvfb, xdg-utils, fonts-liberation2, fonts-dejavu-core, adwaita-icon-theme, librsvg2-common, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -81,6 +81,15 @@ class ProduceWizard:
         self.click(NEXT)
 
 
+def refused(j, title, words, what):
+    """The box of that title reads as words (what says so); Return closes it."""
+    box = j.window(title, exact=True, timeout=15)
+    text = " ".join(j.ocr(j.screenshot("refused", box), invert=True).split())
+    j.check(journey.reads_as(text, words), "%s: %r" % (what, text))
+    j.key("Return", window=box)
+    j.gone(title)
+
+
 def best_quality(j, w):
     """The quality slider of the Filesize page pushed to its right end: a click near the end, then End."""
     slider = j.control(w.window, name="QualitySlider")

@@ -1,4 +1,5 @@
 #include "med/app/Program.h"
+#include "med/app/PrivateDisplay.h"
 #include "med/services/StartupHooks.h"
 
 #include <fcntl.h>
@@ -488,6 +489,16 @@ int runApplication(int argc, char** argv) {
     if (produce.present && produce.project.empty()) {
         ::setenv("NO_AT_BRIDGE", "1", 0);
         ::setenv("GDK_GL", "disable", 0);
+    }
+    // Without any display the production still runs (from a script, over ssh): on one of its own.
+    CPrivateDisplay privateDisplay;
+    if (produce.present && CPrivateDisplay::isNeeded()) {
+        std::string why;
+        if (!privateDisplay.start(CDivadAvidavApp::privateTempPath(), why)) {
+            std::fprintf(stderr, "frameloom: there is no display, and none of the program's own could be started: %s\n",
+                         why.c_str());
+            return kProduceFailed;
+        }
     }
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);

@@ -98,6 +98,8 @@ void CSlideshowDivadAvidavFrame::writeTimeline(ITracklistWriter* writer) {
 SProductionInputs CSlideshowDivadAvidavFrame::showInputs(double* duration) {
     SProductionInputs inputs;
     if (m_projectFile.IsOk() && !m_projectFile.GetFullName().empty()) inputs.project = m_projectFile.GetFullPath();
+    // Every item's file, also those the movie leaves out (a clip shows black), as the editor holds them.
+    if (m_trackList) addProjectTextInputs(writeUndoState(), inputs);
     if (vesk::P<ITracklistWriter> writer = createPreviewWriter()) {
         writeTimeline(writer.get());
         if (duration) *duration = writer->getDuration();

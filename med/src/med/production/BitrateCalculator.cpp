@@ -113,6 +113,12 @@ vesk::P<CBitrateCalculatorResult> CBitrateCalculator::computeResult(double targe
                                                     audio->getBitrate(), video, audio));
 }
 
+double estimatedMegabytes(CBitrateCalculator& calculator, double q) {
+    const double least = std::max(calculator.minSize(), 0.0);
+    const double most = std::max(calculator.maxSize(), least);
+    return least + (most - least) * q;
+}
+
 void frameRateOfNorm(int norm, int& a, int& b) {
     if (norm == 1) {
         a = 1;

@@ -24,8 +24,10 @@
 #include "med/production/FileProduction.h"
 #include "med/project/ProjectXml.h"
 #include "med/project/TracklistWriter.h"
+#include "vesk/URI.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -132,6 +134,13 @@ SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
     }
     if (request.project.empty() == request.description.empty())
         fail(commandLineText("med.produce.cli.eitherinput", "give either -open PROJECT or -description FILE"));
+    // A script names its files from where it runs.
+    for (wxString* name : {&request.output, &request.project, &request.description})
+        if (!name->empty() && !wxFileName(*name).IsAbsolute()) {
+            wxFileName absolute(*name);
+            absolute.MakeAbsolute();
+            *name = absolute.GetFullPath();
+        }
     return request;
 }
 
@@ -196,8 +205,20 @@ wxString checkProduceTarget(const wxString& output) {
     if (!canCreateFileBeside(file))
         return commandLineText("med.produce.cli.nonewfile", "the output's folder takes no new file: %VALUE%",
                                file.GetPath());
+    if (isWriteProtected(file.GetFullPath()))
+        return commandLineText("med.produce.cli.writeprotected", "the output is write-protected; you may not replace it: %VALUE%",
+                               file.GetFullPath());
     return wxString();
 }
+
+bool isWriteProtected(const wxString& path) {
+    const std::string bytes = fileNameBytes(path);
+    struct stat st {};
+    // The replacement renames over the name: a file the user may not write would go all the same.
+    return ::lstat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(bytes.c_str(), W_OK) != 0;
+}
+
+uint64_t neededFreeSpace(uint64_t estimatedSize) { return estimatedSize + estimatedSize / 4; }
 
 uint64_t freeSpaceOf(const wxString& folder) {
     struct statvfs info {};
@@ -221,48 +242,60 @@ wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpace
 namespace {
 
 void addInput(const std::string& element, const wxString& path, SProductionInputs& inputs) {
-    if (element == "video") inputs.clips.push_back(path);
+    if (element == "video" || element == "movie") inputs.clips.push_back(path);
     else if (element == "audio" || element == "music" || element == "musicEffect" || element == "recording")
         inputs.sounds.push_back(path);
     else inputs.pictures.push_back(path);
 }
 
-void collectProjectFiles(const TiXmlElement& element, const wxString& folder, SProductionInputs& inputs) {
-    if (const char* value = element.Attribute("filename")) {
-        const wxString text = wxString::FromUTF8(value);
-        if (text.StartsWith("file://")) addInput(element.Value(), uriTextToPath(text), inputs);
-        else if (!text.empty()) addInput(element.Value(), wxFileName(text).IsAbsolute() ? text : folder + "/" + text, inputs);
+// The file a value names, read as the disc engine reads it: a "file://" address of a local path (escapes
+// decoded, bytes kept) or an absolute path; empty for anything else.
+std::string namedPath(const char* value) {
+    const std::string text = value ? value : "";
+    if (!text.empty() && text[0] == '/') return text;
+    if (text.rfind("file://", 0) != 0) return std::string();
+    try {
+        const vesk::CURI uri(vesk::String::fromStdString(text));
+        return vesk::pathBytesFromURI(&uri);
+    } catch (const vesk::CException&) {
+        return std::string();
     }
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        collectProjectFiles(*child, folder, inputs);
 }
 
-void collectFiles(const TiXmlElement& element, SProductionInputs& inputs) {
-    const std::string name = element.Value();
-    for (const char* attribute : {"src", "value"}) {
-        const char* value = element.Attribute(attribute);
-        if (!value || std::string(value).rfind("file://", 0) != 0) continue;
-        addInput(name, uriTextToPath(wxString::FromUTF8(value)), inputs);
+// Every file the text names: a project's items by their "filename"; a description wherever the engine takes a
+// file (sources, parameter values and texts).
+void collectFiles(const wxString& text, bool project, SProductionInputs& inputs) {
+    TiXmlDocument document;
+    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = document.RootElement();
+    // In the document's order, without recursion.
+    std::vector<const TiXmlElement*> pending;
+    if (root) pending.push_back(root);
+    while (!pending.empty()) {
+        const TiXmlElement* element = pending.back();
+        pending.pop_back();
+        // A parameter names the file for the element that holds it.
+        const TiXmlNode* owner = element->Parent();
+        const bool parameter = !project && element->Attribute("name") && owner && owner->ToElement();
+        const std::string kind = parameter ? owner->Value() : element->Value();
+        const char* none = nullptr;
+        for (const char* value : {project ? element->Attribute("filename") : element->Attribute("src"),
+                                  project ? none : element->Attribute("value"), project ? none : element->Attribute("uri"),
+                                  parameter ? element->GetText() : none})
+            if (const std::string path = namedPath(value); !path.empty())
+                addInput(kind, vesk::gui::win32::fileNameText(path), inputs);
+        const size_t end = pending.size();
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+            pending.push_back(child);
+        std::reverse(pending.begin() + long(end), pending.end());
     }
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        collectFiles(*child, inputs);
 }
 
 }  // namespace
 
-void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) {
-    TiXmlDocument document;
-    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
-    if (const TiXmlElement* root = document.RootElement()) collectFiles(*root, inputs);
-}
+void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) { collectFiles(text, false, inputs); }
 
-void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
-    TiXmlDocument document;
-    if (!document.LoadFile(fileNameBytes(projectFile).c_str(), TIXML_ENCODING_UTF8)) return;
-    wxFileName file(projectFile);
-    file.MakeAbsolute();
-    if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
-}
+void addProjectTextInputs(const wxString& text, SProductionInputs& inputs) { collectFiles(text, true, inputs); }
 
 namespace {
 
@@ -404,8 +437,15 @@ bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& rea
 }
 
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    // The tree's reader recurses per level: a deep text is refused before it, as a project is.
+    std::string said;
+    if (!projectxml::isWellFormedWithinDepth(bytes.data(), bytes.length(), CSettingsReader::kMaxNesting, &said)) {
+        error = "the description is no \"infile\" XML: " + wxString::FromUTF8(said);
+        return false;
+    }
     TiXmlDocument document;
-    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(bytes.data(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root || std::string(root->Value()) != "infile") {
         error = commandLineText("med.produce.cli.noinfile", "the description is no \"infile\" XML");
