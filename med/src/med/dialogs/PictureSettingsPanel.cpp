@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "graphics/EffectDC.h"
 #include "graphics/ImageElement.h"
 #include "graphics/PhotoLoading.h"

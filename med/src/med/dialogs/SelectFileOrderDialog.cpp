@@ -9,7 +9,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
-#include "common/dialog/wx/StatusDialog.h"
+#include "wxutil/StatusDialog.h"
 #include "graphics/Helpers.h"
 #include "graphics/ImageCreationDate.h"
 #include "med/services/Error.h"
