@@ -101,8 +101,10 @@ def table_problems(name, order, allowed):
 
 
 def areas(root):
+    # Build folders (build/, build-fuzz-check/, any with a CMake cache) are made, not written.
     return sorted(d for d in os.listdir(root)
-                  if os.path.isdir(os.path.join(root, d)) and not d.startswith('.') and d not in SKIPPED)
+                  if os.path.isdir(os.path.join(root, d)) and not d.startswith(('.', 'build')) and d not in SKIPPED
+                  and not os.path.exists(os.path.join(root, d, 'CMakeCache.txt')))
 
 
 def sources(root):

@@ -98,6 +98,8 @@ class LayerCheck(unittest.TestCase):
             ('the tests, fuzz targets and tools of an area may use any area, as may the benches',
              {'base/test/t_test.cpp': '#include "med/app/P.h"\n', 'base/fuzz/f.cpp': '#include "lib/net/N.h"\n',
               'base/tools/make.cpp': '#include "lib/net/N.h"\n', 'bench/b.cpp': '#include "med/app/P.h"\n'}, []),
+            ('build folders are no areas',
+             {'build-fuzz/gen/G.cpp': '#include "med/app/P.h"\n', 'out/CMakeCache.txt': '', 'out/H.cpp': ''}, []),
         ]
         for name, files, expected in cases:
             with self.subTest(name):
