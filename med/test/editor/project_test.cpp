@@ -10,7 +10,7 @@
 #include <wx/mstream.h>
 
 #include "graphics/TextElement.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/project/ProjectXml.h"
 #include "med_test_support.h"
 #include "project_world.h"

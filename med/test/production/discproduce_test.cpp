@@ -32,7 +32,7 @@
 #include "med/production/DiscContentProducers.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"

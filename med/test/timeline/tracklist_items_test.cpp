@@ -24,7 +24,7 @@
 
 #include "../../../vesk/test/pump_support.h"
 #include "graphics/PhotoLoading.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/MovieDiscHandler.h"

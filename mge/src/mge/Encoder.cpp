@@ -13,7 +13,7 @@
 #include "kmf2/audio/AudioNormalizer.h"
 #include "kmf2/audio/SampleRateConverter.h"
 #include "kmf2/common/ColourConversion.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "mge/GraphBuilder.h"
 #include "vesk/System.h"
 

@@ -10,10 +10,10 @@
 #include "authed/data/Project.h"
 #include "authed/data/Theme.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/TrackItems.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

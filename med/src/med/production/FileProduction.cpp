@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/production/ProduceWorkflow.h"
 #include "wxutil/Utils.h"

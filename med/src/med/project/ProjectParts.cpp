@@ -9,7 +9,7 @@
 #include <wx/thread.h>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/Managers.h"
 #include "med/project/ProjectXml.h"

@@ -12,7 +12,6 @@
 
 #include "kmf2/common/ColourConversion.h"
 #include "med/services/ServiceContext.h"
-#include "vesk/Localize.h"
 #include "vesk/System.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
@@ -31,13 +30,6 @@ int scaled(int value, int32_t dpi) { return int(int64_t(value) * dpi / 96); }
 bool isFileURI(const vesk::IURI* uri) { return uri && uri->isScheme(vesk::String(u"file")); }
 
 }  // namespace
-
-vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
-wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdString().c_str()); }
-
-wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault) {
-    return toWx(vesk::localize(key, englishDefault));
-}
 
 wxString systemErrorText(int error) {
     static const struct {

@@ -17,7 +17,7 @@
 #include "graphics/Xml.h"
 #include "med/media/RecordingManager.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/GuiThread.h"
 #include "med/services/Helpers.h"
 #include "med/project/ProjectXml.h"

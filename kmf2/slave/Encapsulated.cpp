@@ -1,4 +1,4 @@
-#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/slave/Encapsulated.h"
 
 #include <chrono>
 #include <algorithm>
