@@ -19,7 +19,8 @@ launcher=()
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # One pass over the seeds needs the sanitizers, not the optimiser: unoptimised code compiles in a
 # fraction of the time (campaigns build as the README says, optimised).
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON \
+# Warnings fail this build as they fail the main one.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON -DFRAMELOOM_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${launcher[@]}" > /dev/null
 
 # The programs only, not CMake's helper targets of the same ending.
