@@ -85,7 +85,7 @@ public:
         ++m_gathering;
     }
     // Sends what was gathered once the outermost message is written.
-    void release() {
+    void release() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_gathering > 0) --m_gathering;
         if (m_gathering == 0) sendLocked();

@@ -63,7 +63,7 @@ double tenths(int value) { return double(float(value) / float(kScale)); }
 
 CAdjustSlideDurationDialog::CAdjustSlideDurationDialog(wxWindow* parent, const vesk::P<CMusicManager>& music,
                                                        double musicLength, int itemCount)
-    : m_music(music), m_musicLength(musicLength), m_itemCount(itemCount), m_timer(this, kPreviewTimerId) {
+    : m_music(music), m_musicLength(musicLength), m_timer(this, kPreviewTimerId) {
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "med.AdjustSlideDurationDialog"))
         throw CError(CError::kMissingResource, "med.AdjustSlideDurationDialog");
     m_notebook = find<wxNotebook>(this, "m_notebook1");

@@ -17,7 +17,7 @@ double parameter(profile::IMediaParameter* set, const char* name, double default
 
 CBitrateCalculator::CBitrateCalculator(vesk::P<profile::IVideoAspect> video, vesk::P<profile::IAudio> audio,
                                        double duration, int a, int b)
-    : m_video(std::move(video)), m_audio(std::move(audio)), m_duration(duration), m_a(a), m_b(b) {
+    : m_video(std::move(video)), m_audio(std::move(audio)), m_duration(duration) {
     m_frames = a != 0 ? int64_t(duration * b / a) : 0;
 }
 

@@ -58,7 +58,6 @@ private:
     vesk::P<profile::IVideoAspect> m_video;
     vesk::P<profile::IAudio> m_audio;
     double m_duration;
-    int m_a, m_b;
     int64_t m_frames;
 };
 

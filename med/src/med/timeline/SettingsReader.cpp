@@ -127,7 +127,6 @@ CSettingsReader::CSettingsReader(const vesk::P<CSlideDuration>& slideshow, const
       m_music(music),
       m_textEffect(textEffect),
       m_trackList(trackList),
-      m_showProgress(showProgress),
       m_projectFile(projectFile) {}
 
 vesk::P<CSettingsReader> createSettingsReader(const vesk::P<CSlideDuration>& slideshow,

@@ -97,7 +97,6 @@ private:
     vesk::P<CMusicManager> m_music;
     vesk::P<CTextEffect> m_textEffect;
     CTrackListBox* m_trackList;
-    bool m_showProgress;
     wxFileName m_projectFile;
     std::string m_text;
     wxString m_defaultTitle, m_title;
