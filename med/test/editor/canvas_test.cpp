@@ -17,8 +17,6 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/TextElement.h"
-#include "med/effects/Theme.h"
-#include "med/effects/ThemeManager.h"
 #include "graphics/components/ElementOperations.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/dialogs/EditGraphicElementDialog.h"
@@ -261,10 +259,7 @@ TEST_F(Canvas, ANewTextBecomesATenSecondSubtitleThatUndoAndRedoTakeAndBringBack)
 // A text added over a theme takes the colour of the theme's texts and a place beside them: the plain default,
 // black in the middle of the page, lies unreadable on the Classic theme's dark band over its title.
 TEST_F(Canvas, ANewTextOverAThemeTakesItsColourAndStaysOffItsTexts) {
-    vesk::P<med::theme::CTheme> classic;
-    const auto& shipped = s_app->getProgramThemeManager();
-    for (int i = 0; shipped && i < shipped->getThemeCount(); ++i)
-        if (shipped->getTheme(i)->getName() == "Classic") classic = shipped->getTheme(i);
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
     ASSERT_TRUE(classic) << "the program's Classic theme";
     addPhoto("red.jpg", 30);
     ASSERT_TRUE(frame->applyTheme(classic, wxString()));

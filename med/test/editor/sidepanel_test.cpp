@@ -346,11 +346,7 @@ TEST_F(SidePanel, AThemeWithoutTheProjectsFormatChangesNothing) {
 }
 
 TEST_F(SidePanel, TheShippedClassicThemeLiesOverTheSlideshowAsItsSubtitle) {
-    vesk::P<med::theme::CTheme> classic;
-    const auto& shipped = s_app->getProgramThemeManager();
-    ASSERT_TRUE(shipped);
-    for (int i = 0; i < shipped->getThemeCount(); ++i)
-        if (shipped->getTheme(i)->getName() == "Classic") classic = shipped->getTheme(i);
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
     ASSERT_TRUE(classic) << "the program's Classic theme";
     fillTimeline(10);
     ASSERT_TRUE(frame->applyTheme(classic, wxString()));
@@ -374,10 +370,7 @@ TEST_F(SidePanel, TheShippedClassicThemeLiesOverTheSlideshowAsItsSubtitle) {
 
 // A theme dresses the slides: opening and closing credits keep their own look, with no band over their text.
 TEST_F(SidePanel, AThemeLiesOverTheSlidesAndLeavesTheCreditsAlone) {
-    vesk::P<med::theme::CTheme> classic;
-    const auto& shipped = s_app->getProgramThemeManager();
-    for (int i = 0; shipped && i < shipped->getThemeCount(); ++i)
-        if (shipped->getTheme(i)->getName() == "Classic") classic = shipped->getTheme(i);
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
     ASSERT_TRUE(classic) << "the program's Classic theme";
     fillTimeline(10);
     list->addCredits(med::test::creditsPages(0, 1), 3);

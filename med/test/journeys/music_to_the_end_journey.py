@@ -78,10 +78,7 @@ def run(j):
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
 
-    movie = os.path.join(j.home, "Videos", "music.mp4")
-    os.makedirs(os.path.dirname(movie), exist_ok=True)
-    j.start("-produce", movie, "-open", path)
-    j.assert_equal(j.ended(timeout=240), 0, "frameloom -produce makes the movie")
+    movie = j.produce(os.path.join(j.home, "Videos", "music.mp4"), path)
     duration = float(j.ffprobe(movie)["format"]["duration"])
     j.check(abs(duration - grown) < 0.5, "the movie lasts the show: %.2f s" % duration, shot=False)
     # The credits, but for the music's fade-out over the last seconds.

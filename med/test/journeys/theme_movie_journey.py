@@ -64,10 +64,7 @@ def run(j):
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
 
-    movie = os.path.join(j.home, "Videos", "classic.mp4")
-    os.makedirs(os.path.dirname(movie), exist_ok=True)
-    j.start("-produce", movie, "-open", path)
-    j.assert_equal(j.ended(timeout=240), 0, "frameloom -produce makes the movie")
+    movie = j.produce(os.path.join(j.home, "Videos", "classic.mp4"), path)
     stream = next(s for s in j.ffprobe(movie)["streams"] if s["codec_type"] == "video")
     width, height = int(stream["width"]), int(stream["height"])
     # The band covers the middle two fifths of the picture; the photos above it are lighter.
