@@ -42,12 +42,13 @@ set(CPACK_PACKAGE_NAME frameloom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tervalon)
 set(CPACK_PACKAGE_CONTACT "Tervalon <frameloom@tervalon.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow maker for photos, video clips and music")
-set(CPACK_PACKAGE_DESCRIPTION "Frameloom turns photos, video clips and music into slideshow movies.
-Pictures, clips, transitions, titles, credits, captions, music and narration
-lie on a time line; pictures move with pan and zoom; themes dress the show,
-and the preview plays it with picture and sound. The show becomes a video
-file, a DVD or Blu-ray folder with menus, or an upload to a video portal.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow maker for photos and music")
+set(CPACK_PACKAGE_DESCRIPTION "Frameloom turns photos and music into slideshow movies.
+Pictures, blank slides, transitions, titles, credits, captions, music and
+narration lie on a time line; pictures move with pan and zoom; themes dress
+the show, and the preview plays it with picture and sound. The show becomes
+a video file, a DVD or Blu-ray folder with menus, or an upload to a video
+portal. It takes no video clips.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)

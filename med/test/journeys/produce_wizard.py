@@ -139,6 +139,17 @@ def disc_folder_page(j, main, kind):
     return w
 
 
+def produce_into_new_folder(j, w, folder):
+    """From the folder page: the new folder as the target, Next, Yes when asked to make it, Produce."""
+    w.target(folder)
+    before = j.names()
+    w.click(NEXT)
+    question = j.new_window(before, timeout=10)
+    j.key("Return", window=question)   # Yes, make the folder
+    w.page("Disc settings")
+    w.produce()
+
+
 def encoding_dialog(j):
     """The controls of the shown encoding dialog by name, or None: the window with the Abort button and the
     file's label (the status window of the pictures' preparation has an Abort button too). Looked up afresh

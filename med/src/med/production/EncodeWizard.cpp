@@ -263,6 +263,7 @@ void CNewEncodeWizard::chooseMode(int mode) {
         IAnvilHandler* handler = anvil();
         CXrcHelpWizardPage* target =
             handler && !handler->getDriveNames().empty() ? m_burnerPage : m_folderPage;
+        m_normPage->setPrev(m_formatPage);
         m_normPage->setNext(target);
         target->setPrev(m_normPage);
         target->setNext(m_discTitlePage);
