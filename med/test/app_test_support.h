@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "med/effects/ThemeManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med_test_support.h"
 
@@ -21,6 +22,14 @@ inline vesk::P<CDivadAvidavApp> startProgramApplication(vesk::P<wxutil::ILogMana
     wxXmlResource::Get()->Unload(
         wxString::FromUTF8((std::filesystem::path(MED_BIN_DIR) / "skins/default/med.xrc").string()));
     return app->onInit() ? app : nullptr;
+}
+
+// One of the program's own themes by its name ("Classic"); null when it is not shipped.
+inline vesk::P<theme::CTheme> shippedTheme(CDivadAvidavApp& app, const wxString& name) {
+    const auto& shipped = app.getProgramThemeManager();
+    for (int i = 0; shipped && i < shipped->getThemeCount(); ++i)
+        if (shipped->getTheme(i)->getName() == name) return shipped->getTheme(i);
+    return nullptr;
 }
 
 }  // namespace med::test

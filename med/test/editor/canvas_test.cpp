@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/modalhook.h>
 #include <wx/slider.h>
 #include <wx/uiaction.h>
@@ -49,10 +50,20 @@ public:
         handled = true;
         ++dialogs;
         if (cancel) return nullptr;
-        if (auto* text = dynamic_cast<graphics::CGraphicText*>(element)) text->setText("Hello", false);
+        if (auto* text = dynamic_cast<graphics::CGraphicText*>(element)) {
+            if (typeInOwnLook) {
+                // As the text dialog does: an empty text in the look the element's factory gives, then typing.
+                text->createRichTextBuffer(nullptr);
+                text->getRichTextBuffer()->AddParagraph("Hello");
+                text->markDirty();
+            } else {
+                text->setText("Hello", false);
+            }
+        }
         return vesk::create<graphics::components::COperationSetModified>(nullptr, "", true);
     }
     bool cancel = false;
+    bool typeInOwnLook = false;
     int dialogs = 0;
 };
 
@@ -243,6 +254,51 @@ TEST_F(Canvas, ANewTextBecomesATenSecondSubtitleThatUndoAndRedoTakeAndBringBack)
     frame->showCanvasAt(5, true);
     ASSERT_EQ(editor->getDocument()->getCount(), 1);
     EXPECT_EQ(med::CTrackListBoxSubtitleItem::ownerOf(editor->getDocument()->getElement(0).get()), item);
+}
+
+// A text added over a theme takes the colour of the theme's texts and a place beside them: the plain default,
+// black in the middle of the page, lies unreadable on the Classic theme's dark band over its title.
+TEST_F(Canvas, ANewTextOverAThemeTakesItsColourAndStaysOffItsTexts) {
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
+    ASSERT_TRUE(classic) << "the program's Classic theme";
+    addPhoto("red.jpg", 30);
+    ASSERT_TRUE(frame->applyTheme(classic, wxString()));
+    frame->showCanvasAt(3, true);
+    auto* editor = canvas->getEditor();
+    std::vector<graphics::CRectD> themeTexts;
+    wxColour themeColour;
+    for (int i = 0; i < editor->getDocument()->getCount(); ++i) {
+        const auto element = editor->getDocument()->getElement(i);
+        auto* text = dynamic_cast<graphics::CGraphicText*>(element.get());
+        if (!text || !element->hasTag("med.theme")) continue;
+        themeTexts.push_back(element->getBoundingRect());
+        wxRichTextAttr first;
+        if (!themeColour.IsOk() && text->getRichTextBuffer()->GetStyle(0, first)) themeColour = first.GetTextColour();
+    }
+    ASSERT_EQ(themeTexts.size(), 2u) << "title and subtitle";
+    ASSERT_TRUE(themeColour.IsOk());
+    ASSERT_NE(themeColour, *wxBLACK);
+
+    frame->typeInOwnLook = true;
+    const auto added = canvas->addNewText();
+    ASSERT_TRUE(added);
+    auto* text = dynamic_cast<graphics::CGraphicText*>(added.get());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->getPlainText(), "Hello");
+    wxRichTextAttr look;
+    ASSERT_TRUE(text->getRichTextBuffer()->GetStyle(0, look));
+    EXPECT_EQ(look.GetTextColour(), themeColour);
+    const graphics::CRectD box = added->getBoundingRect();
+    for (const auto& t : themeTexts)
+        EXPECT_FALSE(box.x < t.x + t.width && t.x < box.x + box.width && box.y < t.y + t.height &&
+                     t.y < box.y + box.height)
+            << "the new text (" << box.x << ", " << box.y << ", " << box.width << " x " << box.height
+            << ") covers a theme text at " << t.x << ", " << t.y;
+    const graphics::CRectD page = editor->getDocument()->getContentBox();
+    EXPECT_GE(box.y, page.y);
+    EXPECT_LE(box.y + box.height, page.y + page.height + 1e-6);
+    // The editor's own look for later texts is what it was.
+    EXPECT_EQ(editor->getTextFactory()->getBasicStyle().GetTextColour(), s_app->getDefaultSubtitleFont().GetTextColour());
 }
 
 TEST_F(Canvas, NewElementsNearTheEndAreCutAndCancelledOnesAddNothing) {

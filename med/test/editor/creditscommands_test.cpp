@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,6 +241,45 @@ TEST_F(CreditsCommands, SeeThroughCreditsFitThePicturesUnderThem) {
         EXPECT_EQ(result->getBackground(), c.background);
         if (c.background == 1 && !c.oldEndCredits) { EXPECT_EQ(result->getColor(), *wxBLACK); }
     }
+}
+
+// A song the show's end cut grows with the show when closing credits make it longer, as far as the song lasts
+// and music may play on the credits.
+TEST_F(CreditsCommands, SongsCutByTheEndGrowOverNewClosingCredits) {
+    med::CMusicItem::setDurationSource([](const wxFileName& file) {
+        double seconds = 0;
+        file.GetName().ToCDouble(&seconds);
+        return seconds;
+    });
+    const struct {
+        const char* name;
+        const char* song;
+        bool onCredits;
+        double end;
+    } cases[] = {
+        {"a long song plays on to the show's new end", "240.mp3", true, 40},
+        {"a shorter one to its own end", "25.mp3", true, 25},
+        {"none on credits that take no music", "240.mp3", false, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clearAll();
+        pictureOf(10);
+        auto music = frame->getMusicManager();
+        music->clear();
+        music->setMusicAllowedOnEndCredits(c.onCredits);
+        std::ofstream(g_root / c.song) << "x";
+        music->addMusicItem(vesk::create<med::CMusicItem>(wxFileName(wxString::FromUTF8((g_root / c.song).string())), 0.0, 1.0));
+        list->distributeMusic(*music, 1);
+        ASSERT_EQ(list->getMusicRow()->getItemCount(), 1);
+        ASSERT_NEAR(list->getMusicRow()->getItem(0)->getTo(), 10, 1e-6);
+        newCredits(1, 1, "30");
+        EXPECT_NEAR(list->getEndTime(), 40, 1e-6);
+        ASSERT_EQ(list->getMusicRow()->getItemCount(), 1);
+        EXPECT_NEAR(list->getMusicRow()->getItem(0)->getFrom(), 0, 1e-6);
+        EXPECT_NEAR(list->getMusicRow()->getItem(0)->getTo(), c.end, 1e-6);
+    }
+    med::CMusicItem::setDurationSource(nullptr);
 }
 
 TEST_F(CreditsCommands, AnEditedItemIsReplacedAndCancelKeepsIt) {

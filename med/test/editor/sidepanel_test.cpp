@@ -32,6 +32,7 @@
 #include "med/dialogs/RecordSettingsDialog.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
+#include "tracklist_test_support.h"
 #include "../../../vesk/test/pump_support.h"
 
 namespace fs = std::filesystem;
@@ -345,11 +346,7 @@ TEST_F(SidePanel, AThemeWithoutTheProjectsFormatChangesNothing) {
 }
 
 TEST_F(SidePanel, TheShippedClassicThemeLiesOverTheSlideshowAsItsSubtitle) {
-    vesk::P<med::theme::CTheme> classic;
-    const auto& shipped = s_app->getProgramThemeManager();
-    ASSERT_TRUE(shipped);
-    for (int i = 0; i < shipped->getThemeCount(); ++i)
-        if (shipped->getTheme(i)->getName() == "Classic") classic = shipped->getTheme(i);
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
     ASSERT_TRUE(classic) << "the program's Classic theme";
     fillTimeline(10);
     ASSERT_TRUE(frame->applyTheme(classic, wxString()));
@@ -369,6 +366,25 @@ TEST_F(SidePanel, TheShippedClassicThemeLiesOverTheSlideshowAsItsSubtitle) {
     std::ifstream in(file);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("specialuse=\"1\""), std::string::npos);
+}
+
+// A theme dresses the slides: opening and closing credits keep their own look, with no band over their text.
+TEST_F(SidePanel, AThemeLiesOverTheSlidesAndLeavesTheCreditsAlone) {
+    const vesk::P<med::theme::CTheme> classic = med::test::shippedTheme(*s_app, "Classic");
+    ASSERT_TRUE(classic) << "the program's Classic theme";
+    fillTimeline(10);
+    list->addCredits(med::test::creditsPages(0, 1), 3);
+    list->addCredits(med::test::creditsPages(1, 1), 4);
+    frame->reapplyDurations();
+    ASSERT_EQ(list->getPictureRow()->getItemCount(), 3);
+    const auto slide = list->getPictureRow()->getItem(1);
+    ASSERT_NEAR(slide->getFrom(), 3, 1e-6) << "after the opening credits";
+    ASSERT_NEAR(list->getEndTime(), slide->getTo() + 4, 1e-6) << "the closing credits after the slide";
+    ASSERT_TRUE(frame->applyTheme(classic, wxString()));
+    ASSERT_EQ(list->getSubtitleRow()->getItemCount(), 1);
+    const auto layer = list->getSubtitleRow()->getSubtitle(0);
+    EXPECT_NEAR(layer->getFrom(), slide->getFrom(), 1e-6);
+    EXPECT_NEAR(layer->getTo(), slide->getTo(), 1e-6);
 }
 
 TEST_F(SidePanel, SavingTheViewTwiceNumbersTheSecondFileAndDropsCaptions) {

@@ -246,6 +246,14 @@ class Journey:
         self.processes.append(self.process)
         return self.process
 
+    def produce(self, movie, project, timeout=240):
+        """The movie that "frameloom -produce movie -open project" makes, without a window; fails unless the
+        program ends with 0."""
+        os.makedirs(os.path.dirname(movie), exist_ok=True)
+        self.start("-produce", movie, "-open", project)
+        self.assert_equal(self.ended(timeout=timeout), 0, "frameloom -produce makes %s" % os.path.basename(movie))
+        return movie
+
     def kill(self):
         self.process.send_signal(signal.SIGKILL)
         self.process.wait()

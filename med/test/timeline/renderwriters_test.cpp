@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/Resources.h"
+#include "graphics/Shape.h"
+#include "graphics/TextElement.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/PluginItem.h"
 #include "med/controls/TimelineItems.h"
@@ -154,6 +157,69 @@ TEST_F(RenderWriterTest, SubtitleTracksFadesAndTheClosingSilence) {
                   (std::vector<std::string>{"0 0+25 audio:song.mp3 0/25 in 1 out 1",
                                             "-100000000 24+6 audio:silent 0/0.1 in 0 out 0"}));
         if (fade > 0) expectGolden("subtitle.xml", text);
+    }
+}
+
+// The texts of every subtitle document a description holds, read back from its plugin data.
+std::vector<std::string> subtitleTexts(const Parsed& parsed) {
+    std::vector<std::string> texts;
+    for (wxXmlNode* t = child(child(parsed.root(), "videotracklist"), "track"); t; t = t->GetNext()) {
+        wxXmlNode* filter = t->GetChildren();
+        if (!filter || !filter->GetAttribute("src").Contains("filter_subtitle")) continue;
+        const std::string coded = child(filter, "passthrough")->GetNodeContent().utf8_string();
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(graphics::decodeBase64(coded.data(), coded.size(), bytes));
+        wxStringInputStream in(wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        wxXmlDocument xml;
+        EXPECT_TRUE(xml.Load(in, "UTF-8"));
+        auto document = vesk::create<graphics::CGraphicDocument>();
+        document->readXml(xml.GetRoot(), vesk::create<graphics::CBase64Resources>().get());
+        std::string shown;
+        for (int i = 0; i < document->getCount(); ++i)
+            if (auto* text = dynamic_cast<graphics::CGraphicText*>(document->getElement(i).get()))
+                shown += (shown.empty() ? "" : "|") + text->getPlainText().utf8_string();
+            else
+                shown += shown.empty() ? "shape" : "|shape";
+        texts.push_back(shown);
+    }
+    return texts;
+}
+
+// A theme's prompt the user never filled in is the editor's: neither the movie nor the disc shows it, while
+// the theme's band and the texts the user wrote are drawn. A layer of nothing but prompts adds no track.
+TEST_F(RenderWriterTest, ThemePromptsStayOutOfTheMovie) {
+    auto text = [](const wxString& words) {
+        auto made = vesk::create<graphics::CGraphicText>();
+        made->setText(words, false);
+        return made;
+    };
+    const struct {
+        const char* what;
+        std::vector<wxString> texts;  // after a band shape, when band is set
+        bool band;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the title filled in, the subtitle left", {"Summer 2026", "Click here to edit subtitle"}, true,
+         {"shape|Summer 2026"}},
+        {"both left, as the package names them", {"$$INSERTTITLE$$", " $$INSERTSUBTITLE$$ "}, true, {"shape"}},
+        {"both left, no band", {"Click here to edit title", "Click here to edit subtitle"}, false, {}},
+        {"a prompt inside the user's own words stays", {"Click here to edit title, said the screen"}, false,
+         {"Click here to edit title, said the screen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = vesk::create<graphics::CGraphicDocument>();
+        if (c.band) document->addElement(vesk::create<graphics::CGraphicShape>());
+        for (const wxString& t : c.texts) document->addElement(text(t));
+        const int count = document->getCount();
+        const vesk::P<med::CMovieDiscWriterBase> writers[] = {editorWriter(false),
+                                                              vesk::create<CTracklistMovieDiscXmlWriter>()};
+        for (const auto& writer : writers) {
+            writer->addPicture(media("beach.jpg"), 30, 0, 30, 0, *wxRED, false, false, true, nullptr, nullptr);
+            writer->addSubtitle(1, document, 0, 30, 1, 0);
+            EXPECT_EQ(subtitleTexts(Parsed(writer->getInfileXml())), c.expected);
+        }
+        EXPECT_EQ(document->getCount(), count) << "the project keeps its prompts";
     }
 }
 

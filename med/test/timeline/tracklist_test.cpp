@@ -721,6 +721,48 @@ TEST_F(TrackList, ACaptionOverCreditsStaysOnThem) {
     }
 }
 
+// A theme's layer lies over all the slides, from the first one's start to the last one's end, whatever slide
+// comes first or last, and leaves the credits their own look.
+TEST_F(TrackList, AThemeLayerLiesOverAllTheSlidesWhateverMoves) {
+    const struct {
+        const char* what;
+        int moved;
+        double at;  // the time of a drop, -n for a move to number n, or 0 with another change below
+        bool append, credits;
+    } cases[] = {
+        {"the last dropped at the front", 4, 0, false, false},
+        {"the first dropped at the end", 0, 40, false, false},
+        {"the fourth moved to number 1", 3, -1, false, false},
+        {"the first moved to number 5", 0, -5, false, false},
+        {"a photo appended", -1, 0, true, false},
+        {"opening and closing credits added", -1, 0, false, true},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto slides = laidOutFiveSlides(show);
+        auto theme = subtitle(show, 0, show->getPictureRow()->getEndTime());
+        theme->setSpecialUse(1);
+        if (c.moved >= 0) dropOrMove(show, {slides[size_t(c.moved)]}, row, c.at);
+        if (c.append) show->addPicture(wxFileName("/pictures/new.jpg"), 4, -1, false);
+        if (c.credits) {
+            show->addCredits(med::test::creditsPages(0, 1), 3);
+            show->addCredits(med::test::creditsPages(1, 1), 4);
+        }
+        if (c.append || c.credits) show->relayoutStored(false, false);
+        double first = 1e9, last = 0;
+        for (int i = 0; i < show->getPictureRow()->getItemCount(); ++i)
+            if (auto item = show->getPictureRow()->getItem(i);
+                !dynamic_cast<med::CTrackListBoxCreditsItem*>(item.get())) {
+                first = std::min(first, item->getFrom());
+                last = std::max(last, item->getTo());
+            }
+        EXPECT_NEAR(theme->getFrom(), first, 1e-6);
+        EXPECT_NEAR(theme->getTo(), last, 1e-6);
+        if (c.credits) { EXPECT_GT(show->getPictureRow()->getEndTime(), last + 3); }
+    }
+}
+
 TEST_F(TrackList, MovesAndResizesOnTheLaneRowsLayTheLanesOutAgain) {
     picture(plain, 0, 60);
     auto a = subtitle(plain, 0, 6);

@@ -186,9 +186,11 @@ bool CSlideshowDivadAvidavFrame::applyCanvasOperation(COperation* operation, boo
                 }
                 double at = m_canvas ? m_canvas->getPosition() : 0.0;
                 if (themed && theme) {
-                    // A theme dresses the whole show, whatever length its package names.
-                    at = 0;
-                    duration = std::max(theme->getDuration(), m_trackList->getEndTime());
+                    // A theme dresses all the slides, whatever length its package names; the credits keep
+                    // their own look.
+                    const auto [first, last] = m_trackList->getSlidesSpan();
+                    at = first;
+                    duration = last > first ? last - first : theme->getDuration();
                     fade = theme->getFadeDuration();
                 }
                 auto item = m_trackList->addSubtitleElements(added, at, duration, false);

@@ -128,7 +128,7 @@ bool CSlideshowDivadAvidavFrame::editCreditsItem(CDynamicRowListBoxRowItem* item
     if (wizardHook()) wizardHook()(*owner.wizard);
     if (!owner.wizard->runWizard(startCredits, endCredits, copy.get(), true)) return true;
     copy->setPosition(place);
-    const double before = m_trackList->getEndTime();
+    const CTrackListBox::SMusicState before = musicStateBeforeEdit();
     if (place == kBeginning || place == kEnd) {
         for (const auto& old : m_trackList->getCreditsItemsByPosition(place)) m_trackList->removeItem(old.get());
         m_trackList->addCredits(copy, copy->getDuration());
@@ -161,7 +161,7 @@ void CSlideshowDivadAvidavFrame::onMouseWheel(wxMouseEvent& event) {
 }
 
 bool CSlideshowEditorFrame::editCredits() {
-    const double before = m_trackList ? m_trackList->getEndTime() : 0.0;
+    const CTrackListBox::SMusicState before = musicStateBeforeEdit();
     if (CSlideshowDivadAvidavFrame::editCredits()) {
         relayoutItems();
         finishEdit(before);

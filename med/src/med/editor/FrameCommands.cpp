@@ -42,10 +42,16 @@ class CMouseEditFollower : public IDynamicRowListBoxDragListener, public IDynami
 public:
     explicit CMouseEditFollower(CSlideshowDivadAvidavFrame& frame) : m_frame(frame) {}
     // The step of an edit just before is recorded first, so that the two stay two steps.
-    void onDragStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
+    void onDragStart(CDynamicRowListBox*, int, int) override {
+        m_frame.recordPendingTimelineUndoStep();
+        m_frame.noteMusicBeforeMouseEdit();
+    }
     void onDragMove(CDynamicRowListBox*, int, int) override {}
     void onDragEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
-    void onResizeStart(CDynamicRowListBox*, int, int) override { m_frame.recordPendingTimelineUndoStep(); }
+    void onResizeStart(CDynamicRowListBox*, int, int) override {
+        m_frame.recordPendingTimelineUndoStep();
+        m_frame.noteMusicBeforeMouseEdit();
+    }
     void getResizeLimits(CDynamicRowListBox*, int, int, double& minimum, double&) override { minimum = 1.0; }
     void onResizeEnd(CDynamicRowListBox*, int, int, int) override { m_frame.noteTimelineMouseEdit(); }
 

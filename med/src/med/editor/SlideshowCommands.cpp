@@ -74,14 +74,29 @@ void CSlideshowEditorFrame::followMusicLength(const CTrackListBox::SMusicState& 
     if (derived)
         m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(),
                               false, false, true);
-    if (derived || before.distributed)
+    if (derived)
         // The songs are laid out again up to the time line's end: what an earlier cut took comes back.
         m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
     else
-        m_trackList->keepMusicPlaces(before, *m_musicManager);
+        followShowEnd(before);
     m_trackList->trimSubtitles(m_trackList->getEndTime());
     m_trackList->updateLayout();
     updateStatusBar();
+}
+
+void CSlideshowEditorFrame::followShowEnd(const CTrackListBox::SMusicState& before) {
+    if (!m_trackList) return;
+    const double end = m_trackList->getEndTime();
+    if (std::fabs(end - before.end) < 0.0001) return;
+    if (m_musicManager->getCount() == 0 || m_trackList->countPictures() == 0) {
+        CSlideshowDivadAvidavFrame::followShowEnd(before);
+        return;
+    }
+    if (before.distributed)
+        m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
+    else
+        m_trackList->keepMusicPlaces(before, *m_musicManager);
+    m_trackList->updateLayout();
 }
 
 bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
@@ -91,7 +106,7 @@ bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
     const double musicTotal = m_musicManager->getTotalDuration();
     auto* dialog = new CAdjustSlideDurationDialog(transitions ? this : nullptr, m_musicManager,
                                                   transitions ? -1.0 : musicTotal, pictures);
-    const double before = m_trackList->getEndTime();
+    const CTrackListBox::SMusicState before = musicStateBeforeEdit();
     const bool hadTransition = m_slideDuration->selectedTransition() != nullptr;
     const int kenBurns = m_slideDuration->kenBurnsKind();
     bool confirmed = false;
@@ -118,11 +133,8 @@ bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
     }
     m_trackList->Refresh();
     markModified();
-    const double after = m_trackList->getEndTime();
-    if (after < before) {
-        m_trackList->trimMusic(after);
-        m_trackList->trimSubtitles(after);
-    }
+    if (m_trackList->getEndTime() < before.end) m_trackList->trimSubtitles(m_trackList->getEndTime());
+    followShowEnd(before);
     updateStatusBar();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/filename.h>
@@ -240,11 +241,14 @@ public:
     // follows and the step can be undone.
     void deleteTimelineSelection();
     // The music row as it stood before pictures came or went, for followMusicLength.
-    virtual CTrackListBox::SMusicState musicStateBeforeEdit() { return {}; }
+    virtual CTrackListBox::SMusicState musicStateBeforeEdit();
     // After pictures came or went: with automatic length the durations follow the music again; else songs
     // still laid out as the layout made them are laid out again (what an earlier cut took comes back), and
     // songs the user moved or trimmed stay, cut at the new end or grown back to it.
     virtual void followMusicLength(const CTrackListBox::SMusicState&) {}
+    // After the show's end moved (longer or shorter slides, credits): songs the layout placed are laid out
+    // again to the new end, and songs a shorter end cut grow back to a later one, as far as they last.
+    virtual void followShowEnd(const CTrackListBox::SMusicState& before);
 
     // ---- the undo history of the time line (TimelineUndo.cpp)
     // The project as it is now becomes the state undo goes back to (after a load, a new project).
@@ -260,6 +264,8 @@ public:
     // A drop or a resize on the time line ended: once its layout is done, the project is marked changed
     // and the step recorded, unless the items ended where they were.
     void noteTimelineMouseEdit();
+    // A drop or a resize on the time line begins: the music row as it stands, for followShowEnd after it.
+    void noteMusicBeforeMouseEdit() { m_musicBeforeMouseEdit = musicStateBeforeEdit(); }
     bool canUndoTimeline();
     bool canRedoTimeline();
     // False when there was nothing to undo or redo.
@@ -498,8 +504,9 @@ protected:
     // Sends the logs when the support can be reached; closes the program when the library asks to.
     void onSendProblemReport();
     void onLanguage();
-    // After an edit: marked modified, redrawn, and the other rows cut when the time line became shorter.
-    void finishEdit(double totalBefore);
+    // After an edit: marked modified, redrawn, the subtitles cut when the time line became shorter and the
+    // music following its end (followShowEnd).
+    void finishEdit(const CTrackListBox::SMusicState& before);
     wxWindow* findNamed(const char* name) const;
     wxStatusBar* statusBar() const;
 
@@ -558,6 +565,7 @@ protected:
     std::vector<wxString> m_undoStates;
     int m_undoIndex = -1;
     bool m_undoStepPending = false;
+    std::optional<CTrackListBox::SMusicState> m_musicBeforeMouseEdit;
     bool m_undoRestoring = false;
     int m_queuedUndoSteps = 0;
     // Set by loadProject when the reader refused the text (the time line is then empty).
@@ -647,6 +655,7 @@ public:
     bool onMusicButton();
     CTrackListBox::SMusicState musicStateBeforeEdit() override;
     void followMusicLength(const CTrackListBox::SMusicState& before) override;
+    void followShowEnd(const CTrackListBox::SMusicState& before) override;
     // The duration dialog (for the transitions when asked): the time line laid out again on OK.
     bool adjustDurations(bool transitions);
     // The transition of the menu entry for the transition at the time cursor; false when either is missing.

@@ -87,7 +87,7 @@ private:
 
 bool CSlideshowDivadAvidavFrame::editPictureProperties(CTrackListBoxPictureItem* item) {
     if (!item || !m_trackList) return false;
-    const double before = m_trackList->getEndTime();
+    const CTrackListBox::SMusicState before = musicStateBeforeEdit();
     const double duration = item->getTo() - item->getFrom();
     SDestroyed<CPicturePropertiesDialog> dialog{new CPicturePropertiesDialog(this)};
     if (!dialog->editPicture(item)) return false;
@@ -221,16 +221,24 @@ void CSlideshowDivadAvidavFrame::onLibraryOk() {
     if (wxTheApp) wxTheApp->ExitMainLoop();
 }
 
-void CSlideshowDivadAvidavFrame::finishEdit(double totalBefore) {
+CTrackListBox::SMusicState CSlideshowDivadAvidavFrame::musicStateBeforeEdit() {
+    CTrackListBox::SMusicState state;
+    if (m_trackList) state.end = state.musicEnd = m_trackList->getEndTime();
+    return state;
+}
+
+void CSlideshowDivadAvidavFrame::followShowEnd(const CTrackListBox::SMusicState& before) {
+    if (m_trackList && m_trackList->getEndTime() < before.end) m_trackList->trimMusic(m_trackList->getEndTime());
+}
+
+void CSlideshowDivadAvidavFrame::finishEdit(const CTrackListBox::SMusicState& before) {
     markModified();
     if (m_canvas) m_canvas->Refresh();
     Refresh();
     if (!m_trackList) return;
     const double after = m_trackList->getEndTime();
-    if (after < totalBefore) {
-        m_trackList->trimMusic(after);
-        m_trackList->trimSubtitles(after);
-    }
+    if (after < before.end) m_trackList->trimSubtitles(after);
+    followShowEnd(before);
     updateStatusBar();
 }
 
@@ -277,7 +285,7 @@ bool CSlideshowEditorFrame::editKenBurnsAtCanvas() {
         edited->setStart(start.x, start.y, start.z);
         edited->setEnd(end.x, end.y, end.z);
     }
-    const double before = m_trackList->getEndTime();
+    const CTrackListBox::SMusicState before = musicStateBeforeEdit();
     SDestroyed<CKenBurnsDialog> dialog{new CKenBurnsDialog(this)};
     if (!dialog->editKenBurns(picture->getFileName(),
                               picture->getTo() - picture->getFrom() + m_slideDuration->transitionDuration(),

@@ -1,6 +1,7 @@
 // The time line's undo history: the project's text (settings and time line) after every edit, read back
 // under the project's own file name on undo and redo.
 #include <algorithm>
+#include <utility>
 
 #include "wxutil/EditorError.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
@@ -55,7 +56,10 @@ void CSlideshowDivadAvidavFrame::recordTimelineUndoStep() {
 void CSlideshowDivadAvidavFrame::noteTimelineMouseEdit() {
     // The list lays itself out after it told of the drop: the text is compared once that is over.
     CallAfter([this] {
+        const auto music = std::exchange(m_musicBeforeMouseEdit, std::nullopt);
         if (m_undoRestoring || m_projectBusy) return;
+        // A slide made longer or shorter moved the show's end: the music follows it.
+        if (music) followShowEnd(*music);
         if (m_undoIndex >= 0 && !m_undoStepPending) {
             try {
                 if (writeUndoState() == m_undoStates[size_t(m_undoIndex)]) return;

@@ -1,5 +1,9 @@
 #include "med/editor/VideoEditorPanelEditor.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/sizer.h>
 
 #include "graphics/TextElement.h"
@@ -25,6 +29,70 @@ wxBitmap skinIcon(const wxString& name, int side) {
         // A skin without the picture shows the button without its icon.
         return wxNullBitmap;
     }
+}
+
+// The editor's text factory with the colour of a theme's texts: a text added over a theme reads as the
+// theme's own do (black is lost on a theme's dark band).
+class CThemeColourTextFactory : public vesk::CObject, public virtual graphics::ICreateRichTextBufferFactory {
+public:
+    CThemeColourTextFactory(vesk::P<graphics::ICreateRichTextBufferFactory> plain, const wxColour& colour)
+        : m_plain(std::move(plain)), m_colour(colour) {}
+    wxRichTextBuffer* createBuffer(const wxRichTextBuffer* source) override {
+        wxRichTextBuffer* made = m_plain->createBuffer(source);
+        if (!source && made) made->SetBasicStyle(coloured(made->GetBasicStyle()));
+        return made;
+    }
+    wxRichTextAttr getBasicStyle() override { return coloured(m_plain->getBasicStyle()); }
+    bool canStoreBasicStyle() override { return m_plain->canStoreBasicStyle(); }
+    void storeBasicStyle(const wxRichTextAttr& style) override { m_plain->storeBasicStyle(style); }
+
+private:
+    wxRichTextAttr coloured(wxRichTextAttr style) const {
+        style.SetTextColour(m_colour);
+        return style;
+    }
+    vesk::P<graphics::ICreateRichTextBufferFactory> m_plain;
+    wxColour m_colour;
+};
+
+// The texts of the theme on the canvas: the colour of the first one's first letter and where they all lie.
+struct SThemeTexts {
+    wxColour colour;
+    std::vector<graphics::CRectD> boxes;
+};
+
+SThemeTexts themeTextsOf(graphics::CGraphicContainer& document) {
+    SThemeTexts found;
+    for (int i = 0; i < document.getCount(); ++i) {
+        const auto element = document.getElement(i);
+        auto* text = dynamic_cast<graphics::CGraphicText*>(element.get());
+        if (!text || !element->hasTag("med.theme")) continue;
+        found.boxes.push_back(element->getBoundingRect());
+        wxRichTextAttr first;
+        if (!found.colour.IsOk() && text->getRichTextBuffer() && text->getRichTextBuffer()->GetStyle(0, first) &&
+            first.HasTextColour())
+            found.colour = first.GetTextColour();
+    }
+    return found;
+}
+
+// The top-left corner of a new text of the editor's default size (0.3 of the width, 20 high) nearest to its
+// default centre (60, 35) that covers none of the boxes; false when the page has no such place.
+bool placeBeside(const std::vector<graphics::CRectD>& boxes, const graphics::CRectD& area, graphics::CPointD& at) {
+    const double w = 0.3 * area.width, h = 20, x = 60 - w / 2;
+    auto free = [&](double y) {
+        return std::none_of(boxes.begin(), boxes.end(), [&](const graphics::CRectD& b) {
+            return x < b.x + b.width && b.x < x + w && y < b.y + b.height && b.y < y + h;
+        });
+    };
+    const double top = area.y, bottom = area.y + area.height - h, wanted = 35 - h / 2;
+    for (double step = 0; step <= area.height; step += 1)
+        for (double y : {wanted + step, wanted - step})
+            if (y >= top && y <= bottom && free(y)) {
+                at = graphics::CPointD(x, y);
+                return true;
+            }
+    return false;
 }
 
 wxColour paletteColour(int index, const wxColour& fallback) {
@@ -103,7 +171,20 @@ void CVideoEditorPanelEditor::detachTarget() {
     m_editor->setOverlayPainter(nullptr);
 }
 
-vesk::P<graphics::CGraphicElement> CVideoEditorPanelEditor::addNewText() { return m_editor->insertText(-1, -1, true); }
+vesk::P<graphics::CGraphicElement> CVideoEditorPanelEditor::addNewText() {
+    const auto document = m_editor->getDocument();
+    const SThemeTexts theme = document ? themeTextsOf(*document) : SThemeTexts();
+    const vesk::P<graphics::ICreateRichTextBufferFactory> plain = m_editor->getTextFactory();
+    graphics::CPointD at(-1, -1);
+    if (theme.boxes.empty() || !placeBeside(theme.boxes, document->getContentBox(), at)) at = graphics::CPointD(-1, -1);
+    if (theme.colour.IsOk() && plain) m_editor->setTextFactory(vesk::create<CThemeColourTextFactory>(plain, theme.colour));
+    struct SGiveBack {
+        graphics::components::CEditor& editor;
+        vesk::P<graphics::ICreateRichTextBufferFactory> plain;
+        ~SGiveBack() { editor.setTextFactory(plain); }
+    } giveBack{*m_editor, plain};
+    return m_editor->insertText(at.x, at.y, true);
+}
 
 vesk::P<graphics::CGraphicElement> CVideoEditorPanelEditor::addNewImage() {
     return m_editor->insertImage(-1, -1, true);

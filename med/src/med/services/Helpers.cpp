@@ -31,6 +31,16 @@ bool isFileURI(const vesk::IURI* uri) { return uri && uri->isScheme(vesk::String
 
 }  // namespace
 
+bool isThemePrompt(const wxString& text) {
+    const wxString shown = wxString(text).Trim(true).Trim(false);
+    if (shown.empty()) return false;
+    for (const char* placeholder : {"$$INSERTTITLE$$", "$$INSERTSUBTITLE$$", "Click here to edit title",
+                                    "Click here to edit subtitle"})
+        if (shown == placeholder) return true;
+    return shown == localizeWx("med.theme.inserttitle", "Click here to edit title") ||
+           shown == localizeWx("med.theme.insertsubtitle", "Click here to edit subtitle");
+}
+
 wxString systemErrorText(int error) {
     static const struct {
         int error;

@@ -25,6 +25,9 @@ class wxWindow;
 namespace med {
 
 // ---- texts (fromWx, toWx and localizeWx come with EditorTexts)
+// Whether a text is one of a theme's prompts ("Click here to edit title" and the like, in English, in the
+// user's language or as the package's placeholder): a text the user never filled in.
+bool isThemePrompt(const wxString& text);
 // The system's reason for a failed call (an errno value) in the user's language; the system's own text for
 // the rare ones.
 wxString systemErrorText(int error);

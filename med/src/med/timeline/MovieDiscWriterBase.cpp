@@ -8,6 +8,7 @@
 
 #include "brm/discmenuxml/DiscMenu.h"
 #include "graphics/Resources.h"
+#include "graphics/TextElement.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
 #include "med/services/PluginItem.h"
@@ -119,12 +120,29 @@ void CMovieDiscWriterBase::addTransition(const vesk::P<CPluginItem>& transition,
 
 void CMovieDiscWriterBase::addMusic(const wxFileName&, double, double, double) {}
 
+vesk::P<graphics::CGraphicDocument> CMovieDiscWriterBase::withoutThemePrompts(
+    const vesk::P<graphics::CGraphicDocument>& document) {
+    if (!document) return document;
+    vesk::P<graphics::CGraphicDocument> shown;
+    for (int i = 0; i < document->getCount(); ++i) {
+        auto* text = dynamic_cast<graphics::CGraphicText*>(document->getElement(i).get());
+        if (!text || !isThemePrompt(text->getPlainText())) continue;
+        if (!shown) shown = document->clone();
+        // The copy holds the same elements in the same order.
+        shown->removeElement(shown->getElement(i - (document->getCount() - shown->getCount())));
+    }
+    return shown ? shown : document;
+}
+
 void CMovieDiscWriterBase::addSubtitle(int, const vesk::P<graphics::CGraphicDocument>& document, double from,
                                        double duration, double fade, int) {
     if (!m_infile->getVideoTracklist()) return;
+    // A theme's prompt the user never filled in is the editor's, not the movie's.
+    const vesk::P<graphics::CGraphicDocument> shown = withoutThemePrompts(document);
+    if (document && document->getCount() > 0 && shown->getCount() == 0) return;
     auto filter = vesk::create<mi::CSubtitleFilter>(duration);
     filter->setSource(text(specialPath(101)));
-    filter->setPluginData(text(documentText(document)));
+    filter->setPluginData(text(documentText(shown)));
     auto track = vesk::create<mi::CTrack>(m_overlayTrackIndex, from, duration);
     track->setItem(filter);
     appendVideo(track);

@@ -51,6 +51,9 @@ public:
     // The document as the subtitle and credits renderers read it: its XML (pictures whose file exists
     // by name) in UTF-8, as unpadded Base64.
     static wxString documentText(const vesk::P<graphics::CGraphicDocument>& document);
+    // The document as a movie shows it: without the theme's prompts the user never filled in (the same
+    // document when it holds none).
+    static vesk::P<graphics::CGraphicDocument> withoutThemePrompts(const vesk::P<graphics::CGraphicDocument>& document);
     static wxString uriText(const wxFileName& file);
     static wxString htmlColour(const wxColour& colour);
 

@@ -85,20 +85,10 @@ void CSlideshowTrackListBox::relayout(const vesk::P<CPluginItem>& defaultTransit
     m_transitionDuration = transitionDuration;
     std::vector<vesk::P<CSubtitlePosition>> anchors;
     if (!skipAnchors) anchors = computeSubtitleAnchors();
-    // A theme's layer that reaches the end of the show goes on to its end as the show grows or shrinks.
-    const double oldEnd = m_pictureRow->getEndTime();
-    std::vector<ItemP> covering;
-    for (int i = 0; i < m_subtitleRow->getItemCount(); ++i) {
-        ItemP item = m_subtitleRow->getItem(i);
-        auto* subtitle = dynamic_cast<CTrackListBoxSubtitleItem*>(item.get());
-        if (subtitle && subtitle->getSpecialUse() == 1 && oldEnd > 0 && item->getTo() >= oldEnd - 0.01)
-            covering.push_back(item);
-    }
+    // A theme's layer on the first slide's start or the last one's end stays there (the anchors keep it).
     layoutPictureRow(defaultTransition, pictureDuration, transitionDuration, force);
     if (!skipAnchors) applySubtitleAnchors(anchors, keepLength);
-    const double newEnd = m_pictureRow->getEndTime();
-    for (const auto& item : covering)
-        if (newEnd > item->getFrom()) item->setTo(newEnd);
+    m_slidesLaidOut = getSlidesSpan();
     // Subtitles that followed their pictures may now overlap others, or no longer.
     m_subtitleRow->relayout();
     thaw();

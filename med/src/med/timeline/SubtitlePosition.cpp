@@ -35,7 +35,12 @@ CSubtitlePosition::CSubtitlePosition(double limit, ItemP subtitle, ItemP startAn
     m_length = m_subtitle->getDuration();
 }
 
+CSubtitlePosition::CSubtitlePosition(ItemP subtitle) : m_subtitle(std::move(subtitle)) {
+    m_length = m_subtitle->getDuration();
+}
+
 void CSubtitlePosition::apply(bool keepLength) {
+    if (!m_startAnchor || !m_endAnchor) return;
     auto& a = *m_startAnchor;
     auto& b = *m_endAnchor;
     auto& subtitle = *m_subtitle;

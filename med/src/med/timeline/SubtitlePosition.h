@@ -13,6 +13,8 @@ public:
     CSubtitlePosition(double limit, ItemP subtitle, ItemP startAnchor, ItemP endAnchor);
     CSubtitlePosition(double limit, ItemP subtitle, ItemP startAnchor, ItemP endAnchor, double startOffset,
                       double endOffset);
+    // Held by no item: only the edges of the slides (below) place it.
+    explicit CSubtitlePosition(ItemP subtitle);
 
     ItemP getSubtitle() const { return m_subtitle; }
     ItemP getStartAnchor() const { return m_startAnchor; }
@@ -20,6 +22,14 @@ public:
     double getStartRatio() const { return m_startRatio; }
     double getEndRatio() const { return m_endRatio; }
     void apply(bool keepLength);
+    // A theme's layer that begins with the first slide or ends with the last goes on doing so, whichever
+    // slides come first and last.
+    void keepSlidesEdges(bool start, bool end) {
+        m_onSlidesStart = start;
+        m_onSlidesEnd = end;
+    }
+    bool isOnSlidesStart() const { return m_onSlidesStart; }
+    bool isOnSlidesEnd() const { return m_onSlidesEnd; }
 
 private:
     ItemP m_subtitle;
@@ -31,6 +41,8 @@ private:
     double m_startOffset = 0;
     double m_endOffset = 0;
     double m_limit = 0;
+    bool m_onSlidesStart = false;
+    bool m_onSlidesEnd = false;
 };
 
 // Caption subtitles (special use 2) follow their picture's start.

@@ -432,6 +432,20 @@ double CTrackListBox::getPictureTime() {
     return maxEnd - creditsTime;
 }
 
+std::pair<double, double> CTrackListBox::getSlidesSpan() {
+    double start = 0, end = 0;
+    bool any = false;
+    for (int i = 0; i < m_pictureRow->getItemCount(); ++i) {
+        auto item = m_pictureRow->getItem(i);
+        if (isCredits(item.get())) continue;
+        start = any ? std::min(start, item->getFrom()) : item->getFrom();
+        end = any ? std::max(end, item->getTo()) : item->getTo();
+        any = true;
+    }
+    if (!any) return {0.0, m_pictureRow->getEndTime()};
+    return {start, end};
+}
+
 double CTrackListBox::getMarker(int kind) const {
     switch (kind) {
         case 0: return m_playMarker;
@@ -467,6 +481,7 @@ void CTrackListBox::setHintColour(const wxColour& colour) {
 
 void CTrackListBox::clearAll() {
     m_hasContent = false;
+    m_slidesLaidOut.reset();
     // Nothing of the items that go may stay selected or held: a later drag would put them back.
     m_selection.clear();
     m_selectionRow = -1;

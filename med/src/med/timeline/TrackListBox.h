@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <wx/filename.h>
@@ -113,6 +115,9 @@ public:
     int countMissingPictures();
     int countVideoClips();
     double getPictureTime();
+    // Where the slides lie, credits left out: the first slide's start and the last one's end (the whole
+    // time line when it holds none).
+    std::pair<double, double> getSlidesSpan();
     double getMarker(int kind) const;
     std::vector<graphics::CPointD> getEditMarkerPositions();
     vesk::P<CTrackListBoxVideoItemResolver> getResolver() const { return m_resolver; }
@@ -269,6 +274,9 @@ protected:
     bool m_optionFlag = false;
     ITrackListBoxEmptyClickListener* m_emptyClickListener = nullptr;
     std::vector<vesk::P<CSubtitlePosition>> m_subtitleAnchors;
+    // The slides' span as the picture row was last laid out: a picture just appended lies past it, and the
+    // theme layer that ended with the last slide ends with the new one.
+    std::optional<std::pair<double, double>> m_slidesLaidOut;
     bool m_itemRemoved = false;
 
 private:

@@ -318,6 +318,8 @@ void CTrackListBox::moveSelectionToNumber(int n) {
 // edge, the subtitle would go wherever the picture goes (past the show's end when it becomes the last), or
 // stretch over a picture inserted beside it.
 constexpr double kTouching = 1e-6;
+// A theme's layer within this of the slides' first start or last end lies on that edge.
+constexpr double kOnEdge = 0.01;
 
 CTrackListBox::ItemP CTrackListBox::startAnchorAt(double t, bool inserted) {
     const auto found = getPicturesAt(t, inserted);
@@ -347,14 +349,26 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
     std::vector<vesk::P<CSubtitlePosition>> anchors;
     const double limit = m_pictureRow->getEndTime();
     const double d = singleTransitionDuration();
+    const auto [first, last] = m_slidesLaidOut.value_or(getSlidesSpan());
     for (int i = 0; i < m_subtitleRow->getItemCount(); ++i) {
         ItemP s = m_subtitleRow->getItem(i);
         auto* kind = dynamic_cast<CTrackListBoxSubtitleItem*>(s.get());
         if (!kind) continue;
         const bool flag = kind->getPlacement();
         ItemP a = startAnchorAt(s->getFrom(), flag), b = endAnchorAt(s->getTo(), flag);
-        if (a && b) {
+        bool start = false, end = false;
+        if (kind->getSpecialUse() == 1 && m_pictureRow->getItemCount() > 0) {
+            // Held by the slides under its edges, a theme's layer would go where they go: off the front when
+            // the first slide moves on, over the credits when it ends with the last one.
+            start = s->getFrom() <= first + kOnEdge;
+            end = s->getTo() >= last - kOnEdge;
+        }
+        if (start && end) {
+            anchors.push_back(vesk::create<CSubtitlePosition>(s));
+        } else if (a && b) {
             anchors.push_back(vesk::create<CSubtitlePosition>(limit, s, a, b));
+        } else if (start || end) {
+            anchors.push_back(vesk::create<CSubtitlePosition>(s));
         } else if (a) {
             for (int k = 0; k <= d; ++k)
                 if (auto found = getPicturesAt(s->getTo() - k, flag); !found.empty()) {
@@ -371,17 +385,23 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
                     break;
                 }
         }
+        if ((start || end) && !anchors.empty() && anchors.back()->getSubtitle() == s)
+            anchors.back()->keepSlidesEdges(start, end);
         if (flag) kind->setPlacement(false);
     }
     return anchors;
 }
 
 void CTrackListBox::applySubtitleAnchors(const std::vector<vesk::P<CSubtitlePosition>>& anchors, bool keepLength) {
+    const auto [first, last] = getSlidesSpan();
     for (auto& anchor : anchors) {
         anchor->apply(keepLength);
         auto subtitle = anchor->getSubtitle();
+        if (anchor->isOnSlidesStart()) subtitle->setFrom(first);
+        if (anchor->isOnSlidesEnd() && last > subtitle->getFrom()) subtitle->setTo(last);
         if (isCaptionSubtitle(subtitle.get()) && subtitle->getDuration() == 0) m_subtitleRow->removeItem(subtitle.get());
     }
+    m_slidesLaidOut = std::make_pair(first, last);
 }
 
 // ---- pointer
