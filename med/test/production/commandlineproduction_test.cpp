@@ -1191,7 +1191,8 @@ TEST_F(ProgramProduces, TheFreeSpaceAskedIsTheWizardsEstimateWithItsMargin) {
     const double movieMb = std::stod(made.substr(at + 5)) / (1024.0 * 1024.0);
     const std::string refused = produceInto("1m");
     EXPECT_NE(refused.find("exit 2\n"), std::string::npos) << refused;
-    const std::string said = "frameloom: not enough free space in " + small.string() + ": about ";
+    const std::string said = "frameloom: " + inLanguage("not enough free space in ", "nicht genug freier Platz in ") +
+                             small.string() + inLanguage(": about ", ": etwa ");
     const size_t told = refused.find(said);
     ASSERT_NE(told, std::string::npos) << refused;
     const double neededMb = std::stod(refused.substr(told + said.size()));

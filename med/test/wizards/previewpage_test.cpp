@@ -34,6 +34,8 @@ namespace {
 
 // A JPEG's first bytes: the project reader keeps a file that starts as no picture as a missing one.
 const std::string kJpegStart = "\xFF\xD8\xFF\xE0";
+// A JPEG that ends before its end marker is one cut short, which the reader makes a dummy of.
+const std::string kJpegEnd = "\xFF\xD9";
 
 // The words the program gives for an error, in the language it set.
 wxString systemText(int error) { return med::systemErrorText(error); }
@@ -117,7 +119,7 @@ protected:
     vesk::P<med::CNewProjectWizardItem> picture(const fs::path& file, const wxString& caption = wxString()) {
         fs::create_directories(file.parent_path());
         // The name after the start tells the copies apart.
-        std::ofstream(file) << kJpegStart << "picture " << file.string();
+        std::ofstream(file) << kJpegStart << "picture " << file.string() << kJpegEnd;
         auto item = vesk::create<med::CNewProjectWizardItem>(nullptr, wxFileName(wxString::FromUTF8(file.string())), false);
         item->setCaption(caption);
         return item;
@@ -160,7 +162,7 @@ TEST_F(PreviewPage, FinishWritesTheWorkingProjectWhichTheReaderLoadsWithCopiesBe
     EXPECT_EQ(namesIn(copies), (std::set<std::string>{"a.jpg", "a-1.jpg", "b.jpg", "narration.wav",
                                                       med::kRecordingsMarker}));
     EXPECT_EQ(world->readFile((copies / "a-1.jpg").string()),
-              kJpegStart + "picture " + (world->root / "two" / "a.jpg").string());
+              kJpegStart + "picture " + (world->root / "two" / "a.jpg").string() + kJpegEnd);
 
     // The editor empties the recordings folder before it opens the project.
     fs::remove_all(world->app->getRecordingDir().GetPath().utf8_string());
