@@ -67,7 +67,7 @@ failed=0
 # The seed folder the target's sources keep, when there is one; some lie under other names.
 declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
                        [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds
-                       [common_smarturi_fuzz]=common/fuzz/seeds)
+                       [common_smarturi_fuzz]=common/fuzz/seeds [zuzeva_fuzz]=tvl_zuzeva/fuzz/seeds)
 source_seeds() {
   if [ -n "${kept_seeds[$1]:-}" ]; then
     printf "$PWD/%s\n" ${kept_seeds[$1]}
