@@ -204,6 +204,44 @@ TEST(CommandLineProduction, ADescriptionsMissingFilesAndSilentSongsAreNamed) {
     }
 }
 
+// Pictures that are there but cannot be read, and effects whose path leaves the effect folders, are named too.
+TEST(CommandLineProduction, ADescriptionsUnreadablePicturesAndOutsideEffectsAreNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = g_root / "unusable";
+    fs::create_directories(folder);
+    for (const char* name : {"p.jpg", "secret.jpg"}) std::ofstream(folder / name) << name;
+    const auto at = [&folder](const char* name) { return wxString::FromUTF8((folder / name).string()); };
+    const auto uri = [&folder](const char* name) { return "file://" + (folder / name).string(); };
+    const auto picture = [&uri](const char* name, const char* src = "kenburns/transition_kenburns.m3danim") {
+        return std::string("<track><filter src=\"") + src + "\"><uri name=\"first\" value=\"" + uri(name) +
+               "\"/></filter></track>";
+    };
+    const wxString unreadable = "Some pictures of the description could not be read: they are no pictures, or you may "
+                                "not read them. The movie is made without them:\n";
+    const wxString outside = "Some effects of the description name files outside the program's effect folders: those "
+                             "files are not read, and an effect the program does not know by that name is left out:\n";
+    const struct {
+        const char* name;
+        std::string tracks;
+        wxString said;
+    } cases[] = {
+        {"readable pictures, shipped effects", picture("p.jpg") + picture("p.jpg", "fade"), ""},
+        {"a picture not there is the missing files' part", picture("gone.jpg"), ""},
+        {"a picture it may not read, named once", picture("secret.jpg") + picture("secret.jpg") + picture("p.jpg"),
+         unreadable + "\n" + at("secret.jpg")},
+        {"effects outside the folders",
+         picture("p.jpg", "../../tmp/filter_sepia.m3danim") + picture("p.jpg", "/etc/filter_x.filter") +
+             picture("p.jpg", "file:///opt/effects/mine.filter") + picture("p.jpg", "odd/..hidden/filter_y.filter"),
+         outside + "\n../../tmp/filter_sepia.m3danim\n/etc/filter_x.filter"},
+        {"both", picture("secret.jpg", "/x/y.m3danim"), unreadable + "\n" + at("secret.jpg") + "\n\n" + outside + "\n/x/y.m3danim"},
+    };
+    const auto readsAsPicture = [](const wxString& file) { return !file.EndsWith("secret.jpg"); };
+    for (const auto& c : cases) {
+        const wxString text = wxString::FromUTF8("<infile><videotracklist duration=\"2\">" + c.tracks + "</videotracklist></infile>");
+        EXPECT_EQ(med::describeUnusableDescriptionParts(text, readsAsPicture), c.said) << c.name;
+    }
+}
+
 TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput) {
     namespace fs = std::filesystem;
     const fs::path root = g_root / "discs";
@@ -449,13 +487,28 @@ TEST_F(ProgramProduces, ADescriptionsMissingFilesAndSilentSongsAreNamedAndTheMov
         "not read them. The movie is made without them:",
         "Einige Musikdateien der Beschreibung konnten nicht gelesen werden: Sie enthalten keinen Ton, den das Programm "
         "abspielen kann, oder Sie dürfen sie nicht lesen. Der Film wird ohne sie erstellt:");
+    const std::string words = (folder / "words.jpg").string();
+    std::ofstream(words) << "these are words, no picture\n";
+    const std::string unreadable = inLanguage(
+        "Some pictures of the description could not be read: they are no pictures, or you may not read them. The "
+        "movie is made without them:",
+        "Einige Bilder der Beschreibung konnten nicht gelesen werden: Sie sind keine Bilder, oder Sie dürfen sie "
+        "nicht lesen. Der Film wird ohne sie erstellt:");
+    const std::string outside = inLanguage(
+        "Some effects of the description name files outside the program's effect folders: those files are not read, "
+        "and an effect the program does not know by that name is left out:",
+        "Einige Effekte der Beschreibung nennen Dateien außerhalb der Effektordner des Programms: Diese Dateien "
+        "werden nicht gelesen, und ein Effekt, den das Programm unter diesem Namen nicht kennt, wird weggelassen:");
+    const std::string kenburns = "kenburns/transition_kenburns.m3danim", escaped = "../../tmp/filter_sepia.m3danim";
     const struct {
         const char* name;
-        std::string song, picture, said;
+        std::string song, picture, said, effect;
     } cases[] = {
         {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n"},
         {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n"},
         {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n"},
+        {"a picture that is words", mp3, words, "frameloom: " + unreadable + "\n\n" + words + "\n"},
+        {"an effect outside the folders", mp3, picture, "frameloom: " + outside + "\n\n" + escaped + "\n", escaped},
         {"all there", mp3, picture, ""},
     };
     for (const auto& c : cases) {
@@ -463,6 +516,7 @@ TEST_F(ProgramProduces, ADescriptionsMissingFilesAndSilentSongsAreNamedAndTheMov
         std::string described = show;
         described.replace(described.find(mp3), mp3.size(), c.song);
         described.replace(described.find(picture), picture.size(), c.picture);
+        if (!c.effect.empty()) described.replace(described.find(kenburns), kenburns.size(), c.effect);
         const std::string description = (folder / "described.xml").string(), movie = (folder / "described.mp4").string();
         std::ofstream(description) << described;
         std::filesystem::remove(movie);

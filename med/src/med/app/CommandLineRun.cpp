@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <unistd.h>
 
 #include <wx/filename.h>
 
@@ -6,6 +7,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
+#include "freeimage/FreeImageReader.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
@@ -148,6 +150,11 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
                 }
             });
             if (!missing.empty()) printError(missing);
+            const wxString unusable = describeUnusableDescriptionParts(parts.video, [](const wxString& picture) {
+                const std::string path = fileNameBytes(picture);
+                return ::access(path.c_str(), R_OK) == 0 && freeimage::isPictureFile(path);
+            });
+            if (!unusable.empty()) printError(unusable);
         } else {
             // Nobody is there to answer a box: its text goes to the standard error stream, and an error
             // while the project loads fails the run.
