@@ -232,7 +232,39 @@ private:
         // Run-length rows start with a table of their lengths: 2 bytes each, 4 in a PSB.
         const uint64_t table = method == 1 ? rows * (version == 2 ? 4 : 2) : 0;
         const uint64_t held = m_size - at;
-        return table <= held && leastRowBytes(rowBytes, method == 1) <= (held - table) / rows;
+        if (table > held || leastRowBytes(rowBytes, method == 1) > (held - table) / rows) return false;
+        return method == 0 || psdRowsFit(at, rows, rowBytes, version == 2 ? 4 : 2);
+    }
+
+    // Every run-length row, as its table gives its length, lies inside the file and makes exactly one row:
+    // FreeImage's decoder writes past its row for one that makes more (and the row table is all it checks).
+    bool psdRowsFit(uint64_t at, uint64_t rows, uint64_t rowBytes, size_t width) {
+        std::vector<uint8_t> lengths(size_t(rows * width)), row;
+        if (!m_read(at, lengths.data(), lengths.size())) return false;
+        uint64_t data = at + lengths.size();
+        for (uint64_t r = 0; r < rows; ++r) {
+            uint64_t length = 0;
+            for (size_t k = 0; k < width; ++k) length = length << 8 | lengths[size_t(r * width + k)];
+            if (length > m_size - data) return false;
+            row.resize(size_t(length));
+            if (length > 0 && !m_read(data, row.data(), row.size())) return false;
+            data += length;
+            uint64_t made = 0;
+            for (size_t i = 0; i < row.size();) {
+                const int n = int8_t(row[i++]);
+                if (n >= 0) {
+                    if (uint64_t(n) + 1 > row.size() - i) return false;
+                    made += uint64_t(n) + 1;
+                    i += size_t(n) + 1;
+                } else if (n != -128) {
+                    if (i >= row.size()) return false;
+                    made += uint64_t(1 - n);
+                    ++i;
+                }
+                if (made > rowBytes) return false;
+            }
+        }
+        return true;
     }
 
     // TGA has no signature: its 18-byte header, colour map and picture must all lie inside the file.
