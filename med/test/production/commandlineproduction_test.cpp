@@ -504,12 +504,12 @@ TEST_F(ProgramProduces, ADescriptionsMissingFilesAndSilentSongsAreNamedAndTheMov
         const char* name;
         std::string song, picture, said, effect;
     } cases[] = {
-        {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n"},
-        {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n"},
-        {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n"},
-        {"a picture that is words", mp3, words, "frameloom: " + unreadable + "\n\n" + words + "\n"},
+        {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n", ""},
+        {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n", ""},
+        {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n", ""},
+        {"a picture that is words", mp3, words, "frameloom: " + unreadable + "\n\n" + words + "\n", ""},
         {"an effect outside the folders", mp3, picture, "frameloom: " + outside + "\n\n" + escaped + "\n", escaped},
-        {"all there", mp3, picture, ""},
+        {"all there", mp3, picture, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -549,10 +549,25 @@ TEST_F(ProgramProduces, DTSAndTrueHDMusicSoundsInTheMovie) {
         std::ofstream(description) << described;
         ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"), 0)
             << output("cat '" + (folder / "out.txt").string() + "'");
+        // Sounding in the movie, the song is not called unreadable either.
+        EXPECT_EQ(said().find(music), std::string::npos) << said();
         const std::string level = loudest(movie);
         ASSERT_FALSE(level.empty());
         EXPECT_GT(std::stod(level), -40.0) << level;
     }
+    // A song faster than the mix takes is left out, and named.
+    const std::string fast = (folder / "fast.wav").string(), movie = (folder / "fast.mp4").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=800000:d=3 -c:a pcm_s16le '" +
+                           fast + "'").c_str()),
+              0);
+    std::string described = show;
+    const std::string mp3 = (folder / "m.mp3").string();
+    described.replace(described.find(mp3), mp3.size(), fast);
+    const std::string description = (folder / "fast.xml").string();
+    std::ofstream(description) << described;
+    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"), 0)
+        << said();
+    EXPECT_NE(said().find(fast), std::string::npos) << said();
 }
 
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
@@ -630,9 +645,19 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
     // A PNG cut short would show its first rows, or nothing, and not be named.
     const std::string cut = (folder / "cut.png").string();
     std::filesystem::copy_file(std::filesystem::path(MED_TEST_DATA) / "pictures" / "cut_short.png", cut);
+    // Headers that crashed the picture library: a PBM as wide as 32 bits go, and a 1 x 1 Sun raster with a
+    // colour map.
+    const std::string pbm = (folder / "scan.jpg").string(), raster = (folder / "old.ras").string();
+    std::ofstream(pbm, std::ios::binary) << "P4\n4294967295 1\n00000000";
+    {
+        std::ofstream out(raster, std::ios::binary);
+        for (uint32_t word : {0x59A66A95u, 1u, 1u, 24u, 0u, 1u, 1u, 768u})
+            for (int shift = 24; shift >= 0; shift -= 8) out.put(char(word >> shift));
+        for (int i = 0; i < 2051; ++i) out.put(char((i * 37) & 255));
+    }
     // The same show with a photo that can be read in its place.
     double readable = 0;
-    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link, cut}) {
+    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link, cut, pbm, raster}) {
         SCOPED_TRACE(photo);
         const std::string project = (folder / "photos.flmprj").string();
         std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "
