@@ -1110,8 +1110,7 @@ TEST_F(MainFrameTest, AFailedAutosaveIsLoggedAsAnErrorAndTheWindowStaysEnabled) 
     auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
     ASSERT_TRUE(status);
     const wxString said = status->GetStatusText(0);
-    EXPECT_TRUE(said.StartsWith("The autosave failed (")) << said;
-    EXPECT_TRUE(said.Contains("save the project")) << said;
+    EXPECT_TRUE(said.StartsWith("The autosave failed: save your project. (")) << said;
     frame->showStatusNote();
     frame->doAutosave();
     EXPECT_EQ(status->GetStatusText(0), said);

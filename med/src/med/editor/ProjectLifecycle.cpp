@@ -570,8 +570,7 @@ void CSlideshowDivadAvidavFrame::noteAutosaveOutcome(bool ok, const wxString& re
         // Said once for a run of failures: the text stays in the status bar until an autosave works again.
         if (!m_autosaveFailure.empty()) return;
         m_autosaveFailure = localizeWx("med.CSlideshowDivadAvidavFrame.autosavefailed",
-                                       "The autosave failed (%REASON%): save the project to keep your latest "
-                                       "changes. The autosave tries again.");
+                                       "The autosave failed: save your project. (%REASON%)");
         m_autosaveFailure.Replace("%REASON%", reason.empty() ? wxString("?") : reason);
     }
     showStatusNote();
