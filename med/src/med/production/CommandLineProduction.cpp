@@ -311,6 +311,22 @@ wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs
     return "the output is " + wxString(said[input.kind]) + of + input.file;
 }
 
+namespace {
+
+// Each group that is not empty under its sentence, one name a line, the groups a blank line apart.
+wxString namedGroups(std::initializer_list<std::pair<const std::vector<wxString>&, wxString>> groups) {
+    wxString text;
+    for (const auto& [names, sentence] : groups) {
+        if (names.empty()) continue;
+        if (!text.empty()) text += "\n\n";
+        text += sentence + "\n";
+        for (const wxString& name : names) text += "\n" + name;
+    }
+    return text;
+}
+
+}  // namespace
+
 wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound) {
     std::vector<wxString> missing, silent;
     for (const auto* files : {&inputs.pictures, &inputs.sounds})
@@ -318,24 +334,13 @@ wxString describeMissingInputs(const SProductionInputs& inputs, const std::funct
             if (!wxFileName::FileExists(file)) missing.push_back(file);
     for (const wxString& sound : inputs.sounds)
         if (wxFileName::FileExists(sound) && !givesSound(sound)) silent.push_back(sound);
-    wxString text;
-    const struct {
-        const std::vector<wxString>& files;
-        wxString sentence;
-    } kinds[] = {
+    return namedGroups({
         {missing, localizeWx("med.produce.description.filesmissing",
                              "Some files of the description were not found. The movie is made without them:")},
         {silent, localizeWx("med.produce.description.songsunreadable",
                             "Some music files of the description could not be read: they hold no sound the program "
                             "can play, or you may not read them. The movie is made without them:")},
-    };
-    for (const auto& kind : kinds) {
-        if (kind.files.empty()) continue;
-        if (!text.empty()) text += "\n\n";
-        text += kind.sentence + "\n";
-        for (const wxString& file : kind.files) text += "\n" + file;
-    }
-    return text;
+    });
 }
 
 namespace {
@@ -376,25 +381,14 @@ wxString describeUnusableDescriptionParts(const wxString& text, const std::funct
     document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
     std::vector<wxString> pictures, effects;
     if (const TiXmlElement* root = document.RootElement()) collectUnusable(*root, readsAsPicture, pictures, effects);
-    wxString said;
-    const struct {
-        const std::vector<wxString>& parts;
-        wxString sentence;
-    } kinds[] = {
+    return namedGroups({
         {pictures, localizeWx("med.produce.description.picturesunreadable",
                               "Some pictures of the description could not be read: they are no pictures, or you may "
                               "not read them. The movie is made without them:")},
         {effects, localizeWx("med.produce.description.effectsoutside",
                              "Some effects of the description name files outside the program's effect folders: those "
                              "files are not read, and an effect the program does not know by that name is left out:")},
-    };
-    for (const auto& kind : kinds) {
-        if (kind.parts.empty()) continue;
-        if (!said.empty()) said += "\n\n";
-        said += kind.sentence + "\n";
-        for (const wxString& part : kind.parts) said += "\n" + part;
-    }
-    return said;
+    });
 }
 
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
