@@ -8,15 +8,26 @@
 
 #include "crashhandler/CrashHandler.h"
 
-// Exported, so that the report names their frames.
-__attribute__((noinline)) int faultingRead(volatile int* at) { return *at; }
-__attribute__((noinline)) void faultingWrite(volatile int* at) { *at = 1; }
+// Each fault lies in a frame of its own, chained by the frame pointer (this file keeps them), as the
+// report's stack dump walks it: the locals on the stack make the compiler lay the frame.
+__attribute__((noinline)) int faultingRead(volatile int* at) {
+    volatile char frame[16] = {};
+    (void)frame;
+    return *at;
+}
+__attribute__((noinline)) void faultingWrite(volatile int* at) {
+    volatile char frame[16] = {};
+    (void)frame;
+    *at = 1;
+}
 __attribute__((noinline)) int faultingDivision(int divisor) {
     volatile int d = divisor;
     return 100 / d;
 }
 // Pi and one on the x87 stack when the read faults.
 __attribute__((noinline)) void faultingWithFloats(volatile int* at) {
+    volatile char frame[16] = {};
+    (void)frame;
     asm volatile("fld1\n\tfldpi\n\tmovl (%0), %%eax" : : "r"(at) : "eax", "memory", "st", "st(1)");
 }
 
@@ -24,11 +35,13 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     crashhandler::install(argv[1], "Tervalon Frameloom 2017", "1.0.0");
     const char* what = argv[2];
-    if (!std::strcmp(what, "null-read")) return faultingRead(nullptr);
+    // Called, not jumped to: main's frame is the next in the chain.
+    volatile int result = 3;
+    if (!std::strcmp(what, "null-read")) result = faultingRead(nullptr);
     if (!std::strcmp(what, "write-16")) faultingWrite(reinterpret_cast<volatile int*>(0x10));
-    if (!std::strcmp(what, "divide")) return faultingDivision(0);
+    if (!std::strcmp(what, "divide")) result = faultingDivision(0);
     if (!std::strcmp(what, "abort")) std::abort();
     if (!std::strcmp(what, "floats")) faultingWithFloats(nullptr);
     if (!std::strcmp(what, "wait")) pause();
-    return 3;
+    return result;
 }

@@ -673,6 +673,39 @@ TEST_F(ControlsTest, LabelsAlignAndWrapAsAsked) {
         EXPECT_EQ(CCoreTextArea::countWrappedLines(w.text, w.width, nullptr), w.lines) << String(w.text).toStdString();
 }
 
+// The window's own background reaches the native label and field, which paint their own: set before the
+// native window is made and after, and given back to the theme.
+TEST_F(ControlsTest, NativeTextTakesTheOwnBackground) {
+    auto label = create<CTestLabel>(false);
+    label->setBackgroundColor(CColor(0x0000FF));  // red
+    label->start(wrapped.get(), u"coloured");
+    auto edit = create<CTestEdit>(false, nullptr);
+    edit->start(wrapped.get(), u"typed");
+    edit->setBackgroundColor(CColor(0xFF0000));  // blue
+    EXPECT_EQ(hwndOf(label.get())->GetBackgroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(hwndOf(edit.get())->GetBackgroundColour(), wxColour(0, 0, 255));
+
+    // On the screen: the label's box is painted in it.
+    wxWindow* native = hwndOf(label.get());
+    native->SetSize(wxRect(10, 10, 120, 30));
+    native->Refresh();
+    pumpFor(300);
+    GdkWindow* top = gtk_widget_get_window(frame->GetHandle());
+    const vesk::test::CScreenshot shot = vesk::test::takeScreenshot(GDK_WINDOW_XID(top));
+    if (shot.width > 0) {
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(top, &originX, &originY);
+        const wxPoint at = native->GetScreenPosition();
+        // A corner, away from the text.
+        EXPECT_EQ(shot.at(at.x - originX + 115, at.y - originY + 26), 0xFF0000u);
+    }
+
+    edit->getCoreWindow()->resetBackgroundColor();
+    EXPECT_FALSE(hwndOf(edit.get())->UseBackgroundColour()) << "the theme's colour again";
+    label->getCoreWindow()->setBackgroundColor(CColor(0x00FF00));
+    EXPECT_EQ(hwndOf(label.get())->GetBackgroundColour(), wxColour(0, 255, 0));
+}
+
 // The window's foreground colour reaches the native label and field, which draw their own text; a native
 // window destroyed by someone else is told to its owner, which lets the core window go and keeps its text.
 TEST_F(ControlsTest, NativeTextTakesTheForegroundAndAGoneNativeWindowIsToldToItsOwner) {

@@ -1,11 +1,11 @@
 #include "crashhandler/CrashHandler.h"
 
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/ucontext.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -305,6 +305,62 @@ void extendedRegisters(Text& t, int fd, const ucontext_t* uc) {
     t.flush(fd);
 }
 
+// Copies n bytes of this process's memory at from; false where any of them cannot be read (the kernel
+// checks, so a bad address gives an answer instead of a second fault).
+bool readMemory(uintptr_t from, void* into, size_t n) {
+    iovec local{into, n}, remote{reinterpret_cast<void*>(from), n};
+    return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == ssize_t(n);
+}
+
+// A frame's bytes: rows of the address and up to 16 bytes. False when a byte could not be read.
+bool dumpRange(Text& t, int fd, uintptr_t from, uintptr_t to) {
+    for (uintptr_t row = from; row < to; row += 16) {
+        uint8_t bytes[16];
+        const size_t count = to - row < 16 ? size_t(to - row) : 16;
+        // The row at once; byte by byte only to find where a row that runs into unreadable memory stops.
+        const bool whole = readMemory(row, bytes, count);
+        t.hex(row, 8);
+        t.add(": ");
+        for (size_t i = 0; i < count; ++i) {
+            if (!whole && !readMemory(row + i, &bytes[i], 1)) {
+                t.add("\n");
+                t.flush(fd);
+                return false;
+            }
+            t.hex(bytes[i], 2);
+            t.add(" ");
+        }
+        t.add("\n");
+        t.flush(fd);
+    }
+    return true;
+}
+
+// The frame-pointer chain from the faulting frame, as the stack holds it: each pass names its address and
+// dumps the bytes from its frame pointer up to the saved one. At most 32 passes; an unreadable frame or
+// byte ends it.
+void stackDump(Text& t, int fd, uintptr_t address, uintptr_t frame) {
+    // Code built without frame pointers leaves any value in the register: a range past this is no frame.
+    constexpr uintptr_t kLongestFrame = 64 * 1024;
+    uintptr_t link[2];
+    for (int pass = 0; pass < 32; ++pass) {
+        if (!readMemory(frame, link, sizeof link)) break;
+        const uintptr_t saved = link[0];
+        t.add("Current Address: ");
+        t.hex(address, 8);
+        t.add("\n");
+        t.flush(fd);
+        const uintptr_t end = saved > frame && saved - frame <= kLongestFrame ? saved : frame;
+        if (!dumpRange(t, fd, frame, end)) break;
+        t.add("\n");
+        t.flush(fd);
+        // The next frame's saved pointer and, a word above it, the address its call returns to.
+        if (!readMemory(saved, link, sizeof link)) break;
+        address = link[1];
+        frame = saved;
+    }
+}
+
 void onSignal(int sig, siginfo_t* info, void* context) {
     int fd = -1;
     if (g_folder >= 0) {
@@ -389,10 +445,7 @@ void onSignal(int sig, siginfo_t* info, void* context) {
     dl_iterate_phdr(listModule, &fd);
     t.add("\nStack Dump:\n");
     t.flush(fd);
-    void* frames[32];
-    int count = backtrace(frames, 32);
-    if (fd >= 0) backtrace_symbols_fd(frames, count, fd);
-    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    stackDump(t, fd, uintptr_t(g[REG_RIP]), uintptr_t(g[REG_RBP]));
     if (fd >= 0) ::close(fd);
     // The default action ends the process by this signal.
     signal(sig, SIG_DFL);
@@ -416,10 +469,6 @@ void install(const std::string& reportPath, const char* product, const char* ver
     size_t length = 0;
     for (; program[length] && length + 1 < sizeof g_programName; ++length) g_programName[length] = program[length];
     g_programName[length] = 0;
-
-    // The first backtrace loads the unwinder; inside the handler that would allocate.
-    void* warm[2];
-    backtrace(warm, 2);
 
     static char stack[64 * 1024];
     stack_t alt{};

@@ -409,20 +409,22 @@ struct Fault {
     int signal;
     const char* module;
     std::vector<std::string> lines;
+    // Faults in the probe's own code, built with frame pointers: the first frame is where RBP points.
+    bool framed = true;
 };
 
 TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
     const Fault faults[] = {
-        {"null-read", SIGSEGV, "med_crash_probe", {"Attempted to read/write at 0x00000000\n", "faultingRead"}},
-        {"write-16", SIGSEGV, "med_crash_probe", {"Attempted to write at 0x00000010\n", "faultingWrite"}},
+        {"null-read", SIGSEGV, "med_crash_probe", {"Attempted to read/write at 0x00000000\n"}},
+        {"write-16", SIGSEGV, "med_crash_probe", {"Attempted to write at 0x00000010\n"}},
         {"divide", SIGFPE, "med_crash_probe", {"The thread tried to divide an integer value by an integer divisor of zero.",
-                            "\n\nAdditional Information:\n0x", "faultingDivision"}},
+                            "\n\nAdditional Information:\n0x"}},
         {"abort", SIGABRT, "libc.so.6",
          {"The program ended itself through abort (SIGABRT): it found a state it cannot go on from.\n\n"
-          "The exception is noncontinuable.\n\nContext:\n\n"}},
+          "The exception is noncontinuable.\n\nContext:\n\n"},
+         false},
         {"floats", SIGSEGV, "med_crash_probe",
-         {"Floating Point State:\nControl:      0x", "Registers:\n  0: 3.141593e+00\n  1: 1.000000e+00\n  2: ",
-          "faultingWithFloats"}},
+         {"Floating Point State:\nControl:      0x", "Registers:\n  0: 3.141593e+00\n  1: 1.000000e+00\n  2: "}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.how);
@@ -473,6 +475,35 @@ TEST(CrashReport, AFaultingProgramWritesTheReportAndDiesByItsSignal) {
             std::getline(lines, line);
             EXPECT_EQ(line, "");
         }
+        // The stack dump: each frame's address, then its bytes in rows from the frame pointer up, at
+        // most 32 frames; the first frame is the faulting instruction's.
+        std::smatch rip, rbp;
+        ASSERT_TRUE(std::regex_search(text, rip, std::regex("\nRIP:    0x([0-9a-f]+)\n"))) << text;
+        ASSERT_TRUE(std::regex_search(text, rbp, std::regex("\nRBP:    0x([0-9a-f]+)\n"))) << text;
+        const size_t dump = text.find("\nStack Dump:\n");
+        ASSERT_NE(dump, std::string::npos);
+        std::istringstream rows(text.substr(dump + 13));
+        std::string row;
+        // A frame pointer that points nowhere gives an empty dump.
+        if (std::getline(rows, row))
+            EXPECT_EQ(row, "Current Address: " + rip[1].str());
+        else
+            EXPECT_FALSE(f.framed) << text;
+        if (f.framed) {
+            ASSERT_TRUE(std::getline(rows, row));
+            EXPECT_EQ(row.rfind(rbp[1].str() + ": ", 0), 0u) << row << "\n" << text;
+        }
+        int frames = 1;
+        while (std::getline(rows, row)) {
+            if (row.rfind("Current Address: ", 0) == 0) {
+                ++frames;
+                EXPECT_TRUE(std::regex_match(row, std::regex("Current Address: [0-9a-f]{8,16}"))) << row;
+            } else if (!row.empty()) {
+                EXPECT_TRUE(std::regex_match(row, std::regex("[0-9a-f]{8,16}: ([0-9a-f]{2} ){1,16}"))) << row;
+            }
+        }
+        EXPECT_LE(frames, 32);
+        if (f.framed) { EXPECT_GE(frames, 2) << "the walk ended in the probe's own frames\n" << text; }
         EXPECT_EQ(readFile(errors), text);
         struct stat info {};
         ASSERT_EQ(::stat(report.c_str(), &info), 0);

@@ -1,6 +1,6 @@
 """A newcomer's first slideshow in the new-project wizard: the Classic theme, an MP3, crossfades and
 12 photos (one portrait, one stored lying with EXIF orientation 6, one PNG with alpha); then the time
-line holds them and the preview plays."""
+line holds them, the saved project keeps the song's analysed volume factor, and the preview plays."""
 import os
 import subprocess
 import time
@@ -66,6 +66,17 @@ def run(j):
     x, y, w, h = j.in_window(main, row["rect"])
     timeline = j.crop(j.screenshot("timeline", main), x, y, w - 30, h, label="row")
     j.check(j.luma(timeline)[1] > 30, "the time line shows the pictures' thumbnails")
+
+    # Saved, the song keeps the factor its analysis gave it, evening the quiet tone out: not the -1 of a
+    # factor never asked for, nor an unchanged 1.
+    saved = os.path.join(j.home, "Documents", "first.flmprj")
+    j.file_menu("Save project as...", main)
+    j.gtk_file("Save project", saved)
+    main = j.window(saved, timeout=20)
+    factors = [float(m.get("volumeFactor")) for m in j.project(saved).iter("music")]
+    print("the song's volume factor: %r" % factors)
+    j.check(len(factors) == 1 and 1 < factors[0] <= 2, "the saved song's volume factor is its analysis': %r" % factors,
+            shot=False)
 
     # A clip picked under "All files" is of a kind the slideshow does not take: named at once, not lost.
     before = j.names()

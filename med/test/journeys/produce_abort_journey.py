@@ -10,16 +10,6 @@ import produce_wizard
 PRODUCES = True
 
 
-def encoding_dialog(j):
-    """The controls of the encoding dialog (the shown window that has the Abort button) by name; None when
-    it is not shown. Looked up afresh each time: the dialog is shown again for its close state."""
-    for window in j.control_map()["windows"]:
-        controls = {c.get("name"): c for c in window["controls"]}
-        if "AbortButton" in controls:
-            return controls
-    return None
-
-
 def run(j):
     photos = j.photos(3)
     song = j.mp3(seconds=30)
@@ -31,29 +21,19 @@ def run(j):
     old = b"the holiday movie made last year\n" * 1000
     movie = produce_wizard.produce_over_old_movie(j, main, old)
     videos = os.path.dirname(movie)
-    j.wait("the encoding dialog", lambda: encoding_dialog(j), timeout=30)
+    j.wait("the encoding dialog", lambda: produce_wizard.encoding_dialog(j), timeout=30)
 
     # A few seconds in: the pictures have reached the encoder's work folder.
-    cache = os.path.join(j.home, "cache", "frameloom")
-
-    def encoding():
-        return any(os.path.getsize(p) > 0 for p in glob.glob(os.path.join(cache, "**", "video0.*"), recursive=True)
-                   if os.path.isfile(p))
-    j.wait("the encoding to be under way", encoding, timeout=60)
+    produce_wizard.wait_until_encoding(j)
     j.check(glob.glob(os.path.join(videos, ".holiday.*")), "the new movie is made beside the old one, not over it",
             shot=False)
-    j.press(encoding_dialog(j)["AbortButton"])
-
-    def canceled():
-        controls = encoding_dialog(j)
-        return controls and controls["FilenameLabel"].get("label") == "Creation canceled" and controls
-    controls = j.wait("the dialog to say Creation canceled", canceled, timeout=30)
+    controls = produce_wizard.abort_encoding(j)
     j.screenshot("canceled")
     close = controls["AbortButton"]
     j.check(close.get("label", "").replace("&", "") == "Close", "the Abort button has become Close: %r"
             % close.get("label"))
     j.press(close)
-    j.wait("the encoding dialog to close", lambda: encoding_dialog(j) is None, timeout=15)
+    j.wait("the encoding dialog to close", lambda: produce_wizard.encoding_dialog(j) is None, timeout=15)
 
     with open(movie, "rb") as f:
         kept = f.read()

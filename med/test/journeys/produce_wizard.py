@@ -4,6 +4,7 @@ Its pages are drawn by the program (mode tiles, format and profile lists with ic
 by place in the 635 x 527 window (checked); the main window's Produce button and the wizard's Next are
 found where the program's control map says they are. Each step waits until the page's header, black on
 the light band, names the page it expects."""
+import glob
 import os
 
 import journey
@@ -136,3 +137,34 @@ def disc_folder_page(j, main, kind):
               timeout=15) == "tv":
         w.next("Select folder")
     return w
+
+
+def encoding_dialog(j):
+    """The controls of the shown encoding dialog by name, or None: the window with the Abort button and the
+    file's label (the status window of the pictures' preparation has an Abort button too). Looked up afresh
+    each time: the dialog is shown again for its close state."""
+    for window in j.control_map()["windows"]:
+        controls = {c.get("name"): c for c in window["controls"]}
+        if "AbortButton" in controls and "FilenameLabel" in controls:
+            return controls
+    return None
+
+
+def wait_until_encoding(j):
+    """Waits until the pictures have reached the encoder's work folder: the encoding is under way."""
+    cache = os.path.join(j.home, "cache", "frameloom")
+
+    def encoding():
+        return any(os.path.getsize(p) > 0 for p in glob.glob(os.path.join(cache, "**", "video0.*"), recursive=True)
+                   if os.path.isfile(p))
+    j.wait("the encoding to be under way", encoding, timeout=60)
+
+
+def abort_encoding(j):
+    """Abort in the encoding dialog; gives the dialog's controls once it says "Creation canceled"."""
+    j.press(encoding_dialog(j)["AbortButton"])
+
+    def canceled():
+        controls = encoding_dialog(j)
+        return controls and controls["FilenameLabel"].get("label") == "Creation canceled" and controls
+    return j.wait("the dialog to say Creation canceled", canceled, timeout=30)

@@ -24,6 +24,7 @@
 #include "med/project/ProjectXml.h"
 #include "med/services/Helpers.h"
 #include "med_test_support.h"
+#include "../../vesk/test/fake_login.h"
 
 namespace {
 
@@ -301,8 +302,8 @@ protected:
                "' 2>&1";
     }
     // frameloom started in the background: its process id.
-    pid_t start(const std::string& args) {
-        const std::string command = programCommand(args);
+    pid_t start(const std::string& args, const std::string& shell = "") {
+        const std::string command = programCommand(args, shell);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -435,6 +436,31 @@ TEST_F(ProgramProduces, AVideoFileOfTheDescriptionWithItsSoundAtTheProfilesRate)
     EXPECT_GT(std::stod(rate), 150000.0) << rate;
     const double length = std::stod(output("ffprobe -v error -of csv=p=0 -show_entries format=duration '" + movie + "'"));
     EXPECT_NEAR(length, 3.0, 0.1);
+}
+
+// The machine stays awake while the command line makes the movie: the sleep lock is held during the run.
+TEST_F(ProgramProduces, TheMachineIsKeptAwakeWhileTheMovieIsMade) {
+    vesk::test::CFakeLogin login;
+    if (login.address().empty()) GTEST_SKIP() << "dbus-daemon could not start a bus";
+    ASSERT_TRUE(login.serving());
+    const std::string show = makeShow();
+    const std::string movie = (folder / "awake.mp4").string();
+    const pid_t pid = start("-produce '" + movie + "' -description '" + show + "' -profile med.profile.mp4.normal",
+                            "DBUS_SYSTEM_BUS_ADDRESS='" + login.address() + "' ");
+    ASSERT_GT(pid, 0);
+    bool heldWhileRunning = false;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (!login.asked().empty() && login.held(0)) heldWhileRunning = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << said();
+    EXPECT_EQ(login.asked(), (std::vector<std::string>{"sleep block"}));
+    EXPECT_TRUE(heldWhileRunning) << "no lock was held while the movie was made";
+    EXPECT_TRUE(std::filesystem::exists(movie));
 }
 
 // A description without sound gives a movie with a silent track, as a project without music does.

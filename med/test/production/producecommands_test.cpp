@@ -28,6 +28,7 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "mge/Slave.h"
 #include "kmf2/common/KMFError.h"
+#include "../../vesk/test/fake_login.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 
@@ -190,6 +191,14 @@ protected:
     void command(int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         frame->ProcessWindowEvent(event);
+    }
+    // The wizard's answers for a production into destination: a disc folder there, or show.mp4 in it.
+    void answerTarget(const fs::path& destination, bool disc) {
+        fs::create_directories(destination);
+        answers.run = true;
+        answers.dvd = answers.folder = disc;
+        answers.targetFolder = wxString::FromUTF8(destination.string());
+        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
     }
     void expectTimerRunning() {
         EXPECT_TRUE(frame->getAutosaveTimer()->IsRunning());
@@ -408,11 +417,7 @@ TEST_F(ProduceCommands, AMissingClipIsRefusedBeforeAnythingIsMadeNamingTheFile) 
         ASSERT_TRUE(item);
         fs::remove(clip);
         const fs::path destination = g_root / (std::string("NoClip-") + row.name);
-        fs::create_directories(destination);
-        answers.run = true;
-        answers.dvd = answers.folder = row.disc;
-        answers.targetFolder = wxString::FromUTF8(destination.string());
-        answers.target = wxString::FromUTF8((destination / "show.mp4").string());
+        answerTarget(destination, row.disc);
         const fs::path temp = s_app->getTempDir().GetPath().utf8_string();
         const size_t before = folderCount(temp);
         bool authoring = false;
@@ -473,6 +478,64 @@ TEST_F(ProduceCommands, TheFileRouteMakesTheMovieAndOffersTheFinishedActions) {
     EXPECT_NEAR(duration, 10.0, 0.04);
     EXPECT_TRUE(frame->IsEnabled());
     expectTimerRunning();
+}
+
+// A suspend in the middle would cut the movie off: the sleep lock is held while a file or a disc folder is
+// made, and given back when it is made.
+TEST_F(ProduceCommands, EveryProductionKeepsTheMachineAwakeUntilItEnds) {
+    for (const char* tool : {"dvdauthor", "ffprobe"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " missing";
+    vesk::test::CFakeLogin login;
+    if (login.address().empty()) GTEST_SKIP() << "dbus-daemon could not start a bus";
+    ASSERT_TRUE(login.serving());
+    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string previous = old ? old : "";
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", login.address().c_str(), 1);
+    wxImage image(320, 180);
+    image.SetRGB(wxRect(0, 0, 320, 180), 90, 160, 30);
+    const wxString picture = wxString::FromUTF8((g_root / "awake.jpg").string());
+    ASSERT_TRUE(image.SaveFile(picture, wxBITMAP_TYPE_JPEG));
+    frame->getTrackList()->addPicture(wxFileName(picture), 2, -1, true);
+    CSlideshowDivadAvidavFrame::setFinishedDialogRunner([](wxWindow*, const wxString&) { return int(med::kFinishedNone); });
+    CSlideshowDivadAvidavFrame::setDiscDialogHook([](med::CMoviediscEncodeStatusDialog& dialog) {
+        dialog.setCloseStateHook([&dialog] {
+            wxCommandEvent click(wxEVT_BUTTON, XRCID("AbortButton"));
+            dialog.onAbortButton(click);
+        });
+        dialog.setErrorPresenter([](const wxString& text) { ADD_FAILURE() << text.utf8_string(); });
+    });
+    const struct {
+        const char* name;
+        int command;
+        bool disc;
+    } rows[] = {{"video file", CSlideshowDivadAvidavFrame::kProduceId, false},
+                {"disc folder", CSlideshowDivadAvidavFrame::kProduceDiscId, true}};
+    size_t locks = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path destination = g_root / (std::string("Awake-") + row.name);
+        answerTarget(destination, row.disc);
+        // The production's own event loop turns the timer: it looks while the work goes on.
+        int heldSeen = 0;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (login.asked().size() == locks + 1 && login.held(locks)) ++heldSeen;
+        });
+        look.Start(20);
+        SMessages messages;
+        command(row.command);
+        look.Stop();
+        for (const auto& m : messages.shown) ADD_FAILURE() << m.caption.utf8_string() << ": " << m.message.utf8_string();
+        EXPECT_FALSE(fs::is_empty(destination)) << "nothing was made";
+        ASSERT_EQ(login.asked().size(), locks + 1);
+        EXPECT_EQ(login.asked()[locks], "sleep block");
+        EXPECT_GT(heldSeen, 0) << "the lock was not held while the production ran";
+        EXPECT_TRUE(login.released(locks)) << "the lock was kept after the production";
+        ++locks;
+    }
+    CSlideshowDivadAvidavFrame::setDiscDialogHook(nullptr);
+    old ? (void)::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous.c_str(), 1) : (void)::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 TEST_F(ProduceCommands, MissingPicturesAreMentionedOnlyWhileTheirPlaceholdersRemain) {

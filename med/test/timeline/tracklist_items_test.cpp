@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../vesk/test/pump_support.h"
@@ -974,8 +975,11 @@ TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
     const double cases[][3] = {{2, 2, 0}, {0, 0, 0}, {1.5, 1.5, 0}, {2.5, 2, 1}, {-1, 2, 1}};
     for (const auto& c : cases) {
         analyses = 0;
-        auto item = vesk::create<med::CMusicItem>(wxFileName("/m/song.mp3"), 0, c[0]);
+        // Off the GUI thread, as the threads that add songs make them: the item has its factor at once.
+        vesk::P<med::CMusicItem> item;
+        std::thread([&] { item = vesk::create<med::CMusicItem>(wxFileName("/m/song.mp3"), 0, c[0]); }).join();
         EXPECT_DOUBLE_EQ(item->getVolumeFactor(), c[1]) << c[0];
+        EXPECT_FALSE(item->isVolumePending());
         EXPECT_EQ(analyses, int(c[2])) << c[0];
     }
     auto item = vesk::create<med::CMusicItem>(wxFileName("/m/song.mp3"), 7, 1);
@@ -986,6 +990,43 @@ TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
     EXPECT_EQ(copy->getLocation(), item->getLocation());
     EXPECT_DOUBLE_EQ(copy->getFromPosition(), 7);
     EXPECT_DOUBLE_EQ(copy->getDuration(), 10.5);
+}
+
+// A recording or a project's song made on the GUI thread is analysed on a worker, and the GUI thread hands
+// the item its factor; an analysis that fails leaves the sound as it is.
+TEST_F(MusicList, AnAnalysisAskedOnTheGuiThreadRunsOnAWorker) {
+    const struct {
+        double analysed, factor;
+    } cases[] = {{0.8, 0.8}, {3.7, 2}, {0, 1}, {-1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.analysed);
+        std::mutex lock;
+        std::condition_variable release;
+        bool go = false;
+        std::thread::id ranOn;
+        med::CMusicItem::setVolumeAnalysis([&](const wxFileName&) {
+            std::unique_lock<std::mutex> held(lock);
+            ranOn = std::this_thread::get_id();
+            release.wait(held, [&] { return go; });
+            return c.analysed;
+        });
+        auto item = vesk::create<med::CMusicItem>(wxFileName("/m/narration.wav"), 0, -1);
+        // The constructor came back while the analysis still waits.
+        EXPECT_TRUE(item->isVolumePending());
+        EXPECT_DOUBLE_EQ(item->getVolumeFactor(), -1);
+        {
+            std::lock_guard<std::mutex> held(lock);
+            go = true;
+        }
+        release.notify_all();
+        for (int i = 0; i < 2000 && item->isVolumePending(); ++i) {
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(item->isVolumePending());
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+        EXPECT_DOUBLE_EQ(item->getVolumeFactor(), c.factor);
+    }
 }
 
 TEST_F(MusicList, RemovingOneOfTwoEqualEntriesKeepsTheEarlierAndTotalsAdd) {

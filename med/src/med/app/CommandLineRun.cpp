@@ -11,6 +11,7 @@
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
+#include "med/production/KeepAwake.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/project/ProjectParts.h"
 #include "med/project/TracklistWriter.h"
@@ -209,6 +210,7 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         wxString replaceFailure;
         const bool made = produceVideoFile(job, [&](mge::IGraphBuilder& builder, mge::IEncoder& encoder, bool,
                                                     const vesk::P<vesk::IURI>& encoded) {
+            const CKeepAwake awake;
             CCommandLineWork work;
             bool result = false;
             try {

@@ -133,7 +133,8 @@ void CFileAddThread::addAll() {
                         continue;
                     }
                     if (handled < 1) firstAudio = true;
-                    auto music = vesk::create<CMusicItem>(file, 0.0, 1.0);
+                    // No factor given: the item's analysis evens the song out, here off the GUI thread.
+                    auto music = vesk::create<CMusicItem>(file, 0.0, -1.0);
                     aborted = onGui([this] { return m_status->isAborted(); });
                     if (aborted) break;
                     // A song without a length (an empty file) cannot be laid anywhere: named as failed.

@@ -54,7 +54,8 @@ void CMusicAddThread::analyse(CMoviediscStatusFrame* status, const vesk::P<vesk:
                 continue;
             }
             path = wxFileName(toWx(vesk::pathOfURI(local.get(), false)));
-            auto item = vesk::create<CMusicItem>(path, 0.0, 1.0);
+            // No factor given: the item's analysis evens the song out, here on the adding thread.
+            auto item = vesk::create<CMusicItem>(path, 0.0, -1.0);
             if (status->isAborted()) break;
             if (item->getDuration() > 0)
                 newItems.push_back(item);

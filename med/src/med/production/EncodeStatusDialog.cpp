@@ -34,6 +34,7 @@
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
 #include "med/production/FileProduction.h"
+#include "med/production/KeepAwake.h"
 #include "med/services/VideoPortal.h"
 #include "vesk/Array.h"
 #include "wxutil/Utils.h"
@@ -318,6 +319,8 @@ bool CEncodeStatusDialog::run(mge::IGraphBuilder* builder, mge::IEncoder* encode
         m_encodingShare = 1.0;
     }
 
+    // The upload after the encoding is part of the production: the lock covers both.
+    CKeepAwake awake;
     bool result = false;
     wxString message;
     try {
@@ -360,6 +363,7 @@ bool CEncodeStatusDialog::run(mge::IGraphBuilder* builder, mge::IEncoder* encode
         if (written != target) removeEncodedFile(written);
     }
 
+    awake.release();
     if (!message.empty()) {
         m_shownError = message;
         if (m_presenter)

@@ -25,6 +25,7 @@
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
 #include "med/production/EncodeStatusDialog.h"
+#include "med/production/KeepAwake.h"
 #include "vesk/System.h"
 #include "vesk/Thread.h"
 #include "vesk/win32/MainThreadRunner.h"
@@ -406,6 +407,7 @@ void CMoviediscEncodeStatusDialog::showCloseState() {
 
 bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discmenuxml::CContent* content,
                                        bool bluray) {
+    CKeepAwake awake;
     auto app = vesk::getGlobal<CDivadAvidavApp>();
     const wxFileName temp = app->getUniqueTempPath();
     m_lastTemp = temp;
@@ -451,6 +453,7 @@ bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discm
     } catch (const vesk::CException& error) {
         const wxString message = messageForDiscProductionError(error, destination.GetPath());
         if (message.empty()) throw;
+        awake.release();
         m_timer.Stop();
         switchStage(kBurnFailed);
         m_shownError = message;
@@ -460,6 +463,7 @@ bool CMoviediscEncodeStatusDialog::run(const wxFileName& destination, brm::discm
             showMessageBox(message, text("med.error.error", "Error"), wxOK | wxICON_ERROR, this);
         return false;
     }
+    awake.release();
     showCloseState();
     return result;
 }

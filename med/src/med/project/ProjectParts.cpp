@@ -1,6 +1,12 @@
 #include "med/project/ProjectParts.h"
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/thread.h>
 
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Error.h"
@@ -85,8 +91,74 @@ double engineDuration(const wxFileName& file) {
     return musicDurationOf(app->getMovieDiscHandler()->readMediaInfoEx(uri.utf8_str().data(), 0, 0, 0, 2, nullptr));
 }
 
+// Held by value: on the analysis worker the program may be ending meanwhile.
+double engineVolume(const wxFileName& file) {
+    const vesk::P<CDivadAvidavApp> app = vesk::getGlobal<CDivadAvidavApp>();
+    const vesk::P<CMovieDiscHandler> engine = app ? app->getMovieDiscHandler() : nullptr;
+    if (!engine) return 0;
+    const wxString uri = wxutil::pathToURI(file.GetFullPath());
+    return engine->NormalizeAnalyze(uri.utf8_str().data());
+}
 
 }  // namespace
+
+// One worker for the analyses asked on the GUI thread, one file after another; the GUI thread hands each
+// result to its item. Analyses still waiting at the program's end are dropped.
+class CVolumeAnalysisQueue {
+public:
+    static CVolumeAnalysisQueue& instance() {
+        static CVolumeAnalysisQueue queue;
+        return queue;
+    }
+    ~CVolumeAnalysisQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+            m_waiting.clear();
+        }
+        m_changed.notify_all();
+        if (m_worker.joinable()) m_worker.join();
+    }
+    void add(vesk::P<CMusicItem> item, wxFileName file, CMusicItem::VolumeAnalysis analysis) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.push_back({std::move(item), std::move(file), std::move(analysis)});
+        if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
+        m_changed.notify_all();
+    }
+
+private:
+    struct SJob {
+        vesk::P<CMusicItem> item;
+        wxFileName file;
+        CMusicItem::VolumeAnalysis analysis;
+    };
+    void run() {
+        for (;;) {
+            SJob job;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+                if (m_stop) return;
+                job = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            double analysed = 0;
+            try {
+                analysed = job.analysis(job.file);
+            } catch (...) {
+            }
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stop || !wxTheApp) return;
+            wxTheApp->CallAfter([item = std::move(job.item), analysed] { item->takeAnalysedVolume(analysed); });
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<SJob> m_waiting;
+    std::thread m_worker;
+    bool m_stop = false;
+};
 
 double musicDurationOf(const vesk::P<CMovieDiscHandlerMovieInfo>& info) {
     if (!info) return 0;
@@ -116,11 +188,22 @@ CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor
         analysis = g_volumeAnalysis;
     }
     m_duration = source ? source(file) : engineDuration(file);
-    // Project files keep an automatic factor as it was written until the program's analysis is wired in.
-    if (analysis && !(volumeFactor >= 0 && volumeFactor <= 2)) {
-        const double analysed = analysis(file);
-        m_volume = analysed > 2 ? 2 : analysed;
+    if (volumeFactor >= 0 && volumeFactor <= 2) return;
+    if (!analysis) analysis = engineVolume;
+    if (wxThread::IsMain() && wxTheApp) {
+        // A song is read whole: the window goes on meanwhile.
+        m_volumePending = true;
+        CVolumeAnalysisQueue::instance().add(vesk::P<CMusicItem>::share(this), file, std::move(analysis));
+        return;
     }
+    takeAnalysedVolume(analysis(file));
+}
+
+void CMusicItem::takeAnalysedVolume(double analysed) {
+    m_volumePending = false;
+    // The engine answers 0 for a file it could not analyse: that would silence the song.
+    if (!(analysed > 0)) analysed = 1;
+    m_volume = analysed > 2 ? 2 : analysed;
 }
 
 vesk::P<CMusicItem> CMusicItem::clone() const {

@@ -59,12 +59,17 @@ public:
     // engine examines the file (none: unknown).
     using DurationSource = std::function<double(const wxFileName&)>;
     static void setDurationSource(DurationSource source);
-    // The gain that evens the file out (the disc engine's normalisation analysis); none set: none asked.
+    // The gain that evens the file out. Without one set, the application's disc engine analyses the file
+    // (none: nothing asked).
     using VolumeAnalysis = std::function<double(const wxFileName&)>;
     static void setVolumeAnalysis(VolumeAnalysis analysis);
 
-    // A factor outside 0..2 asks for the analysis, whose result is cut to 2.
+    // A factor outside 0..2 asks for the analysis, whose result is cut to 2; a failed analysis (no result
+    // above 0) gives the unchanged 1. The analysis reads the whole file: asked on the GUI thread, it runs on
+    // a worker, and the item keeps the given factor until the GUI thread hands it the result.
     CMusicItem(const wxFileName& file, double start, double volumeFactor);
+    // Whether an analysis asked on the GUI thread has not come back yet.
+    bool isVolumePending() const { return m_volumePending; }
     vesk::P<CMusicItem> clone() const;
     // A song whose file is not there: kept with the length the project gave it, nothing examined.
     static vesk::P<CMusicItem> missing(const wxFileName& file, double start, double volumeFactor, double duration);
@@ -81,10 +86,13 @@ public:
 
 private:
     CMusicItem() = default;
+    friend class CVolumeAnalysisQueue;
+    void takeAnalysedVolume(double analysed);
 
     wxFileName m_file;
     wxString m_displayName, m_location;
     double m_start = 0, m_volume = 1, m_duration = 0;
+    bool m_volumePending = false;
 };
 
 // The project's music list and its four flags.

@@ -7,7 +7,10 @@
 #include <wx/dnd.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -77,6 +80,7 @@ CCoreWindow::CCoreWindow(IWindow* owner, IWin32WindowSystem* windowSystem, wxWin
     m_hwnd->PushEventHandler(m_handler);
     if (m_owner) copyOwnerState();
     if (!m_noForeground) applyForeground();
+    if (!m_noBackground) applyBackground();
     m_knownRect = currentRect();
 }
 
@@ -95,6 +99,16 @@ void CCoreWindow::applyForeground() {
     if (!m_hwnd) return;
     m_hwnd->SetForegroundColour(m_noForeground ? wxNullColour
                                                : wxColour(m_foreground.red(), m_foreground.green(), m_foreground.blue()));
+    m_hwnd->Refresh(false);
+}
+
+// Labels and fields paint their own background too; other windows fill theirs with the colour when erased.
+void CCoreWindow::applyBackground() {
+    if (!m_hwnd || !(wxDynamicCast(m_hwnd, wxStaticText) || wxDynamicCast(m_hwnd, wxTextCtrl) ||
+                     wxDynamicCast(m_hwnd, wxComboBox)))
+        return;
+    m_hwnd->SetBackgroundColour(m_noBackground ? wxNullColour
+                                               : wxColour(m_background.red(), m_background.green(), m_background.blue()));
     m_hwnd->Refresh(false);
 }
 
@@ -516,8 +530,12 @@ bool CCoreWindow::getForegroundColor(CColor& out) {
 void CCoreWindow::setBackgroundColor(CColor colour) {
     m_background = colour;
     m_noBackground = false;
+    applyBackground();
 }
-void CCoreWindow::resetBackgroundColor() { m_noBackground = true; }
+void CCoreWindow::resetBackgroundColor() {
+    m_noBackground = true;
+    applyBackground();
+}
 bool CCoreWindow::getBackgroundColor(CColor& out) {
     if (m_noBackground) return false;
     out = m_background;

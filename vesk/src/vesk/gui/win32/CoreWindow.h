@@ -226,6 +226,7 @@ private:
     void unregisterMouseOver();
     void notifyRectIfChanged();
     void applyForeground();
+    void applyBackground();
     void watchInteractiveMove();
     void followWindowManagerDrag();
     void restorePendingPlacement();
