@@ -27,6 +27,8 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # The desktop's services that no test is about stay out of the user's folders: no accessibility bus,
 # settings in memory, and a runtime folder of the run's own where the session gives none.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+# Mesa keeps its shader cache in the account's home from the password database, whatever HOME says.
+export MESA_SHADER_CACHE_DISABLE=true
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d "$outer_tmp/frameloom-run.XXXXXX") || exit 1
   export XDG_RUNTIME_DIR

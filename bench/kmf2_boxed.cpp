@@ -12,7 +12,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/PluginModule.h"
-#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/slave/Encapsulated.h"
 #include "vesk/System.h"
 
 using namespace kmf2::common;

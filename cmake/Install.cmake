@@ -42,22 +42,24 @@ set(CPACK_PACKAGE_NAME frameloom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tervalon)
 set(CPACK_PACKAGE_CONTACT "Tervalon <frameloom@tervalon.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow maker for photos, video clips and music")
-set(CPACK_PACKAGE_DESCRIPTION "Frameloom turns photos, video clips and music into slideshow movies.
-Pictures, clips, transitions, titles, credits, captions, music and narration
-lie on a time line; pictures move with pan and zoom; themes dress the show,
-and the preview plays it with picture and sound. The show becomes a video
-file, a DVD or Blu-ray folder with menus, or an upload to a video portal.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow maker for photos and music")
+set(CPACK_PACKAGE_DESCRIPTION "Frameloom turns photos and music into slideshow movies.
+Pictures, blank slides, transitions, titles, credits, captions, music and
+narration lie on a time line; pictures move with pan and zoom; themes dress
+the show, and the preview plays it with picture and sound. The show becomes
+a video file, a DVD or Blu-ray folder with menus, or an upload to a video
+portal. It takes no video clips.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/lib/frameloom)
-# DVD menus (spumux, dvdauthor), links opened in the browser, the fonts documents name, the icons GTK draws
+# DVD menus (spumux, dvdauthor), the display of a production from the command line without one (Xvfb),
+# links opened in the browser, the fonts documents name, the icons GTK draws
 # and the certificates of the HTTPS peers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "dvdauthor, xdg-utils, fonts-liberation2, fonts-dejavu-core, adwaita-icon-theme, librsvg2-common, ca-certificates")
+    "dvdauthor, xvfb, xdg-utils, fonts-liberation2, fonts-dejavu-core, adwaita-icon-theme, librsvg2-common, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

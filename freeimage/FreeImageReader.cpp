@@ -145,6 +145,32 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
+// Whether a JPEG ends before its end marker: its segments are walked as the decoder walks them, and the
+// coded data after each scan header up to the next marker. The decoder makes grey of what is missing
+// without failing, so such a picture shows in part: it is refused as a damaged one is.
+bool jpegCutShort(const uint8_t* data, size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    for (size_t at = 2;;) {
+        while (at < size && data[at] != 0xFF) ++at;
+        while (at < size && data[at] == 0xFF) ++at;
+        if (at >= size) return true;
+        const uint8_t marker = data[at++];
+        if (marker == 0xD9) return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (size - at < 2) return true;
+        const size_t length = size_t(data[at]) << 8 | data[at + 1];
+        if (length < 2 || length > size - at) return true;
+        at += length;
+        if (marker != 0xDA) continue;
+        // Coded data: a 0xFF is followed by a stuffed 0, a restart marker or more 0xFF before a marker.
+        for (;; ++at) {
+            if (size - at < 2) return true;
+            const uint8_t next = data[at + 1];
+            if (data[at] == 0xFF && next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+        }
+    }
+}
+
 // Reads the first EXIF segment of the JPEG's header, finding segments as the JPEG decoder does (bytes
 // between them are skipped up to the next marker), then hides every EXIF signature of the file from
 // FreeImage. The segment lengths stay, so the decoder reads the same picture.
@@ -480,6 +506,7 @@ private:
         exif = ExifFacts();
         takeExif(bytes, exif);
         exifRead = true;
+        if (!headerOnly && jpegCutShort(bytes.data(), bytes.size())) return nullptr;
         FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
         if (!memory) return nullptr;
         FIBITMAP* dib = FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS);
@@ -839,9 +866,12 @@ bool isCutShort(const std::string& path) {
     const auto readAt = [&](uint64_t at, uint8_t* into, size_t count) {
         return ::fseeko(f, off_t(at), SEEK_SET) == 0 && std::fread(into, 1, count, f) == count;
     };
-    uint8_t head[12];
+    uint8_t head[12] = {}, tail[2] = {};
     bool cut = false;
-    if (readAt(0, head, 8) && std::memcmp(head, signature, 8) == 0) {
+    const bool jpeg = readAt(0, head, 2) && head[0] == 0xFF && head[1] == 0xD8;
+    const bool started = readAt(0, head, 8);
+    if (size >= 4) readAt(size - 2, tail, 2);
+    if (started && std::memcmp(head, signature, 8) == 0) {
         // Almost every whole PNG ends with its end chunk; only the others have their chunks walked.
         cut = !(size >= 20 && readAt(size - 12, head, 12) && std::memcmp(head, end, 12) == 0);
         for (uint64_t at = 8; cut;) {
@@ -856,6 +886,11 @@ bool isCutShort(const std::string& path) {
         }
     }
     std::fclose(f);
+    if (jpeg) {
+        // Almost every whole JPEG ends with its end marker; only the others are read and walked.
+        std::vector<uint8_t> bytes;
+        cut = !(tail[0] == 0xFF && tail[1] == 0xD9) && readFile(path, bytes) && jpegCutShort(bytes.data(), bytes.size());
+    }
     return cut;
 }
 

@@ -164,8 +164,9 @@ void createFreeImageFactory(vesk::P<IFreeImageFactory>& out);
 // read or a text under a picture's name is none; a damaged picture with a good start still is.
 bool isPictureFile(const std::string& path);
 
-// Whether the file is a PNG cut short: a chunk runs past the file's end, or the file ends before the
-// end chunk. The reader makes a part of such a picture, or nothing; other formats say false.
+// Whether the file is a PNG or JPEG cut short: a PNG chunk or JPEG segment runs past the file's end, or
+// the file ends before the end chunk or end marker. The reader makes a part of such a picture, or
+// nothing; other formats say false.
 bool isCutShort(const std::string& path);
 
 // The scaling routines of copyPixels over 32-bit pixels; rows may run either way (negative strides).

@@ -10,3 +10,6 @@ endif()
 # The freedesktop trash is reached through GIO.
 pkg_check_modules(VESK_SYS_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 target_link_libraries(vesk PUBLIC PkgConfig::VESK_SYS_GIO)
+# libtiff's messages, which wx's TIFF handler would show in boxes, go to the log.
+pkg_check_modules(VESK_SYS_TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+target_link_libraries(vesk PRIVATE PkgConfig::VESK_SYS_TIFF)

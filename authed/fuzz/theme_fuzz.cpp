@@ -3,6 +3,7 @@
 
 #include "../../graphics/fuzz/WxFuzzInit.h"
 #include "FuzzBodies.h"
+#include "../../vesk/fuzz/ScratchFolder.h"
 #include "graphics/GraphicElement.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
@@ -13,10 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = [] {
-        char name[] = "/tmp/authed_theme_fuzz.XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
+    static const std::string folder = vesk::fuzz::scratchFolder("authed_theme_fuzz").string();
     authed::fuzz::fuzzTheme(data, size, folder);
     return 0;
 }

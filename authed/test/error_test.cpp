@@ -3,10 +3,10 @@
 
 #include "authed/data/Error.h"
 #include "brm/filesystem/DiscCreator.h"
-#include "med/services/Error.h"
 #include "mge/Encoding.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
 
 using authed::data::CError;
 

@@ -15,8 +15,8 @@
 #include "graphics/TextElement.h"
 #include "graphics/Xml.h"
 #include "graphics/ZipResources.h"
-#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::tools {
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "bdj_menu_support.h"
 #include "bdav_packets.h"
 #include "brm/discmenuxml/DiscMenu.h"
 #include "brm/filesystem/bluray/DiscCreator.h"
@@ -147,7 +148,7 @@ class BlurayShowDisc : public testing::TestWithParam<SDisc> {
 protected:
     void SetUp() override {
         if (!have("ffmpeg") || !have("ffprobe")) GTEST_SKIP() << "ffmpeg or ffprobe missing";
-        if (!fs::exists(fs::path(BRM_BDJ_DIR) / "00000.jar")) GTEST_SKIP() << "the menu application was not built";
+        REQUIRE_BDJ_MENU(fs::path(BRM_BDJ_DIR) / "00000.jar");
         std::string pattern = (fs::temp_directory_path() / "brm_bdshow_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;

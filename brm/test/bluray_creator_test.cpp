@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "bdj_menu_support.h"
 #include "brm/discmenuxml/Menu.h"
 #include "brm/filesystem/bluray/DiscCreator.h"
 #include "brm/filesystem/bluray/Menu.h"
@@ -210,7 +211,7 @@ class BlurayCreator : public testing::Test {
 protected:
     void SetUp() override {
         if (!have("ffmpeg") || !have("ffprobe") || !have("python3")) GTEST_SKIP() << "ffmpeg, ffprobe or python3 missing";
-        if (!fs::exists(fs::path(BRM_BDJ_DIR) / "00000.jar")) GTEST_SKIP() << "the menu application was not built";
+        REQUIRE_BDJ_MENU(fs::path(BRM_BDJ_DIR) / "00000.jar");
         std::string pattern = (scratch() / "case_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;

@@ -7,8 +7,8 @@
 
 #include <wx/settings.h>
 
-#include "common/dialog/wx/DialogBases.h"
-#include "common/dialog/wx/StatusDialog.h"
+#include "wxutil/DialogBases.h"
+#include "wxutil/StatusDialog.h"
 #include "skin_test_support.h"
 #include "../../vesk/test/pump_support.h"
 

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "common/modalframe/wx/ModalFrame.h"
+#include "wxutil/ModalFrame.h"
 #include "dialog_test_support.h"
 #include "skin_test_support.h"
 #include "../../vesk/test/pump_support.h"

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "wxutil_test_support.h"
 
 using namespace common::components::wx;

@@ -30,7 +30,7 @@
 #include <stdexcept>
 
 #include "gtk_snapshot.h"
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "common/components/wx/XmlHandlers.h"
 #include "common/skin/SkinCss.h"
 #include "common/skin/SkinTraverser.h"

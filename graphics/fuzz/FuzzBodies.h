@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../../vesk/fuzz/ScratchFolder.h"
 #include "freeimage/FreeImageReader.h"
 #include "graphics/AnimationImage.h"
 #include "graphics/Clipboard.h"
@@ -74,20 +75,7 @@ inline void pasteOne(const uint8_t* data, size_t size) {
 inline void photoOne(const uint8_t* data, size_t size) {
     if (size == 0) return;
     static const char* const kNames[3] = {"photo.jpg", "photo.png", "photo.tif"};
-    // One private folder per process, removed at exit.
-    struct Folder {
-        std::string path;
-        Folder() {
-            char pattern[] = "/tmp/graphics_photo_fuzz.XXXXXX";
-            if (const char* made = mkdtemp(pattern)) path = made;
-        }
-        ~Folder() {
-            if (!path.empty()) rmdir(path.c_str());
-        }
-    };
-    static const Folder folderHolder;
-    if (folderHolder.path.empty()) return;
-    const std::string& folder = folderHolder.path;
+    static const std::string folder = vesk::fuzz::scratchFolder("graphics_photo_fuzz").string();
     const std::string path = folder + "/" + kNames[data[0] % 3];
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 1, 1, size - 1, f);
@@ -103,18 +91,8 @@ inline void photoOne(const uint8_t* data, size_t size) {
 
 // One private folder per process for the inputs the readers take as files.
 inline const std::string& fuzzFolder() {
-    struct Folder {
-        std::string path;
-        Folder() {
-            char pattern[] = "/tmp/graphics_fuzz.XXXXXX";
-            if (const char* made = mkdtemp(pattern)) path = made;
-        }
-        ~Folder() {
-            if (!path.empty()) rmdir(path.c_str());
-        }
-    };
-    static const Folder folder;
-    return folder.path;
+    static const std::string folder = vesk::fuzz::scratchFolder("graphics_fuzz").string();
+    return folder;
 }
 
 inline bool writeFile(const std::string& path, const uint8_t* data, size_t size) {

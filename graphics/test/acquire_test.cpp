@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/imaggif.h>
+#include <wx/anidecod.h>
+#include <wx/wfstream.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -513,6 +516,56 @@ TEST_F(Download, UnreadableBytesGiveNoPictureAndNoBox) {
     EXPECT_TRUE(dialog->downloadImage(url(server.port, "/garbage")));
     EXPECT_TRUE(dialog->messages.empty());
     EXPECT_EQ(dialog->getPicture(), nullptr);
+}
+
+// A picture of four coloured blocks, a shift turning each block's colour, on a palette that holds them:
+// wx's GIF writer takes only pictures with a palette, and maps each pixel to its entry exactly.
+wxImage blocks(int shift) {
+    static const unsigned char kColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    wxImage image(16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const unsigned char* c = kColours[(x / 8 + 2 * (y / 6) + shift) % 4];
+            image.SetRGB(x, y, c[0], c[1], c[2]);
+        }
+    unsigned char r[4], g[4], b[4];
+    for (int i = 0; i < 4; ++i) r[i] = kColours[i][0], g[i] = kColours[i][1], b[i] = kColours[i][2];
+    image.SetPalette(wxPalette(4, r, g, b));
+    return image;
+}
+
+// A GIF arrives from a file and from a web address; of an animated one, its first frame.
+TEST_F(Download, AGifArrivesFromAFileAndTheWebTheFirstFrameOfAnAnimation) {
+    wxGIFHandler gif;
+    const struct {
+        const char* name;
+        int frames;
+    } cases[] = {{"still.gif", 1}, {"animated.gif", 3}};
+    CServer server(folder);
+    ASSERT_GT(server.port, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        {
+            wxImageArray frames;
+            for (int i = 0; i < c.frames; ++i) frames.Add(blocks(i));
+            wxFileOutputStream out(path);
+            ASSERT_TRUE(gif.SaveAnimation(frames, &out, false, 100));
+        }
+        for (const bool web : {false, true}) {
+            SCOPED_TRACE(web ? "from the web" : "from a file");
+            dialog->setImage(wxBitmap(patterned(5, 5)), false);
+            if (web) {
+                EXPECT_TRUE(dialog->downloadImage(url(server.port, std::string("/") + c.name)));
+            } else {
+                app->answers = {wxString::FromUTF8(path)};
+                dialog->fromFile();
+            }
+            EXPECT_TRUE(dialog->messages.empty());
+            ASSERT_NE(dialog->getPicture(), nullptr);
+            EXPECT_TRUE(samePixels(dialog->getPicture()->ConvertToImage(), blocks(0)));
+        }
+    }
 }
 
 TEST_F(Download, ASilentServerFailsAtTheLimitAndItsConnectionCloses) {

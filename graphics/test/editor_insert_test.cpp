@@ -315,6 +315,60 @@ TEST_F(EditorInsert, ElementsFilledInTheirDialogLandOnTheirPlacesCancelledOnesNo
     editor->setListener(nullptr);
 }
 
+// The text dialog's stand-in types its text into the new text element.
+class CTypingListener : public IEditorListener {
+public:
+    vesk::P<COperation> onEditElement(CGraphicElement* element, bool& handled) override {
+        handled = true;
+        if (auto* text = dynamic_cast<CGraphicText*>(element)) text->setText(typed, false);
+        return vesk::create<COperationSetModified>(nullptr, "", true);
+    }
+    wxString typed;
+};
+
+// A new text's box takes its text as typed: a short line's width and height, a line wider than the
+// content wrapped at the content's width, and a box near the corner kept inside the content.
+TEST_F(EditorInsert, ANewTextsBoxFitsTheTextTyped) {
+    CTypingListener listener;
+    editor->setListener(&listener);
+    const wxString shortLine = "Holiday";
+    wxString longLine;
+    for (int i = 0; i < 4; ++i) longLine << "A caption far too long for one line of the page goes on and on. ";
+    const auto measured = [&](const wxString& text, double width) {
+        CGraphicText alone;
+        alone.setText(text, false);
+        return alone.measureText(editor->getRulerParam() ? editor->getRulerParam()->mode : 0, editor->getZoom(), width);
+    };
+    const CPointD oneLine = measured(shortLine, 400);
+    ASSERT_GT(oneLine.x, 5);
+    ASSERT_LT(oneLine.x, 100) << "the short line is narrower than the 120 units a new text starts with";
+    const struct {
+        const char* label;
+        wxString text;
+        double x, y;
+        double width, height;
+    } cases[] = {
+        {"a short line", shortLine, -1, -1, oneLine.x * 1.04 + 1, oneLine.y * 1.04 + 1},
+        {"a line wider than the content", longLine, -1, -1, 400, measured(longLine, 400).y * 1.04 + 1},
+        {"a short line at the corner", shortLine, 390, 295, oneLine.x * 1.04 + 1, oneLine.y * 1.04 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        listener.typed = c.text;
+        const auto e = editor->insertText(c.x, c.y, true);
+        ASSERT_TRUE(e);
+        EXPECT_NEAR(e->getSize().x, c.width, 1e-6);
+        EXPECT_NEAR(e->getSize().y, c.height, 1e-6);
+        const CRectD placed = e->getBoundingRect();
+        EXPECT_GE(placed.x, -1e-6);
+        EXPECT_GE(placed.y, -1e-6);
+        EXPECT_LE(placed.x + placed.width, 400 + 1e-6);
+        EXPECT_LE(placed.y + placed.height, 300 + 1e-6);
+    }
+    EXPECT_GT(doc->getElement(1)->getSize().y, 1.5 * (oneLine.y * 1.04 + 1)) << "the long line wraps";
+    editor->setListener(nullptr);
+}
+
 TEST_F(EditorInsert, InsertCommandsPlaceAtTheContextMenusPointOrBeforeAnyAtTheOrigin) {
     CFillingListener listener;
     listener.cancel = false;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "common/components/wx/NumericTextCtrl.h"
 #include "drag_test_support.h"
 #include "graphics/Helpers.h"
 #include "graphics/components/ColorComboBox.h"
@@ -16,6 +15,7 @@
 #include "graphics/components/MoveResizeDialog.h"
 #include "graphics_test_support.h"
 #include "pump_support.h"
+#include "wxutil/NumericTextCtrl.h"
 
 using namespace graphics;
 using namespace graphics::components;

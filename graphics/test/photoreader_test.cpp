@@ -434,7 +434,7 @@ TEST(PhotoReader, OnlyARegularFileThatStartsAsAPictureIsAPictureFile) {
 
 // A PNG cut anywhere before its end chunk is cut short, a whole one with bytes after its end is not; a
 // JPEG cut short decodes what is there and is never called so.
-TEST(PhotoReader, APngThatEndsBeforeItsEndChunkIsCutShort) {
+TEST(PhotoReader, APngOrJpegThatEndsBeforeItsEndIsCutShort) {
     std::string folder = (std::filesystem::temp_directory_path() / "photoreader_cut_XXXXXX").string();
     ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string dir = folder;
@@ -455,13 +455,26 @@ TEST(PhotoReader, APngThatEndsBeforeItsEndChunkIsCutShort) {
         {"noend.png", png.substr(0, png.size() - 12), true},
         {"header.png", png.substr(0, 20), true},
         {"signature.png", png.substr(0, 8), true},
-        {"half.jpg", jpeg.substr(0, jpeg.size() / 2), false},
+        {"half.jpg", jpeg.substr(0, jpeg.size() / 2), true},
+        {"noend.jpg", jpeg.substr(0, jpeg.size() - 2), true},
+        {"whole.jpg", jpeg, false},
+        {"trailing.jpg", jpeg + std::string(40, 'x'), false},
+        {"header.jpg", jpeg.substr(0, 4), true},
         {"text.png", "no picture at all", false},
     };
     for (const auto& c : cases) {
         const std::string path = dir + "/" + c.name;
         std::ofstream(path, std::ios::binary) << c.bytes;
         EXPECT_EQ(isCutShort(path), c.cut) << c.name;
+    }
+    // The reader refuses a JPEG it would show in part, grey below the cut.
+    for (const char* name : {"half.jpg", "noend.jpg", "trailing.jpg"}) {
+        auto r = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(dir + "/" + name));
+        if (std::string(name) == "trailing.jpg") {
+            EXPECT_EQ(copied(*r).width, 400) << name;
+        } else {
+            EXPECT_THROW(r->load(), CError) << name;
+        }
     }
     EXPECT_FALSE(isCutShort(dir + "/missing.png"));
     EXPECT_FALSE(isCutShort(dir));

@@ -189,6 +189,25 @@ TEST(Base64Resources, BitmapsBlocksAndRichTexts) {
     std::unique_ptr<wxRichTextBuffer> textBack(store->loadRichText(doc.get(), "attachment-richtextbuffer"));
     ASSERT_TRUE(textBack);
     EXPECT_EQ(textBack->GetText(), "Hello rich text");
+
+    // A long paragraph of many pieces for the parser (every "&amp;" is one) comes back whole, with its
+    // paragraphs and their styles.
+    wxString pieces;
+    for (int i = 0; i < 100000; ++i) pieces += "a&";
+    wxRichTextBuffer longText;
+    longText.AddParagraph(pieces);
+    longText.AddParagraph("bold");
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    longText.SetStyle(wxRichTextRange(pieces.length() + 1, pieces.length() + 4), bold);
+    store->storeRichText(doc.get(), "long", longText);
+    std::unique_ptr<wxRichTextBuffer> longBack(store->loadRichText(doc.get(), "long"));
+    ASSERT_TRUE(longBack);
+    EXPECT_TRUE(longBack->GetText() == pieces + "\nbold");
+    EXPECT_EQ(longBack->GetParagraphCount(), 2);
+    wxRichTextAttr style;
+    ASSERT_TRUE(longBack->GetStyle(pieces.length() + 2, style));
+    EXPECT_EQ(style.GetFontWeight(), wxFONTWEIGHT_BOLD);
 }
 
 TEST(Base64Resources, ReferencedFilesAndTheirFallback) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/Object.h"
 

@@ -2,7 +2,7 @@
 // What every media plug-in module, source and format answers, and the records of a creation request.
 #include <cstdint>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "kmf2/common/KMFContext.h"
 #include "kmf2/common/Picture.h"
 #include "vesk/DataStream.h"

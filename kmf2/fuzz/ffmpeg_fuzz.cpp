@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kmf2/audio/AudioChunk.h"
 #include "kmf2/audio/KMFContextAudio.h"
+#include "kmf2/common/AudioChunk.h"
 #include "kmf2/common/PluginModule.h"
 #include "vesk/DataStreamImpl.h"
 #include "vesk/MemoryStream.h"

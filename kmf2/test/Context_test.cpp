@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/test/support.h"
 #include "../../vesk/test/test_support.h"

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "kmf2/common/PluginModule.h"
-#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/slave/Encapsulated.h"
 #include "kmf2/test/slave_support.h"
 #include "kmf2/test/support.h"
 #include "vesk/System.h"

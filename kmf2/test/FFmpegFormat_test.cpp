@@ -11,7 +11,7 @@
 
 #include "kmf2/audio/KMFContextAudio.h"
 #include "kmf2/common/Picture.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryManager.h"
 #include "vesk/URI.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "kmf2/test/counting_module.h"
 #include "kmf2/test/support.h"
 #include "vesk/System.h"

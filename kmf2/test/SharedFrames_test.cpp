@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/slave/Encapsulated.h"
 #include "kmf2/remote/PictureRemote.h"
 #include "kmf2/remote/SharedFrames.h"
 #include "kmf2/test/support.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "kmf2/test/support.h"
 #include "../../vesk/test/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/project/CreditsWizardResult.h"
 #include "vesk/Exception.h"
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <string>
 
-#include "med/services/Error.h"
 #include "project_world.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
 
 namespace med::fuzz {
 

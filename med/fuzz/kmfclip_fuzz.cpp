@@ -5,6 +5,7 @@
 #include <wx/init.h>
 
 #include "ClipFuzzBody.h"
+#include "../../vesk/fuzz/ScratchFolder.h"
 
 namespace {
 std::string g_path;
@@ -12,9 +13,8 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static wxInitializer init;
-    char folder[] = "/tmp/kmfclip_fuzz.XXXXXX";
-    if (!init.IsOk() || !::mkdtemp(folder)) return 1;
-    g_path = std::string(folder) + "/clip.mp4";
+    if (!init.IsOk()) return 1;
+    g_path = (vesk::fuzz::scratchFolder("kmfclip_fuzz") / "clip.mp4").string();
     return 0;
 }
 

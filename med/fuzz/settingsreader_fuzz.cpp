@@ -15,7 +15,7 @@ namespace {
 
 // Ended by an exit handler registered after the world made the global services, so it goes first.
 med::test::ProjectWorld* g_world = nullptr;
-char g_home[] = "/tmp/med_settingsreader_fuzz.XXXXXX";
+std::string g_home;
 
 // A wx assertion is a finding: it would stop the program at a message box.
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
@@ -28,8 +28,10 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // A home of its own, so the application context's folders land there.
-    if (!mkdtemp(g_home)) return 1;
-    const char* home = g_home;
+    std::error_code noTemp;
+    g_home = (std::filesystem::temp_directory_path(noTemp) / "med_settingsreader_fuzz.XXXXXX").string();
+    if (noTemp || !mkdtemp(g_home.data())) return 1;
+    const char* home = g_home.c_str();
     for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const std::string folder = std::string(home) + "/" + variable;
         std::filesystem::create_directories(folder);

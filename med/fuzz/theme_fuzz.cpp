@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "../../vesk/fuzz/ScratchFolder.h"
 #include "ThemeFuzzBody.h"
 
 namespace {
@@ -24,9 +25,7 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    char folder[] = "/tmp/med_theme_fuzz.XXXXXX";
-    if (!::mkdtemp(folder)) return 1;
-    g_package = std::string(folder) + "/package.medtheme";
+    g_package = (vesk::fuzz::scratchFolder("med_theme_fuzz") / "package.medtheme").string();
     wxApp::SetInstance(new wxApp());
     int wxArgc = 1;
     char* wxArgv[] = {(*argv)[0], nullptr};

@@ -78,8 +78,8 @@ TEST(Protocol, RefusedInput) {
     EXPECT_EQ(slvError(named("CFunctionCallPacket", {1, 0, 0, 0, 0x01, 0x01, 0, 0})), "invalid parameter count: 257");
     EXPECT_EQ(slvError(named("CNopePacket", {})), "Could not create mge_slv packet with type: CNopePacket");
     EXPECT_EQ(slvError(named("CStringPacket", {0xFF, 0xFF, 0xFF, 0xFF})), "String length invalid");
-    // 16 MiB + 1 is refused before anything is allocated.
-    EXPECT_EQ(slvError(named("CStringPacket", {0x01, 0x00, 0x00, 0x01})), "String length invalid");
+    // 512 MiB + 1 is refused before anything is allocated.
+    EXPECT_EQ(slvError(named("CStringPacket", {0x01, 0x00, 0x00, 0x20})), "String length invalid");
     EXPECT_EQ(slvError(named("CStringPacket", {5, 0, 0, 0, 'a'})).rfind("short read", 0), 0u);
     EXPECT_EQ(slvError(named("CBouncePacket", {0, 0, 0, 0})), "no error");
 }

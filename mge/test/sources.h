@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "mge/Sources.h"
 #include "vesk/MemoryBlock.h"
 

@@ -6,17 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace quillmere::fuzz {
 
-// The input written to the run's scratch file ("/tmp/<name>_XXXXXX"); false when it cannot be written.
+// The input written to the run's scratch file ("<temp>/<name>_XXXXXX"); false when it cannot be written.
 inline bool writeScratch(const char* name, const uint8_t* data, size_t size, std::string& path) {
     static const struct SScratch {
         std::string path;
         ~SScratch() { unlink(path.c_str()); }
     } file{[name] {
-        std::string pattern = std::string("/tmp/") + name + "_XXXXXX";
+        std::error_code noTemp;
+        std::string pattern = (std::filesystem::temp_directory_path(noTemp) / (std::string(name) + "_XXXXXX")).string();
         const int fd = mkstemp(pattern.data());
         if (fd >= 0) close(fd);
         return pattern;

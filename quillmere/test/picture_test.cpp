@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +104,50 @@ TEST(PictureTest, OnlyRegularFilesAreOpened) {
         EXPECT_THROW(loadPicture(link, 0), std::runtime_error);
         EXPECT_FALSE(fifo.opened());
     }
+}
+
+// The mean of the picture's green, 0..255: ImageMagick's plasma is no flat colour.
+double meanGreen(const Picture& picture) {
+    double sum = 0;
+    for (size_t i = 1; i < picture.pixels.size(); i += 4) sum += picture.pixels[i];
+    return sum / (double(picture.pixels.size()) / 4);
+}
+
+TEST(PictureTest, SixteenBitTiffsAreReadAsTheEditorReadsThem) {
+    if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick missing";
+    Folder folder;
+    // As ImageMagick writes them: 16 bits a channel, LZW, with and without alpha.
+    for (const std::string alpha : {"", " -alpha set"}) {
+        SCOPED_TRACE(alpha);
+        const std::string path = folder.path + "/plasma.tif";
+        const std::string make = "convert -size 1600x1200 plasma:" + alpha + " -depth 16 -compress lzw '" + path + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        // ImageMagick's own reading of the picture, written beside it.
+        const std::string mean = folder.path + "/mean.txt";
+        ASSERT_EQ(std::system(("convert '" + path + "' -format '%[fx:255*mean.g]' 'info:" + mean + "'").c_str()), 0);
+        double expected = 0;
+        std::ifstream(mean) >> expected;
+        const Picture picture = decodePicture(path, 0);
+        EXPECT_EQ(picture.width, 1600);
+        EXPECT_EQ(picture.height, 1200);
+        EXPECT_TRUE(picture.opaque);
+        EXPECT_NEAR(meanGreen(picture), expected, 2.0);
+        EXPECT_GT(expected, 40);
+    }
+}
+
+// A JPEG whose file ends early decodes grey below the cut: it is refused as an unreadable one is.
+TEST(PictureTest, AJpegCutShortIsNoPicture) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
+    Folder folder;
+    const std::string whole = folder.path + "/whole.jpg", cut = folder.path + "/cut.jpg";
+    const std::string make = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 '" + whole + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    EXPECT_EQ(decodePicture(whole, 240).width, 320);
+    EXPECT_THROW(decodePicture(cut, 240), std::runtime_error);
 }
 
 }  // namespace

@@ -115,6 +115,22 @@ const double kMinus12 = std::pow(10.0, -12.0 / 20.0);
 
 }  // namespace
 
+// A factor below 0 is one the editor never analysed: the song plays at its own level. Played inverted,
+// it would cancel the same song beside it.
+TEST(SoundTest, AFactorNeverAnalysedPlaysTheSoundAtItsOwnLevel) {
+    ASSERT_NE(engine(), nullptr) << dlerror();
+    const std::string a440 = tone("unanalysed.wav", 440, kMinus12, 2);
+    ASSERT_FALSE(a440.empty());
+    const std::string text =
+        infile(2, audioTrack(0, 2, "file://" + a440, 1.0) + audioTrack(0, 2, "file://" + a440, -1.0));
+    moviedisc::IAudioExtractor* audio = audioExtractor(text, 48000);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->prepare());
+    const Drained d = drain(audio);
+    EXPECT_NEAR(amplitude(d.samples, d.rate, 440, 0.5, 1.5) / kMinus12, 2.0, 0.05);
+    audio->release();
+}
+
 TEST(SoundTest, FadesVolumeAndSilenceInTheMix) {
     ASSERT_NE(engine(), nullptr) << dlerror();
     const std::string a440 = tone("a440.wav", 440, kMinus12, 10), k1 = tone("k1.flac", 1000, kMinus12, 10);

@@ -19,7 +19,8 @@ launcher=()
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # One pass over the seeds needs the sanitizers, not the optimiser: unoptimised code compiles in a
 # fraction of the time (campaigns build as the README says, optimised).
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON \
+# Warnings fail this build as they fail the main one.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DFRAMELOOM_FUZZ=ON -DFRAMELOOM_SANITIZE=ON -DFRAMELOOM_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${launcher[@]}" > /dev/null
 
 # The programs only, not CMake's helper targets of the same ending.
@@ -64,6 +65,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : > "$scratch/empty"
 failed=0
+# The targets' scratch files and settings stay in the run's own folders, removed with it.
+mkdir -p "$scratch/home" "$scratch/tmp"
+export HOME="$scratch/home" TMPDIR="$scratch/tmp" MESA_SHADER_CACHE_DISABLE=true
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # The seed folder the target's sources keep, when there is one; some lie under other names.
 declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
                        [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds

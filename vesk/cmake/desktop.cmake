@@ -8,3 +8,7 @@ find_library(VESK_CHM_LIBRARY chm REQUIRED)
 find_path(VESK_CHM_INCLUDE chm_lib.h REQUIRED)
 target_include_directories(vesk SYSTEM PRIVATE ${VESK_CHM_INCLUDE})
 target_link_libraries(vesk PUBLIC ${VESK_CHM_LIBRARY})
+# The window manager's hold on a window's keyboard (a move or size with the keys) shows in its X focus
+# events.
+pkg_check_modules(VESK_X11 REQUIRED IMPORTED_TARGET x11 xi)
+target_link_libraries(vesk PRIVATE PkgConfig::VESK_X11)

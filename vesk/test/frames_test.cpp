@@ -108,6 +108,20 @@ public:
     }
 };
 
+// Once an interactive size is let go: with deferral on one report, else at least those made during it; the
+// last report tells the size the user left.
+void expectTheSizeTold(IWindow& frame, IWin32CoreWindow& core, const CRectLog& rects, bool defer, int during) {
+    ASSERT_TRUE(pumpUntil([&] { return !core.isInSizeMove(); }));
+    pumpFor(200);
+    if (defer) {
+        EXPECT_EQ(rects.calls, 1);
+    } else {
+        EXPECT_GE(rects.calls, during);
+    }
+    ASSERT_FALSE(rects.rects.empty());
+    EXPECT_EQ(rects.rects.back(), frame.getRect()) << "the last report tells the size the user left";
+}
+
 // Content of a fixed preferred size.
 class CFixedHint : public CObject, public virtual ISizeHintFilter {
 public:
@@ -424,16 +438,56 @@ TEST_F(FramesTest, SizingByTheWindowManagersGripIsAnInteractiveSize) {
         EXPECT_EQ(rects->calls > 0, !defer) << rects->calls << " told while the button is held";
         const int duringDrag = rects->calls;
         run("xdotool mouseup 1");
-        ASSERT_TRUE(pumpUntil([&] { return !core->isInSizeMove(); }));
-        pumpFor(200);
-        if (defer) {
-            EXPECT_EQ(rects->calls, 1);
-        } else {
-            EXPECT_GE(rects->calls, duringDrag);
-        }
-        ASSERT_FALSE(rects->rects.empty());
-        EXPECT_EQ(rects->rects.back(), frame->getRect()) << "the last report tells the size the user left";
+        expectTheSizeTold(*frame, *core, *rects, defer, duringDrag);
         EXPECT_GT(frame->getSize().width, before.width + 40);
+        frame->removeWindowRectListener(rects.get());
+        frame->destroyCoreWindow();
+    }
+}
+
+// Sizing with the keys (the window manager's keyboard size: no button held, the window manager holds the
+// keyboard) is an interactive size too: the rect listeners hear of each step, or with deferral on once,
+// when Return ends it.
+TEST_F(FramesTest, SizingWithTheKeysIsAnInteractiveSize) {
+    if (!haveWindowManager() || run("command -v xdotool").empty()) GTEST_SKIP() << "needs openbox and xdotool";
+    for (const bool defer : {false, true}) {
+        SCOPED_TRACE(defer ? "deferred" : "at once");
+        auto frame = shownFrame(CRect{200, 200, 300, 200});
+        wxFrame* native = nativeOf(frame.get());
+        auto* core = castTo<IWin32CoreWindow>(frame->getCoreWindow().get());
+        // The window manager takes the keyboard of the window that has the focus.
+        run("xdotool windowactivate --sync " + std::to_string(xidOf(native)));
+        ASSERT_TRUE(pumpUntil([&] { return native->IsActive(); }));
+        core->setDeferRectNotifications(defer);
+        auto rects = create<CRectLog>();
+        frame->addWindowRectListener(rects.get());
+        const CSize before = frame->getSize();
+        // Button 0 asks the window manager for its keyboard size (_NET_WM_MOVERESIZE_SIZE_KEYBOARD).
+        gdk_window_begin_resize_drag(gtk_widget_get_window(native->GetHandle()), GDK_WINDOW_EDGE_SOUTH_EAST, 0, 0, 0,
+                                     GDK_CURRENT_TIME);
+        gdk_display_flush(gdk_display_get_default());
+        // A failed step must not leave the window manager holding the keyboard for the tests after it.
+        struct SEnd {
+            bool sent = false;
+            void now() {
+                if (!sent) run("xdotool key Return");
+                sent = true;
+            }
+            ~SEnd() { now(); }
+        } end;
+        pumpFor(200);
+        // The first arrow may only choose the edge; each further one moves it.
+        for (int press = 0; press < 12 && frame->getSize().width < before.width + 20; ++press) {
+            const int width = frame->getSize().width;
+            run("xdotool key Right");
+            pumpUntil([&] { return frame->getSize().width > width; }, 1000);
+        }
+        ASSERT_GE(frame->getSize().width, before.width + 20) << "the keys sized the window";
+        EXPECT_TRUE(core->isInSizeMove());
+        EXPECT_EQ(rects->calls > 0, !defer) << rects->calls << " told while the keys size the window";
+        const int duringKeys = rects->calls;
+        end.now();
+        expectTheSizeTold(*frame, *core, *rects, defer, duringKeys);
         frame->removeWindowRectListener(rects.get());
         frame->destroyCoreWindow();
     }

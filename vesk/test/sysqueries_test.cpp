@@ -239,13 +239,24 @@ TEST(SystemQueries, TheExecutionStateHoldsALoginManagerLock) {
     EXPECT_EQ(login.asked().size(), 2u);
 }
 
-// Xvfb's seat has a pointer and a keyboard, no touch screen.
+// Xvfb's seat has a pointer and a keyboard, no touch screen; a seat with one answers yes whatever else it has.
 TEST(SystemQueries, TouchInputIsTheSeatsTouchCapability) {
     CSystem system;
     GdkSeat* seat = gdk_display_get_default() ? gdk_display_get_default_seat(gdk_display_get_default()) : nullptr;
     ASSERT_TRUE(seat);
     EXPECT_EQ(system.hasTouchInput(), (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_TOUCH) != 0);
     EXPECT_TRUE(gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_POINTER);
+    const struct {
+        unsigned capabilities;
+        bool touch;
+    } seats[] = {
+        {GDK_SEAT_CAPABILITY_NONE, false},
+        {GDK_SEAT_CAPABILITY_POINTER | GDK_SEAT_CAPABILITY_KEYBOARD, false},
+        {GDK_SEAT_CAPABILITY_TABLET_STYLUS, false},
+        {GDK_SEAT_CAPABILITY_TOUCH, true},
+        {GDK_SEAT_CAPABILITY_ALL, true},
+    };
+    for (const auto& s : seats) EXPECT_EQ(vesk::win32::touchInputOf(s.capabilities), s.touch) << s.capabilities;
 }
 
 // Per monitor when GDK's monitors differ in scale factor; Xvfb's one screen is system aware.
@@ -261,6 +272,12 @@ TEST(SystemQueries, DpiAwarenessIsAskedOnceAndKept) {
     system.setDPIAware(0);
     EXPECT_TRUE(system.isDPIAware());
     EXPECT_EQ(system.getDPIAwareness(), scales.size() > 1 ? 2 : 1);
+    // Xvfb has one scale for all: the monitors of a mixed desktop.
+    const struct {
+        std::vector<int> scales;
+        int32_t awareness;
+    } desktops[] = {{{}, 1}, {{1}, 1}, {{2, 2}, 1}, {{1, 2}, 2}, {{2, 2, 1}, 2}};
+    for (const auto& d : desktops) EXPECT_EQ(vesk::win32::dpiAwarenessOf(d.scales), d.awareness) << d.scales.size();
 }
 
 TEST(SystemQueries, FileTimesOfFileURIs) {

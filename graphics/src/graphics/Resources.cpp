@@ -61,13 +61,6 @@ void dropUnreadableAttributes(wxXmlNode* node) {
     }
 }
 
-bool hasRichTextDepth(const wxXmlNode* node, int depth) {
-    if (depth > 256) return false;
-    for (; node; node = node->GetNext())
-        if (!hasRichTextDepth(node->GetChildren(), depth + 1)) return false;
-    return true;
-}
-
 wxBitmap* bitmapOf(const wxImage& image) {
     if (!image.IsOk()) return nullptr;
     return new wxBitmap(image);
@@ -213,23 +206,23 @@ wxRichTextBuffer* CBase64Resources::loadRichText(wxXmlNode* parent, const wxStri
     return decodeRichText(*bytes, m_factory.get());
 }
 
-wxRichTextBuffer* decodeRichText(const std::vector<unsigned char>& bytesIn, ICreateRichTextBufferFactory* factory) {
-    const std::vector<unsigned char>* bytes = &bytesIn;
-    const auto& m_factory = factory;
+wxRichTextBuffer* decodeRichText(const std::vector<unsigned char>& bytes, ICreateRichTextBufferFactory* factory) {
     if (!factory) return nullptr;
     wxLogNull quiet;
+    // Read and handed to wx's importer as a tree: wx's own load of a long text takes time quadratic in its length.
     wxXmlDocument text;
-    {
-        wxMemoryInputStream raw(bytes->data(), bytes->size());
-        if (!text.Load(raw) || !text.GetRoot() || !hasRichTextDepth(text.GetRoot(), 0)) return nullptr;
-    }
-    dropUnreadableAttributes(text.GetRoot());
-    wxMemoryOutputStream clean;
-    if (!text.Save(clean)) return nullptr;
-    wxRichTextBuffer* buffer = m_factory->createBuffer(nullptr);
-    wxMemoryInputStream stream(clean);
+    if (!xml::loadXmlTree(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 256, text)) return nullptr;
+    wxXmlNode* root = text.GetRoot();
+    if (!root || root->GetName() != "richtext") return nullptr;
+    dropUnreadableAttributes(root);
+    wxRichTextBuffer* buffer = factory->createBuffer(nullptr);
+    buffer->ResetAndClearCommands();
+    buffer->Clear();
     wxRichTextXMLHandler handler("XML", "xml");
-    handler.LoadFile(buffer, stream);
+    for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() != "richtext-version")
+            handler.ImportXML(buffer, buffer, child);
+    buffer->UpdateRanges();
     buffer->Invalidate(wxRICHTEXT_ALL);
     buffer->Modify(true);
     return buffer;

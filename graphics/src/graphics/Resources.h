@@ -153,6 +153,9 @@ bool encodeBitmap(const wxBitmap& bitmap, bool png, std::vector<unsigned char>& 
 wxImage decodeImage(const unsigned char* data, size_t length, int type);
 // wx bitmap type of an extension ("bmp", "jng", "jpg", "png", "ico"), -1 for others.
 int bitmapTypeOfExtension(const wxString& extension);
+// The largest text of a document (its rich text's XML) that a project may hold: laying out a longer one
+// would hold the window for minutes.
+constexpr size_t kMaxRichTextBytes = size_t(1) << 20;
 // The rich text of a store's XML bytes, made by the factory; null when unreadable.
 wxRichTextBuffer* decodeRichText(const std::vector<unsigned char>& bytes, ICreateRichTextBufferFactory* factory);
 std::vector<unsigned char> encodeRichText(wxRichTextBuffer& buffer);

@@ -13,6 +13,20 @@
 
 namespace graphics::xml {
 
+// Why a text did not load as a tree: the parser's line and error code, or a nesting beyond the bound.
+struct SXmlLoadFailure {
+    long line = 0;
+    int code = 0;
+    bool tooDeep = false;
+};
+
+// The root element of the text as wxXmlDocument::Load gives it (elements with their attributes in order
+// and their line, text without the nodes of white space alone, CDATA sections, comments, processing
+// instructions), in time linear in the text's length: wx adds every piece of a text to the node's whole
+// content so far. False when the text is not well-formed or nests deeper than maxDepth.
+bool loadXmlTree(const char* data, size_t size, int maxDepth, wxXmlDocument& document,
+                 SXmlLoadFailure* failure = nullptr);
+
 // The first child of any kind whose name equals the name ignoring case.
 wxXmlNode* findChild(const wxXmlNode* node, const wxString& name);
 wxXmlNode* appendElement(wxXmlNode* parent, const wxString& name);

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "med/services/Error.h"
 #include "med/services/ExtraParams.h"
 #include "med_test_support.h"
 #include "moviedisc/infilexml/Node.h"
+#include "wxutil/EditorError.h"
 
 namespace {
 

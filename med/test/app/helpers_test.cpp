@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -144,14 +145,23 @@ TEST(Paths, BackupNamesAndSlashes) {
 }
 
 TEST(Images, AccentAndAlpha) {
+    // Through the colour kernels' HSV conversions, which truncate: grey has hue 0, so value 100/255 + 0.1 and
+    // saturation 0.4 give a muted red of 125.5 (125); green 200 gains value to 225.5 (225).
+    const struct {
+        unsigned char r, g, b;
+        unsigned char accent[3];
+    } cases[] = {{100, 100, 100, {125, 75, 75}}, {0, 200, 0, {0, 225, 0}}, {0, 0, 0, {25, 15, 15}}};
+    for (const auto& c : cases) {
+        wxImage plain(2, 2);
+        plain.SetRGB(wxRect(0, 0, 2, 2), c.r, c.g, c.b);
+        const wxColour accent = med::accentColourOf(plain);
+        EXPECT_EQ(accent.Alpha(), 255);
+        EXPECT_EQ((std::vector<int>{accent.Red(), accent.Green(), accent.Blue()}),
+                  (std::vector<int>{c.accent[0], c.accent[1], c.accent[2]}))
+            << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    }
     wxImage grey(2, 2);
     grey.SetRGB(wxRect(0, 0, 2, 2), 100, 100, 100);
-    wxColour accent = med::accentColourOf(grey);
-    // Grey has hue 0: value 100/255 + 0.1 and saturation 0.4 give a muted red.
-    EXPECT_EQ(accent.Alpha(), 255);
-    EXPECT_EQ(accent.Red(), 126);
-    EXPECT_EQ(accent.Green(), 75);
-    EXPECT_EQ(accent.Blue(), 75);
     wxImage faded = med::limitAlpha(grey, 180);
     ASSERT_TRUE(faded.HasAlpha());
     EXPECT_EQ(faded.GetAlpha(1, 1), 180);

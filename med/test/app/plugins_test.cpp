@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
 #include "med/services/PluginItem.h"
 #include "med_test_support.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 
-#include "med/services/Error.h"
 #include "med/services/ShortTimeImageCache.h"
 #include "med/services/SkinManager.h"
 #include "med_test_support.h"
+#include "wxutil/EditorError.h"
 
 namespace {
 

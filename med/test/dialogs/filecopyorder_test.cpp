@@ -15,13 +15,13 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
-#include "common/dialog/wx/StatusDialog.h"
 #include "graphics/ImageCreationDate.h"
 #include "item_dialog_support.h"
 #include "med/dialogs/LocalFileCopyDialog.h"
 #include "med/dialogs/SelectFileOrderDialog.h"
 #include "vesk/Exception.h"
 #include "vesk/Random.h"
+#include "wxutil/StatusDialog.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "common/skin/SkinnedMessageDialog.h"
 #include "graphics/EffectDC.h"
 #include "med/services/DivadAvidavApp.h"

@@ -442,24 +442,35 @@ TEST_F(MusicDialogTest, AClickedRowIsTheOnlyOneChosen) {
     EXPECT_EQ(music->getCount(), 2);
 }
 
-// Each row goes before one already placed, drawing from the application's generator once per row: the
-// first row always ends last and every order of the others comes.
+// Each row after the first goes before one already placed, drawing from the application's generator once
+// per row: the first row draws nothing, always ends last, and every order of the others comes.
 TEST_F(MusicDialogTest, ShufflingPutsEachRowBeforeOneAlreadyPlaced) {
     auto& dialog = make<CSlideshowSelectMusicDialog>();
     std::set<wxString> orders;  // the moves seen
     runSlideshow(dialog, manager({{"A.mp3", 1}, {"B.mp3", 2}, {"C.mp3", 3}, {"D.mp3", 4}}),
                  vesk::create<CSlideDuration>(), 5, [&] {
         auto order = [&] { return rowOrder(dialog); };
+        // The orders and the generator's next number after three draws, one shuffle after the other.
+        const struct {
+            uint32_t seed;
+            const char* order;
+            uint32_t next;
+        } pinned[] = {{1, "DBCA", 4005303368u}, {2, "BCAD", 4000937544u}, {42, "CDAB", 787846414u}};
+        for (const auto& shuffle : pinned) {
+            SCOPED_TRACE(shuffle.seed);
+            g_app->getRandomGenerator()->seed(shuffle.seed);
+            dialog.shuffleRows();
+            EXPECT_EQ(order(), shuffle.order);
+            EXPECT_EQ(g_app->getRandomGenerator()->nextUInt32(), shuffle.next);
+        }
         for (uint32_t seed = 1; seed <= 200; ++seed) {
             SCOPED_TRACE(seed);
             const wxString before = order();
             g_app->getRandomGenerator()->seed(seed);
             vesk::CMersenneTwisterRandomNumberGenerator replay(seed);
-            wxString expected;
-            for (size_t i = 0; i < before.length(); ++i) {
-                const uint32_t r = replay.nextUInt32();
-                expected.insert(expected.empty() ? 0 : r % expected.length(), 1, before[i]);
-            }
+            wxString expected = before.Left(1);
+            for (size_t i = 1; i < before.length(); ++i)
+                expected.insert(replay.nextUInt32() % expected.length(), 1, before[i]);
             dialog.shuffleRows();
             ASSERT_EQ(order(), expected);
             EXPECT_EQ(order().Last(), before[0]) << "the first row ends last";

@@ -19,7 +19,7 @@
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "graphics/TextElement.h"
 #include "graphics/SkinManager.h"
 #include "med/services/DivadAvidavApp.h"

@@ -1014,6 +1014,17 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveTheOpenProjectInPlace) {
     };
     const std::string bad = (m_dir / "bad.flmprj").string();
     const std::string longest = "longer than the longest time a project may hold, 24 hours.";
+    const auto replaced = [](const std::string& mark, const std::string& by) {
+        std::string text = kProject;
+        text.replace(text.find(mark), mark.size(), by);
+        return text;
+    };
+    // A caption whose text (on line 34) is larger than the bound; what it holds is never decoded.
+    const std::string largeCaption = replaced(
+        " <subtitles/>\n", " <subtitles>\n  <subtitle fromposition=\"0\" duration=\"2\" order=\"0\">\n   <documentdata version=\"1\">\n"
+                           "    <text unique=\"7\" type=\"text\">\n     <attachment-richtextbuffer><![CDATA[" +
+                               std::string(1500000, 'A') +
+                               "]]></attachment-richtextbuffer>\n    </text>\n   </documentdata>\n  </subtitle>\n </subtitles>\n");
     const struct Case {
         const char* name;
         std::string text;
@@ -1036,6 +1047,15 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveTheOpenProjectInPlace) {
          "could not read the project xml\n\n" + bad + "\nThe file is not UTF-8 text."},
         {"too large", kProject, bad + "\nThe file is larger than the largest project the program reads, 64 MB.",
          (uintmax_t(64) << 20) + 1},
+        {"no display system", replaced(" <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n", ""),
+         "could not read the project xml\n\n" + bad +
+             "\nThe file has no \"display-system\" element, which every project holds."},
+        {"an item of a newer version", replaced(" <tracks>\n", " <tracks>\n  <slide duration=\"3\"/>\n"),
+         "could not read the project xml\n\n" + bad +
+             "\nLine 4: an item of the kind \"slide\", which this version of the program does not know."},
+        {"a caption's text too large", largeCaption,
+         "could not read the project xml\n\n" + bad +
+             "\nLine 34: the text is larger than the largest text the program reads, 1 MB."},
     };
     auto* frame = shown();
     for (const auto& c : cases) {
@@ -1059,6 +1079,57 @@ TEST_F(MainFrameTest, BadFilesSayWhyAndLeaveTheOpenProjectInPlace) {
         EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(m_dir / "good.flmprj")) << c.name;
         EXPECT_TRUE(frame->isModified()) << c.name;
     }
+}
+
+// Parts a newer version wrote would be lost by a save over their file: it is refused, and another name takes
+// the project; a file of this version saves over itself.
+TEST_F(MainFrameTest, AProjectWithPartsOfANewerVersionIsNotSavedOverButUnderAnotherName) {
+    auto* frame = shown();
+    std::string newer = kProject;
+    newer.insert(newer.find("<emptyitem ") + 11, "grain=\"0.3\" ");
+    newer.insert(newer.find(" <settings>"), " <chapters/>\n");
+    const fs::path original = m_dir / "newer.flmprj", copy = m_dir / "copy.flmprj";
+    writeAll(original, newer);
+    {
+        Messages quiet;
+        frame->openProjectFile(wxFileName(wx(original)), false, false);
+    }
+    ASSERT_TRUE(frame->getTrackList()->hasContent());
+    int asked = 0;
+    med::setFileDialogHook([&](wxWindow*, const wxString&, const wxString&, const wxString&, bool) {
+        ++asked;
+        return wx(copy);
+    });
+    {
+        Messages messages;
+        frame->markModified();
+        frame->saveCurrentProject();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const wxString& said = messages.shown[0].message;
+        EXPECT_TRUE(said.Contains(wx(original))) << said;
+        EXPECT_TRUE(said.Contains("\nchapters\ntracks/emptyitem/@grain\n")) << said;
+        EXPECT_TRUE(said.Contains("Please save the project under another name.")) << said;
+    }
+    med::setFileDialogHook(nullptr);
+    EXPECT_EQ(readAll(original), newer) << "the newer file as it was";
+    EXPECT_EQ(asked, 1) << "Save asks for another name";
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(frame->getProjectFile().GetFullPath(), wx(copy));
+    EXPECT_FALSE(frame->isModified());
+    {
+        // Chosen again by name, the newer file is still refused.
+        Messages messages;
+        EXPECT_FALSE(frame->saveProject(wxFileName(wx(original)), false));
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(readAll(original), newer);
+    }
+    // The copy holds only what this version knows: it saves over itself without a word.
+    Messages messages;
+    frame->openProjectFile(wxFileName(wx(copy)), false, false);
+    frame->markModified();
+    frame->saveCurrentProject();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(frame->isModified());
 }
 
 // ---- autosave

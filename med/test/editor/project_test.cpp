@@ -10,7 +10,7 @@
 #include <wx/mstream.h>
 
 #include "graphics/TextElement.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/project/ProjectXml.h"
 #include "med_test_support.h"
 #include "project_world.h"
@@ -217,6 +217,42 @@ TEST_F(ProjectTest, GoldenCorpusIsTheWritersOutputAndLoadThenSaveGivesTheSameByt
     }
 }
 
+// What a save would lose: the parts a file holds that its text as the program writes it back lacks.
+TEST_F(ProjectTest, ASaveWritesBackEveryPartOfTheCorpusAndNamesThePartsOfANewerVersion) {
+    const auto lostOnSave = [this](const std::string& text) {
+        LoadedProject p;
+        EXPECT_TRUE(load(p, text));
+        p.relayout();
+        const std::string saved = p.save();
+        wxXmlDocument written;
+        EXPECT_TRUE(projectxml::loadXmlDocument(saved.data(), saved.size(), 256, written));
+        std::vector<std::string> lost;
+        for (const wxString& part :
+             projectxml::partsMissingFrom(p.reader->getPartNames(), projectxml::partNames(written.GetRoot())))
+            lost.push_back(part.utf8_string());
+        return lost;
+    };
+    for (const char* name : kGoldenFiles) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lostOnSave(ProjectWorld::readFile(kGoldenFolder + "/" + name)), std::vector<std::string>());
+    }
+    std::string newer = ProjectWorld::readFile(kGoldenFolder + "/full.flmprj");
+    const auto insertAfter = [&newer](const std::string& mark, const std::string& text) {
+        const size_t at = newer.find(mark);
+        ASSERT_NE(at, std::string::npos) << mark;
+        newer.insert(at + mark.size(), text);
+    };
+    insertAfter("<picture ", "sharpness=\"2\" ");
+    insertAfter("</kenburns>", "<grading look=\"warm\"/>");
+    insertAfter("<settings>", "<setting key=\"music.ducking\" value=\"true\"/>");
+    insertAfter("<content-box ", "Margin=\"3\" ");
+    insertAfter("</tracks>", "<chapters><chapter at=\"3\"/></chapters>");
+    EXPECT_EQ(lostOnSave(newer),
+              (std::vector<std::string>{"chapters", "chapters/chapter", "chapters/chapter/@at",
+                                     "settings/setting[@key='music.ducking']", "tracks/credits/documents/document/content-box/@margin",
+                                     "tracks/picture/@sharpness", "tracks/picture/grading", "tracks/picture/grading/@look"}));
+}
+
 TEST_F(ProjectTest, GoldenFullProjectReadsIntoTheModel) {
     LoadedProject p;
     ASSERT_TRUE(load(p, ProjectWorld::readFile(kGoldenFolder + "/full.flmprj")));
@@ -318,6 +354,78 @@ TEST_F(ProjectTest, RejectedFilesLoadFalseWithoutRaising) {
         bool loaded = true;
         EXPECT_NO_THROW(loaded = load(p, c.text));
         EXPECT_FALSE(loaded);
+    }
+}
+
+// The user is told which part is wrong and where, not only that the file could not be read.
+TEST_F(ProjectTest, RefusalsNameTheLineAndTheReason) {
+    const std::string head = "<?xml version=\"1.0\"?>\n<divadavidav slideshow=\"true\" version=\"3\">\n";
+    const std::string display = "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n", title = "<title name=\"T\"/>\n";
+    const struct {
+        const char* why;
+        std::string text, reason;
+    } cases[] = {
+        {"no title", head + display + "</divadavidav>",
+         "The file has no \"title\" element, which every project holds."},
+        {"no display system", head + title + "</divadavidav>",
+         "The file has no \"display-system\" element, which every project holds."},
+        {"norm secam", head + title + "<display-system norm=\"secam\" aspect-ratio=\"16:9\"/>\n</divadavidav>",
+         "Line 4, norm=\"secam\": the television norm is neither PAL nor NTSC."},
+        {"aspect 21:9", head + title + "\n<display-system norm=\"ntsc\" aspect-ratio=\"21:9\"/></divadavidav>",
+         "Line 5, aspect-ratio=\"21:9\": the aspect ratio is neither 16:9 nor 4:3."},
+        {"setting without key", head + display + title + "<settings>\n<setting value=\"1\"/></settings></divadavidav>",
+         "Line 6: a setting without a key."},
+        {"unknown item", head + display + title + "<tracks>\n\n<slide duration=\"3\"/></tracks></divadavidav>",
+         "Line 7: an item of the kind \"slide\", which this version of the program does not know."},
+        {"transition of version 1",
+         "<divadavidav slideshow=\"true\" version=\"1\">\n" + display + title + "<tracks><transition name=\"fade\"/></tracks></divadavidav>",
+         "Line 4: a transition, which a project of version 1 cannot hold."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LoadedProject p;
+        try {
+            EXPECT_FALSE(load(p, c.text));
+        } catch (const med::CError&) {
+            // An item the reader does not know raises; the reason is told all the same.
+        }
+        EXPECT_EQ(p.reader->getFailureReason().utf8_string(), c.reason);
+    }
+}
+
+// A caption's text is read in time linear in its length (wx's own reader adds each piece of a text to the
+// whole so far); beyond the bound the file is refused with the line of the text.
+TEST_F(ProjectTest, ALongCaptionComesBackWholeAndOneBeyondTheBoundIsRefusedWithItsLine) {
+    // Every "&amp;" is a piece of its own for the parser: one long paragraph of many pieces.
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "a&";
+    LoadedProject model;
+    buildProject(world, "empty.flmprj", model);
+    auto& t = model.trackList;
+    t.addPictureItem(world.mediaFile("beach.jpg"), 30, -1, true);
+    t.addSubtitleItems(elementsOf(textDocument({text.c_str()}, true)), 1, 4, false);
+    const std::string saved = world.unplace(model.save());
+    LoadedProject p;
+    ASSERT_TRUE(load(p, saved));
+    ASSERT_EQ(p.trackList.subtitles.size(), 1u);
+    auto* element = dynamic_cast<graphics::CGraphicText*>(p.trackList.subtitles[0].elements.at(0).get());
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->getPlainText().utf8_string() == text);
+
+    // Past the bound: the attachment's line is named.
+    std::string large = saved;
+    const size_t at = large.find("<attachment-richtextbuffer>");
+    ASSERT_NE(at, std::string::npos);
+    const size_t data = large.find("<![CDATA[", at) + 9;
+    large.insert(data, std::string((size_t(1) << 20) / 3 * 4 + 8, 'A'));
+    const long line = long(std::count(large.begin(), large.begin() + long(at), '\n')) + 1;
+    LoadedProject refused;
+    try {
+        load(refused, large);
+        ADD_FAILURE() << "loaded";
+    } catch (const vesk::CParseError& e) {
+        EXPECT_EQ(e.getText().toStdString(), "Line " + std::to_string(line) +
+                                                 ": the text is larger than the largest text the program reads, 1 MB.");
     }
 }
 

@@ -15,7 +15,7 @@
 #include "med/timeline/RenderingHelpers.h"
 #include "med/project/CreditsWizardResult.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/project/ProjectParts.h"

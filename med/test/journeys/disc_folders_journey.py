@@ -1,10 +1,10 @@
-"""Produce a DVD folder and a Blu-ray folder through the produce wizard, each with the default menu: lsdvd
-reads the DVD's title and its chapter, bd_info finds the Blu-ray's top menu and its BD-J title, and each
-menu's picture shows the disc's title and the button's label. The 720x576 DVD shows its texts (the menu's
-title, a caption) as wide, in proportion, as the Blu-ray does, and the menus' picture buttons keep the
-4:3 photo's shape; "Pan from left to right", chosen in Picture settings for the 4:3 first photo, moves over
-the photo and never over black sides. The Blu-ray's movie is 1920x1080 at 24 frames a second, as long as the
-show, the DVD's 25; the certificate folder holds the shipped disc root certificate and its backup."""
+"""Produce a DVD folder and a Blu-ray folder through the produce wizard, each with the default menu: lsdvd reads
+the DVD's title and its chapters (one for each photo), bd_info finds the Blu-ray's top menu and its BD-J title,
+and each menu's picture shows the disc's title and the button's label. The 720x576 DVD shows its texts (the
+menu's title, a caption) as wide, in proportion, as the Blu-ray does, and the menus' picture buttons keep the
+4:3 photo's shape; "Pan from left to right", chosen in Picture settings for the 4:3 first photo, moves over the
+photo and never over black sides. The Blu-ray's movie is 1920x1080 at 24 frames a second, as long as the show,
+the DVD's 25; the certificate folder holds the shipped disc root certificate and its backup."""
 import filecmp
 import os
 import re
@@ -134,8 +134,8 @@ def run(j):
     produce_disc(j, main, "DVD", dvd)
     listing = subprocess.run(["lsdvd", "-c", dvd], capture_output=True, text=True, timeout=60).stdout
     j.check("Title: 01" in listing, "lsdvd finds the DVD's title: %s" % listing, shot=False)
-    # The slideshow carries no chapter marks: its title is one chapter from its start.
-    j.check(re.search(r"Title: 01,.*Chapters: 01\b", listing), "lsdvd finds the title's one chapter: %s" % listing,
+    # A chapter at each of the three photos.
+    j.check(re.search(r"Title: 01,.*Chapters: 03\b", listing), "lsdvd finds a chapter for each photo: %s" % listing,
             shot=False)
     menu_reads(j, os.path.join(dvd, "VIDEO_TS", "VTS_01_0.VOB"), "dvdmenu", (720, 576))
     dvd_movie = os.path.join(dvd, "VIDEO_TS", "VTS_01_1.VOB")

@@ -23,11 +23,8 @@ def run(j):
     w = produce_wizard.disc_folder_page(j, main, "DVD")
     w.target(target)
     w.click(produce_wizard.NEXT)
-    refusal = j.window("File belongs to the project", exact=True, timeout=15)
-    text = " ".join(j.ocr(j.screenshot("refused", refusal), invert=True).split())
-    j.check(journey.reads_as(text, "replaces the folder that holds"), "the refusal names the folder's file: %r" % text)
-    j.key("Return", window=refusal)
-    j.gone("File belongs to the project")
+    produce_wizard.refused(j, "File belongs to the project", "replaces the folder that holds",
+                           "the refusal names the folder's file")
     w.page("Select folder")
 
     for path, data in kept.items():

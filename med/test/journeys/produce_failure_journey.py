@@ -98,13 +98,7 @@ def run(j):
 
     bluray = os.path.join(j.home, "Videos", "bluray")
     w = produce_wizard.disc_folder_page(j, main, "Blu-ray")
-    w.target(bluray)
-    before = j.names()
-    w.click(produce_wizard.NEXT)
-    question = j.new_window(before, timeout=10)
-    j.key("Return", window=question)   # Yes, make the folder
-    w.page("Disc settings")
-    w.produce()
+    produce_wizard.produce_into_new_folder(j, w, bluray)
     slave = j.wait("the disc's encoder to start its slaves", lambda: encoder_slave(j), timeout=60)
     os.kill(slave, signal.SIGKILL)
     failure_box(j, "disc encoder failed", "The disc could not be created: the disc folder", "Videos/bluray")

@@ -81,6 +81,15 @@ class ProduceWizard:
         self.click(NEXT)
 
 
+def refused(j, title, words, what):
+    """The box of that title reads as words (what says so); Return closes it."""
+    box = j.window(title, exact=True, timeout=15)
+    text = " ".join(j.ocr(j.screenshot("refused", box), invert=True).split())
+    j.check(journey.reads_as(text, words), "%s: %r" % (what, text))
+    j.key("Return", window=box)
+    j.gone(title)
+
+
 def best_quality(j, w):
     """The quality slider of the Filesize page pushed to its right end: a click near the end, then End."""
     slider = j.control(w.window, name="QualitySlider")
@@ -137,6 +146,17 @@ def disc_folder_page(j, main, kind):
               timeout=15) == "tv":
         w.next("Select folder")
     return w
+
+
+def produce_into_new_folder(j, w, folder):
+    """From the folder page: the new folder as the target, Next, Yes when asked to make it, Produce."""
+    w.target(folder)
+    before = j.names()
+    w.click(NEXT)
+    question = j.new_window(before, timeout=10)
+    j.key("Return", window=question)   # Yes, make the folder
+    w.page("Disc settings")
+    w.produce()
 
 
 def encoding_dialog(j):

@@ -1,5 +1,6 @@
 """Files the start wizard cannot take are named, never dropped in silence: a clip's path typed into the
-picture dialog, and a picture name that does not exist, each get a box naming the file; a broken picture
+picture dialog, and a picture name that does not exist, each get a box naming the file (the clip's box says
+which picture formats a slideshow takes and that it takes no clips); a broken picture
 among two photos is named when the wizard has finished, and stands on the time line as a dummy beside the two."""
 import os
 import time
@@ -25,13 +26,15 @@ def type_into_dialog(j, w, path):
     j.wait("the file dialog to close", lambda: dialog not in j.names(), timeout=10)
 
 
-def box_naming(j, title, name):
-    """The message box titled title names the file name; Return closes it."""
+def box_naming(j, title, name, says=()):
+    """The message box titled title names the file name and says the words of says; Return closes it."""
     box = j.window(title, timeout=15)
     # OCR may misread the dot: the name's stem is enough.
     stem = name.split(".")[0].lower()
-    j.wait("the box %r naming %s" % (title, name),
-           lambda: stem in j.ocr(j.screenshot("box", box), invert=True).lower().replace(" ", ""), timeout=10)
+    read = lambda: j.ocr(j.screenshot("box", box), invert=True).lower().replace(" ", "")
+    j.wait("the box %r naming %s" % (title, name), lambda: stem in read(), timeout=10)
+    for words in says:
+        j.wait("the box %r saying %r" % (title, words), lambda: words.lower().replace(" ", "") in read(), timeout=10)
     j.key("Return", window=box)
     j.gone(title)
 
@@ -50,7 +53,7 @@ def run(j):
     w.next("Add files")
 
     type_into_dialog(j, w, clip)
-    box_naming(j, "Files not added", "clip.mp4")
+    box_naming(j, "Files not added", "clip.mp4", says=("these formats", "JPEG", "TIFF", "no video clips"))
     type_into_dialog(j, w, os.path.join(os.path.dirname(photos[0]), "gone.jpg"))
     box_naming(j, "Error while opening", "gone.jpg")
 

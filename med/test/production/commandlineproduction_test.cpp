@@ -2,6 +2,7 @@
 // (or refusing a bad request) with nobody at the windows.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "med/production/CommandLineProduction.h"
+#include "med/production/FileProduction.h"
 #include "med/project/ProjectXml.h"
 #include "med/services/Helpers.h"
 #include "med_test_support.h"
@@ -59,6 +61,15 @@ TEST(CommandLineProduction, ArgumentsBecomeARequestOrItsError) {
         {{"-produce", "o.mp4", "-open", "a.flmprj", "-quality"}, true, false, "", "", "", "", 0.5},
         {{"-produce", "o.mp4", "-open", "a.flmprj", "-open", "b.flmprj"}, true, false, "", "", "", "", 0.5},
         {{"-produce", "o.mp4", "-open", "a.flmprj", "extra"}, true, false, "", "", "", "", 0.5},
+        {{"-produce", "/films/o.mp4", "-open", "../a.flmprj"}, true, true, "/films/o.mp4", "../a.flmprj", "", "", 0.5},
+    };
+    // Names given relative to the current folder come from there.
+    const std::string here = std::filesystem::current_path().string();
+    const auto fromHere = [&here](const char* name) {
+        if (!*name || *name == '/') return wxString::FromUTF8(name);
+        wxFileName file(wxString::FromUTF8(here + "/" + name));
+        file.Normalize(wxPATH_NORM_DOTS);
+        return file.GetFullPath();
     };
     for (const Case& c : cases) {
         wxString line;
@@ -68,9 +79,9 @@ TEST(CommandLineProduction, ArgumentsBecomeARequestOrItsError) {
         EXPECT_EQ(r.present, c.present);
         EXPECT_EQ(r.error.empty(), c.valid) << r.error;
         if (!c.present || !c.valid) continue;
-        EXPECT_EQ(r.output, c.output);
-        EXPECT_EQ(r.project, c.project);
-        EXPECT_EQ(r.description, c.description);
+        EXPECT_EQ(r.output, fromHere(c.output));
+        EXPECT_EQ(r.project, fromHere(c.project));
+        EXPECT_EQ(r.description, fromHere(c.description));
         EXPECT_EQ(r.profileKey, c.profile);
         EXPECT_DOUBLE_EQ(r.quality, c.quality);
     }
@@ -127,28 +138,75 @@ TEST(CommandLineProduction, TheTargetIsCheckedAsTheWizardChecksIt) {
     EXPECT_EQ(med::checkFreeSpace(base + "/new.mp4", 25 * mb, freeSpace),
               "not enough free space in " + base + ": about 25.0 MB are needed, 10.0 MB are free");
     EXPECT_EQ(med::checkFreeSpace(base + "/new.mp4", 1, nullptr), "");
+    // The wizard's estimate with a quarter to spare.
+    EXPECT_EQ(med::neededFreeSpace(20 * mb), 25 * mb);
 }
 
-// An output is one of the inputs when it is the same file, by any name: a link, a hard link.
+// A file the user may not write is not replaced: neither named as the target nor renamed over at the end. Only an
+// ordinary user meets it (root writes anything), so the checks run as "nobody".
+TEST(CommandLineProduction, AFileTheUserMayNotWriteIsNotReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    namespace fs = std::filesystem;
+    const fs::path folder = g_root / "protected";
+    fs::create_directories(folder);
+    for (const char* name : {"kept.mp4", "open.mp4", "new.tmp"}) std::ofstream(folder / name) << name;
+    ::chmod((folder / "kept.mp4").c_str(), 0444);
+    for (const char* name : {"", "kept.mp4", "open.mp4", "new.tmp"})
+        ASSERT_EQ(::chown((folder / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0) << name;
+    const wxString base = wxString::FromUTF8(folder.string());
+    // The test's own root lets the other user pass on to the folder, and only while it runs.
+    ::chmod(g_root.c_str(), 0711);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+        // Each failed check its own exit code.
+        if (const wxString said = med::checkProduceTarget(base + "/kept.mp4");
+            said != "the output is write-protected; you may not replace it: " + base + "/kept.mp4") {
+            std::fprintf(stderr, "%s\n", said.utf8_str().data());
+            ::_exit(1);
+        }
+        if (!med::checkProduceTarget(base + "/open.mp4").empty() || !med::checkProduceTarget(base + "/new.mp4").empty())
+            ::_exit(2);
+        if (med::replaceWithEncodedFile(base + "/new.tmp", base + "/kept.mp4").empty()) ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, 0);
+    ::chmod(g_root.c_str(), 0700);
+    ASSERT_EQ(ended, pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream kept(folder / "kept.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept.mp4");
+    EXPECT_TRUE(fs::exists(folder / "new.tmp"));
+}
+
+// An output is one of the inputs when it is the same file, by any name: a link, a hard link. A description names
+// its files as the disc engine reads them: "file://" addresses with escapes, or plain absolute paths.
 TEST(CommandLineProduction, AnOutputThatIsAnInputIsNamedByWhatItIs) {
     namespace fs = std::filesystem;
     const fs::path folder = g_root / "inputs";
     fs::create_directories(folder);
-    for (const char* name : {"show.flmprj", "p.jpg", "c.mp4", "m.mp3", "credits.png", "other.mp4"})
+    for (const char* name : {"show.flmprj", "p.jpg", "c.mp4", "m.mp3", "credits 1.png", "back.png", "other.mp4",
+                             "clip.mp4", "song.mp3"})
         std::ofstream(folder / name) << name;
-    std::ofstream(folder / "show.flmprj") << "<divadavidav><tracks><picture filename=\"file://" << (folder / "p.jpg").string()
-                                          << "\"/><video filename=\"file://" << (folder / "c.mp4").string()
-                                          << "\"/></tracks><musicitems><music filename=\"" << (folder / "m.mp3").string()
-                                          << "\"/></musicitems></divadavidav>";
     fs::create_symlink(folder / "show.flmprj", folder / "link.mp4");
     fs::create_hard_link(folder / "c.mp4", folder / "hard.mp4");
     fs::create_symlink(folder / "missing", folder / "dangling.mp4");
     med::SProductionInputs inputs;
     inputs.project = wxString::FromUTF8((folder / "show.flmprj").string());
-    med::addProjectInputs(inputs.project, inputs);
-    med::addDescriptionInputs("<infile><videotracklist><track><filter src=\"kenburns/x.filter\"><uri name=\"first\" "
-                              "value=\"file://" + wxString::FromUTF8((folder / "credits.png").string()) +
-                                  "\"/></filter></track></videotracklist></infile>",
+    const wxString at = wxString::FromUTF8(folder.string());
+    med::addDescriptionInputs(
+        "<infile><videotracklist><track><filter src=\"kenburns/x.filter\"><uri name=\"first\" value=\"file://" + at +
+            "/p.jpg\"/></filter></track><track><video src=\"file://" + at + "/c.mp4\"/></track><track><filter "
+            "src=\"credits\"><uri name=\"attachments\" value=\"file://" + at + "/credits%201.png\"/><string "
+            "name=\"imagepath\">" + at + "/back.png</string></filter></track></videotracklist><audiotracklist><track>"
+            "<audio src=\"" + at + "/m.mp3\"/></track></audiotracklist></infile>",
+        inputs);
+    // The editor's own text of the project names every item's file, also those the movie leaves out.
+    med::addProjectTextInputs("<divadavidav><tracks><video filename=\"file://" + at + "/clip.mp4\"/></tracks><musicitems>"
+                              "<music filename=\"file://" + at + "/song.mp3\"/></musicitems></divadavidav>",
                               inputs);
     const wxString base = wxString::FromUTF8(folder.string());
     const struct {
@@ -158,9 +216,12 @@ TEST(CommandLineProduction, AnOutputThatIsAnInputIsNamedByWhatItIs) {
         {"show.flmprj", "the output is the project file: " + base + "/show.flmprj"},
         {"link.mp4", "the output is the project file: " + base + "/show.flmprj"},
         {"p.jpg", "the output is a picture of the project: " + base + "/p.jpg"},
-        {"credits.png", "the output is a picture of the project: " + base + "/credits.png"},
+        {"credits 1.png", "the output is a picture of the project: " + base + "/credits 1.png"},
+        {"back.png", "the output is a picture of the project: " + base + "/back.png"},
         {"hard.mp4", "the output is a clip of the project: " + base + "/c.mp4"},
         {"m.mp3", "the output is a sound of the project: " + base + "/m.mp3"},
+        {"clip.mp4", "the output is a clip of the project: " + base + "/clip.mp4"},
+        {"song.mp3", "the output is a sound of the project: " + base + "/song.mp3"},
         {"other.mp4", ""},
         {"new.mp4", ""},
         {"dangling.mp4", ""},
@@ -417,6 +478,19 @@ protected:
             << "\"/></track></audiotracklist></infile>";
         return show;
     }
+    // The show's photo and song as a project the editor saved, beside them; its path.
+    std::string makeShowProject() {
+        makeShow();
+        const std::string project = (folder / "show.flmprj").string();
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
+                                  "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
+                               << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
+                                  "<music filename=\"file://" << (folder / "m.mp3").string()
+                               << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
+                                  "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
+                                  "name=\"T\"/></divadavidav>";
+        return project;
+    }
     std::filesystem::path folder;
 };
 
@@ -597,15 +671,7 @@ TEST_F(ProgramProduces, DTSAndTrueHDMusicSoundsInTheMovie) {
 }
 
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
-    makeShow();
-    const std::string project = (folder / "show.flmprj").string();
-    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">"
-                              "<tracks><picture filename=\"file://" << (folder / "p.jpg").string()
-                           << "\" duration=\"3.000000\" index=\"0\" autoresizable=\"false\"/></tracks><musicitems>"
-                              "<music filename=\"file://" << (folder / "m.mp3").string()
-                           << "\" fromPosition=\"0.000000\" duration=\"3.000000\" index=\"1\" volumeFactor=\"1.000000\"/>"
-                              "</musicitems><display-system norm=\"pal\" aspect-ratio=\"16:9\"/><title default=\"\" "
-                              "name=\"T\"/></divadavidav>";
+    const std::string project = makeShowProject();
     const std::string movie = (folder / "project.mp4").string();
     ASSERT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "' -profile med.profile.mp4.normal"), 0)
         << output("cat '" + (folder / "out.txt").string() + "'");
@@ -838,9 +904,85 @@ TEST_F(ProgramProduces, AProjectThatCannotBeReadEndsWithOneAndSaysWhy) {
                               "\n" + inLanguage(c.english, c.german) + "\n"),
                   std::string::npos)
             << said();
-        EXPECT_NE(said().find("frameloom: the project could not be read"), std::string::npos);
+        EXPECT_NE(said().find(inLanguage("frameloom: the project could not be read",
+                                         "frameloom: das Projekt konnte nicht gelesen werden")),
+                  std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(movie));
     }
+}
+
+// The refusals before any work name what is wrong in the user's language; a description is bounded as a
+// project is, and a project's caption too long to lay out is refused at its line.
+TEST_F(ProgramProduces, RefusalsBeforeTheWorkSpeakTheUsersLanguage) {
+    const std::string show = makeShow();
+    const std::string movie = (folder / "movie.mp4").string();
+    const std::string large = (folder / "large.xml").string(), missing = (folder / "missing.xml").string();
+    std::ofstream(large) << bytesOf(show);
+    std::filesystem::resize_file(large, (uintmax_t(64) << 20) + 1);
+    const std::string caption = (folder / "caption.flmprj").string();
+    std::ofstream(caption) << "<?xml version=\"1.0\"?>\n<divadavidav slideshow=\"true\" version=\"3\">\n"
+                              "<display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n<title name=\"T\"/>\n<subtitles>\n"
+                              "<subtitle fromposition=\"0\" duration=\"2\" order=\"0\"><documentdata version=\"1\">\n"
+                              "<text unique=\"7\" type=\"text\">\n<attachment-richtextbuffer><![CDATA["
+                           << std::string(size_t(10) << 20, 'A')
+                           << "]]></attachment-richtextbuffer></text></documentdata></subtitle>\n</subtitles>\n</divadavidav>\n";
+    const struct {
+        std::string args;
+        int code;
+        std::string english, german;
+    } cases[] = {
+        {"-produce '" + movie + "' -description '" + show + "' -fast", 2, "frameloom: unknown argument \"-fast\"\n",
+         "frameloom: unbekanntes Argument „-fast“\n"},
+        {"-produce '" + movie + "' -description '" + show + "' -quality 2", 2,
+         "frameloom: -quality takes one number from 0 to 1, not \"2\"\n",
+         "frameloom: -quality nimmt eine Zahl von 0 bis 1, nicht „2“\n"},
+        {"-produce '" + movie + "' -description '" + missing + "'", 2, "frameloom: no such file: " + missing + "\n",
+         "frameloom: die Datei gibt es nicht: " + missing + "\n"},
+        {"-produce '" + movie + "' -description '" + large + "'", 2,
+         "frameloom: " + large + ": The file is larger than the largest description the program reads, 64 MB.\n",
+         "frameloom: " + large + ": Die Datei ist größer als die größte Beschreibung, die das Programm liest, 64 MB.\n"},
+        {"-produce '" + movie + "' -open '" + caption + "'", 1,
+         caption + "\nLine 8: the text is larger than the largest text the program reads, 1 MB.\n",
+         caption + "\nZeile 8: der Text ist größer als der größte Text, den das Programm liest, 1 MB.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(frameloom(c.args), c.code);
+        EXPECT_NE(said().find(inLanguage(c.english, c.german)), std::string::npos) << said();
+        EXPECT_FALSE(std::filesystem::exists(movie));
+    }
+}
+
+// Within the bound a large description is made: the encoder's helper takes its text whole.
+TEST_F(ProgramProduces, ADescriptionOfTwentyMegabytesIsMade) {
+    std::string show = bytesOf(makeShow());
+    std::string pad;
+    for (int i = 0; i < 210000; ++i) pad += "<!-- " + std::string(95, 'x') + " -->";
+    show.insert(show.find("</infile>"), pad);
+    const std::string large = (folder / "large.xml").string(), movie = (folder / "large.mp4").string();
+    std::ofstream(large) << show;
+    ASSERT_GT(std::filesystem::file_size(large), size_t(20) << 20);
+    EXPECT_EQ(frameloom("-produce '" + movie + "' -description '" + large + "' -profile med.profile.mp4.normal"), 0)
+        << said();
+    EXPECT_NE(output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + movie + "'").rfind("3.0", 0),
+              std::string::npos);
+}
+
+// The program reads a project once, with its reader's limits: one nested too deeply is refused as the editor
+// refuses it, not the end of the run.
+TEST_F(ProgramProduces, AProjectNestedTooDeeplyIsRefusedWithOne) {
+    const std::string project = (folder / "deep.flmprj").string();
+    const std::string movie = (folder / "project.mp4").string();
+    {
+        std::ofstream deep(project);
+        deep << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" version=\"3\">";
+        for (int i = 0; i < 100000; ++i) deep << "<a>";
+    }
+    EXPECT_EQ(frameloom("-produce '" + movie + "' -open '" + project + "'"), 1) << said();
+    EXPECT_NE(said().find("frameloom: " + inLanguage("the project could not be read: ", "das Projekt konnte nicht gelesen werden: ") + project),
+              std::string::npos)
+        << said();
+    EXPECT_FALSE(std::filesystem::exists(movie));
 }
 
 TEST_F(ProgramProduces, BadRequestsEndWithTwoAndMakeNoFile) {
@@ -953,17 +1095,44 @@ TEST_F(ProgramProduces, AnOutputThatIsAnInputIsRefusedAndSaidWhich) {
                               "name=\"T\"/></divadavidav>";
     std::filesystem::create_symlink(project, folder / "project-link.mp4");
     std::filesystem::create_hard_link(folder / "m.mp3", folder / "song.mp4");
+    // The same project in the encodings the editor reads, and a description naming its song by a plain path.
+    const std::string text = bytesOf(project);
+    const std::filesystem::path latin1 = folder / "latin1.flmprj", utf16 = folder / "utf16.flmprj";
+    std::string declared = text;
+    declared.replace(declared.find("utf-8"), 5, "ISO-8859-1");
+    std::ofstream(latin1) << declared;
+    declared.replace(declared.find("ISO-8859-1"), 10, "UTF-16");
+    std::string wide = "\xff\xfe";
+    for (char c : declared) wide += std::string{c, '\0'};
+    std::ofstream(utf16, std::ios::binary) << wide;
+    const std::filesystem::path plain = folder / "plain.xml";
+    std::string byPath = bytesOf(show);
+    byPath.replace(byPath.find("src=\"file://"), 12, "src=\"");
+    std::ofstream(plain) << byPath;
     const struct {
         std::string output, input, said;
     } cases[] = {
-        {clip.string(), "-open '" + project.string() + "'", "the output is a clip of the project: " + clip.string()},
+        {clip.string(), "-open '" + project.string() + "'",
+         inLanguage("the output is a clip of the project: ", "die Ausgabe ist ein Videoclip des Projekts: ") +
+             clip.string()},
         {(folder / "project-link.mp4").string(), "-open '" + project.string() + "'",
-         "the output is the project file: " + project.string()},
+         inLanguage("the output is the project file: ", "die Ausgabe ist die Projektdatei: ") + project.string()},
         {(folder / "song.mp4").string(), "-open '" + project.string() + "'",
-         "the output is a sound of the project: " + (folder / "m.mp3").string()},
+         inLanguage("the output is a sound of the project: ", "die Ausgabe ist ein Ton des Projekts: ") +
+             (folder / "m.mp3").string()},
         {(folder / "p.jpg").string(), "-description '" + show + "'",
-         "the output is a picture of the description: " + (folder / "p.jpg").string()},
-        {show, "-description '" + show + "'", "the output is the description: " + show},
+         inLanguage("the output is a picture of the description: ", "die Ausgabe ist ein Bild der Beschreibung: ") +
+             (folder / "p.jpg").string()},
+        {show, "-description '" + show + "'",
+         inLanguage("the output is the description: ", "die Ausgabe ist die Beschreibung: ") + show},
+        {(folder / "m.mp3").string(), "-open '" + latin1.string() + "'",
+         inLanguage("the output is a sound of the project: ", "die Ausgabe ist ein Ton des Projekts: ") +
+             (folder / "m.mp3").string()},
+        {clip.string(), "-open '" + utf16.string() + "'",
+         inLanguage("the output is a clip of the project: ", "die Ausgabe ist ein Videoclip des Projekts: ") + clip.string()},
+        {(folder / "m.mp3").string(), "-description '" + plain.string() + "'",
+         inLanguage("the output is a sound of the description: ", "die Ausgabe ist ein Ton der Beschreibung: ") +
+             (folder / "m.mp3").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -982,9 +1151,13 @@ TEST_F(ProgramProduces, ATargetThatCannotBeWrittenIsRefusedBeforeTheEncoding) {
     const struct {
         std::string output, said;
     } cases[] = {
-        {(folder / "missing/movie.mp4").string(), "the output's folder does not exist: " + (folder / "missing").string()},
-        {"/proc/movie.mp4", "the output's folder takes no new file: /proc"},
-        {(folder / "movie.mp4").string(), "the output is a folder: " + (folder / "movie.mp4").string()},
+        {(folder / "missing/movie.mp4").string(),
+         inLanguage("the output's folder does not exist: ", "den Ordner der Ausgabe gibt es nicht: ") +
+             (folder / "missing").string()},
+        {"/proc/movie.mp4", inLanguage("the output's folder takes no new file: /proc",
+                                       "der Ordner der Ausgabe nimmt keine neue Datei auf: /proc")},
+        {(folder / "movie.mp4").string(),
+         inLanguage("the output is a folder: ", "die Ausgabe ist ein Ordner: ") + (folder / "movie.mp4").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -992,6 +1165,118 @@ TEST_F(ProgramProduces, ATargetThatCannotBeWrittenIsRefusedBeforeTheEncoding) {
         EXPECT_NE(said().find("frameloom: " + c.said + "\n"), std::string::npos) << said();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// A movie the user may not write is kept as it is, and said before any work.
+TEST_F(ProgramProduces, AMovieTheUserMayNotWriteIsKeptAndSaidAtOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    const std::string show = makeShow();
+    const std::filesystem::path home = folder / "home", movie = folder / "kept.mp4";
+    std::filesystem::create_directories(home);
+    std::ofstream(movie) << "an older movie";
+    ::chmod(movie.c_str(), 0444);
+    for (const std::filesystem::path& path : {folder, home, movie})
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    const std::string run = "export HOME='" + home.string() + "' XDG_CONFIG_HOME='" + home.string() +
+                            "/config' XDG_CACHE_HOME='" + home.string() + "/cache' XDG_DATA_HOME='" + home.string() +
+                            "/data'; unset XDG_RUNTIME_DIR DISPLAY WAYLAND_DISPLAY; exec setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+                            " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups '" + MED_BIN_DIR +
+                            "/frameloom' -produce '" + movie.string() + "' -description '" + show + "' > '" +
+                            (folder / "out.txt").string() + "' 2>&1";
+    const int status = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << said();
+    EXPECT_NE(said().find("frameloom: " +
+                          inLanguage("the output is write-protected; you may not replace it: ",
+                                     "die Ausgabe ist schreibgeschützt und darf nicht ersetzt werden: ") +
+                          movie.string() + "\n"),
+              std::string::npos)
+        << said();
+    EXPECT_EQ(bytesOf(movie), "an older movie");
+    struct stat st {};
+    ASSERT_EQ(::stat(movie.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(siblingsOf("kept.mp4").empty());
+}
+
+// From a script: names relative to where it runs, no display at all, nobody to answer a box.
+TEST_F(ProgramProduces, AScriptWithoutADisplayGetsItsMovieAndEveryMessageOnItsTerminal) {
+    const std::string project = makeShowProject();
+    const std::string script = "cd '" + folder.string() + "' && unset DISPLAY WAYLAND_DISPLAY; ";
+    const struct {
+        const char* movie;
+        std::string input;
+    } cases[] = {{"description.mp4", "-description show.xml"}, {"project.mp4", "-open show.flmprj"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movie);
+        EXPECT_EQ(frameloom("-produce " + std::string(c.movie) + " " + c.input + " -profile med.profile.mp4.normal",
+                            script),
+                  0)
+            << said();
+        EXPECT_EQ(output("ffprobe -v error -of csv=p=0 -select_streams v:0 -show_entries stream=codec_name '" +
+                         (folder / c.movie).string() + "'"),
+                  "h264\n");
+    }
+    // What the toolkit's log would show in a box of its own (a TIFF's tags it does not know) is told on the
+    // terminal, and the run goes on without anyone to answer.
+    const std::filesystem::path tiff = folder / "deep.tif";
+    ASSERT_EQ(std::system(("convert -size 320x240 plasma: -depth 16 -compress lzw '" + tiff.string() + "'").c_str()), 0);
+    std::string withTiff = bytesOf(project);
+    withTiff.replace(withTiff.find((folder / "p.jpg").string()), (folder / "p.jpg").string().size(), tiff.string());
+    std::ofstream(folder / "tiff.flmprj") << withTiff;
+    const pid_t run = start("-produce '" + (folder / "tiff.mp4").string() + "' -open '" + (folder / "tiff.flmprj").string() +
+                            "' -profile med.profile.mp4.normal");
+    int status = -1;
+    const bool ended = waitFor([&] { return ::waitpid(run, &status, WNOHANG) == run; });
+    if (!ended) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the run waits for an answer: " << said();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << said();
+    EXPECT_TRUE(std::filesystem::exists(folder / "tiff.mp4")) << said();
+    // A box the load would show is told on the terminal, and its error fails the run.
+    std::ofstream(folder / "broken.flmprj") << "<divadavidav";
+    EXPECT_EQ(frameloom("-produce broken.mp4 -open broken.flmprj", script), 1);
+    EXPECT_NE(said().find(inLanguage("The file is not well-formed XML.", "Die Datei ist kein wohlgeformtes XML.")),
+              std::string::npos)
+        << said();
+    EXPECT_FALSE(std::filesystem::exists(folder / "broken.mp4"));
+}
+
+// The free space a movie needs is the size the produce wizard shows with a quarter to spare: never less than the
+// movie takes, nor far more. A folder with room takes the movie; one without is refused before the work.
+TEST_F(ProgramProduces, TheFreeSpaceAskedIsTheWizardsEstimateWithItsMargin) {
+    if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs a mount namespace of its own for a small file system";
+    const std::string show = makeShow(20);
+    const std::filesystem::path small = folder / "small";
+    std::filesystem::create_directories(small);
+    const std::string movie = (small / "movie.mp4").string();
+    // The run in a file system of that size; what it said and its exit code, then the movie's size.
+    const auto produceInto = [&](const char* size) {
+        const std::filesystem::path script = folder / "small.sh";
+        std::ofstream(script) << "mount -t tmpfs -o size=" << size << " none '" << small.string() << "' || exit 9\n'"
+                              << MED_BIN_DIR << "/frameloom' -produce '" << movie << "' -description '" << show
+                              << "' -profile med.profile.mp4.normal 2>&1\necho \"exit $?\"\nstat -c 'size %s' '"
+                              << movie << "' 2>/dev/null\n";
+        return output("unshare -m sh '" + script.string() + "' 2>&1");
+    };
+    const std::string made = produceInto("100m");
+    ASSERT_NE(made.find("exit 0\n"), std::string::npos) << made;
+    const size_t at = made.find("size ");
+    ASSERT_NE(at, std::string::npos) << made;
+    const double movieMb = std::stod(made.substr(at + 5)) / (1024.0 * 1024.0);
+    const std::string refused = produceInto("1m");
+    EXPECT_NE(refused.find("exit 2\n"), std::string::npos) << refused;
+    const std::string said = "frameloom: not enough free space in " + small.string() + ": about ";
+    const size_t told = refused.find(said);
+    ASSERT_NE(told, std::string::npos) << refused;
+    const double neededMb = std::stod(refused.substr(told + said.size()));
+    EXPECT_GE(neededMb, movieMb) << refused;
+    EXPECT_LE(neededMb, 1.5 * movieMb) << refused;
+    EXPECT_EQ(refused.find("size "), std::string::npos) << "nothing was made in the small folder";
 }
 
 // Encode folders that killed productions left in the cache go when the program starts.

@@ -111,7 +111,7 @@ TEST(DiscEngineBinding, ExtensionsByKind) {
         int kind;
         size_t count;
         const char *first, *last;
-    } rows[] = {{0, 4, ".mp3", ".tvlaudio"}, {1, 6, ".wmv", ".asf"}, {2, 12, ".bmp", ".psd"}, {3, 0, "", ""}, {-1, 0, "", ""}};
+    } rows[] = {{0, 5, ".mp3", ".ogg"}, {1, 6, ".wmv", ".asf"}, {2, 12, ".bmp", ".psd"}, {3, 0, "", ""}, {-1, 0, "", ""}};
     for (const auto& row : rows) {
         wxArrayString extensions;
         extensions.Add("stale");

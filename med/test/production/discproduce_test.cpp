@@ -32,13 +32,14 @@
 #include "med/production/DiscContentProducers.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeFormatLists.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "mge/Slave.h"
 #include "disc_test_support.h"
 #include "med_test_support.h"
+#include "../../../brm/test/bdj_menu_support.h"
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
 
@@ -247,6 +248,30 @@ TEST_F(DiscTest, ProducersWithoutMenuByTable) {
     }
 }
 
+TEST_F(DiscTest, TheSlidesStartsAreTheMoviesChapters) {
+    // The first slide's start is the movie's own; the others are its chapters, with a menu or without.
+    const std::vector<double> starts{0, 0.05, 3, 6.5};
+    const fs::path work = m_folder / "chapterwork";
+    fs::create_directories(work);
+    for (bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "with menu" : "without menu");
+        vesk::P<med::CMenuContentProducerBase> producer;
+        if (menu)
+            producer = vesk::create<med::CMenuContentProducer>(true, false, false, true, kShortShow, kShortShow,
+                                                               wxFileName::DirName(wxString::FromUTF8(work.string())),
+                                                               "Chapters", menuTheme());
+        else
+            producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true, kShortShow, kShortShow);
+        producer->setChapters(starts);
+        vesk::P<dm::CContent> content = producer->produce();
+        ASSERT_GE(content->getInfiles()->getCount(), 1);
+        auto movie = content->getInfiles()->get(0);
+        ASSERT_EQ(movie->getChapterCount(), 2);
+        EXPECT_DOUBLE_EQ(movie->getChapter(0), 3);
+        EXPECT_DOUBLE_EQ(movie->getChapter(1), 6.5);
+    }
+}
+
 TEST_F(DiscTest, ABrokenTrackListIsTheProducersError) {
     auto producer = vesk::create<med::CNoMenuContentProducer>(true, false, false, true, "<infile>", kShortShow);
     EXPECT_ANY_THROW(producer->produce());
@@ -386,24 +411,46 @@ TEST_F(DiscTest, TheMenuProducerWithoutItsThemeIsAClearError) {
 // ---- the wizard's disc pages
 
 TEST_F(DiscTest, NormByTable) {
+    // The project's norm: 1 PAL, 2 NTSC, 0 none; "automatic" follows it, the user's country only without one.
     const struct {
         const char* button;
-        int code;
+        int project, code;
         bool pal;
-    } rows[] = {{"NormButtonDefault", 1, false}, {"NormButtonDefault", 81, false}, {"NormButtonDefault", 49, true},
-                {"NormButtonDefault", 0, true},  {"NormButtonPal", 1, true},       {"NormButtonNtsc", 49, false}};
+    } rows[] = {{"NormButtonDefault", 1, 1, true},   {"NormButtonDefault", 1, 81, true},
+                {"NormButtonDefault", 2, 49, false}, {"NormButtonDefault", 0, 1, false},
+                {"NormButtonDefault", 0, 81, false}, {"NormButtonDefault", 0, 49, true},
+                {"NormButtonDefault", 0, 0, true},   {"NormButtonPal", 2, 1, true},
+                {"NormButtonNtsc", 1, 49, false}};
     wizard();
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.button) + " " + std::to_string(row.code));
+        SCOPED_TRACE(std::string(row.button) + " " + std::to_string(row.project) + " " + std::to_string(row.code));
+        g_app->setVideoNorm(row.project);
         m_countryCode = row.code;
         m_wizard->pressNormButton(row.button);
         EXPECT_EQ(m_wizard->isPal(), row.pal);
     }
+    g_app->setVideoNorm(1);
     // The three buttons are one group: pressing one releases the others.
     m_wizard->pressNormButton("NormButtonNtsc");
     EXPECT_FALSE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonDefault", wxToggleButton)->GetValue());
     EXPECT_FALSE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonPal", wxToggleButton)->GetValue());
     EXPECT_TRUE(XRCCTRL(*m_wizard->getNormPage(), "NormButtonNtsc", wxToggleButton)->GetValue());
+    // The chosen tile shows its picture framed in blue, the others as they are.
+    const auto corner = [this](const char* name) {
+        const wxImage picture = XRCCTRL(*m_wizard->getNormPage(), name, wxToggleButton)->GetBitmap().ConvertToImage();
+        return picture.IsOk() ? wxColour(picture.GetRed(1, 1), picture.GetGreen(1, 1), picture.GetBlue(1, 1)) : wxColour();
+    };
+    ASSERT_TRUE(corner("NormButtonNtsc").IsOk());
+    EXPECT_EQ(corner("NormButtonNtsc"), wxColour(61, 133, 224));
+    EXPECT_NE(corner("NormButtonPal"), wxColour(61, 133, 224));
+    EXPECT_NE(corner("NormButtonDefault"), wxColour(61, 133, 224));
+}
+
+TEST_F(DiscTest, TheTvSystemPageLeadsBackToTheFormats) {
+    wizard();
+    chooseDisc("DVD");
+    EXPECT_EQ(m_wizard->getFormatPage()->GetNext(), m_wizard->getNormPage());
+    EXPECT_EQ(m_wizard->getNormPage()->GetPrev(), m_wizard->getFormatPage());
 }
 
 TEST_F(DiscTest, DiscCapacityByTable) {
@@ -995,7 +1042,7 @@ TEST_F(DiscTest, ASixtySecondPalMenuDiscThatLsdvdReads) {
 
 TEST_F(DiscTest, ABlurayFolderThroughTheDialog) {
     const std::string bdj = std::string(MED_BIN_DIR) + "/bdj/00000.jar";
-    if (!fs::exists(bdj)) GTEST_SKIP() << "the menu application was not built (no JDK)";
+    REQUIRE_BDJ_MENU(bdj);
     for (const char* tool : {"bd_info", "ffmpeg"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << tool << " missing";
@@ -1066,7 +1113,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& wanted) {
 // A Blu-ray whose encoder, or a slave of the encoder, dies while it works: the box names the disc folder that
 // could not be written, in the user's words, above what the encoder said.
 TEST_F(DiscTest, ABlurayWhoseEncoderDiesNamesTheFolderItCouldNotWrite) {
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     const std::string show = pictureAndToneShow("1280x720", 30);
     for (const bool writer : {false, true}) {
         SCOPED_TRACE(writer ? "a slave of the encoder killed" : "the encoder killed");
@@ -1152,7 +1199,7 @@ TEST_F(DiscTest, ASlavesFailureNamesTheFileItReadOrTheDiscFolder) {
 // Two movies of 20 s with chapter marks, played one after the other: no menu, so no BD-J title.
 TEST_F(DiscTest, APlayAllBlurayOfTwoMoviesWithChaptersThroughTheDialog) {
     std::string missing;
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     if (!haveTools({"bd_info", "bd_list_titles", "ffmpeg"}, missing)) GTEST_SKIP() << missing << " missing";
     const std::string show = pictureAndToneShow("1920x1080", 20);
     vesk::P<dm::CContent> content;
@@ -1320,7 +1367,7 @@ TEST_F(DiscTest, DiscsWithTheDefaultMenuShowTheThemesButtonsWithTheirCaptions) {
 
 TEST_F(DiscTest, AMenuBlurayThroughTheDialogRunsItsSignedApplication) {
     std::string missing;
-    if (!fs::exists(std::string(MED_BIN_DIR) + "/bdj/00000.jar")) GTEST_SKIP() << "the menu application was not built";
+    REQUIRE_BDJ_MENU(std::string(MED_BIN_DIR) + "/bdj/00000.jar");
     if (!haveTools({"bd_info", "ffmpeg", "jarsigner", "unzip"}, missing)) GTEST_SKIP() << missing << " missing";
     const std::string show = pictureAndToneShow("1280x720", 4);
     const fs::path work = m_folder / "menuwork";

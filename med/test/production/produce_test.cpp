@@ -809,6 +809,12 @@ TEST(SlaveFailure, NamesTheFileItWasReadingOrTheMovie) {
         {"a disk only read", kmf2Error(true, "file:///tmp/enc/video.m2v", "write: Read-only file system").clone(),
          "The video could not be created: the file \"" + movie + "\" could not be written. The disk can only be read, "
          "not written."},
+        {"a plug-in's pipe another program took",
+         kmf2Error(true, "file:///tmp/enc/video0.264",
+                   "CKMFPluginBoxed::createSlave: the pipe's peer is not the slave that was started.")
+             .clone(),
+         "The video \"" + movie + "\" could not be created: another program took the connection meant for one of the "
+         "program's helper processes, so the work was stopped. Close programs you do not know and try again."},
         {"another error", vesk::create<vesk::CError>(vesk::String(u"no encoder"), vesk::String(u"Error")), ""},
         {"a slave error of no file", vesk::create<kmf2::common::CKMFError>(vesk::String(u"no slave")), ""},
     };

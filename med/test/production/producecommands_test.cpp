@@ -21,7 +21,7 @@
 #include "med/timeline/TrackListBoxCreditsItem.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/production/EncodeWizard.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/MediaFormats.h"
 #include "med/production/MoviediscEncodeStatusDialog.h"
 #include "med/production/ProduceWorkflow.h"

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,31 @@ TEST_F(WizardTest, TargetFileChecksByTable) {
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "old movie");
     EXPECT_EQ(std::distance(fs::directory_iterator(fresh.parent_path()), fs::directory_iterator()), 1);
+}
+
+// A movie the user may not write is refused on the target page, before the question to overwrite it and before any
+// work. An immutable file stands for it: root may write any other.
+TEST_F(WizardTest, AMovieTheUserMayNotWriteIsRefusedBeforeTheWork) {
+    const fs::path kept = m_folder / "kept.mp4";
+    std::ofstream(kept) << "old movie";
+    const std::string file = "'" + kept.string() + "'";
+    if (::geteuid() == 0 ? std::system(("chattr +i " + file + " 2>/dev/null").c_str()) != 0
+                         : ::chmod(kept.c_str(), 0444) != 0)
+        GTEST_SKIP() << "this file system keeps no immutable files";
+    wizard();
+    choose(1, 0, 0);
+    ASSERT_TRUE(m_wizard->checkFormatPage());
+    fileEdit()->ChangeValue(wxString::FromUTF8(kept.string()));
+    const bool allowed = leaveTargetPage();
+    if (::geteuid() == 0) {
+        EXPECT_EQ(std::system(("chattr -i " + file).c_str()), 0);
+    }
+    EXPECT_FALSE(allowed);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Error creating file: The file \"" + wxString::FromUTF8(kept.string()) +
+                                 "\" is write-protected: you may not replace it. Please choose another name for the movie.");
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old movie");
 }
 
 // A target that is what the production reads is refused by what it is, whatever its name: the page stays.

@@ -24,7 +24,7 @@
 
 #include "../../../vesk/test/pump_support.h"
 #include "graphics/PhotoLoading.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/MovieDiscHandler.h"
@@ -993,11 +993,11 @@ TEST_F(MusicList, OnlyFactorsOutsideZeroToTwoAreAnalysedAndCutToTwo) {
 }
 
 // A recording or a project's song made on the GUI thread is analysed on a worker, and the GUI thread hands
-// the item its factor; an analysis that fails leaves the sound as it is.
+// the item its factor; an analysis that fails leaves the factor unknown, as the file had it.
 TEST_F(MusicList, AnAnalysisAskedOnTheGuiThreadRunsOnAWorker) {
     const struct {
         double analysed, factor;
-    } cases[] = {{0.8, 0.8}, {3.7, 2}, {0, 1}, {-1, 1}};
+    } cases[] = {{0.8, 0.8}, {3.7, 2}, {0, -1}, {-1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.analysed);
         std::mutex lock;

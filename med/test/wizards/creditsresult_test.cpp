@@ -17,7 +17,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/TextElement.h"
 #include "med/project/CreditsWizardResult.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med_test_support.h"
 #include "../../fuzz/CreditsFuzzBody.h"
 

@@ -218,8 +218,8 @@ TEST_F(SelectElement, ThreeLeftTurnsFromZero) {
     EXPECT_EQ(page->getCurrentItem()->getQuarterTurns(), 2);
 }
 
-// The music manager's order: each entry goes before one already placed, one number of the application's
-// generator per entry, so the first ends last and every order of the others comes.
+// The music manager's order: each entry after the first goes before one already placed, one number of the
+// application's generator per entry after the first, so the first ends last and every order of the others comes.
 TEST_F(SelectElement, ShufflingPutsEachEntryBeforeOneAlreadyPlaced) {
     page->onShown(true);
     page->addFiles(files(4, "s"));
@@ -240,11 +240,9 @@ TEST_F(SelectElement, ShufflingPutsEachEntryBeforeOneAlreadyPlaced) {
         const std::string before = order();
         g_app->getRandomGenerator()->seed(seed);
         vesk::CMersenneTwisterRandomNumberGenerator replay(seed);
-        std::string expected;
-        for (const char entry : before) {
-            const uint32_t r = replay.nextUInt32();
-            expected.insert(expected.empty() ? 0 : r % expected.size(), 1, entry);
-        }
+        std::string expected = before.substr(0, 1);
+        for (size_t i = 1; i < before.size(); ++i)
+            expected.insert(replay.nextUInt32() % expected.size(), 1, before[i]);
         page->shuffle();
         ASSERT_EQ(order(), expected);
         EXPECT_EQ(order().back(), before.front()) << "the first entry ends last";
@@ -297,12 +295,15 @@ TEST_F(SelectElement, AFileThatCannotBeUsedIsListedAndTheNextOneFollows) {
 TEST_F(SelectElement, AClipOrSongIsRefusedAtOnceByNameAndThePicturesCome) {
     std::vector<vesk::P<vesk::IURI>> others;
     fs::create_directories(g_root / "pictures");
-    for (const char* name : {"holiday.mp4", "song.mp3"}) {
+    for (const char* name : {"holiday.mp4", "song.mp3", "photo.webp"}) {
         const fs::path file = g_root / "pictures" / name;
         std::ofstream(file) << "not a picture";
         others.push_back(vesk::pathToURI(vesk::String::fromStdString(file.string())));
     }
-    expectPicturesAndOneBox(others, "Files not added", {"holiday.mp4\nsong.mp3"});
+    // The box says what a slideshow takes, so that a WebP photo or a clip is not just "no picture".
+    expectPicturesAndOneBox(others, "Files not added",
+                            {"holiday.mp4\nsong.mp3\nphoto.webp", "pictures in these formats: BMP, ICO, JPG",
+                             "PNG, TGA, TIF, TIFF, GIF, PSD.", "It takes no video clips"});
 }
 
 TEST_F(SelectElement, TheButtonsFollowTheSelectionAndTheSlots) {

@@ -264,8 +264,9 @@ TEST(DroppedMusic, OnlyAudioFilesAreKeptFoldersAreNotSearched) {
     struct Case {
         std::string name;
         bool kept;
-    } cases[] = {{"a.mp3", true}, {"B.WAV", true}, {"c.wma", true}, {"d.tvlaudio", true}, {"e.jpg", false},
-                 {"f.mp3.txt", false}, {"noextension", false}, {"album", false}};
+    } cases[] = {{"a.mp3", true},     {"B.WAV", true},       {"c.wma", true},       {"d.tvlaudio", true},
+                 {"g.ogg", true},     {"e.jpg", false},      {"f.mp3.txt", false},  {"noextension", false},
+                 {"album", false}};
     wxArrayString paths;
     std::vector<std::string> expected;
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@
 #include "../../../vesk/test/gtk_box_answerer.h"
 #include "../../../vesk/test/private_display.h"
 #include "../../../vesk/test/pump_support.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/MessageDialog.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/EditorButtons.h"

@@ -11,7 +11,7 @@
 
 #include <wx/image.h>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/media/NewProjectWizardItem.h"
 #include "med/media/NewProjectWizardItemResolver.h"
 #include "med_test_support.h"

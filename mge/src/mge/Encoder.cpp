@@ -13,7 +13,7 @@
 #include "kmf2/audio/AudioNormalizer.h"
 #include "kmf2/audio/SampleRateConverter.h"
 #include "kmf2/common/ColourConversion.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "mge/GraphBuilder.h"
 #include "vesk/System.h"
 
@@ -499,7 +499,7 @@ bool CKmf2Encoder::encode(IGraphWorkListener* work) {
 
 CMuxerProgressListener::CMuxerProgressListener(vesk::P<moviedisc::kmfstatus::IProcessListener> listener, double total,
                                                double share, int intervalMs)
-    : m_listener(std::move(listener)), m_total(total), m_share(share), m_offset(total * (1.0 - share)),
+    : m_listener(std::move(listener)), m_share(share), m_offset(total * (1.0 - share)),
       m_intervalMs(intervalMs) {}
 
 bool CMuxerProgressListener::progress(double position) {

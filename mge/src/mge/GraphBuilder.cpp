@@ -15,7 +15,7 @@
 #include <random>
 
 #include "kmf2/common/LogManager.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "mge/Slave.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/System.h"

@@ -184,7 +184,7 @@ public:
 
 private:
     vesk::P<moviedisc::kmfstatus::IProcessListener> m_listener;
-    double m_total, m_share, m_offset;
+    double m_share, m_offset;
     int m_intervalMs;
     uint64_t m_last = 0;
 };

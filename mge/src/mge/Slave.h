@@ -26,8 +26,10 @@ public:
 // A CSlvError, or a plain copy of one (which keeps its type name): a report handed on across a thread.
 bool isSlvError(const vesk::CException& error);
 
-// Bounds of what a packet may announce, checked before anything is allocated.
-constexpr int32_t kMaxTextBytes = 16 << 20;
+// Bounds of what a packet may announce, checked before anything is allocated. A text carries the largest
+// description the program reads (64 MB) in an encoder's settings, where XML's escapes may make it six
+// times as long.
+constexpr int32_t kMaxTextBytes = 512 << 20;
 constexpr int32_t kMaxParameters = 256;
 constexpr int32_t kMaxFunctionId = 18;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "kmf2/common/Picture.h"
 #include "mge/Encoding.h"
 

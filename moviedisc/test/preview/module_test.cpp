@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 #include "moviedisc/wx/preview/Scale.h"
 #include "preview_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "Picture.h"
 #include "kmf2/audio/KMFContextAudio.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "vesk/URI.h"
 
 namespace quillmere::core {

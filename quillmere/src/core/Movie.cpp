@@ -77,6 +77,8 @@ Item readItem(const TiXmlElement* e, int depth) {
         item.fadeIn = attr(e, "fade-in");
         item.fadeOut = attr(e, "fade-out");
         item.volume = attr(e, "volumefactor", 1.0);
+        // A factor below 0 is one never analysed: the sound plays at its own level, not inverted.
+        if (item.volume < 0) item.volume = 1.0;
     } else if (item.element == "video") {
         item.kind = Item::Kind::Video;
         item.src = text(e, "src");

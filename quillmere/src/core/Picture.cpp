@@ -1,13 +1,17 @@
 #include "Picture.h"
 
+#include <FreeImage.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -72,12 +76,19 @@ struct JpegError {
 
 void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+// A file that ends before its picture does decodes as grey below the cut: it fails as an unreadable one
+// does. Other warnings (stray bytes between markers) leave the picture whole.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegFail(info);
+}
+
 // A JPEG from a stdio file or from memory; grey gives one byte a pixel (a JNG's alpha).
 Picture decodeJpeg(FILE* file, const uint8_t* data, size_t size, int minHeight, int& orientation, bool grey = false) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.mgr);
     error.mgr.error_exit = jpegFail;
+    error.mgr.emit_message = jpegWarning;
     Picture picture;
     std::vector<uint8_t> row;
     if (setjmp(error.jump)) {
@@ -157,6 +168,77 @@ Picture decodePng(FILE* file) {
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_stdio(&image, file)) throw std::runtime_error("PNG decoding failed");
     return finishPngRead(image);
+}
+
+Picture turned(const Picture& in, int quarterTurns);
+
+// The other formats the editor takes (TIFF, BMP, GIF, TGA, PSD) through FreeImage, as the editor reads
+// them, 16 bits a channel included. Its readers keep state of their own between calls: one at a time.
+std::mutex g_freeImageMutex;
+
+// FreeImage reads through the file opened already: the path may name something else by now.
+unsigned freeImageRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return unsigned(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int freeImageSeek(fi_handle handle, long offset, int origin) { return std::fseek(static_cast<FILE*>(handle), offset, origin); }
+long freeImageTell(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+// libtiff's notes on a picture (a tag it does not know in every TIFF of a camera) are no errors: whether
+// a picture was read is the decoder's answer. Left to libtiff, a worker process without the program's log
+// would print them on every read.
+void ignoreTiffMessage(const char*, const char*, va_list) {}
+
+Picture decodeWithFreeImage(FILE* file, const std::string& path) {
+    std::lock_guard lock(g_freeImageMutex);
+    static std::once_flag tiffMessages;
+    std::call_once(tiffMessages, [] {
+        TIFFSetWarningHandler(ignoreTiffMessage);
+        TIFFSetErrorHandler(ignoreTiffMessage);
+    });
+    FreeImageIO io{freeImageRead, nullptr, freeImageSeek, freeImageTell};
+    std::rewind(file);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+    // Icons need not tell the size their images decode at, and XPM's reader runs past a cut file.
+    if (format == FIF_UNKNOWN || format == FIF_ICO || format == FIF_XPM || !FreeImage_FIFSupportsReading(format) ||
+        !FreeImage_FIFSupportsNoPixels(format))
+        throw std::runtime_error("not a picture: " + path);
+    std::rewind(file);
+    FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, file, FIF_LOAD_NOPIXELS);
+    if (!header) throw std::runtime_error("not a picture: " + path);
+    const unsigned headerWidth = FreeImage_GetWidth(header), headerHeight = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    checkSize(headerWidth, headerHeight);
+    std::rewind(file);
+    FIBITMAP* decoded = FreeImage_LoadFromHandle(format, &io, file, 0);
+    if (!decoded) throw std::runtime_error("decoding failed: " + path);
+    int orientation = 1;
+    FITAG* tag = nullptr;
+    if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, decoded, "Orientation", &tag) && tag &&
+        FreeImage_GetTagType(tag) == FIDT_SHORT && FreeImage_GetTagCount(tag) >= 1)
+        orientation = *static_cast<const uint16_t*>(FreeImage_GetTagValue(tag));
+    FIBITMAP* bits = FreeImage_ConvertTo32Bits(decoded);
+    FreeImage_Unload(decoded);
+    if (!bits) throw std::runtime_error("decoding failed: " + path);
+    Picture picture;
+    picture.width = int(FreeImage_GetWidth(bits));
+    picture.height = int(FreeImage_GetHeight(bits));
+    try {
+        checkSize(unsigned(picture.width), unsigned(picture.height));
+        picture.pixels.resize(size_t(picture.width) * picture.height * 4);
+    } catch (...) {
+        FreeImage_Unload(bits);
+        throw;
+    }
+    // FreeImage keeps its rows bottom-up, in B, G, R, A order on this machine.
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(picture.pixels.data() + size_t(y) * picture.width * 4, FreeImage_GetScanLine(bits, picture.height - 1 - y),
+                    size_t(picture.width) * 4);
+    FreeImage_Unload(bits);
+    picture = premultiplied(std::move(picture));
+    if (orientation == 3) picture = turned(picture, 2);
+    else if (orientation == 6) picture = turned(picture, 3);
+    else if (orientation == 8) picture = turned(picture, 1);
+    return picture;
 }
 
 // Quarter turns counter-clockwise.
@@ -259,7 +341,7 @@ Picture decodePicture(const std::string& path, int minHeight) {
     try {
         if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8) picture = decodeJpeg(file, nullptr, 0, minHeight, orientation);
         else if (got == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) picture = decodePng(file);
-        else throw std::runtime_error("not a picture: " + path);
+        else picture = decodeWithFreeImage(file, path);
     } catch (...) {
         std::fclose(file);
         throw;

@@ -178,11 +178,17 @@ void createUTF32CharEncoding(P<CUTF32CharEncoding>& out);
 void createLatin1CharEncoding(P<CLatin1CharEncoding>& out);
 void createCPCharEncoding(P<CCPCharEncoding>& out);
 
-VESK_DECLARE_GLOBAL(CUTF8CharEncoding)
-VESK_DECLARE_GLOBAL(CUTF16CharEncoding)
-VESK_DECLARE_GLOBAL(CUTF32CharEncoding)
-VESK_DECLARE_GLOBAL(CLatin1CharEncoding)
-VESK_DECLARE_GLOBAL(CCPCharEncoding)
+// Inside the namespace the macro's qualified form is an extra qualification.
+template <>
+P<CUTF8CharEncoding>& getGlobal<CUTF8CharEncoding>();
+template <>
+P<CUTF16CharEncoding>& getGlobal<CUTF16CharEncoding>();
+template <>
+P<CUTF32CharEncoding>& getGlobal<CUTF32CharEncoding>();
+template <>
+P<CLatin1CharEncoding>& getGlobal<CLatin1CharEncoding>();
+template <>
+P<CCPCharEncoding>& getGlobal<CCPCharEncoding>();
 
 // Simple lower- and upper-case mappings, unpacked from data compiled into the program.
 class CUnicodeCaseTable {

@@ -1,11 +1,11 @@
 #include "authed/data/Error.h"
 
 #include "brm/filesystem/DiscCreator.h"
-#include "med/services/Error.h"
-#include "med/services/Helpers.h"
 #include "mge/Encoding.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::data {
 

@@ -5,7 +5,7 @@
 #include "authed/data/Movie.h"
 #include "authed/data/ValueSets.h"
 #include "graphics/Xml.h"
-#include "med/services/Helpers.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::data {
 

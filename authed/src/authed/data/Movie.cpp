@@ -5,10 +5,10 @@
 
 #include "authed/data/ValueSets.h"
 #include "graphics/Xml.h"
-#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/TrackItems.h"
 #include "vesk/Exception.h"
 #include "vesk/Random.h"
+#include "wxutil/EditorTexts.h"
 #include "wxutil/Utils.h"
 
 namespace {

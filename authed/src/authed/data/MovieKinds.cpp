@@ -10,12 +10,12 @@
 #include "authed/data/ValueSets.h"
 #include "graphics/GraphicElement.h"
 #include "graphics/Xml.h"
-#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/DiscMenuError.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/Node.h"
 #include "moviedisc/infilexml/TrackItems.h"
 #include "moviedisc/infilexml/XmlSupport.h"
+#include "wxutil/EditorTexts.h"
 #include "wxutil/Utils.h"
 
 namespace authed::data {

@@ -7,8 +7,8 @@
 #include "graphics/SimpleElements.h"
 #include "graphics/TextElement.h"
 #include "graphics/TextReplacer.h"
-#include "med/services/Helpers.h"
 #include "vesk/Random.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::data {
 

@@ -11,11 +11,11 @@
 #include "graphics/Skin.h"
 #include "graphics/SkinButton.h"
 #include "graphics/ZipResources.h"
-#include "med/services/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/TrackItems.h"
 #include "vesk/Exception.h"
 #include "vesk/System.h"
+#include "wxutil/EditorTexts.h"
 #include "wxutil/Utils.h"
 
 namespace authed::data {

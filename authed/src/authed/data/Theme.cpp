@@ -10,9 +10,9 @@
 
 #include "graphics/Skin.h"
 #include "graphics/Xml.h"
-#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
 #include "vesk/System.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::data {
 

@@ -1,8 +1,8 @@
 #include "authed/data/Volume.h"
 
 #include "graphics/Xml.h"
-#include "med/services/Helpers.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorTexts.h"
 
 namespace authed::data {
 

@@ -48,6 +48,7 @@ public:
 
     wxStaticBitmap* getIconControl() const { return icon; }
     wxStaticText* getMessageLabel() const { return messageLabel; }
+    long getStyle() const { return m_style; }
     // wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL; null for other ids.
     wxButton* getButton(int answer) const;
     // The image the style bits choose.

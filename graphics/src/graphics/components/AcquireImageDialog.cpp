@@ -23,7 +23,6 @@
 #include <utility>
 #include <thread>
 
-#include "common/dialog/wx/StatusDialog.h"
 #include "graphics/Clipboard.h"
 #include "graphics/Helpers.h"
 #include "graphics/SkinManager.h"
@@ -34,6 +33,7 @@
 #include "graphics/components/PictureBytes.h"
 #include "vesk/System.h"
 #include "vesk/URI.h"
+#include "wxutil/StatusDialog.h"
 
 VESK_DEFINE_GLOBAL(graphics::components::CRecentImagesManager, graphics::components::createRecentImagesManager)
 

@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "common/components/wx/NumericTextCtrl.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/Helpers.h"
 #include "graphics/SkinManager.h"
@@ -16,6 +15,7 @@
 #include "graphics/components/DialogSupport.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/View.h"
+#include "wxutil/NumericTextCtrl.h"
 
 namespace graphics::components {
 

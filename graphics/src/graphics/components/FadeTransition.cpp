@@ -16,8 +16,13 @@ std::unique_ptr<wxImage> imageOf(const wxBitmap* bitmap) {
     if (!image->IsOk()) return nullptr;
     return image;
 }
+#if defined(__clang__)
+#define FADE_VECTORIZED  // clang vectorises this loop at -O2 without being asked
+#else
+#define FADE_VECTORIZED __attribute__((optimize("tree-vectorize")))
+#endif
 // In 16-bit lanes: x / 100 for every x up to 25500 is ((x >> 2) * 5243) >> 17.
-__attribute__((optimize("tree-vectorize"))) void blendBytes(const unsigned char* __restrict from,
+FADE_VECTORIZED void blendBytes(const unsigned char* __restrict from,
                                                              const unsigned char* __restrict to,
                                                              unsigned char* __restrict out, size_t count, uint32_t p,
                                                              uint32_t q) {

@@ -9,6 +9,7 @@
 
 #include "vesk/MemoryBlock.h"
 #include "vesk/MemoryStream.h"
+#include "vesk/URI.h"
 #include "vesk/gui/GifDecoder.h"
 #include "vesk/gui/RGBAImage.h"
 
@@ -27,12 +28,14 @@ int64_t pixels(uint64_t w, uint64_t h) {
     return int64_t(w * h);
 }
 
-// GIFs go through the system's own reader: wx's decoder reads past its buffers on broken files.
+// GIFs go through the system's own reader: wx's decoder reads past its buffers on broken files. The
+// reader takes only a stream named like a GIF, and the bytes have no name of their own.
 bool decodeGif(const uint8_t* bytes, size_t size, wxImage& out) {
     if (size > size_t(std::numeric_limits<int32_t>::max())) return false;
     try {
         auto block = vesk::create<vesk::CMemoryBlock>(int32_t(size), bytes);
-        auto stream = vesk::create<vesk::CMemoryIOStream>(block);
+        const auto name = vesk::create<vesk::CURI>(vesk::String(u"memory:///picture.gif"));
+        auto stream = vesk::create<vesk::CMemoryIOStream>(block, name.get());
         vesk::P<vesk::gui::IImageLoader> loader = vesk::create<vesk::gui::format::gif::CGIFImageLoader>();
         vesk::P<vesk::gui::IImage> image = loader->tryLoad(vesk::P<vesk::IInStream>::share(stream.get()));
         auto* rgba = image ? dynamic_cast<vesk::gui::IRGBAImage*>(image.get()) : nullptr;

@@ -1,9 +1,16 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include <wx/filename.h>
+#include <set>
 
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include "common/skin/SkinnedMessageDialog.h"
 #include "med/app/Program.h"
+#include "med/controls/ProgramMessage.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
@@ -63,6 +70,61 @@ private:
     int m_pass = 1;
 };
 
+// The toolkit's log shows its errors, warnings and messages in a box of their own: here on the terminal, each
+// text once (a picture read again for every size says the same each time).
+class CTerminalLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Message && m_said.insert(text).second) printError(text);
+    }
+
+private:
+    std::set<wxString> m_said;
+};
+
+// Nobody is there to answer a window: while it lives, every box and dialog the run would show, and every
+// message of the toolkit's log, goes to the standard error stream instead, and a dialog is answered No or
+// Cancel. Whether one of them told an error.
+class CTerminalMessages : public wxModalDialogHook {
+public:
+    CTerminalMessages() {
+        // The log stays the terminal's to the run's end: messages of workers reach it only when the main thread
+        // flushes them, and the toolkit's own log would show them in a box then.
+        delete wxLog::SetActiveTarget(new CTerminalLog());
+        setMessageBoxHook([this](wxWindow*, const wxString& message, const wxString&, long style) {
+            return told(message, style);
+        });
+        Register();
+    }
+    ~CTerminalMessages() override {
+        Unregister();
+        setMessageBoxHook(nullptr);
+        wxLog::FlushActive();
+    }
+    bool errorShown() const { return m_error; }
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<common::skin::CSkinnedMessageDialog*>(dialog))
+            return told(box->getMessageLabel()->GetLabel(), box->getStyle());
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            return told(box->GetMessage() + (box->GetExtendedMessage().empty() ? "" : "\n" + box->GetExtendedMessage()),
+                        box->GetMessageDialogStyle());
+        printError(dialog->GetTitle());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int told(const wxString& message, long style) {
+        printError(message);
+        if (style & wxICON_ERROR) m_error = true;
+        if (style & wxYES_NO) return wxID_NO;
+        return (style & wxCANCEL) ? wxID_CANCEL : wxID_OK;
+    }
+    bool m_error = false;
+};
+
 }  // namespace
 
 int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& request) {
@@ -73,26 +135,27 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
     }
     const wxString input = request.project.empty() ? request.description : request.project;
     if (!wxFileName::FileExists(input)) {
-        printError("no such file: " + input);
+        printError(commandLineText("med.produce.cli.nosuchfile", "no such file: %VALUE%", input));
         return kProduceBadRequest;
     }
-    // Before any work: a target the run could not write, or that it would write over what it reads.
+    // Before any work: a target the run could not write, or the file named to be read. What that file names
+    // is known once the program has read it as it reads it for the movie.
     SProductionInputs inputs;
     inputs.project = request.project;
     inputs.description = request.description;
-    if (!request.project.empty()) addProjectInputs(request.project, inputs);
     for (const wxString& refusal : {checkProduceTarget(request.output), outputIsAnInput(request.output, inputs)})
         if (!refusal.empty()) {
             printError(refusal);
             return kProduceBadRequest;
         }
     try {
+        CTerminalMessages messages;
         vesk::getGlobal<vesk::gui::IImageManager>()->addLoader(vesk::create<vesk::gui::format::svg::CSvgLoader>());
         // A log of its own: an editor that runs at the same time keeps its "med.log".
         app.setLogManager(createLogManager(app.getTempFile("med-produce.log").GetFullPath(), "1.0.0.7 (1166)",
                                            "med-produce.log"));
         if (!app.onInit(!request.project.empty())) {
-            printError("the program could not start");
+            printError(commandLineText("med.produce.cli.nostart", "the program could not start"));
             return kProduceFailed;
         }
         runStartupHooks(app);
@@ -105,8 +168,9 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         vesk::P<profile::IProfile> profile;
         vesk::P<profile::IMediaFormat> format;
         if (!findFileProfile(app.getMediaFormats().get(), request.profileKey, profile, format)) {
-            printError(request.profileKey.empty() ? wxString("no HD MP4 profile")
-                                                  : "no file profile \"" + request.profileKey + "\"");
+            printError(request.profileKey.empty()
+                           ? commandLineText("med.produce.cli.nohdprofile", "no HD MP4 profile")
+                           : commandLineText("med.produce.cli.noprofile", "no file profile \"%VALUE%\"", request.profileKey));
             return kProduceBadRequest;
         }
 
@@ -127,12 +191,14 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             }
         } window;
         if (!request.description.empty()) {
-            std::ifstream in(request.description.utf8_string(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            SDescriptionParts parts;
+            std::string bytes;
             wxString error;
-            if (!splitDescription(wxString::FromUTF8(bytes.str()), parts, error)) {
+            if (!readDescriptionFile(request.description, bytes, error)) {
+                printError(request.description + ": " + error);
+                return kProduceBadRequest;
+            }
+            SDescriptionParts parts;
+            if (!splitDescription(wxString::FromUTF8(bytes), parts, error)) {
                 printError(error);
                 return kProduceBadRequest;
             }
@@ -157,33 +223,28 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
             });
             if (!unusable.empty()) printError(unusable);
         } else {
-            // Nobody is there to answer a box: its text goes to the standard error stream, and an error
-            // while the project loads fails the run.
-            bool loadFailed = false;
-            setMessageBoxHook([&loadFailed](wxWindow*, const wxString& message, const wxString&, long style) {
-                printError(message);
-                if (style & wxICON_ERROR) loadFailed = true;
-                return (style & wxYES_NO) ? int(wxID_NO) : int(wxID_OK);
-            });
-            struct SHook {
-                ~SHook() { setMessageBoxHook(nullptr); }
-            } hook;
             window.frame = new CSlideshowEditorFrame(nullptr);
             if (!window.frame->hasPreview()) {
-                printError("the editor could not start");
+                printError(commandLineText("med.produce.cli.noeditor", "the editor could not start"));
                 return kProduceFailed;
             }
             window.frame->openProjectFile(wxFileName(request.project), false, false);
-            if (loadFailed) {
-                printError("the project could not be read: " + request.project);
+            // An error while the project loads fails the run.
+            if (messages.errorShown()) {
+                printError(commandLineText("med.produce.cli.unreadable", "the project could not be read: %VALUE%",
+                                           request.project));
                 return kProduceFailed;
             }
             window.frame->writeProductionDescription(false, job.videoText, job.audioText);
+            // The files of the project as the editor read it, whatever its encoding or form.
+            inputs = window.frame->showInputs();
+            inputs.project = request.project;
             vesk::P<ITracklistWriter> measure = window.frame->createPreviewWriter();
             window.frame->writeTimeline(measure.get());
             job.duration = measure->getDuration();
             if (!(job.duration > 0)) {
-                printError("the project has nothing to produce: " + request.project);
+                printError(commandLineText("med.produce.cli.empty", "the project has nothing to produce: %VALUE%",
+                                           request.project));
                 return kProduceFailed;
             }
         }
@@ -194,15 +255,15 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
         job.bitrate = bitrateForQuality(profile.get(), job.duration, job.quality, app.getVideoNorm(),
                                         app.getAspectMode());
         if (!job.bitrate) {
-            printError("the profile has no qualities: " + request.profileKey);
+            printError(commandLineText("med.produce.cli.noqualities", "the profile has no qualities: %VALUE%",
+                                       request.profileKey));
             return kProduceBadRequest;
         }
         addDescriptionInputs(job.videoText, inputs);
         addDescriptionInputs(job.audioText, inputs);
-        const uint64_t estimated =
-            uint64_t(double(job.bitrate->getVideoBitrate() + job.bitrate->getAudioBitrate()) * 1000.0 / 8.0 *
-                     job.duration);
-        for (const wxString& refusal : {outputIsAnInput(job.outputPath, inputs), checkFreeSpace(job.outputPath, estimated)})
+        const uint64_t needed = neededFreeSpace(estimatedFileSize(profile.get(), job.duration, job.quality,
+                                                                  app.getVideoNorm(), app.getAspectMode()));
+        for (const wxString& refusal : {outputIsAnInput(job.outputPath, inputs), checkFreeSpace(job.outputPath, needed)})
             if (!refusal.empty()) {
                 printError(refusal);
                 return kProduceBadRequest;

@@ -251,7 +251,8 @@ void writeItems(CJson& json, CDynamicRowListBox* list) {
         const vesk::P<IDynamicRowListBoxRow> kind = list->getRow(row);
         json.open('{');
         json.field("row", long(row));
-        json.field("kind", wxString::FromUTF8(kind ? className(typeid(*kind)) : std::string()));
+        const IDynamicRowListBoxRow* shown = kind.get();
+        json.field("kind", wxString::FromUTF8(shown ? className(typeid(*shown)) : std::string()));
         json.field("rect", wxRect(list->ClientToScreen(band.GetTopLeft()), band.GetSize()));
         json.close('}');
     }

@@ -1,4 +1,5 @@
 #include "med/app/Program.h"
+#include "med/app/PrivateDisplay.h"
 #include "med/services/StartupHooks.h"
 
 #include <fcntl.h>
@@ -399,7 +400,11 @@ namespace {
 // spoken: the packs and the settings are only read.
 void speakTheStartLanguage() {
     try {
-        wxFileName languages(wxStandardPaths::Get().GetExecutablePath());
+        // The program's own path, which needs no application object: a refusal of the command line comes first.
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) return;
+        wxFileName languages(wxString::FromUTF8(program.string()));
         languages.SetFullName(wxString());
         languages.AppendDir("lang");
         if (!languages.DirExists()) return;
@@ -448,7 +453,10 @@ int runApplication(int argc, char** argv) {
         std::fputs(commandLineHelp(known.get()).utf8_str().data(), stdout);
         return 0;
     }
-    // Producing from the command line opens no editor, so it runs beside one.
+    // Producing from the command line opens no editor, so it runs beside one. Its refusals speak the user's
+    // language.
+    const bool producing = std::any_of(args.begin(), args.end(), [](const wxString& a) { return a.Lower() == "-produce"; });
+    if (producing) speakTheStartLanguage();
     const SProduceRequest produce = parseProduceRequest(args);
     if (produce.present && !produce.error.empty()) {
         std::fprintf(stderr, "frameloom: %s\n%s\n", produce.error.utf8_str().data(), produceUsage().utf8_str().data());
@@ -482,6 +490,16 @@ int runApplication(int argc, char** argv) {
     if (produce.present && produce.project.empty()) {
         ::setenv("NO_AT_BRIDGE", "1", 0);
         ::setenv("GDK_GL", "disable", 0);
+    }
+    // Without any display the production still runs (from a script, over ssh): on one of its own.
+    CPrivateDisplay privateDisplay;
+    if (produce.present && CPrivateDisplay::isNeeded()) {
+        std::string why;
+        if (!privateDisplay.start(CDivadAvidavApp::privateTempPath(), why)) {
+            std::fprintf(stderr, "frameloom: there is no display, and none of the program's own could be started: %s\n",
+                         why.c_str());
+            return kProduceFailed;
+        }
     }
     wxAppConsole::SetInstance(new CWxApp());
     wxTheApp->SetAppName(kProductName);

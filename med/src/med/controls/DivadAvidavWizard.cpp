@@ -1,6 +1,6 @@
 #include "med/controls/DivadAvidavWizard.h"
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageDialog.h"
 #include "med/services/SkinManager.h"

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

@@ -34,7 +34,7 @@ private:
     CMoviediscStatusFrame* m_frame;
 };
 
-class CMoviediscStatusFrame::CDecoderProgress : public moviedisc::IDecoderProgress {
+class CMoviediscStatusFrame::CDecoderProgress final : public moviedisc::IDecoderProgress {
 public:
     explicit CDecoderProgress(CMoviediscStatusFrame* frame) : m_frame(frame) {}
     ~CDecoderProgress() = default;

@@ -4,8 +4,8 @@
 
 #include <wx/dcbuffer.h>
 
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

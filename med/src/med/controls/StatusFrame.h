@@ -7,9 +7,9 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include "med/services/Error.h"
 #include "vesk/Object.h"
 #include "vesk/Signal.h"
+#include "wxutil/EditorError.h"
 
 class wxButton;
 class wxGauge;

@@ -1,7 +1,7 @@
 // The decimal field that dialog layouts name by class: the skinned numeric field under a class of its own.
 #pragma once
 
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 
 namespace med {
 

@@ -5,10 +5,10 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "wxutil/DCHelper.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/project/SlideDuration.h"
@@ -63,7 +63,7 @@ double tenths(int value) { return double(float(value) / float(kScale)); }
 
 CAdjustSlideDurationDialog::CAdjustSlideDurationDialog(wxWindow* parent, const vesk::P<CMusicManager>& music,
                                                        double musicLength, int itemCount)
-    : m_music(music), m_musicLength(musicLength), m_itemCount(itemCount), m_timer(this, kPreviewTimerId) {
+    : m_music(music), m_musicLength(musicLength), m_timer(this, kPreviewTimerId) {
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "med.AdjustSlideDurationDialog"))
         throw CError(CError::kMissingResource, "med.AdjustSlideDurationDialog");
     m_notebook = find<wxNotebook>(this, "m_notebook1");

@@ -66,7 +66,6 @@ private:
     CSlideDuration* m_settings = nullptr;
     vesk::P<CMusicManager> m_music;
     double m_musicLength = 0;
-    int m_itemCount = 0;
     double m_pictureDuration = 0, m_transitionDuration = 0;
     bool m_transitionMoved = false;
     bool m_changeAllExceptModified = true;

@@ -12,7 +12,7 @@
 #include "graphics/components/FadeTransition.h"
 #include "graphics/components/View.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/ElementDialogSupport.h"

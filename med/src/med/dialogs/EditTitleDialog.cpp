@@ -3,7 +3,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageDialog.h"
 #include "med/controls/ElementDialogSupport.h"

@@ -6,7 +6,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/media/NewProjectWizardItemResolver.h"

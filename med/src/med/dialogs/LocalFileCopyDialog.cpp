@@ -10,7 +10,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/Helpers.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageDialog.h"
 #include "med/controls/ElementDialogSupport.h"

@@ -10,7 +10,7 @@
 #include "common/dialog/wx/WorkArea.h"
 #include "graphics/PhotoLoading.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/dialogs/PictureSettingsPanel.h"

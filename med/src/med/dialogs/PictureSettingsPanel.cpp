@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 #include "graphics/EffectDC.h"
 #include "graphics/ImageElement.h"
 #include "graphics/PhotoLoading.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"

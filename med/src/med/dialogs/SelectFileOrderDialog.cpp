@@ -9,10 +9,10 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
-#include "common/dialog/wx/StatusDialog.h"
+#include "wxutil/StatusDialog.h"
 #include "graphics/Helpers.h"
 #include "graphics/ImageCreationDate.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/ElementDialogSupport.h"

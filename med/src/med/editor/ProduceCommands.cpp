@@ -18,6 +18,7 @@
 #include "med/timeline/TrackListBoxVideoClipItem.h"
 #include "med/production/MoviediscEncodeProcess.h"
 #include "med/timeline/MovieDiscWriterBase.h"
+#include "med/timeline/TracklistSlideshowXmlWriter.h"
 #include "med/production/ProduceWorkflow.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/production/FinishedEncodingDialog.h"
@@ -97,6 +98,8 @@ void CSlideshowDivadAvidavFrame::writeTimeline(ITracklistWriter* writer) {
 SProductionInputs CSlideshowDivadAvidavFrame::showInputs(double* duration) {
     SProductionInputs inputs;
     if (m_projectFile.IsOk() && !m_projectFile.GetFullName().empty()) inputs.project = m_projectFile.GetFullPath();
+    // Every item's file, also those the movie leaves out (a clip shows black), as the editor holds them.
+    if (m_trackList) addProjectTextInputs(writeUndoState(), inputs);
     if (vesk::P<ITracklistWriter> writer = createPreviewWriter()) {
         writeTimeline(writer.get());
         if (duration) *duration = writer->getDuration();
@@ -190,10 +193,20 @@ vesk::P<CTrackListBoxCreditsItem> CSlideshowDivadAvidavFrame::findCreditsItem(in
 
 void CSlideshowDivadAvidavFrame::writeProductionDescription(bool preview, wxString& videoText, wxString& audioText) {
     // A movie takes each photo's colour, shape and date from its thumbnail: those not yet drawn are made first.
-    if (!preview && m_trackList && m_trackList->requestWaitingThumbnails() > 0) {
+    // Those asked for but never made too: the command line's window is never drawn, and its resolver has not
+    // started.
+    if (!preview && m_trackList) {
+        m_trackList->requestWaitingThumbnails();
         const bool enabled = IsEnabled();
         waitForThumbnails();
         Enable(enabled);
+    }
+    // A picture whose decoding failed becomes a dummy through a queued notice: the notices are taken now, so
+    // that the movie is made without it and it is named first (the command line has no event loop that
+    // would name it later).
+    if (!preview && m_trackList) {
+        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        reportFailedPictures();
     }
     vesk::P<ITracklistWriter> pictures = createPreviewWriter();
     writeTimeline(pictures.get());
@@ -278,6 +291,11 @@ void CSlideshowDivadAvidavFrame::produce(int kind) {
                                                           label);
         else
             producer = vesk::create<CNoMenuContentProducer>(pal, bluray, bluray720, wide, videoText, audioText);
+        // A chapter for each slide, so that a player's chapter keys go from slide to slide.
+        vesk::P<ITracklistWriter> slides = createPreviewWriter();
+        writeTimeline(slides.get());
+        if (auto* starts = dynamic_cast<CTracklistSlideshowXmlWriter*>(slides.get()))
+            producer->setChapters(starts->getSlideStarts());
         vesk::P<brm::discmenuxml::CContent> content = producer->produce();
         m_app->logInfo(wxString::Format("Disc content:\n%s\n", toWx(content->toXmlText())));
         auto* dialog = new CMoviediscEncodeStatusDialog(this);

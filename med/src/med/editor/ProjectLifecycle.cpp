@@ -386,8 +386,31 @@ void CSlideshowDivadAvidavFrame::saveCurrentProject() {
         m_saveAfterAdding = true;
         return;
     }
-    if (!m_projectFile.GetFullPath().empty() && m_projectFile.FileExists()) saveProject(m_projectFile, true);
-    else showSaveProjectDialog();
+    if (m_projectFile.GetFullPath().empty() || !m_projectFile.FileExists() || refusesToLoseUnknownParts(m_projectFile))
+        showSaveProjectDialog();
+    else
+        saveProject(m_projectFile, true);
+}
+
+bool CSlideshowDivadAvidavFrame::refusesToLoseUnknownParts(const wxFileName& target) {
+    if (m_unknownParts.empty()) return false;
+    struct stat a {}, b {};
+    const std::string to = fileNameBytes(target.GetFullPath()), from = fileNameBytes(m_unknownPartsFile.GetFullPath());
+    const bool same = ::stat(to.c_str(), &a) == 0 && ::stat(from.c_str(), &b) == 0 ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
+                                                                                   : to == from;
+    if (!same) return false;
+    // A long list would hide the sentence that says what to do.
+    constexpr size_t kShown = 8;
+    wxString parts;
+    for (size_t i = 0; i < m_unknownParts.size() && i < kShown; ++i) parts += "\n" + m_unknownParts[i];
+    if (m_unknownParts.size() > kShown) parts += wxString::FromUTF8("\n…");
+    wxString text = localizeWx("med.CSlideshowDivadAvidavFrame.unknownparts",
+                               "The project %FILE% holds parts that this version of the program does not know:\n"
+                               "%PARTS%\n\nSaving over it would lose them. Please save the project under another name.");
+    text.Replace("%FILE%", target.GetFullPath());
+    text.Replace("%PARTS%", parts);
+    showProgramMessage(this, text, localizeWx("med.error.error", "Error"), wxOK | wxICON_ERROR);
+    return true;
 }
 
 void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
@@ -489,6 +512,7 @@ bool CSlideshowDivadAvidavFrame::storeProjectRecordings(const wxFileName& file, 
 bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurrentFile) {
     if (m_preview && m_preview->isPlaying()) m_preview->stop();
     const wxFileName target(file.GetFullPath());
+    if (refusesToLoseUnknownParts(target)) return false;
     const wxFileName folder = recordingsFolderOf(target);
     if (m_app->getRecordingManager()->getCount() > 0) {
         if (!storeProjectRecordings(target, toCurrentFile)) return false;

@@ -568,6 +568,12 @@ protected:
     int m_queuedUndoSteps = 0;
     // Set by loadProject when the reader refused the text (the time line is then empty).
     bool m_loadFailed = false;
+    // The parts of the file last opened that this version does not know (their names): a save over that
+    // file would lose them, so it is refused.
+    std::vector<wxString> m_unknownParts;
+    wxFileName m_unknownPartsFile;
+    // True, with the user told why, when saving to the file would lose parts of it this version does not know.
+    bool refusesToLoseUnknownParts(const wxFileName& target);
 };
 
 // The selection rules and the track list's answers; bound once the track list exists.

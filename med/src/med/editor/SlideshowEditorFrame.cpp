@@ -22,6 +22,8 @@
 #include "med/timeline/SubtitlePosition.h"
 #include "med/timeline/TimelineCasts.h"
 #include "med/timeline/XmlWriter.h"
+#include "med/project/ProjectXml.h"
+#include "med/timeline/SettingsReader.h"
 #include "vesk/Pathes.h"
 
 namespace med {
@@ -521,7 +523,23 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     updateStatusBar();
     m_modified = false;
     updateCaption();
-    if (!m_undoRestoring) resetTimelineUndo();
+    if (m_undoRestoring) return;
+    resetTimelineUndo();
+    // What the file holds and the program would not write back; an older version's parts are read and
+    // written in today's form.
+    m_unknownParts.clear();
+    m_unknownPartsFile = file;
+    if (reader->getVersion() == CXmlWriter::kCurrentVersion && m_undoIndex == 0) {
+        const std::string written = m_undoStates[0].utf8_string();
+        wxXmlDocument document;
+        if (projectxml::loadXmlDocument(written.data(), written.size(), CSettingsReader::kMaxNesting, document))
+            m_unknownParts = projectxml::partsMissingFrom(reader->getPartNames(), projectxml::partNames(document.GetRoot()));
+    }
+    if (!m_unknownParts.empty()) {
+        wxString names;
+        for (const wxString& part : m_unknownParts) names += " " + part;
+        m_app->log("parts this version does not know: " + file.GetFullPath() + ":" + names);
+    }
 }
 
 wxString CSlideshowEditorFrame::buildProjectXml(bool showProgress, const vesk::P<CTextEffect>& textEffect) {

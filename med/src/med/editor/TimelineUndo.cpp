@@ -2,7 +2,7 @@
 // under the project's own file name on undo and redo.
 #include <algorithm>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/timeline/XmlWriter.h"
 

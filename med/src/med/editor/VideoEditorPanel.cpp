@@ -7,7 +7,7 @@
 #include "graphics/ImageElement.h"
 #include "graphics/components/GraphicControls.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/timeline/RenderingHelpers.h"
 #include "med/services/MovieDiscHandler.h"

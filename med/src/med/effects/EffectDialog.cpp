@@ -8,7 +8,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "graphics/components/ColorComboBox.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/Managers.h"
 #include "med/controls/ElementDialogSupport.h"

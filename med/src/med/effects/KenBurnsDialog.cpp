@@ -15,7 +15,7 @@
 #include "graphics/PhotoLoading.h"
 #include "graphics/components/GraphicControls.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"

@@ -5,10 +5,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

@@ -5,9 +5,9 @@
 #include <wx/dcmemory.h>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

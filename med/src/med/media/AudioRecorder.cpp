@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "kmf2/common/KMFError.h"
-#include "kmf2/common/PluginHandler.h"
+#include "kmf2/slave/PluginHandler.h"
 #include "vesk/LogManager.h"
 #include "vesk/Pathes.h"
 #include "vesk/media/win32/System.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
 #include "med/media/KMFVideoFrames.h"

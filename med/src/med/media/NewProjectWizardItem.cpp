@@ -1,7 +1,7 @@
 #include "med/media/NewProjectWizardItem.h"
 
-#include "med/services/Error.h"
 #include "med/services/ServiceContext.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

@@ -6,7 +6,7 @@
 
 #include "graphics/PhotoLoading.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/media/NewProjectWizardItem.h"
 

@@ -17,7 +17,7 @@ double parameter(profile::IMediaParameter* set, const char* name, double default
 
 CBitrateCalculator::CBitrateCalculator(vesk::P<profile::IVideoAspect> video, vesk::P<profile::IAudio> audio,
                                        double duration, int a, int b)
-    : m_video(std::move(video)), m_audio(std::move(audio)), m_duration(duration), m_a(a), m_b(b) {
+    : m_video(std::move(video)), m_audio(std::move(audio)), m_duration(duration) {
     m_frames = a != 0 ? int64_t(duration * b / a) : 0;
 }
 
@@ -111,6 +111,12 @@ vesk::P<CBitrateCalculatorResult> CBitrateCalculator::computeResult(double targe
     }
     return vesk::adopt(new CBitrateCalculatorResult(factor, videoBitrate(target, video.get(), audio.get()),
                                                     audio->getBitrate(), video, audio));
+}
+
+double estimatedMegabytes(CBitrateCalculator& calculator, double q) {
+    const double least = std::max(calculator.minSize(), 0.0);
+    const double most = std::max(calculator.maxSize(), least);
+    return least + (most - least) * q;
 }
 
 void frameRateOfNorm(int norm, int& a, int& b) {

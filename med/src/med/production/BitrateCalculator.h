@@ -58,10 +58,11 @@ private:
     vesk::P<profile::IVideoAspect> m_video;
     vesk::P<profile::IAudio> m_audio;
     double m_duration;
-    int m_a, m_b;
     int64_t m_frames;
 };
 
+// The size the quality page shows for q (0 to 1), in megabytes: from the smallest to the largest sensible size.
+double estimatedMegabytes(CBitrateCalculator& calculator, double q);
 // The frame-rate pair of a TV norm: PAL (1) 1/25, NTSC (2) 100/2997, anything else -1/-1.
 void frameRateOfNorm(int norm, int& a, int& b);
 // The video ladder the estimate uses for an aspect mode (1 16:9, 2 4:3): a 16:9 project takes the 4:3

@@ -22,9 +22,12 @@
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
 #include "med/production/FileProduction.h"
+#include "med/project/ProjectXml.h"
 #include "med/project/TracklistWriter.h"
+#include "vesk/URI.h"
 #include "vesk/gui/ImageManager.h"
 #include "vesk/gui/SvgLoader.h"
+#include "vesk/gui/win32/WxFileNames.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -82,6 +85,12 @@ wxString progressLine(const wxString& output, double seconds, double duration, i
     return line;
 }
 
+wxString commandLineText(const char* key, const char* english, const wxString& value) {
+    wxString text = localizeWx(vesk::String(key), vesk::String(english));
+    text.Replace("%VALUE%", value);
+    return text;
+}
+
 SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
     SProduceRequest request;
     for (const wxString& arg : args)
@@ -100,11 +109,11 @@ SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
         else if (flag == "-profile") slot = &request.profileKey;
         else if (flag == "-quality") slot = nullptr;
         else {
-            fail("unknown argument \"" + args[i] + "\"");
+            fail(commandLineText("med.produce.cli.unknownargument", "unknown argument \"%VALUE%\"", args[i]));
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            fail(args[i] + " needs a value");
+            fail(commandLineText("med.produce.cli.needsvalue", "%VALUE% needs a value", args[i]));
             break;
         }
         const wxString value = args[++i];
@@ -112,18 +121,26 @@ SProduceRequest parseProduceRequest(const std::vector<wxString>& args) {
             double q = -1;
             // Always a dot, whatever the user's language.
             if (qualityGiven || !value.ToCDouble(&q) || !(q >= 0.0 && q <= 1.0))
-                fail("-quality takes one number from 0 to 1, not \"" + value + "\"");
+                fail(commandLineText("med.produce.cli.quality", "-quality takes one number from 0 to 1, not \"%VALUE%\"",
+                                     value));
             request.quality = q;
             qualityGiven = true;
             continue;
         }
         const bool twice = flag == "-profile" ? profileGiven : !slot->empty();
-        if (twice) fail(args[i - 1] + " is given twice");
+        if (twice) fail(commandLineText("med.produce.cli.twice", "%VALUE% is given twice", args[i - 1]));
         if (flag == "-profile") profileGiven = true;
         *slot = value;
     }
     if (request.project.empty() == request.description.empty())
-        fail("give either -open PROJECT or -description FILE");
+        fail(commandLineText("med.produce.cli.eitherinput", "give either -open PROJECT or -description FILE"));
+    // A script names its files from where it runs.
+    for (wxString* name : {&request.output, &request.project, &request.description})
+        if (!name->empty() && !wxFileName(*name).IsAbsolute()) {
+            wxFileName absolute(*name);
+            absolute.MakeAbsolute();
+            *name = absolute.GetFullPath();
+        }
     return request;
 }
 
@@ -179,13 +196,29 @@ bool canCreateFileBeside(const wxFileName& target) {
 wxString checkProduceTarget(const wxString& output) {
     wxFileName file;
     if (!wxutil::sanitizeFilePath(output, file) || !file.IsOk() || file.GetFullName().empty())
-        return "the output is no valid file name: " + output;
+        return commandLineText("med.produce.cli.badname", "the output is no valid file name: %VALUE%", output);
     file.MakeAbsolute();
-    if (wxFileName::DirExists(file.GetFullPath())) return "the output is a folder: " + file.GetFullPath();
-    if (!wxFileName::DirExists(file.GetPath())) return "the output's folder does not exist: " + file.GetPath();
-    if (!canCreateFileBeside(file)) return "the output's folder takes no new file: " + file.GetPath();
+    if (wxFileName::DirExists(file.GetFullPath()))
+        return commandLineText("med.produce.cli.outputfolder", "the output is a folder: %VALUE%", file.GetFullPath());
+    if (!wxFileName::DirExists(file.GetPath()))
+        return commandLineText("med.produce.cli.nofolder", "the output's folder does not exist: %VALUE%", file.GetPath());
+    if (!canCreateFileBeside(file))
+        return commandLineText("med.produce.cli.nonewfile", "the output's folder takes no new file: %VALUE%",
+                               file.GetPath());
+    if (isWriteProtected(file.GetFullPath()))
+        return commandLineText("med.produce.cli.writeprotected", "the output is write-protected; you may not replace it: %VALUE%",
+                               file.GetFullPath());
     return wxString();
 }
+
+bool isWriteProtected(const wxString& path) {
+    const std::string bytes = fileNameBytes(path);
+    struct stat st {};
+    // The replacement renames over the name: a file the user may not write would go all the same.
+    return ::lstat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(bytes.c_str(), W_OK) != 0;
+}
+
+uint64_t neededFreeSpace(uint64_t estimatedSize) { return estimatedSize + estimatedSize / 4; }
 
 uint64_t freeSpaceOf(const wxString& folder) {
     struct statvfs info {};
@@ -198,55 +231,71 @@ wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpace
     const uint64_t free = freeSpace ? freeSpace(folder) : UINT64_MAX;
     if (free >= needed) return wxString();
     const double mb = 1024.0 * 1024.0;
-    return wxString::Format("not enough free space in %s: about %.1f MB are needed, %.1f MB are free", folder,
-                            double(needed) / mb, double(free) / mb);
+    wxString text = commandLineText("med.produce.cli.freespace",
+                                    "not enough free space in %VALUE%: about %NEEDED% MB are needed, %FREE% MB are free",
+                                    folder);
+    text.Replace("%NEEDED%", wxString::Format("%.1f", double(needed) / mb));
+    text.Replace("%FREE%", wxString::Format("%.1f", double(free) / mb));
+    return text;
 }
 
 namespace {
 
 void addInput(const std::string& element, const wxString& path, SProductionInputs& inputs) {
-    if (element == "video") inputs.clips.push_back(path);
+    if (element == "video" || element == "movie") inputs.clips.push_back(path);
     else if (element == "audio" || element == "music" || element == "musicEffect" || element == "recording")
         inputs.sounds.push_back(path);
     else inputs.pictures.push_back(path);
 }
 
-void collectProjectFiles(const TiXmlElement& element, const wxString& folder, SProductionInputs& inputs) {
-    if (const char* value = element.Attribute("filename")) {
-        const wxString text = wxString::FromUTF8(value);
-        if (text.StartsWith("file://")) addInput(element.Value(), uriTextToPath(text), inputs);
-        else if (!text.empty()) addInput(element.Value(), wxFileName(text).IsAbsolute() ? text : folder + "/" + text, inputs);
+// The file a value names, read as the disc engine reads it: a "file://" address of a local path (escapes
+// decoded, bytes kept) or an absolute path; empty for anything else.
+std::string namedPath(const char* value) {
+    const std::string text = value ? value : "";
+    if (!text.empty() && text[0] == '/') return text;
+    if (text.rfind("file://", 0) != 0) return std::string();
+    try {
+        const vesk::CURI uri(vesk::String::fromStdString(text));
+        return vesk::pathBytesFromURI(&uri);
+    } catch (const vesk::CException&) {
+        return std::string();
     }
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        collectProjectFiles(*child, folder, inputs);
 }
 
-void collectFiles(const TiXmlElement& element, SProductionInputs& inputs) {
-    const std::string name = element.Value();
-    for (const char* attribute : {"src", "value"}) {
-        const char* value = element.Attribute(attribute);
-        if (!value || std::string(value).rfind("file://", 0) != 0) continue;
-        addInput(name, uriTextToPath(wxString::FromUTF8(value)), inputs);
+// Every file the text names: a project's items by their "filename"; a description wherever the engine takes a
+// file (sources, parameter values and texts).
+void collectFiles(const wxString& text, bool project, SProductionInputs& inputs) {
+    TiXmlDocument document;
+    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = document.RootElement();
+    // In the document's order, without recursion.
+    std::vector<const TiXmlElement*> pending;
+    if (root) pending.push_back(root);
+    while (!pending.empty()) {
+        const TiXmlElement* element = pending.back();
+        pending.pop_back();
+        // A parameter names the file for the element that holds it.
+        const TiXmlNode* owner = element->Parent();
+        const bool parameter = !project && element->Attribute("name") && owner && owner->ToElement();
+        const std::string kind = parameter ? owner->Value() : element->Value();
+        const char* none = nullptr;
+        for (const char* value : {project ? element->Attribute("filename") : element->Attribute("src"),
+                                  project ? none : element->Attribute("value"), project ? none : element->Attribute("uri"),
+                                  parameter ? element->GetText() : none})
+            if (const std::string path = namedPath(value); !path.empty())
+                addInput(kind, vesk::gui::win32::fileNameText(path), inputs);
+        const size_t end = pending.size();
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+            pending.push_back(child);
+        std::reverse(pending.begin() + long(end), pending.end());
     }
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        collectFiles(*child, inputs);
 }
 
 }  // namespace
 
-void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) {
-    TiXmlDocument document;
-    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
-    if (const TiXmlElement* root = document.RootElement()) collectFiles(*root, inputs);
-}
+void addDescriptionInputs(const wxString& text, SProductionInputs& inputs) { collectFiles(text, false, inputs); }
 
-void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs) {
-    TiXmlDocument document;
-    if (!document.LoadFile(fileNameBytes(projectFile).c_str(), TIXML_ENCODING_UTF8)) return;
-    wxFileName file(projectFile);
-    file.MakeAbsolute();
-    if (const TiXmlElement* root = document.RootElement()) collectProjectFiles(*root, file.GetPath(), inputs);
-}
+void addProjectTextInputs(const wxString& text, SProductionInputs& inputs) { collectFiles(text, true, inputs); }
 
 namespace {
 
@@ -303,12 +352,24 @@ SInputOfOutput inputInsideFolder(const wxString& folder, const SProductionInputs
 
 wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs) {
     const SInputOfOutput input = inputOfOutput(output, inputs);
-    const wxString of = inputs.project.empty() ? " of the description: " : " of the project: ";
-    const char* said[] = {"", "the project file: ", "the description: ", "a clip", "a sound", "a picture"};
     if (input.kind == SInputOfOutput::kNone) return wxString();
-    if (input.kind == SInputOfOutput::kProject || input.kind == SInputOfOutput::kDescription)
-        return "the output is " + wxString(said[input.kind]) + input.file;
-    return "the output is " + wxString(said[input.kind]) + of + input.file;
+    const bool ofProject = !inputs.project.empty();
+    const struct {
+        SInputOfOutput::Kind kind;
+        const char *key, *english;
+    } texts[] = {
+        {SInputOfOutput::kProject, "med.produce.cli.isproject", "the output is the project file: %VALUE%"},
+        {SInputOfOutput::kDescription, "med.produce.cli.isdescription", "the output is the description: %VALUE%"},
+        {SInputOfOutput::kClip, "med.produce.cli.isclip", "the output is a clip of the project: %VALUE%"},
+        {SInputOfOutput::kSound, ofProject ? "med.produce.cli.issound" : "med.produce.cli.isdescribedsound",
+         ofProject ? "the output is a sound of the project: %VALUE%" : "the output is a sound of the description: %VALUE%"},
+        {SInputOfOutput::kPicture, ofProject ? "med.produce.cli.ispicture" : "med.produce.cli.isdescribedpicture",
+         ofProject ? "the output is a picture of the project: %VALUE%"
+                   : "the output is a picture of the description: %VALUE%"},
+    };
+    for (const auto& text : texts)
+        if (text.kind == input.kind) return commandLineText(text.key, text.english, input.file);
+    return wxString();
 }
 
 namespace {
@@ -391,17 +452,61 @@ wxString describeUnusableDescriptionParts(const wxString& text, const std::funct
     });
 }
 
+bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& reason) {
+    bytes.clear();
+    const int fd = ::open(fileNameBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemErrorText(errno);
+        return false;
+    }
+    // Its text, tree and the encoder's copies take many times its size: bounded as a project is.
+    const auto tooLarge = [&reason, fd] {
+        reason = localizeWx("med.produce.description.toolarge",
+                            "The file is larger than the largest description the program reads, 64 MB.");
+        ::close(fd);
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) > projectxml::kMaxProjectBytes) return tooLarge();
+    // A file that grows while it is read is bounded all the same.
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = systemErrorText(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        if (bytes.size() + size_t(got) > projectxml::kMaxProjectBytes) {
+            bytes.clear();
+            return tooLarge();
+        }
+        bytes.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    // The tree's reader recurses per level: a deep text is refused before it, as a project is.
+    std::string said;
+    if (!projectxml::isWellFormedWithinDepth(bytes.data(), bytes.length(), CSettingsReader::kMaxNesting, &said)) {
+        error = "the description is no \"infile\" XML: " + wxString::FromUTF8(said);
+        return false;
+    }
     TiXmlDocument document;
-    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(bytes.data(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || !root || std::string(root->Value()) != "infile") {
-        error = "the description is no \"infile\" XML";
+        error = commandLineText("med.produce.cli.noinfile", "the description is no \"infile\" XML");
         return false;
     }
     const TiXmlElement* pictures = root->FirstChildElement("videotracklist");
     if (!pictures) {
-        error = "the description has no \"videotracklist\"";
+        error = commandLineText("med.produce.cli.novideotracklist", "the description has no \"videotracklist\"");
         return false;
     }
     parts.video = printWithout(*root, {"audiotracklist"});
@@ -428,14 +533,15 @@ bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& 
         parts.audio = printWithout(*root, {"videotracklist", "audiotracklist"}, &list);
     }
     if (!(parts.duration > 0)) {
-        error = "the description's length is not above 0";
+        error = commandLineText("med.produce.cli.nolength", "the description's length is not above 0");
         return false;
     }
     // Its production would never end.
     if (parts.duration > CSettingsReader::kMaxSeconds) {
-        error = wxString::Format("the description's length of %g seconds is longer than the longest a movie may run, "
-                                 "24 hours",
-                                 parts.duration);
+        error = commandLineText("med.produce.cli.toolong",
+                                "the description's length of %VALUE% seconds is longer than the longest a movie may "
+                                "run, 24 hours",
+                                wxString::Format("%g", parts.duration));
         return false;
     }
     return true;

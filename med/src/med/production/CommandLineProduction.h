@@ -24,7 +24,8 @@ struct SProduceRequest {
     wxString error;  // why the request cannot run; empty when it can
 };
 
-// The request of the arguments (the program's name first). Flags in any case.
+// The request of the arguments (the program's name first). Flags in any case; relative names are taken from
+// the current folder.
 SProduceRequest parseProduceRequest(const std::vector<wxString>& args);
 wxString produceUsage();
 
@@ -38,6 +39,9 @@ wxString commandLineHelp(profile::IMediaFormats* formats);
 // pass of a two-pass encoding.
 wxString progressLine(const wxString& output, double seconds, double duration, int pass, bool twoPass);
 
+// A text of the command line in the user's language, "%VALUE%" in it replaced by the value.
+wxString commandLineText(const char* key, const char* english, const wxString& value = wxString());
+
 // A render description split for the encoder: the pictures without sound and the sound without pictures,
 // and the longer list's length in seconds. False with the reason when the text is no description.
 struct SDescriptionParts {
@@ -45,6 +49,9 @@ struct SDescriptionParts {
     double duration = 0;
 };
 bool splitDescription(const wxString& text, SDescriptionParts& parts, wxString& error);
+// The bytes of a render description file; false with the reason in the user's words when it cannot be read
+// or is larger than a project may be.
+bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& reason);
 
 // The profile of a file format (not a disc) whose key (its text id) is the one given; an empty key takes
 // the first HD MP4 profile of the file export formats.
@@ -55,14 +62,19 @@ bool findFileProfile(profile::IMediaFormats* formats, const wxString& key, vesk:
 // The target itself is never opened.
 bool canCreateFileBeside(const wxFileName& target);
 
+// Whether a file stands under the name that this user may not write: a production does not replace it.
+bool isWriteProtected(const wxString& path);
+
 // Why the output cannot be made, checked before any work as the produce wizard checks its target file: a
-// name that is no valid file name, a folder under the name, a missing folder, a folder that takes no new file.
-// Empty when it can be made.
+// name that is no valid file name, a folder under the name, a missing folder, a folder that takes no new file,
+// a file there that the user may not write. Empty when it can be made.
 wxString checkProduceTarget(const wxString& output);
 
 // Bytes free for a new file in a folder; tests give their own.
 using FreeSpaceReader = std::function<uint64_t(const wxString& folder)>;
 uint64_t freeSpaceOf(const wxString& folder);
+// The free space a movie of the wizard's estimated size needs: that size with a quarter to spare.
+uint64_t neededFreeSpace(uint64_t estimatedSize);
 // Why a file of about needed bytes does not fit into the output's folder; empty when it fits.
 wxString checkFreeSpace(const wxString& output, uint64_t needed, const FreeSpaceReader& freeSpace = freeSpaceOf);
 
@@ -71,10 +83,12 @@ struct SProductionInputs {
     wxString project, description;
     std::vector<wxString> pictures, clips, sounds;
 };
-// Adds the files a render description names: clips, sounds and (any other file address) pictures.
+// Adds the files a render description names where the disc engine reads a file, resolved as it resolves
+// them ("file://" addresses and absolute paths): clips, sounds and (any other) pictures.
 void addDescriptionInputs(const wxString& text, SProductionInputs& inputs);
-// Adds the media files a project file names (its items' "filename"): clips, sounds and pictures.
-void addProjectInputs(const wxString& projectFile, SProductionInputs& inputs);
+// Adds the files of a project's items ("filename") in the text the editor writes of what it holds: clips,
+// sounds and pictures.
+void addProjectTextInputs(const wxString& text, SProductionInputs& inputs);
 // Which input the output is (the same file, links followed): its kind and its name as the inputs give it.
 struct SInputOfOutput {
     enum Kind { kNone, kProject, kDescription, kClip, kSound, kPicture };

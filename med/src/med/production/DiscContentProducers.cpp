@@ -10,10 +10,10 @@
 #include "authed/data/Project.h"
 #include "authed/data/Theme.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "moviedisc/infilexml/Filters.h"
 #include "moviedisc/infilexml/TrackItems.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 
@@ -78,6 +78,12 @@ CMenuContentProducerBase::CMenuContentProducerBase(bool pal, bool bluray, bool b
     : m_pal(pal), m_bluray(bluray), m_bluray720(bluray720), m_wide(wide), m_videoTracklist(videoTracklist),
       m_audioTracklist(audioTracklist) {}
 
+void CMenuContentProducerBase::setChapters(const std::vector<double>& starts) {
+    m_chapters.clear();
+    for (double start : starts)
+        if (start > 0.1) m_chapters.push_back(start);
+}
+
 vesk::P<moviedisc::infilexml::CInfile> CMenuContentProducerBase::makeMovie(bool named) const {
     auto movie = vesk::create<moviedisc::infilexml::CInfile>();
     movie->parseVideoTracklist(fromWx(m_videoTracklist));
@@ -103,6 +109,7 @@ vesk::P<dm::CContent> CNoMenuContentProducer::produce() {
     infile->setType(dm::kInfileMovie);
     infile->setSubtype(dm::kSubtypeSlideshow);
     infile->setInfile(makeMovie(true));
+    for (double start : m_chapters) infile->addChapter(start);
     if (m_bluray) {
         const int width = m_bluray720 ? 1280 : 1920, height = m_bluray720 ? 720 : 1080;
         infile->setVideoWidth(width);
@@ -164,6 +171,11 @@ vesk::P<dm::CContent> CMenuContentProducer::produce() {
         movie->setSize(1920, 1080);
     movie->setThumbnail(firstPicture(*description, 160, 90));
     movie->setLargeThumbnail(firstPicture(*description, 480, 270));
+    for (double start : m_chapters) {
+        auto chapter = vesk::create<ad::CChapter>();
+        chapter->setTimestamp(start);
+        movie->getChapters().push_back(chapter);
+    }
     project->addMovie(movie);
 
     auto page = vesk::create<ad::CPage>();

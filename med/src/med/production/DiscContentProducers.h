@@ -2,6 +2,8 @@
 // played at once or behind a main menu laid out by the program's simple menu theme.
 #pragma once
 
+#include <vector>
+
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -22,6 +24,9 @@ public:
                              const wxString& audioTracklist);
     // A new document on each call; the track lists' parse errors propagate.
     virtual vesk::P<brm::discmenuxml::CContent> produce() = 0;
+    // The movie's chapters: where its slides begin, in seconds. The movie's start is always one; marks
+    // at or before 0.1 s are that one.
+    void setChapters(const std::vector<double>& starts);
 
 protected:
     // The slideshow's movie description; the list names only when asked.
@@ -29,6 +34,7 @@ protected:
 
     bool m_pal, m_bluray, m_bluray720, m_wide;
     wxString m_videoTracklist, m_audioTracklist;
+    std::vector<double> m_chapters;
 };
 
 class CNoMenuContentProducer : public CMenuContentProducerBase {

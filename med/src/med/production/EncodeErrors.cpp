@@ -54,6 +54,15 @@ wxString slaveFailureText(wxString sentence, const SSlaveFailure& failure, const
 wxString slaveFailureMessage(const vesk::CException& error, const wxString& output) {
     const std::optional<SSlaveFailure> failure = slaveFailureOf(error, output);
     if (!failure) return wxString();
+    // No fault of the file: another program took a helper's connection.
+    if (toWx(error.getText()).Contains(ErrorLogfileHandler::kPipeTakenText)) {
+        wxString text = localizeWx("med.CEncodeStatusDialog.pipetaken",
+                                   "The video \"%FILENAME%\" could not be created: another program took the "
+                                   "connection meant for one of the program's helper processes, so the work was "
+                                   "stopped. Close programs you do not know and try again.");
+        text.Replace("%FILENAME%", failure->file);
+        return text;
+    }
     return slaveFailureText(failure->writing ? localizeWx("med.CEncodeStatusDialog.writefailed",
                                                           "The video could not be created: the file \"%FILENAME%\" "
                                                           "could not be written.\n\nWhat the encoder reported:\n%ERROR%")

@@ -263,6 +263,7 @@ void CNewEncodeWizard::chooseMode(int mode) {
         IAnvilHandler* handler = anvil();
         CXrcHelpWizardPage* target =
             handler && !handler->getDriveNames().empty() ? m_burnerPage : m_folderPage;
+        m_normPage->setPrev(m_formatPage);
         m_normPage->setNext(target);
         target->setPrev(m_normPage);
         target->setNext(m_discTitlePage);
@@ -396,6 +397,16 @@ bool CNewEncodeWizard::checkTargetFile() {
     // Neither the name typed nor the file made may be what the production reads: asked to overwrite, the
     // user would lose the project or its media.
     if (refuseAnInput(file.GetFullPath()) || refuseAnInput(getTargetFile())) return false;
+    // The replacement would rename over a file the user may not change.
+    for (const wxString& name : {file.GetFullPath(), getTargetFile()})
+        if (isWriteProtected(name)) {
+            message("med.CEncodeWizard.CantCreateFile.Title", "Error creating file",
+                    "med.CEncodeWizard.FileWriteProtected.Message",
+                    "The file \"%FILEPATH%\" is write-protected: you may not replace it. Please choose another name "
+                    "for the movie.",
+                    wxOK | wxICON_ERROR, "%FILEPATH%", name);
+            return false;
+        }
     // Yes only allows the replacement: the old file stays until a new one is whole.
     if (file.FileExists() &&
         message("med.CEncodeWizard.FileExists.Title", "Overwrite file", "med.CEncodeWizard.FileExists.Message",
@@ -529,10 +540,7 @@ vesk::P<CBitrateCalculator> CNewEncodeWizard::makeCalculator() {
 void CNewEncodeWizard::updateQualityPage() {
     if (!m_qualityPage) return;
     const double q = getQuality();
-    auto calculator = makeCalculator();
-    const double least = std::max(calculator->minSize(), 0.0);
-    const double most = std::max(calculator->maxSize(), least);
-    const double size = least + (most - least) * q;
+    const double size = estimatedMegabytes(*makeCalculator(), q);
     if (auto* label = find<wxStaticText>(m_qualityPage, "SizeLabel")) {
         label->SetLabel(fileSizeLabel(size));
         if (label->GetParent()) label->GetParent()->Layout();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include <wx/bitmap.h>
 #include <wx/clntdata.h>
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -207,6 +208,8 @@ private:
     bool m_folderOutput = false;
     bool m_listening = false;
     std::function<int()> m_countryCode;
+    // The norm tiles' pictures, as they stand and framed for the chosen one.
+    wxBitmap m_normTiles[3], m_chosenNormTiles[3];
     std::function<bool(uint64_t&)> m_tempSpace;
     SProductionInputs m_inputs;
 };

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -54,6 +55,20 @@ T* find(wxWindow* window, const char* name) {
 const char* const kNormButtons[] = {"NormButtonDefault", "NormButtonPal", "NormButtonNtsc"};
 const char* const kNormBitmaps[] = {"125x125_tv_format_standard.png", "125x125_tv_format_pal.png",
                                     "125x125_tv_format_ntsc.png"};
+
+// The chosen tile stands out: its picture in a frame of the selection's blue (the skin draws a checked
+// button hardly apart from the others).
+wxBitmap framedTile(const wxBitmap& tile) {
+    if (!tile.IsOk()) return tile;
+    wxBitmap framed(tile.ConvertToImage());
+    wxMemoryDC dc(framed);
+    const int width = std::max(3, tile.GetWidth() / 24);
+    dc.SetPen(wxPen(wxColour(61, 133, 224), width));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(width / 2, width / 2, tile.GetWidth() - width + 1, tile.GetHeight() - width + 1);
+    dc.SelectObject(wxNullBitmap);
+    return framed;
+}
 
 const char* statusAnimation(long status) {
     switch (status) {
@@ -105,13 +120,16 @@ void CNewEncodeWizard::createDiscPages() {
         if (auto* button = find<wxToggleButton>(m_normPage, kNormButtons[i])) {
             if (auto look = skin()) {
                 try {
-                    if (auto entry = look->getBitmap(kNormBitmaps[i])) button->SetBitmap(entry->getBitmap());
+                    if (auto entry = look->getBitmap(kNormBitmaps[i])) {
+                        m_normTiles[i] = entry->getBitmap();
+                        m_chosenNormTiles[i] = framedTile(m_normTiles[i]);
+                    }
                 } catch (const std::exception&) {
                 }
             }
-            button->SetValue(i == 0);
             button->Bind(wxEVT_TOGGLEBUTTON, &CNewEncodeWizard::onNormButton, this);
         }
+    pressNormButton(kNormButtons[0]);
     if (wxWindow* panel = m_burnerPage->FindWindow("DriveAnimationPanel")) {
         m_driveAnimation = new graphics::components::CAnimationControl(panel, wxID_ANY, wxDefaultPosition,
                                                                        wxSize(125, 125));
@@ -152,8 +170,13 @@ void CNewEncodeWizard::onNormButton(wxCommandEvent& event) {
 }
 
 void CNewEncodeWizard::pressNormButton(const wxString& name) {
-    for (const char* other : kNormButtons)
-        if (auto* button = find<wxToggleButton>(m_normPage, other)) button->SetValue(name == other);
+    for (size_t i = 0; i < std::size(kNormButtons); ++i)
+        if (auto* button = find<wxToggleButton>(m_normPage, kNormButtons[i])) {
+            const bool chosen = name == kNormButtons[i];
+            button->SetValue(chosen);
+            const wxBitmap& tile = chosen ? m_chosenNormTiles[i] : m_normTiles[i];
+            if (tile.IsOk()) button->SetBitmap(tile);
+        }
 }
 
 bool CNewEncodeWizard::isPal() {
@@ -165,6 +188,11 @@ bool CNewEncodeWizard::isPal() {
     }
     if (pal->GetValue()) return true;
     if (ntsc->GetValue()) return false;
+    // Automatic: the project's own norm; the user's country only where the project has none.
+    if (auto app = application()) {
+        if (app->getVideoNorm() == 1) return true;
+        if (app->getVideoNorm() == 2) return false;
+    }
     const int code = m_countryCode ? m_countryCode() : 0;
     // Unknown counts as PAL, as does every code outside the NTSC list.
     return code <= 0 || authed::data::normForCountryCode(code) == 0;

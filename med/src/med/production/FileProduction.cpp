@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/production/ProduceWorkflow.h"
 #include "wxutil/Utils.h"
@@ -39,6 +39,16 @@ vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, 
     const double q = std::clamp(quality, 0.0, 1.0);
     const double target = calculator->minSize() + (calculator->maxSize() - calculator->minSize()) * q;
     return calculator->computeResult(target, video, audio);
+}
+
+uint64_t estimatedFileSize(profile::IProfile* profile, double duration, double quality, int videoNorm, int aspectMode) {
+    vesk::P<profile::IVideoAspect> video = videoLadderOf(profile, aspectMode);
+    vesk::P<profile::IAudio> audio = audioLadderOf(profile);
+    if (!video || !audio) return 0;
+    int a = -1, b = -1;
+    frameRateOfNorm(videoNorm, a, b);
+    vesk::P<CBitrateCalculator> calculator = CBitrateCalculator::create(video, audio, duration, a, b);
+    return uint64_t(estimatedMegabytes(*calculator, quality) * 1024 * 1024);
 }
 
 void removeEncodedFile(const wxString& encoded) {
@@ -245,6 +255,9 @@ wxString replaceWithEncodedFile(const wxString& encoded, const wxString& target)
     if (::stat(from.c_str(), &made) != 0) return systemErrorText(errno);
     if (made.st_size == 0) return localizeWx("med.FileProduction.nothingencoded", "the encoder wrote nothing into it");
     struct stat old {};
+    // Renaming over a file the user may not write would replace it all the same.
+    if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::access(to.c_str(), W_OK) != 0)
+        return systemErrorText(EACCES);
     if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
     // One rename in the same folder: the name holds the old file or the new one, never a part.
     if (std::rename(from.c_str(), to.c_str()) != 0) return systemErrorText(errno);

@@ -2,6 +2,7 @@
 // share, from the chosen profile and bit rates to the encoder that writes the file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -86,5 +87,7 @@ void removeEncodedFile(const wxString& encoded);
 // wizard's quality page computes it. Null when the profile has no usable ladder.
 vesk::P<CBitrateCalculatorResult> bitrateForQuality(profile::IProfile* profile, double duration, double quality,
                                                     int videoNorm, int aspectMode);
+// The file size in bytes the produce wizard's quality page shows for the same; 0 without a usable ladder.
+uint64_t estimatedFileSize(profile::IProfile* profile, double duration, double quality, int videoNorm, int aspectMode);
 
 }  // namespace med

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graphics/Resources.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/project/ProjectXml.h"
 #include "vesk/Exception.h"
 

@@ -9,7 +9,7 @@
 #include <wx/thread.h>
 
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/Managers.h"
 #include "med/project/ProjectXml.h"
@@ -201,8 +201,12 @@ CMusicItem::CMusicItem(const wxFileName& file, double start, double volumeFactor
 
 void CMusicItem::takeAnalysedVolume(double analysed) {
     m_volumePending = false;
-    // The engine answers 0 for a file it could not analyse: that would silence the song.
-    if (!(analysed > 0)) analysed = 1;
+    // The engine answers 0 for a file it could not analyse (a song not in place): the factor stays unknown,
+    // to be analysed when the project is read again, and the song plays at its own level meanwhile.
+    if (!(analysed > 0)) {
+        if (m_volume > 2) m_volume = 2;
+        return;
+    }
     m_volume = analysed > 2 ? 2 : analysed;
 }
 

@@ -9,12 +9,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <wx/strconv.h>
 
+#include "graphics/Xml.h"
 #include "med/services/Helpers.h"
 #include "vesk/CodePoints.h"
 #include "vesk/Exception.h"
@@ -388,6 +390,18 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
     return text;
 }
 
+// The refusal in the user's words: the line and the parser's reason, or the nesting's bound.
+std::string failureText(long line, XML_Error code, bool tooDeep, int maxDepth) {
+    if (tooDeep)
+        return replaced(vesk::localize(vesk::String("med.projectxml.error.toodeep"),
+                                       vesk::String("Elements are nested deeper than %DEPTH%."))
+                            .toStdString(),
+                        "%DEPTH%", std::to_string(maxDepth));
+    const std::string text =
+        vesk::localize(vesk::String("med.projectxml.error.atline"), vesk::String("Line %LINE%: %PROBLEM%.")).toStdString();
+    return replaced(replaced(text, "%LINE%", std::to_string(line)), "%PROBLEM%", problemText(code));
+}
+
 // Runs the whole text through the parser; tooDeep is the handlers' mark of a nesting beyond maxDepth.
 bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooDeep, int maxDepth,
               std::string* reason) {
@@ -398,18 +412,9 @@ bool parseAll(XML_Parser parser, const char* data, size_t size, const bool& tooD
         const size_t piece = std::min(kPiece, size - offset);
         const bool last = offset + piece == size;
         if (XML_Parse(parser, data + offset, int(piece), last) != XML_STATUS_OK) {
-            if (reason && !tooDeep) {
-                const std::string line = vesk::localize(vesk::String("med.projectxml.error.atline"),
-                                                        vesk::String("Line %LINE%: %PROBLEM%."))
-                                             .toStdString();
-                *reason = replaced(replaced(line, "%LINE%", std::to_string(XML_GetCurrentLineNumber(parser))),
-                                   "%PROBLEM%", problemText(XML_GetErrorCode(parser)));
-            }
-            if (tooDeep && reason)
-                *reason = replaced(vesk::localize(vesk::String("med.projectxml.error.toodeep"),
-                                                  vesk::String("Elements are nested deeper than %DEPTH%."))
-                                       .toStdString(),
-                                   "%DEPTH%", std::to_string(maxDepth));
+            if (reason)
+                *reason = failureText(long(XML_GetCurrentLineNumber(parser)), XML_GetErrorCode(parser), tooDeep,
+                                      maxDepth);
             return false;
         }
         offset += piece;
@@ -430,124 +435,44 @@ bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::s
     return ok;
 }
 
-namespace {
-
-// The root element as wxXmlDocument::Load builds it (elements with their attributes in order and their
-// line, text without the nodes of white space alone, CDATA sections, comments, processing
-// instructions), built in one pass: wx adds
-// every piece of a text to the node's whole content so far, which takes quadratic time in its length.
-struct STreeState {
-    XML_Parser parser = nullptr;
-    int depth = 0;
-    int maxDepth = 0;
-    bool tooDeep = false;
-    wxXmlNode* root = nullptr;
-    wxXmlNode* current = nullptr;  // the open element
-    std::vector<wxXmlNode*> lastChild;  // of every open element
-    std::string text;
-    bool inCdata = false;
-    int textLine = -1;
-
-    ~STreeState() { delete root; }
-
-    void add(wxXmlNode* node) {
-        if (!current) {
-            delete node;  // comments and instructions outside the root element
-            return;
-        }
-        wxXmlNode*& last = lastChild.back();
-        if (last) current->InsertChildAfter(node, last);
-        else current->AddChild(node);
-        last = node;
-    }
-    void flushText() {
-        if (inCdata || text.empty()) return;
-        const bool whiteOnly = text.find_first_not_of(" \t\r\n") == std::string::npos;
-        if (!whiteOnly) add(new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), wxString::FromUTF8(text), textLine));
-        text.clear();
-    }
-};
-
-void XMLCALL onTreeStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto* state = static_cast<STreeState*>(data);
-    state->flushText();
-    if (++state->depth > state->maxDepth) {
-        state->tooDeep = true;
-        XML_StopParser(state->parser, XML_FALSE);
-        return;
-    }
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxString::FromUTF8(name), wxString(),
-                               int(XML_GetCurrentLineNumber(state->parser)));
-    for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
-        node->AddAttribute(wxString::FromUTF8(a[0]), wxString::FromUTF8(a[1]));
-    if (!state->current) state->root = node;
-    else state->add(node);
-    state->current = node;
-    state->lastChild.push_back(nullptr);
-}
-
-void XMLCALL onTreeEnd(void* data, const XML_Char*) {
-    auto* state = static_cast<STreeState*>(data);
-    state->flushText();
-    --state->depth;
-    state->lastChild.pop_back();
-    state->current = state->current->GetParent();
-}
-
-void XMLCALL onTreeText(void* data, const XML_Char* text, int length) {
-    auto* state = static_cast<STreeState*>(data);
-    if (state->text.empty()) state->textLine = int(XML_GetCurrentLineNumber(state->parser));
-    state->text.append(text, size_t(length));
-}
-
-void XMLCALL onTreeCdataStart(void* data) {
-    auto* state = static_cast<STreeState*>(data);
-    state->flushText();
-    state->inCdata = true;
-    state->textLine = int(XML_GetCurrentLineNumber(state->parser));
-}
-
-void XMLCALL onTreeCdataEnd(void* data) {
-    auto* state = static_cast<STreeState*>(data);
-    state->inCdata = false;
-    state->add(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxString::FromUTF8(state->text), state->textLine));
-    state->text.clear();
-}
-
-void XMLCALL onTreeInstruction(void* data, const XML_Char* target, const XML_Char* text) {
-    auto* state = static_cast<STreeState*>(data);
-    state->flushText();
-    state->add(new wxXmlNode(wxXML_PI_NODE, wxString::FromUTF8(target), wxString::FromUTF8(text),
-                             int(XML_GetCurrentLineNumber(state->parser))));
-}
-
-void XMLCALL onTreeComment(void* data, const XML_Char* text) {
-    auto* state = static_cast<STreeState*>(data);
-    state->flushText();
-    state->add(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), wxString::FromUTF8(text),
-                             int(XML_GetCurrentLineNumber(state->parser))));
-}
-
-}  // namespace
-
 bool loadXmlDocument(const char* data, size_t size, int maxDepth, wxXmlDocument& document, std::string* reason) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) return false;
-    STreeState state;
-    state.parser = parser;
-    state.maxDepth = maxDepth;
-    XML_SetUserData(parser, &state);
-    XML_SetElementHandler(parser, onTreeStart, onTreeEnd);
-    XML_SetCharacterDataHandler(parser, onTreeText);
-    XML_SetCdataSectionHandler(parser, onTreeCdataStart, onTreeCdataEnd);
-    XML_SetCommentHandler(parser, onTreeComment);
-    XML_SetProcessingInstructionHandler(parser, onTreeInstruction);
-    const bool ok = parseAll(parser, data, size, state.tooDeep, maxDepth, reason);
-    XML_ParserFree(parser);
-    if (!ok || !state.root) return false;
-    document.SetRoot(state.root);
-    state.root = nullptr;
-    return true;
+    graphics::xml::SXmlLoadFailure failure;
+    if (graphics::xml::loadXmlTree(data, size, maxDepth, document, &failure)) return true;
+    if (reason) *reason = failureText(failure.line, XML_Error(failure.code), failure.tooDeep, maxDepth);
+    return false;
+}
+
+std::set<wxString> partNames(const wxXmlNode* root) {
+    std::set<wxString> names;
+    if (!root) return names;
+    // Without recursion: the tree's depth is bounded by the reader, not by the stack.
+    std::vector<std::pair<const wxXmlNode*, wxString>> open;
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) open.emplace_back(child, wxString());
+    while (!open.empty()) {
+        auto [node, parent] = open.back();
+        open.pop_back();
+        if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+        // Names are compared as the readers look them up, without regard to case.
+        wxString path = (parent.empty() ? wxString() : parent + "/") + node->GetName().Lower();
+        // The render description is made again from the time line at every save.
+        if (path == "moviedisc-xml") continue;
+        // A setting is known by its key; its key and value are what it is.
+        const bool keyed = path == "settings/setting";
+        if (keyed) path += "[@key='" + node->GetAttribute("key") + "']";
+        names.insert(path);
+        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+            if (!keyed || (a->GetName() != "key" && a->GetName() != "value")) names.insert(path + "/@" + a->GetName().Lower());
+        // The values of a list setting are the setting's: what the program makes of them is no part.
+        if (keyed) continue;
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) open.emplace_back(child, path);
+    }
+    return names;
+}
+
+std::vector<wxString> partsMissingFrom(const std::set<wxString>& read, const std::set<wxString>& written) {
+    std::vector<wxString> missing;
+    std::set_difference(read.begin(), read.end(), written.begin(), written.end(), std::back_inserter(missing));
+    return missing;
 }
 
 namespace {

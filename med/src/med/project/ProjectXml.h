@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/filename.h>
@@ -68,6 +70,13 @@ bool isWellFormedWithinDepth(const char* data, size_t size, int maxDepth, std::s
 // reason as above, when the text is not well-formed or nests deeper.
 bool loadXmlDocument(const char* data, size_t size, int maxDepth, wxXmlDocument& document,
                      std::string* reason = nullptr);
+
+// The parts of a project's tree by name, below its root: "tracks/picture", "tracks/picture/@rotation", a
+// setting by its key ("settings/setting[@key='pictureduration']"). Those of a file that its text as the
+// program writes it back lacks are what a save would lose.
+std::set<wxString> partNames(const wxXmlNode* root);
+// The names of the first that the second lacks, in order.
+std::vector<wxString> partsMissingFrom(const std::set<wxString>& read, const std::set<wxString>& written);
 
 // The largest project file the program reads.
 constexpr uint64_t kMaxProjectBytes = uint64_t(64) << 20;

@@ -22,7 +22,7 @@
 #include <wx/string.h>
 
 #include "curlpp/Http.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Managers.h"
 #include "med/services/MediaFormats.h"
 #include "med/services/ServiceContext.h"

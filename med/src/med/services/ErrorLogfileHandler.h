@@ -5,12 +5,12 @@
 #include <exception>
 
 #include "brm/filesystem/DiscCreator.h"
-#include "med/services/Error.h"
 #include "med/services/MovieDiscError.h"
 #include "mge/Encoding.h"
 #include "quillmere/MovieDisc.h"
 #include "vesk/Exception.h"
 #include "vesk/String.h"
+#include "wxutil/EditorError.h"
 
 namespace med::ErrorLogfileHandler {
 

@@ -10,8 +10,8 @@
 #include <wx/display.h>
 #include <wx/window.h>
 
+#include "kmf2/common/ColourConversion.h"
 #include "med/services/ServiceContext.h"
-#include "vesk/Localize.h"
 #include "vesk/System.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
@@ -30,13 +30,6 @@ int scaled(int value, int32_t dpi) { return int(int64_t(value) * dpi / 96); }
 bool isFileURI(const vesk::IURI* uri) { return uri && uri->isScheme(vesk::String(u"file")); }
 
 }  // namespace
-
-vesk::String fromWx(const wxString& text) { return vesk::String::fromStdString(text.utf8_string()); }
-wxString toWx(const vesk::String& text) { return wxString::FromUTF8(text.toStdString().c_str()); }
-
-wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault) {
-    return toWx(vesk::localize(key, englishDefault));
-}
 
 wxString systemErrorText(int error) {
     static const struct {
@@ -248,9 +241,10 @@ std::vector<size_t> shuffledOrder(size_t count) {
     const auto random = context ? context->getRandomGenerator() : nullptr;
     std::vector<size_t> order;
     order.reserve(count);
-    for (size_t index = 0; index < count; ++index) {
+    if (count > 0) order.push_back(0);  // nothing to go before: the first entry draws no number
+    for (size_t index = 1; index < count; ++index) {
         const uint32_t r = random ? random->nextUInt32() : uint32_t(std::rand());
-        order.insert(order.begin() + long(order.empty() ? 0 : r % order.size()), index);
+        order.insert(order.begin() + long(r % order.size()), index);
     }
     return order;
 }
@@ -274,11 +268,13 @@ wxColour accentColourOf(const wxImage& image) {
         uint64_t v = sums[c] / uint64_t(pixels);
         avg[c] = (unsigned char)(v > 255 ? 255 : v);
     }
-    wxImage::HSVValue hsv = wxImage::RGBtoHSV(wxImage::RGBValue(avg[0], avg[1], avg[2]));
-    hsv.saturation = std::min(1.0, hsv.saturation + 0.4);
-    hsv.value = std::min(1.0, hsv.value + 0.1);
-    wxImage::RGBValue rgb = wxImage::HSVtoRGB(hsv);
-    return wxColour(rgb.red, rgb.green, rgb.blue, 255);
+    double hue = 0, saturation = 0, value = 0;
+    uint8_t rgb[3];
+    if (!kmf2::common::rgbToHsv(avg[0], avg[1], avg[2], hue, saturation, value) ||
+        !kmf2::common::hsvToRgb(hue, std::min(1.0, saturation + 0.4), std::min(1.0, value + 0.1), rgb[0], rgb[1],
+                                rgb[2]))
+        return wxColour(avg[0], avg[1], avg[2], 255);
+    return wxColour(rgb[0], rgb[1], rgb[2], 255);
 }
 
 wxImage limitAlpha(const wxImage& image, unsigned char maximum) {

@@ -17,17 +17,14 @@
 #include "vesk/Object.h"
 #include "vesk/URI.h"
 #include "vesk/gui/win32/WxFileNames.h"
+#include "wxutil/EditorTexts.h"
 
 class wxBitmap;
 class wxWindow;
 
 namespace med {
 
-// ---- texts
-// Foundation text and wx text meet as UTF-8.
-vesk::String fromWx(const wxString& text);
-wxString toWx(const vesk::String& text);
-wxString localizeWx(const vesk::String& key, const vesk::String& englishDefault);
+// ---- texts (fromWx, toWx and localizeWx come with EditorTexts)
 // The system's reason for a failed call (an errno value) in the user's language; the system's own text for
 // the rare ones.
 wxString systemErrorText(int error);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "med/services/Error.h"
 #include "quillmere/MovieDisc.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

@@ -166,7 +166,8 @@ wxString CMovieDiscHandler::getDecodeInfoStoreXMLDebugInfo() {
 
 void CMovieDiscHandler::getSupportedExtensions(int kind, wxArrayString& extensions) {
     static const std::vector<const char*> lists[] = {
-        {".mp3", ".wma", ".wav", ".tvlaudio"},
+        // OGG Vorbis too: the media framework decodes it as it does the others.
+        {".mp3", ".wma", ".wav", ".tvlaudio", ".ogg"},
         {".wmv", ".avi", ".mpeg", ".mpg", ".vob", ".asf"},
         {".bmp", ".ico", ".jpg", ".jif", ".jpeg", ".jpe", ".png", ".tga", ".tif", ".tiff", ".gif", ".psd"},
     };

@@ -9,9 +9,9 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "med/services/Error.h"
 #include "vesk/DynamicLibrary.h"
 #include "vesk/Object.h"
+#include "wxutil/EditorError.h"
 
 namespace moviedisc {
 class IDisplayInfo;

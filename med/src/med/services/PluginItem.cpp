@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "med/services/Error.h"
 #include "med/services/ErrorLogfileHandler.h"
 #include "med/services/Helpers.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

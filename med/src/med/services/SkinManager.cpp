@@ -16,11 +16,11 @@
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/CustomWxScrollBar.h"
-#include "med/services/Error.h"
 #include "med/services/Helpers.h"
 #include "med/services/ServiceContext.h"
 #include "vesk/URI.h"
 #include "vesk/win32/WxImageHandlers.h"
+#include "wxutil/EditorError.h"
 
 VESK_DEFINE_GLOBAL(med::CSkinManager, med::createSkinManager)
 

@@ -9,7 +9,7 @@
 #include "graphics/BitmapTiling.h"
 #include "graphics/GraphicContainer.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/timeline/RenderingHelpers.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"

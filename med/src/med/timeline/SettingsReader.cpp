@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "freeimage/FreeImageReader.h"
+#include "graphics/Resources.h"
 #include "graphics/Xml.h"
 #include "med/media/RecordingManager.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/GuiThread.h"
 #include "med/services/Helpers.h"
 #include "med/project/ProjectXml.h"
@@ -74,6 +75,36 @@ wxFileName pathOfReference(const wxString& reference) {
     }
 }
 
+// "Line 12: " and the reason, as the user reads it.
+wxString atLine(const wxXmlNode* node, const wxString& reason) {
+    wxString text = localizeWx("med.projectxml.error.atline", "Line %LINE%: %PROBLEM%.");
+    text.Replace("%LINE%", wxString::Format("%d", node ? node->GetLineNumber() : 0));
+    text.Replace("%PROBLEM%", reason);
+    return text;
+}
+
+// A text of a caption or credits page beyond the bound would hold the window for minutes in its layout.
+void requireTextsWithinBound(const wxXmlNode* root) {
+    for (const wxXmlNode* node = root; node;) {
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName().IsSameAs("attachment-richtextbuffer", false)) {
+            size_t encoded = 0;
+            for (const wxXmlNode* text = node->GetChildren(); text; text = text->GetNext())
+                encoded += text->GetContent().length();
+            if (encoded / 4 * 3 > graphics::kMaxRichTextBytes)
+                throw vesk::CParseError(fromWx(atLine(
+                    node, localizeWx("med.CSettingsReader.texttoolarge",
+                                     "the text is larger than the largest text the program reads, 1 MB"))));
+        }
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetChildren()) {
+            node = node->GetChildren();
+            continue;
+        }
+        while (node != root && !node->GetNext()) node = node->GetParent();
+        if (node == root) break;
+        node = node->GetNext();
+    }
+}
+
 // A recording is named by a bare file name: anything that could leave its folder names no file there.
 bool isPlainBaseName(const wxString& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == wxString::npos &&
@@ -96,7 +127,6 @@ CSettingsReader::CSettingsReader(const vesk::P<CSlideDuration>& slideshow, const
       m_music(music),
       m_textEffect(textEffect),
       m_trackList(trackList),
-      m_showProgress(showProgress),
       m_projectFile(projectFile) {}
 
 vesk::P<CSettingsReader> createSettingsReader(const vesk::P<CSlideDuration>& slideshow,
@@ -124,6 +154,7 @@ bool CSettingsReader::load() {
     trace(u"## loadState #2\n");
     m_converted.clear();
     m_failureReason.clear();
+    m_partNames.clear();
     m_missingPictures.clear();
     m_unreadablePictures.clear();
     m_unusableClips.clear();
@@ -159,6 +190,8 @@ bool CSettingsReader::load() {
         m_failureReason = foreign;
         return false;
     }
+    requireTextsWithinBound(root);
+    m_partNames = partNames(root);
 
     const wxXmlNode* title = firstChildElement(root, "title");
     const wxXmlNode* display = firstChildElement(root, "display-system");
@@ -171,6 +204,16 @@ bool CSettingsReader::load() {
     trace(u"## loadState #3\n");
     progress(2);
 
+    // A part every project has tells the user which one is missing.
+    const auto missing = [this](const char* name) {
+        wxString text = localizeWx("med.CSettingsReader.missingpart",
+                                   "The file has no \"%NAME%\" element, which every project holds.");
+        text.Replace("%NAME%", name);
+        m_failureReason = text;
+        return false;
+    };
+    if (!title) return missing("title");
+    if (!display) return missing("display-system");
     if (!readTitle(title)) return false;
     trace(u"## loadState #4\n");
     progress(3);
@@ -208,16 +251,24 @@ bool CSettingsReader::readTitle(const wxXmlNode* node) {
 
 bool CSettingsReader::readDisplaySystem(const wxXmlNode* node) {
     if (!node) return false;
+    const auto unknown = [this, node](const char* name, const wxString& value, const wxString& known) {
+        m_failureReason = attributePlace(node, name, value) + ": " + known;
+        return false;
+    };
     const wxString norm = readText(node, "norm").Lower();
     int normValue;
     if (norm == "pal") normValue = 1;
     else if (norm == "ntsc") normValue = 2;
-    else return false;
+    else
+        return unknown("norm", readText(node, "norm"),
+                       localizeWx("med.CSettingsReader.unknownnorm", "the television norm is neither PAL nor NTSC."));
     const wxString aspect = readText(node, "aspect-ratio").Lower();
     int aspectValue;
     if (aspect == "16:9") aspectValue = 1;
     else if (aspect == "4:3") aspectValue = 2;
-    else return false;
+    else
+        return unknown("aspect-ratio", readText(node, "aspect-ratio"),
+                       localizeWx("med.CSettingsReader.unknownaspect", "the aspect ratio is neither 16:9 nor 4:3."));
     auto& app = vesk::getGlobal<CDivadAvidavApp>();
     app->setAspectMode(aspectValue);
     app->setVideoNorm(normValue);
@@ -229,7 +280,11 @@ bool CSettingsReader::readSettings(const wxXmlNode* node) {
     for (const wxXmlNode* setting = node->GetChildren(); setting; setting = setting->GetNext()) {
         if (setting->GetType() != wxXML_ELEMENT_NODE || setting->GetName() != "setting") continue;
         const wxString key = readText(setting, "key");
-        if (key.empty()) return false;
+        if (key.empty()) {
+            m_failureReason =
+                atLine(setting, localizeWx("med.CSettingsReader.settingwithoutkey", "a setting without a key"));
+            return false;
+        }
         const wxString count = readText(setting, "count");
         if (!count.empty()) {
             wxArrayString values;
@@ -297,10 +352,21 @@ bool CSettingsReader::readTracks(const wxXmlNode* node) {
         else if (name == "transition" && m_version >= 2) onGuiThread([&] { readTransition(child); });
         else if (name == "credits") onGuiThread([&] { readCredits(child); });
         else if (name == "emptyitem") onGuiThread([&] { readEmptyItem(child); });
-        else
+        else {
+            // The log keeps the reader's words; the user is told where and why.
+            wxString reason = name == "transition"
+                                  ? localizeWx("med.CSettingsReader.earlytransition",
+                                               "a transition, which a project of version %VERSION% cannot hold")
+                                  : localizeWx("med.CSettingsReader.unknownitem",
+                                               "an item of the kind \"%NAME%\", which this version of the program "
+                                               "does not know");
+            reason.Replace("%NAME%", name);
+            reason.Replace("%VERSION%", wxString::Format("%d", m_version));
+            m_failureReason = atLine(child, reason);
             throw CError(CError::kXmlError,
                          wxString::Format("CSettingsReader::readTracks unknown field \"%s\" in saved file for fileversion %d",
                                           name, m_version));
+        }
     }
     return true;
 }

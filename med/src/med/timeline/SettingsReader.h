@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
@@ -47,6 +48,8 @@ public:
     int getVersion() const { return m_version; }
     // Why the last load refused the text (empty when it was read or refused further in).
     const wxString& getFailureReason() const { return m_failureReason; }
+    // The parts of the file read by the last load, by name (see projectxml::partNames).
+    const std::set<wxString>& getPartNames() const { return m_partNames; }
     wxString getDefaultTitle() const { return m_defaultTitle; }
     wxString getTitle() const { return m_title; }
     wxString getMissingFile() const { return m_missingFile; }
@@ -65,6 +68,7 @@ public:
 
 private:
     wxString m_failureReason;
+    std::set<wxString> m_partNames;
     void progress(int step);
     bool readTitle(const wxXmlNode* node);
     bool readDisplaySystem(const wxXmlNode* node);
@@ -93,7 +97,6 @@ private:
     vesk::P<CMusicManager> m_music;
     vesk::P<CTextEffect> m_textEffect;
     CTrackListBox* m_trackList;
-    bool m_showProgress;
     wxFileName m_projectFile;
     std::string m_text;
     wxString m_defaultTitle, m_title;

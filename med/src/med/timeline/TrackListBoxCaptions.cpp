@@ -3,7 +3,7 @@
 #include <wx/richtext/richtextbuffer.h>
 #include <wx/tokenzr.h>
 
-#include "common/dialog/wx/StatusDialog.h"
+#include "wxutil/StatusDialog.h"
 #include "graphics/PhotoLoading.h"
 #include "graphics/TextElement.h"
 #include "med/services/Helpers.h"

@@ -6,7 +6,7 @@
 
 #include "graphics/ImagePainter.h"
 #include "graphics/TextElement.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/RenderingHelpers.h"

@@ -90,7 +90,7 @@ void CTrackListBoxCommonItem::drawPictureRowSelection(wxDC& dc, const SRowDrawCo
 
 CTrackListBoxBlankItem::CTrackListBoxBlankItem(ITrackListBoxHost* trackList, IDynamicRowListBoxRow* row,
                                                vesk::P<CEmptyItemData> data, double from, double to)
-    : CTrackListBoxCommonItem(row, from, to), m_itemData(std::move(data)), m_trackList(trackList) {
+    : CTrackListBoxCommonItem(row, from, to), m_itemData(std::move(data)) {
     setAutoResizable(true);
     setDraggable(true);
     setResizable(true);

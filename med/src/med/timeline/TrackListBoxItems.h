@@ -77,7 +77,6 @@ private:
     vesk::P<CEmptyItemData> m_itemData;
     std::unique_ptr<wxBitmap> m_stripBitmap;
     std::unique_ptr<wxBitmap> m_backgroundBitmap;
-    ITrackListBoxHost* m_trackList;
     int m_backgroundRenders = 0;
 };
 

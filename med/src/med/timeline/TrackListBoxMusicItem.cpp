@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "med/services/Helpers.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBoxLanes.h"
 #include "vesk/Exception.h"

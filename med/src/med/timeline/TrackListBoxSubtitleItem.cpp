@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "graphics/TextElement.h"
-#include "med/services/Error.h"
 #include "med/services/SkinManager.h"
 #include "med/timeline/TrackListBoxLanes.h"
 #include "vesk/Exception.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

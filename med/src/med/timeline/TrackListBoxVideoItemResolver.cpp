@@ -7,7 +7,7 @@
 
 #include "med/services/BitmapPreviewCache.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/media/KMFVideoManager.h"
 #include "med/services/MovieDiscHandler.h"

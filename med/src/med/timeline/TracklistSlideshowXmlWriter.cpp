@@ -43,6 +43,15 @@ CTracklistSlideshowXmlWriter::CTracklistSlideshowXmlWriter(bool useWriterColour,
 void CTracklistSlideshowXmlWriter::addVideo(const wxFileName&, const Cuts&, double start, double, double duration,
                                             double, bool, const vesk::P<IExtraParams>&) {
     growTotal(start + duration);
+    m_slideStarts.push_back(start);
+}
+
+std::vector<double> CTracklistSlideshowXmlWriter::getSlideStarts() const {
+    std::vector<double> starts = m_slideStarts;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end(), [](double a, double b) { return b - a < kNearlyZero; }),
+                 starts.end());
+    return starts;
 }
 
 void CTracklistSlideshowXmlWriter::firstItemFade(double renderStart, double renderDuration) {
@@ -56,6 +65,7 @@ void CTracklistSlideshowXmlWriter::addPicture(const wxFileName& file, double, do
                                               const vesk::P<IExtraParams>& kenBurnsParams,
                                               const vesk::P<IExtraParams>& cropParams) {
     growTotal(renderStart + renderDuration);
+    m_slideStarts.push_back(renderStart);
     if (colour.IsOk() && colour.Red() == 0 && colour.Green() == 0 && colour.Blue() == 0) shadow = false;
     auto track = vesk::create<mi::CTrack>(m_secondTrackIndex++, renderStart, renderDuration);
     auto filter = vesk::create<mi::CFilter>(renderDuration, fromWx(specialPath(kenBurns ? 3 : 2)));
@@ -79,6 +89,7 @@ void CTracklistSlideshowXmlWriter::addPicture(const wxFileName& file, double, do
 void CTracklistSlideshowXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& data, double, double renderStart,
                                                 double renderDuration, bool) {
     growTotal(renderStart + renderDuration);
+    m_slideStarts.push_back(renderStart);
     auto track = vesk::create<mi::CTrack>(m_secondTrackIndex++, renderStart, renderDuration);
     track->setItem(makeBlankSlideFilter(data, renderDuration));
     appendVideo(track);
@@ -88,6 +99,7 @@ void CTracklistSlideshowXmlWriter::addEmptyItem(const vesk::P<CEmptyItemData>& d
 void CTracklistSlideshowXmlWriter::addCredits(const vesk::P<CCreditsWizardResult>& credits, double start,
                                               double duration, bool noMusic) {
     CMovieDiscWriterBase::addCredits(credits, start, duration, noMusic);
+    if (credits) m_slideStarts.push_back(start);
     if (m_fadeInOut && credits && credits->getBackground() != 3 && start - 1.0 > 0)
         addFadeTrack(start - 1.0, 1.0, false, false);
 }

@@ -33,11 +33,15 @@ public:
 
     // The movement of Ken Burns pictures that bring none (tests give it a fixed source).
     void setRandomKenBurnsParams(const vesk::P<CKenBurnsRandomParams>& params) { m_randomKenBurns = params; }
+    // Where the slides (pictures, blank slides, clips, credits) begin, in seconds, earliest first: a
+    // disc's chapters.
+    std::vector<double> getSlideStarts() const;
 
 private:
     void firstItemFade(double renderStart, double renderDuration);
     void closingFade();
 
+    std::vector<double> m_slideStarts;
     bool m_fadeInOut;
     bool m_firstVisualItem = true;
     vesk::P<CKenBurnsRandomParams> m_randomKenBurns;

@@ -13,7 +13,7 @@
 #include "graphics/ImagePainter.h"
 #include "graphics/components/FadeTransition.h"
 #include "med/services/DivadAvidavApp.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/controls/SkinnedButtons.h"

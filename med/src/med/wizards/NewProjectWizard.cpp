@@ -8,7 +8,7 @@
 
 #include "med/services/DivadAvidavApp.h"
 #include "med/controls/EditorButtons.h"
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 #include "med/services/Helpers.h"
 #include "med/services/MessageBox.h"
 #include "med/services/SkinManager.h"

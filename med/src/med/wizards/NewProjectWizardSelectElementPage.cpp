@@ -400,12 +400,18 @@ void Page::addFiles(const std::vector<vesk::P<vesk::IURI>>& offered) {
         else
             refused += file.GetFullName() + "\n";
     }
-    if (!refused.empty())
-        askUser(localizeWx("med.CNewProject.SelectElement.notPictures.message",
-                           "Only pictures can be added to the slideshow. These files were not added:\n\n") +
-                    refused,
+    if (!refused.empty()) {
+        // The formats as the list has them, so that the message never promises one the program refuses.
+        wxString formats;
+        for (const auto& known : extensions) formats += (formats.empty() ? "" : ", ") + known.Mid(1).Upper();
+        wxString text = localizeWx("med.CNewProject.SelectElement.notPictures.message",
+                                   "A slideshow is made of pictures in these formats: %FORMATS%. It takes no video "
+                                   "clips and no other kinds of pictures. These files were not added:\n\n");
+        text.Replace("%FORMATS%", formats);
+        askUser(text + refused,
                 localizeWx("med.CNewProject.SelectElement.notPictures.caption", "Files not added"),
                 wxOK | wxICON_INFORMATION);
+    }
     if (uris.empty()) {
         nameUnopened();
         return;

@@ -84,11 +84,13 @@ P<IArray> queryDisplayInformation() {
     return getGlobal<CMainThreadRunner>()->run([] { return readDisplays(); });
 }
 
+bool touchInputOf(uint32_t seatCapabilities) { return (seatCapabilities & GDK_SEAT_CAPABILITY_TOUCH) != 0; }
+
 bool queryTouchInput() {
     auto ask = [] {
         GdkDisplay* display = gdk_display_get_default();
         GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-        return seat && (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_TOUCH) != 0;
+        return seat && touchInputOf(uint32_t(gdk_seat_get_capabilities(seat)));
     };
     if (getGlobal<IThreadManager>()->isMainThread()) return ask();
     return getGlobal<CMainThreadRunner>()->run(ask);
@@ -185,6 +187,15 @@ int takeInhibitor(const std::string& what) {
 
 }  // namespace
 
+// The toolkit draws every window at its own monitor's scale factor, and the program scales its lengths by
+// the screen's one font resolution: monitors of different scales make that per monitor (2), one scale for
+// all of them (or no monitor) is system aware (1).
+int32_t dpiAwarenessOf(const std::vector<int>& monitorScales) {
+    for (const int scale : monitorScales)
+        if (scale != monitorScales.front()) return 2;
+    return 1;
+}
+
 bool applyExecutionState(uint32_t flags) {
     const uint32_t value = executionStateValue(flags);
     // Without the continuous bit Windows only resets its idle timers once: Linux keeps no such timers.
@@ -200,21 +211,15 @@ bool applyExecutionState(uint32_t flags) {
 
 namespace {
 
-// The toolkit draws every window at its own monitor's scale factor, and the program scales its lengths by
-// the screen's one font resolution: monitors of different scales make that per monitor (2), one scale for
-// all of them is system aware (1). -1 while no display is open.
+// -1 while no display is open.
 int32_t askDPIAwareness() {
     auto ask = []() -> int32_t {
         GdkDisplay* display = gdk_display_get_default();
         if (!display) return -1;
-        const int count = gdk_display_get_n_monitors(display);
-        GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-        if (!primary && count > 0) primary = gdk_display_get_monitor(display, 0);
-        if (!primary) return 1;
-        const int scale = gdk_monitor_get_scale_factor(primary);
-        for (int i = 0; i < count; ++i)
-            if (gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)) != scale) return 2;
-        return 1;
+        std::vector<int> scales;
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+            scales.push_back(gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+        return dpiAwarenessOf(scales);
     };
     if (getGlobal<IThreadManager>()->isMainThread()) return ask();
     return getGlobal<CMainThreadRunner>()->run(ask);

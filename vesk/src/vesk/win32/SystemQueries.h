@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vesk/Array.h"
 #include "vesk/Enum.h"
@@ -31,6 +32,8 @@ P<IConstEnum> queryNetworkAdapters();
 
 // Whether the display's seat has a touch screen (GDK's seat capabilities); false without a display.
 bool queryTouchInput();
+// Whether a seat of these capabilities (GdkSeatCapabilities bits) has a touch screen.
+bool touchInputOf(uint32_t seatCapabilities);
 
 // The user's login name.
 String queryUserName();
@@ -47,6 +50,8 @@ bool applyExecutionState(uint32_t flags);
 // opens the answer is 1 and is not kept. The first answer given with a display is kept for the process;
 // setting a level changes nothing on Linux.
 bool queryDPIAware();
+// The awareness of monitors of these scale factors: per monitor (2) when they differ, else 1.
+int32_t dpiAwarenessOf(const std::vector<int>& monitorScales);
 void applyDPIAware(int32_t level);
 int32_t queryDPIAwareness();
 

@@ -2,7 +2,7 @@
 
 namespace vesk::win32 {
 
-CTaskbarList::CTaskbarList(wxWindow* window) : m_window(window) {}
+CTaskbarList::CTaskbarList(wxWindow*) {}
 
 CTaskbarList::~CTaskbarList() { clearProgress(); }
 

@@ -19,9 +19,6 @@ public:
     void clearProgress();
     // Whether the desktop shows the progress; never on GTK.
     bool isAvailable() const { return false; }
-
-private:
-    wxWindow* m_window;
 };
 
 }  // namespace vesk::win32

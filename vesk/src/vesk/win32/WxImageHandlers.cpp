@@ -11,9 +11,38 @@
 #include <wx/imagtiff.h>
 #include <wx/imagxpm.h>
 
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "vesk/LogManager.h"
+
 namespace vesk::win32 {
 
 namespace {
+
+// wx's TIFF handler routes libtiff's messages to wx's log, which shows each in a box; every reader of a
+// TIFF shares them, FreeImage's too. A tag libtiff does not know (an EXIF tag in a photo) is no error:
+// each message text goes to the log once and nowhere else.
+void logTiffMessageOnce(const char* module, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    const std::string line = std::string(module ? module : "libtiff") + ": " + text;
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (!logged.insert(line).second) return;
+    }
+    try {
+        if (P<ILogManager> log = getGlobal<ILogManager>()) log->warning(String("vesk.tiff"), String::fromStdString(line));
+    } catch (...) {
+    }
+}
 
 template <class Handler>
 void addIfMissing(wxBitmapType type) {
@@ -30,6 +59,8 @@ void addMissingImageHandlers() {
     addIfMissing<wxPCXHandler>(wxBITMAP_TYPE_PCX);
     addIfMissing<wxPNMHandler>(wxBITMAP_TYPE_PNM);
     addIfMissing<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
+    TIFFSetWarningHandler(logTiffMessageOnce);
+    TIFFSetErrorHandler(logTiffMessageOnce);
     addIfMissing<wxTGAHandler>(wxBITMAP_TYPE_TGA);
     addIfMissing<wxIFFHandler>(wxBITMAP_TYPE_IFF);
     addIfMissing<wxXPMHandler>(wxBITMAP_TYPE_XPM);

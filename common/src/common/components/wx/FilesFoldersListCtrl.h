@@ -214,7 +214,6 @@ private:
     // Keyed on the URI's exact text: "a.jpg" and "A.jpg" are two files.
     vesk::P<vesk::TSimpleHashTable<vesk::String, int>> m_checkStates{
         vesk::adopt(new vesk::TSimpleHashTable<vesk::String, int>())};
-    int m_defaultImage = -1;
     int m_imageSide = 16;
     bool m_checkBoxes = false;
     std::vector<IFilesFoldersListCtrlListener*> m_listeners;

@@ -2,7 +2,7 @@
 
 #include <wx/hyperlink.h>
 
-#include "common/dialog/wx/DialogTexts.h"
+#include "wxutil/DialogTexts.h"
 
 namespace common::dialog::wx {
 

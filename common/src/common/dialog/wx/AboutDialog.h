@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "common/dialog/wx/DialogBases.h"
+#include "wxutil/DialogBases.h"
 
 namespace common::dialog::wx {
 

@@ -10,10 +10,10 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
-#include "common/dialog/wx/DialogTexts.h"
 #include "vesk/FileSystem.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/SystemInformation.h"
+#include "wxutil/DialogTexts.h"
 
 namespace common::dialog::wx {
 

@@ -9,12 +9,12 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
-#include "common/dialog/wx/DialogBases.h"
 #include "vesk/Array.h"
 #include "vesk/Exception.h"
 #include "vesk/Mutex.h"
 #include "vesk/Signal.h"
 #include "vesk/URI.h"
+#include "wxutil/DialogBases.h"
 
 namespace common::dialog::wx {
 

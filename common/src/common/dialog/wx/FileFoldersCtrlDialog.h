@@ -12,11 +12,11 @@
 #include "common/components/wx/FilesFoldersTreeCtrl.h"
 #include "common/components/wx/PreviewLoaderThread.h"
 #include "common/components/wx/QuickFileSystemNavigatorPanel.h"
-#include "common/dialog/wx/DialogBases.h"
 #include "vesk/FrailArray.h"
 #include "vesk/Mutex.h"
 #include "vesk/ValueStore.h"
 #include "vesk/gui/SkinProvider.h"
+#include "wxutil/DialogBases.h"
 
 namespace graphics::components {
 class CView;

@@ -2,10 +2,10 @@
 
 #include <wx/msgdlg.h>
 
-#include "common/dialog/wx/DialogTexts.h"
 #include "common/dialog/wx/SkinManager.h"
 #include "tvl_lang_manager/LanguageManager.h"
 #include "vesk/win32/SystemInformation.h"
+#include "wxutil/DialogTexts.h"
 
 namespace common::dialog::wx {
 

@@ -5,9 +5,9 @@
 
 #include <wx/imaglist.h>
 
-#include "common/dialog/wx/DialogBases.h"
 #include "tvl_lang_manager/LanguageID.h"
 #include "vesk/Object.h"
+#include "wxutil/DialogBases.h"
 
 namespace common::dialog::wx {
 

@@ -2,8 +2,8 @@
 // the page may resize the dialog through window.external.layout and ask window.external.translate.
 #pragma once
 
-#include "common/dialog/wx/DialogBases.h"
 #include "webbrowser/WebBrowser.h"
+#include "wxutil/DialogBases.h"
 
 namespace common::dialog::wx {
 

@@ -7,11 +7,11 @@
 #include <wx/settings.h>
 #include <wx/statline.h>
 
-#include "common/dialog/wx/DialogTexts.h"
 #include "common/dialog/wx/WorkArea.h"
 #include "common/skin/SkinnedMessageDialog.h"
 #include "vesk/Exception.h"
 #include "vesk/LogManager.h"
+#include "wxutil/DialogTexts.h"
 
 namespace common::dialog::wx {
 

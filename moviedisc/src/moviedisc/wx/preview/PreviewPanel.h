@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "kmf2/audio/AudioChunk.h"
 #include "kmf2/audio/SampleRateConverter.h"
+#include "kmf2/common/AudioChunk.h"
 #include "moviedisc/infilexml/Infile.h"
 #include "moviedisc/wx/preview/AudioAnalyzer.h"
 #include "moviedisc/wx/preview/PreviewApp.h"

@@ -88,7 +88,7 @@ bool CCoreButton::handleMessage(wxEvent& event) {
 // ---- image button
 
 CCoreImageButton::CCoreImageButton(IImageButton* owner, IWin32WindowSystem* windowSystem, wxWindow* hwnd)
-    : CCoreButton(owner, windowSystem, hwnd), m_imageOwner(owner), m_image(owner->getImage()) {
+    : CCoreButton(owner, windowSystem, hwnd), m_image(owner->getImage()) {
     hwnd->SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 

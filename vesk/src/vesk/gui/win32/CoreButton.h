@@ -64,7 +64,6 @@ private:
     int32_t currentState();
     uint32_t parentBackground();
 
-    IImageButton* m_imageOwner;
     P<IImage> m_image;
     bool m_themed = true;
     bool m_hot = false;

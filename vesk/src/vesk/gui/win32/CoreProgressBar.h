@@ -24,7 +24,7 @@ public:
     static int32_t positionOf(double value, double maximum);
 
 private:
-    void update();
+    void update() override;
 
     double m_thickness = 0;
     double m_value = 0;
@@ -64,7 +64,7 @@ protected:
     bool handleMessage(wxEvent& event) override;
 
 private:
-    void update();
+    void update() override;
 
     int32_t m_orientation = 0;
     double m_thickness = 0;

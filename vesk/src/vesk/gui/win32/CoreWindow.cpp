@@ -23,6 +23,7 @@
 #include "vesk/win32/Keyboard.h"
 #include "vesk/gui/win32/CoreMenu.h"
 #include "vesk/gui/win32/DragDrop.h"
+#include "vesk/gui/win32/KeyboardGrabs.h"
 #include "vesk/gui/win32/WindowSystem.h"
 #include "vesk/gui/win32/WxText.h"
 
@@ -76,6 +77,7 @@ CCoreWindow::CCoreWindow(IWindow* owner, IWin32WindowSystem* windowSystem, wxWin
         m_noBackground = !m_owner->getBackgroundColor(m_background);
     }
     coreWindows()[m_hwnd] = this;
+    followKeyboardGrabs();
     m_handler = new CHandler(this);
     m_hwnd->PushEventHandler(m_handler);
     if (m_owner) copyOwnerState();
@@ -789,18 +791,21 @@ bool anyButtonHeld() {
     const wxMouseState mouse = wxGetMouseState();
     return mouse.LeftIsDown() || mouse.MiddleIsDown() || mouse.RightIsDown();
 }
+
+// A move or size with the keys holds no button: the window manager has the keyboard meanwhile.
+bool heldInInteractiveMove(wxWindow* window) { return anyButtonHeld() || isKeyboardGrabbedAway(window); }
 }  // namespace
 
-// The move lasts while the button that began it is held; the window manager has the pointer meanwhile.
-// It ends once the window has kept still for a few polls after the release: the window manager may
-// give the last place or size only then.
+// The move lasts while the button that began it is held, or the keyboard the window manager took for
+// it; the window manager has the pointer meanwhile. It ends once the window has kept still for a few
+// polls after the release: the window manager may give the last place or size only then.
 void CCoreWindow::watchInteractiveMove() {
     onEnterSizeMove();
     m_sizeMoveQuietPolls = 0;
     if (!m_sizeMoveWatch) {
         m_sizeMoveWatch = std::make_unique<wxTimer>();
         m_sizeMoveWatch->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            m_sizeMoveQuietPolls = anyButtonHeld() ? 0 : m_sizeMoveQuietPolls + 1;
+            m_sizeMoveQuietPolls = heldInInteractiveMove(m_hwnd) ? 0 : m_sizeMoveQuietPolls + 1;
             if (m_sizeMoveQuietPolls >= 3) onExitSizeMove();
         });
     }
@@ -809,11 +814,12 @@ void CCoreWindow::watchInteractiveMove() {
 
 // A drag on the window manager's frame (or with its modifier anywhere in the window) reaches GTK only as
 // new places and sizes, and the window manager holds the pointer meanwhile: a top-level window that
-// changes while a pointer button is held is being moved or sized so, until the buttons are let go.
+// changes while a pointer button is held is being moved or sized so, until the buttons are let go. A
+// move or size with the keys is the same while the window manager holds the keyboard.
 void CCoreWindow::followWindowManagerDrag() {
     if (m_inSizeMove) m_sizeMoveQuietPolls = 0;
     if (m_inSizeMove || !m_hwnd || !m_hwnd->IsTopLevel()) return;
-    if (currentRect() == m_knownRect || !anyButtonHeld()) return;
+    if (currentRect() == m_knownRect || !heldInInteractiveMove(m_hwnd)) return;
     watchInteractiveMove();
 }
 

@@ -221,7 +221,7 @@ void CDragDropOperation::start() {
 // ---- the drop target
 
 CDropTarget::CDropTarget(IBase* window, wxWindow* hwnd, IDropTargetListener* listener, bool counted)
-    : wxDropTarget(new CReceivedData()), m_window(window), m_hwnd(hwnd), m_listener(listener, counted) {
+    : wxDropTarget(new CReceivedData()), m_window(window), m_listener(listener, counted) {
     static_cast<CReceivedData*>(GetDataObject())->pick = [this] { return offeredTarget(); };
 }
 

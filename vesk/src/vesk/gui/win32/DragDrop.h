@@ -82,7 +82,6 @@ private:
     std::string offeredTarget();
 
     IBase* m_window;
-    wxWindow* m_hwnd;
     PFrail<IDropTargetListener> m_listener;
     P<CDragDropTargetEvent> m_event;
     // A leave told later, unless a drop follows it.

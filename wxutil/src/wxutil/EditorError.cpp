@@ -1,4 +1,4 @@
-#include "med/services/Error.h"
+#include "wxutil/EditorError.h"
 
 namespace med {
 

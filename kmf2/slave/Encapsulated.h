@@ -110,7 +110,6 @@ private:
     vesk::P<vesk::IMutex> m_lock;
     vesk::P<IKMFContext> m_context;
     vesk::P<vesk::CException> m_pendingError;
-    bool m_isVideo, m_isAudio;
     vesk::P<CSlaveHandler> m_slave;
     vesk::String m_pluginName;
     int32_t m_types;

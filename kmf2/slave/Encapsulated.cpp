@@ -1,4 +1,4 @@
-#include "kmf2/remote/Encapsulated.h"
+#include "kmf2/slave/Encapsulated.h"
 
 #include <chrono>
 #include <algorithm>
@@ -35,8 +35,6 @@ void mergeLog(IKMFContext* context, const vesk::String& text) {
 CEncapsulatedSource::CEncapsulatedSource(IKMFContext* context, const vesk::String& pluginName, const vesk::IURI* uri,
                                          int32_t types, const SSourceParams* params)
     : m_context(vesk::P<IKMFContext>::share(context)),
-      m_isVideo(types & kTypeVideoSource),
-      m_isAudio(types & kTypeAudioSource),
       m_pluginName(pluginName),
       m_types(types),
       m_uri(uri ? uri->clone() : nullptr) {

@@ -1,4 +1,4 @@
-#include "common/modalframe/wx/ModalFrame.h"
+#include "wxutil/ModalFrame.h"
 
 #include <wx/button.h>
 #include <wx/eventfilter.h>

@@ -1,8 +1,8 @@
-#include "common/dialog/wx/DialogBases.h"
+#include "wxutil/DialogBases.h"
 
 #include <wx/settings.h>
 
-#include "common/dialog/wx/DialogTexts.h"
+#include "wxutil/DialogTexts.h"
 
 namespace common::dialog::wx {
 

@@ -6,8 +6,8 @@
 
 #include <wx/utils.h>
 
-#include "common/dialog/wx/DialogBases.h"
 #include "vesk/Signal.h"
+#include "wxutil/DialogBases.h"
 
 namespace common::dialog::wx {
 

@@ -1,4 +1,4 @@
-#include "common/dialog/wx/StatusDialog.h"
+#include "wxutil/StatusDialog.h"
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>

@@ -1,4 +1,4 @@
-#include "kmf2/audio/AudioChunk.h"
+#include "kmf2/common/AudioChunk.h"
 
 #include "vesk/Exception.h"
 

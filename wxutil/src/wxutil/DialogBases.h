@@ -18,7 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "common/modalframe/wx/ModalFrame.h"
+#include "wxutil/ModalFrame.h"
 
 namespace common::dialog::wx {
 

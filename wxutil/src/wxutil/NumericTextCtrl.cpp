@@ -1,4 +1,4 @@
-#include "common/components/wx/NumericTextCtrl.h"
+#include "wxutil/NumericTextCtrl.h"
 
 #include <wx/utils.h>
 
