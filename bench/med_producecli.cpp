@@ -52,6 +52,23 @@ std::string envText(const char* name, const char* fallback) {
     return value && *value ? value : fallback;
 }
 
+// A short home for the program (the encoder slave's pipe lives under it, and socket paths are short), removed
+// when the bench ends; empty when it could not be made.
+std::string scratchHome(const char* name) {
+    struct SHomes {
+        std::vector<std::string> made;
+        ~SHomes() {
+            std::error_code ignored;
+            for (const std::string& home : made) std::filesystem::remove_all(home, ignored);
+        }
+    };
+    static SHomes homes;
+    std::string pattern = "/tmp/" + std::string(name) + ".XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    homes.made.push_back(pattern);
+    return pattern;
+}
+
 bool run(const std::string& command) {
     if (std::system(command.c_str()) == 0) return true;
     std::fprintf(stderr, "failed: %s\n", command.c_str());
@@ -198,10 +215,8 @@ bool haveJobs() {
             return false;
         g_floorJob = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 25 -i '" + raw + "'" +
                      x264 + "-f null -";
-        // A short home: the encoder slave's pipe lives under it, and socket paths are short.
-        char pattern[] = "/tmp/bench_produce_cli.XXXXXX";
-        if (!::mkdtemp(pattern)) return false;
-        const std::string home = pattern;
+        const std::string home = scratchHome("bench_produce_cli");
+        if (home.empty()) return false;
         g_ours = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_CACHE_HOME='" + home +
                  "/.cache' XDG_DATA_HOME='" + home + "/.local/share' '" + envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN) +
                  "' -produce '" + kFolder + "/ours.mp4' -description '" + kFolder + "/show-music.xml' -quality " +
@@ -252,9 +267,8 @@ const SFixedJobs* fixedJobs() {
         if (!std::filesystem::exists(photo) &&
             !run("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=4000x3000:r=1:d=1 -frames:v 1 -q:v 3 '" + photo + "'"))
             return nullptr;
-        char pattern[] = "/tmp/bench_produce_fixed.XXXXXX";
-        if (!::mkdtemp(pattern)) return nullptr;
-        const std::string home = pattern;
+        const std::string home = scratchHome("bench_produce_fixed");
+        if (home.empty()) return nullptr;
         const std::string program = envText("FRAMELOOM_BENCH_BIN", FRAMELOOM_BIN);
         auto jobs = std::make_unique<SFixedJobs>();
         for (int i = 0; i < 2; ++i) {

@@ -215,10 +215,103 @@ public:
         if (format == FIF_PNG) return pngFits();
         if (format == FIF_TIFF) return tiffFits();
         if (format == FIF_BMP) return bmpFits();
+        if (format == FIF_PSD) return psdFits();
+        if (format == FIF_TARGA) return tgaFits();
         return true;
     }
 
 private:
+    // The fewest bytes that hold rows of the given length, raw or run-length coded (a run of up to 128
+    // equal bytes takes two).
+    static uint64_t leastRowBytes(uint64_t rowBytes, bool runLength) {
+        return runLength ? 2 * ((rowBytes + 127) / 128) : rowBytes;
+    }
+
+    // The merged picture after the header and its three sections: each must lie inside the file, and
+    // its rows must fit in what is left.
+    bool psdFits() {
+        uint8_t head[26];
+        if (m_size < sizeof head || !m_read(0, head, sizeof head)) return false;
+        const auto be16 = [](const uint8_t* p) { return uint64_t(p[0]) << 8 | p[1]; };
+        const auto be32 = [&](const uint8_t* p) { return be16(p) << 16 | be16(p + 2); };
+        const uint64_t version = be16(head + 4), channels = be16(head + 12), height = be32(head + 14),
+                       width = be32(head + 18), depth = be16(head + 22);
+        if ((version != 1 && version != 2) || channels == 0 || width == 0 || height == 0 || width > 300000 ||
+            height > 300000 || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+            return false;
+        uint64_t at = sizeof head;
+        // The colour table, the resources and the layers; the layers' length has 8 bytes in a PSB.
+        for (int section = 0; section < 3; ++section) {
+            const size_t width8 = version == 2 && section == 2 ? 8 : 4;
+            uint8_t length[8];
+            if (at + width8 > m_size || !m_read(at, length, width8)) return false;
+            const uint64_t bytes = width8 == 8 ? be32(length) << 32 | be32(length + 4) : be32(length);
+            if (bytes > m_size - at - width8) return false;
+            at += width8 + bytes;
+        }
+        uint8_t compression[2];
+        if (at + 2 > m_size || !m_read(at, compression, 2)) return false;
+        at += 2;
+        const uint64_t method = be16(compression), rows = channels * height;
+        const uint64_t rowBytes = (width * depth + 7) / 8;
+        if (method > 1) return true;  // compressed layers only: the decoder refuses what it cannot read
+        // Run-length rows start with a table of their lengths: 2 bytes each, 4 in a PSB.
+        const uint64_t table = method == 1 ? rows * (version == 2 ? 4 : 2) : 0;
+        const uint64_t held = m_size - at;
+        if (table > held || leastRowBytes(rowBytes, method == 1) > (held - table) / rows) return false;
+        return method == 0 || psdRowsFit(at, rows, rowBytes, version == 2 ? 4 : 2);
+    }
+
+    // Every run-length row, as its table gives its length, lies inside the file and makes exactly one row:
+    // FreeImage's decoder writes past its row for one that makes more (and the row table is all it checks).
+    bool psdRowsFit(uint64_t at, uint64_t rows, uint64_t rowBytes, size_t width) {
+        std::vector<uint8_t> lengths(size_t(rows * width)), row;
+        if (!m_read(at, lengths.data(), lengths.size())) return false;
+        uint64_t data = at + lengths.size();
+        for (uint64_t r = 0; r < rows; ++r) {
+            uint64_t length = 0;
+            for (size_t k = 0; k < width; ++k) length = length << 8 | lengths[size_t(r * width + k)];
+            if (length > m_size - data) return false;
+            row.resize(size_t(length));
+            if (length > 0 && !m_read(data, row.data(), row.size())) return false;
+            data += length;
+            uint64_t made = 0;
+            for (size_t i = 0; i < row.size();) {
+                const int n = int8_t(row[i++]);
+                if (n >= 0) {
+                    if (uint64_t(n) + 1 > row.size() - i) return false;
+                    made += uint64_t(n) + 1;
+                    i += size_t(n) + 1;
+                } else if (n != -128) {
+                    if (i >= row.size()) return false;
+                    made += uint64_t(1 - n);
+                    ++i;
+                }
+                if (made > rowBytes) return false;
+            }
+        }
+        return true;
+    }
+
+    // TGA has no signature: its 18-byte header, colour map and picture must all lie inside the file.
+    bool tgaFits() {
+        uint8_t head[18];
+        if (m_size < sizeof head || !m_read(0, head, sizeof head)) return false;
+        const auto le16 = [&](int at) { return uint64_t(head[at]) | uint64_t(head[at + 1]) << 8; };
+        const uint64_t idLength = head[0], mapType = head[1], type = head[2], mapLength = le16(5),
+                       mapBits = head[7], width = le16(12), height = le16(14), bits = head[16];
+        const bool runLength = type >= 9 && type <= 11;
+        if ((type < 1 || type > 3) && !runLength) return false;
+        if (width == 0 || height == 0 || bits == 0 || bits > 32) return false;
+        const uint64_t map = mapType == 1 ? mapLength * ((mapBits + 7) / 8) : 0;
+        const uint64_t start = sizeof head + idLength + map;
+        if (start > m_size) return false;
+        const uint64_t held = m_size - start, pixelBytes = (bits + 7) / 8;
+        // A run-length packet covers up to 128 pixels with its count byte and one pixel.
+        if (runLength) return (width * height + 127) / 128 * (1 + pixelBytes) <= held;
+        return width * pixelBytes <= held / height;
+    }
+
     bool bmpFits() {
         uint8_t head[34];
         if (m_size < sizeof head || !m_read(0, head, sizeof head)) return true;
@@ -323,7 +416,8 @@ bool claimsFit(FREE_IMAGE_FORMAT format, const uint8_t* data, size_t size) {
 }
 
 bool claimsFit(FREE_IMAGE_FORMAT format, const std::string& path, uint64_t size) {
-    if (format != FIF_PNG && format != FIF_TIFF && format != FIF_BMP) return true;
+    if (format != FIF_PNG && format != FIF_TIFF && format != FIF_BMP && format != FIF_PSD && format != FIF_TARGA)
+        return true;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     const bool fit = CClaims(size, [file](uint64_t at, uint8_t* out, size_t n) {
@@ -337,10 +431,16 @@ bool claimsFit(FREE_IMAGE_FORMAT format, const std::string& path, uint64_t size)
 // above). The size is read from the header first: a picture too large for memory is refused before it is
 // decoded, and so are formats whose size cannot be read beforehand and icons, whose directory need not
 // tell the size their images are decoded at.
-// Not XPM either: FreeImage's reader runs past the end of a cut picture.
+// Only the formats the program takes and whose headers are checked above (or, for JPEG, read by our own
+// EXIF walk and the decoder's header): FreeImage's readers of the others (PNM, Sun raster, HDR, PFM, XPM...)
+// crash on, or allocate whatever, their headers claim.
 bool acceptableFormat(FREE_IMAGE_FORMAT format) {
-    return format != FIF_UNKNOWN && format != FIF_ICO && format != FIF_XPM && FreeImage_FIFSupportsReading(format) &&
-           FreeImage_FIFSupportsNoPixels(format);
+    switch (format) {
+    case FIF_JPEG: case FIF_PNG: case FIF_BMP: case FIF_TIFF: case FIF_TARGA: case FIF_PSD:
+        return FreeImage_FIFSupportsReading(format) && FreeImage_FIFSupportsNoPixels(format);
+    default:
+        return false;
+    }
 }
 
 class CDecoder {
@@ -753,9 +853,8 @@ bool isPictureFile(const std::string& path) {
     const FREE_IMAGE_FORMAT content = memory ? FreeImage_GetFileTypeFromMemory(memory, int(got)) : FIF_UNKNOWN;
     if (memory) FreeImage_CloseMemory(memory);
     if (content != FIF_UNKNOWN) return acceptableFormat(content);
-    // Formats without a signature are known by their name alone.
-    const FREE_IMAGE_FORMAT named = FreeImage_GetFIFFromFilename(path.c_str());
-    return named == FIF_TARGA || named == FIF_RAW;
+    // TGA has no signature: it is known by its name alone.
+    return FreeImage_GetFIFFromFilename(path.c_str()) == FIF_TARGA;
 }
 
 bool isCutShort(const std::string& path) {

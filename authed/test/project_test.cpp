@@ -498,6 +498,35 @@ TEST(MusicAndPalette, MusicWithAMovieRoundTrips) {
     });
 }
 
+// A song's name is one file name: one that holds a separator names no song, and none is written back.
+TEST(MusicAndPalette, AMusicNameWithASeparatorNamesNoSong) {
+    const struct {
+        const char* path;
+        const char* name;
+        const char* read;
+    } cases[] = {
+        {"/music", "song.mp3", "/music/song.mp3"},
+        {"/music", "../etc/passwd", ""},
+        {"/music", "a/b.mp3", ""},
+        {"", "/etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        wxXmlNode node(wxXML_ELEMENT_NODE, "music");
+        wxXmlNode* file = xml::appendElement(&node, "filename");
+        xml::writeString(file, "path", c.path);
+        xml::writeString(file, "name", c.name);
+        CMusic music;
+        music.readXml(&node, nullptr);
+        EXPECT_EQ(music.getFileName().GetFullPath(), c.read) << c.name;
+        EXPECT_EQ(music.isEmpty(), *c.read == 0) << c.name;
+        wxXmlNode out(wxXML_ELEMENT_NODE, "music");
+        music.writeXml(&out, nullptr);
+        wxString name;
+        xml::readString(xml::findChild(&out, "filename"), "name", &name);
+        EXPECT_FALSE(name.Contains("/")) << c.name;
+    }
+}
+
 TEST(Page, XmlAndUsage) {
     CPage page;
     page.setName("Main");

@@ -123,6 +123,17 @@ const Case kCases[] = {
          EXPECT_TRUE(makeSkinFont(p, FormHeadline) == stock);
          EXPECT_EQ(makeSkinFont(p, MenuDefault).GetPointSize(), 11);
      }},
+    {"an image whose value names no file is left out",
+     "<s><image name='Button_Normal' value='a%00b.png'/><image name='Button_Hover' value='b.png'/></s>", "",
+     [](CBaseSkinProvider& p) {
+         EXPECT_FALSE(p.getImage(Button_Normal).uri);
+         EXPECT_TRUE(p.getImage(Button_Hover).uri);
+         std::pair<wxBitmap*, graphics::CScaleMargins> loaded{nullptr, {}};
+         EXPECT_EQ(message([&] { loaded = loadSkinImage(p, Button_Normal); }), "");
+         ASSERT_TRUE(loaded.first);
+         EXPECT_FALSE(loaded.first->IsOk());
+         delete loaded.first;
+     }},
     {"not well-formed", "<s><color></s>", "*", nullptr},
 };
 

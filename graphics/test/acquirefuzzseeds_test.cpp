@@ -51,7 +51,8 @@ TEST(AcquireFuzzSeeds, HeadersNamingTooManyPixelsAreRefusedBeforeDecoding) {
     for (const Case& c : {Case{"small.png", false, true}, Case{"huge_header.png", true, false},
                           Case{"bmp_header.bmp", false, false}, Case{"tiff_header.tif", true, false},
                           Case{"garbage", false, false}, Case{"tga_huge", false, false},
-                          Case{"broken_gif", false, false}, Case{"bmp_negative_width.bmp", false, false}}) {
+                          Case{"broken_gif", false, false}, Case{"bmp_negative_width.bmp", false, false},
+                          Case{"tiff_width_tag_repeated.tif", true, false}}) {
         const std::vector<uint8_t> bytes = seed("download", c.name);
         ASSERT_FALSE(bytes.empty()) << c.name;
         EXPECT_EQ(headerPixelCount(bytes.data(), bytes.size()) > kMaxAcquiredPixels, c.tooMany) << c.name;

@@ -301,6 +301,14 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide
         {"tiff-strip-turned-freely", "p.tif", 0.7853981633974483},  // 16 x 65,536 turned: 8.6 GB
         {"xpm-cut-short", "p.png", 0},                        // XPM, read past its end inside FreeImage
+        {"pbm-width-4294967295", "p.jpg", 0},                 // a crash inside FreeImage's PNM reader
+        {"sunraster-colour-map-crash", "p.png", 0},           // a crash inside its Sun raster reader
+        {"psd-claims-16384-square", "p.tif", 0},              // 16,384 x 16,384 x 4 x 16 bits in 40 bytes
+        {"psd-rle-row-longer-than-its-row", "p.jpg", 0},      // run-length data past its row inside FreeImage
+        {"tga-claims-16384-square", "p.png", 0},              // 16,384 x 16,384 x 32 bits in 18 bytes
+        {"ppm-claims-16384-square", "p.bmp", 0},              // formats the program does not take
+        {"pfm-claims-16384-square", "p.gif", 0},
+        {"hdr-claims-16384-square", "p.jpg", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -325,6 +333,28 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
     turned->setRotation(0.5);
     const Pixels p = copied(*turned);
     EXPECT_GT(p.width, 0);
+}
+
+// PSD and TGA pictures (as ImageMagick writes them: raw and run-length) are read whole under any name.
+TEST(PhotoReader, PsdAndTgaPicturesAreRead) {
+    for (const char* seed : {"psd", "psd-2", "tga", "tga-rle"}) {
+        SCOPED_TRACE(seed);
+        std::ifstream in(std::string(GRAPHICS_FUZZ_SEEDS) + "/photoreader/" + seed, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1u);
+        bytes.erase(bytes.begin());
+        const std::string path = testing::TempDir() + "/picture.jpg";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(bytes.data(), int(bytes.size()));
+        auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
+        for (IFreeImageReader* r : {memory.get(), file.get()}) {
+            const Pixels p = copied(*r);
+            EXPECT_EQ(p.width, 48);
+            EXPECT_EQ(p.height, 32);
+        }
+        EXPECT_TRUE(isPictureFile(path));
+        std::remove(path.c_str());
+    }
 }
 
 TEST(PhotoReader, OneDecodedPictureAtATime) {

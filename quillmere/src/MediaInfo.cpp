@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -41,6 +42,28 @@ struct FormatCloser {
 
 void checkProgress(moviedisc::IDecoderProgress* progress) {
     if (progress && progress->notify() == -1) throw std::runtime_error("aborted");
+}
+
+// The fastest sound the mixer's rate converter takes; faster songs are left out of the mix.
+constexpr int kMaxSampleRate = 768000;
+
+// A raw stream (TrueHD, MLP) has no index to tell its length: its packets are read to the end.
+double scannedDuration(AVFormatContext* format, int index, moviedisc::IDecoderProgress* progress) {
+    const AVStream* stream = format->streams[index];
+    struct PacketFreer {
+        void operator()(AVPacket* p) const { av_packet_free(&p); }
+    };
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    if (!packet) return 0;
+    int64_t end = 0;
+    for (int read = 0; av_read_frame(format, packet.get()) >= 0; ++read) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE)
+            end = std::max(end, packet->pts + std::max<int64_t>(packet->duration, 0));
+        av_packet_unref(packet.get());
+        if (read % 4096 == 4095) checkProgress(progress);
+    }
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return end > start ? double(end - start) * av_q2d(stream->time_base) : 0;
 }
 
 }  // namespace
@@ -89,7 +112,11 @@ moviedisc::IMediaInfo* readMediaInfo(const moviedisc::MediaInfoRequest& request)
                attr("dll", kDecoderModule) + attr("aspect-ratio", std::to_string(dw) + ":" + std::to_string(dh)) + "/>";
     }
     if (a) {
-        xml += "<audio" + attr("duration", number(streamDuration(format.get(), a))) + "/>";
+        double duration = streamDuration(format.get(), a);
+        if (duration <= 0 && !v && seekable) duration = scannedDuration(format.get(), audio, request.progress);
+        // Sound the mix cannot take counts as none, so that the user hears of it.
+        if (a->codecpar->sample_rate > kMaxSampleRate) duration = 0;
+        xml += "<audio" + attr("duration", number(duration)) + "/>";
         xml += "<decodeinfo-audio" + attr("licensefree", "1") + attr("seek-supported", seekable ? "1" : "0") +
                attr("decoder", kDecoderClass) + attr("dll", kDecoderModule) +
                "><metadata><bool key=\"dmoused\" value=\"0\"/></metadata></decodeinfo-audio>";

@@ -72,7 +72,9 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # The seed folder the target's sources keep, when there is one; some lie under other names.
 declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
                        [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds
-                       [common_smarturi_fuzz]=common/fuzz/seeds)
+                       [common_smarturi_fuzz]=common/fuzz/seeds [zuzeva_fuzz]=tvl_zuzeva/fuzz/seeds)
+# The program's own themes, which the build writes.
+kept_seeds[med_theme_fuzz]=$(realpath -m --relative-to="$PWD" "$build/bin/themes")
 source_seeds() {
   if [ -n "${kept_seeds[$1]:-}" ]; then
     printf "$PWD/%s\n" ${kept_seeds[$1]}

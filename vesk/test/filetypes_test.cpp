@@ -67,11 +67,12 @@ TEST(FileTypes, ExtensionsGiveTheSystemsDescriptionIconAndCategory) {
 
 TEST(FileTypes, UnknownExtensionsGiveNullEveryTime) {
     P<IFileTypesManager> manager = create<CFileTypesManager>();
-    for (const char* extension : {".flmprj", ".qqzzunknown", ".", ""}) {
+    // Made-up extensions only: an installed program registers its own (".flmprj") with the system.
+    for (const char* extension : {".qqzzunknown", ".qqzzprj", ".", ""}) {
         EXPECT_FALSE(manager->getFileTypeForExtension(String(extension))) << extension;
         EXPECT_FALSE(manager->getFileTypeForExtension(String(extension))) << extension;
     }
-    EXPECT_FALSE(manager->getFileTypeForURI(*test::uriOf("/tmp/project.flmprj")));
+    EXPECT_FALSE(manager->getFileTypeForURI(*test::uriOf("/tmp/project.qqzzprj")));
     EXPECT_FALSE(manager->getFileTypeForURI(*test::uriOf("/tmp/no-extension")));
 }
 
@@ -119,10 +120,10 @@ TEST(FileTypes, FileObjectsShowTheirTypesIconAndFoldersTheStockFolders) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     std::string dir = pattern;
     std::ofstream(dir + "/notes.txt") << "x";
-    std::ofstream(dir + "/plan.flmprj") << "x";
+    std::ofstream(dir + "/plan.qqzzprj") << "x";
     P<IIconFactory> icons = getGlobal<IIconFactory>();
     P<IURI> txt = CFileSystemFileObject(*test::uriOf(dir + "/notes.txt")).getIconURI(false);
-    P<IURI> project = CFileSystemFileObject(*test::uriOf(dir + "/plan.flmprj")).getIconURI(false);
+    P<IURI> project = CFileSystemFileObject(*test::uriOf(dir + "/plan.qqzzprj")).getIconURI(false);
     CFileSystemFileObject folder(*test::uriOf(dir));
     std::string closed = text(folder.getIconURI(false)), open = text(folder.getIconURI(true));
     std::filesystem::remove_all(dir);

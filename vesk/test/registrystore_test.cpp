@@ -540,6 +540,7 @@ TEST_F(RegistryStoreTest, ABrokenUserHiveIsSetAsideOnceAndWritesWorkAgain) {
         const char* name;
         std::function<void(const std::string&)> make;
         bool rootBypasses;
+        bool settingsFolder = false;  // the settings folder itself is what is broken
     };
     const std::string nul("<valuestore a=\"sz:x\"\0\0\0 />", 26);
     const Case cases[] = {
@@ -553,18 +554,25 @@ TEST_F(RegistryStoreTest, ABrokenUserHiveIsSetAsideOnceAndWritesWorkAgain) {
              ::chmod(p.c_str(), 0);
          },
          true},
+        {"the settings folder a file",
+         [](const std::string& p) {
+             std::filesystem::create_directories(std::filesystem::path(p).parent_path().parent_path());
+             writeFile(std::filesystem::path(p).parent_path(), "not a folder");
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.rootBypasses && ::geteuid() == 0) continue;
         std::filesystem::remove_all(userFolder());
         c.make(userHive());
-        const bool wasFolder = std::filesystem::is_directory(userHive());
-        const std::string bytes = wasFolder ? std::string() : readFile(userHive());
+        const std::string broken = c.settingsFolder ? userFolder() : userHive();
+        const bool wasFolder = std::filesystem::is_directory(broken);
+        const std::string bytes = wasFolder ? std::string() : readFile(broken);
         EXPECT_ANY_THROW(open(kProgramKey)->setInt(String(u"Kept"), 1));
 
         const std::string aside = win32::setBrokenUserHiveAside();
-        ASSERT_EQ(aside.rfind(userHive() + ".broken-", 0), 0u) << aside;
+        ASSERT_EQ(aside.rfind(broken + ".broken-", 0), 0u) << aside;
         EXPECT_EQ(std::filesystem::is_directory(aside), wasFolder);
         ::chmod(aside.c_str(), wasFolder ? 0700 : 0600);
         if (!wasFolder) { EXPECT_EQ(readFile(aside), bytes); }

@@ -125,6 +125,22 @@ TEST(RemoteWire, VoidCallWritesTwoStringsAndItsParametersAndReadsNothing) {
     EXPECT_EQ(pair.replies->getPosition(), 0);
 }
 
+// The endpoint's own wrapper of the stream it writes goes with the endpoint, after calls as before them.
+TEST(RemoteWire, AnEndpointThatGoesLetsGoOfTheStreamItWrote) {
+    for (int calls : {0, 3}) {
+        P<CMemoryIOStream> sent = create<CMemoryIOStream>(), replies = create<CMemoryIOStream>();
+        {
+            P<CRemoteStreamClient> client = create<CRemoteStreamClient>(P<IInStream>(replies), P<IOutStream>(sent));
+            for (int i = 0; i < calls; ++i) {
+                P<CVoidCall> note(adopt(new CVoidCall(String(u"n"))));
+                client->call(note.get());
+            }
+        }
+        EXPECT_EQ(sent->getRefCount(), 1) << calls << " calls";
+        EXPECT_EQ(replies->getRefCount(), 1) << calls << " calls";
+    }
+}
+
 TEST(RemoteWire, RepliesOfTheCallingSide) {
     struct Case {
         const char16_t* reply;

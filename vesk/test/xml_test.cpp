@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -336,4 +338,50 @@ TEST_F(XmlTest, ParallelParsesDoNotChangeEachOthersWhiteSpace) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// What the program saves of a document that named another encoding than UTF-8 reads again as it was, and its
+// declaration names what its bytes are. Latin-1 bytes themselves are refused, not misread.
+TEST_F(XmlTest, ADocumentInAnotherEncodingSavesSoThatItReadsAgain) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads = true;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\">\xFC</a>", false},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a b=\"\xE9\">\xFC</a>", false},
+        {"UTF-8 named latin", "<?xml version=\"1.0\" encoding=\"latin1\"?><a b=\"\xC3\xA9\">\xC3\xBC</a>"},
+        {"UTF-16BE", std::string("\xFE\xFF\0<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0\"\0001\0.\0000\0\"\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0\"\0U\0T\0F\0-\0001\0006\0\"\0?\0>\0<\0a\0 \0b\0=\0\"\0\xE9\0\"\0/\0>", 112)},
+        {"UTF-16 named, UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"\xC3\xA9\">\xC3\xBC</a>"},
+        {"UTF-32 named, UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-32\"?><a b=\"\xC3\xA9\">\xC3\xBC</a>"},
+        {"UTF-16LE named, UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a b=\"\xC3\xA9\">\xC3\xBC</a>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P<CXmlDocument> first;
+        try {
+            first = loadFromBytes(c.bytes);
+        } catch (const CException& e) {
+            EXPECT_FALSE(c.reads) << "the file does not read: " << e.what();
+            continue;
+        }
+        EXPECT_TRUE(c.reads);
+        const std::string value = text(first->getRootElement()->getProperty(String(u"b"), String()));
+        const std::string saved = saveToBytes(*first);
+        P<CXmlDocument> again;
+        try {
+            again = loadFromBytes(saved);
+        } catch (const CException& e) {
+            ADD_FAILURE() << "the saved file does not read: " << e.what() << "\n" << saved;
+            continue;
+        }
+        EXPECT_EQ(text(again->getRootElement()->getProperty(String(u"b"), String())), value);
+        EXPECT_EQ(text(again->getRootElement()->getChildText()), text(first->getRootElement()->getChildText()));
+        // A reader that honours the declaration reads the same: it names what the bytes are.
+        const bool ascii = std::all_of(saved.begin(), saved.end(), [](char b) { return (unsigned char)b < 0x80; });
+        if (!ascii || std::string(c.name).rfind("UTF", 0) == 0) {
+            EXPECT_EQ(text(again->getEncoding()).rfind("UTF-", 0), 0u) << saved;
+        }
+    }
 }

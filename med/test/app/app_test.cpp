@@ -269,8 +269,12 @@ TEST_F(AppTest, UniqueTemporaryFoldersAreFreshAndPrivate) {
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_EQ(folder.GetPath(false).BeforeLast('/'), app->getTempDir().GetPath());
     }
-    fs::remove_all(first.GetPath().utf8_string());
+    // The end of the run removes them with what they hold; a folder already gone is no error.
+    std::ofstream(first.GetPath().utf8_string() + "/part.mp4") << "x";
     fs::remove_all(second.GetPath().utf8_string());
+    app->removeUniqueTempFolders();
+    EXPECT_FALSE(fs::exists(first.GetPath().utf8_string()));
+    EXPECT_TRUE(fs::is_directory(app->getTempDir().GetPath().utf8_string()));
 }
 
 }  // namespace

@@ -1170,7 +1170,6 @@ TEST_F(MainFrameTest, AFailedAutosaveIsLoggedAsAnErrorAndTheWindowStaysEnabled) 
     const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
     fs::create_directories(autosave / "inside");
     frame->doAutosave();
-    fs::remove_all(autosave);
     EXPECT_TRUE(frame->IsEnabled());
     EXPECT_TRUE(messages.shown.empty());
     bool logged = false;
@@ -1178,6 +1177,20 @@ TEST_F(MainFrameTest, AFailedAutosaveIsLoggedAsAnErrorAndTheWindowStaysEnabled) 
     EXPECT_TRUE(logged);
     // The next tick tries again.
     EXPECT_TRUE(frame->isModifiedSinceAutosave());
+    // The user is told in the status bar, and it stays said while the autosaves fail, not said again.
+    auto* status = wxDynamicCast(frame->FindWindow(XRCID("StatusBar")), wxStatusBar);
+    ASSERT_TRUE(status);
+    const wxString said = status->GetStatusText(0);
+    EXPECT_TRUE(said.StartsWith("The autosave failed: save your project. (")) << said;
+    frame->showStatusNote();
+    frame->doAutosave();
+    EXPECT_EQ(status->GetStatusText(0), said);
+    // Once an autosave works again the note goes.
+    fs::remove_all(autosave);
+    frame->doAutosave();
+    EXPECT_TRUE(fs::is_regular_file(autosave));
+    EXPECT_FALSE(frame->isModifiedSinceAutosave());
+    EXPECT_EQ(status->GetStatusText(0), "");
 }
 
 // ---- start and close

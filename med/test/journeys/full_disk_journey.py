@@ -1,6 +1,6 @@
 """A full disk loses nothing: Ctrl+S onto a full Documents folder says so, naming the file, and keeps the
 old project whole and the work marked unsaved; once space is freed the next Ctrl+S saves. The one-minute
-autosave on a full disk leaves no broken file, and settings written at Quit onto a full disk leave the old
+autosave on a full disk leaves no broken file and is said in the status bar, and settings written at Quit onto a full disk leave the old
 settings file whole."""
 import os
 
@@ -64,6 +64,11 @@ def full_disk(j, documents):
     j.wait("the autosave to find the disk full", lambda: "no space left on the disk" in j.log_text(), timeout=75)
     j.assert_equal(autosaves(j), [], "the data folder after the failed autosave holds")
     j.check(j.status_items(main) == 2, "the time line still holds the 2 pictures")
+    # The user is told, in the status bar's first field, that the work is not kept.
+    def note():
+        x, y, width, height = j.geometry(main)
+        return j.ocr(j.crop(j.screenshot("status-note", main), 0, height - 22, 250, 22, label="note")).lower()
+    j.wait("the status bar to say the autosave failed", lambda: "autosave failed" in note(), timeout=15)
 
     # Space freed: the next Ctrl+S saves the work.
     os.unlink(filler)

@@ -4,6 +4,7 @@ does Escape when it is opened again, and Ctrl+Q ends the program. A broken setti
 dated name, the program says so once, starts with its defaults and writes its settings again."""
 import glob
 import os
+import shutil
 import time
 
 import journey
@@ -46,6 +47,7 @@ def run(j):
     j.quiet()
 
     broken_settings(j)
+    settings_folder_a_file(j)
 
 
 def start_to_main(j):
@@ -83,6 +85,31 @@ def broken_settings(j):
     j.key("ctrl+q", window=main)
     j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0")
     j.assert_equal(len(glob.glob(j.hive + ".broken-*")), 1, "still one dated copy")
+
+
+def settings_folder_a_file(j):
+    """A file where the settings folder belongs: kept aside as a broken settings file is, said once, and the
+    settings are written again."""
+    folder = os.path.dirname(j.hive)
+    shutil.rmtree(folder)
+    with open(folder, "wb") as f:
+        f.write(b"not a folder\n")
+    j.start()
+    box = j.window("Settings", timeout=30, exact=True)
+    j.wait("the message to say the settings could not be read (folder a file)",
+           lambda: "could not be read" in j.ocr(j.screenshot("settings folder a file", box)).replace("\n", " "),
+           timeout=15)
+    j.key("Return", window=box)
+    j.gone("Settings")
+    main = start_to_main(j)
+    j.key("ctrl+q", window=main)
+    j.assert_equal(j.ended(), 0, "Ctrl+Q ends the program with 0 after the settings folder was a file")
+    kept = glob.glob(folder + ".broken-*")
+    j.assert_equal(len(kept), 1, "one dated copy of the file that stood for the settings folder")
+    with open(kept[0], "rb") as f:
+        j.check(f.read() == b"not a folder\n", "the file is kept byte for byte", shot=False)
+    j.check(os.path.isdir(folder) and "med.autosaveinterval" in j.settings(),
+            "the settings are written again at the end", shot=False)
 
 
 journey.main(run)

@@ -1,9 +1,11 @@
 """Open a project with photos that are there but cannot be read: a text under a picture's name, a PNG and a
-JPEG cut short, a PNG whose data is damaged and a link to a FIFO (whose open would wait for a writer for ever). The
+JPEG cut short, a PNG whose data is damaged, a link to a FIFO (whose open would wait for a writer for ever), and
+a PBM and a Sun raster whose headers crashed the picture library (formats the program does not take). The
 program names each, keeps them as dummies in their places, plays the show through them and stops, saves them
 under their own names, and ends without asking, as the open changed nothing. A song that is no music stays in the project, named, too."""
 import os
 import shutil
+import struct
 import subprocess
 
 import journey
@@ -33,13 +35,21 @@ def run(j):
     damaged = os.path.join(pictures, "harbour.png")
     shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures",
                                  "damaged.png"), damaged)
+    # A PBM claiming a width of 4,294,967,295 under a JPEG's name, and a 1 x 1 Sun raster with a colour map.
+    pbm = os.path.join(pictures, "scan.jpg")
+    with open(pbm, "wb") as f:
+        f.write(b"P4\n4294967295 1\n".ljust(24, b"0"))
+    raster = os.path.join(pictures, "old.ras")
+    with open(raster, "wb") as f:
+        f.write(struct.pack(">8I", 0x59A66A95, 1, 1, 24, 0, 1, 1, 768) + bytes((i * 37) & 255 for i in range(2051)))
     song = os.path.join(j.home, "Music", "shopping.mp3")
     os.makedirs(os.path.dirname(song), exist_ok=True)
     with open(song, "w") as f:
         f.write("eggs, milk, bread\n" * 40)
     documents = os.path.join(j.home, "Documents")
     path = j.write_project(os.path.join(documents, "odd.flmprj"),
-                           [photos[0], text, cut, beach, damaged, link, photos[1]], duration=2.0, music=(song, 5.0))
+                           [photos[0], text, cut, beach, damaged, link, pbm, raster, photos[1]], duration=2.0,
+                           music=(song, 5.0))
 
     j.start("-open", path)
     # The open names what it could not read; the damaged PNG is named once its thumbnail fails, in a box of
@@ -59,10 +69,12 @@ def run(j):
     j.check("sunset" in pictures_said, "the messages name the PNG cut short: %r" % pictures_said)
     j.check("beach" in pictures_said, "the messages name the JPEG cut short: %r" % pictures_said)
     j.check("harbour" in pictures_said, "the messages name the damaged PNG: %r" % pictures_said)
+    j.check("scan" in pictures_said and "old" in pictures_said,
+            "the messages name the PBM and the Sun raster: %r" % pictures_said)
     j.check("shopping" in music_said and "could not be read" in music_said,
             "the message names the song that is no music: %r" % music_said)
     main = j.window(path)
-    j.assert_equal(j.status_items(main), 7, "the slides after the open, the unreadable ones among them")
+    j.assert_equal(j.status_items(main), 9, "the slides after the open, the unreadable ones among them")
     j.check(not any(name.endswith("*") for name in j.names().values()),
             "the title marks no change: the open changed nothing (%r)" % j.names())
 
@@ -90,7 +102,8 @@ def run(j):
     j.key("Return", window=j.window("Missing images", timeout=15))
     j.window(saved)
     names = [p.get("filename") for p in j.project(saved).find("tracks").iter("picture")]
-    j.assert_equal(names, ["file://" + p for p in (photos[0], text, cut, beach, damaged, link, photos[1])],
+    j.assert_equal(names, ["file://" + p for p in (photos[0], text, cut, beach, damaged, link, pbm, raster,
+                                                   photos[1])],
                    "the saved project keeps every photo in its place")
     songs = [m.get("filename") for m in j.project(saved).find("musicitems").iter("music")]
     j.assert_equal(songs, ["file://" + song], "the saved project keeps the song that is no music")

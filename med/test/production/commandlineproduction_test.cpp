@@ -266,6 +266,44 @@ TEST(CommandLineProduction, ADescriptionsMissingFilesAndSilentSongsAreNamed) {
     }
 }
 
+// Pictures that are there but cannot be read, and effects whose path leaves the effect folders, are named too.
+TEST(CommandLineProduction, ADescriptionsUnreadablePicturesAndOutsideEffectsAreNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = g_root / "unusable";
+    fs::create_directories(folder);
+    for (const char* name : {"p.jpg", "secret.jpg"}) std::ofstream(folder / name) << name;
+    const auto at = [&folder](const char* name) { return wxString::FromUTF8((folder / name).string()); };
+    const auto uri = [&folder](const char* name) { return "file://" + (folder / name).string(); };
+    const auto picture = [&uri](const char* name, const char* src = "kenburns/transition_kenburns.m3danim") {
+        return std::string("<track><filter src=\"") + src + "\"><uri name=\"first\" value=\"" + uri(name) +
+               "\"/></filter></track>";
+    };
+    const wxString unreadable = "Some pictures of the description could not be read: they are no pictures, or you may "
+                                "not read them. The movie is made without them:\n";
+    const wxString outside = "Some effects of the description name files outside the program's effect folders: those "
+                             "files are not read, and an effect the program does not know by that name is left out:\n";
+    const struct {
+        const char* name;
+        std::string tracks;
+        wxString said;
+    } cases[] = {
+        {"readable pictures, shipped effects", picture("p.jpg") + picture("p.jpg", "fade"), ""},
+        {"a picture not there is the missing files' part", picture("gone.jpg"), ""},
+        {"a picture it may not read, named once", picture("secret.jpg") + picture("secret.jpg") + picture("p.jpg"),
+         unreadable + "\n" + at("secret.jpg")},
+        {"effects outside the folders",
+         picture("p.jpg", "../../tmp/filter_sepia.m3danim") + picture("p.jpg", "/etc/filter_x.filter") +
+             picture("p.jpg", "file:///opt/effects/mine.filter") + picture("p.jpg", "odd/..hidden/filter_y.filter"),
+         outside + "\n../../tmp/filter_sepia.m3danim\n/etc/filter_x.filter"},
+        {"both", picture("secret.jpg", "/x/y.m3danim"), unreadable + "\n" + at("secret.jpg") + "\n\n" + outside + "\n/x/y.m3danim"},
+    };
+    const auto readsAsPicture = [](const wxString& file) { return !file.EndsWith("secret.jpg"); };
+    for (const auto& c : cases) {
+        const wxString text = wxString::FromUTF8("<infile><videotracklist duration=\"2\">" + c.tracks + "</videotracklist></infile>");
+        EXPECT_EQ(med::describeUnusableDescriptionParts(text, readsAsPicture), c.said) << c.name;
+    }
+}
+
 TEST(CommandLineProduction, AFolderADiscWouldReplaceIsRefusedWhenItHoldsAnInput) {
     namespace fs = std::filesystem;
     const fs::path root = g_root / "discs";
@@ -549,20 +587,36 @@ TEST_F(ProgramProduces, ADescriptionsMissingFilesAndSilentSongsAreNamedAndTheMov
         "not read them. The movie is made without them:",
         "Einige Musikdateien der Beschreibung konnten nicht gelesen werden: Sie enthalten keinen Ton, den das Programm "
         "abspielen kann, oder Sie dürfen sie nicht lesen. Der Film wird ohne sie erstellt:");
+    const std::string words = (folder / "words.jpg").string();
+    std::ofstream(words) << "these are words, no picture\n";
+    const std::string unreadable = inLanguage(
+        "Some pictures of the description could not be read: they are no pictures, or you may not read them. The "
+        "movie is made without them:",
+        "Einige Bilder der Beschreibung konnten nicht gelesen werden: Sie sind keine Bilder, oder Sie dürfen sie "
+        "nicht lesen. Der Film wird ohne sie erstellt:");
+    const std::string outside = inLanguage(
+        "Some effects of the description name files outside the program's effect folders: those files are not read, "
+        "and an effect the program does not know by that name is left out:",
+        "Einige Effekte der Beschreibung nennen Dateien außerhalb der Effektordner des Programms: Diese Dateien "
+        "werden nicht gelesen, und ein Effekt, den das Programm unter diesem Namen nicht kennt, wird weggelassen:");
+    const std::string kenburns = "kenburns/transition_kenburns.m3danim", escaped = "../../tmp/filter_sepia.m3danim";
     const struct {
         const char* name;
-        std::string song, picture, said;
+        std::string song, picture, said, effect;
     } cases[] = {
-        {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n"},
-        {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n"},
-        {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n"},
-        {"all there", mp3, picture, ""},
+        {"a song of random bytes", noise, picture, "frameloom: " + silent + "\n\n" + noise + "\n", ""},
+        {"a song not there", gone, picture, "frameloom: " + missing + "\n\n" + gone + "\n", ""},
+        {"a picture not there", mp3, gonePicture, "frameloom: " + missing + "\n\n" + gonePicture + "\n", ""},
+        {"a picture that is words", mp3, words, "frameloom: " + unreadable + "\n\n" + words + "\n", ""},
+        {"an effect outside the folders", mp3, picture, "frameloom: " + outside + "\n\n" + escaped + "\n", escaped},
+        {"all there", mp3, picture, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string described = show;
         described.replace(described.find(mp3), mp3.size(), c.song);
         described.replace(described.find(picture), picture.size(), c.picture);
+        if (!c.effect.empty()) described.replace(described.find(kenburns), kenburns.size(), c.effect);
         const std::string description = (folder / "described.xml").string(), movie = (folder / "described.mp4").string();
         std::ofstream(description) << described;
         std::filesystem::remove(movie);
@@ -595,10 +649,25 @@ TEST_F(ProgramProduces, DTSAndTrueHDMusicSoundsInTheMovie) {
         std::ofstream(description) << described;
         ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"), 0)
             << output("cat '" + (folder / "out.txt").string() + "'");
+        // Sounding in the movie, the song is not called unreadable either.
+        EXPECT_EQ(said().find(music), std::string::npos) << said();
         const std::string level = loudest(movie);
         ASSERT_FALSE(level.empty());
         EXPECT_GT(std::stod(level), -40.0) << level;
     }
+    // A song faster than the mix takes is left out, and named.
+    const std::string fast = (folder / "fast.wav").string(), movie = (folder / "fast.mp4").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:sample_rate=800000:d=3 -c:a pcm_s16le '" +
+                           fast + "'").c_str()),
+              0);
+    std::string described = show;
+    const std::string mp3 = (folder / "m.mp3").string();
+    described.replace(described.find(mp3), mp3.size(), fast);
+    const std::string description = (folder / "fast.xml").string();
+    std::ofstream(description) << described;
+    ASSERT_EQ(frameloom("-produce '" + movie + "' -description '" + description + "' -profile med.profile.mp4.normal"), 0)
+        << said();
+    EXPECT_NE(said().find(fast), std::string::npos) << said();
 }
 
 TEST_F(ProgramProduces, AVideoFileOfAProjectAsTheEditorOpensIt) {
@@ -668,9 +737,19 @@ TEST_F(ProgramProduces, APhotoThatCannotBeReadKeepsItsTimeAndIsNamed) {
     // A PNG cut short would show its first rows, or nothing, and not be named.
     const std::string cut = (folder / "cut.png").string();
     std::filesystem::copy_file(std::filesystem::path(MED_TEST_DATA) / "pictures" / "cut_short.png", cut);
+    // Headers that crashed the picture library: a PBM as wide as 32 bits go, and a 1 x 1 Sun raster with a
+    // colour map.
+    const std::string pbm = (folder / "scan.jpg").string(), raster = (folder / "old.ras").string();
+    std::ofstream(pbm, std::ios::binary) << "P4\n4294967295 1\n00000000";
+    {
+        std::ofstream out(raster, std::ios::binary);
+        for (uint32_t word : {0x59A66A95u, 1u, 1u, 24u, 0u, 1u, 1u, 768u})
+            for (int shift = 24; shift >= 0; shift -= 8) out.put(char(word >> shift));
+        for (int i = 0; i < 2051; ++i) out.put(char((i * 37) & 255));
+    }
     // The same show with a photo that can be read in its place.
     double readable = 0;
-    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link, cut}) {
+    for (const std::string& photo : {(folder / "p.jpg").string(), text, fifo, link, cut, pbm, raster}) {
         SCOPED_TRACE(photo);
         const std::string project = (folder / "photos.flmprj").string();
         std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><divadavidav slideshow=\"true\" "

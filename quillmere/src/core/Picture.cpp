@@ -198,9 +198,11 @@ Picture decodeWithFreeImage(FILE* file, const std::string& path) {
     FreeImageIO io{freeImageRead, nullptr, freeImageSeek, freeImageTell};
     std::rewind(file);
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
-    // Icons need not tell the size their images decode at, and XPM's reader runs past a cut file.
-    if (format == FIF_UNKNOWN || format == FIF_ICO || format == FIF_XPM || !FreeImage_FIFSupportsReading(format) ||
-        !FreeImage_FIFSupportsNoPixels(format))
+    // Only the formats the editor takes: FreeImage's readers of the others (PNM, Sun raster, XPM...) crash
+    // on, or allocate whatever, their headers claim; icons need not tell the size they decode at.
+    const bool taken = format == FIF_TIFF || format == FIF_BMP || format == FIF_GIF || format == FIF_TARGA ||
+                       format == FIF_PSD || format == FIF_JPEG || format == FIF_PNG;
+    if (!taken || !FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
         throw std::runtime_error("not a picture: " + path);
     std::rewind(file);
     FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, file, FIF_LOAD_NOPIXELS);

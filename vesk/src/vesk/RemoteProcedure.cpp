@@ -84,8 +84,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_gathering;
     }
-    // Sends what was gathered once the outermost message is written.
-    void release() override {
+    // Sends what was gathered once the outermost message is written. Not "release": that name is the
+    // reference count's, and taking it kept every wrapper alive for ever.
+    void endGathering() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_gathering > 0) --m_gathering;
         if (m_gathering == 0) sendLocked();
@@ -122,13 +123,13 @@ void writeMessage(IDataOutStream* out, F&& write) {
         write();
     } catch (...) {
         try {
-            if (gatherer) gatherer->release();
+            if (gatherer) gatherer->endGathering();
             out->flush();
         } catch (...) {
         }
         throw;
     }
-    if (gatherer) gatherer->release();
+    if (gatherer) gatherer->endGathering();
     out->flush();
 }
 

@@ -1614,6 +1614,22 @@ TinyXmlParseResult readXmlThroughTinyXml(const std::string& utf8, bool condenseW
 
 void CXmlDocument::load(const IURI& uri) { load(openInStream(uri, 1)); }
 
+namespace {
+
+// Whether a text of ASCII bytes is the same text in the named encoding (ISO-8859-x, windows-125x, ASCII...).
+bool asciiCompatible(const std::string& upperName) {
+    return upperName.rfind("UTF-", 0) != 0 && upperName.rfind("UCS", 0) != 0 && upperName.rfind("UNICODE", 0) != 0 &&
+           upperName.rfind("EBCDIC", 0) != 0 && upperName.rfind("CP037", 0) != 0 && upperName.rfind("IBM037", 0) != 0;
+}
+
+bool isAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 void CXmlDocument::save(const P<IOutStream>& stream) {
     // The whole text is made before anything is written, so a refused tree writes nothing.
     const String upper = String(m_encoding->toUpperCase());
@@ -1624,8 +1640,14 @@ void CXmlDocument::save(const P<IOutStream>& stream) {
         writer->write(String::fromStdString(printed));
         return;
     }
-    // Every other document is written in UTF-8, as printed, behind its byte-order mark when it names UTF-8.
-    const std::string text = print(upper == String(u"UTF-8") ? "\xEF\xBB\xBF" : "");
+    // Every other document is written in UTF-8, as printed, behind its byte-order mark when it names UTF-8;
+    // one that named another encoding says UTF-8 from now on, so that no reader takes its bytes for another.
+    const bool utf8 = upper == String(u"UTF-8");
+    std::string text = print(utf8 ? "\xEF\xBB\xBF" : "");
+    if (!utf8 && !(asciiCompatible(upper.toStdString()) && isAscii(text))) {
+        m_encoding = String(u"UTF-8");
+        text = print("");
+    }
     stream->write(text.data(), int32_t(text.size()));
     stream->flush();
 }

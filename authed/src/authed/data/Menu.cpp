@@ -89,7 +89,8 @@ void CMusic::readXml(wxXmlNode* node, graphics::IResourceInputStore* store) {
         wxString path, name;
         xml::readString(file, "path", &path);
         xml::readString(file, "name", &name);
-        m_fileName = wxFileName(path, name);
+        // A name with a separator in it is no file name: it names no song rather than another path.
+        m_fileName = name.Contains("/") ? wxFileName() : wxFileName(path, name);
     }
     xml::readDouble(node, "duration", &m_duration);
     xml::readDouble(node, "duration-percent", &m_durationPercent);

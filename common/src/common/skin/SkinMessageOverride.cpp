@@ -1,5 +1,6 @@
 #include "common/skin/SkinMessageOverride.h"
 
+#include <wx/dc.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -45,7 +46,10 @@ public:
         for (int i = 0; i < bar->GetFieldsCount(); ++i) {
             const wxString text = bar->GetStatusText(i);
             const int height = dc.GetTextExtent(text.empty() ? wxString("X") : text).y;
-            dc.DrawText(text, statusBarTextX(edges, i), (size.y - height) / 2);
+            // A text longer than its part stops at the part's edge instead of running over the next one.
+            const int x = statusBarTextX(edges, i), right = i < int(edges.size()) ? edges[size_t(i)] : size.x;
+            wxDCClipper clip(dc, wxRect(x, 0, std::max(0, right - x - 2), size.y));
+            dc.DrawText(text, x, (size.y - height) / 2);
         }
     }
 };

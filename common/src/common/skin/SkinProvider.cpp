@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/skin/SkinTraverser.h"
+#include "vesk/Exception.h"
 #include "vesk/LogManager.h"
 #include "vesk/Pathes.h"
 #include "vesk/ValueList.h"
@@ -125,6 +126,13 @@ CBaseSkinProvider::CBaseSkinProvider(const vesk::IURI& folder) : m_folder(folder
         parseMargins(utf8(node.getProperty("scalemargins", "0,0,0,0")), info);
         vesk::CURI reference(node.getProperty("value", ""));
         info.uri = vesk::create<vesk::CURI>(m_folder.get(), &reference);
+        // A value that names no file (an escaped NUL byte, another host) leaves the image out: every later
+        // reader of the skin takes its path.
+        try {
+            vesk::pathOfURI(info.uri.get(), false);
+        } catch (const vesk::CException&) {
+            info.uri = nullptr;
+        }
         m_images[utf8(node.getProperty("name", ""))] = info;
     });
     eachChild(*root, "font", [&](vesk::CXmlNode& node) {

@@ -65,7 +65,8 @@ bool decodeGif(const uint8_t* bytes, size_t size, wxImage& out) {
     }
 }
 
-// Width and height tags of a TIFF's first directory.
+// Width and height tags of a TIFF's first directory. A tag said twice counts as too many pixels: the
+// guard would read one and the decoder the other.
 int64_t tiffPixels(const uint8_t* b, size_t n) {
     const bool little = b[0] == 'I';
     auto u16 = [&](size_t at) { return little ? le16(b + at) : be16(b + at); };
@@ -79,6 +80,7 @@ int64_t tiffPixels(const uint8_t* b, size_t n) {
         if (at + 12 > n) return -1;
         const uint32_t tag = u16(at), type = u16(at + 2);
         const int64_t value = type == 3 ? int64_t(u16(at + 8)) : int64_t(u32(at + 8));
+        if ((tag == 256 && width >= 0) || (tag == 257 && height >= 0)) return std::numeric_limits<int64_t>::max();
         if (tag == 256) width = value;
         if (tag == 257) height = value;
     }

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <unistd.h>
+
 #include <set>
 
 #include <wx/filename.h>
@@ -12,6 +14,7 @@
 #include "med/services/DivadAvidavApp.h"
 #include "med/timeline/SettingsReader.h"
 #include "med/services/Helpers.h"
+#include "freeimage/FreeImageReader.h"
 #include "med/production/EncodeStatusDialog.h"
 #include "med/production/EncodeWizard.h"
 #include "med/production/FileProduction.h"
@@ -214,6 +217,11 @@ int runCommandLineProduction(CDivadAvidavApp& app, const SProduceRequest& reques
                 }
             });
             if (!missing.empty()) printError(missing);
+            const wxString unusable = describeUnusableDescriptionParts(parts.video, [](const wxString& picture) {
+                const std::string path = fileNameBytes(picture);
+                return ::access(path.c_str(), R_OK) == 0 && freeimage::isPictureFile(path);
+            });
+            if (!unusable.empty()) printError(unusable);
         } else {
             window.frame = new CSlideshowEditorFrame(nullptr);
             if (!window.frame->hasPreview()) {

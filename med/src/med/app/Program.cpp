@@ -371,6 +371,7 @@ int StartWxApp(CDivadAvidavApp& app, const wxString& fileToOpen) {
                 wxFileName::Rmdir(autosave.GetPath(), wxPATH_RMDIR_RECURSIVE);
             }
         }
+        app.removeUniqueTempFolders();
         app.saveSettings(CDivadAvidavApp::kSettingsKeyPath);
         internet->shutdown(0);
         return 0;

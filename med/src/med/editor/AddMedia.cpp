@@ -80,8 +80,8 @@ void CSlideshowDivadAvidavFrame::makeLocalCopies(const vesk::P<vesk::IArray>& fi
             uris.push_back(vesk::P<vesk::IURI>::share(uri));
             places.push_back(i);
         }
+    // The copy dialog makes the folder once there is something to copy into it.
     const wxFileName folder = m_app->getUserPicturesDir();
-    if (!folder.DirExists()) wxFileName::Mkdir(folder.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const vesk::P<vesk::IURI> target = vesk::uriFromPath(fromWx(folder.GetPath() + "/"));
     auto* dialog = new CLocalFileCopyDialog(this);
     try {

@@ -555,35 +555,49 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
     m_modifiedSinceAutosave = false;
     CKeysKept keys(*this);
     Disable();
+    bool ok = false;
+    wxString reason;
     try {
         m_app->log("doing autosave\n");
         const wxFileName autosave = m_app->getAutosaveTarget();
-        bool ok = true;
-        if (m_app->getRecordingManager()->getCount() > 0) ok = storeAutosaveRecordings(autosave);
-        if (ok) {
-            const wxString xml = buildProjectXml(false, m_textEffect);
-            wxString reason;
-            if (!writeFileAtomically(autosave, CXmlWriter::toFileBytes(xml), reason)) {
-                m_app->logError("autosave to " + autosave.GetFullPath() + " failed: " + reason);
-                ok = false;
-            }
-        } else {
+        if (m_app->getRecordingManager()->getCount() > 0 && !storeAutosaveRecordings(autosave)) {
+            reason = localizeWx("med.CSlideshowDivadAvidavFrame.autosaverecordings",
+                                "the recordings could not be stored beside it");
             m_app->logError("autosave: the recordings could not be stored beside " + autosave.GetFullPath());
+        } else {
+            const wxString xml = buildProjectXml(false, m_textEffect);
+            ok = writeFileAtomically(autosave, CXmlWriter::toFileBytes(xml), reason);
+            if (!ok) m_app->logError("autosave to " + autosave.GetFullPath() + " failed: " + reason);
         }
-        // The next tick tries again.
-        if (!ok) m_modifiedSinceAutosave = true;
     } catch (const CError& e) {
-        m_app->logError(wxString("autosave failed: ") + wxString::FromUTF8(e.getString() ? e.getString() : ""));
-        m_modifiedSinceAutosave = true;
+        reason = wxString::FromUTF8(e.getString() ? e.getString() : "");
+        m_app->logError("autosave failed: " + reason);
     } catch (const std::exception& e) {
-        m_app->logError(wxString("autosave failed: ") + wxString::FromUTF8(e.what()));
-        m_modifiedSinceAutosave = true;
+        reason = wxString::FromUTF8(e.what());
+        m_app->logError("autosave failed: " + reason);
     } catch (...) {
         m_app->logError("autosave failed");
-        m_modifiedSinceAutosave = true;
     }
+    // The next tick tries again.
+    if (!ok) m_modifiedSinceAutosave = true;
+    noteAutosaveOutcome(ok, reason);
     Enable();
     keys.giveBack();
+}
+
+void CSlideshowDivadAvidavFrame::noteAutosaveOutcome(bool ok, const wxString& reason) {
+    if (ok) {
+        if (m_autosaveFailure.empty()) return;
+        m_autosaveFailure.clear();
+        m_app->log("the autosave works again");
+    } else {
+        // Said once for a run of failures: the text stays in the status bar until an autosave works again.
+        if (!m_autosaveFailure.empty()) return;
+        m_autosaveFailure = localizeWx("med.CSlideshowDivadAvidavFrame.autosavefailed",
+                                       "The autosave failed: save your project. (%REASON%)");
+        m_autosaveFailure.Replace("%REASON%", reason.empty() ? wxString("?") : reason);
+    }
+    showStatusNote();
 }
 
 void CSlideshowDivadAvidavFrame::writeAutosaveNow() {

@@ -204,16 +204,7 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
             m_statusTimerStarting = false;
             m_statusTimer->Start(500);
         }
-        if (auto* status = statusBar()) {
-            const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
-            wxString text;
-            if (left > 0) {
-                text = localizeWx("med.CSlideshowDivadAvidavFrame.creatingpreviewstatus",
-                                  "Creating previews: %COUNT% items left");
-                text.Replace("%COUNT%", wxString::Format("%d", left));
-            }
-            status->SetStatusText(text, 0);
-        }
+        showStatusNote();
     }, kStatusTimerId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (mayDiscardChanges()) newProject();
@@ -801,6 +792,19 @@ void CSlideshowDivadAvidavFrame::updateStatusBar() {
     }
     status->SetStatusText(text, 1);
     updateStatusTimes();
+}
+
+void CSlideshowDivadAvidavFrame::showStatusNote() {
+    auto* status = statusBar();
+    if (!status) return;
+    const int left = m_trackList ? m_trackList->getResolver()->getPendingCount() : 0;
+    // A failing autosave goes first: the user must not go on believing the work is kept.
+    wxString text = m_autosaveFailure;
+    if (text.empty() && left > 0) {
+        text = localizeWx("med.CSlideshowDivadAvidavFrame.creatingpreviewstatus", "Creating previews: %COUNT% items left");
+        text.Replace("%COUNT%", wxString::Format("%d", left));
+    }
+    if (status->GetStatusText(0) != text) status->SetStatusText(text, 0);
 }
 
 namespace {

@@ -169,6 +169,8 @@ public:
     bool storeProjectRecordings(const wxFileName& file, bool toCurrentFile);
     bool storeAutosaveRecordings(const wxFileName& file);
     void doAutosave();
+    // What the last autosave's outcome means for the status bar.
+    void noteAutosaveOutcome(bool ok, const wxString& reason);
     // The autosave now, whatever the flags say, when the project holds anything unsaved.
     void writeAutosaveNow();
     void startAutosaveTimer();
@@ -297,6 +299,9 @@ public:
     // ---- state the other parts and the tests read
     bool isModified() const { return m_modified; }
     bool isModifiedSinceAutosave() const { return m_modifiedSinceAutosave; }
+    // The status bar's first field: a failing autosave, else the previews still being made.
+    void showStatusNote();
+    const wxString& getAutosaveFailure() const { return m_autosaveFailure; }
     const wxFileName& getProjectFile() const { return m_projectFile; }
     CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
     // Seconds the time line shows across its width (the zoom steps).
@@ -521,6 +526,7 @@ protected:
     wxMenuItem* m_produceMenuItem = nullptr;
     bool m_modified = false;
     bool m_modifiedSinceAutosave = false;
+    wxString m_autosaveFailure;  // shown while autosaves fail; empty once one works
     bool m_busy = false;
     // Where the preview last reported to be (-1: nowhere): the position goes there when it stops.
     double m_playbackTime = -1;

@@ -372,6 +372,22 @@ wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs
     return wxString();
 }
 
+namespace {
+
+// Each group that is not empty under its sentence, one name a line, the groups a blank line apart.
+wxString namedGroups(std::initializer_list<std::pair<const std::vector<wxString>&, wxString>> groups) {
+    wxString text;
+    for (const auto& [names, sentence] : groups) {
+        if (names.empty()) continue;
+        if (!text.empty()) text += "\n\n";
+        text += sentence + "\n";
+        for (const wxString& name : names) text += "\n" + name;
+    }
+    return text;
+}
+
+}  // namespace
+
 wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound) {
     std::vector<wxString> missing, silent;
     for (const auto* files : {&inputs.pictures, &inputs.sounds})
@@ -379,24 +395,61 @@ wxString describeMissingInputs(const SProductionInputs& inputs, const std::funct
             if (!wxFileName::FileExists(file)) missing.push_back(file);
     for (const wxString& sound : inputs.sounds)
         if (wxFileName::FileExists(sound) && !givesSound(sound)) silent.push_back(sound);
-    wxString text;
-    const struct {
-        const std::vector<wxString>& files;
-        wxString sentence;
-    } kinds[] = {
+    return namedGroups({
         {missing, localizeWx("med.produce.description.filesmissing",
                              "Some files of the description were not found. The movie is made without them:")},
         {silent, localizeWx("med.produce.description.songsunreadable",
                             "Some music files of the description could not be read: they hold no sound the program "
                             "can play, or you may not read them. The movie is made without them:")},
-    };
-    for (const auto& kind : kinds) {
-        if (kind.files.empty()) continue;
-        if (!text.empty()) text += "\n\n";
-        text += kind.sentence + "\n";
-        for (const wxString& file : kind.files) text += "\n" + file;
-    }
-    return text;
+    });
+}
+
+namespace {
+
+// A filter's path that the renderer does not look up in its effect folders.
+bool leavesEffectFolders(const std::string& src) {
+    if (src.rfind("file:", 0) == 0) return false;
+    if (src.empty() || src[0] == '/') return !src.empty();
+    std::stringstream parts(src);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (part == "..") return true;
+    return false;
+}
+
+void collectUnusable(const TiXmlElement& element, const std::function<bool(const wxString&)>& readsAsPicture,
+                     std::vector<wxString>& pictures, std::vector<wxString>& effects) {
+    const std::string name = element.Value();
+    if (name == "filter")
+        if (const char* src = element.Attribute("src"); src && leavesEffectFolders(src))
+            effects.push_back(wxString::FromUTF8(src));
+    if (name == "uri")
+        if (const char* param = element.Attribute("name"); param && (std::string(param) == "first" || std::string(param) == "second"))
+            if (const char* value = element.Attribute("value"); value && std::string(value).rfind("file://", 0) == 0) {
+                const wxString path = uriTextToPath(wxString::FromUTF8(value));
+                // What is not there is said with the missing files.
+                if (wxFileName::Exists(path) && !readsAsPicture(path) &&
+                    std::find(pictures.begin(), pictures.end(), path) == pictures.end())
+                    pictures.push_back(path);
+            }
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        collectUnusable(*child, readsAsPicture, pictures, effects);
+}
+
+}  // namespace
+
+wxString describeUnusableDescriptionParts(const wxString& text, const std::function<bool(const wxString&)>& readsAsPicture) {
+    TiXmlDocument document;
+    document.Parse(text.utf8_str().data(), nullptr, TIXML_ENCODING_UTF8);
+    std::vector<wxString> pictures, effects;
+    if (const TiXmlElement* root = document.RootElement()) collectUnusable(*root, readsAsPicture, pictures, effects);
+    return namedGroups({
+        {pictures, localizeWx("med.produce.description.picturesunreadable",
+                              "Some pictures of the description could not be read: they are no pictures, or you may "
+                              "not read them. The movie is made without them:")},
+        {effects, localizeWx("med.produce.description.effectsoutside",
+                             "Some effects of the description name files outside the program's effect folders: those "
+                             "files are not read, and an effect the program does not know by that name is left out:")},
+    });
 }
 
 bool readDescriptionFile(const wxString& path, std::string& bytes, wxString& reason) {

@@ -105,6 +105,11 @@ wxString outputIsAnInput(const wxString& output, const SProductionInputs& inputs
 // pictures and sounds that are not there, and its sounds that are there but give none (givesSound tells);
 // empty when there is none.
 wxString describeMissingInputs(const SProductionInputs& inputs, const std::function<bool(const wxString&)>& givesSound);
+// What else a description's movie goes without, said the same way: the pictures of its Ken Burns and picture
+// effects that are there but no picture it can read (readsAsPicture tells), and the effects whose path leaves
+// the program's effect folders (an absolute path that is no file address, or one with ".." parts), which the
+// renderer does not read; empty when there is none.
+wxString describeUnusableDescriptionParts(const wxString& text, const std::function<bool(const wxString&)>& readsAsPicture);
 
 
 }  // namespace med

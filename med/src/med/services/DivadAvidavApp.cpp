@@ -200,11 +200,28 @@ wxFileName CDivadAvidavApp::getUniqueTempPath() {
         folder.AppendDir(wxString::Format("%x", unsigned(m_random->nextUInt32())));
         std::string path = folder.GetPath().utf8_string();
         // mkdir makes the folder or fails on any existing name, a link included: never someone else's.
-        if (::mkdir(path.c_str(), 0700) == 0) return folder;
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            m_uniqueTempFolders.push_back(path);
+            return folder;
+        }
         if (errno != EEXIST)
             throw CError(CError::kCouldNotCreateDirectory,
                          wxString::Format("getUniqueTempPath \"%s\"", folder.GetFullPath()));
     }
+}
+
+void CDivadAvidavApp::removeUniqueTempFolders() {
+    for (const std::string& path : m_uniqueTempFolders) {
+        // Only a real folder still in its place: never what a link planted there leads to.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::error_code failed;
+        std::filesystem::remove_all(path, failed);
+        if (failed)
+            logError(wxString::Format("the temporary folder \"%s\" could not be removed: %s", wxString::FromUTF8(path),
+                                      wxString::FromUTF8(failed.message())));
+    }
+    m_uniqueTempFolders.clear();
 }
 
 void CDivadAvidavApp::makeUserFolders() {

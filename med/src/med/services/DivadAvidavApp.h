@@ -293,6 +293,8 @@ public:
     wxFileName getAutosaveTarget() const { return m_autosaveKept ? getLaterAutosaveFile() : getAutosaveFile(); }
     // A fresh private folder (0700) in the temporary folder, made here; kind 19 when it cannot be made.
     wxFileName getUniqueTempPath();
+    // Removes the folders getUniqueTempPath made in this run that are still there: the end's housekeeping.
+    void removeUniqueTempFolders();
 
     // ---- internet/update library (null until start-up makes it) and the problem report
     void initInternetManager(uint32_t mainWindow);
@@ -354,6 +356,7 @@ private:
         m_userDataDir, m_bdjArchive, m_bdjCertificate, m_menuThemesDir, m_simpleMenuTheme, m_userVideosDir,
         m_userMusicDir, m_userPicturesDir, m_lastGraphicImagesDir, m_musicEffectsDir, m_recordingDir, m_baseSkinDir;
     wxFileName m_graphicSkinDir, m_previewSkinDir, m_commonSkinDir;
+    std::vector<std::string> m_uniqueTempFolders;  // made by getUniqueTempPath in this run
 
     vesk::P<vesk::CMemoryManager> m_memoryManager;
     vesk::P<CTextEffect> m_captionTextEffect;

@@ -418,7 +418,14 @@ public:
         if (m_readOnly) return {};
         const std::string folder = m_path.substr(0, m_path.rfind('/'));
         struct stat info {};
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+        if (::lstat(folder.c_str(), &info) != 0) return {};
+        if (S_ISREG(info.st_mode)) {
+            // A file where the folder belongs: moved aside like a broken file, so the folder can be made.
+            std::string aside = moveAside(folder);
+            if (!aside.empty()) m_loaded = false;
+            return aside;
+        }
+        if (!S_ISDIR(info.st_mode)) return {};
         try {
             FileLock fileLock(folder + "/." + m_path.substr(m_path.rfind('/') + 1) + ".lock");
             m_loaded = false;
@@ -429,23 +436,14 @@ public:
                 // Broken: set aside below.
             }
             if (::lstat(m_path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return {};
-            char stamp[32] = {};
-            const time_t now = ::time(nullptr);
-            struct tm local {};
-            ::localtime_r(&now, &local);
-            ::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-            for (int n = 1; n < 100; ++n) {
-                std::string aside = m_path + ".broken-" + stamp;
-                if (n > 1) aside += "-" + std::to_string(n);
-                if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-                    m_root = RegKeyNode();
-                    m_known = FileId();
-                    m_loaded = true;
-                    pin(-1);
-                    return aside;
-                }
-                if (errno != EEXIST) return {};
+            std::string aside = moveAside(m_path);
+            if (!aside.empty()) {
+                m_root = RegKeyNode();
+                m_known = FileId();
+                m_loaded = true;
+                pin(-1);
             }
+            return aside;
         } catch (...) {
             // No lock in this folder: nothing can be moved either.
         }
@@ -453,6 +451,22 @@ public:
     }
 
 private:
+    // Renames path to a dated ".broken-" name beside it, never over another; the new name, or empty.
+    static std::string moveAside(const std::string& path) {
+        char stamp[32] = {};
+        const time_t now = ::time(nullptr);
+        struct tm local {};
+        ::localtime_r(&now, &local);
+        ::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        for (int n = 1; n < 100; ++n) {
+            std::string aside = path + ".broken-" + stamp;
+            if (n > 1) aside += "-" + std::to_string(n);
+            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+            if (errno != EEXIST) return {};
+        }
+        return {};
+    }
+
     // Opened anew for every write, so that no two writers share one lock, not even after a fork.
     struct FileLock {
         explicit FileLock(const std::string& path) {
