@@ -21,8 +21,11 @@ if command -v ccache > /dev/null; then
 fi
 prune=()
 for s in "${skip[@]}"; do prune+=(-path "$s" -o); done
+# The whole walk first: sort's own scratch file in /tmp would otherwise be found as new.
 now() {
-  find "${places[@]}" -xdev \( "${prune[@]}" -false \) -prune -o -print 2>/dev/null | LC_ALL=C sort -u
+  local found
+  found=$(find "${places[@]}" -xdev \( "${prune[@]}" -false \) -prune -o -print 2>/dev/null)
+  LC_ALL=C sort -u <<<"$found"
 }
 if [ "$mode" = snapshot ]; then
   now > "$list"

@@ -117,8 +117,8 @@ def run(j):
     # Typed in one go: the keys queue up and each one is an undo step.
     j.focus(main)
     j.x("key", "--delay", 100, *["ctrl+z"] * 20, check=True)
-    # The window takes no keys while it reads a state back (it is disabled then): Ctrl+S once the show
-    # of twenty is back and the window enabled.
+    # A Ctrl+Z typed while a state is read back waits behind it (a busy machine reads slowly): every one
+    # is an undo. Ctrl+S once the show of twenty is back and the window enabled.
     j.wait("the status bar to say Itemcount: 20 after the undos", lambda: j.status_items(main) == 20, timeout=60)
     j.wait("the window enabled after the undos", lambda: next(
         c for c in j.window_map(main)["controls"] if c.get("name") == "MovieAddButton")["enabled"], timeout=30)

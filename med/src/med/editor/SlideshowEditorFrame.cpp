@@ -1,15 +1,18 @@
 // The slideshow editor window and the editing routines its commands share.
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
 #include "common/components/wx/BitmapButton.h"
 #include "graphics/PhotoLoading.h"
+#include "graphics/components/Editor.h"
 #include "med/project/KenBurnsParams.h"
 #include "med/timeline/RenderingHelpers.h"
 #include "med/controls/EditorButtons.h"
@@ -43,6 +46,45 @@ CSlideshowEditorFrame::WizardFactory& wizardFactory() {
     static CSlideshowEditorFrame::WizardFactory factory;
     return factory;
 }
+
+// While an undo state is read back the window stays enabled: a disabled GTK window drops the keys typed
+// meanwhile, and a Ctrl+Z typed during the reading was lost. The pointer is held off as a disabled window
+// would hold it; of the keys and commands only undo, redo and save pass, and the window queues them
+// behind the state being read.
+class CUndoInputHold : public wxEventFilter {
+public:
+    explicit CUndoInputHold(wxTopLevelWindow& top) : m_top(top) { wxEvtHandler::AddFilter(this); }
+    ~CUndoInputHold() override { wxEvtHandler::RemoveFilter(this); }
+    CUndoInputHold(const CUndoInputHold&) = delete;
+    CUndoInputHold& operator=(const CUndoInputHold&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        // The menu bar's commands name a menu, not the window.
+        if (type == wxEVT_MENU) return keptCommand(event.GetId()) ? Event_Skip : Event_Processed;
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (!window || wxGetTopLevelParent(window) != &m_top) return Event_Skip;
+        if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR)
+            return keptKey(static_cast<wxKeyEvent&>(event)) ? Event_Skip : Event_Processed;
+        if (type == wxEVT_CONTEXT_MENU || type == wxEVT_MOUSEWHEEL) return Event_Processed;
+        if (auto* mouse = dynamic_cast<wxMouseEvent*>(&event))
+            if (mouse->ButtonDown() || mouse->ButtonUp() || mouse->ButtonDClick()) return Event_Processed;
+        return Event_Skip;
+    }
+
+private:
+    static bool keptCommand(int id) {
+        return id == graphics::components::CEditor::kUndo || id == graphics::components::CEditor::kRedo ||
+               id == CSlideshowDivadAvidavFrame::kSaveProjectId || id == CSlideshowDivadAvidavFrame::kSaveProjectAsId;
+    }
+    static bool keptKey(const wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        if (key.GetModifiers() == wxMOD_CONTROL) return code == 'Z' || code == 'Y' || code == 'S';
+        return key.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && code == 'S';
+    }
+
+    wxTopLevelWindow& m_top;
+};
 
 }  // namespace
 
@@ -397,7 +439,9 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     reader->setXmlText(text);
     // An undo reads its state back here: the next key must still reach the time line.
     CKeysKept keys(*this);
-    Disable();
+    std::unique_ptr<CUndoInputHold> held;
+    if (m_undoRestoring && !showProgress) held = std::make_unique<CUndoInputHold>(*this);
+    else Disable();
     m_trackList->freeze();
     CMoviediscStatusFrame* progress = nullptr;
     if (showProgress) {
