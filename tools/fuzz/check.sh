@@ -66,9 +66,13 @@ trap 'rm -rf "$scratch"' EXIT
 : > "$scratch/empty"
 failed=0
 # The targets' scratch files and settings stay in the run's own folders, removed with it.
-mkdir -p "$scratch/home" "$scratch/tmp"
-export HOME="$scratch/home" TMPDIR="$scratch/tmp" MESA_SHADER_CACHE_DISABLE=true
+mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/run"
+chmod 700 "$scratch/run"
+export HOME="$scratch/home" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/run" MESA_SHADER_CACHE_DISABLE=true
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+# No accessibility bus and settings in memory, as in the tests: either would start a session bus that
+# writes into the account's real home.
+export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 # The seed folder the target's sources keep, when there is one; some lie under other names.
 declare -A kept_seeds=([med_settingsreader_fuzz]="med/test/data/projects med/fuzz/seeds"
                        [med_creditsresult_fuzz]=med/fuzz/credits_seeds [med_kmfframe_fuzz]=med/fuzz/frame_seeds
