@@ -121,6 +121,20 @@ void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
     fitViewToTimeline(true);
 }
 
+int CSlideshowDivadAvidavFrame::windowKeyCommand(const wxKeyEvent& event) {
+    if (event.GetModifiers() != wxMOD_CONTROL && event.GetModifiers() != (wxMOD_CONTROL | wxMOD_SHIFT)) return 0;
+    const bool shift = event.ShiftDown();
+    switch (event.GetKeyCode()) {
+        case 'N': return shift ? 0 : int(kNewProjectId);
+        case 'O': return shift ? 0 : int(kLoadProjectId);
+        case 'S': return shift ? int(kSaveProjectAsId) : int(kSaveProjectId);
+        case 'Q': return shift ? 0 : int(kQuitId);
+        case 'Z': return shift ? 0 : int(graphics::components::CEditor::kUndo);
+        case 'Y': return shift ? 0 : int(graphics::components::CEditor::kRedo);
+        default: return 0;
+    }
+}
+
 void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
     static graphics::components::CEventForwarder forwarder;
     if (!takesWindowKeys(event)) {
@@ -130,24 +144,11 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     // The File menu's keys and undo hold in every control of the window; the canvas would take Ctrl+Q,
     // Ctrl+Z and Ctrl+Y for its own commands.
-    if (event.GetModifiers() == wxMOD_CONTROL || event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT)) {
-        const bool shift = event.ShiftDown();
-        int command = 0;
-        switch (key) {
-            case 'N': command = shift ? 0 : int(kNewProjectId); break;
-            case 'O': command = shift ? 0 : int(kLoadProjectId); break;
-            case 'S': command = shift ? kSaveProjectAsId : kSaveProjectId; break;
-            case 'Q': command = shift ? 0 : int(kQuitId); break;
-            case 'Z': command = shift ? 0 : int(graphics::components::CEditor::kUndo); break;
-            case 'Y': command = shift ? 0 : int(graphics::components::CEditor::kRedo); break;
-            default: break;
-        }
-        if (command) {
-            wxCommandEvent menu(wxEVT_MENU, command);
-            menu.SetEventObject(this);
-            wxPostEvent(this, menu);
-            return;
-        }
+    if (const int command = windowKeyCommand(event)) {
+        wxCommandEvent menu(wxEVT_MENU, command);
+        menu.SetEventObject(this);
+        wxPostEvent(this, menu);
+        return;
     }
     // The forwarder passes no event without an id; the key comes back up here while the list works on it.
     if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());

@@ -233,6 +233,8 @@ public:
     static bool canStepFrames(const std::vector<CDynamicRowListBox::ItemP>& selection);
     static bool canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
     static bool canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection);
+    // The command of one of the window's own keys (the File menu's Ctrl keys, undo and redo), 0 for others.
+    static int windowKeyCommand(const wxKeyEvent& event);
     // Space plays or stops, Delete removes the selected items, the arrows go to handleArrowKey, the rest
     // to the track list first.
     void onCharHook(wxKeyEvent& event);

@@ -65,7 +65,9 @@ public:
         auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
         if (!window || wxGetTopLevelParent(window) != &m_top) return Event_Skip;
         if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR)
-            return keptKey(static_cast<wxKeyEvent&>(event)) ? Event_Skip : Event_Processed;
+            return keptCommand(CSlideshowDivadAvidavFrame::windowKeyCommand(static_cast<wxKeyEvent&>(event)))
+                       ? Event_Skip
+                       : Event_Processed;
         if (type == wxEVT_CONTEXT_MENU || type == wxEVT_MOUSEWHEEL) return Event_Processed;
         if (auto* mouse = dynamic_cast<wxMouseEvent*>(&event))
             if (mouse->ButtonDown() || mouse->ButtonUp() || mouse->ButtonDClick()) return Event_Processed;
@@ -76,11 +78,6 @@ private:
     static bool keptCommand(int id) {
         return id == graphics::components::CEditor::kUndo || id == graphics::components::CEditor::kRedo ||
                id == CSlideshowDivadAvidavFrame::kSaveProjectId || id == CSlideshowDivadAvidavFrame::kSaveProjectAsId;
-    }
-    static bool keptKey(const wxKeyEvent& key) {
-        const int code = key.GetKeyCode();
-        if (key.GetModifiers() == wxMOD_CONTROL) return code == 'Z' || code == 'Y' || code == 'S';
-        return key.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && code == 'S';
     }
 
     wxTopLevelWindow& m_top;
