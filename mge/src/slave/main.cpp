@@ -18,6 +18,7 @@
 
 #include "mge/GraphBuilder.h"
 #include "kmf2/common/KMFError.h"
+#include "kmf2/slave/SlaveHandler.h"
 #include "mge/Slave.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/DataStreamImpl.h"
@@ -236,6 +237,10 @@ int main(int argc, char** argv) {
         CChannel channel(client);
         vesk::P<moviedisc_kmf2::CGraphBuilderFactory> factory =
             vesk::create<moviedisc_kmf2::CGraphBuilderFactory>(nullptr, nullptr, testSources(), &mask);
+        // A video's format and its sound's each run in a slave of their own: those load while the program
+        // gets ready to ask for them.
+        kmf2::common::startSpareSlaves(factory->getContext().get(), vesk::String(u"kmf2_ffmpeg"),
+                                       kmf2::common::kSlavePriority, 2);
         int32_t nextHandle = 1;
         CAckPacket ack;
         auto result = [&](int32_t value) {
@@ -361,5 +366,6 @@ int main(int argc, char** argv) {
         reportAndExit(error.what());
     }
     for (auto& [handle, b] : builders) b->removeTemporaryFolders();
+    kmf2::common::endSpareSlaves();
     return 0;
 }
