@@ -356,16 +356,25 @@ void startSpareSlaves(IKMFContext* context, const vesk::String& pluginName, int3
         spare->context = context;
         spare->pluginName = pluginName;
         spare->priority = priority;
-        spare->handler = vesk::create<CSlaveHandler>(context, pluginName, priority);
+        try {
+            spare->handler = vesk::create<CSlaveHandler>(context, pluginName, priority);
+        } catch (...) {
+            // Without its files (a full disk) a spare is not worth a failure: the format starts its own.
+            return;
+        }
         SSpareSlave* started = spare.get();
-        spare->starter = std::thread([started] {
-            try {
-                started->handler->getPluginClient();
-                started->connected = true;
-            } catch (...) {
-                // The one who takes it starts a slave afresh and hears why.
-            }
-        });
+        try {
+            spare->starter = std::thread([started] {
+                try {
+                    started->handler->getPluginClient();
+                    started->connected = true;
+                } catch (...) {
+                    // The one who takes it starts a slave afresh and hears why.
+                }
+            });
+        } catch (...) {
+            return;
+        }
         g_spares.push_back(std::move(spare));
     }
 }

@@ -66,17 +66,21 @@ CSlaveHeadStart::CSlaveHeadStart(const std::string& executable, uint64_t mask) {
     {
         std::lock_guard<std::mutex> lock(g_headStartLock);
         if (g_headStart) return;
+        try {
+            made->starter = std::thread([made] {
+                try {
+                    vesk::P<CProcessManager> manager = makeManager(made->executable, made->mask);
+                    manager->connect();
+                    made->manager = manager;
+                } catch (...) {
+                    // Whoever asks for the slave starts one afresh and hears why it failed.
+                }
+            });
+        } catch (...) {
+            return;
+        }
         g_headStart = std::move(start);
         m_started = true;
-        made->starter = std::thread([made] {
-            try {
-                vesk::P<CProcessManager> manager = makeManager(made->executable, made->mask);
-                manager->connect();
-                made->manager = manager;
-            } catch (...) {
-                // Whoever asks for the slave starts one afresh and hears why it failed.
-            }
-        });
     }
 }
 
