@@ -237,10 +237,7 @@ int main(int argc, char** argv) {
         CChannel channel(client);
         vesk::P<moviedisc_kmf2::CGraphBuilderFactory> factory =
             vesk::create<moviedisc_kmf2::CGraphBuilderFactory>(nullptr, nullptr, testSources(), &mask);
-        // A video's format and its sound's each run in a slave of their own: those load while the program
-        // gets ready to ask for them.
-        kmf2::common::startSpareSlaves(factory->getContext().get(), vesk::String(u"kmf2_ffmpeg"),
-                                       kmf2::common::kSlavePriority, 2);
+        bool sparesStarted = false;
         int32_t nextHandle = 1;
         CAckPacket ack;
         auto result = [&](int32_t value) {
@@ -270,6 +267,13 @@ int main(int argc, char** argv) {
                 case 5: {
                     vesk::P<IGraphBuilder> made;
                     vesk::P<vesk::IURI> output = uriOf(call->getString("outputfileuri"));
+                    // A file's pictures and its sound are each written in a slave of the FFmpeg module: those
+                    // load while the program gets ready to ask for them. A disc's streams go their own way.
+                    if (call->getId() != 5 && !sparesStarted) {
+                        kmf2::common::startSpareSlaves(factory->getContext().get(), vesk::String(u"kmf2_ffmpeg"),
+                                                       kmf2::common::kSlavePriority, 2);
+                        sparesStarted = true;
+                    }
                     if (call->getId() == 2) {
                         made = factory->createWmvGraphBuilder(false, output, twoPass);
                     } else if (call->getId() == 3) {
