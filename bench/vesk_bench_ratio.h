@@ -48,6 +48,14 @@ std::vector<double> roundTimes(benchmark::State& state, F round) {
     return seconds;
 }
 
+// The seconds of one call.
+template <class F>
+double roundSeconds(F round) {
+    const auto start = std::chrono::steady_clock::now();
+    round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <class Peer>
 void runPeer(benchmark::State& state, const std::string& key, Peer peer) {
     const std::vector<double> seconds = roundTimes(state, peer);
