@@ -154,14 +154,18 @@ void CDragInfos::rebuildCandidates() {
     }
     m_byX.clear();
     m_byY.clear();
+    m_where.clear();
     for (size_t i = 0; i < m_candidates.size(); ++i) {
         const CDragInfo& c = *m_candidates[i];
+        m_where.push_back({c.point, c.type});
         const bool x = isXKind(c.type);
         const double at = x ? c.point.x : c.point.y;
-        if (!std::isnan(at)) (x ? m_byX : m_byY).emplace_back(at, int(i));  // NaN never snaps
+        if (!std::isnan(at)) (x ? m_byX : m_byY).push_back({at, int(i), c.type});  // NaN never snaps
     }
     std::sort(m_byX.begin(), m_byX.end());
     std::sort(m_byY.begin(), m_byY.end());
+    m_nearBits.assign((m_candidates.size() + 63) / 64, 0);
+    m_nearWords.assign((m_nearBits.size() + 63) / 64, 0);
 }
 
 int CDragInfos::getCandidateCount() {
@@ -183,74 +187,113 @@ bool CDragInfos::hasCandidateOfType(int mask) {
 
 // The nearest offset wins; an offset equal to the best so far joins it, a strictly nearer one
 // replaces them, so the candidates' order decides between equal distances on opposite sides.
-bool CDragInfos::consider(int mask, const CDragInfo& c, const CPointD& p, Axis& ax, Axis& ay) {
+inline bool CDragInfos::consider(int mask, int candidate, const CPointD& p, Axis& ax, Axis& ay) {
+    const Where& c = m_where[size_t(candidate)];
     if (!(c.type & mask)) return false;
     const bool x = isXKind(c.type);
     Axis& axis = x ? ax : ay;
     const double d = x ? c.point.x - p.x : c.point.y - p.y;
     const bool same = std::fabs(d - axis.best) < kSame;
     if (!(std::fabs(d) < std::fabs(axis.best) || same)) return false;
-    if (!same) axis.results.clear();
+    if (!same) axis.snaps.clear();
     axis.best = d;
     axis.correction = d;
-    auto r = vesk::create<CDragResult>();
-    r->candidatePoint = c.point;
-    r->projectedPoint = x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y);
-    r->type = c.type;
-    r->element = c.element;
-    r->guideLine = c.guideLine;
-    axis.results.push_back(r);
+    axis.snaps.push_back({candidate, x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y)});
     return true;
 }
 
-// Adds to m_near the places of the candidates that can snap to at: those within the best offset
-// and those joined to them by a chain of offsets closer together than kSame (each may join the one
-// before); a little wider than that against rounding.
-void CDragInfos::collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best) {
+// Adds to m_near the places of the candidates of the mask that can snap to at: those within the best
+// offset and those joined to them by a chain of offsets closer together than kSame (each may join the
+// one before); a little wider than that against rounding.
+void CDragInfos::collectNear(int mask, const std::vector<Sorted>& sorted, double at, double best) {
     const double reach = std::fabs(best) + 2 * kSame;
     if (!(reach < HUGE_VAL)) {
-        for (const auto& entry : sorted) m_near.push_back(entry.second);
+        for (const auto& entry : sorted)
+            if (entry.type & mask) m_near.push_back(entry.index);
         return;
     }
-    const auto less = [](const std::pair<double, int>& e, double v) { return e.first < v; };
+    const auto less = [](const Sorted& e, double v) { return e.at < v; };
     size_t lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
     size_t hi = lo;
-    while (hi < sorted.size() && sorted[hi].first <= at + reach) ++hi;
-    for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].first < 2 * kSame;) edge = sorted[--lo].first;
-    for (double edge = at + reach; hi < sorted.size() && sorted[hi].first - edge < 2 * kSame;) edge = sorted[hi++].first;
-    for (size_t i = lo; i < hi; ++i) m_near.push_back(sorted[i].second);
+    while (hi < sorted.size() && sorted[hi].at <= at + reach) ++hi;
+    for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].at < 2 * kSame;) edge = sorted[--lo].at;
+    for (double edge = at + reach; hi < sorted.size() && sorted[hi].at - edge < 2 * kSame;) edge = sorted[hi++].at;
+    for (size_t i = lo; i < hi; ++i)
+        if (sorted[i].type & mask) m_near.push_back(sorted[i].index);
 }
 
 bool CDragInfos::search(int mask, const CPointD& p, Axis& ax, Axis& ay) {
     bool found = false;
     if (std::isnan(ax.best) && std::isnan(ay.best)) return false;
     m_near.clear();
-    if (!std::isnan(ax.best)) collectNear(m_byX, p.x, ax.best);
-    if (!std::isnan(ay.best)) collectNear(m_byY, p.y, ay.best);
+    if (!std::isnan(ax.best)) collectNear(mask, m_byX, p.x, ax.best);
+    if (!std::isnan(ay.best)) collectNear(mask, m_byY, p.y, ay.best);
     if (m_near.size() > m_candidates.size() / 4) {
         // Most of them: one pass in order is cheaper than sorting their places.
-        for (const auto& c : m_candidates) found = consider(mask, *c, p, ax, ay) || found;
+        for (size_t i = 0; i < m_where.size(); ++i) found = consider(mask, int(i), p, ax, ay) || found;
         return found;
     }
-    // The axes keep apart, so each axis meets its candidates in their order as in a full pass.
-    std::sort(m_near.begin(), m_near.end());
-    for (int i : m_near) found = consider(mask, *m_candidates[size_t(i)], p, ax, ay) || found;
+    // The axes keep apart, so each axis meets its candidates in their order as in a full pass. The
+    // places come in list order from bits set by place: a word of bits per 64 places and a bit per
+    // word that holds any, read from the lowest and left empty again.
+    uint64_t* words = m_nearBits.data();
+    uint64_t* used = m_nearWords.data();
+    for (int i : m_near) {
+        const size_t word = size_t(i) >> 6;
+        words[word] |= uint64_t(1) << (i & 63);
+        used[word >> 6] |= uint64_t(1) << (word & 63);
+    }
+    for (size_t u = 0; u < m_nearWords.size(); ++u) {
+        for (uint64_t any = used[u]; any; any &= any - 1) {
+            const size_t word = u * 64 + size_t(__builtin_ctzll(any));
+            for (uint64_t bits = words[word]; bits; bits &= bits - 1)
+                found = consider(mask, int(word * 64 + size_t(__builtin_ctzll(bits))), p, ax, ay) || found;
+            words[word] = 0;
+        }
+        used[u] = 0;
+    }
     return found;
 }
 
 bool CDragInfos::align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                        DragResults& results) {
+    // The results of the step before that no one else holds are filled again instead of made anew:
+    // a step of a crowded page lists a few dozen.
+    m_spare.clear();
+    for (auto& r : results)
+        if (r && r->getRefCount() == 1) m_spare.push_back(std::move(r));
     results.clear();
     dx = dy = 0;
     if (!m_candidatesValid) rebuildCandidates();
-    Axis ax, ay;
+    Axis& ax = m_axisX;
+    Axis& ay = m_axisY;
+    ax.snaps.clear();
+    ay.snaps.clear();
     ax.best = ay.best = threshold;
+    ax.correction = ay.correction = 0;
     bool found = false;
     for (int i = 0; i < count; ++i) found = search(mask, points[i], ax, ay) || found;
     dx = ax.correction;
     dy = ay.correction;
-    results = std::move(ax.results);
-    results.insert(results.end(), ay.results.begin(), ay.results.end());
+    results.reserve(ax.snaps.size() + ay.snaps.size());
+    for (const Axis* axis : {&ax, &ay})
+        for (const Snap& snap : axis->snaps) {
+            const CDragInfo& c = *m_candidates[size_t(snap.candidate)];
+            vesk::P<CDragResult> r;
+            if (m_spare.empty()) {
+                r = vesk::create<CDragResult>();
+            } else {
+                r = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+            r->candidatePoint = c.point;
+            r->projectedPoint = snap.projected;
+            r->type = c.type;
+            r->element = c.element;
+            r->guideLine = c.guideLine;
+            results.push_back(std::move(r));
+        }
+    m_spare.clear();
     return found;
 }
 

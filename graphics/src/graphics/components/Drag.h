@@ -112,25 +112,48 @@ public:
     bool alignRect(int mask, const CRectD& rect, double threshold, double& dx, double& dy, DragResults& results);
 
 private:
+    // A snapped candidate by its place, with the point projected onto it.
+    struct Snap {
+        int candidate;
+        CPointD projected;
+    };
     struct Axis {
         double best = 0;
         double correction = 0;
-        DragResults results;
+        std::vector<Snap> snaps;
+    };
+    // A candidate's coordinate on its axis, its place and its kind.
+    struct Sorted {
+        double at;
+        int index;
+        int type;
+        bool operator<(const Sorted& o) const { return at < o.at || (at == o.at && index < o.index); }
+    };
+    // What a step reads of a candidate, kept together so that a step reaches no candidate object.
+    struct Where {
+        CPointD point;
+        int type;
     };
     void rebuildCandidates();
     void addCandidate(const CPointD& point, int type, const vesk::P<CGraphicBase>& element);
     bool search(int mask, const CPointD& p, Axis& x, Axis& y);
-    bool consider(int mask, const CDragInfo& c, const CPointD& p, Axis& x, Axis& y);
-    void collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best);
+    bool consider(int mask, int candidate, const CPointD& p, Axis& x, Axis& y);
+    void collectNear(int mask, const std::vector<Sorted>& sorted, double at, double best);
     bool align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                DragResults& results);
 
     std::vector<vesk::P<CGraphicBase>> m_dragged;
     std::vector<vesk::P<CGuideLine>> m_guideLines;
     std::vector<vesk::P<CDragInfo>> m_candidates;
-    // The X and the Y kinds by their coordinate, each with its place in m_candidates.
-    std::vector<std::pair<double, int>> m_byX, m_byY;
+    std::vector<Where> m_where;
+    // The X and the Y kinds by their coordinate.
+    std::vector<Sorted> m_byX, m_byY;
     std::vector<int> m_near;
+    // m_near's places as bits, and which words of them hold any; empty between searches.
+    std::vector<uint64_t> m_nearBits, m_nearWords;
+    // Kept between the steps of a gesture, which then allocate only their results.
+    Axis m_axisX, m_axisY;
+    DragResults m_spare;
     vesk::P<CGraphicContainer> m_document;
     double m_commonRotation = 0;
     bool m_candidatesValid = false;
