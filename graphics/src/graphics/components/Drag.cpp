@@ -154,18 +154,14 @@ void CDragInfos::rebuildCandidates() {
     }
     m_byX.clear();
     m_byY.clear();
-    m_where.clear();
     for (size_t i = 0; i < m_candidates.size(); ++i) {
         const CDragInfo& c = *m_candidates[i];
-        m_where.push_back({c.point, c.type});
         const bool x = isXKind(c.type);
         const double at = x ? c.point.x : c.point.y;
         if (!std::isnan(at)) (x ? m_byX : m_byY).push_back({at, int(i), c.type});  // NaN never snaps
     }
     std::sort(m_byX.begin(), m_byX.end());
     std::sort(m_byY.begin(), m_byY.end());
-    m_nearBits.assign((m_candidates.size() + 63) / 64, 0);
-    m_nearWords.assign((m_nearBits.size() + 63) / 64, 0);
 }
 
 int CDragInfos::getCandidateCount() {
@@ -187,72 +183,85 @@ bool CDragInfos::hasCandidateOfType(int mask) {
 
 // The nearest offset wins; an offset equal to the best so far joins it, a strictly nearer one
 // replaces them, so the candidates' order decides between equal distances on opposite sides.
-inline bool CDragInfos::consider(int mask, int candidate, const CPointD& p, Axis& ax, Axis& ay) {
-    const Where& c = m_where[size_t(candidate)];
-    if (!(c.type & mask)) return false;
-    const bool x = isXKind(c.type);
-    Axis& axis = x ? ax : ay;
-    const double d = x ? c.point.x - p.x : c.point.y - p.y;
+inline bool CDragInfos::consider(const Sorted& c, bool x, double at, double across, Axis& axis) {
+    const double d = c.at - at;
     const bool same = std::fabs(d - axis.best) < kSame;
     if (!(std::fabs(d) < std::fabs(axis.best) || same)) return false;
     if (!same) axis.snaps.clear();
     axis.best = d;
     axis.correction = d;
-    axis.snaps.push_back({candidate, x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y)});
+    axis.snaps.push_back({c.index, x ? CPointD(c.at, across) : CPointD(across, c.at)});
     return true;
 }
 
-// Adds to m_near the places of the candidates of the mask that can snap to at: those within the best
-// offset and those joined to them by a chain of offsets closer together than kSame (each may join the
-// one before); a little wider than that against rounding.
-void CDragInfos::collectNear(int mask, const std::vector<Sorted>& sorted, double at, double best) {
-    const double reach = std::fabs(best) + 2 * kSame;
-    if (!(reach < HUGE_VAL)) {
-        for (const auto& entry : sorted)
-            if (entry.type & mask) m_near.push_back(entry.index);
-        return;
+// One axis of a point. Only the candidates within the best offset and those joined to them by a chain
+// of offsets closer together than kSame (each may join the one before) can snap: that window, a little
+// wider against rounding, is a range of the sorted coordinates. Within it, with m the smallest distance
+// of a candidate of the mask, the range R of offsets within m + 2 kSame either side, widened by such
+// chains and to 2 kSame beyond the largest distance it holds until nothing more joins, decides the
+// outcome. A candidate outside R is taken only when the best so far lies more than kSame beyond every
+// distance in R, so the first candidate of R met after it replaces it as it would replace that best;
+// after a taken candidate of R, none outside is nearer or equal. So R alone is visited, in list order
+// as a full pass meets its candidates.
+bool CDragInfos::searchAxis(int mask, const std::vector<Sorted>& sorted, bool x, const CPointD& p, Axis& axis) {
+    const double at = x ? p.x : p.y, across = x ? p.y : p.x;
+    if (std::isnan(axis.best) || std::isnan(at) || sorted.empty()) return false;
+    const double reach = std::fabs(axis.best) + 2 * kSame;
+    size_t lo = 0, hi = sorted.size();
+    if (reach < HUGE_VAL) {
+        const auto less = [](const Sorted& e, double v) { return e.at < v; };
+        lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
+        hi = lo;
+        while (hi < sorted.size() && sorted[hi].at <= at + reach) ++hi;
+        for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].at < 2 * kSame;) edge = sorted[--lo].at;
+        for (double edge = at + reach; hi < sorted.size() && sorted[hi].at - edge < 2 * kSame;)
+            edge = sorted[hi++].at;
     }
-    const auto less = [](const Sorted& e, double v) { return e.at < v; };
-    size_t lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
-    size_t hi = lo;
-    while (hi < sorted.size() && sorted[hi].at <= at + reach) ++hi;
-    for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].at < 2 * kSame;) edge = sorted[--lo].at;
-    for (double edge = at + reach; hi < sorted.size() && sorted[hi].at - edge < 2 * kSame;) edge = sorted[hi++].at;
+    double nearest = HUGE_VAL;
     for (size_t i = lo; i < hi; ++i)
-        if (sorted[i].type & mask) m_near.push_back(sorted[i].index);
+        if (sorted[i].type & mask) nearest = std::min(nearest, std::fabs(sorted[i].at - at));
+    if (!(nearest < HUGE_VAL)) return false;
+    double bound = nearest + 2 * kSame;
+    const auto less = [at](const Sorted& e, double v) { return e.at - at < v; };
+    size_t rlo = size_t(std::lower_bound(sorted.begin() + long(lo), sorted.begin() + long(hi), -bound, less) -
+                        sorted.begin());
+    size_t rhi = rlo;
+    for (;;) {
+        while (rhi < hi && sorted[rhi].at - at <= bound) ++rhi;
+        while (rlo > lo && sorted[rlo - 1].at - at >= -bound) --rlo;
+        while (rlo > lo && sorted[rlo].at - sorted[rlo - 1].at < 2 * kSame) --rlo;
+        while (rhi < hi && sorted[rhi].at - sorted[rhi - 1].at < 2 * kSame) ++rhi;
+        const double widest = std::max(std::fabs(sorted[rlo].at - at), std::fabs(sorted[rhi - 1].at - at));
+        if (!(widest + 2 * kSame > bound)) break;
+        bound = widest + 2 * kSame;
+    }
+    // Equal coordinates keep their list order, so R is mostly in list order already.
+    bool inOrder = true;
+    int last = -1;
+    for (size_t i = rlo; i < rhi; ++i) {
+        if (!(sorted[i].type & mask)) continue;
+        inOrder = inOrder && sorted[i].index > last;
+        last = sorted[i].index;
+    }
+    bool found = false;
+    if (inOrder) {
+        for (size_t i = rlo; i < rhi; ++i)
+            if (sorted[i].type & mask) found = consider(sorted[i], x, at, across, axis) || found;
+        return found;
+    }
+    m_near.clear();
+    for (size_t i = rlo; i < rhi; ++i)
+        if (sorted[i].type & mask) m_near.push_back(int(i));
+    std::sort(m_near.begin(), m_near.end(), [&sorted](int a, int b) { return sorted[size_t(a)].index < sorted[size_t(b)].index; });
+    for (int i : m_near) found = consider(sorted[size_t(i)], x, at, across, axis) || found;
+    return found;
 }
 
 bool CDragInfos::search(int mask, const CPointD& p, Axis& ax, Axis& ay) {
-    bool found = false;
-    if (std::isnan(ax.best) && std::isnan(ay.best)) return false;
-    m_near.clear();
-    if (!std::isnan(ax.best)) collectNear(mask, m_byX, p.x, ax.best);
-    if (!std::isnan(ay.best)) collectNear(mask, m_byY, p.y, ay.best);
-    if (m_near.size() > m_candidates.size() / 4) {
-        // Most of them: one pass in order is cheaper than sorting their places.
-        for (size_t i = 0; i < m_where.size(); ++i) found = consider(mask, int(i), p, ax, ay) || found;
-        return found;
-    }
-    // The axes keep apart, so each axis meets its candidates in their order as in a full pass. The
-    // places come in list order from bits set by place: a word of bits per 64 places and a bit per
-    // word that holds any, read from the lowest and left empty again.
-    uint64_t* words = m_nearBits.data();
-    uint64_t* used = m_nearWords.data();
-    for (int i : m_near) {
-        const size_t word = size_t(i) >> 6;
-        words[word] |= uint64_t(1) << (i & 63);
-        used[word >> 6] |= uint64_t(1) << (word & 63);
-    }
-    for (size_t u = 0; u < m_nearWords.size(); ++u) {
-        for (uint64_t any = used[u]; any; any &= any - 1) {
-            const size_t word = u * 64 + size_t(__builtin_ctzll(any));
-            for (uint64_t bits = words[word]; bits; bits &= bits - 1)
-                found = consider(mask, int(word * 64 + size_t(__builtin_ctzll(bits))), p, ax, ay) || found;
-            words[word] = 0;
-        }
-        used[u] = 0;
-    }
-    return found;
+    // The axes keep apart: each meets its own candidates.
+    const bool foundX = searchAxis(mask, m_byX, true, p, ax);
+    const bool foundY = searchAxis(mask, m_byY, false, p, ay);
+    return foundX || foundY;
 }
 
 bool CDragInfos::align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,

@@ -129,28 +129,20 @@ private:
         int type;
         bool operator<(const Sorted& o) const { return at < o.at || (at == o.at && index < o.index); }
     };
-    // What a step reads of a candidate, kept together so that a step reaches no candidate object.
-    struct Where {
-        CPointD point;
-        int type;
-    };
     void rebuildCandidates();
     void addCandidate(const CPointD& point, int type, const vesk::P<CGraphicBase>& element);
     bool search(int mask, const CPointD& p, Axis& x, Axis& y);
-    bool consider(int mask, int candidate, const CPointD& p, Axis& x, Axis& y);
-    void collectNear(int mask, const std::vector<Sorted>& sorted, double at, double best);
+    bool consider(const Sorted& c, bool x, double at, double across, Axis& axis);
+    bool searchAxis(int mask, const std::vector<Sorted>& sorted, bool x, const CPointD& p, Axis& axis);
     bool align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                DragResults& results);
 
     std::vector<vesk::P<CGraphicBase>> m_dragged;
     std::vector<vesk::P<CGuideLine>> m_guideLines;
     std::vector<vesk::P<CDragInfo>> m_candidates;
-    std::vector<Where> m_where;
     // The X and the Y kinds by their coordinate.
     std::vector<Sorted> m_byX, m_byY;
     std::vector<int> m_near;
-    // m_near's places as bits, and which words of them hold any; empty between searches.
-    std::vector<uint64_t> m_nearBits, m_nearWords;
     // Kept between the steps of a gesture, which then allocate only their results.
     Axis m_axisX, m_axisY;
     DragResults m_spare;
