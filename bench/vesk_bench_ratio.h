@@ -82,4 +82,20 @@ void runOurs(benchmark::State& state, const std::string& key, Ours ours, Peer pe
     state.counters["peer_ms"] = median(peerTimes) * 1000;
 }
 
+// Rounds of ours and of the peer taken in turn, one each per iteration, so that both meet the same
+// moments of a machine whose load changes from second to second; the counters as runOurs sets them.
+template <class Ours, class Peer>
+void runInTurn(benchmark::State& state, Ours ours, Peer peer) {
+    std::vector<double> oursTimes, peerTimes;
+    for (auto _ : state) {
+        oursTimes.push_back(roundSeconds(ours));
+        state.PauseTiming();
+        peerTimes.push_back(roundSeconds(peer));
+        state.ResumeTiming();
+    }
+    const double oursTime = median(oursTimes);
+    state.counters["ratio"] = oursTime > 0 ? median(peerTimes) / oursTime : 0;
+    state.counters["peer_ms"] = median(peerTimes) * 1000;
+}
+
 }  // namespace benchratio
