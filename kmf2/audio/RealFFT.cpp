@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -194,6 +195,25 @@ void firstPassesAvx2(const float* x, float* d, const int32_t* rev, int32_t n, fl
     }
 }
 
+// The fourth pass (blocks of 16) a block at a time: its three butterflies side by side in the lanes
+// 1..3 of four, lane 0 taking the block's real extremes; the mirrored outputs are turned round in the
+// vector. The scalar loop's operations in its order, so the same bits.
+void fourthPassAvx2(const float* sf, float* df, const float* cs, int32_t n) {
+    const __m128 c = _mm_loadu_ps(cs);
+    const __m128 sn = _mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 2, 3, 0));  // lanes 1..3: cs[3], cs[2], cs[1]
+    for (int32_t k = 0; k < n; k += 16) {
+        const __m128 s1r = _mm_loadu_ps(sf + k), s1i = _mm_loadu_ps(sf + k + 4);
+        const __m128 s2r = _mm_loadu_ps(sf + k + 8), s2i = _mm_loadu_ps(sf + k + 12);
+        const __m128 v = _mm_sub_ps(_mm_mul_ps(s2r, c), _mm_mul_ps(s2i, sn));
+        const __m128 u = _mm_add_ps(_mm_mul_ps(s2r, sn), _mm_mul_ps(s2i, c));
+        const __m128 m = _mm_sub_ps(s1r, v), f = _mm_sub_ps(u, s1i);
+        _mm_storeu_ps(df + k, _mm_move_ss(_mm_add_ps(s1r, v), _mm_add_ps(s1r, s2r)));
+        _mm_storeu_ps(df + k + 4, _mm_move_ss(_mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 2, 3, 0)), s1i));
+        _mm_storeu_ps(df + k + 8, _mm_move_ss(_mm_add_ps(u, s1i), _mm_sub_ps(s1r, s2r)));
+        _mm_storeu_ps(df + k + 12, _mm_move_ss(_mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 2, 3, 0)), s2i));
+    }
+}
+
 }  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -211,6 +231,7 @@ int32_t inverseButterfliesAvx2(const float*, const float*, float*, float*, float
     return 1;
 }
 void firstPassesAvx2(const float*, float*, const int32_t*, int32_t, float) {}
+void fourthPassAvx2(const float*, float*, const float*, int32_t) {}
 }  // namespace
 #endif
 
@@ -297,6 +318,11 @@ void CRealFFT::forward(float* f, const float* x) {
             const int32_t count = int32_t(1) << pass;
             const int32_t half = count >> 1;
             const float* cs = cosines(pass);
+            if (pass == 3 && g_vectorised.load(std::memory_order_relaxed)) {
+                fourthPassAvx2(sf, df, cs, n);
+                std::swap(sf, df);
+                continue;
+            }
             for (int32_t k = 0; k < n; k += count << 1) {
                 const float* s1r = sf + k;
                 const float* s2r = s1r + count;
