@@ -166,7 +166,8 @@ void AlignRect(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         oursTimes.push_back(benchratio::roundSeconds(
             [&] { benchmark::DoNotOptimize(infos->alignRect(kMask, stepRect(shift), kThreshold, dx, dy, results)); }));
-        sameWork.push_back(benchratio::roundSeconds([&] { listed += peer.alignWithResults(stepRect(peerShift), peerResults); }));
+        sameWork.push_back(
+            benchratio::roundSeconds([&] { listed += peer.alignWithResults(stepRect(peerShift), peerResults); }));
     }
     state.counters["results_per_step"] = double(listed) / 200;
     state.counters["same_work_ratio"] = benchratio::median(sameWork) / benchratio::median(oursTimes);

@@ -114,7 +114,9 @@ void fillOurs() {
 }
 
 void WxListCtrlAutosize(benchmark::State& state) { benchratio::runPeer(state, "fill", fillPeer); }
-void WxListCtrlAutosizeAllRows(benchmark::State& state) { benchratio::runPeer(state, "fill all", fillPeerMeasuringAll); }
+void WxListCtrlAutosizeAllRows(benchmark::State& state) {
+    benchratio::runPeer(state, "fill all", fillPeerMeasuringAll);
+}
 // "ratio" is the virtual list's time over ours, "same_work_ratio" that of the list measuring every row.
 void TableViewFill(benchmark::State& state) {
     benchratio::runOurs(state, "fill", fillOurs, fillPeer);

@@ -221,7 +221,8 @@ TEST(Snapping, CrowdedNearTiesAnswerAsAPassOverEveryCandidate) {
     DragResults results;  // kept from query to query, as a controller keeps its own
     // A tie with the first point's best taken at the second point, then a chain of ties back to the
     // nearest: a far candidate of the chain is taken only after the tie.
-    const std::vector<double> chainAfterATie = {100 - 1 - 1.6 * k, 130 - 1 - 2.5 * k, 131 + 1.8 * k, 131 + 0.9 * k, 131};
+    const std::vector<double> chainAfterATie = {100 - 1 - 1.6 * k, 130 - 1 - 2.5 * k, 131 + 1.8 * k, 131 + 0.9 * k,
+                                                131};
     for (int round = 0; round < 3000; ++round) {
         auto infos = createDragInfos();
         infos->setDocument(page());

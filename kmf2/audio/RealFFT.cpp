@@ -283,34 +283,34 @@ void CRealFFT::forward(float* f, const float* x) {
         if (n >= 64 && g_vectorised.load(std::memory_order_relaxed)) {
             firstPassesAvx2(x, sf, rev, n, r);
         } else {
-        // First and second pass together, reading x in bit-reversed order.
-        for (int32_t k = 0; k < n; k += 4) {
-            const float x0 = x[rev[k]], x1 = x[rev[k + 1]];
-            const float x2 = x[rev[k + 2]], x3 = x[rev[k + 3]];
-            float* d = df + k;
-            d[1] = x0 - x1;
-            d[3] = x2 - x3;
-            const float s0 = x0 + x1;
-            const float s2 = x2 + x3;
-            d[0] = s0 + s2;
-            d[2] = s0 - s2;
-        }
+            // First and second pass together, reading x in bit-reversed order.
+            for (int32_t k = 0; k < n; k += 4) {
+                const float x0 = x[rev[k]], x1 = x[rev[k + 1]];
+                const float x2 = x[rev[k + 2]], x3 = x[rev[k + 3]];
+                float* d = df + k;
+                d[1] = x0 - x1;
+                d[3] = x2 - x3;
+                const float s0 = x0 + x1;
+                const float s2 = x2 + x3;
+                d[0] = s0 + s2;
+                d[2] = s0 - s2;
+            }
 
-        // Third pass.
-        for (int32_t k = 0; k < n; k += 8) {
-            const float* s = df + k;
-            float* d = sf + k;
-            d[0] = s[0] + s[4];
-            d[4] = s[0] - s[4];
-            d[2] = s[2];
-            d[6] = s[6];
-            float v = (s[5] - s[7]) * r;
-            d[1] = s[1] + v;
-            d[3] = s[1] - v;
-            v = (s[5] + s[7]) * r;
-            d[5] = v + s[3];
-            d[7] = v - s[3];
-        }
+            // Third pass.
+            for (int32_t k = 0; k < n; k += 8) {
+                const float* s = df + k;
+                float* d = sf + k;
+                d[0] = s[0] + s[4];
+                d[4] = s[0] - s[4];
+                d[2] = s[2];
+                d[6] = s[6];
+                float v = (s[5] - s[7]) * r;
+                d[1] = s[1] + v;
+                d[3] = s[1] - v;
+                v = (s[5] + s[7]) * r;
+                d[5] = v + s[3];
+                d[7] = v - s[3];
+            }
         }
 
         // Remaining passes.

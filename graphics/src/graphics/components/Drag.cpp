@@ -252,7 +252,8 @@ bool CDragInfos::searchAxis(int mask, const std::vector<Sorted>& sorted, bool x,
     m_near.clear();
     for (size_t i = rlo; i < rhi; ++i)
         if (sorted[i].type & mask) m_near.push_back(int(i));
-    std::sort(m_near.begin(), m_near.end(), [&sorted](int a, int b) { return sorted[size_t(a)].index < sorted[size_t(b)].index; });
+    std::sort(m_near.begin(), m_near.end(),
+              [&sorted](int a, int b) { return sorted[size_t(a)].index < sorted[size_t(b)].index; });
     for (int i : m_near) found = consider(sorted[size_t(i)], x, at, across, axis) || found;
     return found;
 }
