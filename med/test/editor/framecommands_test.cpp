@@ -81,18 +81,28 @@ protected:
         return control && control->IsEnabled();
     }
 
+    // A picture, a transition, a second picture of that length, a blank item and a song.
+    struct SMixedItems {
+        med::CDynamicRowListBox::ItemP first, transition, second, blank, music;
+    };
+    SMixedItems addMixedItems(double second) {
+        SMixedItems items{list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false),
+                          list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1),
+                          list->addPicture(wxFileName("/media/b.jpg"), second, -1, false),
+                          list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1),
+                          list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5)};
+        EXPECT_TRUE(items.transition && items.blank && items.music);
+        return items;
+    }
+
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     CRecordingFrame* frame = nullptr;
     med::CTrackListBox* list = nullptr;
 };
 
 TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
-    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
-    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
-    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, false);
-    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
-    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
-    ASSERT_TRUE(transition && blank && music);
+    const auto [first, transition, second, blank, music] = addMixedItems(5);
+    ASSERT_FALSE(HasFailure());
     using Items = std::vector<med::CDynamicRowListBox::ItemP>;
     const struct {
         const char* name;
@@ -121,12 +131,8 @@ TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
 // the canvas: enabled when they can act there.
 TEST_F(FrameCommands, TheEditMenuCutsCopiesPastesAndDeletesOnTheTimeline) {
     using graphics::components::CEditor;
-    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
-    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
-    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 7, -1, false);
-    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
-    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
-    ASSERT_TRUE(transition && blank && music);
+    const auto [first, transition, second, blank, music] = addMixedItems(7);
+    ASSERT_FALSE(HasFailure());
     auto enabledCommand = [&](int id) {
         wxUpdateUIEvent event(id);
         event.Enable(false);
@@ -159,7 +165,7 @@ TEST_F(FrameCommands, TheEditMenuCutsCopiesPastesAndDeletesOnTheTimeline) {
         EXPECT_EQ(enabledCommand(CEditor::kDelete), c.remove);
     }
     // Copy, then Paste onto the first picture: it takes the second's 7 s, set by hand.
-    second->setAutoResizable(false);
+    dynamic_cast<med::CTrackListBoxCommonItem&>(*second).setAutoResizable(false);
     list->setSelection({second});
     wxCommandEvent copy(wxEVT_MENU, CEditor::kCopy);
     frame->ProcessWindowEvent(copy);

@@ -16,11 +16,7 @@ def run(j):
     clip = j.clip(os.path.join(j.home, "Videos", "walk.mp4"), seconds=6)
     path = j.write_project(os.path.join(j.home, "Documents", "edited.flmprj"), photos, duration=2)
     # The clip after the photos, 3 of its 6 s used.
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    video = '  <video filename="file://%s" index="20" starttime="0.000000" duration="3.000000"/>\n' % clip
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text.replace(" </tracks>", video + " </tracks>", 1))
+    j.add_videos(path, [(clip, 3)])
 
     j.start("-open", path)
     main = j.window(path, timeout=30)
