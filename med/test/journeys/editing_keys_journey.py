@@ -4,7 +4,10 @@ a credits item, whose wizard Escape closes; a double click on a caption opens it
 into the Text Editor's empty box and typing keeps the letters in order; the credits wizard's Text Editor
 shows the title readable, puts the caret where it is clicked and stays in front of the wizard. Every edit
 is read back from the saved project, with Ctrl+Z and Ctrl+Y."""
+import base64
+import html
 import os
+import re
 import time
 
 import journey
@@ -12,6 +15,17 @@ import journey
 MAIN = journey.TITLE
 NEW_TEXT = 6205        # the canvas's "New text" tile, by its command
 TITLE = "The End"
+
+
+def rich_texts(node):
+    """The plain texts of the rich text buffers under node (a saved caption or credits page)."""
+    texts = []
+    for data in node.iter("attachment-richtextbuffer"):
+        raw = (data.text or "").strip()
+        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
+        runs = [html.unescape(r) for r in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
+        texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
+    return texts
 
 
 def run(j):
@@ -31,10 +45,15 @@ def run(j):
         return [float(p.get("rotation")) for p in project().iter("picture")]
 
     def captions():
-        texts = []
-        for subtitle in project().find("subtitles"):
-            texts += ["".join(t.itertext()).strip() for t in subtitle.iter("text")]
-        return texts
+        return rich_texts(project().find("subtitles"))
+
+    def credits_lines():
+        return [t for t in rich_texts(next(project().iter("credits"))) if t.strip()]
+
+    def ok(editor):
+        width, height = j.size(editor)
+        j.click(editor, width - 143, height - 23)
+        j.gone("Text Editor")
 
     def open_menu():
         menus = j.window_map(main)["menus"]
@@ -73,6 +92,104 @@ def run(j):
     j.key("ctrl+y", window=main)
     j.save(main, "Ctrl+Y of the turn")
     j.assert_equal(rotations(), turned, "the turns after Ctrl+Y")
+
+    # ---- Edit on what is chosen: the first of two slides, then the credits
+    def edit_enabled():
+        return j.control(main, name="EditMovieButton").get("enabled")
+
+    j.press(slides()[0])
+    time.sleep(0.3)
+    x, y = slides()[2]["point"]
+    j.x("mousemove", x, y)
+    j.x("keydown", "ctrl")
+    j.x("click", 1)
+    j.x("keyup", "ctrl")
+    j.wait("Edit offered for two chosen slides", edit_enabled)
+    j.press(j.control(main, name="EditMovieButton"))
+    settings = j.window("Picture settings", timeout=10)
+    j.key("Escape", window=settings)
+    j.gone("Picture settings")
+
+    credits = j.items(main, "CreditsItem")[0]
+    j.press(credits)
+    j.wait("Edit offered for the credits", edit_enabled)
+    j.press(j.control(main, name="EditMovieButton"))
+    wizard = j.window("Create credit pages", timeout=10)
+    time.sleep(1 * journey.SCALE)
+    j.key("Escape", window=wizard)
+    j.gone("Create credit pages")
+    j.check(not j.names().get(main, "").endswith("*"), "the project unchanged by Edit and Escape")
+    warnings = j.error_lines("Warning", "WARNING", "CRITICAL", "Debug")
+    j.check(not warnings, "nothing on the error stream:\n" + "\n".join(warnings[:20]), shot=False)
+
+    # ---- a double click on the caption opens its editor, each time
+    caption_item = next(i for i in j.items(main, "Subtitle") if i["kind"] == "CTrackListBoxSubtitleItem")
+    j.press(caption_item)
+    time.sleep(0.5 * journey.SCALE)
+    x, y, w, h = next(c for c in j.window_map(main)["controls"] if "tiles" in c)["drawing"]
+    for n in range(2):
+        j.at_screen(x + w // 2, y + h * 70 // 90, double=True)
+        editor = j.window("Text Editor", timeout=10)
+        j.key("Escape", window=editor)
+        j.gone("Text Editor")
+        time.sleep(0.3 * journey.SCALE)
+
+    # ---- a click into the empty box of a new text, then typing: the letters in the order typed
+    j.press(j.tile(main, command=NEW_TEXT))
+    editor = j.window("Text Editor", timeout=10)
+    box = j.control(editor, class_="CRichTextCtrl")
+    bx, by, bw, bh = box["seen"]
+    j.at_screen(bx + bw // 2, by + bh // 2)
+    time.sleep(0.3)
+    j.type("Pier at noon")
+    time.sleep(0.3)
+    ok(editor)
+    j.save(main, "new caption")
+    j.assert_equal(sorted(captions()), ["Hello", "Pier at noon"], "the captions after the new one")
+    j.key("ctrl+z", window=main)
+    j.save(main, "Ctrl+Z of the new caption")
+    j.assert_equal(captions(), ["Hello"], "the captions after Ctrl+Z")
+    j.key("ctrl+y", window=main)
+    j.save(main, "Ctrl+Y of the new caption")
+    j.assert_equal(sorted(captions()), ["Hello", "Pier at noon"], "the captions after Ctrl+Y")
+
+    # ---- the credits wizard's Text Editor: the title readable, the caret where clicked, in front
+    j.press(j.items(main, "CreditsItem")[0])
+    time.sleep(0.3)
+    j.press(j.control(main, name="EditMovieButton"))
+    wizard = j.window("Create credit pages", timeout=10)
+    page = j.control(wizard, class_="CEditor")
+    px, py, pw, ph = page["drawing"]
+    # The title's box: centred, 20.6 units down the 56.25 of the page.
+    j.at_screen(px + pw // 2, py + ph * 20.6 / 56.25, double=True)
+    editor = j.window("Text Editor", timeout=10)
+    box = j.control(editor, class_="CRichTextCtrl")
+    bx, by, bw, bh = box["seen"]
+    shot = j.crop(j.screenshot("credits-text-editor", editor), *j.in_window(editor, box["seen"]), label="title box")
+    mean, spread = j.luma(shot)
+    j.check(spread > 20, "the title readable in the Text Editor: luma %.0f, spread %.1f" % (mean, spread))
+    # A click on the wizard leaves the editor in front of it.
+    wx_, wy_, ww, wh = j.window_map(wizard)["client"]
+    j.at_screen(wx_ + ww // 2, wy_ + 20)
+    time.sleep(0.5 * journey.SCALE)
+    j.check(j.on_top(editor, wizard), "the Text Editor in front of the wizard after a click on the wizard")
+    # Right of the title's line: the caret at its end.
+    j.at_screen(bx + bw - 8, by + 14)
+    time.sleep(0.3)
+    j.type(" 2026")
+    time.sleep(0.3)
+    ok(editor)
+    j.press(j.control(wizard, id=5106))
+    j.gone("Create credit pages")
+    j.save(main, "credits title")
+    j.assert_equal(credits_lines(), [TITLE + " 2026", "Ann"], "the credits after the title was typed on")
+    j.key("ctrl+z", window=main)
+    j.save(main, "Ctrl+Z of the credits title")
+    j.assert_equal(credits_lines(), [TITLE, "Ann"], "the credits after Ctrl+Z")
+    j.key("ctrl+y", window=main)
+    j.save(main, "Ctrl+Y of the credits title")
+    j.assert_equal(credits_lines(), [TITLE + " 2026", "Ann"], "the credits after Ctrl+Y")
+    j.quiet()
 
     j.quit()
     j.ended()
