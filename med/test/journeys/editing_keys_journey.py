@@ -72,7 +72,14 @@ def run(j):
     j.wait("Right moving to the next menu", lambda: open_menu() == 2)
     j.key("Left", "Left")
     j.wait("Left going back to the File menu", lambda: open_menu() == 0)
-    j.key("Down", "Down")
+    def lit():
+        menus = j.window_map(main)["menus"]
+        entries = menus[0].get("entries") or []
+        return next((e["label"].split("\t")[0] for e in entries if e.get("selected")), None)
+    j.key("Down")
+    j.wait("Down lighting the first entry", lambda: lit() == "New")
+    j.key("Down")
+    j.wait("Down moving to the next entry", lambda: lit() == "Load project")
     j.key("Escape", "Escape")
     j.wait("Escape closing the menus", lambda: open_menu() is None)
     time.sleep(0.5 * journey.SCALE)
