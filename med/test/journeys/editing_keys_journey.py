@@ -4,10 +4,7 @@ a credits item, whose wizard Escape closes; a double click on a caption opens it
 into the Text Editor's empty box and typing keeps the letters in order; the credits wizard's Text Editor
 shows the title readable, puts the caret where it is clicked and stays in front of the wizard. Every edit
 is read back from the saved project, with Ctrl+Z and Ctrl+Y."""
-import base64
-import html
 import os
-import re
 import time
 
 import journey
@@ -15,17 +12,6 @@ import journey
 MAIN = journey.TITLE
 NEW_TEXT = 6205        # the canvas's "New text" tile, by its command
 TITLE = "The End"
-
-
-def rich_texts(node):
-    """The plain texts of the rich text buffers under node (a saved caption or credits page)."""
-    texts = []
-    for data in node.iter("attachment-richtextbuffer"):
-        raw = (data.text or "").strip()
-        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
-        runs = [html.unescape(r) for r in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
-        texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
-    return texts
 
 
 def run(j):
@@ -45,10 +31,10 @@ def run(j):
         return [float(p.get("rotation")) for p in project().iter("picture")]
 
     def captions():
-        return rich_texts(project().find("subtitles"))
+        return journey.plain_texts(project().find("subtitles"))
 
     def credits_lines():
-        return [t for t in rich_texts(next(project().iter("credits"))) if t.strip()]
+        return [t for t in journey.plain_texts(next(project().iter("credits"))) if t.strip()]
 
     def ok(editor):
         width, height = j.size(editor)
@@ -196,7 +182,6 @@ def run(j):
     j.key("ctrl+y", window=main)
     j.save(main, "Ctrl+Y of the credits title")
     j.assert_equal(credits_lines(), [TITLE + " 2026", "Ann"], "the credits after Ctrl+Y")
-    j.quiet()
 
     j.quit()
     j.ended()
