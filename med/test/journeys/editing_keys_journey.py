@@ -41,6 +41,15 @@ def run(j):
         j.click(editor, width - 143, height - 23)
         j.gone("Text Editor")
 
+    def undo_and_redo(label, read, before, after):
+        """Ctrl+Z of the edit, then Ctrl+Y, each read back from the saved project."""
+        j.key("ctrl+z", window=main)
+        j.save(main, "Ctrl+Z of " + label)
+        j.assert_equal(read(), before, "after Ctrl+Z of " + label)
+        j.key("ctrl+y", window=main)
+        j.save(main, "Ctrl+Y of " + label)
+        j.assert_equal(read(), after, "after Ctrl+Y of " + label)
+
     def open_menu():
         menus = j.window_map(main)["menus"]
         return next((n for n, m in enumerate(menus) if m.get("entries")), None)
@@ -79,12 +88,7 @@ def run(j):
     j.save(main, "slide turned")
     turned = rotations()
     j.check(abs(turned[1] - before[1]) > 1, "Left turned the chosen slide: %r" % turned)
-    j.key("ctrl+z", window=main)
-    j.save(main, "Ctrl+Z of the turn")
-    j.assert_equal(rotations(), before, "the turns after Ctrl+Z")
-    j.key("ctrl+y", window=main)
-    j.save(main, "Ctrl+Y of the turn")
-    j.assert_equal(rotations(), turned, "the turns after Ctrl+Y")
+    undo_and_redo("the turn", rotations, before, turned)
 
     # ---- Edit on what is chosen: the first of two slides, then the credits
     def edit_enabled():
@@ -139,12 +143,7 @@ def run(j):
     ok(editor)
     j.save(main, "new caption")
     j.assert_equal(sorted(captions()), ["Hello", "Pier at noon"], "the captions after the new one")
-    j.key("ctrl+z", window=main)
-    j.save(main, "Ctrl+Z of the new caption")
-    j.assert_equal(captions(), ["Hello"], "the captions after Ctrl+Z")
-    j.key("ctrl+y", window=main)
-    j.save(main, "Ctrl+Y of the new caption")
-    j.assert_equal(sorted(captions()), ["Hello", "Pier at noon"], "the captions after Ctrl+Y")
+    undo_and_redo("the new caption", lambda: sorted(captions()), ["Hello"], ["Hello", "Pier at noon"])
 
     # ---- the credits wizard's Text Editor: the title readable, the caret where clicked, in front
     j.press(j.items(main, "CreditsItem")[0])
@@ -176,12 +175,7 @@ def run(j):
     j.gone("Create credit pages")
     j.save(main, "credits title")
     j.assert_equal(credits_lines(), [TITLE + " 2026", "Ann"], "the credits after the title was typed on")
-    j.key("ctrl+z", window=main)
-    j.save(main, "Ctrl+Z of the credits title")
-    j.assert_equal(credits_lines(), [TITLE, "Ann"], "the credits after Ctrl+Z")
-    j.key("ctrl+y", window=main)
-    j.save(main, "Ctrl+Y of the credits title")
-    j.assert_equal(credits_lines(), [TITLE + " 2026", "Ann"], "the credits after Ctrl+Y")
+    undo_and_redo("the credits title", credits_lines, [TITLE, "Ann"], [TITLE + " 2026", "Ann"])
 
     j.quit()
     j.ended()
