@@ -34,6 +34,8 @@
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TracklistBoxCopyPaste.h"
+#include "med/project/CreditsWizardResult.h"
+#include "graphics/TextElement.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
@@ -103,6 +105,14 @@ protected:
 TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
     const auto [first, transition, second, blank, music] = addMixedItems(5);
     ASSERT_FALSE(HasFailure());
+    auto pages = med::createCreditsWizardResult();
+    pages->setType(1);
+    pages->setPosition(1);
+    pages->setDuration(3);
+    pages->addDocument(vesk::create<graphics::CGraphicDocument>());
+    const auto credits = list->addCredits(pages, 3);
+    const auto caption = list->addSubtitle(vesk::create<graphics::CGraphicText>(), 1, 2, false);
+    ASSERT_TRUE(credits && caption);
     using Items = std::vector<med::CDynamicRowListBox::ItemP>;
     const struct {
         const char* name;
@@ -111,11 +121,15 @@ TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
     } cases[] = {
         {"nothing", {}, false, false},
         {"one picture", {first}, true, true},
-        {"two pictures", {first, second}, false, true},
+        // Edit opens the first selected item's editor.
+        {"two pictures", {first, second}, true, true},
         {"a transition", {transition}, true, false},
-        {"a picture and a transition", {transition, first}, false, true},
+        {"a transition, then a picture", {transition, first}, true, true},
+        {"a music item, then a picture", {music, first}, false, true},
         {"a blank item", {blank}, true, true},
         {"a music item", {music}, false, true},
+        {"credits", {credits}, true, true},
+        {"a caption", {caption}, true, true},
     };
     for (const auto& c : cases) {
         list->setSelection(c.selection);
@@ -279,11 +293,15 @@ TEST_F(FrameCommands, KeysTypedInADialogOrATextFieldStayThere) {
     auto* editor = new wxFrame(frame, wxID_ANY, "Caption");
     auto* caption = new wxTextCtrl(editor, wxID_ANY);
     auto* field = new wxTextCtrl(frame, wxID_ANY);
+    // With a menu open its bar passes on the keys that the menu leaves.
+    if (!frame->GetMenuBar()) frame->rebuildMenuBar();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
     auto* play = wxDynamicCast(wxWindow::FindWindowById(XRCID("PlayPauseButton"), frame),
                                common::components::wx::CBitmapToggleButton);
     ASSERT_TRUE(play);
     list->setSelection({picture});
-    for (wxWindow* source : {static_cast<wxWindow*>(caption), static_cast<wxWindow*>(field)}) {
+    for (wxWindow* source : {static_cast<wxWindow*>(caption), static_cast<wxWindow*>(field), static_cast<wxWindow*>(bar)}) {
         for (int key : {int(WXK_SPACE), int(WXK_DELETE), int(WXK_LEFT), int(WXK_RIGHT), int(WXK_HOME), int(WXK_END),
                         int(WXK_BACK), int('a')})
             EXPECT_TRUE(pressIn(frame, source, key)) << key;
