@@ -157,13 +157,17 @@ def run(j):
     hand = [t for t in stretched if t[0] == "picture"][1]
     j.check(hand[1] > 7 and hand[2] == "false", "the second slide lengthened by hand: %r" % (hand,))
 
-    j.press(j.control(main, name="MovieMusicButton"))
-    dialog = j.window("Music manager", timeout=10)
-    j.press(j.control(dialog, name="CheckBoxAutoLength"))
-    time.sleep(0.3 * journey.SCALE)
-    j.screenshot("adapt-to-music", dialog)
-    j.press(j.control(dialog, name="OKButton"))
-    j.gone("Music manager")
+    def choose(button, title, choice):
+        # The dialog of the window's button, the choice clicked in it, then OK.
+        j.press(j.control(main, name=button))
+        dialog = j.window(title, timeout=10)
+        j.press(j.control(dialog, name=choice))
+        time.sleep(0.3 * journey.SCALE)
+        j.screenshot(choice, dialog)
+        j.press(j.control(dialog, name="OKButton"))
+        j.gone(title)
+
+    choose("MovieMusicButton", "Music manager", "CheckBoxAutoLength")
     adapted = save(main, path, "adapted to the music")
     j.assert_equal([t for t in adapted if t[0] == "picture"][1], hand, "the slide set by hand keeps its length")
     # No music plays on the closing credits: the slides and transitions before them take all of it.
@@ -174,13 +178,7 @@ def run(j):
     j.assert_equal(key(main, path, "ctrl+y", "adapting redone"), adapted, "Ctrl+Y: adapted again, the slide kept")
 
     # "Change all items" in the transition settings: the slide set by hand takes the length of the others.
-    j.press(j.control(main, name="PropertiesButton"))
-    dialog = j.window("Transition settings", timeout=10)
-    j.press(j.control(dialog, name="ChangeAll"))
-    time.sleep(0.3 * journey.SCALE)
-    j.screenshot("change-all", dialog)
-    j.press(j.control(dialog, name="OKButton"))
-    j.gone("Transition settings")
+    choose("PropertiesButton", "Transition settings", "ChangeAll")
     changed = save(main, path, "all items changed")
     pictures = [t for t in changed if t[0] == "picture"]
     j.check(len({d for _, d, _ in pictures}) == 1, "every slide has the same length: %r" % (pictures,))
