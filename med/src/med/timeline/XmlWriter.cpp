@@ -280,7 +280,7 @@ void writeProjectSettings(CXmlWriter& writer, const CSlideDuration& slideshow, c
         wxArrayString files, volumes, durations;
         for (int i = 0; i < music.getCount(); ++i) {
             const auto entry = music.getItem(i);
-            files.push_back(entry->getFileName().GetFullPath());
+            files.push_back(fileUriText(entry->getFileName()));
             volumes.push_back(decimalText(entry->getVolumeFactor()));
             durations.push_back(decimalText(entry->getDuration()));
         }

@@ -101,7 +101,7 @@ private:
 };
 
 // The music list and its repetitions, kept beside the row, which holds every repetition and only the songs
-// the show has room for: each entry's file, volume factor and length.
+// the show has room for: each entry's file (as its URI), volume factor and length.
 constexpr const char* kMusicListFilesKey = "music.list";
 constexpr const char* kMusicListVolumesKey = "music.list.volumes";
 constexpr const char* kMusicListDurationsKey = "music.list.durations";
