@@ -24,7 +24,17 @@ if [ -n "${FUZZ_ONLY:-}" ]; then
   mapfile -t targets < <(printf '%s\n' "${targets[@]}" | grep -E "$FUZZ_ONLY" || true)
 fi
 [ "${#targets[@]}" -gt 0 ] || { echo "no fuzz targets" >&2; exit 1; }
-nice -n 19 cmake --build "$build" -j"$parallel" --target "${targets[@]}" > /dev/null
+# The seeds the build makes (the replay tests' fixtures) are made here too, with the programs that make them.
+mapfile -t makers < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*make[a-z0-9_]*seeds\): .*/\1/p' | sort -u)
+nice -n 19 cmake --build "$build" -j"$parallel" --target "${targets[@]}" "${makers[@]}" > /dev/null
+seed_tests=$(ctest --test-dir "$build" --show-only=json-v1 2> /dev/null | python3 -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    if "seed" in test["name"] and any(p["name"] == "FIXTURES_SETUP" for p in test.get("properties", [])):
+        print(test["name"].replace(".", "[.]"))
+' | paste -sd'|')
+[ -z "$seed_tests" ] || nice -n 19 ctest --test-dir "$build" -R "^($seed_tests)\$" > /dev/null ||
+  echo "some seeds could not be made: ctest --test-dir $build -R '^($seed_tests)\$'" >&2
 source "$(dirname "$0")/seeds.sh"
 
 results=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-campaign.XXXXXX")
