@@ -1275,6 +1275,59 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     }
 }
 
+// After a crash the recovered work is its project's again: the question names the file, the title carries
+// it, and a plain save writes it there; a project never saved comes back unnamed, as before.
+TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    const wxString question = "An autosave file was found.\nDo you want to load this file?";
+    // A name that is not UTF-8, and one with what XML escapes.
+    for (const std::string& name : {std::string(""), std::string("Reise \xe9t\xe9.flmprj"), std::string("a&b \"<c>\".flmprj")}) {
+        SCOPED_TRACE(name);
+        const fs::path project = name.empty() ? fs::path() : m_dir / name;
+        const wxString path = name.empty() ? wxString() : vesk::gui::win32::fileNameText(project.string());
+        {
+            Messages messages;
+            auto* frame = shown();
+            addPicture();
+            if (!name.empty()) {
+                ASSERT_TRUE(frame->saveProject(wxFileName(path), false));
+            }
+            addPicture(7);
+            frame->doAutosave();
+            ASSERT_TRUE(fs::exists(autosave));
+            m_frame->Destroy();
+            pump();
+            m_frame = nullptr;
+        }
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_YES};
+        auto* frame = shown();
+        EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+        pump();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message,
+                  name.empty() ? question : question + "\n\n" + vesk::gui::win32::shownFileName(path));
+        ASSERT_EQ(frame->getProjectFile().GetFullPath(), path);
+        EXPECT_TRUE(frame->isModified());
+        EXPECT_TRUE(frame->GetTitle().EndsWith("*")) << frame->GetTitle();
+        if (!name.empty()) {
+            EXPECT_TRUE(frame->GetTitle().Contains(vesk::gui::win32::shownFileName(path))) << frame->GetTitle();
+            frame->saveCurrentProject();
+            EXPECT_EQ(messages.shown.size(), 1u) << "no dialog, no box";
+            EXPECT_FALSE(frame->isModified());
+            const std::string saved = readAll(project);
+            size_t pictures = 0;
+            for (size_t at = saved.find("<picture "); at != std::string::npos; at = saved.find("<picture ", at + 1)) ++pictures;
+            EXPECT_EQ(pictures, 2u);
+        }
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+        fs::remove(autosave);
+    }
+}
+
 // An autosave that could not be restored outlives the edits after it: their autosaves go beside it, and
 // after a crash the next start offers it first, then the later one.
 TEST_F(MainFrameTest, AnAutosaveThatCouldNotBeRestoredOutlivesTheAutosavesAfterIt) {
