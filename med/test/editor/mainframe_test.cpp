@@ -218,6 +218,12 @@ protected:
     vesk::P<med::CMusicItem> recording(const char* name) {
         return vesk::create<med::CMusicItem>(wxFileName(wx(media(name, std::string("take ") + name))), 0.0, 1.0);
     }
+    // The window gone as a killed run leaves it: no close, no question.
+    void gone() {
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
     // A project begun with the wizard closed, its history running from there.
     CSlideshowEditorFrame* begun() {
         WizardProbe wizard;  // closed: an empty project
@@ -1210,9 +1216,7 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
         addPicture();
         frame->doAutosave();
         ASSERT_TRUE(fs::exists(autosave));
-        m_frame->Destroy();
-        pump();
-        m_frame = nullptr;
+        gone();
     }
     {
         WizardProbe wizard;
@@ -1295,9 +1299,7 @@ TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
             addPicture(7);
             frame->doAutosave();
             ASSERT_TRUE(fs::exists(autosave));
-            m_frame->Destroy();
-            pump();
-            m_frame = nullptr;
+            gone();
         }
         WizardProbe wizard;
         Messages messages;
@@ -1321,9 +1323,7 @@ TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
             for (size_t at = saved.find("<picture "); at != std::string::npos; at = saved.find("<picture ", at + 1)) ++pictures;
             EXPECT_EQ(pictures, 2u);
         }
-        m_frame->Destroy();
-        pump();
-        m_frame = nullptr;
+        gone();
         fs::remove(autosave);
     }
 }

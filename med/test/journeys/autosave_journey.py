@@ -58,7 +58,7 @@ def run(j):
     # The whole question, not a sliver: the window manager's frame must not take the message's room.
     j.wait("the question to show its whole message and name the project",
            lambda: all(w in j.ocr(j.screenshot("question", question)).replace("\n", " ")
-                       for w in ("load this file", "three.flmprj")), timeout=15)
+                       for w in ("load this file", "Documents", "three")), timeout=15)
     j.key("Return", window=question)
     j.gone("Found an autosave file", timeout=10)
     # Recovered work is that project's, saved nowhere yet: the title names the file and marks it.

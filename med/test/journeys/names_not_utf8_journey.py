@@ -41,9 +41,10 @@ def run(j):
     with open(project, "wb") as f:
         f.write(text.encode("utf-8"))
 
-    main = produce_wizard.open_project(j, project, 3)
-    shown = project.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
-    j.check(shown in j.names().get(main, ""), "the title names the project with U+FFFD: %r" % j.names().get(main))
+    j.start("-open", project)
+    # The title names the project, each byte that is not UTF-8 a U+FFFD.
+    main = j.window(project.encode("utf-8", "surrogateescape").decode("utf-8", "replace"), timeout=30)
+    j.wait("the status bar to say Itemcount: 3", lambda: j.status_items(main) == 3, timeout=15)
     j.check(os.path.isfile(j.log), "the program's log in its own temporary folder", shot=False)
 
     dvd = os.path.join(j.home, "Videos", "dvd")
