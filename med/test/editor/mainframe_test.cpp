@@ -224,6 +224,15 @@ protected:
         pump();
         m_frame = nullptr;
     }
+    // A run that made the edits, autosaved and was killed.
+    void autosavedAndKilled(const std::function<void(CSlideshowEditorFrame&)>& edits) {
+        Messages messages;
+        auto* frame = shown();
+        edits(*frame);
+        frame->doAutosave();
+        ASSERT_TRUE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+        gone();
+    }
     // A project begun with the wizard closed, its history running from there.
     CSlideshowEditorFrame* begun() {
         WizardProbe wizard;  // closed: an empty project
@@ -1209,15 +1218,7 @@ void ageFile(const fs::path& file, int minutes) {
 TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
     const wxString question = "An autosave file was found.\nDo you want to load this file?";
-    {
-        // Written by a run that was killed.
-        Messages messages;
-        auto* frame = shown();
-        addPicture();
-        frame->doAutosave();
-        ASSERT_TRUE(fs::exists(autosave));
-        gone();
-    }
+    autosavedAndKilled([&](CSlideshowEditorFrame&) { addPicture(); });
     {
         WizardProbe wizard;
         Messages messages;
@@ -1289,18 +1290,13 @@ TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
         SCOPED_TRACE(name);
         const fs::path project = name.empty() ? fs::path() : m_dir / name;
         const wxString path = name.empty() ? wxString() : vesk::gui::win32::fileNameText(project.string());
-        {
-            Messages messages;
-            auto* frame = shown();
+        autosavedAndKilled([&](CSlideshowEditorFrame& frame) {
             addPicture();
             if (!name.empty()) {
-                ASSERT_TRUE(frame->saveProject(wxFileName(path), false));
+                ASSERT_TRUE(frame.saveProject(wxFileName(path), false));
             }
             addPicture(7);
-            frame->doAutosave();
-            ASSERT_TRUE(fs::exists(autosave));
-            gone();
-        }
+        });
         WizardProbe wizard;
         Messages messages;
         messages.answers = {wxID_YES};
