@@ -23,6 +23,7 @@
 #include "moviedisc/infilexml/XmlSupport.h"
 #include "structs_support.h"
 #include "vesk/System.h"
+#include "vesk/URI.h"
 #include "../../vesk/test/test_support.h"
 
 // A home of the program's own: the program's private temporary folder is made there.
@@ -89,9 +90,8 @@ vesk::P<brm::discmenuxml::CContent> content(const char* aspect, const char* norm
     return c;
 }
 
-vesk::P<vesk::IURI> folderURI(const fs::path& path) {
-    return vesk::getGlobal<vesk::ISystem>()->uriFromPath(vesk::String::fromStdString(path.string() + "/"));
-}
+// The folder's own bytes, whether UTF-8 or not.
+vesk::P<vesk::IURI> folderURI(const fs::path& path) { return vesk::fileURIOfPathBytes(path.string() + "/"); }
 
 class DvdDisc : public testing::Test {
 protected:
@@ -99,12 +99,18 @@ protected:
         if (!have("dvdauthor") || !have("lsdvd") || !have("ffprobe")) GTEST_SKIP() << "dvdauthor, lsdvd or ffprobe missing";
         std::string pattern = (fs::temp_directory_path() / "brm_dvddisc_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_scratch = m_root = pattern;
+        fs::create_directories(m_root / "dest");
+        fs::create_directories(m_root / "work");
+    }
+    // The disc and its work below a folder of that name.
+    void below(const std::string& name) {
+        m_root = m_scratch / name;
         fs::create_directories(m_root / "dest");
         fs::create_directories(m_root / "work");
     }
     void TearDown() override {
-        if (!m_root.empty() && !getenv("BRM_KEEP_TREE")) fs::remove_all(m_root);
+        if (!m_scratch.empty() && !getenv("BRM_KEEP_TREE")) fs::remove_all(m_scratch);
     }
     void create(brm::discmenuxml::CContent* c, IDiscCreatorListener* listener) {
         vesk::P<moviedisc::handler::CMovieDiscHandler> engine(vesk::adopt(new moviedisc::handler::CMovieDiscHandler()));
@@ -116,7 +122,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_root / "work")) return entry.path();
         return {};
     }
-    fs::path m_root;
+    fs::path m_scratch, m_root;
     std::vector<vesk::P<vesk::IURI>> m_folders, m_files;
 };
 
@@ -347,4 +353,15 @@ TEST_F(DvdDisc, AMenuWithTwoButtonsLoopsBeforeTheTitle) {
     DVDCloseFile(vob);
     DVDClose(disc);
 #endif
+}
+
+TEST_F(DvdDisc, AMenuDiscInAFolderWhoseNameIsNotUtf8) {
+    // The tools read their descriptions as UTF-8: a Latin-1 byte in the disc folder's path stopped them.
+    below("Vid\xe9os");
+    create(menuContent().get(), nullptr);
+    for (const char* file : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"})
+        EXPECT_TRUE(fs::exists(m_root / "dest/VIDEO_TS" / file)) << file;
+    EXPECT_TRUE(fs::is_empty(tempFolder()));
+    const std::string info = run("lsdvd -x " + (m_root / "dest").string());
+    EXPECT_THAT(info, ContainsRegex("Title: 01, Length: 00:0(0:59\\.9|1:00\\.0)"));
 }

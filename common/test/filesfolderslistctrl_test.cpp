@@ -755,6 +755,45 @@ TEST_F(FilesFoldersListCtrlUI, OddBytesInNamesListSortAndRenameBackAndForth) {
     EXPECT_TRUE(fs::exists(root + "/" + newline));
 }
 
+// A name edited in its box, not retyped: the part kept as shown keeps its bytes, a byte that is not UTF-8
+// (shown as U+FFFD) among them; only what was typed is new. Folders and files alike.
+TEST_F(FilesFoldersListCtrlUI, AnEditedNameKeepsTheBytesOfWhatItKept) {
+    const std::string e = std::string(1, char(0xE9));
+    const struct {
+        std::string from;
+        bool folder;
+        const char* typed;  // UTF-8, U+FFFD where the box shows the byte
+        std::string to;
+    } cases[] = {
+        {"caf" + e + ".jpg", false, "caf\xEF\xBF\xBD 2.jpg", "caf" + e + " 2.jpg"},
+        {"Dat" + e + "n", true, "Alte Dat\xEF\xBF\xBDn", "Alte Dat" + e + "n"},
+        {"Dat" + e + "n", true, "Daten", "Daten"},
+        {"r" + e + "sum" + e + ".jpg", false, "r\xEF\xBF\xBDsum\xC3\xA9.jpg", "r" + e + "sum\xC3\xA9.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.folder)
+            fs::create_directory(root + "/" + c.from);
+        else
+            makeFile(c.from, 1);
+        show();
+        showFrame();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->renameSelected();
+        ASSERT_NE(list->getEditControl(), nullptr);
+        list->getEditControl()->SetValue(wxString::FromUTF8(c.typed));
+        list->EndEditLabel(false);
+        vesk::test::pumpEvents([&] { return !list->isEditingLabel(); }, 3000, true);
+        vesk::test::pumpEvents([] { return false; }, 50, true);
+        std::string there;
+        for (const auto& entry : fs::directory_iterator(root)) there += "[" + entry.path().filename().string() + "]";
+        EXPECT_TRUE(fs::exists(root + "/" + c.to)) << there;
+        EXPECT_FALSE(fs::exists(root + "/" + c.from));
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    }
+}
+
 // Sets an environment variable for a scope.
 class CEnv {
 public:

@@ -12,7 +12,9 @@
 
 #include "wx_test_support.h"
 
+#include <glib.h>
 #include <wx/apptrait.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -263,6 +265,44 @@ TEST(SystemPump, InsideAFilteredYieldNothingIsPumpedAndPostedCallsWait) {
     EXPECT_FALSE(ran) << "the posted call waits for the yield to end";
     for (int i = 0; i < 50 && !ran; ++i) CSystem::pumpPendingMessage();
     EXPECT_TRUE(ran);
+}
+
+TEST(SystemTick, PumpsTheToolkitOnlyOutsideADialogsModalLoop) {
+    // The tick fires from inside the toolkit's dispatch. Inside GTK's file chooser a tick that dispatched again
+    // kept the Load dialog busy for minutes; there the dialog's own loop takes the event, one level up.
+    struct Case {
+        const char* where;
+        bool inDialog;
+        bool nested;
+    };
+    for (const Case& c : {Case{"the system's own loop", false, true}, Case{"a dialog's modal loop", true, false}}) {
+        SCOPED_TRACE(c.where);
+        P<CSystem> system = create<CSystem>();
+        wxDialog dialog(nullptr, wxID_ANY, "tick");
+        wxTimer due;
+        int tickDepth = -1, timerDepth = -1;
+        bool fired = false;
+        due.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            timerDepth = int(g_main_depth());
+            fired = true;
+            if (dialog.IsModal()) dialog.EndModal(wxID_OK);
+        });
+        P<CRecordingWorker> worker = create<CRecordingWorker>([&] {
+            if (tickDepth >= 0) return;
+            tickDepth = int(g_main_depth());
+            due.StartOnce(1);
+            wxMilliSleep(20);  // due when the tick's pump step comes
+        });
+        system->addWorker(worker.get());
+        if (c.inDialog)
+            dialog.ShowModal();
+        else
+            while (!fired) CSystem::pumpMessage();
+        system->removeWorker(worker.get());
+        ASSERT_TRUE(fired);
+        ASSERT_GT(tickDepth, 0);
+        EXPECT_EQ(timerDepth > tickDepth, c.nested) << "tick at depth " << tickDepth << ", timer at " << timerDepth;
+    }
 }
 
 TEST(SystemSubSystems, RegisterFindAndRaise) {

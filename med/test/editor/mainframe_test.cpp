@@ -218,6 +218,21 @@ protected:
     vesk::P<med::CMusicItem> recording(const char* name) {
         return vesk::create<med::CMusicItem>(wxFileName(wx(media(name, std::string("take ") + name))), 0.0, 1.0);
     }
+    // The window gone as a killed run leaves it: no close, no question.
+    void gone() {
+        m_frame->Destroy();
+        pump();
+        m_frame = nullptr;
+    }
+    // A run that made the edits, autosaved and was killed.
+    void autosavedAndKilled(const std::function<void(CSlideshowEditorFrame&)>& edits) {
+        Messages messages;
+        auto* frame = shown();
+        edits(*frame);
+        frame->doAutosave();
+        ASSERT_TRUE(fs::exists(s_app->getAutosaveFile().GetFullPath().utf8_string()));
+        gone();
+    }
     // A project begun with the wizard closed, its history running from there.
     CSlideshowEditorFrame* begun() {
         WizardProbe wizard;  // closed: an empty project
@@ -1203,17 +1218,7 @@ void ageFile(const fs::path& file, int minutes) {
 TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
     const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
     const wxString question = "An autosave file was found.\nDo you want to load this file?";
-    {
-        // Written by a run that was killed.
-        Messages messages;
-        auto* frame = shown();
-        addPicture();
-        frame->doAutosave();
-        ASSERT_TRUE(fs::exists(autosave));
-        m_frame->Destroy();
-        pump();
-        m_frame = nullptr;
-    }
+    autosavedAndKilled([&](CSlideshowEditorFrame&) { addPicture(); });
     {
         WizardProbe wizard;
         Messages messages;
@@ -1272,6 +1277,50 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
             EXPECT_TRUE(fs::exists(trashed));
             EXPECT_EQ(wizard.runs, ++runs);
         }
+    }
+}
+
+// After a crash the recovered work is its project's again: the question names the file, the title carries
+// it, and a plain save writes it there; a project never saved comes back unnamed, as before.
+TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
+    const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
+    const wxString question = "An autosave file was found.\nDo you want to load this file?";
+    // A name that is not UTF-8, and one with what XML escapes.
+    for (const std::string& name : {std::string(""), std::string("Reise \xe9t\xe9.flmprj"), std::string("a&b \"<c>\".flmprj")}) {
+        SCOPED_TRACE(name);
+        const fs::path project = name.empty() ? fs::path() : m_dir / name;
+        const wxString path = name.empty() ? wxString() : vesk::gui::win32::fileNameText(project.string());
+        autosavedAndKilled([&](CSlideshowEditorFrame& frame) {
+            addPicture();
+            if (!name.empty()) {
+                ASSERT_TRUE(frame.saveProject(wxFileName(path), false));
+            }
+            addPicture(7);
+        });
+        WizardProbe wizard;
+        Messages messages;
+        messages.answers = {wxID_YES};
+        auto* frame = shown();
+        EXPECT_TRUE(frame->startProject(true, false, wxString(), false));
+        pump();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].message,
+                  name.empty() ? question : question + "\n\n" + vesk::gui::win32::shownFileName(path));
+        ASSERT_EQ(frame->getProjectFile().GetFullPath(), path);
+        EXPECT_TRUE(frame->isModified());
+        EXPECT_TRUE(frame->GetTitle().EndsWith("*")) << frame->GetTitle();
+        if (!name.empty()) {
+            EXPECT_TRUE(frame->GetTitle().Contains(vesk::gui::win32::shownFileName(path))) << frame->GetTitle();
+            frame->saveCurrentProject();
+            EXPECT_EQ(messages.shown.size(), 1u) << "no dialog, no box";
+            EXPECT_FALSE(frame->isModified());
+            const std::string saved = readAll(project);
+            size_t pictures = 0;
+            for (size_t at = saved.find("<picture "); at != std::string::npos; at = saved.find("<picture ", at + 1)) ++pictures;
+            EXPECT_EQ(pictures, 2u);
+        }
+        gone();
+        fs::remove(autosave);
     }
 }
 

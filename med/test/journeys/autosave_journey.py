@@ -1,6 +1,7 @@
 """Work is never lost to a killed program: the autosave holds the last edit (and leaves the keys with the time
-line, where Delete still deletes), the next start offers it, the recovered project counts as unsaved, and
-Quit asks before anything is given up."""
+line, where Delete still deletes), each item once; the next start offers it naming the project, the recovered
+project is that project again, unsaved (its name in the title with "*"), Quit asks before anything is given
+up, and Ctrl+S saves it to the project's own file."""
 import os
 import time
 
@@ -23,9 +24,14 @@ def pictures_in(j, path):
         return -1
 
 
+def captions_in(j, path):
+    return len(list(j.project(path).find("subtitles").iter("subtitle")))
+
+
 def run(j):
     photos = j.photos(3)
-    project = j.write_project(os.path.join(j.home, "Documents", "three.flmprj"), photos)
+    project = j.write_project(os.path.join(j.home, "Documents", "three.flmprj"), photos,
+                              caption=(5.0, 3.0, "Pier at noon"))
     # The shortest interval the settings offer: a minute.
     j.set_settings(**{"med.autosaveinterval": "dword:1"})
     j.start("-open", project)
@@ -40,6 +46,7 @@ def run(j):
     j.press(j.items(main, "PictureItem", count=2)[0])
     j.wait("the autosave to hold the 2 pictures left",
            lambda: autosave_of(j) and pictures_in(j, autosave_of(j)) == 2, timeout=75)
+    j.assert_equal(captions_in(j, autosave_of(j)), 1, "captions in the autosave")
     j.key("Delete")
     j.wait("the status bar to say Itemcount: 1 after Delete past the autosave", lambda: j.status_items(main) == 1,
            timeout=10)
@@ -49,14 +56,15 @@ def run(j):
     j.start()
     question = j.window("Found an autosave file", timeout=30)
     # The whole question, not a sliver: the window manager's frame must not take the message's room.
-    j.wait("the question to show its whole message",
-           lambda: "load this file" in j.ocr(j.screenshot("question", question)).replace("\n", " "), timeout=15)
+    j.wait("the question to show its whole message and name the project",
+           lambda: all(w in j.ocr(j.screenshot("question", question)).replace("\n", " ")
+                       for w in ("load this file", "Documents", "three")), timeout=15)
     j.key("Return", window=question)
     j.gone("Found an autosave file", timeout=10)
-    # Recovered work is saved nowhere yet: the caption marks it, without a file name.
+    # Recovered work is that project's, saved nowhere yet: the title names the file and marks it.
     main = j.window(MAIN + " - ", timeout=20)
-    j.wait("the recovered project marked unsaved",
-           lambda: j.names().get(main, "").endswith("project*") or j.names().get(main, "").endswith("Projekt*"))
+    j.wait("the recovered project named and marked unsaved",
+           lambda: j.names().get(main, "").endswith("(%s)*" % project))
     j.wait("the status bar to say Itemcount: 2", lambda: j.status_items(main) == 2, timeout=15)
 
     # Quit asks; Escape closes the question and keeps the program and the autosave.
@@ -67,10 +75,14 @@ def run(j):
     time.sleep(1)
     j.check(j.process.poll() is None, "the program still runs after Escape")
     j.check(autosave_of(j) is not None, "the autosave is still there after Escape", shot=False)
+    # Ctrl+S writes the project's own file, asking nothing: the recovered slides, the caption once.
+    before = j.names()
+    j.save(main, "the recovered project")
+    j.check(list(j.names()) == list(before), "no dialog after Ctrl+S: %r" % list(j.names().values()))
+    j.assert_equal(pictures_in(j, project), 2, "pictures in the saved project")
+    j.assert_equal(captions_in(j, project), 1, "captions in the saved project")
     j.quit(main)
-    box = j.window("Close window?", timeout=10)
-    j.key("Return", window=box)
-    j.assert_equal(j.ended(), 0, "Yes ends the program with")
+    j.assert_equal(j.ended(), 0, "Quit after the save ends the program with")
 
 
 journey.main(run)

@@ -15,37 +15,12 @@ import journey
 import produce_wizard
 
 PRODUCES = True
-CLOSE_FROM_BOTTOM_RIGHT = (55, 84)   # the disc dialog's Close button
 # Picture settings (898 x 575): the Ken Burns page and its template "Pan from left to right" (the templates
 # stand two in a row: zoom in, zoom out, then the pans).
 KEN_BURNS_PAGE = (64, 243)
 PAN_RIGHT_TEMPLATE = (737, 393)
 CAPTION = (0.5, 3.0, "Ferien am Meer")
 SHOW = 3 * 4.5 + 2 * 1.5    # three photos of 4.5 s, two crossfades of 1.5 s
-
-
-def produce_disc(j, main, kind, folder):
-    w = produce_wizard.disc_folder_page(j, main, kind)
-    w.target(folder)
-    before = j.names()
-    w.click(produce_wizard.NEXT)
-    question = j.new_window(before, timeout=10)
-    j.check("Directory does not exist" in j.names().get(question, ""), "the wizard asks to make the new folder")
-    j.key("Return", window=question)   # Yes
-    w.page("Disc settings")
-    w.produce()
-    progress = j.window("Producing the disc", exact=True, timeout=15)
-
-    def ready():
-        x, y, width, height = j.geometry(progress)
-        text = j.ocr(j.crop(j.screenshot("progress", progress), width // 2, 10, width // 2, 40, label="state"), line=True)
-        return text if ("ready" in text or "could not" in text) else None
-    text = j.wait("the disc folder to be ready", ready, timeout=90)
-    j.check("ready" in text, "the disc dialog says %r" % text)
-    x, y, width, height = j.geometry(progress)
-    j.focus(progress)
-    j.click(progress, width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
-    j.gone("Producing the disc")
 
 
 def menu_reads(j, movie, label, size):
@@ -131,7 +106,7 @@ def run(j):
     choose_pan(j, main)
 
     dvd = os.path.join(j.home, "Videos", "dvd")
-    produce_disc(j, main, "DVD", dvd)
+    produce_wizard.produce_disc(j, main, "DVD", dvd)
     listing = subprocess.run(["lsdvd", "-c", dvd], capture_output=True, text=True, timeout=60).stdout
     j.check("Title: 01" in listing, "lsdvd finds the DVD's title: %s" % listing, shot=False)
     # A chapter at each of the three photos.
@@ -152,7 +127,7 @@ def run(j):
                 "black (luma %.0f, the middle's %.0f)" % (seconds, side, outer, middle), shot=False)
 
     bluray = os.path.join(j.home, "Videos", "bluray")
-    produce_disc(j, main, "Blu-ray", bluray)
+    produce_wizard.produce_disc(j, main, "Blu-ray", bluray)
     # bd_info starts Java: its temporary files stay in the private home, none in /tmp.
     java_tmp = os.path.join(j.home, ".cache", "java")
     os.makedirs(java_tmp, exist_ok=True)

@@ -19,6 +19,7 @@ MODES = {"Create file": (160, 160), "Burn a disc": (474, 160)}
 FORMATS = {"MP4 video": (92, 210), "DVD": (48, 105), "Blu-ray": (48, 210)}   # the format list's entries
 PROFILES = {"MP4 HD": (362, 210)}      # the profile list of the chosen format
 TARGET = (290, 105)                    # "Target file"
+DISC_CLOSE_FROM_BOTTOM_RIGHT = (55, 84)   # the disc dialog's Close button
 
 
 def open_project(j, project, items):
@@ -157,6 +158,30 @@ def produce_into_new_folder(j, w, folder):
     j.key("Return", window=question)   # Yes, make the folder
     w.page("Disc settings")
     w.produce()
+
+def produce_disc(j, main, kind, folder):
+    """A disc of that kind made through the wizard into the new folder, the dialog closed once it says it is ready."""
+    w = disc_folder_page(j, main, kind)
+    w.target(folder)
+    before = j.names()
+    w.click(NEXT)
+    question = j.new_window(before, timeout=10)
+    j.check("Directory does not exist" in j.names().get(question, ""), "the wizard asks to make the new folder")
+    j.key("Return", window=question)   # Yes
+    w.page("Disc settings")
+    w.produce()
+    progress = j.window("Producing the disc", exact=True, timeout=15)
+
+    def ready():
+        x, y, width, height = j.geometry(progress)
+        text = j.ocr(j.crop(j.screenshot("progress", progress), width // 2, 10, width // 2, 40, label="state"), line=True)
+        return text if ("ready" in text or "could not" in text) else None
+    text = j.wait("the disc folder to be ready", ready, timeout=90)
+    j.check("ready" in text, "the disc dialog says %r" % text)
+    x, y, width, height = j.geometry(progress)
+    j.focus(progress)
+    j.click(progress, width - DISC_CLOSE_FROM_BOTTOM_RIGHT[0], height - DISC_CLOSE_FROM_BOTTOM_RIGHT[1])
+    j.gone("Producing the disc")
 
 
 def encoding_dialog(j):

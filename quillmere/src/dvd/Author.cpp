@@ -504,11 +504,14 @@ std::string spumuxXml(const Job& job, const Menu& menu, const std::string& png) 
     return printed(document);
 }
 
-// A DVD tool started with an argument vector, its messages in a log file; the run's abort reaches it.
-void runTool(const std::vector<std::string>& args, const std::string& input, const std::string& output,
-             const std::string& logPath, const Job& job, Reporter& report) {
+// A DVD tool started with an argument vector in the work folder, its messages in a log file; the run's abort
+// reaches it. The tools' descriptions name the work files relative to that folder: the tools read their XML as
+// UTF-8, and the folder's path may hold bytes that are not (the disc folder of a user's own name).
+void runTool(const std::vector<std::string>& args, const fs::path& folder, const std::string& input,
+             const std::string& output, const std::string& logPath, const Job& job, Reporter& report) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
     if (output.empty()) {
         posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -601,16 +604,20 @@ void author(const Job& job, const Inputs& in) {
     // The buttons and their highlight go into each menu's stream.
     for (size_t m = 0; m < job.menus.size(); ++m) {
         if (job.menus[m].buttons.empty()) continue;
-        const std::string base = (work / ("menu" + std::to_string(m))).string();
+        const std::string name = "menu" + std::to_string(m), base = (work / name).string();
         writeHighlight(job, in, job.menus[m], base + ".png");
-        std::ofstream(base + ".spumux.xml") << spumuxXml(job, job.menus[m], base + ".png");
-        runTool({"spumux", "-m", "dvd", base + ".spumux.xml"}, menuStreams[m], base + "_buttons.mpg", base + ".spumux.log",
-                job, report);
+        std::ofstream(base + ".spumux.xml") << spumuxXml(job, job.menus[m], name + ".png");
+        runTool({"spumux", "-m", "dvd", name + ".spumux.xml"}, work, menuStreams[m], base + "_buttons.mpg",
+                base + ".spumux.log", job, report);
         menuStreams[m] = base + "_buttons.mpg";
     }
+    auto inWork = [&](std::vector<std::string> paths) {
+        for (std::string& path : paths) path = fs::path(path).filename().string();
+        return paths;
+    };
     const fs::path xmlPath = work / "dvdauthor.xml";
-    std::ofstream(xmlPath) << dvdauthorXml(job, (work / "dvd").string(), streams, menuStreams);
-    runTool({"dvdauthor", "-x", xmlPath.string()}, "", "", (work / "dvdauthor.log").string(), job, report);
+    std::ofstream(xmlPath) << dvdauthorXml(job, "dvd", inWork(streams), inWork(menuStreams));
+    runTool({"dvdauthor", "-x", "dvdauthor.xml"}, work, "", "", (work / "dvdauthor.log").string(), job, report);
     for (const auto& entry : fs::directory_iterator(work / "dvd" / "VIDEO_TS"))
         fs::rename(entry.path(), temp / entry.path().filename());
 }

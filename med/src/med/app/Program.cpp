@@ -164,7 +164,7 @@ EscapedError describeCurrentException() {
 }
 
 void settleCrashLog(const wxFileName& crashLog, const EscapedError& error, bool showBox) {
-    std::string path = crashLog.GetFullPath().utf8_string();
+    std::string path = fileNameBytes(crashLog.GetFullPath());
     if (error.present || error.unknown) {
         int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
@@ -544,7 +544,7 @@ int runApplication(int argc, char** argv) {
     try {
         vesk::P<CDivadAvidavApp> app = vesk::getGlobal<CDivadAvidavApp>();
         crashLog = app->getCrashLogFile();
-        crashhandler::install(crashLog.GetFullPath().utf8_string(), kProductName, "1.0.0");
+        crashhandler::install(fileNameBytes(crashLog.GetFullPath()), kProductName, "1.0.0");
         trace("starting application\n");
         exitCode = produce.present ? runCommandLineProduction(*app, produce) : StartWxApp(*app, fileToOpen);
     } catch (...) {

@@ -289,8 +289,11 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     if (m_trackList && m_trackList->hasContent()) {
         m_trackList->setHintText(wxString());
         if (!isAutosave) m_projectFile = file;
-        // Recovered work is saved nowhere yet: closing must ask.
-        if (isAutosave) markModified();
+        // Recovered work is that project's again, and saved nowhere yet: closing must ask.
+        if (isAutosave) {
+            m_projectFile = projectxml::projectFileNamedIn(text);
+            markModified();
+        }
     } else if (!isAutosave) {
         // An empty result is a new project: a later save must ask, not write over another file.
         m_projectFile.Clear();
@@ -565,7 +568,8 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
                                 "the recordings could not be stored beside it");
             m_app->logError("autosave: the recordings could not be stored beside " + autosave.GetFullPath());
         } else {
-            const wxString xml = buildProjectXml(false, m_textEffect);
+            // The project's own file goes with its work, for the recovery after a crash.
+            const wxString xml = projectxml::withProjectFileNamed(buildProjectXml(false, m_textEffect), m_projectFile);
             ok = writeFileAtomically(autosave, CXmlWriter::toFileBytes(xml), reason);
             if (!ok) m_app->logError("autosave to " + autosave.GetFullPath() + " failed: " + reason);
         }
@@ -630,10 +634,12 @@ bool CSlideshowDivadAvidavFrame::startProject(bool atStart, bool wizardFlag, con
         wxDateTime modified;
         if (!autosave.FileExists() || !autosave.GetTimes(nullptr, &modified, nullptr)) break;
         if ((wxDateTime::Now() - modified).GetHours() >= 6) break;
+        wxString question = localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
+                                       "An autosave file was found.\nDo you want to load this file?");
+        const wxFileName project = projectxml::projectFileNamedIn(readProjectText(autosave));
+        if (!project.GetFullPath().empty()) question += "\n\n" + shownFileName(project.GetFullPath());
         const int answer = showProgramMessage(
-            this,
-            localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.message",
-                       "An autosave file was found.\nDo you want to load this file?"),
+            this, question,
             localizeWx("med.CSlideshowDivadAvidavFrame.autosaveload.caption", "Found an autosave file"),
             wxYES_NO | wxICON_QUESTION | wxCENTRE);
         if (answer == wxID_YES) {

@@ -251,22 +251,21 @@ bool CTheme::write(const wxFileName& target) {
     wxLogNull quiet;
     const wxString path = target.GetFullPath();
     // A hidden sibling whose name does not end in ".medtheme", so that no manager lists a leftover.
-    std::string temporary = (target.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + "." + target.GetFullName() +
-                             ".writing-XXXXXX")
-                                .utf8_string();
+    std::string temporary = fileNameBytes(target.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + "." +
+                                          target.GetFullName() + ".writing-XXXXXX");
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     bool ok = writeTo(fd);
-    if (ok) ok = ::rename(temporary.c_str(), path.utf8_string().c_str()) == 0;
+    if (ok) ok = ::rename(temporary.c_str(), fileNameBytes(path).c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
     // The rename itself survives a crash only once the folder is synced.
-    const int folder = ::open(target.GetPath().utf8_string().c_str(), O_RDONLY | O_DIRECTORY);
+    const int folder = ::open(fileNameBytes(target.GetPath()).c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

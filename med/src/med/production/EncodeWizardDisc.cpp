@@ -157,7 +157,7 @@ void CNewEncodeWizard::createDiscPages() {
         auto app = application();
         if (!app) return false;
         struct statvfs info {};
-        if (::statvfs(app->getTempDir().GetPath().utf8_string().c_str(), &info) != 0) return false;
+        if (::statvfs(fileNameBytes(app->getTempDir().GetPath()).c_str(), &info) != 0) return false;
         free = uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
         return true;
     };

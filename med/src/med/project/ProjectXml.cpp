@@ -107,6 +107,52 @@ wxString fileUriText(const wxFileName& file) {
 
 wxFileName fileOfUriText(const wxString& uriText) { return wxFileName(uriTextToPath(uriText)); }
 
+namespace {
+
+constexpr const char* kProjectFileAttribute = "projectfile";
+
+// The root's start tag, as [begin, end) with end at its '>'; false when the text has none.
+bool rootStartTag(const wxString& xml, size_t& begin, size_t& end) {
+    begin = xml.find("<divadavidav");
+    if (begin == wxString::npos) return false;
+    end = xml.find('>', begin);
+    return end != wxString::npos;
+}
+
+}  // namespace
+
+wxString withProjectFileNamed(const wxString& xml, const wxFileName& project) {
+    size_t begin = 0, end = 0;
+    if (project.GetFullPath().empty() || !rootStartTag(xml, begin, end)) return xml;
+    if (end > begin && xml[end - 1] == '/') --end;
+    wxString uri = fileUriText(project);
+    uri.Replace("&", "&amp;");
+    uri.Replace("\"", "&quot;");
+    uri.Replace("<", "&lt;");
+    uri.Replace(">", "&gt;");
+    wxString named = xml;
+    named.insert(end, wxString::Format(" %s=\"%s\"", kProjectFileAttribute, uri));
+    return named;
+}
+
+wxFileName projectFileNamedIn(const wxString& xml) {
+    size_t begin = 0, end = 0;
+    if (!rootStartTag(xml, begin, end)) return wxFileName();
+    const wxString tag = xml.substr(begin, end - begin);
+    const wxString key = wxString(" ") + kProjectFileAttribute + "=\"";
+    const size_t at = tag.find(key);
+    if (at == wxString::npos) return wxFileName();
+    const size_t from = at + key.length(), to = tag.find('"', from);
+    if (to == wxString::npos) return wxFileName();
+    wxString uri = tag.substr(from, to - from);
+    uri.Replace("&quot;", "\"");
+    uri.Replace("&lt;", "<");
+    uri.Replace("&gt;", ">");
+    uri.Replace("&amp;", "&");
+    if (!uri.StartsWith("file:")) return wxFileName();
+    return fileOfUriText(uri);
+}
+
 void setAttribute(wxXmlNode* node, const wxString& name, const wxString& value) {
     node->DeleteAttribute(name);
     node->AddAttribute(name, value);

@@ -26,6 +26,12 @@ wxColour colourFromText(const wxString& text);
 wxString fileUriText(const wxFileName& file);
 wxFileName fileOfUriText(const wxString& uriText);
 
+// An autosave names the project file whose work it holds, as a file URI in the root's "projectfile" (readers
+// ignore attributes they do not know). The text as the writer made it, with that attribute added.
+wxString withProjectFileNamed(const wxString& xml, const wxFileName& project);
+// The project file the text's root names that way; an empty name when it names none.
+wxFileName projectFileNamedIn(const wxString& xml);
+
 // Replaces an attribute of that name.
 void setAttribute(wxXmlNode* node, const wxString& name, const wxString& value);
 // The same for an ASCII name, made without the locale's conversion.

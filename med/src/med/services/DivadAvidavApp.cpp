@@ -44,7 +44,8 @@ wxFileName folderOf(const wxFileName& base, std::initializer_list<const char*> p
     return folder;
 }
 
-wxFileName folderAt(const std::string& path) { return wxFileName::DirName(wxString::FromUTF8(path.c_str())); }
+// The system names folders by bytes: a home whose name is not UTF-8 keeps them.
+wxFileName folderAt(const std::string& path) { return wxFileName::DirName(fileNameText(path)); }
 
 void makeFolder(const wxFileName& folder) {
     if (!folder.DirExists()) wxFileName::Mkdir(folder.GetPath(), 0777, wxPATH_MKDIR_FULL);
@@ -115,8 +116,8 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
 
     makeUserFolders();
 
-    m_settings.lastEncodedFileSaveDir = wxFileName::DirName(wxFileName::GetHomeDir());
-    m_settings.lastLoadProjectPath = wxFileName::DirName(wxFileName::GetHomeDir());
+    m_settings.lastEncodedFileSaveDir = folderAt(vesk::win32::getHomeFolder());
+    m_settings.lastLoadProjectPath = folderAt(vesk::win32::getHomeFolder());
     m_settings.lastLoadMusicPath = folderAt(vesk::win32::getXdgUserDir("MUSIC"));
     m_settings.lastAddFilePath = folderAt(vesk::win32::getXdgUserDir("PICTURES"));
 
@@ -198,7 +199,7 @@ wxFileName CDivadAvidavApp::getUniqueTempPath() {
     for (;;) {
         wxFileName folder = folderOf(m_tempDir, {});
         folder.AppendDir(wxString::Format("%x", unsigned(m_random->nextUInt32())));
-        std::string path = folder.GetPath().utf8_string();
+        std::string path = fileNameBytes(folder.GetPath());
         // mkdir makes the folder or fails on any existing name, a link included: never someone else's.
         if (::mkdir(path.c_str(), 0700) == 0) {
             m_uniqueTempFolders.push_back(path);
@@ -218,7 +219,7 @@ void CDivadAvidavApp::removeUniqueTempFolders() {
         std::error_code failed;
         std::filesystem::remove_all(path, failed);
         if (failed)
-            logError(wxString::Format("the temporary folder \"%s\" could not be removed: %s", wxString::FromUTF8(path),
+            logError(wxString::Format("the temporary folder \"%s\" could not be removed: %s", shownFileName(fileNameText(path)),
                                       wxString::FromUTF8(failed.message())));
     }
     m_uniqueTempFolders.clear();

@@ -74,7 +74,7 @@ private:
 wxFileName standardFolder(const char* xdgKey) {
     std::string path = vesk::win32::getXdgUserDir(xdgKey);
     if (path.empty()) return wxFileName();
-    return wxFileName::DirName(wxString::FromUTF8(path.c_str()));
+    return wxFileName::DirName(fileNameText(path));
 }
 
 void readFolder(CReader& reader, const char* name, wxFileName& member, const char* xdgKey) {

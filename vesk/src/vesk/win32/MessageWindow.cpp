@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 
@@ -161,6 +162,35 @@ bool dispatchPendingPlatformEvent() {
     }
     return false;
 }
+
+namespace {
+
+class CToolkitModalWatch : public wxModalDialogHook {
+public:
+    int depth = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++depth;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {
+        if (depth > 0) --depth;
+    }
+};
+
+// Never deleted: wx's own hook list may be gone by the time static objects die.
+CToolkitModalWatch* g_modalWatch = nullptr;
+
+}  // namespace
+
+void watchToolkitModalDialogs() {
+    if (g_modalWatch || !wxThread::IsMain()) return;
+    g_modalWatch = new CToolkitModalWatch;
+    g_modalWatch->Register();
+}
+
+bool isToolkitModalDialogRunning() { return g_modalWatch && g_modalWatch->depth > 0; }
 
 void waitForMessageOrEvent() {
     const std::shared_ptr<CThreadMessageQueue>& queue = queueOfThisThread();

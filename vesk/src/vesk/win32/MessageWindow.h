@@ -61,6 +61,12 @@ bool takePostedMessage(MSG& out, P<CMessageWindow>& keep);
 bool deliverMessage(MSG& message);
 // One step of wx's own event processing without waiting; whether anything was there.
 bool dispatchPendingPlatformEvent();
+// Starts counting the dialogs wx runs modally (the native file, folder and message dialogs among them).
+// Call it before any other modal dialog hook is registered: the first registered is told last, so it sees
+// only dialogs that really run.
+void watchToolkitModalDialogs();
+// Whether a dialog runs in the toolkit's own modal loop now (counted since watchToolkitModalDialogs).
+bool isToolkitModalDialogRunning();
 // Waits for the next posted message or platform event and handles one; never spins.
 void waitForMessageOrEvent();
 // Removes the calling thread's posted messages for the window in the message range [first, last].

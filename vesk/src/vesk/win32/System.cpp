@@ -32,6 +32,16 @@ void quitThroughSystem() {
 
 void reportError(const char* where) { reportCallbackError(where, std::current_exception()); }
 
+// The posted half of the polling step: no platform event.
+bool pumpPostedMessage() {
+    MSG message;
+    P<CMessageWindow> keep;
+    if (!takePostedMessage(message, keep)) return false;
+    if (message.message == WM_QUIT) quitThroughSystem();
+    deliverMessage(message);
+    return true;
+}
+
 // "de_DE.UTF-8" gives "de-DE"; "C", "POSIX" and nothing give the null String.
 String localeName(const char* value) {
     if (!value || !*value) return String();
@@ -59,6 +69,7 @@ private:
 CSystem::CSystem() : m_tempFiles(createArray(10)), m_lineSeparator(u"\n") {
     m_lock = createMutex();
     g_system.store(this);
+    watchToolkitModalDialogs();
     setMessageFilter(&filterThroughSystem);
     setQuitHandler(&quitThroughSystem);
     startTick();
@@ -159,10 +170,14 @@ void CSystem::work() {
     }
     {
         CUnlockScope unlocked(m_lock.get());
+        // A tick inside a dialog's own modal loop (GTK's file chooser, a message dialog) fires from that loop's
+        // dispatch: pumping the toolkit again from here re-enters it, and a chooser that is filling a folder
+        // keeps such a nested pump busy for minutes. The dialog's loop dispatches those events itself.
+        const bool platformEvents = !isToolkitModalDialogRunning();
         for (;;) {
             bool more = false;
             try {
-                more = pumpPendingMessage();
+                more = platformEvents ? pumpPendingMessage() : pumpPostedMessage();
             } catch (...) {
                 reportError("message");
                 more = true;

@@ -9,6 +9,7 @@
 #include "moviedisc/infilexml/XmlSupport.h"
 #include "vesk/GlobalObjFactory.h"
 #include "vesk/System.h"
+#include "vesk/URI.h"
 
 namespace brm::filesystem {
 
@@ -141,7 +142,7 @@ void placeTitleFiles(const vesk::String& tempFolder, const vesk::IURI* destinati
         moveTitleFiles(tempFolder, pathOf(staging.get()), &written);
         // The folder made empty for the run simply goes; an older disc's goes to the trash as a whole.
         std::error_code notEmpty;
-        std::filesystem::remove(std::filesystem::path(pathOf(destination).toStdString()) / "VIDEO_TS", notEmpty);
+        std::filesystem::remove(std::filesystem::path(xml::codePageBytes(pathOf(destination))) / "VIDEO_TS", notEmpty);
         system->moveFolder(below(staging.get(), "VIDEO_TS/").get(), below(destination, "VIDEO_TS/").get(), true);
     } catch (...) {
         system->deleteFolderTree(staging.get());
@@ -155,16 +156,18 @@ void moveTitleFiles(const vesk::String& tempFolder, const vesk::String& destinat
                     std::vector<vesk::P<vesk::IURI>>* writtenFiles) {
     vesk::P<vesk::ISystem> system = vesk::getGlobal<vesk::ISystem>();
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tempFolder.toStdString())) {
+    // The folders' own bytes: a name that is not UTF-8 keeps them.
+    const std::string temp = xml::codePageBytes(tempFolder);
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
         std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && (name.rfind("VTS_", 0) == 0 || name.rfind("VIDEO_", 0) == 0)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    std::string dest = destination.toStdString();
+    std::string dest = xml::codePageBytes(destination);
     while (!dest.empty() && dest.back() == '/') dest.pop_back();
     for (const std::string& name : names) {
-        vesk::P<vesk::IURI> from = system->uriFromPath(vesk::String::fromStdString(tempFolder.toStdString() + "/" + name));
-        vesk::P<vesk::IURI> to = system->uriFromPath(vesk::String::fromStdString(dest + "/VIDEO_TS/" + name));
+        vesk::P<vesk::IURI> from = vesk::fileURIOfPathBytes(temp + "/" + name);
+        vesk::P<vesk::IURI> to = vesk::fileURIOfPathBytes(dest + "/VIDEO_TS/" + name);
         system->moveFile(from.get(), to.get(), true);
         if (writtenFiles) writtenFiles->push_back(vesk::create<vesk::CURI>(vesk::String::fromStdString("VIDEO_TS/" + name)));
     }

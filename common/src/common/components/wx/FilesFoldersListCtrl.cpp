@@ -1,6 +1,9 @@
 #include "common/components/wx/FilesFoldersListCtrl.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
@@ -16,6 +19,7 @@
 #include "vesk/NumericComparer.h"
 #include "vesk/System.h"
 #include "vesk/Time.h"
+#include "vesk/URI.h"
 #include "vesk/win32/FileSystem.h"
 #include "vesk/win32/IconFactory.h"
 #include "wxutil/Utils.h"
@@ -61,6 +65,46 @@ wxString displayName(const vesk::String& name) {
     return vesk::gui::win32::shownFileName(text);
 }
 
+// The name's characters, each with the bytes that stand for it and the character a box shows for it: a byte
+// that begins no UTF-8 character stands alone and shows as U+FFFD.
+std::vector<std::pair<std::string, wxUniChar>> shownPieces(const std::string& bytes) {
+    std::vector<std::pair<std::string, wxUniChar>> pieces;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const std::string piece = length && i + length <= bytes.size() ? bytes.substr(i, length) : std::string();
+        const wxString decoded = piece.empty() ? wxString() : wxString::FromUTF8(piece.data(), piece.size());
+        if (decoded.length() == 1 && !(decoded[0].GetValue() >= 0xD800 && decoded[0].GetValue() <= 0xDFFF)) {
+            pieces.emplace_back(piece, decoded[0]);
+            i += length;
+        } else {
+            pieces.emplace_back(bytes.substr(i, 1), wxUniChar(0xFFFD));
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+// The bytes of the name typed over the shown one: the beginning and the end that the typed text keeps as shown
+// keep the name's own bytes, so a byte that is not UTF-8 (shown as U+FFFD) stays itself; what is new is UTF-8.
+std::string typedNameBytes(const vesk::IURI& entry, const wxString& typed) {
+    // The name's own bytes are its address's last part: the name the file system reports may have lost them.
+    std::string path = vesk::pathBytesFromURI(&entry);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto pieces = shownPieces(path.substr(path.rfind('/') + 1));
+    const size_t n = pieces.size(), t = typed.length();
+    size_t prefix = 0;
+    while (prefix < n && prefix < t && pieces[prefix].second == typed[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < n - prefix && suffix < t - prefix && pieces[n - 1 - suffix].second == typed[t - 1 - suffix])
+        ++suffix;
+    std::string bytes;
+    for (size_t i = 0; i < prefix; ++i) bytes += pieces[i].first;
+    bytes += typed.Mid(prefix, t - prefix - suffix).utf8_string();
+    for (size_t i = n - suffix; i < n; ++i) bytes += pieces[i].first;
+    return bytes;
+}
+
 // A typed name that would leave the folder or name nothing is refused.
 bool isBadName(const std::string& name) {
     const size_t first = name.find_first_not_of(" \t");
@@ -73,6 +117,13 @@ bool isBadName(const std::string& name) {
 
 // The name as a relative reference: its bytes are kept, the characters that mean something in a URI escaped.
 vesk::P<vesk::IURI> resolveName(const vesk::IURI& folder, const std::string& name) {
+    const vesk::String host = folder.getHost();
+    if (folder.isScheme("file") && (host.isNull() || host.isEmpty())) {
+        // A file address by the path's own bytes: a byte that is not UTF-8 becomes its %XX escape.
+        std::string path = vesk::pathBytesFromURI(&folder);
+        if (path.empty() || path.back() != '/') path.push_back('/');
+        return vesk::fileURIOfPathBytes(path + name);
+    }
     std::string path = folder.getPath().isNull() ? std::string("/") : folder.getPath().toStdString();
     if (path.empty() || path.back() != '/') path.push_back('/');
     return vesk::adopt<vesk::IURI>(new vesk::CURI(folder.getScheme(), vesk::String::fromStdString(path + name),
@@ -925,8 +976,8 @@ void CFilesFoldersListCtrl::finishEndLabelEdit(long row, bool cancelled, const w
     }
     wxString name = cancelled ? m_pendingFolderName : typed;
     name.Trim(false);
-    const std::string bytes = name.utf8_string();
     if (creating) {
+        const std::string bytes = name.utf8_string();
         if (!m_currentFolder) return;
         bool made = false;
         if (isBadName(bytes)) {
@@ -957,6 +1008,7 @@ void CFilesFoldersListCtrl::finishEndLabelEdit(long row, bool cancelled, const w
     vesk::P<vesk::IURI> entry = data->getURI();
     // The name as it was shown is the name as it is: its bytes that are not UTF-8 stay.
     if (name == displayName(data->getName())) return;
+    const std::string bytes = typedNameBytes(*entry, name);
     if (isBadName(bytes)) {
         if (data->isFolder())
             showError("common.components.wx.CFilesFoldersListCtrl.folderrenameerror.caption", "Could not rename folder", "common.components.wx.CFilesFoldersListCtrl.folderrenameerror.message",
