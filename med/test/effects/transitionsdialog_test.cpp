@@ -258,6 +258,21 @@ TEST_F(TransitionDialogs, TheSingleDialogReturnsTheGivenOneUnlessOkWithARow) {
     dialog->Destroy();
 }
 
+// The window's own title (the window manager's title bar, the window list) names the dialog as its header.
+TEST_F(TransitionDialogs, TheWindowTitleIsTheHeadersTitle) {
+    auto* single = new med::CSelectSingleTransitionsDialog(parent);
+    single->initSingle();
+    auto* random = randomDialog();
+    const struct {
+        wxDialog* dialog;
+        const char* title;
+    } cases[] = {{single, "Select transition"}, {random, "Select random transitions"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.dialog->GetTitle().utf8_string(), c.title);
+        c.dialog->Destroy();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
