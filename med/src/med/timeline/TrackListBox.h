@@ -282,6 +282,7 @@ protected:
 private:
     ItemP startAnchorAt(double t, bool inserted);
     ItemP endAnchorAt(double t, bool inserted);
+    bool holdsInsertedPicture(const CDynamicRowListBoxRowItem& subtitle);
     void onCopy(wxCommandEvent& event);
     void onPaste(wxCommandEvent& event);
     void paintDropPosition(wxDC& dc);
