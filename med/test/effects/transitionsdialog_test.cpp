@@ -19,6 +19,7 @@
 #include "med/controls/EditorControls.h"
 #include "med/effects/SelectTransitionsDialog.h"
 #include "med_test_support.h"
+#include "wxutil/EditorTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -265,10 +266,14 @@ TEST_F(TransitionDialogs, TheWindowTitleIsTheHeadersTitle) {
     auto* random = randomDialog();
     const struct {
         wxDialog* dialog;
-        const char* title;
-    } cases[] = {{single, "Select transition"}, {random, "Select random transitions"}};
+        wxString title;
+    } cases[] = {
+        {single, med::localizeWx("med.CSelectSingleTransitionsDialog.selecttransition.title", "Select transition")},
+        {random, med::localizeWx("id:Select random transitions", "Select random transitions")},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.dialog->GetTitle().utf8_string(), c.title);
+        EXPECT_FALSE(c.title.empty());
+        EXPECT_EQ(c.dialog->GetTitle().utf8_string(), c.title.utf8_string());
         c.dialog->Destroy();
     }
 }
