@@ -13,14 +13,6 @@ import wizard
 MAIN = journey.TITLE
 
 
-def state(j, path):
-    """The saved slides (file names in order) and captions (start, length)."""
-    root = j.project(path)
-    names = [os.path.basename(p.get("filename")) for p in root.find("tracks") if p.tag == "picture"]
-    texts = [(round(float(s.get("fromposition")), 2), round(float(s.get("duration")), 2)) for s in root.iter("subtitle")]
-    return names, texts
-
-
 def run(j):
     photos = j.photos(7)
     song = j.mp3(seconds=40)
@@ -103,7 +95,7 @@ def run(j):
         j.wait("the name box gone with the pointer on " + label,
                lambda: j.ssim(plain, j.crop(j.screenshot("gone", main), *box, label="gone")) > 0.97)
 
-    names, texts = state(j, path)
+    names, texts = j.slides_and_captions(path)
     j.assert_equal(texts, [(1.0, 15.0)], "the caption as written")
     # The first slide clicked, then Add with the file list's seventh row (photo07).
     j.press(j.items(main, "PictureItem", count=6)[0])
@@ -118,7 +110,7 @@ def run(j):
         if keys:
             j.key(keys, window=main)
         j.save(main, label)
-        names, texts = state(j, path)
+        names, texts = j.slides_and_captions(path)
         j.assert_equal(names, expected, "the slides after " + label)
         j.assert_equal(texts, [(1.0, 15.0)], "the caption's start and length after " + label)
 
