@@ -13,7 +13,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -307,6 +309,38 @@ TEST(StatusFrame, TheGuiWaitRunsEveryCallTheWorkerPostedBeforeItsSignalAndThenEn
         EXPECT_TRUE(done->isSet());
         ASSERT_EQ(ran.size(), c.application ? 50u : 0u) << "calls posted before the signal was set did not all run";
         for (int i = 0; i < int(ran.size()); ++i) EXPECT_EQ(ran[size_t(i)], i);
+    }
+}
+
+// The progress window stands centred on the window it was opened from, also when it was given a panel of
+// that window, and whole on the screen (1280 × 1024) when the window stands near an edge.
+TEST_F(StatusFrames, OpensCentredOnItsWindowAndWholeOnTheScreen) {
+    frame->Destroy();
+    frame = nullptr;
+    settle();
+    const wxSize size = med::scaleSizeForDpi(wxSize(400, 280));
+    const struct {
+        const char* what;
+        wxRect window;
+        bool panel;  // opened from a panel inside the window
+        wxPoint expected;
+    } cases[] = {
+        {"the window itself", {300, 200, 800, 600}, false, {300 + (800 - size.x) / 2, 200 + (600 - size.y) / 2}},
+        {"a panel of the window", {300, 200, 800, 600}, true, {300 + (800 - size.x) / 2, 200 + (600 - size.y) / 2}},
+        {"a window at the lower right corner", {1100, 900, 300, 200}, false, {1280 - size.x, 1024 - size.y}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", c.window.GetPosition(), c.window.GetSize());
+        auto* panel = new wxPanel(owner, wxID_ANY, wxPoint(20, 30), wxSize(100, 100));
+        owner->Show();
+        settle();
+        auto* status = new med::CMoviediscStatusFrame(c.panel ? static_cast<wxWindow*>(panel) : owner,
+                                                      "fileopenanimation.anm");
+        EXPECT_EQ(status->GetPosition(), c.expected);
+        status->Destroy();
+        owner->Destroy();
+        settle();
     }
 }
 

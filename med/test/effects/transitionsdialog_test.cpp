@@ -19,6 +19,7 @@
 #include "med/controls/EditorControls.h"
 #include "med/effects/SelectTransitionsDialog.h"
 #include "med_test_support.h"
+#include "wxutil/EditorTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +257,25 @@ TEST_F(TransitionDialogs, TheSingleDialogReturnsTheGivenOneUnlessOkWithARow) {
     EXPECT_EQ(dialog->selectTransition(offered[1]), offered[2]);
     EXPECT_EQ(hook.messages, std::vector<std::string>{"Please select a transition."});
     dialog->Destroy();
+}
+
+// The window's own title (the window manager's title bar, the window list) names the dialog as its header.
+TEST_F(TransitionDialogs, TheWindowTitleIsTheHeadersTitle) {
+    auto* single = new med::CSelectSingleTransitionsDialog(parent);
+    single->initSingle();
+    auto* random = randomDialog();
+    const struct {
+        wxDialog* dialog;
+        wxString title;
+    } cases[] = {
+        {single, med::localizeWx("med.CSelectSingleTransitionsDialog.selecttransition.title", "Select transition")},
+        {random, med::localizeWx("id:Select random transitions", "Select random transitions")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.title.empty());
+        EXPECT_EQ(c.dialog->GetTitle().utf8_string(), c.title.utf8_string());
+        c.dialog->Destroy();
+    }
 }
 
 }  // namespace

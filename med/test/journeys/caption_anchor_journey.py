@@ -13,14 +13,6 @@ import wizard
 MAIN = journey.TITLE
 
 
-def state(j, path):
-    """The saved slides (file names in order) and captions (start, length)."""
-    root = j.project(path)
-    names = [os.path.basename(p.get("filename")) for p in root.find("tracks") if p.tag == "picture"]
-    texts = [(round(float(s.get("fromposition")), 2), round(float(s.get("duration")), 2)) for s in root.iter("subtitle")]
-    return names, texts
-
-
 def run(j):
     photos = j.photos(5)
     path = os.path.join(j.home, "Documents", "anchor.flmprj")
@@ -33,7 +25,7 @@ def run(j):
 
     def save(label):
         j.save(main, label)
-        return state(j, path)
+        return j.slides_and_captions(path)
 
     def insert_after(n, row):
         """Slide n (from 0) clicked, then Add with the file list's row."""
@@ -43,7 +35,7 @@ def run(j):
         j.press(j.control(main, name="MovieAddButton"))
         wizard.choose_files(j, before, folder, row=row)
 
-    names, texts = state(j, path)
+    names, texts = j.slides_and_captions(path)
     j.assert_equal(texts, [(0.0, 4.5)], "the caption as written")
     # The caption's Subtitle element dialog (its bar's menu, Edit) closed with OK: its sliders round to a tenth
     # and to whole seconds, but the values left alone stay as they were (the 0.75 s fade is not 0 s).
@@ -96,7 +88,7 @@ def run(j):
 
     def check(label, expected_names, expected_texts):
         j.save(main, label)
-        names, texts = state(j, other)
+        names, texts = j.slides_and_captions(other)
         j.assert_equal(names, expected_names, "the slides after " + label)
         j.assert_equal(texts, expected_texts, "the captions after " + label)
 

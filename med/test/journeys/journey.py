@@ -704,6 +704,14 @@ class Journey:
         """The saved project read back as XML."""
         return ET.parse(path).getroot()
 
+    def slides_and_captions(self, path):
+        """The saved slides (file names in order) and captions (start, length), rounded to 10 ms."""
+        root = self.project(path)
+        names = [os.path.basename(p.get("filename")) for p in root.find("tracks") if p.tag == "picture"]
+        texts = [(round(float(s.get("fromposition")), 2), round(float(s.get("duration")), 2))
+                 for s in root.iter("subtitle")]
+        return names, texts
+
     def log_text(self):
         if not os.path.exists(self.log):
             return ""

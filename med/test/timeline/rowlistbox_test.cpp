@@ -278,6 +278,71 @@ TEST_F(RowListBox, WrappedEdgeZonesFollowTheLinesBelowAndAbove) {
     }
 }
 
+namespace {
+
+// Wheel steps over a list the pointer is in.
+class CWheelBox : public CDynamicRowListBox {
+public:
+    using CDynamicRowListBox::CDynamicRowListBox;
+    void wheel(int rotation) {
+        m_mouseInside = true;
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        onMouseWheel(event);
+    }
+};
+
+}  // namespace
+
+// Wrapped, the view always begins at a line, so its rows stay in their order under its ruler: a wheel step is
+// a line, the furthest down is the line that brings the end into view, and a zoom keeps the view on a line.
+// Lines of 80 px in a window 200 high: ten lines of a second each, or a show of 200 s that takes three
+// lines at 10 px/s and one at 1 px/s.
+TEST_F(RowListBox, WrappedTheWheelMovesByWholeLines) {
+    const struct {
+        const char* what;
+        bool tenLines;
+        std::vector<int> steps;  // wheel rotations
+        double zoom;             // afterwards
+        int expected;
+    } cases[] = {
+        {"one step down", true, {-120}, 10, 80},
+        {"six down and eight up", true, {-120, -120, -120, -120, -120, -120, 120, 120, 120, 120, 120, 120, 120, 120},
+         10, 0},
+        {"three down", true, {-120, -120, -120}, 10, 240},
+        {"twenty down", true, std::vector<int>(20, -120), 10, 640},
+        {"three down over three lines", false, {-120, -120, -120}, 10, 80},
+        {"three down, then zoomed out to one line", false, {-120, -120, -120}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* wrapped = new CWheelBox(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 200));
+        box->Hide();
+        wrapped->setWrapMode(true);
+        vesk::P<med::CDynamicRowListBoxRowImpl> row =
+            c.tenLines ? vesk::create<CShortLineRow>() : vesk::create<med::CDynamicRowListBoxRowImpl>();
+        row->setHeight(80);
+        wrapped->addRow(row);
+        if (c.tenLines)
+            addItem(*row, 0, 10);
+        else
+            for (int i = 0; i < 100; ++i) addItem(*row, i * 2, i * 2 + 1.5);
+        wrapped->setZoom(10);
+        wrapped->SetSize(800, 200);
+        wrapped->handleSize();
+        ASSERT_EQ(wrapped->countLines(), c.tenLines ? 10 : 3);
+        for (int rotation : c.steps) wrapped->wheel(rotation);
+        wrapped->setZoom(c.zoom);
+        const int content = wrapped->countLines() * 80;
+        EXPECT_EQ(wrapped->getSmoothScrolling().target.load(), c.expected);
+        if (content > 200) {
+            EXPECT_EQ(wrapped->getScrollBar()->GetThumbPosition(), std::min(c.expected, content - 200));
+        }
+        wrapped->Destroy();
+    }
+}
+
 TEST_F(RowListBox, NearALineBorderTwoPoints) {
     auto row = addRow();
     for (int i = 0; i < 100; ++i) addItem(*row, i * 2, i * 2 + 1.5);

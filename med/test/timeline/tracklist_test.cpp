@@ -720,6 +720,32 @@ TEST_F(TrackList, ACaptionOnATransitionKeepsItsLengthWhenPhotosAreAdded) {
     }
 }
 
+// A caption over several slides keeps its start and its length when photos are added inside it: the slides
+// after the new ones move on under it, it does not stretch over the photos. Added after it, it stays too.
+TEST_F(TrackList, ACaptionOverSeveralSlidesKeepsItsLengthWhenPhotosAreAddedInside) {
+    const struct {
+        const char* what;
+        int after;  // the slide the photos are added after
+        int count;
+    } cases[] = {
+        {"one photo after the first slide", 0, 1},
+        {"two photos after the third slide", 2, 2},
+        {"one photo after the fourth slide, past the caption's end", 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto slides = laidOutFiveSlides(show);
+        // From 1 s into the first slide to 1 s into the fourth: 15 s.
+        auto caption = subtitle(show, slides[0]->getFrom() + 1, slides[3]->getFrom() + 1);
+        const double at = show->getInsertPosition(slides[size_t(c.after)]->getFrom() + 1);
+        for (int i = 0; i < c.count; ++i)
+            show->addPicture(wxFileName(wxString::Format("/pictures/new%d.jpg", i)), 4, at + i * 4, false);
+        show->relayoutStored(false, false);
+        EXPECT_NEAR(caption->getFrom(), slides[0]->getFrom() + 1, 1e-6);
+        EXPECT_NEAR(caption->getDuration(), 15, 1e-6);
+    }
+}
+
 // A caption over opening or closing credits stays over them while the slides are rearranged or deleted.
 TEST_F(TrackList, ACaptionOverCreditsStaysOnThem) {
     const struct {
@@ -997,6 +1023,33 @@ TEST_F(PointerGestures, StretchASlideWithItsRightEdge) {
     EXPECT_NEAR(a->getTo(), 7, 0.1);
     EXPECT_NEAR(b->getFrom(), a->getTo(), 1e-9) << "the next slide follows the stretched one";
     EXPECT_NEAR(b->getDuration(), 5, 1e-9);
+}
+
+// The name box beside the pointer goes when the pointer leaves its item for the zoom buttons over the list,
+// and when a wheel step moves the view from under it.
+TEST_F(PointerGestures, TheNameBoxGoesWhenThePointerLeavesItsItem) {
+    const int row = pictureRow(plain);
+    auto a = picture(plain, 0, 300, "a");
+    plain->handleSize();
+    plain->Refresh();
+    const struct {
+        const char* what;
+        bool wheel;
+    } cases[] = {{"onto the zoom buttons", false}, {"a wheel step", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveTo(screenAt(2, row));
+        moveTo(screenAt(3, row));
+        ASSERT_EQ(plain->getHoveredItem(), a.get());
+        if (c.wheel) {
+            ASSERT_TRUE(plain->getScrollBar()->IsEnabled());
+            run("click 5");
+        } else {
+            const wxRect button = plain->getZoomButtons()->getButtons().at(0)->getRect();
+            moveTo(plain->ClientToScreen(button.GetPosition() + wxPoint(button.width / 2, button.height / 2)));
+        }
+        EXPECT_TRUE(vesk::test::pumpEvents([&] { return plain->getHoveredItem() == nullptr; }, 3000, true));
+    }
 }
 
 // A clip is made shorter or longer by its right edge like a slide, but never past the pictures its file has
@@ -1713,6 +1766,29 @@ TEST_F(TrackList, RulerLabelsEveryFifthSecond) {
     EXPECT_GT(inked(10), 0);
     EXPECT_EQ(inked(2.5), 0);
     EXPECT_EQ(inked(7.5), 0);
+}
+
+// Zoomed in so far that the window shows two seconds, every second is labelled: else the view would show no
+// time at all.
+TEST_F(TrackList, RulerLabelsEverySecondWhenTheViewShowsLessThanFive) {
+    picture(plain, 0, 30);
+    const struct {
+        double secondsShown;
+        double t;
+        bool labelled;
+    } cases[] = {{2, 1, true}, {2, 1.5, false}, {4, 2, true}, {40, 2, false}, {40, 5, true}};
+    const wxColour text = vesk::getGlobal<med::CSkinManager>()->getColour(26);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.secondsShown << " s shown, at " << c.t);
+        plain->setZoom(plain->GetClientSize().GetWidth() / c.secondsShown);
+        const wxImage image = paint(plain).ConvertToImage();
+        const int cx = int(plain->timePositions(c.t).at(0).x);
+        int n = 0;
+        for (int x = cx - 6; x <= cx + 6; ++x)
+            for (int y = 4; y < 18; ++y)
+                if (wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == text) ++n;
+        EXPECT_EQ(n > 0, c.labelled);
+    }
 }
 
 TEST_F(TrackList, SnapHintBarOnlyForSubtitles) {

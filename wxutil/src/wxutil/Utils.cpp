@@ -1,17 +1,23 @@
 #include "wxutil/Utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 #include "vesk/Exception.h"
 #include "vesk/String.h"
@@ -268,6 +274,66 @@ void setWindowIconFromModule(wxTopLevelWindow* window) {
     wxIconBundle bundle;
     for (const wxString& file : files) bundle.AddIcon(file, wxBITMAP_TYPE_PNG);
     if (!bundle.IsEmpty()) window->SetIcons(bundle);
+}
+
+wxRect frameRectOf(wxWindow* window) {
+    if (!window) return wxRect();
+    GtkWidget* widget = window->IsTopLevel() && window->IsShown() ? window->GetHandle() : nullptr;
+    GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!shown || !gdk_window_is_visible(shown)) return window->GetRect();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(shown, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+namespace {
+
+// Returns the size it centred; a size smaller than atLeast (a frame mapped anew passes through tiny sizes)
+// counts as atLeast.
+wxSize placeCentredNow(wxWindow* window, wxWindow* reference, wxSize atLeast = wxSize()) {
+    wxWindow* top = reference ? wxGetTopLevelParent(reference) : nullptr;
+    if (top == window) top = nullptr;
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(top);
+    const bool onReference = top && top->IsShown() && !(frame && frame->IsIconized());
+    int index = onReference ? wxDisplay::GetFromWindow(top) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) index = wxDisplay::GetFromWindow(window);
+    if (index == wxNOT_FOUND) index = 0;
+    const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
+    wxSize size = window->GetSize();
+    if (size.x > area.width || size.y > area.height) {
+        size.DecTo(area.GetSize());
+        window->SetSize(size);
+        size = window->GetSize();
+    }
+    size.IncTo(atLeast);
+    const wxRect around = onReference ? frameRectOf(top) : area;
+    wxPoint position(around.x + (around.width - size.x) / 2, around.y + (around.height - size.y) / 2);
+    position.x = std::max(area.x, std::min(position.x, area.GetRight() + 1 - size.x));
+    position.y = std::max(area.y, std::min(position.y, area.GetBottom() + 1 - size.y));
+    if (window->IsShown() && frameRectOf(window).GetPosition() == position) return size;
+    if (position == window->GetPosition()) window->Move(position + wxPoint(1, 0));
+    window->Move(position);
+    return size;
+}
+
+}  // namespace
+
+void placeCentredOn(wxWindow* window, wxWindow* reference) {
+    if (!window) return;
+    const wxSize size = placeCentredNow(window, reference);
+    if (window->IsShown()) return;
+    // A window shown again after another of its kind went may be mapped where the manager puts it, and a
+    // window may take its final size when shown: once shown, it is centred again.
+    auto pending = std::make_shared<bool>(true);
+    wxWeakRef<wxWindow> held(reference);
+    window->Bind(wxEVT_SHOW, [window, held, pending, size](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || !*pending) return;
+        *pending = false;
+        window->CallAfter([window, held, size] {
+            if (window->IsShown()) placeCentredNow(window, held.get(), size);
+        });
+    });
 }
 
 }  // namespace wxutil

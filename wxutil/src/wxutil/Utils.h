@@ -9,6 +9,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 #include <wx/stream.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -18,6 +19,7 @@
 #include "vesk/URI.h"
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace wxutil {
 
@@ -55,5 +57,13 @@ void encodeBase64(wxInputStream& in, wxString& out);
 bool sanitizeFilePath(const wxString& path, wxFileName& out);
 vesk::P<vesk::IIcon> createIcon(const vesk::IURI& uri, int width, int height);
 void setWindowIconFromModule(wxTopLevelWindow* window);
+// Puts a top-level window centred on the window its reference lies in (the reference's own top-level
+// window, not the reference's place inside it), or on the display when that is not shown, and whole on the
+// display's work area (made smaller when it is larger). The move is made even where wx believes the window
+// stands already: a window shown before may have been placed by the window manager since.
+void placeCentredOn(wxWindow* window, wxWindow* reference);
+// A shown top-level window's place with the window manager's frame, as the display has it (wx's own idea of
+// it may leave out the frame); the window's rectangle as wx has it otherwise.
+wxRect frameRectOf(wxWindow* window);
 
 }  // namespace wxutil

@@ -13,6 +13,7 @@
 #include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/LanguageManager.h"
+#include "wxutil/Utils.h"
 
 namespace common::skin {
 
@@ -218,6 +219,8 @@ int CSkinnedMessageDialog::ShowModal() {
         if (GetSize().x < wanted) SetSize(wxSize(wanted, GetSize().y));
     }
     Layout();
+    // Centred at the size it now has, on its window or, where that is not shown yet, on the screen.
+    if (m_position == wxDefaultPosition) wxutil::placeCentredOn(this, GetParent());
     if (focus) {
         focus->SetFocus();
     }

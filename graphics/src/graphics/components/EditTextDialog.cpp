@@ -22,6 +22,7 @@
 #include "graphics/components/DialogSupport.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/View.h"
+#include "wxutil/Utils.h"
 
 namespace graphics::components {
 
@@ -190,6 +191,8 @@ CEditTextDialog::CEditTextDialog(CEditor* owner, wxWindow* parent, long style, b
                                (options & kOfferSaveAsDefault) != 0);
     skinDialog(this);
     SetSize(scaleSizeForDpi(GetSize()));
+    // Centred at its final size; the window manager would put a frame shown before at its own place.
+    wxutil::placeCentredOn(this, parent);
 
     Bind(wxEVT_COMBOBOX, &CEditTextDialog::onColour, this, kColour);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
@@ -594,7 +597,7 @@ bool CEditTextDialog::edit(wxRichTextBuffer& buffer, const wxRect& rect, wxKeyEv
         Move(target.GetTopLeft() - offset - wxPoint(4, 4));
         SetSize(GetSize() - textCtrl->GetSize() + target.GetSize());
     } else {
-        Centre(wxBOTH);
+        wxutil::placeCentredOn(this, GetParent());
     }
     textCtrl->setBuffer(buffer);
     const wxRichTextRange range = textCtrl->GetBuffer().GetOwnRange();

@@ -381,10 +381,10 @@ void CDynamicRowListBox::updateLayout() {
         m_scrollBar->Enable(enabled);
         if (enabled) {
             const int old = m_scrollBar->GetThumbPosition();
-            const int pos = std::min(old, content);
+            const int pos = lineScrollPosition(std::min(old, content));
             m_scrollBar->SetScrollbar(pos, size.GetHeight(), content, size.GetHeight());
             m_scrollBar->Refresh();
-            if (pos < old) m_scrollBar->SetThumbPosition(pos);
+            if (pos != old) m_scrollBar->SetThumbPosition(pos);
             m_smoothScrolling->current.store(pos);
             m_smoothScrolling->target.store(pos);
         } else {
@@ -482,21 +482,41 @@ void CDynamicRowListBox::thaw() {
 
 // ---- scrolling ----
 
-void CDynamicRowListBox::setTargetIfMoved(int target) {
-    if (target != int(m_smoothScrolling->current.load())) m_smoothScrolling->target.store(target);
+void CDynamicRowListBox::scrollTo(int target) {
+    // Also where the view passes just now: left out, the view would go on to the target before.
+    m_smoothScrolling->target.store(target);
+}
+
+int CDynamicRowListBox::lineScrollPosition(int position) {
+    const int height = lineHeight();
+    const int lines = countLines();
+    if (!m_wrapped || height <= 0 || lines <= 0) return std::max(0, position);
+    // Wrapped, the rows repeat line under line: a view that began inside a line would show its lower rows
+    // above the next line's ruler. It begins at a line, at most at the one that brings the end into view.
+    const int room = std::max(0, lines * height - GetClientSize().GetHeight());
+    const int last = std::min(lines - 1, (room + height - 1) / height);
+    return std::clamp(int(std::lround(double(position) / height)), 0, last) * height;
 }
 
 void CDynamicRowListBox::onScroll(wxScrollEvent& event) {
-    setTargetIfMoved(event.GetPosition());
+    scrollTo(m_wrapped ? lineScrollPosition(event.GetPosition()) : event.GetPosition());
     repaint();
 }
 
 void CDynamicRowListBox::onMouseWheel(wxMouseEvent& event) {
     if (!m_mouseInside || !m_scrollBar->IsEnabled()) return;
-    int position = m_scrollBar->GetThumbPosition() + (event.GetWheelRotation() > 0 ? -50 : 50);
-    position = std::clamp(position, 0, m_scrollBar->GetRange());
+    const int direction = event.GetWheelRotation() > 0 ? -1 : 1;
+    int position;
+    if (m_wrapped) {
+        // A step is a line (the view begins at one).
+        position = lineScrollPosition(lineScrollPosition(m_scrollBar->GetThumbPosition()) + direction * lineHeight());
+    } else {
+        position = std::clamp(m_scrollBar->GetThumbPosition() + direction * 50, 0, m_scrollBar->GetRange());
+    }
     m_scrollBar->SetThumbPosition(position);
-    setTargetIfMoved(m_scrollBar->GetThumbPosition());
+    scrollTo(m_wrapped ? position : m_scrollBar->GetThumbPosition());
+    // The view moves under the pointer: the item it named is no longer there.
+    if (!m_dragging && !m_resizing) m_hover = SItemHit();
     repaint();
 }
 

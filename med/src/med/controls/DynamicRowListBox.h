@@ -185,6 +185,8 @@ protected:
     // -1/1 left/right (unwrapped), -2/2 top/bottom (wrapped), 0 none.
     int edgeZone();
     void stopScrollingHere();
+    // A scroll position of the wrapped view moved to the start of the nearest line it may begin at.
+    int lineScrollPosition(int position);
     void rebuildLinesIfStale();
     // The hit of the pointer, with the row and line it lies on.
     SItemHit hitAt(int x, int y);
@@ -247,7 +249,7 @@ private:
     void onKeyDown(wxKeyEvent& event);
     void onDeleteCommand(wxCommandEvent& event);
     void onTimer(wxTimerEvent& event);
-    void setTargetIfMoved(int target);
+    void scrollTo(int target);
     SRowDrawContext resizeContext(const SItemHit& hit);
 
     wxDECLARE_EVENT_TABLE();

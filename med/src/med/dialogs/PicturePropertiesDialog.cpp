@@ -11,6 +11,7 @@
 #include "graphics/PhotoLoading.h"
 #include "med/services/DivadAvidavApp.h"
 #include "wxutil/EditorError.h"
+#include "wxutil/Utils.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 #include "med/dialogs/PictureSettingsPanel.h"
@@ -145,7 +146,7 @@ CPicturePropertiesDialog::~CPicturePropertiesDialog() = default;
 bool CPicturePropertiesDialog::editPicture(CTrackListBoxPictureItem* item) {
     m_item = item;
     if (!m_item) return false;
-    CentreOnParent();
+    wxutil::placeCentredOn(this, GetParent());
     common::dialog::wx::fitOnWorkArea(this, true);
     const auto app = application();
     const double aspect = app ? app->getAspectRatioValue() : 16.0 / 9.0;

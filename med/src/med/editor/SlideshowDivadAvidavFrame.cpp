@@ -35,6 +35,7 @@
 #include "graphics/components/GraphicControls.h"
 #include "graphics/components/View.h"
 #include "tvl_manager2/TvlInetManager.h"
+#include "wxutil/Utils.h"
 
 namespace med {
 
@@ -197,6 +198,10 @@ CSlideshowDivadAvidavFrame::CSlideshowDivadAvidavFrame(wxWindow* parent) {
     // ---- event routing
     Bind(wxEVT_CLOSE_WINDOW, &CSlideshowDivadAvidavFrame::onClose, this);
     Bind(wxEVT_SIZE, &CSlideshowDivadAvidavFrame::onSize, this);
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        if (IsShown() && !IsMaximized() && !IsIconized()) m_framePosition = wxutil::frameRectOf(this).GetPosition();
+    });
     Bind(wxEVT_MENU, &CSlideshowDivadAvidavFrame::onExit, this, kQuitId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { doAutosave(); }, kAutosaveTimerId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -263,7 +268,7 @@ CSlideshowDivadAvidavFrame::~CSlideshowDivadAvidavFrame() {
         auto& settings = m_app->getSettings();
         settings.windowMaximized = IsMaximized();
         if (!IsMaximized() && !IsIconized()) {
-            settings.lastWindowPosition = GetPosition();
+            settings.lastWindowPosition = m_framePosition.value_or(GetPosition());
             settings.lastWindowSize = GetSize();
         }
         if (auto* splitter = wxDynamicCast(findNamed("MainSplitter"), wxSplitterWindow))

@@ -553,6 +553,9 @@ protected:
     // Files are being added, or an undo state is being read back; a save (or "Save as") asked for meanwhile
     // runs once that is done, so it never writes half a time line.
     bool m_addingFiles = false;
+    // Where the window's frame stood last while shown, as the display has it: wx's own place of the window
+    // can lose the window manager's frame once another window went, and would come back lower each start.
+    std::optional<wxPoint> m_framePosition;
     bool m_saveAfterAdding = false;
     bool m_saveAsAfterAdding = false;
     bool m_statusTimerStarting = false;

@@ -74,6 +74,8 @@ CSelectTransitionsDialogBase::~CSelectTransitionsDialogBase() {
 }
 
 void CSelectTransitionsDialogBase::setHeader(const wxString& title, const wxString& description) {
+    // The window manager's title bar and the window list name the dialog as its header does.
+    SetTitle(title);
     if (auto* header = dynamic_cast<CWizardHeaderPanel*>(FindWindow("HeaderPanel"))) {
         header->setTitle(title);
         header->setDescription(description);

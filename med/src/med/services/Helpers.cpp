@@ -15,6 +15,7 @@
 #include "vesk/System.h"
 #include "vesk/win32/SystemInformation.h"
 #include "wxutil/DCHelper.h"
+#include "wxutil/Utils.h"
 
 namespace med {
 
@@ -261,9 +262,7 @@ std::vector<size_t> shuffledOrder(size_t count) {
 
 void centerOnWindow(wxWindow* reference, wxWindow* window) {
     if (!reference || !window) return;
-    wxPoint position = reference->GetPosition();
-    wxSize room = reference->GetSize() - window->GetSize();
-    window->Move(position.x + room.x / 2, position.y + room.y / 2);
+    wxutil::placeCentredOn(window, reference);
 }
 
 wxColour accentColourOf(const wxImage& image) {

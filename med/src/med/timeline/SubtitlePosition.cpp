@@ -41,6 +41,7 @@ CSubtitlePosition::CSubtitlePosition(ItemP subtitle) : m_subtitle(std::move(subt
 
 void CSubtitlePosition::apply(bool keepLength) {
     if (!m_startAnchor || !m_endAnchor) return;
+    keepLength = keepLength || m_keepLength;
     auto& a = *m_startAnchor;
     auto& b = *m_endAnchor;
     auto& subtitle = *m_subtitle;

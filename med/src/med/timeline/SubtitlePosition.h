@@ -30,6 +30,9 @@ public:
     }
     bool isOnSlidesStart() const { return m_onSlidesStart; }
     bool isOnSlidesEnd() const { return m_onSlidesEnd; }
+    // Photos added inside the subtitle push the slides under its end on: it keeps its length over them
+    // instead of stretching.
+    void keepLength() { m_keepLength = true; }
 
 private:
     ItemP m_subtitle;
@@ -43,6 +46,7 @@ private:
     double m_limit = 0;
     bool m_onSlidesStart = false;
     bool m_onSlidesEnd = false;
+    bool m_keepLength = false;
 };
 
 // Caption subtitles (special use 2) follow their picture's start.

@@ -296,6 +296,7 @@ private:
     void stopSongsBefore(double musicEnd, double oldMusicEnd);
     ItemP startAnchorAt(double t, bool inserted);
     ItemP endAnchorAt(double t, bool inserted);
+    bool holdsInsertedPicture(const CDynamicRowListBoxRowItem& subtitle);
     void onCopy(wxCommandEvent& event);
     void onPaste(wxCommandEvent& event);
     void paintDropPosition(wxDC& dc);

@@ -348,6 +348,17 @@ CTrackListBox::ItemP CTrackListBox::endAnchorAt(double t, bool inserted) {
     return getTransitionAt(t);
 }
 
+// Whether a picture just added (not yet laid out) starts inside the subtitle, past its start.
+bool CTrackListBox::holdsInsertedPicture(const CDynamicRowListBoxRowItem& subtitle) {
+    for (int i = 0; i < m_pictureRow->getItemCount(); ++i) {
+        auto* picture = dynamic_cast<CTrackListBoxPictureItem*>(m_pictureRow->getItem(i).get());
+        if (picture && picture->isInserted() && picture->getFrom() > subtitle.getFrom() + kTouching &&
+            picture->getFrom() < subtitle.getTo() - kTouching)
+            return true;
+    }
+    return false;
+}
+
 std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() {
     std::vector<vesk::P<CSubtitlePosition>> anchors;
     const double limit = m_pictureRow->getEndTime();
@@ -390,6 +401,8 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
         }
         if ((start || end) && !anchors.empty() && anchors.back()->getSubtitle() == s)
             anchors.back()->keepSlidesEdges(start, end);
+        if (!flag && !anchors.empty() && anchors.back()->getSubtitle() == s && holdsInsertedPicture(*s))
+            anchors.back()->keepLength();
         if (flag) kind->setPlacement(false);
     }
     return anchors;
@@ -415,6 +428,11 @@ void CTrackListBox::applySubtitleAnchors(const std::vector<vesk::P<CSubtitlePosi
 void CTrackListBox::onMouseMove(wxMouseEvent& event) {
     if (m_zoomButtons->updateHover(event.GetPosition())) {
         SetCursor(wxCursor(wxCURSOR_HAND));
+        // The pointer left the item for the buttons over the list: its name box goes.
+        if (m_hover.item && !m_dragging && !m_resizing) {
+            m_hover = SItemHit();
+            repaint();
+        }
         return;
     }
     CDynamicRowListBox::onMouseMove(event);

@@ -85,6 +85,8 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const SRowDrawContext& context) {
         }
         if (t % 5 != 0) {
             if (s >= 10) tick(x, 3);
+            // Zoomed in so far that fewer than five seconds may be in view, each second is named.
+            if (s >= 100) label();
         } else {
             if (s >= 1) tick(x, 4);
             if (s >= 20) label();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "common/dialog/wx/FileCollector.h"
+#include "common/dialog/wx/WorkArea.h"
 #include "graphics/ImageElement.h"
 #include "graphics/WxText.h"
 #include "graphics/components/View.h"
@@ -351,10 +353,15 @@ int CFileFoldersCtrlDialog::showModal() {
         SetSize(wxSize(size.x - 1, size.y - 1));
         m_savedSize = size;
     }
-    if (m_savedPosition != wxPoint(0, 0))
+    if (m_savedPosition != wxPoint(0, 0)) {
         Move(m_savedPosition);
-    else
+    } else {
+        // Left to the window manager, a dialog this tall may run past the screen's bottom. Made without a
+        // parent, it stands over the program's main window.
+        wxutil::placeCentredOn(this, GetParent() ? GetParent() : wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
         m_savedPosition = GetPosition();
+    }
+    fitOnWorkArea(this, true);
     traceLine(__LINE__);
     try {
         m_typedFilter = nullptr;
