@@ -1282,7 +1282,7 @@ TEST_F(MainFrameTest, TheAutosaveIsOfferedWhileYoungerThanSixHours) {
 
 // After a crash the recovered work is its project's again: the question names the file, the title carries
 // it, and a plain save writes it there; a project never saved comes back unnamed, as before.
-TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
+TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndOffersItsFileOnSave) {
     const fs::path autosave = s_app->getAutosaveFile().GetFullPath().utf8_string();
     const wxString question = "An autosave file was found.\nDo you want to load this file?";
     // A name that is not UTF-8, and one with what XML escapes.
@@ -1306,14 +1306,24 @@ TEST_F(MainFrameTest, ARecoveredAutosaveNamesItsProjectAndSavesToIt) {
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].message,
                   name.empty() ? question : question + "\n\n" + vesk::gui::win32::shownFileName(path));
-        ASSERT_EQ(frame->getProjectFile().GetFullPath(), path);
+        // The recovered work is saved nowhere yet: a save asks where, offering its project.
+        EXPECT_EQ(frame->getProjectFile().GetFullPath(), wxString());
+        EXPECT_EQ(frame->shownProjectFile().GetFullPath(), path);
         EXPECT_TRUE(frame->isModified());
         EXPECT_TRUE(frame->GetTitle().EndsWith("*")) << frame->GetTitle();
         if (!name.empty()) {
             EXPECT_TRUE(frame->GetTitle().Contains(vesk::gui::win32::shownFileName(path))) << frame->GetTitle();
+            wxString offered;
+            med::setFileDialogHook([&](wxWindow*, const wxString&, const wxString&, const wxString& name, bool) {
+                offered = name;
+                return path;
+            });
             frame->saveCurrentProject();
-            EXPECT_EQ(messages.shown.size(), 1u) << "no dialog, no box";
+            med::setFileDialogHook(nullptr);
+            EXPECT_EQ(offered, wxFileName(path).GetFullName());
+            EXPECT_EQ(messages.shown.size(), 1u) << "no box";
             EXPECT_FALSE(frame->isModified());
+            EXPECT_EQ(frame->getProjectFile().GetFullPath(), path);
             const std::string saved = readAll(project);
             size_t pictures = 0;
             for (size_t at = saved.find("<picture "); at != std::string::npos; at = saved.find("<picture ", at + 1)) ++pictures;

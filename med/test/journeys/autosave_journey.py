@@ -1,7 +1,7 @@
 """Work is never lost to a killed program: the autosave holds the last edit (and leaves the keys with the time
 line, where Delete still deletes), each item once; the next start offers it naming the project, the recovered
 project is that project again, unsaved (its name in the title with "*"), Quit asks before anything is given
-up, and Ctrl+S saves it to the project's own file."""
+up, and Ctrl+S asks where, offering the project's own file."""
 import os
 import time
 
@@ -75,10 +75,20 @@ def run(j):
     time.sleep(1)
     j.check(j.process.poll() is None, "the program still runs after Escape")
     j.check(autosave_of(j) is not None, "the autosave is still there after Escape", shot=False)
-    # Ctrl+S writes the project's own file, asking nothing: the recovered slides, the caption once.
-    before = j.names()
-    j.save(main, "the recovered project")
-    j.check(list(j.names()) == list(before), "no dialog after Ctrl+S: %r" % list(j.names().values()))
+    # Ctrl+S asks where, offering the project's own file in its folder: Return, and GTK's "Replace".
+    j.key("ctrl+s", window=main)
+    dialog = j.window("Save project", timeout=15)
+    j.wait("the save dialog to offer the project's own name",
+           lambda: "three.flmprj" in j.ocr(j.screenshot("save", dialog)), timeout=15)
+    before = set(j.names())
+    j.focus(dialog)
+    j.key("Return")
+    # GTK's own question, "A file named … already exists. Do you want to replace it?"
+    j.new_window(before)
+    j.key("alt+r")
+    j.gone("Save project", timeout=15)
+    j.wait("the saved project without '*'", lambda: j.names().get(main, "").endswith("(%s)" % project))
+    # The recovered slides, the caption once.
     j.assert_equal(pictures_in(j, project), 2, "pictures in the saved project")
     j.assert_equal(captions_in(j, project), 1, "captions in the saved project")
     j.quit(main)

@@ -288,15 +288,20 @@ void CSlideshowDivadAvidavFrame::openProjectFile(const wxFileName& file, bool sh
     }
     if (m_trackList && m_trackList->hasContent()) {
         m_trackList->setHintText(wxString());
-        if (!isAutosave) m_projectFile = file;
-        // Recovered work is that project's again, and saved nowhere yet: closing must ask.
+        if (!isAutosave) {
+            m_projectFile = file;
+            m_recoveredProjectFile.Clear();
+        }
+        // Recovered work is saved nowhere yet: closing must ask, and a save asks where, offering the
+        // project it came from.
         if (isAutosave) {
-            m_projectFile = projectxml::projectFileNamedIn(text);
+            m_recoveredProjectFile = projectxml::projectFileNamedIn(text);
             markModified();
         }
     } else if (!isAutosave) {
         // An empty result is a new project: a later save must ask, not write over another file.
         m_projectFile.Clear();
+        m_recoveredProjectFile.Clear();
     } else {
         // Nothing of the recovered work came back: the autosave is offered again at the next start.
         m_app->setAutosaveKept(true);
@@ -425,9 +430,15 @@ void CSlideshowDivadAvidavFrame::showSaveProjectDialog() {
     const wxString wildcard = wxString::Format("*%s (*%s)|*%s|%s (*.*)|*.*", type, extension, extension,
                                                localizeWx("med.CSlideshowDivadAvidavFrame.allfiles", "All files"));
     wxString name = localizeWx("med.CSlideshowDivadAvidavFrame.defaultfilename", "MyProject");
+    wxString folder;
+    if (m_projectFile.GetFullPath().empty() && !m_recoveredProjectFile.GetFullPath().empty()) {
+        name = m_recoveredProjectFile.GetFullName();
+        folder = m_recoveredProjectFile.GetPath();
+    }
     for (;;) {
-        const wxString path = chooseFile(
-            this, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"), wildcard, name, true);
+        const wxString path =
+            chooseFile(this, localizeWx("med.CSlideshowDivadAvidavFrame.saveprojecttitle", "Save project"), wildcard,
+                       name, true, folder);
         if (path.empty()) return;
         wxFileName file(path);
         if (file.GetExt().empty()) file.SetExt(extension.Mid(1));
@@ -545,6 +556,7 @@ bool CSlideshowDivadAvidavFrame::saveProject(const wxFileName& file, bool toCurr
         return false;
     }
     m_projectFile = target;
+    m_recoveredProjectFile.Clear();
     m_modified = false;
     if (m_trackList) m_trackList->clearItemRemoved();
     updateCaption();
@@ -569,7 +581,7 @@ void CSlideshowDivadAvidavFrame::doAutosave() {
             m_app->logError("autosave: the recordings could not be stored beside " + autosave.GetFullPath());
         } else {
             // The project's own file goes with its work, for the recovery after a crash.
-            const wxString xml = projectxml::withProjectFileNamed(buildProjectXml(false, m_textEffect), m_projectFile);
+            const wxString xml = projectxml::withProjectFileNamed(buildProjectXml(false, m_textEffect), shownProjectFile());
             ok = writeFileAtomically(autosave, CXmlWriter::toFileBytes(xml), reason);
             if (!ok) m_app->logError("autosave to " + autosave.GetFullPath() + " failed: " + reason);
         }

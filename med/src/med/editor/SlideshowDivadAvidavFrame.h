@@ -310,6 +310,10 @@ public:
     void showStatusNote();
     const wxString& getAutosaveFailure() const { return m_autosaveFailure; }
     const wxFileName& getProjectFile() const { return m_projectFile; }
+    // The project's file, or after a recovery the one the autosaved work came from.
+    const wxFileName& shownProjectFile() const {
+        return m_projectFile.GetFullPath().empty() ? m_recoveredProjectFile : m_projectFile;
+    }
     CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
     // Seconds the time line shows across its width (the zoom steps).
     void setVisibleSpan(double seconds);
@@ -538,6 +542,7 @@ protected:
     // Where the preview last reported to be (-1: nowhere): the position goes there when it stops.
     double m_playbackTime = -1;
     wxFileName m_projectFile;
+    wxFileName m_recoveredProjectFile;
     bool m_cancelled = false;
     wxString m_canvasHint;
     int32_t m_zoomIndex = 4;

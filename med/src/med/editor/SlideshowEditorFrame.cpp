@@ -91,6 +91,7 @@ void CSlideshowDivadAvidavFrame::relayoutItems() { reapplyDurations(); }
 
 void CSlideshowDivadAvidavFrame::clearProject() {
     m_projectFile.Clear();
+    m_recoveredProjectFile.Clear();
     if (m_trackList) m_trackList->getResolver()->clear();
     if (m_preview) m_preview->stop();
     try {
@@ -378,9 +379,10 @@ void CSlideshowEditorFrame::reapplyDurations() {
 
 void CSlideshowEditorFrame::updateCaption() {
     const wxString type = getProjectTypeName();
-    const bool named = !m_projectFile.GetFullPath().empty() && m_projectFile.FileExists();
+    const wxFileName& file = shownProjectFile();
+    const bool named = !file.GetFullPath().empty() && file.FileExists();
     wxString caption = named ? wxString::Format("%s - %s (%s)", kProductName, type,
-                                                shownFileName(m_projectFile.GetFullPath()))
+                                                shownFileName(file.GetFullPath()))
                              : wxString::Format("%s - %s", kProductName, type);
     if (m_modified) caption += "*";
     SetTitle(caption);
