@@ -1,5 +1,7 @@
-// getBitmap at 20 spread times of a 20-s 1080p H.264 clip in size class 2 (90 x 50), beside a plain
-// libav* program that seeks to the key frame before each time, decodes up to it and scales the frame.
+// getBitmap at 20 spread times of a 20-s 1080p H.264 clip in size class 2 (90 x 50), as the timeline's
+// thumbnail worker asks a clip for its film strip, beside a plain libav* program that seeks to the key frame
+// before each time, decodes up to it and scales the frame. "packets" is what each side sends its decoder in
+// one round (with what opening the file sends).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@ extern "C" {
 }
 
 #include "ClipFuzzBody.h"
+#include "av_packet_count.h"
 #include "vesk_bench_ratio.h"
 
 namespace {
@@ -131,13 +134,24 @@ void prepare() {
     ourVideo();
 }
 
+// The packets one round sends to the decoder.
+template <class F>
+double packetsOf(F round) {
+    const long before = avcount::packetsSent();
+    round();
+    return double(avcount::packetsSent() - before);
+}
+
 void BM_LibavSeekDecodeScale(benchmark::State& state) {
     prepare();
     benchratio::runPeer(state, "pictures", plainRound);
+    state.counters["packets"] = packetsOf(plainRound);
 }
 void BM_KMFVideoGetBitmap(benchmark::State& state) {
     prepare();
     benchratio::runOurs(state, "pictures", ourRound, plainRound);
+    state.counters["packets"] = packetsOf(ourRound);
+    state.counters["peer_packets"] = packetsOf(plainRound);
 }
 
 BENCHMARK(BM_LibavSeekDecodeScale)->Unit(benchmark::kMillisecond);
