@@ -33,6 +33,7 @@
 #include "med/controls/TimelineItems.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
+#include "med/timeline/TracklistBoxCopyPaste.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
@@ -80,18 +81,28 @@ protected:
         return control && control->IsEnabled();
     }
 
+    // A picture, a transition, a second picture of that length, a blank item and a song.
+    struct SMixedItems {
+        med::CDynamicRowListBox::ItemP first, transition, second, blank, music;
+    };
+    SMixedItems addMixedItems(double second) {
+        SMixedItems items{list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false),
+                          list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1),
+                          list->addPicture(wxFileName("/media/b.jpg"), second, -1, false),
+                          list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1),
+                          list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5)};
+        EXPECT_TRUE(items.transition && items.blank && items.music);
+        return items;
+    }
+
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     CRecordingFrame* frame = nullptr;
     med::CTrackListBox* list = nullptr;
 };
 
 TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
-    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
-    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
-    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, false);
-    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
-    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
-    ASSERT_TRUE(transition && blank && music);
+    const auto [first, transition, second, blank, music] = addMixedItems(5);
+    ASSERT_FALSE(HasFailure());
     using Items = std::vector<med::CDynamicRowListBox::ItemP>;
     const struct {
         const char* name;
@@ -114,6 +125,60 @@ TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
         EXPECT_EQ(enabled("EditMovieButton"), c.edit) << c.name;
         EXPECT_EQ(enabled("MovieDeleteButton"), c.remove) << c.name;
     }
+}
+
+// Cut, Copy, Paste and Delete of the Edit menu act on the time line's selection while nothing is chosen on
+// the canvas: enabled when they can act there.
+TEST_F(FrameCommands, TheEditMenuCutsCopiesPastesAndDeletesOnTheTimeline) {
+    using graphics::components::CEditor;
+    const auto [first, transition, second, blank, music] = addMixedItems(7);
+    ASSERT_FALSE(HasFailure());
+    auto enabledCommand = [&](int id) {
+        wxUpdateUIEvent event(id);
+        event.Enable(false);
+        frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    };
+    using Items = std::vector<med::CDynamicRowListBox::ItemP>;
+    const struct {
+        const char* name;
+        Items copied;
+        Items selection;
+        bool cut, copy, paste, remove;
+    } cases[] = {
+        {"nothing chosen", {}, {}, false, false, false, false},
+        {"a picture, nothing copied", {}, {first}, true, true, false, true},
+        {"a picture, a picture copied", {second}, {first}, true, true, true, true},
+        {"two pictures, a picture copied", {second}, {first, second}, false, false, true, true},
+        {"a transition, a picture copied", {second}, {transition}, false, true, false, false},
+        {"a transition, a transition copied", {transition}, {transition}, false, true, true, false},
+        {"a blank item, a picture copied", {second}, {blank}, false, false, false, true},
+        {"a music item", {second}, {music}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->copyItem(c.copied.empty() ? nullptr : c.copied.front());
+        list->setSelection(c.selection);
+        EXPECT_EQ(enabledCommand(CEditor::kCut), c.cut);
+        EXPECT_EQ(enabledCommand(CEditor::kCopy), c.copy);
+        EXPECT_EQ(enabledCommand(CEditor::kPaste), c.paste);
+        EXPECT_EQ(enabledCommand(CEditor::kDelete), c.remove);
+    }
+    // Copy, then Paste onto the first picture: it takes the second's 7 s, set by hand.
+    dynamic_cast<med::CTrackListBoxCommonItem&>(*second).setAutoResizable(false);
+    list->setSelection({second});
+    wxCommandEvent copy(wxEVT_MENU, CEditor::kCopy);
+    frame->ProcessWindowEvent(copy);
+    list->setSelection({first});
+    wxCommandEvent paste(wxEVT_MENU, CEditor::kPaste);
+    frame->ProcessWindowEvent(paste);
+    EXPECT_NEAR(first->getDuration(), 7, 1e-9);
+    // Cut: the picture goes, and what it was is still pasted.
+    list->setSelection({second});
+    wxCommandEvent cut(wxEVT_MENU, CEditor::kCut);
+    frame->ProcessWindowEvent(cut);
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_EQ(list->getCopyBuffer()->getItem().get(), second.get());
 }
 
 TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
@@ -955,6 +1020,23 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
              const auto slide = list->getPictureRow()->getItem(0);
              const wxPoint edge = pointOn(list, slide, 0.97);
              dragOn(list, edge, edge + wxPoint(60, 0));
+         }},
+        // The Edit menu's Copy and Paste, Ctrl+X and Ctrl+V on the time line: the target takes the length of
+        // the slide copied (the one just made longer), also after that one was cut.
+        {"copied and pasted through the Edit menu", [&] {
+             list->setSelection({list->getPictureRow()->getItem(0)});
+             command(CEditor::kCopy);
+             list->setSelection({list->getPictureRow()->getItem(2)});
+             command(CEditor::kPaste);
+         }},
+        {"cut with Ctrl+X", [&] {
+             list->setSelection({list->getPictureRow()->getItem(0)});
+             EXPECT_FALSE(pressIn(frame, list, 'X', wxMOD_CONTROL));
+         }},
+        {"pasted with Ctrl+V", [&] {
+             const auto row = list->getPictureRow();
+             list->setSelection({row->getItem(row->getItemCount() - 1)});
+             EXPECT_FALSE(pressIn(frame, list, 'V', wxMOD_CONTROL));
          }},
         {"delete", [&] {
              list->setSelection({list->getPictureRow()->getItem(0)});

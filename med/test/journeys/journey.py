@@ -833,6 +833,15 @@ class Journey:
             f.write(text)
         return path
 
+    def add_videos(self, path, videos):
+        """The clips (file, seconds used from its start) put after the slides of the project at path."""
+        nodes = "".join('  <video filename="file://%s" index="%d" starttime="0.000000" duration="%.6f"/>\n'
+                        % (clip, 20 + n, seconds) for n, (clip, seconds) in enumerate(videos))
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(" </tracks>", nodes + " </tracks>", 1))
+
     def empty(self, path):
         open(path, "wb").close()
         return path

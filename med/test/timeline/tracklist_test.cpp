@@ -964,6 +964,48 @@ TEST_F(PointerGestures, StretchASlideWithItsRightEdge) {
     EXPECT_NEAR(b->getDuration(), 5, 1e-9);
 }
 
+// A clip is made shorter or longer by its right edge like a slide, but never past the pictures its file has
+// left from its start, cuts left out; a clip of unknown length by as much as the pointer says.
+TEST_F(PointerGestures, AClipsRightEdgeSetsItsLengthWithinItsFile) {
+    const int row = pictureRow(plain);
+    const struct {
+        const char* name;
+        const char* info;
+        double start;
+        med::Cuts cuts;
+        double length, pointer, expected;
+    } cases[] = {
+        {"shortened", "<media-info><video width=\"64\" height=\"48\" duration=\"60\"/></media-info>", 0, {}, 40, 35, 35},
+        {"stretched to its file's end", "<media-info><video width=\"64\" height=\"48\" duration=\"10\"/></media-info>",
+         1, {{3, 4}}, 4, 12, 8},
+        {"of unknown length", "<media-info/>", 0, {}, 4, 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain->clearAll();
+        picture(plain, 0, 2, "a");
+        auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(plain, plain->getPictureRow().get(),
+                                                                  wxFileName("/v/walk.mp4"), 2, 2 + c.length, nullptr,
+                                                                  vesk::create<med::CMovieDiscHandlerMovieInfo>(c.info, 64, 48));
+        clip->setStart(c.start);
+        clip->setCuts(c.cuts);
+        plain->getPictureRow()->addItem(clip);
+        auto after = picture(plain, 2 + c.length, 4 + c.length, "b");
+        plain->setZoom(600.0 / (4 + c.length + 10));
+        plain->Refresh();
+        moveTo(screenAt(2 + c.length / 2, row));
+        moveTo(screenAt(2 + c.length, row, -3));
+        run("mousedown 1");
+        vesk::test::pumpEvents([] { return false; }, 150, true);
+        for (double f : {0.3, 0.7, 1.0}) moveTo(screenAt(2 + c.length + (c.pointer - c.length) * f, row));
+        run("mouseup 1");
+        EXPECT_TRUE(vesk::test::pumpEvents([&] { return !plain->isResizing() && !plain->isDragging(); }, 5000, true));
+        EXPECT_NEAR(clip->getFrom(), 2, 1e-9) << "the clip stays where it was";
+        EXPECT_NEAR(clip->getDuration(), c.expected, 0.15);
+        EXPECT_NEAR(after->getFrom(), clip->getTo(), 1e-9) << "the next slide follows the clip's end";
+    }
+}
+
 TEST_F(TrackList, MoveSelectionToNumber) {
     std::vector<med::CDynamicRowListBox::ItemP> slides;
     for (int i = 0; i < 4; ++i) {

@@ -428,7 +428,6 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
     const bool transition = isTransition(item);
     const bool blank = isBlank(item);
     const bool subtitle = isSubtitle(item);
-    const bool music = dynamic_cast<CTrackListBoxMusicItem*>(item) != nullptr;
     if (isPicture(item)) {
         menu.AppendSeparator();
         move();
@@ -449,7 +448,7 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
     }
     if (!transition) {
         menu.AppendSeparator();
-        if (!blank && !subtitle && !music) {
+        if (offersCopy(item)) {
             copyPaste();
             menu.AppendSeparator();
         }

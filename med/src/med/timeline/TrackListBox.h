@@ -147,6 +147,13 @@ public:
     virtual void copyItem(const ItemP& item);
     virtual void pasteOnto(const ItemP& item);
     const vesk::P<CTracklistBoxCopyPaste>& getCopyBuffer() const { return m_copyBuffer; }
+    // The kinds Copy is offered on: slides other than blanks, credits pages and transitions.
+    static bool offersCopy(CDynamicRowListBoxRowItem* item);
+    // The one selected item when Copy is offered on it, else null.
+    ItemP copyableSelection() const;
+    bool canPasteOntoSelection() const;
+    // Every selected item that takes the copied one gets its properties; false when none did.
+    bool pasteOntoSelection();
     const ItemP& getMenuItem() const { return m_menuItem; }
 
     // ---- rows

@@ -193,6 +193,9 @@ void CTrackListBox::updateResize() {
             limit = item.getFrom() + 300;
         else
             limit = item.getFrom() + 30;
+        // A clip runs as long as its file has pictures left, not past them and not only 30 s of them.
+        if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(&item); clip && clip->playableLength() > 0)
+            limit = item.getFrom() + clip->playableLength();
         if (maximum > 0 && limit > 0) limit = std::min(limit, item.getFrom() + maximum);
         e = std::min(e, limit);
         if (minimum > 0) e = std::max(e, item.getFrom() + minimum);
