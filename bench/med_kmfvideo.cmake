@@ -1,5 +1,6 @@
 # The video source's pictures at 20 spread times of a 1080p H.264 clip (size class 2) beside the same
-# seek, decode and scale written on libavformat, libavcodec and libswscale. Needs a display:
+# seek, decode and scale written on libavformat, libavcodec and libswscale, and beside a plain decode that
+# scales every frame as the source's graph does; each row counts the packets sent to the decoder. Needs a display:
 #   xvfb-run -a build/bin/bench_kmfvideo
 if(TARGET med AND TARGET tvl_ffmpeg05)
   pkg_check_modules(BENCH_KMFVIDEO_AV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)

@@ -1,7 +1,8 @@
 // getBitmap at 20 spread times of a 20-s 1080p H.264 clip in size class 2 (90 x 50), as the timeline's
 // thumbnail worker asks a clip for its film strip, beside a plain libav* program that seeks to the key frame
 // before each time, decodes up to it and scales the frame. "packets" is what each side sends its decoder in
-// one round (with what opening the file sends).
+// one round (with what opening the file sends). The second pair sets ours beside a plain decode doing the
+// graph's work: every frame up to the last time decoded once and scaled.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -81,10 +82,29 @@ public:
         }
     }
 
+    // The same work as a graph that scales every frame it decodes: from the start straight on to t, each
+    // frame made 90 x 50 with the graph's resizer's filter.
+    void everyFrameTo(double t) {
+        const AVRational base = m_format->streams[m_stream]->time_base;
+        const int64_t target = int64_t(t / av_q2d(base));
+        av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(m_codec);
+        while (av_read_frame(m_format, m_packet) >= 0) {
+            const bool ours = m_packet->stream_index == m_stream;
+            if (ours) avcodec_send_packet(m_codec, m_packet);
+            av_packet_unref(m_packet);
+            if (!ours) continue;
+            while (avcodec_receive_frame(m_codec, m_frame) == 0) {
+                scale(SWS_BICUBIC);
+                if (m_frame->best_effort_timestamp >= target) return;
+            }
+        }
+    }
+
 private:
-    void scale() {
+    void scale(int filter = SWS_BILINEAR) {
         m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), 90,
-                                        50, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                        50, AV_PIX_FMT_BGRA, filter, nullptr, nullptr, nullptr);
         uint8_t* planes[1] = {m_out.data()};
         int strides[1] = {90 * 4};
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
@@ -107,6 +127,8 @@ CPlainDecoder& plainDecoder() {
 void plainRound() {
     for (int i = 0; i < kTimes; ++i) plainDecoder().pictureAt(timeAt(i));
 }
+
+void everyFrameRound() { plainDecoder().everyFrameTo(timeAt(kTimes - 1)); }
 
 vesk::P<med::CKMFVideo> source() {
     auto info = vesk::create<med::CMovieDiscHandlerMovieInfo>(
@@ -154,8 +176,23 @@ void BM_KMFVideoGetBitmap(benchmark::State& state) {
     state.counters["peer_packets"] = packetsOf(plainRound);
 }
 
+// The second row: beside a plain decode that scales every frame up to the last time, as the graph does.
+void BM_LibavDecodeScaleEveryFrame(benchmark::State& state) {
+    prepare();
+    benchratio::runPeer(state, "every frame", everyFrameRound);
+    state.counters["packets"] = packetsOf(everyFrameRound);
+}
+void BM_KMFVideoGetBitmapVsEveryFrame(benchmark::State& state) {
+    prepare();
+    benchratio::runOurs(state, "every frame", ourRound, everyFrameRound);
+    state.counters["packets"] = packetsOf(ourRound);
+    state.counters["peer_packets"] = packetsOf(everyFrameRound);
+}
+
 BENCHMARK(BM_LibavSeekDecodeScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KMFVideoGetBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavDecodeScaleEveryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KMFVideoGetBitmapVsEveryFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

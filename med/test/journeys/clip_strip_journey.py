@@ -6,7 +6,7 @@ import subprocess
 import journey
 
 
-def colour(j, picture):
+def colour(picture):
     """Mean red, green and blue of a picture, 0..255."""
     out = subprocess.run(["convert", picture, "-format", "%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]", "info:"],
                          capture_output=True, text=True, timeout=30, check=True).stdout.split()
@@ -22,11 +22,7 @@ def run(j):
                     "-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt", "yuv420p", clip], check=True,
                    timeout=120)
     path = j.write_project(os.path.join(j.home, "Documents", "strip.flmprj"), photos)
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text.replace(" </tracks>", '  <video filename="file://%s" index="10" starttime="0.000000" '
-                                           'duration="10.000000"/>\n </tracks>' % clip, 1))
+    j.add_videos(path, [(clip, 10)])
 
     j.start("-open", path)
     main = j.window(path, timeout=30)
@@ -35,8 +31,8 @@ def run(j):
 
     def strip():
         shot = j.screenshot("timeline", main)
-        left = colour(j, j.crop(shot, x + 2, y + 2, w // 5, h - 4, label="left"))
-        right = colour(j, j.crop(shot, x + w - 2 - w // 5, y + 2, w // 5, h - 4, label="right"))
+        left = colour(j.crop(shot, x + 2, y + 2, w // 5, h - 4, label="left"))
+        right = colour(j.crop(shot, x + w - 2 - w // 5, y + 2, w // 5, h - 4, label="right"))
         red = left[0] > left[2] + 40 and right[2] > right[0] + 40
         return red and (shot, left, right)
     shot, left, right = j.wait("the clip's strip red to the left and blue to the right", strip, timeout=30)
