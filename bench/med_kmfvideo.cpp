@@ -64,30 +64,18 @@ public:
         avcodec_free_context(&m_codec);
         avformat_close_input(&m_format);
     }
-    void pictureAt(double t) {
-        const AVRational base = m_format->streams[m_stream]->time_base;
-        const int64_t target = int64_t(t / av_q2d(base));
-        av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(m_codec);
-        while (av_read_frame(m_format, m_packet) >= 0) {
-            const bool ours = m_packet->stream_index == m_stream;
-            if (ours) avcodec_send_packet(m_codec, m_packet);
-            av_packet_unref(m_packet);
-            if (!ours) continue;
-            while (avcodec_receive_frame(m_codec, m_frame) == 0)
-                if (m_frame->best_effort_timestamp >= target) {
-                    scale();
-                    return;
-                }
-        }
-    }
-
+    void pictureAt(double t) { decode(t, t, false); }
     // The same work as a graph that scales every frame it decodes: from the start straight on to t, each
     // frame made 90 x 50 with the graph's resizer's filter.
-    void everyFrameTo(double t) {
+    void everyFrameTo(double t) { decode(0, t, true); }
+
+private:
+    // From the key frame at or before from on to the first frame at or after t, which is scaled; every:
+    // each frame decoded on the way too.
+    void decode(double from, double t, bool every) {
         const AVRational base = m_format->streams[m_stream]->time_base;
         const int64_t target = int64_t(t / av_q2d(base));
-        av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(m_format, m_stream, int64_t(from / av_q2d(base)), AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(m_codec);
         while (av_read_frame(m_format, m_packet) >= 0) {
             const bool ours = m_packet->stream_index == m_stream;
@@ -95,14 +83,13 @@ public:
             av_packet_unref(m_packet);
             if (!ours) continue;
             while (avcodec_receive_frame(m_codec, m_frame) == 0) {
-                scale(SWS_BICUBIC);
-                if (m_frame->best_effort_timestamp >= target) return;
+                const bool reached = m_frame->best_effort_timestamp >= target;
+                if (every || reached) scale(every ? SWS_BICUBIC : SWS_BILINEAR);
+                if (reached) return;
             }
         }
     }
-
-private:
-    void scale(int filter = SWS_BILINEAR) {
+    void scale(int filter) {
         m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), 90,
                                         50, AV_PIX_FMT_BGRA, filter, nullptr, nullptr, nullptr);
         uint8_t* planes[1] = {m_out.data()};
@@ -164,30 +151,23 @@ double packetsOf(F round) {
     return double(avcount::packetsSent() - before);
 }
 
-void BM_LibavSeekDecodeScale(benchmark::State& state) {
+void peerRow(benchmark::State& state, const char* key, void (*peer)()) {
     prepare();
-    benchratio::runPeer(state, "pictures", plainRound);
-    state.counters["packets"] = packetsOf(plainRound);
+    benchratio::runPeer(state, key, peer);
+    state.counters["packets"] = packetsOf(peer);
 }
-void BM_KMFVideoGetBitmap(benchmark::State& state) {
+void oursRow(benchmark::State& state, const char* key, void (*peer)()) {
     prepare();
-    benchratio::runOurs(state, "pictures", ourRound, plainRound);
+    benchratio::runOurs(state, key, ourRound, peer);
     state.counters["packets"] = packetsOf(ourRound);
-    state.counters["peer_packets"] = packetsOf(plainRound);
+    state.counters["peer_packets"] = packetsOf(peer);
 }
 
-// The second row: beside a plain decode that scales every frame up to the last time, as the graph does.
-void BM_LibavDecodeScaleEveryFrame(benchmark::State& state) {
-    prepare();
-    benchratio::runPeer(state, "every frame", everyFrameRound);
-    state.counters["packets"] = packetsOf(everyFrameRound);
-}
-void BM_KMFVideoGetBitmapVsEveryFrame(benchmark::State& state) {
-    prepare();
-    benchratio::runOurs(state, "every frame", ourRound, everyFrameRound);
-    state.counters["packets"] = packetsOf(ourRound);
-    state.counters["peer_packets"] = packetsOf(everyFrameRound);
-}
+void BM_LibavSeekDecodeScale(benchmark::State& state) { peerRow(state, "pictures", plainRound); }
+void BM_KMFVideoGetBitmap(benchmark::State& state) { oursRow(state, "pictures", plainRound); }
+// The second pair: beside a plain decode that scales every frame up to the last time, as the graph does.
+void BM_LibavDecodeScaleEveryFrame(benchmark::State& state) { peerRow(state, "every frame", everyFrameRound); }
+void BM_KMFVideoGetBitmapVsEveryFrame(benchmark::State& state) { oursRow(state, "every frame", everyFrameRound); }
 
 BENCHMARK(BM_LibavSeekDecodeScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KMFVideoGetBitmap)->Unit(benchmark::kMillisecond);
