@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,8 @@ TEST(Slave, ErrorsOfTheSlaveSide) {
 }
 
 TEST(Slave, EndsWhenTheProgramIsGone) {
+    // The slaves the gone program's slave started come to this process, to be waited for below.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t program = ::fork();
@@ -211,6 +214,17 @@ TEST(Slave, EndsWhenTheProgramIsGone) {
     // The slave notices at once; the bound only keeps a broken build from hanging the suite.
     for (int i = 0; i < 500 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(processGone(pid));
+    // The format slaves it had started ahead end too, before this test's home goes.
+    bool orphansLeft = true;
+    for (int i = 0; i < 500 && orphansLeft; ++i) {
+        pid_t reaped;
+        while ((reaped = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
+        }
+        orphansLeft = !(reaped < 0 && errno == ECHILD);
+        if (orphansLeft) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE(orphansLeft);
 }
 
 // The encoder slaves this process started that still run.

@@ -863,6 +863,21 @@ def rich_text(paragraphs):
             '</richtext>\n' % body)
 
 
+def plain_texts(node):
+    """The plain texts of the rich texts stored under node (a saved project's subtitles, a credits page), one
+    a text."""
+    import base64
+    import html
+    texts = []
+    for data in node.iter("attachment-richtextbuffer"):
+        raw = (data.text or "").strip()
+        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
+        # wx writes a run with blanks at its ends in quotes.
+        runs = [html.unescape(run) for run in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
+        texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
+    return texts
+
+
 def text_element(cx, cy, width, height, paragraphs, unique):
     """A document's text element centred at (cx, cy) of the given size holding paragraphs (see rich_text)."""
     import base64

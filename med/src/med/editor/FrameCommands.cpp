@@ -2,6 +2,7 @@
 // track list, and the add button at the track list's cursor.
 #include <memory>
 
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -77,11 +78,13 @@ bool CSlideshowDivadAvidavFrame::canStepFrames(const std::vector<CDynamicRowList
     return selection.size() == 1 && is<CTrackListBoxVideoClipItem>(selection.front());
 }
 
+// Edit acts on the first selected item (editSelectedItem): it is offered wherever that item has an editor.
 bool CSlideshowDivadAvidavFrame::canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection) {
-    if (selection.size() != 1) return false;
+    if (selection.empty()) return false;
     const auto& item = selection.front();
     return is<CTrackListBoxPictureItem>(item) || is<CTrackListBoxVideoTransitionItem>(item) ||
-           is<CTrackListBoxBlankItem>(item);
+           is<CTrackListBoxBlankItem>(item) || is<CTrackListBoxSubtitleItem>(item) ||
+           is<CTrackListBoxCreditsItem>(item) || is<CTrackListBoxSubtitleCreditsItem>(item);
 }
 
 bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection) {
@@ -96,6 +99,8 @@ bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRo
 bool CSlideshowDivadAvidavFrame::takesWindowKeys(const wxKeyEvent& event) const {
     auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!source || source == this) return true;
+    // An open menu hands the keys it does not take itself to its bar: the arrows move between the menus.
+    if (wxDynamicCast(source, wxMenuBar)) return false;
     // A dialog or editor the window owns hands its keys up here as well.
     if (wxGetTopLevelParent(source) != this) return false;
     return dynamic_cast<wxTextEntry*>(source) == nullptr;

@@ -620,10 +620,6 @@ void bindDialogCommands(CSlideshowEditorFrame& frame);
 
 class CSlideshowEditorFrame : public CSlideshowDivadAvidavFrame {
 public:
-    // Settings only an undo state holds: the music list and its repetitions, which a file does not keep.
-    static constexpr const char* kUndoMusicList = "undo.music.list";
-    static constexpr const char* kUndoMusicRepetitions = "undo.music.repetitions";
-
     explicit CSlideshowEditorFrame(wxWindow* parent);
     ~CSlideshowEditorFrame() override;
 

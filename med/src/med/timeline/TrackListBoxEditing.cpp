@@ -397,11 +397,14 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
 
 void CTrackListBox::applySubtitleAnchors(const std::vector<vesk::P<CSubtitlePosition>>& anchors, bool keepLength) {
     const auto [first, last] = getSlidesSpan();
+    const double end = m_pictureRow->getEndTime();
     for (auto& anchor : anchors) {
         anchor->apply(keepLength);
         auto subtitle = anchor->getSubtitle();
         if (anchor->isOnSlidesStart()) subtitle->setFrom(first);
         if (anchor->isOnSlidesEnd() && last > subtitle->getFrom()) subtitle->setTo(last);
+        // One that reached into the transition after its slide would run past the show when that slide is last.
+        if (subtitle->getTo() > end && subtitle->getFrom() < end) subtitle->setTo(end);
         if (isCaptionSubtitle(subtitle.get()) && subtitle->getDuration() == 0) m_subtitleRow->removeItem(subtitle.get());
     }
     m_slidesLaidOut = std::make_pair(first, last);
