@@ -1,5 +1,8 @@
-// getBitmap at 20 spread times of a 20-s 1080p H.264 clip in size class 2 (90 x 50), beside a plain
-// libav* program that seeks to the key frame before each time, decodes up to it and scales the frame.
+// getBitmap at 20 spread times of a 20-s 1080p H.264 clip in size class 2 (90 x 50), as the timeline's
+// thumbnail worker asks a clip for its film strip, beside a plain libav* program that seeks to the key frame
+// before each time, decodes up to it and scales the frame. "packets" is what each side sends its decoder in
+// one round (with what opening the file sends). The second pair sets ours beside a plain decode doing the
+// graph's work: every frame up to the last time decoded once and scaled.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +18,7 @@ extern "C" {
 }
 
 #include "ClipFuzzBody.h"
+#include "av_packet_count.h"
 #include "vesk_bench_ratio.h"
 
 namespace {
@@ -60,28 +64,34 @@ public:
         avcodec_free_context(&m_codec);
         avformat_close_input(&m_format);
     }
-    void pictureAt(double t) {
+    void pictureAt(double t) { decode(t, t, false); }
+    // The same work as a graph that scales every frame it decodes: from the start straight on to t, each
+    // frame made 90 x 50 with the graph's resizer's filter.
+    void everyFrameTo(double t) { decode(0, t, true); }
+
+private:
+    // From the key frame at or before from on to the first frame at or after t, which is scaled; every:
+    // each frame decoded on the way too.
+    void decode(double from, double t, bool every) {
         const AVRational base = m_format->streams[m_stream]->time_base;
         const int64_t target = int64_t(t / av_q2d(base));
-        av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(m_format, m_stream, int64_t(from / av_q2d(base)), AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(m_codec);
         while (av_read_frame(m_format, m_packet) >= 0) {
             const bool ours = m_packet->stream_index == m_stream;
             if (ours) avcodec_send_packet(m_codec, m_packet);
             av_packet_unref(m_packet);
             if (!ours) continue;
-            while (avcodec_receive_frame(m_codec, m_frame) == 0)
-                if (m_frame->best_effort_timestamp >= target) {
-                    scale();
-                    return;
-                }
+            while (avcodec_receive_frame(m_codec, m_frame) == 0) {
+                const bool reached = m_frame->best_effort_timestamp >= target;
+                if (every || reached) scale(every ? SWS_BICUBIC : SWS_BILINEAR);
+                if (reached) return;
+            }
         }
     }
-
-private:
-    void scale() {
+    void scale(int filter) {
         m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), 90,
-                                        50, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                        50, AV_PIX_FMT_BGRA, filter, nullptr, nullptr, nullptr);
         uint8_t* planes[1] = {m_out.data()};
         int strides[1] = {90 * 4};
         sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
@@ -104,6 +114,8 @@ CPlainDecoder& plainDecoder() {
 void plainRound() {
     for (int i = 0; i < kTimes; ++i) plainDecoder().pictureAt(timeAt(i));
 }
+
+void everyFrameRound() { plainDecoder().everyFrameTo(timeAt(kTimes - 1)); }
 
 vesk::P<med::CKMFVideo> source() {
     auto info = vesk::create<med::CMovieDiscHandlerMovieInfo>(
@@ -131,17 +143,36 @@ void prepare() {
     ourVideo();
 }
 
-void BM_LibavSeekDecodeScale(benchmark::State& state) {
-    prepare();
-    benchratio::runPeer(state, "pictures", plainRound);
+// The packets one round sends to the decoder.
+template <class F>
+double packetsOf(F round) {
+    const long before = avcount::packetsSent();
+    round();
+    return double(avcount::packetsSent() - before);
 }
-void BM_KMFVideoGetBitmap(benchmark::State& state) {
+
+void peerRow(benchmark::State& state, const char* key, void (*peer)()) {
     prepare();
-    benchratio::runOurs(state, "pictures", ourRound, plainRound);
+    benchratio::runPeer(state, key, peer);
+    state.counters["packets"] = packetsOf(peer);
 }
+void oursRow(benchmark::State& state, const char* key, void (*peer)()) {
+    prepare();
+    benchratio::runOurs(state, key, ourRound, peer);
+    state.counters["packets"] = packetsOf(ourRound);
+    state.counters["peer_packets"] = packetsOf(peer);
+}
+
+void BM_LibavSeekDecodeScale(benchmark::State& state) { peerRow(state, "pictures", plainRound); }
+void BM_KMFVideoGetBitmap(benchmark::State& state) { oursRow(state, "pictures", plainRound); }
+// The second pair: beside a plain decode that scales every frame up to the last time, as the graph does.
+void BM_LibavDecodeScaleEveryFrame(benchmark::State& state) { peerRow(state, "every frame", everyFrameRound); }
+void BM_KMFVideoGetBitmapVsEveryFrame(benchmark::State& state) { oursRow(state, "every frame", everyFrameRound); }
 
 BENCHMARK(BM_LibavSeekDecodeScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KMFVideoGetBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavDecodeScaleEveryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KMFVideoGetBitmapVsEveryFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

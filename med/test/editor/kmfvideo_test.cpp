@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ClipFuzzBody.h"
+#include "av_packet_count.h"
 #include "med/media/KMFVideo.h"
 #include "med_test_support.h"
 #include "project_world.h"
@@ -211,6 +212,56 @@ TEST_F(KMFVideo, ARangeAfterTheLastGoesOnWithTheSameFramesAFreshSourceGives) {
             }
         }
     }
+}
+
+// Pictures asked one after the other, as a film strip asks for them: each must be the picture a fresh
+// source gives for its time, whether the source went on decoding or sought.
+TEST_F(KMFVideo, PicturesAskedOneAfterTheOtherAreThoseAFreshSourceGives) {
+    auto pixels = [](const wxImage* image) {
+        if (!image) return std::vector<unsigned char>();
+        const unsigned char* d = image->GetData();
+        return std::vector<unsigned char>(d, d + image->GetWidth() * image->GetHeight() * 3);
+    };
+    auto spread = [](double first, double step, int count) {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) times.push_back(first + step * i);
+        return times;
+    };
+    const std::vector<std::vector<double>> cases = {
+        spread(0.5, 0.5, 11),                    // closer than a second
+        spread(0.3, 1.0, 6),                     // a second apart
+        {0.0, 0.04, 0.08, 0.12},                 // frame after frame
+        {1.0, 1.02, 1.06, 2.5, 2.6, 4.2, 3.0, 3.04, 3.04, 5.9},  // between frames, a jump, back, the same again
+        {0.5, 5.5, 5.6, 30, 30.5, 2.0, 2.2},     // past the end and back
+    };
+    for (const char* name : {"clip.mp4", "clip.mpg"}) {
+        SCOPED_TRACE(name);
+        const wxFileName file(wxString::FromUTF8((s_dir / name).string()));
+        for (const auto& times : cases) {
+            auto video = vesk::create<med::CKMFVideo>(&manager, file, 2, ffmpegInfo(), display(720, 16.0 / 9));
+            for (double time : times) {
+                SCOPED_TRACE(time);
+                const auto got = pixels(video->getBitmap(time));
+                auto fresh = vesk::create<med::CKMFVideo>(&manager, file, 2, ffmpegInfo(), display(720, 16.0 / 9));
+                const auto want = pixels(fresh->getBitmap(time));
+                ASSERT_FALSE(want.empty());
+                EXPECT_TRUE(got == want);
+            }
+        }
+    }
+}
+
+// A film strip of pictures half a second apart decodes the clip once up to its last picture, not again
+// from a key frame before each picture.
+TEST_F(KMFVideo, AFilmStripDecodesEachPacketOnce) {
+    auto video = vesk::create<med::CKMFVideo>(&manager, clip, 2, ffmpegInfo(), display(720, 16.0 / 9));
+    video->open();
+    const long before = avcount::packetsSent();
+    for (int i = 0; i < 19; ++i) ASSERT_TRUE(video->getBitmap(0.5 + 0.5 * i));
+    const long sent = avcount::packetsSent() - before;
+    // 238 frames up to 9.5 s, and what the decoder and the graph hold ahead of the last picture.
+    EXPECT_GE(sent, 238);
+    EXPECT_LE(sent, 238 + 25);
 }
 
 TEST_F(KMFVideo, FailuresRaiseAndLeaveTheSourceClosed) {

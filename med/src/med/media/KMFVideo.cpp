@@ -165,6 +165,7 @@ void CKMFVideo::closeLocked() {
     m_decoderNode = 0;
     m_rateNode = 0;
     m_opened = false;
+    m_goesOn = false;
 }
 
 bool CKMFVideo::addDumpNode() {
@@ -272,7 +273,10 @@ void CKMFVideo::prime() {
     }
     setAllFinished(true);
     m_priming = false;
-    if (m_firstTime >= 0) return;
+    if (m_firstTime >= 0) {
+        m_goesOn = true;
+        return;
+    }
     // Its end, the graph's or the bound came first: the clip cannot be shown, and what the graph holds goes.
     m_endOfStream = false;
     m_unreadable = true;
@@ -292,6 +296,8 @@ void CKMFVideo::seekLocked(double time) {
         closeLocked();
         openLocked();
     }
+    // Frames from before the command may still stand in the graph: none goes on from here.
+    m_goesOn = false;
     m_targetTime = time;
     KMFTable* command = kmf_newTable(m_context);
     if (!command) return;
@@ -300,6 +306,17 @@ void CKMFVideo::seekLocked(double time) {
     kmf_graphDoNodeCommand(m_graph, m_decoderNode, command);
     kmf_graphDoNodeCommand(m_graph, m_rateNode, command);
     kmf_release(command);
+}
+
+void CKMFVideo::aimLocked(double time) {
+    // Decoding on from the frames still to come costs at most a second of them, a seek at least that
+    // (from the key frame before time - 1) and a fresh graph besides; the frames are the same.
+    if (m_opened && m_goesOn && time > m_lastFrameTime && time <= m_lastFrameTime + 1) {
+        m_endOfStream = false;
+        m_targetTime = time;
+        return;
+    }
+    seekLocked(time);
 }
 
 wxImage CKMFVideo::endOfStreamImage() const {
@@ -396,7 +413,7 @@ const wxImage* CKMFVideo::getBitmap(double time) {
     m_current.reset();
     setAllFinished(false);
     m_collecting = false;
-    seekLocked(time);
+    aimLocked(time);
     if (!kmf_graphGetFinishedForNow(m_graph)) {
         for (int round = 0;; ++round) {
             runRound();
@@ -411,6 +428,8 @@ const wxImage* CKMFVideo::getBitmap(double time) {
             }
         }
     }
+    // Only a picture the stream gave leaves the graph where the next request may go on.
+    m_goesOn = m_opened && m_current && !m_endOfStream && m_lastFrameTime >= time;
     if (m_endOfStream && !m_current) m_current = endOfStreamImage();
     return m_current ? &*m_current : nullptr;
 }
@@ -422,6 +441,7 @@ const std::vector<CVideoBitmapEntry>* CKMFVideo::getBitmapRange(double from, dou
     m_roundFailureLogged = false;
     m_endOfStream = false;
     openLocked();
+    m_goesOn = false;
     clearFrameList();
     setAllFinished(false);
     // A range that starts after all but the last frame the previous one consumed, and no later than the

@@ -71,6 +71,8 @@ private:
     void openLocked();
     void closeLocked();
     void seekLocked(double time);
+    // Positions the graph for the picture at time: on from where it stands, or by a seek.
+    void aimLocked(double time);
     bool addDumpNode();
     bool wireGraph(const wxString& decoderClass);
     void runRound();
@@ -112,6 +114,9 @@ private:
     KMFValue* m_tail = nullptr;
     double m_beforeTail = -1;  // the time of the frame consumed before the tail
     bool m_resumable = false;
+    // The graph stands where the last picture request (or the priming) left it, every frame after
+    // m_lastFrameTime still to come in order: a picture request a little later goes on decoding from there.
+    bool m_goesOn = false;
     std::recursive_mutex m_lock;
 };
 
