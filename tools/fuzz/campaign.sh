@@ -3,7 +3,7 @@
 # AddressSanitizer and UBSan, optimised, at the lowest priority so that it takes only idle processors.
 #   tools/fuzz/campaign.sh [BUILD_DIR]      (default build-fuzz beside this checkout)
 #   FUZZ_SECONDS=600   each target's time          FUZZ_PARALLEL=6  targets at once
-#   FUZZ_ONLY=REGEX    only the targets whose names match
+#   FUZZ_ONLY=REGEX    only the targets whose names match      FUZZ_TIMEOUT=30  seconds an input may take
 # Prints one line per target: its executions, and what stopped it (the input is kept in the results
 # folder it names, never in the checkout).
 set -euo pipefail
@@ -15,6 +15,8 @@ cd "$(dirname "$0")/../.."
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-600}
 parallel=${FUZZ_PARALLEL:-6}
+# The timer counts the wall clock: at the lowest priority on a busy machine an input waits its turn.
+timeout=${FUZZ_TIMEOUT:-30}
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 [ -f "$build/CMakeCache.txt" ] ||
@@ -53,10 +55,10 @@ campaign() {
   for path in $(seeds_of "$target"); do
     [ -e "$path" ] && starts+=("$path")
   done
+  local status=0 runs
   HOME="$own/home" TMPDIR="$own/tmp" XDG_RUNTIME_DIR="$own/run" nice -n 19 "$build/bin/$target" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$own/" "$own/corpus" "${starts[@]}" > "$own/log" 2>&1
-  local status=$? runs
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=1 \
+    -artifact_prefix="$own/" "$own/corpus" "${starts[@]}" > "$own/log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$own/log" | tail -1)
   if [ "$status" = 0 ]; then
     printf 'clean  %-36s %12s runs  %d seeds\n' "$target" "${runs:-?}" "${#starts[@]}"
