@@ -574,20 +574,24 @@ TEST_F(RowListBox, EscapeEndsADragOrAResizeWithNothingChanged) {
     box->setZoom(10);
     struct Case {
         const char* what;
-        bool resizable;
+        bool resizable, moveSeen;
         int press, move;
         std::vector<std::string> started;
     };
-    for (const Case& c : {Case{"drag", false, 120, 160, {"dragstart 0 1"}},
-                          Case{"left edge", true, 108, 60, {"resizestart 0 1"}}}) {
+    for (const Case& c : {Case{"drag", false, true, 120, 160, {"dragstart 0 1"}},
+                          Case{"left edge", true, true, 108, 60, {"resizestart 0 1"}},
+                          Case{"drag, its moves not come yet", false, false, 120, 160, {}},
+                          Case{"left edge, its moves not come yet", true, false, 108, 60, {}}}) {
         SCOPED_TRACE(c.what);
         b->setResizable(c.resizable);
         box->setSelection({b});
         recorder.events.clear();
         send(wxEVT_MOTION, c.press, 25, false);
         send(wxEVT_LEFT_DOWN, c.press, 25, true);
-        send(wxEVT_MOTION, c.move, 25, true);
-        ASSERT_TRUE(box->isDragging() || box->isResizing());
+        if (c.moveSeen) {
+            send(wxEVT_MOTION, c.move, 25, true);
+            ASSERT_TRUE(box->isDragging() || box->isResizing());
+        }
         key(WXK_ESCAPE);
         EXPECT_FALSE(box->isDragging());
         EXPECT_FALSE(box->isResizing());

@@ -1035,7 +1035,8 @@ void CDynamicRowListBox::startGesture(const wxPoint& pointer) {
 }
 
 bool CDynamicRowListBox::cancelGesture() {
-    if (!m_dragging && !m_resizing) return false;
+    // A press on an item still held counts too: the moves that begin its drag may not have come yet.
+    if (!m_dragging && !m_resizing && !m_pressed.item) return false;
     m_gestureCancelled = true;
     m_resizeArmed = false;
     if (m_dragging) endDrag(true);

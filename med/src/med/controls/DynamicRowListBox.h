@@ -118,7 +118,7 @@ public:
     virtual void removeItemAt(int row, int index);
     virtual void removeItem(CDynamicRowListBoxRowItem* item);
     // Ends a drag or a resize that runs as if it never began (the items where they were, no listener told);
-    // the held button starts nothing more until it is let go. False when neither runs.
+    // the held button starts nothing more until it is let go. False when no item is held.
     bool cancelGesture();
     virtual void beginDrag();
     virtual void dragMove();
