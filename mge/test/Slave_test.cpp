@@ -1,6 +1,9 @@
 // Encoding through the encoder slave: the same packets as in process, the callbacks, abort, a killed or
 // crashing slave, and what stays behind.
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <thread>
 
 #include "mge/Slave.h"
+#include "vesk/System.h"
 #include "test_support.h"
 #include "../../vesk/test/test_support.h"
 
@@ -207,6 +211,74 @@ TEST(Slave, EndsWhenTheProgramIsGone) {
     // The slave notices at once; the bound only keeps a broken build from hanging the suite.
     for (int i = 0; i < 500 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(processGone(pid));
+}
+
+// A disk of its own for this process (a private mount namespace), `bytes` large, over `folder`.
+bool mountSmallDisk(const std::string& folder, size_t bytes) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        auto put = [](const char* file, const std::string& text) {
+            std::ofstream(file) << text;
+        };
+        put("/proc/self/setgroups", "deny");
+        put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+        put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    const std::string options = "size=" + std::to_string(bytes);
+    return ::mount("none", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// A full disk is named, whether it filled during the run (the slave's report says so) or was full from
+// the start, when the slave cannot write its report either.
+TEST(Slave, AFullDiskIsNamed) {
+    for (bool fullFromTheStart : {false, true}) {
+        SCOPED_TRACE(fullFromTheStart ? "full from the start" : "fills during the run");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            std::string said = "no error";
+            const std::string disk =
+                vesk::pathFromURI(vesk::getGlobal<vesk::ISystem>()->getTempFolder().get(), false).toStdString();
+            if (!mountSmallDisk(disk, 256 * 1024)) std::_Exit(77);
+            if (fullFromTheStart) {
+                const int fill = ::open((disk + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+                static const char block[4096] = {};
+                while (::write(fill, block, sizeof block) > 0) {
+                }
+                ::close(fill);
+            }
+            try {
+                const std::string output = disk + "/out.mkv";
+                vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+                    true, vesk::uriFromPath(vesk::String::fromStdString(output)), "mux.matroska.h264.mp3",
+                    vesk::uriFromPath(vesk::String::fromStdString(disk + "/")), false);
+                vesk::P<IEncoder> encoder = builder->createEncoder(
+                    {videoInfo("slide:320:180:30", 320, 180)}, {audioInfo("tone:48000:2:30")}, nullptr);
+                encoder->encode(nullptr);
+            } catch (const slv::CSlvError& error) {
+                said = error.getText().toStdString();
+            } catch (...) {
+                said = "another error";
+            }
+            if (::write(fds[1], said.data(), said.size()) < 0) std::_Exit(1);
+            std::_Exit(0);
+        }
+        ::close(fds[1]);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private disk can be mounted here";
+        EXPECT_EQ(said.rfind("Error in mge_slv:\n\n", 0), 0u) << said;
+        EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+    }
 }
 
 TEST(Slave, MissingExecutable) {

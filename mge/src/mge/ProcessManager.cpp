@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,15 @@ extern char** environ;
 namespace mge::slv {
 
 namespace {
+
+// Too little room left for a slave's report.
+bool folderIsFull(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    struct statvfs disk {};
+    if (slash == std::string::npos || ::statvfs(file.substr(0, slash + 1).c_str(), &disk) != 0) return false;
+    const uint64_t free = uint64_t(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) * disk.f_frsize;
+    return free < 64 * 1024;
+}
 
 constexpr size_t kMaxCrashLogBytes = 1 << 20;
 constexpr int kConnectWaitMs = 10000;
@@ -215,6 +225,8 @@ void CProcessManager::crashCheck(bool afterFailure) {
             std::snprintf(line, sizeof line, "mge_slv_kmf2 ended with exit code %d",
                           m_reaped && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1);
         text = line;
+        // A slave that failed without a word most likely could not write it: its disk is full.
+        if (!(m_reaped && WIFSIGNALED(m_status)) && folderIsFull(path)) text += std::string(": ") + std::strerror(ENOSPC);
     }
     throw CSlvError(vesk::String(u"Error in mge_slv:\n\n") + vesk::String::fromStdString(text));
 }
