@@ -626,6 +626,25 @@ TEST_F(RowListBox, EscapeEndsADragOrAResizeWithNothingChanged) {
     (void)a;
 }
 
+// The key typed on the keyboard while the button is held, through the display: the window's own key events
+// stop while it holds the pointer.
+TEST_F(RowListBox, EscapeTypedWhileTheButtonIsHeldEndsTheDrag) {
+    auto row = addRow();
+    auto item = addItem(*row, 10, 14);  // x 105..145
+    box->setZoom(10);
+    move(121, 25);
+    move(120, 25);
+    down();
+    move(160, 25);
+    ASSERT_TRUE(box->isDragging());
+    simulator.Char(WXK_ESCAPE);
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return !box->isDragging(); }, 3000, true));
+    move(200, 25);
+    up();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"dragstart 0 0"}));
+    EXPECT_DOUBLE_EQ(item->getFrom(), 10);
+}
+
 TEST_F(RowListBox, RightClicks) {
     auto row = addRow();
     auto a = addItem(*row, 0, 4);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 
 #include "graphics/components/CustomWxScrollBar.h"
+#include "med/controls/EscapeWatch.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 
@@ -122,6 +123,7 @@ CDynamicRowListBox::CDynamicRowListBox(wxWindow* parent, wxWindowID id, const wx
 }
 
 CDynamicRowListBox::~CDynamicRowListBox() {
+    m_escapeWatch.reset();
     // The thread may ask for repaints: it ends before anything it reaches goes.
     m_smoothScrolling.reset();
     m_autoScrollTimer.Stop();
@@ -858,6 +860,8 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
         repaint();
         return;
     }
+    if (!m_escapeWatch) m_escapeWatch = std::make_unique<CEscapeWatch>([this] { return cancelGesture(); });
+    m_escapeWatch->start();
     const int row = rowAtY(m_mouseDownPosition.y);
     if (row != m_selectionRow) m_selection.clear();
     m_selectionRow = row;
@@ -900,6 +904,7 @@ void CDynamicRowListBox::onLeftUp(wxMouseEvent& event) {
     // The release's own place ends the gesture: on a busy machine the moves before it may come late, or
     // not at all, and the last one seen lies short of where the button was let go.
     const wxPoint released = event.GetPosition();
+    if (m_escapeWatch) m_escapeWatch->stop();
     if (m_gestureCancelled) {
         m_gestureCancelled = false;
         m_mouseDownPosition = kNoPress;

@@ -30,6 +30,7 @@ class CCustomWxScrollBarBase;
 namespace med {
 
 class CDynamicRowListBox;
+class CEscapeWatch;
 
 class IDynamicRowListBoxDragListener {
 public:
@@ -216,6 +217,8 @@ protected:
     };
     // Every row's items and times when the resize began.
     std::vector<std::vector<SSpan>> m_spansBeforeResize;
+    // Escape from a press on an item to its release: the key events the window gets stop meanwhile.
+    std::unique_ptr<CEscapeWatch> m_escapeWatch;
     wxPoint m_mouseDownPosition;
     ItemP m_contextItem;
     wxPoint m_contextPosition;
