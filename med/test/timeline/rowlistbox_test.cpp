@@ -645,6 +645,28 @@ TEST_F(RowListBox, EscapeTypedWhileTheButtonIsHeldEndsTheDrag) {
     EXPECT_DOUBLE_EQ(item->getFrom(), 10);
 }
 
+// A press still held on the list (a dialog opened on it takes the release) keeps nobody else's Escape.
+TEST_F(RowListBox, EscapeTypedIntoAnotherWindowStaysThere) {
+    auto row = addRow();
+    addItem(*row, 10, 14);  // x 105..145
+    box->setZoom(10);
+    send(wxEVT_MOTION, 120, 25, false);
+    send(wxEVT_LEFT_DOWN, 120, 25, true);
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(0, 400), wxSize(300, 200));
+    auto* field = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return other->IsShownOnScreen(); }, 5000, true));
+    other->Raise();
+    field->SetFocus();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return other->IsActive(); }, 3000, true));
+    bool escaped = false;
+    other->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { escaped = escaped || e.GetKeyCode() == WXK_ESCAPE; });
+    simulator.Char(WXK_ESCAPE);
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return escaped; }, 3000, true));
+    send(wxEVT_LEFT_UP, 120, 25, false);
+    other->Destroy();
+}
+
 TEST_F(RowListBox, RightClicks) {
     auto row = addRow();
     auto a = addItem(*row, 0, 4);

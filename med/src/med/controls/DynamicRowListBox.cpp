@@ -861,7 +861,7 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
         return;
     }
     if (!m_escapeWatch) m_escapeWatch = std::make_unique<CEscapeWatch>([this] { return cancelGesture(); });
-    m_escapeWatch->start();
+    m_escapeWatch->start(this);
     const int row = rowAtY(m_mouseDownPosition.y);
     if (row != m_selectionRow) m_selection.clear();
     m_selectionRow = row;

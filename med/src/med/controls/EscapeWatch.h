@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class wxWindow;
+
 namespace med {
 
 class CEscapeWatch {
@@ -14,16 +16,19 @@ public:
     CEscapeWatch(const CEscapeWatch&) = delete;
     CEscapeWatch& operator=(const CEscapeWatch&) = delete;
 
-    void start();
+    // Watches the keys typed into window's top-level window (a dialog over it keeps its own Escape).
+    void start(wxWindow* window);
     void stop();
     // Whether a key press with this keycode is Escape.
     static bool isEscape(unsigned keycode);
-    // The key press's keycode of a raw X event, 0 for any other event.
-    static unsigned pressedKeycode(void* xevent);
-    bool take() { return m_onEscape && m_onEscape(); }
+    // The keycode of a raw X event that is a key press and the X window it went to; 0 for any other event.
+    static unsigned pressedKeycode(void* xevent, unsigned long& window);
+    // Whether the key that went to window (the top-level window's own or its focus window inside) was taken.
+    bool take(unsigned long window);
 
 private:
     std::function<bool()> m_onEscape;
+    unsigned long m_window = 0;
     bool m_watching = false;
 };
 
