@@ -68,7 +68,7 @@ struct SortedCandidates {
     struct Snap {
         CPointD candidate, projected;
         int type;
-        const CGraphicBase* element;
+        const CDragInfo* info;
     };
     std::vector<std::pair<double, int>> xs, ys;
     std::vector<vesk::P<CDragInfo>> all;
@@ -98,7 +98,7 @@ struct SortedCandidates {
             if (!(std::fabs(d) < std::fabs(best) || tie)) continue;
             if (!tie) snaps.clear();
             best = d;
-            snaps.push_back({c.point, x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y), c.type, c.element.get()});
+            snaps.push_back({c.point, x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y), c.type, &c});
         }
     }
 
@@ -114,10 +114,29 @@ struct SortedCandidates {
         }
         return {snapsX.empty() ? 0 : dx, snapsY.empty() ? 0 : dy, snapsX.size() + snapsY.size()};
     }
+
+    // The same, listing the snaps as alignRect must hand them out: a result object each.
+    size_t alignWithResults(const CRectD& rect, DragResults& results) const {
+        align(rect);
+        results.clear();
+        results.reserve(snapsX.size() + snapsY.size());
+        for (const auto* snaps : {&snapsX, &snapsY})
+            for (const Snap& snap : *snaps) {
+                auto r = vesk::create<CDragResult>();
+                r->candidatePoint = snap.candidate;
+                r->projectedPoint = snap.projected;
+                r->type = snap.type;
+                r->element = snap.info->element;
+                r->guideLine = snap.info->guideLine;
+                results.push_back(r);
+            }
+        return results.size();
+    }
 };
 
 // Ours: one snap query of a move step (three points, both axes, the snapped candidates listed); "ratio"
-// is the plain search finding the same snaps over the same sorted coordinates, timed in the same row.
+// is the plain search finding the same snaps over the same sorted coordinates, timed in the same row;
+// "same_work_ratio" the plain search handing out a result object per snap as alignRect does.
 void AlignRect(benchmark::State& state) {
     auto infos = crowdedPage();
     const SortedCandidates peer(*infos);
@@ -140,6 +159,18 @@ void AlignRect(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(peer.align(stepRect(peerShift))); });
     state.counters["candidates"] = infos->getCandidateCount();
     state.counters["checked_snaps"] = snapped;
+    // The plain search handing out result objects as alignRect does, over the same steps.
+    std::vector<double> oursTimes, sameWork;
+    DragResults peerResults;
+    size_t listed = 0;
+    for (int i = 0; i < 200; ++i) {
+        oursTimes.push_back(benchratio::roundSeconds(
+            [&] { benchmark::DoNotOptimize(infos->alignRect(kMask, stepRect(shift), kThreshold, dx, dy, results)); }));
+        sameWork.push_back(
+            benchratio::roundSeconds([&] { listed += peer.alignWithResults(stepRect(peerShift), peerResults); }));
+    }
+    state.counters["results_per_step"] = double(listed) / 200;
+    state.counters["same_work_ratio"] = benchratio::median(sameWork) / benchratio::median(oursTimes);
 }
 BENCHMARK(AlignRect)->Unit(benchmark::kMicrosecond);
 

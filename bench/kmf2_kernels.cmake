@@ -6,7 +6,7 @@ find_path(KMF2_BENCH_LIBYUV_INCLUDE libyuv.h)
 if(TARGET kmf2 AND KMF2_BENCH_SWS_FOUND AND KMF2_BENCH_FFTW_FOUND AND KMF2_BENCH_LIBYUV
    AND KMF2_BENCH_LIBYUV_INCLUDE)
   add_executable(bench_kmf2_kernels ${CMAKE_CURRENT_LIST_DIR}/kmf2_kernels.cpp)
-  target_include_directories(bench_kmf2_kernels PRIVATE ${KMF2_BENCH_LIBYUV_INCLUDE})
+  target_include_directories(bench_kmf2_kernels PRIVATE ${KMF2_BENCH_LIBYUV_INCLUDE} ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(bench_kmf2_kernels PRIVATE kmf2 benchmark::benchmark
                         PkgConfig::KMF2_BENCH_SWS PkgConfig::KMF2_BENCH_FFTW ${KMF2_BENCH_LIBYUV})
 else()

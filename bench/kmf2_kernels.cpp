@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "kmf2/audio/RealFFT.h"
+#include "vesk_bench_ratio.h"
 #include "kmf2/common/ColourConversion.h"
 #include "kmf2/common/ColourKernels.h"
 #include "vesk_bench_ratio.h"
@@ -222,6 +223,50 @@ void BM_fftwf_r2c_measure(benchmark::State& state) {
     timeFftwPlan(state, n, fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE), in, out);
 }
 
+// Ours beside both FFTW plans in one row, 256 transforms a round: "ratio" is r2c's time over ours,
+// "same_work_ratio" r2hc's (FFTW's transform to the packed layout forward() gives) over ours.
+void BM_kmf2_CRealFFT_forward_vs_fftw(benchmark::State& state) {
+    const int n = int(state.range(0));
+    kmf2::audio::CRealFFT fft(n);
+    const std::vector<float> x = signal(n);
+    std::vector<float> f(x.size());
+    float* in = fftwf_alloc_real(size_t(n));
+    float* halfComplex = fftwf_alloc_real(size_t(n));
+    fftwf_complex* complex = fftwf_alloc_complex(size_t(n / 2 + 1));
+    const fftwf_plan r2hc = fftwf_plan_r2r_1d(n, in, halfComplex, FFTW_R2HC, FFTW_MEASURE);
+    const fftwf_plan r2c = fftwf_plan_dft_r2c_1d(n, in, complex, FFTW_MEASURE);
+    std::copy(x.begin(), x.end(), in);
+    constexpr int kPerRound = 256;
+    const auto ours = [&] {
+        for (int i = 0; i < kPerRound; ++i) {
+            fft.forward(f.data(), x.data());
+            benchmark::DoNotOptimize(f.data());
+            benchmark::ClobberMemory();
+        }
+    };
+    const auto plan = [&](fftwf_plan p) {
+        return [&, p] {
+            for (int i = 0; i < kPerRound; ++i) {
+                fftwf_execute(p);
+                benchmark::ClobberMemory();
+            }
+        };
+    };
+    benchratio::runOurs(state, "fft", ours, plan(r2c));
+    std::vector<double> oursTimes, sameWork;
+    for (int i = 0; i < 15; ++i) {
+        oursTimes.push_back(benchratio::roundSeconds(ours));
+        sameWork.push_back(benchratio::roundSeconds(plan(r2hc)));
+    }
+    state.counters["same_work_ratio"] = benchratio::median(sameWork) / benchratio::median(oursTimes);
+    fftwf_destroy_plan(r2hc);
+    fftwf_destroy_plan(r2c);
+    fftwf_free(in);
+    fftwf_free(halfComplex);
+    fftwf_free(complex);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n * kPerRound);
+}
+
 }  // namespace
 
 BENCHMARK(BM_kmf2_yv12ToRgb)->Unit(benchmark::kMicrosecond);
@@ -236,5 +281,6 @@ BENCHMARK(BM_kmf2_rgbToYuv420Planar_path)->DenseRange(0, 2)->Unit(benchmark::kMi
 BENCHMARK(BM_kmf2_CRealFFT_forward)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_fftwf_r2hc_measure)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_fftwf_r2c_measure)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_kmf2_CRealFFT_forward_vs_fftw)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

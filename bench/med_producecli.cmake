@@ -2,7 +2,8 @@
 # MP4) beside ffmpeg's zoompan + xfade job into libx264 veryfast CRF 23 with AAC, and the x264 floor:
 # libx264 alone on the show's raw frames, at CRF 23 and at our file's own settings; and the bits of our
 # frames at CRF 23 beside ffmpeg's; ours and the floor at our settings in alternating pairs
-# (PairsAtOurSettings, with the load and the CPU per frame of the renderer and of x264); and the command
+# (PairsAtOurSettings, with the load and the CPU per frame of the renderer and of x264, and PairsAtOurSettingsLoaded,
+# the same pairs beside stress-ng --cpu on every core that the bench starts itself); and the command
 # line's fixed cost (FixedCost: a 1-s and a 3-s show of one photo, the line through both at 0 frames,
 # beside ffmpeg's own); FRAMELOOM_BENCH_BIN times another build's frameloom; and the default file's bits
 # at equal SSIM (BitsAtEqualSsim: ours beside a libx264 veryfast CRF ladder on our own frames).

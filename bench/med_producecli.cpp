@@ -17,7 +17,10 @@
 // at the same SSIM on our own frames (below).
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +39,8 @@
 #include <vector>
 
 #include "vesk_bench_ratio.h"
+
+extern char** environ;
 
 namespace {
 
@@ -484,7 +489,49 @@ void RoundRobin(benchmark::State& state) {
 // the start of each pair, and the CPU per frame of our renderer ("render_cpu_ms_per_frame", the renderer
 // slave mge_slv_kmf2 and the program), of our x264 ("x264_cpu_ms_per_frame", the video's encoder slave), of
 // our sound's encoder slave ("sound_cpu_ms_per_frame") and of the floor's ffmpeg ("floor_cpu_ms_per_frame").
-void PairsAtOurSettings(benchmark::State& state) {
+// A CPU load on every core for as long as it lives: stress-ng --cpu N in a process group of its own, or, without
+// stress-ng, as many busy threads of this process. "load_by" names which.
+class CCpuLoad {
+public:
+    CCpuLoad() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::string workers = std::to_string(cores);
+        char* argv[] = {const_cast<char*>("stress-ng"), const_cast<char*>("--cpu"), const_cast<char*>(workers.c_str()),
+                        const_cast<char*>("--quiet"), nullptr};
+        posix_spawnattr_t attributes;
+        ::posix_spawnattr_init(&attributes);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+        if (::posix_spawnp(&m_pid, "stress-ng", nullptr, &attributes, argv, environ) != 0) m_pid = -1;
+        ::posix_spawnattr_destroy(&attributes);
+        // Its workers need a moment to start; one that refused its arguments has ended by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        int status = 0;
+        if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = -1;
+        if (m_pid <= 0)
+            for (unsigned i = 0; i < cores; ++i)
+                m_spinners.emplace_back([this] {
+                    volatile uint64_t sink = 0;
+                    while (!m_stop.load(std::memory_order_relaxed)) sink = sink * 6364136223846793005u + 1;
+                });
+    }
+    ~CCpuLoad() {
+        m_stop = true;
+        for (std::thread& spinner : m_spinners) spinner.join();
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool stressNg() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_spinners;
+};
+
+void pairsAtOurSettings(benchmark::State& state, bool loaded) {
     if (!haveJobs()) return state.SkipWithError("the show could not be made");
     const std::string atOurs = [] {
         if (!std::filesystem::exists(kFolder + "/ours.mp4")) run(g_ours);
@@ -500,6 +547,12 @@ void PairsAtOurSettings(benchmark::State& state) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     bool oursFirst = true;
+    std::unique_ptr<CCpuLoad> load;
+    if (loaded) {
+        load = std::make_unique<CCpuLoad>();
+        state.SetLabel(load->stressNg() ? "beside stress-ng --cpu " + std::to_string(std::thread::hardware_concurrency())
+                                        : "beside busy threads, one a core");
+    }
     for (auto _ : state) {
         loads.push_back(loadAverage());
         auto runOurs = [&] {
@@ -535,9 +588,15 @@ void PairsAtOurSettings(benchmark::State& state) {
         std::fprintf(stderr, "x264 settings differ:\n ours:  %s\n floor: %s\n", ourOptions.c_str(), floorOptions.c_str());
 }
 
+void PairsAtOurSettings(benchmark::State& state) { pairsAtOurSettings(state, false); }
+
+// The same pairs beside a CPU load on every core that the bench starts and ends itself (the goal is 1.25 at most).
+void PairsAtOurSettingsLoaded(benchmark::State& state) { pairsAtOurSettings(state, true); }
+
 }  // namespace
 
 BENCHMARK(PairsAtOurSettings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PairsAtOurSettingsLoaded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(RoundRobin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(FixedCost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BitsAtEqualSsim)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

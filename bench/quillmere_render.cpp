@@ -72,7 +72,12 @@ double cpuSeconds() {
 }
 
 void* engine() {
-    static void* handle = dlopen((std::string(QUILLMERE_DATA_DIR) + "/bin/libquillmere.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    static void* handle = [] {
+        // Appended rather than concatenated: GCC 12 warns of bounds on the literal's sum otherwise.
+        std::string path = QUILLMERE_DATA_DIR;
+        path.append("/bin/libquillmere.so");
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }();
     return handle;
 }
 

@@ -48,6 +48,14 @@ std::vector<double> roundTimes(benchmark::State& state, F round) {
     return seconds;
 }
 
+// The seconds of one call.
+template <class F>
+double roundSeconds(F round) {
+    const auto start = std::chrono::steady_clock::now();
+    round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <class Peer>
 void runPeer(benchmark::State& state, const std::string& key, Peer peer) {
     const std::vector<double> seconds = roundTimes(state, peer);
@@ -68,6 +76,22 @@ void runOurs(benchmark::State& state, const std::string& key, Ours ours, Peer pe
         peer();
         peerTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peerTotal += peerTimes.back();
+    }
+    const double oursTime = median(oursTimes);
+    state.counters["ratio"] = oursTime > 0 ? median(peerTimes) / oursTime : 0;
+    state.counters["peer_ms"] = median(peerTimes) * 1000;
+}
+
+// Rounds of ours and of the peer taken in turn, one each per iteration, so that both meet the same
+// moments of a machine whose load changes from second to second; the counters as runOurs sets them.
+template <class Ours, class Peer>
+void runInTurn(benchmark::State& state, Ours ours, Peer peer) {
+    std::vector<double> oursTimes, peerTimes;
+    for (auto _ : state) {
+        oursTimes.push_back(roundSeconds(ours));
+        state.PauseTiming();
+        peerTimes.push_back(roundSeconds(peer));
+        state.ResumeTiming();
     }
     const double oursTime = median(oursTimes);
     state.counters["ratio"] = oursTime > 0 ? median(peerTimes) / oursTime : 0;

@@ -1,6 +1,7 @@
 // Parsing and printing a 1 MB JSON text and a 5 MB XML text, generated here, with the foundation's
 // classes beside nlohmann-json and TinyXML used directly (each vesk row shows its ratio to the peer).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -171,13 +172,28 @@ void BM_Xml_ParseAndWalk_TinyXml(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
-void BM_Xml_Print_Vesk(benchmark::State& state) {
-    P<CXmlDocument> doc = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
-    doc->load(streamOf(xmlText()));
+// The documents the print rows print, read once before any row runs and walked whole: the foundation
+// reads an element's content when it is first asked for, so the first print used to build most of the
+// tree in its timed round. A 5 MB tree is some 300,000 small blocks, and how near each other they lie
+// (the printers walk them) hung on what the rows before had left on the heap: up to 2.5 times the
+// time for either printer.
+struct PrintedDocuments {
+    P<CXmlDocument> ours = create<CXmlDocument>(String(u"utf-8"), String(u"1.0"));
     TiXmlDocument peer;
-    peer.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    benchratio::runOurs(
-        state, "xmlprint",
+    PrintedDocuments() {
+        peer.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
+        ours->load(streamOf(xmlText()));
+        benchmark::DoNotOptimize(walkVesk(ours->getRootElement().get()));
+    }
+};
+
+PrintedDocuments* g_printed = nullptr;
+
+void BM_Xml_Print_Vesk(benchmark::State& state) {
+    const P<CXmlDocument>& doc = g_printed->ours;
+    const TiXmlDocument& peer = g_printed->peer;
+    benchratio::runInTurn(
+        state,
         [&] {
             P<CMemoryIOStream> out = create<CMemoryIOStream>();
             doc->save(P<IOutStream>(out));
@@ -188,9 +204,7 @@ void BM_Xml_Print_Vesk(benchmark::State& state) {
 }
 
 void BM_Xml_Print_TinyXml(benchmark::State& state) {
-    TiXmlDocument doc;
-    doc.Parse(xmlText().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    benchratio::runPeer(state, "xmlprint", [&] { printWithTinyXml(doc); });
+    benchratio::runPeer(state, "xmlprint", [&] { printWithTinyXml(g_printed->peer); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xmlText().size()));
 }
 
@@ -208,4 +222,16 @@ BENCHMARK(BM_Xml_ParseAndWalk_Vesk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_TinyXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xml_Print_Vesk)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// A 5 MB text is past glibc's first mmap threshold, which its first free raises: whether a round's
+// buffers were mapped afresh (a page fault per 4 KB) or came from the heap hung on which row ran
+// first, and swung the print rows' ratio between 0.4 and 1.5. Fixed thresholds keep every buffer on
+// the heap and never give it back, so each round of either side meets the same allocator.
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the most glibc takes
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    PrintedDocuments printed;
+    g_printed = &printed;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

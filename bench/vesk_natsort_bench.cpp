@@ -1,5 +1,6 @@
 // Sorting 10,000 file names in natural order: CNumericBasedStringComparer against glibc's strverscmp.
-// The Comparer rows call compare() at every step of the sort; the Keys rows sort as the program's file
+// The Comparer rows call compare() at every step of the sort (beside strverscmp on the plain names and on
+// the same String objects); the Keys rows sort as the program's file
 // lists do, by order() (a key per name, then the names moved into that order), and their "ratio" is
 // strverscmp's sort of the same names over theirs, timed in the same row (above 1: ours is faster).
 #include <benchmark/benchmark.h>
@@ -46,14 +47,46 @@ std::vector<vesk::String> sourceStrings() {
     return source;
 }
 
+void strverscmpRound();
+
+// The bytes of a name as compare() reads them: the zero-terminated copy the factory made.
+const char* bytesOf(const vesk::String& s) {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    vesk::peekUTF8(s.get(), bytes, length);
+    return reinterpret_cast<const char*>(bytes);
+}
+
+// strverscmp doing compare()'s work: the same String objects sorted, each comparison reaching both
+// names' bytes through their objects.
+void strverscmpOnStringsRound(const std::vector<vesk::String>& source) {
+    std::vector<vesk::String> work = source;
+    std::sort(work.begin(), work.end(),
+              [](const vesk::String& a, const vesk::String& b) { return strverscmp(bytesOf(a), bytesOf(b)) < 0; });
+    benchmark::DoNotOptimize(work.data());
+}
+
+// "ratio" is strverscmp's sort of the plain names over ours; "same_work_ratio" is strverscmp sorting
+// the same String objects (strverscmpOnStringsRound) over ours.
 void sortWithComparer(benchmark::State& state, vesk::IStringComparer* comparer) {
     const std::vector<vesk::String> source = sourceStrings();
-    for (auto _ : state) {
+    const auto ours = [&] {
         std::vector<vesk::String> work = source;
         std::sort(work.begin(), work.end(),
                   [&](const vesk::String& a, const vesk::String& b) { return comparer->compare(a, b) < 0; });
         benchmark::DoNotOptimize(work.data());
+    };
+    benchratio::runOurs(state, "strverscmp", ours, strverscmpRound);
+    const double ratio = state.counters["ratio"], peer = state.counters["peer_ms"];
+    std::vector<double> oursTimes, sameWork;
+    for (int i = 0; i < 5; ++i) {
+        oursTimes.push_back(benchratio::roundSeconds(ours));
+        sameWork.push_back(benchratio::roundSeconds([&] { strverscmpOnStringsRound(source); }));
     }
+    state.counters["same_work_ratio"] = benchratio::median(sameWork) / benchratio::median(oursTimes);
+    state.counters["same_work_ms"] = benchratio::median(sameWork) * 1000;
+    state.counters["ratio"] = ratio;
+    state.counters["peer_ms"] = peer;
     state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
 }
 
@@ -95,6 +128,12 @@ void BM_NaturalSort_VeskIgnoreCase(benchmark::State& state) {
     sortWithComparer(state, vesk::CNumericBasedStringComparer::getInstance());
 }
 
+void BM_NaturalSort_StrverscmpOnStrings(benchmark::State& state) {
+    const std::vector<vesk::String> source = sourceStrings();
+    for (auto _ : state) strverscmpOnStringsRound(source);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
+}
+
 void BM_NaturalSort_Strverscmp(benchmark::State& state) {
     for (auto _ : state) strverscmpRound();
     state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
@@ -107,5 +146,6 @@ BENCHMARK(BM_NaturalSort_VeskIgnoreCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaturalSort_VeskKeysCaseSensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaturalSort_VeskKeysIgnoreCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaturalSort_Strverscmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalSort_StrverscmpOnStrings)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -91,6 +91,17 @@ void fillPeer() {
     list->Destroy();
 }
 
+// The peer measuring every row as a fit-the-contents column must: a list holding its items, sized once
+// with wxLIST_AUTOSIZE. (Sizing the virtual list measures only about a quarter of its rows.)
+void fillPeerMeasuringAll() {
+    auto* list = new wxListCtrl(g_frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200), wxLC_REPORT);
+    list->InsertColumn(0, "Name");
+    for (int i = 0; i < kRows; ++i) list->InsertItem(i, wxString::FromUTF8(textOf(i)));
+    list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    benchmark::DoNotOptimize(list->GetColumnWidth(0));
+    list->Destroy();
+}
+
 void fillOurs() {
     auto table = create<CTable>();
     table->start(g_wrapped.get());
@@ -103,8 +114,21 @@ void fillOurs() {
 }
 
 void WxListCtrlAutosize(benchmark::State& state) { benchratio::runPeer(state, "fill", fillPeer); }
-void TableViewFill(benchmark::State& state) { benchratio::runOurs(state, "fill", fillOurs, fillPeer); }
+void WxListCtrlAutosizeAllRows(benchmark::State& state) {
+    benchratio::runPeer(state, "fill all", fillPeerMeasuringAll);
+}
+// "ratio" is the virtual list's time over ours, "same_work_ratio" that of the list measuring every row.
+void TableViewFill(benchmark::State& state) {
+    benchratio::runOurs(state, "fill", fillOurs, fillPeer);
+    std::vector<double> oursTimes, sameWork;
+    for (int i = 0; i < 5; ++i) {
+        oursTimes.push_back(benchratio::roundSeconds(fillOurs));
+        sameWork.push_back(benchratio::roundSeconds(fillPeerMeasuringAll));
+    }
+    state.counters["same_work_ratio"] = benchratio::median(sameWork) / benchratio::median(oursTimes);
+}
 BENCHMARK(WxListCtrlAutosize)->Unit(benchmark::kMillisecond);
+BENCHMARK(WxListCtrlAutosizeAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableViewFill)->Unit(benchmark::kMillisecond);
 }  // namespace
 

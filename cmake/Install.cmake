@@ -5,7 +5,7 @@ set(FRAMELOOM_INSTALL_DIR lib/frameloom)
 
 # The programs and every library or module they load; the tests' own modules stay out.
 set(frameloom_installed_programs frameloom kmf2_slave mge_slv_kmf2)
-set(frameloom_installed_libraries vesk kmf2 tvl_kmf freeimage_reader tvl_inet2 quillmere sonbrook vandrel
+set(frameloom_installed_libraries vesk kmf2 kmf2_devices tvl_kmf freeimage_reader tvl_inet2 quillmere sonbrook vandrel
     tvl_zuzeva tvl_ffmpeg05 kmf2_ffmpeg kmf2_zuzeva kmf2_wav kmf2_l3codec kmf2_m2ts)
 foreach(target ${frameloom_installed_programs} ${frameloom_installed_libraries})
   if(NOT TARGET ${target})

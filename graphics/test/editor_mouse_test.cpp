@@ -1,5 +1,5 @@
-// The editor under a real pointer, on a display of its own: presses select, drags move or draw a
-// band, the rulers start guide lines, a lost capture cancels, and the margin arrows scroll.
+// The editor under a real pointer, on a display of its own: presses select, a double click edits, drags
+// move or draw a band, the rulers start guide lines, a lost capture cancels, and the margin arrows scroll.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -132,6 +132,28 @@ TEST_F(EditorMouse, ADragMovesTheElementAsOneMove) {
     EXPECT_NEAR(a->getCenter().x, start.x, 1e-9);
     EXPECT_NEAR(a->getCenter().y, start.y, 1e-9);
     EXPECT_FALSE(editor->getHistory()->canUndo());  // one step only
+}
+
+// The first press of a double click chooses the element and puts the selection's move handle over it;
+// the second one lands on that handle and still edits the element, chosen before or not.
+TEST_F(EditorMouse, ADoubleClickEditsTheElementEveryTime) {
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen before" : "not chosen");
+        editor->clearSelection(true);
+        noDialogs.edits = 0;
+        const wxPoint at = screenOf(a->getCenter());
+        if (chosen) {
+            ASSERT_TRUE(clickAt(at)) << "the pointer cannot be driven here";
+        }
+        // Apart from the click before, so that the two do not count as one double click.
+        vesk::test::pumpEvents([] { return false; }, 700, true);
+        ASSERT_TRUE(moveTo(at)) << "the pointer cannot be driven here";
+        pointer.MouseDblClick();
+        EXPECT_TRUE(vesk::test::pumpEvents([&] { return noDialogs.edits > 0; }, 2000, true));
+        settle();
+        EXPECT_EQ(noDialogs.edits, 1);
+        EXPECT_EQ(selection(), (std::vector<vesk::P<CGraphicElement>>{a}));
+    }
 }
 
 TEST_F(EditorMouse, ABandOnEmptyCanvasSelectsWhatItCovers) {

@@ -8,6 +8,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
+#include <gtk/gtk.h>
 #include <vector>
 
 #include "graphics/components/EventForwarder.h"
@@ -145,6 +146,24 @@ TEST(ModalFrame, TheOtherWindowsAreDisabledForTheRunAndTheFocusGoesBack) {
     delete frame;
     other->Destroy();
     vesk::test::pumpEvents([] { return false; }, 20, true);
+}
+
+// The window manager is told that the frame is modal while it runs: it then keeps the frame in front of
+// the window it belongs to, also of a modal dialog that the user clicks.
+TEST(ModalFrame, TheWindowManagerKnowsTheRunIsModal) {
+    auto* frame = new CTestFrame({wxID_OK});
+    auto modalHint = [frame] {
+        GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(frame->GetHandle()));
+        return window && gdk_window_get_modal_hint(window);
+    };
+    bool during = false;
+    EXPECT_EQ(runWith(frame, [&] {
+        during = modalHint();
+        frame->click(wxID_OK);
+    }), wxID_OK);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(modalHint()) << "the hint goes with the run";
+    delete frame;
 }
 
 TEST(ModalFrame, TheXrcHandlerBuildsModalFrames) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "drag_test_support.h"
@@ -157,6 +159,93 @@ TEST(Snapping, TiesAmongManyCandidatesAsInOnePass) {
         std::vector<double> found;
         for (const auto& r : results) found.push_back(r->candidatePoint.x);
         EXPECT_EQ(found, c.found) << c.what;
+    }
+}
+
+namespace {
+
+// What a snap query answers, read the way the candidates are meant to be searched: every candidate in
+// list order for every point.
+struct Answer {
+    bool found = false;
+    double dx = 0, dy = 0;
+    std::vector<std::tuple<double, double, double, double, int>> results;  // candidate, projected, kind
+    bool operator==(const Answer&) const = default;
+};
+
+Answer searchEveryCandidate(CDragInfos& infos, int mask, const std::vector<CPointD>& points, double threshold) {
+    Answer answer;
+    double best[2] = {threshold, threshold}, correction[2] = {0, 0};
+    std::vector<std::tuple<double, double, double, double, int>> lists[2];
+    for (const CPointD& p : points)
+        for (int i = 0; i < infos.getCandidateCount(); ++i) {
+            const auto c = infos.getCandidate(i);
+            if (!(c->type & mask)) continue;
+            const bool x = isXKind(c->type);
+            const int axis = x ? 0 : 1;
+            const double d = x ? c->point.x - p.x : c->point.y - p.y;
+            const bool same = std::fabs(d - best[axis]) < 0.0001;
+            if (!(std::fabs(d) < std::fabs(best[axis]) || same)) continue;
+            if (!same) lists[axis].clear();
+            best[axis] = correction[axis] = d;
+            lists[axis].emplace_back(c->point.x, c->point.y, x ? c->point.x : p.x, x ? p.y : c->point.y, c->type);
+            answer.found = true;
+        }
+    answer.dx = correction[0];
+    answer.dy = correction[1];
+    answer.results = lists[0];
+    answer.results.insert(answer.results.end(), lists[1].begin(), lists[1].end());
+    return answer;
+}
+
+Answer asked(CDragInfos& infos, int mask, const CRectD& rect, double threshold, bool asRect, DragResults& results) {
+    Answer answer;
+    answer.found = asRect ? infos.alignRect(mask, rect, threshold, answer.dx, answer.dy, results)
+                          : infos.alignPoint(mask, rect.getPosition(), threshold, answer.dx, answer.dy, results);
+    for (const auto& r : results)
+        answer.results.emplace_back(r->candidatePoint.x, r->candidatePoint.y, r->projectedPoint.x, r->projectedPoint.y,
+                                    r->type);
+    return answer;
+}
+
+}  // namespace
+
+// Lines crowded at offsets a fraction of the tie distance apart, on both sides, near the threshold and
+// near zero, in shuffled list order: the search answers as a pass over every candidate does.
+TEST(Snapping, CrowdedNearTiesAnswerAsAPassOverEveryCandidate) {
+    constexpr double k = 0.0001;
+    const double steps[] = {0,       k / 3,   0.8 * k, 0.9 * k, k,       1.1 * k, 1.5 * k, 1.6 * k,
+                           1.8 * k, 1.9 * k, 2 * k,   2.1 * k, 2.5 * k, 2.7 * k, 3.5 * k, 4.5 * k};
+    const double bases[] = {0, 1, 2, 3.9998, 4, 4.0001};
+    std::mt19937 random(20261230);
+    DragResults results;  // kept from query to query, as a controller keeps its own
+    // A tie with the first point's best taken at the second point, then a chain of ties back to the
+    // nearest: a far candidate of the chain is taken only after the tie.
+    const std::vector<double> chainAfterATie = {100 - 1 - 1.6 * k, 130 - 1 - 2.5 * k, 131 + 1.8 * k, 131 + 0.9 * k,
+                                                131};
+    for (int round = 0; round < 3000; ++round) {
+        auto infos = createDragInfos();
+        infos->setDocument(page());
+        const CRectD rect(100, 200, 30 + double(round ? random() % 3 : 0) * 0.00005, 20);
+        const int count = round ? 2 + int(random() % 12) : 0;
+        if (!round)
+            for (double x : chainAfterATie) infos->addGuideLine(line(1, x));
+        for (int i = 0; i < count; ++i) {
+            const double offset = (random() % 2 ? 1 : -1) * (bases[random() % 6] + steps[random() % 16]);
+            const CPointD from = rect.getPoint(int(random() % 3));
+            infos->addGuideLine(line(1, from.x + offset));
+            infos->addGuideLine(line(0, from.y - offset));
+            if (random() % 4 == 0) infos->addGuideLine(line(1, 500 + i));  // far away, in between
+        }
+        const int mask = random() % 5 ? kGuideLineX | kGuideLineY : kGuideLineX;
+        const double threshold = random() % 3 ? 4 : 2;
+        for (bool asRect : {true, false}) {
+            std::vector<CPointD> points = {rect.getPoint(0)};
+            if (asRect) points = {rect.getPoint(0), rect.getPoint(1), rect.getPoint(2)};
+            const Answer want = searchEveryCandidate(*infos, mask, points, threshold);
+            ASSERT_EQ(asked(*infos, mask, rect, threshold, asRect, results), want)
+                << "round " << round << (asRect ? " rectangle" : " point");
+        }
     }
 }
 

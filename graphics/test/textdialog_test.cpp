@@ -113,15 +113,34 @@ TEST_F(TextDialog, AnEmptyTextTakesTheBasicStyleAtTheFirstTyping) {
     dialog->Destroy();
 }
 
-// The text is typed where it can be seen: light text on a dark ground, dark text on a light one.
+// The text is typed where it can be seen: light text on a dark ground, dark text on a light one, whether
+// the colour is the buffer's basic style or the letters' own (a credits title keeps it in its letters).
 TEST_F(TextDialog, TheTextStandsOutFromItsGround) {
-    for (const wxColour& ink : {*wxWHITE, wxColour(255, 230, 0), *wxBLACK}) {
-        SCOPED_TRACE(ink.GetAsString().ToStdString());
+    const struct {
+        const char* name;
+        wxColour basic, letters;
+    } cases[] = {
+        {"white basic style", *wxWHITE, wxNullColour},
+        {"yellow basic style", wxColour(255, 230, 0), wxNullColour},
+        {"black basic style", *wxBLACK, wxNullColour},
+        {"white letters, black basic style", *wxBLACK, *wxWHITE},
+        {"white letters, no basic colour", wxNullColour, *wxWHITE},
+        {"black letters, white basic style", *wxWHITE, *wxBLACK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto* dialog = new CEditTextDialog(nullptr, frame, wxDEFAULT_FRAME_STYLE, true, true, nullptr, 0);
         wxRichTextBuffer buffer;
         wxRichTextAttr basic;
-        basic.SetTextColour(ink);
+        if (c.basic.IsOk()) basic.SetTextColour(c.basic);
         buffer.SetBasicStyle(basic);
+        if (c.letters.IsOk()) {
+            wxRichTextAttr own;
+            own.SetTextColour(c.letters);
+            buffer.AddParagraph("Movie title");
+            buffer.SetStyle(wxRichTextRange(0, 10), own);
+        }
+        const wxColour ink = c.letters.IsOk() ? c.letters : c.basic;
         double ground = -1;
         whenModal([&](CEditTextDialog* d) { ground = d->getTextCtrl()->GetBackgroundColour().GetLuminance(); },
                   wxID_CANCEL);

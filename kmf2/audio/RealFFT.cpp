@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -144,6 +145,75 @@ int32_t inverseButterfliesAvx2(const float* sr, const float* si, float* d1r, flo
     return runSteps(SInverseStep{sr, si, d1r, d1i, d2r, d2i, cs, half, count}, half);
 }
 
+// The first three passes of forward(), eight groups of eight at a time. Group g reads
+// x[rev3(j) * n/8 + rev(g)] for j < 8, where rev is the bit reversal of the group's number; taking the
+// groups whose reversed numbers follow each other makes each of those eight reads one contiguous load
+// (a lane per group). The lanes then go through the scalar passes' operations in their order, and an
+// 8x8 transpose turns them back into one group of eight outputs per row.
+void firstPassesAvx2(const float* x, float* d, const int32_t* rev, int32_t n, float root) {
+    const int32_t eighth = n / 8;
+    static constexpr int32_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const __m256 r = _mm256_set1_ps(root);
+    for (int32_t h = 0; h < eighth; h += 8) {
+        __m256 v[8];
+        for (int j = 0; j < 8; ++j) v[j] = _mm256_loadu_ps(x + kRev3[j] * eighth + h);
+        // First and second pass.
+        const __m256 t1 = _mm256_sub_ps(v[0], v[1]), t3 = _mm256_sub_ps(v[2], v[3]);
+        const __m256 s0 = _mm256_add_ps(v[0], v[1]), s2 = _mm256_add_ps(v[2], v[3]);
+        const __m256 a0 = _mm256_add_ps(s0, s2), a2 = _mm256_sub_ps(s0, s2);
+        const __m256 t5 = _mm256_sub_ps(v[4], v[5]), t7 = _mm256_sub_ps(v[6], v[7]);
+        const __m256 s4 = _mm256_add_ps(v[4], v[5]), s6 = _mm256_add_ps(v[6], v[7]);
+        const __m256 a4 = _mm256_add_ps(s4, s6), a6 = _mm256_sub_ps(s4, s6);
+        // Third pass.
+        const __m256 vd = _mm256_mul_ps(_mm256_sub_ps(t5, t7), r);
+        const __m256 vs = _mm256_mul_ps(_mm256_add_ps(t5, t7), r);
+        const __m256 o0 = _mm256_add_ps(a0, a4), o4 = _mm256_sub_ps(a0, a4);
+        const __m256 o1 = _mm256_add_ps(t1, vd), o3 = _mm256_sub_ps(t1, vd);
+        const __m256 o5 = _mm256_add_ps(vs, t3), o7 = _mm256_sub_ps(vs, t3);
+        const __m256 o2 = a2, o6 = a6;
+        // Rows back: row l is the group of lane l.
+        const __m256 u0 = _mm256_unpacklo_ps(o0, o1), u1 = _mm256_unpackhi_ps(o0, o1);
+        const __m256 u2 = _mm256_unpacklo_ps(o2, o3), u3 = _mm256_unpackhi_ps(o2, o3);
+        const __m256 u4 = _mm256_unpacklo_ps(o4, o5), u5 = _mm256_unpackhi_ps(o4, o5);
+        const __m256 u6 = _mm256_unpacklo_ps(o6, o7), u7 = _mm256_unpackhi_ps(o6, o7);
+        const __m256 w0 = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 w1 = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 w2 = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 w3 = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 w4 = _mm256_shuffle_ps(u4, u6, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 w5 = _mm256_shuffle_ps(u4, u6, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 w6 = _mm256_shuffle_ps(u5, u7, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 w7 = _mm256_shuffle_ps(u5, u7, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 rows[8] = {
+            _mm256_permute2f128_ps(w0, w4, 0x20), _mm256_permute2f128_ps(w1, w5, 0x20),
+            _mm256_permute2f128_ps(w2, w6, 0x20), _mm256_permute2f128_ps(w3, w7, 0x20),
+            _mm256_permute2f128_ps(w0, w4, 0x31), _mm256_permute2f128_ps(w1, w5, 0x31),
+            _mm256_permute2f128_ps(w2, w6, 0x31), _mm256_permute2f128_ps(w3, w7, 0x31),
+        };
+        // rev[8 h] is the bit reversal of h among the groups' numbers.
+        for (int l = 0; l < 8; ++l) _mm256_storeu_ps(d + 8 * rev[8 * (h + l)], rows[l]);
+    }
+}
+
+// The fourth pass (blocks of 16) a block at a time: its three butterflies side by side in the lanes
+// 1..3 of four, lane 0 taking the block's real extremes; the mirrored outputs are turned round in the
+// vector. The scalar loop's operations in its order, so the same bits.
+void fourthPassAvx2(const float* sf, float* df, const float* cs, int32_t n) {
+    const __m128 c = _mm_loadu_ps(cs);
+    const __m128 sn = _mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 2, 3, 0));  // lanes 1..3: cs[3], cs[2], cs[1]
+    for (int32_t k = 0; k < n; k += 16) {
+        const __m128 s1r = _mm_loadu_ps(sf + k), s1i = _mm_loadu_ps(sf + k + 4);
+        const __m128 s2r = _mm_loadu_ps(sf + k + 8), s2i = _mm_loadu_ps(sf + k + 12);
+        const __m128 v = _mm_sub_ps(_mm_mul_ps(s2r, c), _mm_mul_ps(s2i, sn));
+        const __m128 u = _mm_add_ps(_mm_mul_ps(s2r, sn), _mm_mul_ps(s2i, c));
+        const __m128 m = _mm_sub_ps(s1r, v), f = _mm_sub_ps(u, s1i);
+        _mm_storeu_ps(df + k, _mm_move_ss(_mm_add_ps(s1r, v), _mm_add_ps(s1r, s2r)));
+        _mm_storeu_ps(df + k + 4, _mm_move_ss(_mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 2, 3, 0)), s1i));
+        _mm_storeu_ps(df + k + 8, _mm_move_ss(_mm_add_ps(u, s1i), _mm_sub_ps(s1r, s2r)));
+        _mm_storeu_ps(df + k + 12, _mm_move_ss(_mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 2, 3, 0)), s2i));
+    }
+}
+
 }  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -160,6 +230,8 @@ int32_t inverseButterfliesAvx2(const float*, const float*, float*, float*, float
                                const float*, int32_t, int32_t) {
     return 1;
 }
+void firstPassesAvx2(const float*, float*, const int32_t*, int32_t, float) {}
+void fourthPassAvx2(const float*, float*, const float*, int32_t) {}
 }  // namespace
 #endif
 
@@ -206,35 +278,39 @@ void CRealFFT::forward(float* f, const float* x) {
             sf = m_buffer.data();
         }
 
-        // First and second pass together, reading x in bit-reversed order.
         const int32_t* rev = m_bitReversed.data();
-        for (int32_t k = 0; k < n; k += 4) {
-            const float x0 = x[rev[k]], x1 = x[rev[k + 1]];
-            const float x2 = x[rev[k + 2]], x3 = x[rev[k + 3]];
-            float* d = df + k;
-            d[1] = x0 - x1;
-            d[3] = x2 - x3;
-            const float s0 = x0 + x1;
-            const float s2 = x2 + x3;
-            d[0] = s0 + s2;
-            d[2] = s0 - s2;
-        }
-
-        // Third pass.
         const float r = m_sqrt2Half;
-        for (int32_t k = 0; k < n; k += 8) {
-            const float* s = df + k;
-            float* d = sf + k;
-            d[0] = s[0] + s[4];
-            d[4] = s[0] - s[4];
-            d[2] = s[2];
-            d[6] = s[6];
-            float v = (s[5] - s[7]) * r;
-            d[1] = s[1] + v;
-            d[3] = s[1] - v;
-            v = (s[5] + s[7]) * r;
-            d[5] = v + s[3];
-            d[7] = v - s[3];
+        if (n >= 64 && g_vectorised.load(std::memory_order_relaxed)) {
+            firstPassesAvx2(x, sf, rev, n, r);
+        } else {
+            // First and second pass together, reading x in bit-reversed order.
+            for (int32_t k = 0; k < n; k += 4) {
+                const float x0 = x[rev[k]], x1 = x[rev[k + 1]];
+                const float x2 = x[rev[k + 2]], x3 = x[rev[k + 3]];
+                float* d = df + k;
+                d[1] = x0 - x1;
+                d[3] = x2 - x3;
+                const float s0 = x0 + x1;
+                const float s2 = x2 + x3;
+                d[0] = s0 + s2;
+                d[2] = s0 - s2;
+            }
+
+            // Third pass.
+            for (int32_t k = 0; k < n; k += 8) {
+                const float* s = df + k;
+                float* d = sf + k;
+                d[0] = s[0] + s[4];
+                d[4] = s[0] - s[4];
+                d[2] = s[2];
+                d[6] = s[6];
+                float v = (s[5] - s[7]) * r;
+                d[1] = s[1] + v;
+                d[3] = s[1] - v;
+                v = (s[5] + s[7]) * r;
+                d[5] = v + s[3];
+                d[7] = v - s[3];
+            }
         }
 
         // Remaining passes.
@@ -242,6 +318,11 @@ void CRealFFT::forward(float* f, const float* x) {
             const int32_t count = int32_t(1) << pass;
             const int32_t half = count >> 1;
             const float* cs = cosines(pass);
+            if (pass == 3 && g_vectorised.load(std::memory_order_relaxed)) {
+                fourthPassAvx2(sf, df, cs, n);
+                std::swap(sf, df);
+                continue;
+            }
             for (int32_t k = 0; k < n; k += count << 1) {
                 const float* s1r = sf + k;
                 const float* s2r = s1r + count;

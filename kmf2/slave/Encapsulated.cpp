@@ -11,7 +11,7 @@ namespace kmf2::common {
 
 namespace {
 
-constexpr int32_t kBelowNormal = -10;
+constexpr int32_t kBelowNormal = kSlavePriority;
 constexpr uint32_t kAboveNormalThread = 4;
 
 uint32_t tickCount() {
@@ -471,7 +471,7 @@ auto CEncapsulatedFormat::slaveCall(F&& call) -> decltype(call()) {
 void CEncapsulatedFormat::createFormatInSlave() {
     vesk::CMutexLock lock(m_lock);
     if (!m_slave) {
-        m_slave = vesk::create<CSlaveHandler>(m_context.get(), m_pluginName, kBelowNormal);
+        m_slave = takeSlaveHandler(m_context.get(), m_pluginName, kBelowNormal);
         m_slave->setFile(m_uri.get(), true);
         vesk::P<IFormat> format = m_slave->getPluginClient()->tryCreateFormat(m_uri.get(), m_types, true, &m_params);
         if (!format) throw CKMFError(formatMessage("could not create format \"%s\" in slave", {uriText(m_uri.get())}));

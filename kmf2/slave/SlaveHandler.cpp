@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "kmf2/common/KMFError.h"
 #include "vesk/LogManager.h"
@@ -330,6 +331,80 @@ void CSlaveHandler::killSlave() {
     vesk::P<vesk::IProcess> process = m_process;
     m_process.reset();
     if (!process->hasExited()) process->terminate(5000);
+}
+
+namespace {
+
+struct SSpareSlave {
+    IKMFContext* context = nullptr;
+    vesk::String pluginName;
+    int32_t priority = 0;
+    vesk::P<CSlaveHandler> handler;
+    std::thread starter;
+    bool connected = false;
+};
+
+std::mutex g_sparesLock;
+std::vector<std::unique_ptr<SSpareSlave>> g_spares;
+
+}  // namespace
+
+void startSpareSlaves(IKMFContext* context, const vesk::String& pluginName, int32_t priority, int count) {
+    std::lock_guard<std::mutex> lock(g_sparesLock);
+    for (int i = 0; i < count; ++i) {
+        auto spare = std::make_unique<SSpareSlave>();
+        spare->context = context;
+        spare->pluginName = pluginName;
+        spare->priority = priority;
+        try {
+            spare->handler = vesk::create<CSlaveHandler>(context, pluginName, priority);
+        } catch (...) {
+            // Without its files (a full disk) a spare is not worth a failure: the format starts its own.
+            return;
+        }
+        SSpareSlave* started = spare.get();
+        try {
+            spare->starter = std::thread([started] {
+                try {
+                    started->handler->getPluginClient();
+                    started->connected = true;
+                } catch (...) {
+                    // The one who takes it starts a slave afresh and hears why.
+                }
+            });
+        } catch (...) {
+            return;
+        }
+        g_spares.push_back(std::move(spare));
+    }
+}
+
+vesk::P<CSlaveHandler> takeSlaveHandler(IKMFContext* context, const vesk::String& pluginName, int32_t priority) {
+    std::unique_ptr<SSpareSlave> taken;
+    {
+        std::lock_guard<std::mutex> lock(g_sparesLock);
+        for (auto it = g_spares.begin(); it != g_spares.end(); ++it)
+            if ((*it)->context == context && (*it)->pluginName == pluginName && (*it)->priority == priority) {
+                taken = std::move(*it);
+                g_spares.erase(it);
+                break;
+            }
+    }
+    if (taken) {
+        taken->starter.join();
+        if (taken->connected && taken->handler->isConnected()) return taken->handler;
+    }
+    return vesk::create<CSlaveHandler>(context, pluginName, priority);
+}
+
+void endSpareSlaves() {
+    std::vector<std::unique_ptr<SSpareSlave>> spares;
+    {
+        std::lock_guard<std::mutex> lock(g_sparesLock);
+        spares.swap(g_spares);
+    }
+    // Each handler sends its slave "Quit" as it goes.
+    for (auto& spare : spares) spare->starter.join();
 }
 
 }  // namespace kmf2::common

@@ -14,6 +14,9 @@
 
 namespace kmf2::common {
 
+// Plug-in slaves run below the normal priority: the program and its renderer come first.
+constexpr int32_t kSlavePriority = -10;
+
 // Pictures of several MiB cross the pipe: larger socket buffers save a round trip per small message.
 void widenPipeBuffers(vesk::IPipeClient* connection);
 
@@ -97,5 +100,14 @@ private:
     SSlaveFile m_file;
     bool m_quitting = false;
 };
+
+// Slaves started before they are asked for, so that their programs load beside other work: count of them for
+// that context's plug-in, each connecting on a thread of its own.
+void startSpareSlaves(IKMFContext* context, const vesk::String& pluginName, int32_t priority, int count);
+// A handler for that context's plug-in: a spare one, connected, when there is one; else a new one that starts
+// its slave on first use.
+vesk::P<CSlaveHandler> takeSlaveHandler(IKMFContext* context, const vesk::String& pluginName, int32_t priority);
+// Ends the spare slaves nobody took.
+void endSpareSlaves();
 
 }  // namespace kmf2::common

@@ -325,3 +325,42 @@ TEST(SlaveHandler, ACrashingPlugInLeavesItsCrashLog) {
     }
     std::system(("rm -rf '" + folder + "'").c_str());
 }
+
+// Spare slaves load before they are asked for: the handler taken for the same context, plug-in and priority is
+// already connected, one asked for anything else starts its own, and the spares nobody took end.
+TEST(SlaveHandler, SpareSlavesAreTakenForTheSameContextPlugInAndPriority) {
+    vesk::P<audio::CKMFContextAudio> context = audio::makeContextAudio(), other = audio::makeContextAudio();
+    const vesk::String plugin(u"kmf2_test_slave");
+    struct SCase {
+        const char* what;
+        IKMFContext* context;
+        vesk::String plugin;
+        int32_t priority;
+        bool spare;
+    };
+    const SCase cases[] = {
+        {"the same", context.get(), plugin, -10, true},
+        {"another context", other.get(), plugin, -10, false},
+        {"another plug-in", context.get(), vesk::String(u"kmf2_test_count_a"), -10, false},
+        {"another priority", context.get(), plugin, 0, false},
+    };
+    for (const SCase& c : cases) {
+        startSpareSlaves(context.get(), plugin, -10, 1);
+        vesk::P<CSlaveHandler> handler = takeSlaveHandler(c.context, c.plugin, c.priority);
+        ASSERT_TRUE(handler) << c.what;
+        EXPECT_EQ(handler->isConnected(), c.spare) << c.what;
+        EXPECT_EQ(handler->getProcess() != nullptr, c.spare) << c.what;
+        // A spare not taken is taken by the next ask that fits, or ended.
+        vesk::P<CSlaveHandler> left = takeSlaveHandler(context.get(), plugin, -10);
+        EXPECT_EQ(left->isConnected(), !c.spare) << c.what;
+        vesk::P<vesk::IProcess> process = left->getProcess();
+        left.reset();
+        if (process) {
+            waitForExit(process.get());
+            EXPECT_TRUE(process->hasExited()) << c.what;
+        }
+    }
+    startSpareSlaves(context.get(), plugin, -10, 2);
+    endSpareSlaves();
+    EXPECT_FALSE(takeSlaveHandler(context.get(), plugin, -10)->isConnected()) << "ended spares are not handed out";
+}

@@ -454,6 +454,48 @@ class ProgramTest(unittest.TestCase):
         self.assertIn("Cannot use the private folder '%s': not a folder" % private, self.stderr_of(0))
         self.assertFalse(os.path.exists(os.path.join(self.home, "show.mp4")))
 
+    def test_a_production_from_the_command_line_starts_its_slaves_while_it_starts_itself(self):
+        # The encoder slave starts before the program has read what to produce, and the two slaves it starts
+        # ahead (the pictures' format and the sound's) are the ones that write the movie: no third or fourth.
+        if not shutil.which("strace") or not shutil.which("ffprobe"):
+            self.skipTest("strace or ffprobe is not installed")
+        photo = os.path.join(self.home, "photo.jpg")
+        subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc2=s=800x600:d=1",
+                        "-frames:v", "1", photo], check=True, timeout=60)
+        description = os.path.join(self.home, "show.xml")
+        with open(description, "w") as f:
+            f.write('<infile id="show"><videotracklist id="v" duration="1"><track start="0" duration="1" '
+                    'index="-100000" enabled="1"><filter duration="1" src="kenburns/transition_kenburns.m3danim">'
+                    '<uri name="first" value="file://%s"/><string name="color" value="#000000"/>'
+                    '<float name="endz" value="0.2"/></filter></track></videotracklist></infile>' % photo)
+        movie = os.path.join(self.home, "show.mp4")
+        trace = os.path.join(self.home, "trace.txt")
+        errors = open(os.path.join(self.home, "stderr-0.txt"), "w")
+        self.files.append(errors)
+        p = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=execve,openat", "-o", trace, PROGRAM, "-produce",
+                              movie, "-description", description], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=errors)
+        self.processes.append(p)
+        self.assertEqual(p.wait(timeout=300), 0, self.report())
+        with open(trace) as f:
+            lines = f.read().splitlines()
+        program = lines[0].split()[0]
+
+        def first(pattern, pid=None):
+            for i, line in enumerate(lines):
+                if re.search(pattern, line) and (pid is None or line.split()[0] == pid):
+                    return i
+            self.fail("no %s in the trace:\n%s" % (pattern, "\n".join(lines[:40])))
+
+        read = first(r'openat\(.*"%s"' % re.escape(description), program)
+        self.assertLess(first(r'execve\("[^"]*/mge_slv_kmf2"'), read)
+        slaves = [line for line in lines if re.search(r'execve\("[^"]*/kmf2_slave"', line)]
+        self.assertEqual(len(slaves), 2, "\n".join(slaves))
+        shown = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                "stream=codec_type,nb_read_frames", "-count_frames", "-of", "csv=p=0", movie],
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(shown.stdout.split(), ["video,25"], shown.stderr)
+
     def box_says(self, box, words, timeout=20):
         """Whether the box's text, read from the screen, holds words (a letter misread allowed); it may take a
         moment to be drawn."""

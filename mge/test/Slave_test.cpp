@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,8 @@ TEST(Slave, ErrorsOfTheSlaveSide) {
 }
 
 TEST(Slave, EndsWhenTheProgramIsGone) {
+    // The slaves the gone program's slave started come to this process, to be waited for below.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t program = ::fork();
@@ -211,6 +214,68 @@ TEST(Slave, EndsWhenTheProgramIsGone) {
     // The slave notices at once; the bound only keeps a broken build from hanging the suite.
     for (int i = 0; i < 500 && !processGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(processGone(pid));
+    // The format slaves it had started ahead end too, before this test's home goes.
+    bool orphansLeft = true;
+    for (int i = 0; i < 500 && orphansLeft; ++i) {
+        pid_t reaped;
+        while ((reaped = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
+        }
+        orphansLeft = !(reaped < 0 && errno == ECHILD);
+        if (orphansLeft) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE(orphansLeft);
+}
+
+// The encoder slaves this process started that still run.
+int runningSlaves() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(file, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) continue;
+        char state = 0;
+        int parent = 0;
+        if (line.substr(open + 1, close - open - 1) == "mge_slv_kmf2" &&
+            std::sscanf(line.c_str() + close + 2, "%c %d", &state, &parent) == 2 && parent == ::getpid() && state != 'Z')
+            ++count;
+    }
+    return count;
+}
+
+// A slave started ahead runs before it is asked for; the builder for the same program and mask talks to it, and
+// a head start for anything else is ended when a builder is asked for, which starts its own.
+TEST(Slave, HeadStart) {
+    static SSlaveEnvironment environment;
+    const std::string program = programFolder() + "/mge_slv_kmf2";
+    struct SCase {
+        const char* what;
+        std::string program;
+        uint64_t mask;
+        bool startsAhead;
+    };
+    const SCase cases[] = {
+        {"the same program and mask", program, 0x8, true},
+        {"another mask", program, 0x10, true},
+        {"a program that is not there", "/nonexistent/mge_slv_kmf2", 0x8, false},
+    };
+    for (const SCase& c : cases) {
+        STempFolder folder;
+        ASSERT_EQ(runningSlaves(), 0) << c.what;
+        slv::CSlaveHeadStart headStart(c.program, c.mask);
+        // The bound only keeps a broken build from hanging the suite.
+        for (int i = 0; i < 500 && c.startsAhead && runningSlaves() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(runningSlaves(), c.startsAhead ? 1 : 0) << c.what;
+        vesk::P<IGraphBuilder> builder = factory()->createGraphBuilderForFormat(
+            true, folder.uri("out.mkv"), "mux.matroska.h264.mp3", folder.uri(), false);
+        EXPECT_EQ(runningSlaves(), 1) << c.what;
+        EXPECT_FALSE(builder->isTwoPassEncoding()) << c.what;
+        builder.reset();
+        EXPECT_EQ(runningSlaves(), 0) << c.what;
+    }
 }
 
 // A disk of its own for this process (a private mount namespace), `bytes` large, over `folder`.

@@ -236,6 +236,31 @@ TEST(NumericComparer, ReadingInPlaceGivesTheOrderOfTheDecodedCharacters) {
     }
 }
 
+// Names with a long common start are read from their first difference; the values (not only their
+// signs) are those of reading the decoded characters run by run from the start.
+TEST(NumericComparer, ReadingFromTheFirstDifferenceGivesTheSameValues) {
+    const char* const texts[] = {
+        "holiday-2023-08-14 (1).jpg", "holiday-2023-08-14 (12).jpg", "holiday-2023-08-14", "holiday-2023-08-14x",
+        "holiday-2023-08-14 x 7", "holiday-2023-08-1", "holiday-2023-08-140", "holiday-2023-08-0014",
+        "holiday-", "holiday-a", "holiday-7", "holiday-7 b 9", "holiday-", "HOLIDAY-2023", "holiday",
+        "IMG_12345678.jpg", "IMG_12345679.jpg", "IMG_1234567.jpg", "IMG_123456780", "IMG_12345678",
+        "IMG_12345678 (2)", "IMG_12345678a", "IMG_", "IMG_0", "IMG_00", "img_12345678.JPG",
+        "abcdefgh", "abcdefghi", "abcdefgh1", "abcdefgh1x", "abcdefgh1x2", "abcdefg", "abcdefgh\xC3\xA9",
+        "abcdefgh\xC3\xA9" "1", "abcdefgh1\xC3\xA9", "abcdefgh12\xC3\xA9" "3", "abcdefgh12" "3", "12345678",
+        "123456789", "12345678a", "0000000012345678", "", "a", "1",
+    };
+    for (bool ignoreCase : {false, true}) {
+        CNumericBasedStringComparer comparer(ignoreCase);
+        for (const char* a : texts) {
+            for (const char* b : texts) {
+                const int got = comparer.compare(str(a), str(b));
+                const int decoded = comparer.compare(str(a).toUTF32(), str(b).toUTF32());
+                ASSERT_EQ(got, decoded) << a << " vs " << b << (ignoreCase ? " ignoring case" : "");
+            }
+        }
+    }
+}
+
 TEST(NumericComparer, SortsFileNames) {
     std::vector<String> names;
     for (const char* n : {"file10.txt", "File2.txt", "file1.txt", "file02b.txt", "a", "file2a.txt", "10", "9"})

@@ -215,7 +215,7 @@ bool CGraphicText::growToText(int unitMode, double scale, const CRectD& area) {
 }
 
 bool growTextsToFit(CGraphicContainer& container, int unitMode, double scale, const CRectD& area,
-                    const CGraphicElement* skip) {
+                    const CGraphicElement* skip, const std::function<bool(const CGraphicElement&)>& keepsSize) {
     std::vector<vesk::P<CGraphicElement>> elements;
     for (int i = 0; i < container.getCount(); ++i)
         if (vesk::P<CGraphicElement> e = container.getElement(i); e && e.get() != skip) elements.push_back(e);
@@ -225,7 +225,7 @@ bool growTextsToFit(CGraphicContainer& container, int unitMode, double scale, co
     bool grown = false;
     for (const auto& element : elements) {
         auto* text = dynamic_cast<CGraphicText*>(element.get());
-        if (!text) continue;
+        if (!text || (keepsSize && keepsSize(*text))) continue;
         const CRectD before = text->getBoundingRect();
         if (!text->growToText(unitMode, scale, area)) continue;
         grown = true;

@@ -4,6 +4,7 @@
 
 #include <wx/richtext/richtextbuffer.h>
 
+#include <functional>
 #include <memory>
 
 #include "graphics/GraphicElement.h"
@@ -60,8 +61,10 @@ private:
 };
 
 // Every text of the container grown to its text (growToText); what stood below a text that grew moves
-// down by as much, so that texts never run into each other. skip stays as it is. Whether a text grew.
+// down by as much, so that texts never run into each other. skip stays as it is; a text keepsSize names
+// keeps its size and still moves. Whether a text grew.
 bool growTextsToFit(CGraphicContainer& container, int unitMode, double scale, const CRectD& area,
-                    const CGraphicElement* skip = nullptr);
+                    const CGraphicElement* skip = nullptr,
+                    const std::function<bool(const CGraphicElement&)>& keepsSize = nullptr);
 
 }  // namespace graphics

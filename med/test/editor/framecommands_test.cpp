@@ -17,6 +17,7 @@
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -33,6 +34,9 @@
 #include "med/controls/TimelineItems.h"
 #include "med/timeline/TrackListBoxItems.h"
 #include "med/timeline/TrackListBoxPictureItem.h"
+#include "med/timeline/TracklistBoxCopyPaste.h"
+#include "med/project/CreditsWizardResult.h"
+#include "graphics/TextElement.h"
 #include "app_test_support.h"
 #include "med_test_support.h"
 #include "modal_test_support.h"
@@ -80,18 +84,36 @@ protected:
         return control && control->IsEnabled();
     }
 
+    // A picture, a transition, a second picture of that length, a blank item and a song.
+    struct SMixedItems {
+        med::CDynamicRowListBox::ItemP first, transition, second, blank, music;
+    };
+    SMixedItems addMixedItems(double second) {
+        SMixedItems items{list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false),
+                          list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1),
+                          list->addPicture(wxFileName("/media/b.jpg"), second, -1, false),
+                          list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1),
+                          list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5)};
+        EXPECT_TRUE(items.transition && items.blank && items.music);
+        return items;
+    }
+
     static inline vesk::P<med::CDivadAvidavApp> s_app;
     CRecordingFrame* frame = nullptr;
     med::CTrackListBox* list = nullptr;
 };
 
 TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
-    const auto first = list->addPicture(wxFileName("/media/a.jpg"), 5, -1, false);
-    const auto transition = list->addTransition(s_app->getPluginManager()->getSpecialItem(2), 1);
-    const auto second = list->addPicture(wxFileName("/media/b.jpg"), 5, -1, false);
-    const auto blank = list->addBlank(vesk::create<med::CEmptyItemData>(), 3, -1);
-    const auto music = list->addMusic(vesk::create<med::CMusicItem>(wxFileName("/media/10.mp3"), 0.0, 1.0), 0, 5);
-    ASSERT_TRUE(transition && blank && music);
+    const auto [first, transition, second, blank, music] = addMixedItems(5);
+    ASSERT_FALSE(HasFailure());
+    auto pages = med::createCreditsWizardResult();
+    pages->setType(1);
+    pages->setPosition(1);
+    pages->setDuration(3);
+    pages->addDocument(vesk::create<graphics::CGraphicDocument>());
+    const auto credits = list->addCredits(pages, 3);
+    const auto caption = list->addSubtitle(vesk::create<graphics::CGraphicText>(), 1, 2, false);
+    ASSERT_TRUE(credits && caption);
     using Items = std::vector<med::CDynamicRowListBox::ItemP>;
     const struct {
         const char* name;
@@ -100,11 +122,15 @@ TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
     } cases[] = {
         {"nothing", {}, false, false},
         {"one picture", {first}, true, true},
-        {"two pictures", {first, second}, false, true},
+        // Edit opens the first selected item's editor.
+        {"two pictures", {first, second}, true, true},
         {"a transition", {transition}, true, false},
-        {"a picture and a transition", {transition, first}, false, true},
+        {"a transition, then a picture", {transition, first}, true, true},
+        {"a music item, then a picture", {music, first}, false, true},
         {"a blank item", {blank}, true, true},
         {"a music item", {music}, false, true},
+        {"credits", {credits}, true, true},
+        {"a caption", {caption}, true, true},
     };
     for (const auto& c : cases) {
         list->setSelection(c.selection);
@@ -114,6 +140,60 @@ TEST_F(FrameCommands, TheSelectionDecidesWhatMayBeEditedDeletedAndStepped) {
         EXPECT_EQ(enabled("EditMovieButton"), c.edit) << c.name;
         EXPECT_EQ(enabled("MovieDeleteButton"), c.remove) << c.name;
     }
+}
+
+// Cut, Copy, Paste and Delete of the Edit menu act on the time line's selection while nothing is chosen on
+// the canvas: enabled when they can act there.
+TEST_F(FrameCommands, TheEditMenuCutsCopiesPastesAndDeletesOnTheTimeline) {
+    using graphics::components::CEditor;
+    const auto [first, transition, second, blank, music] = addMixedItems(7);
+    ASSERT_FALSE(HasFailure());
+    auto enabledCommand = [&](int id) {
+        wxUpdateUIEvent event(id);
+        event.Enable(false);
+        frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    };
+    using Items = std::vector<med::CDynamicRowListBox::ItemP>;
+    const struct {
+        const char* name;
+        Items copied;
+        Items selection;
+        bool cut, copy, paste, remove;
+    } cases[] = {
+        {"nothing chosen", {}, {}, false, false, false, false},
+        {"a picture, nothing copied", {}, {first}, true, true, false, true},
+        {"a picture, a picture copied", {second}, {first}, true, true, true, true},
+        {"two pictures, a picture copied", {second}, {first, second}, false, false, true, true},
+        {"a transition, a picture copied", {second}, {transition}, false, true, false, false},
+        {"a transition, a transition copied", {transition}, {transition}, false, true, true, false},
+        {"a blank item, a picture copied", {second}, {blank}, false, false, false, true},
+        {"a music item", {second}, {music}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->copyItem(c.copied.empty() ? nullptr : c.copied.front());
+        list->setSelection(c.selection);
+        EXPECT_EQ(enabledCommand(CEditor::kCut), c.cut);
+        EXPECT_EQ(enabledCommand(CEditor::kCopy), c.copy);
+        EXPECT_EQ(enabledCommand(CEditor::kPaste), c.paste);
+        EXPECT_EQ(enabledCommand(CEditor::kDelete), c.remove);
+    }
+    // Copy, then Paste onto the first picture: it takes the second's 7 s, set by hand.
+    dynamic_cast<med::CTrackListBoxCommonItem&>(*second).setAutoResizable(false);
+    list->setSelection({second});
+    wxCommandEvent copy(wxEVT_MENU, CEditor::kCopy);
+    frame->ProcessWindowEvent(copy);
+    list->setSelection({first});
+    wxCommandEvent paste(wxEVT_MENU, CEditor::kPaste);
+    frame->ProcessWindowEvent(paste);
+    EXPECT_NEAR(first->getDuration(), 7, 1e-9);
+    // Cut: the picture goes, and what it was is still pasted.
+    list->setSelection({second});
+    wxCommandEvent cut(wxEVT_MENU, CEditor::kCut);
+    frame->ProcessWindowEvent(cut);
+    EXPECT_EQ(list->countPictures(), 1);
+    EXPECT_EQ(list->getCopyBuffer()->getItem().get(), second.get());
 }
 
 TEST_F(FrameCommands, AClickOnTheEmptyTrackListAsksForFilesAtTheEnd) {
@@ -214,11 +294,15 @@ TEST_F(FrameCommands, KeysTypedInADialogOrATextFieldStayThere) {
     auto* editor = new wxFrame(frame, wxID_ANY, "Caption");
     auto* caption = new wxTextCtrl(editor, wxID_ANY);
     auto* field = new wxTextCtrl(frame, wxID_ANY);
+    // With a menu open its bar passes on the keys that the menu leaves.
+    if (!frame->GetMenuBar()) frame->rebuildMenuBar();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
     auto* play = wxDynamicCast(wxWindow::FindWindowById(XRCID("PlayPauseButton"), frame),
                                common::components::wx::CBitmapToggleButton);
     ASSERT_TRUE(play);
     list->setSelection({picture});
-    for (wxWindow* source : {static_cast<wxWindow*>(caption), static_cast<wxWindow*>(field)}) {
+    for (wxWindow* source : {static_cast<wxWindow*>(caption), static_cast<wxWindow*>(field), static_cast<wxWindow*>(bar)}) {
         for (int key : {int(WXK_SPACE), int(WXK_DELETE), int(WXK_LEFT), int(WXK_RIGHT), int(WXK_HOME), int(WXK_END),
                         int(WXK_BACK), int('a')})
             EXPECT_TRUE(pressIn(frame, source, key)) << key;
@@ -518,6 +602,17 @@ TEST_F(FrameCommands, TheDurationDialogsLayTheTimelineOutAgain) {
     EXPECT_EQ(hook.pages, (std::vector<int>{1, 1, 1}));
 }
 
+// Chooses the radio button as the user would.
+void choose(wxWindow* dialog, const char* name) {
+    auto* radio = med::test::named<wxRadioButton>(dialog, name);
+    ASSERT_NE(radio, nullptr) << name;
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->GetEventHandler()->ProcessEvent(event);
+}
+
 // A real picture in the test's folder: projects read back look for their pictures.
 wxString writePicture(const std::string& name) {
     const wxString path = wxString::FromUTF8((g_root / name).string());
@@ -675,6 +770,64 @@ CRecordingFrame* windowWithFourSlides(double slide, double transition) {
     return window;
 }
 
+// A slide the user lengthened by hand keeps its length when the durations follow the music or change for the
+// items not changed by hand; asked to change all items, it takes the new length and follows the show's
+// lengths from then on.
+TEST_F(FrameCommands, LengthsSetByHandStayUnlessAllItemsAreChanged) {
+    SongsAndBoxes songs;
+    enum class Command { AdaptToMusic, TransitionSettings, PictureDuration };
+    struct Case {
+        const char* name;
+        Command command;
+        bool changeAll;
+        double slide2;  // the hand-set slide's length after the command
+        bool handSet;   // whether it is still marked as set by hand
+        double end;
+    };
+    // Four 3 s slides and 1 s transitions; slide 2 lengthened by hand to 8 s: the show ends at 20 s.
+    const std::vector<Case> cases = {
+        // 30 s of music: 22 s for three slides and three transitions at proportion 0.5.
+        {"adapted to 30 s of music", Command::AdaptToMusic, false, 8, true, 30},
+        {"2 s slides for the items not changed by hand", Command::TransitionSettings, false, 8, true, 17},
+        {"2 s slides for all items", Command::TransitionSettings, true, 2, false, 11},
+        {"2 s slides for all items, from the picture duration button", Command::PictureDuration, true, 2, false, 11},
+        {"2 s slides from the picture duration button", Command::PictureDuration, false, 8, true, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = windowWithFourSlides(3, 1);
+        auto* slideshow = static_cast<med::CSlideshowEditorFrame*>(window);
+        med::CTrackListBox* tracks = window->getTrackList();
+        window->getSlideDuration()->setTransitionProportion(0.5);
+        auto slide2 = vesk::dynamicCast<med::CTrackListBoxCommonItem>(tracks->getPictureRow()->getItem(2));
+        ASSERT_TRUE(slide2);
+        slide2->setTo(slide2->getFrom() + 8);
+        slide2->setAutoResizable(false);
+        window->reapplyDurations();
+        ASSERT_NEAR(tracks->getEndTime(), 20, 1e-6);
+        if (c.command == Command::AdaptToMusic) {
+            CMusicDialogHook hook;
+            hook.edit = [](med::CSlideshowSelectMusicDialog& dialog) {
+                addSong(dialog, "30.mp3");
+                tick(&dialog, "CheckBoxAutoLength", true);
+            };
+            ASSERT_TRUE(slideshow->onMusicButton());
+        } else {
+            CDurationDialogHook hook;
+            hook.edit = [&c](med::CAdjustSlideDurationDialog& dialog) {
+                slidePictures(&dialog, 20);
+                if (c.changeAll) choose(&dialog, "ChangeAll");
+            };
+            ASSERT_TRUE(slideshow->adjustDurations(c.command == Command::TransitionSettings));
+        }
+        EXPECT_NEAR(slide2->getDuration(), c.slide2, 1e-6);
+        EXPECT_EQ(!slide2->isAutoResizable(), c.handSet);
+        EXPECT_NEAR(tracks->getEndTime(), c.end, 1e-6);
+        window->Destroy();
+        vesk::test::pumpEvents([] { return false; }, 20, true);
+    }
+}
+
 TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
     SongsAndBoxes songs;
     enum class Change { DeleteLast, AddPhoto };
@@ -769,9 +922,10 @@ TEST_F(FrameCommands, HandPlacedSongsKeepTheirPlacesWhenSlidesComeOrGo) {
     fs::remove_all(s_app->getRecordingDir().GetPath().utf8_string());
 }
 
-// A project keeps only the songs on the music row, every repetition of the list among them. Opened (over a
-// count left from before), undone and redone, the list comes back once with its repetitions, songs put in
-// twice on purpose still twice; the Music dialog shows that list and the next layout lays out no more songs.
+// A project keeps the songs on the music row, every repetition of the list among them, and the list itself.
+// Opened (over a count left from before), undone and redone, the list comes back once with its repetitions,
+// songs put in twice on purpose still twice and songs the show has no room for still there; the Music dialog
+// shows that list and the next layout lays out no more songs.
 TEST_F(FrameCommands, ARepeatedMusicListComesBackOnceWithItsRepetitions) {
     SongsAndBoxes songs;
     struct Case {
@@ -789,6 +943,9 @@ TEST_F(FrameCommands, ARepeatedMusicListComesBackOnceWithItsRepetitions) {
         {"three times, the last cut by the end", {"20.mp3", "5.mp3"}, 3, false},
         {"a song twice on purpose, the list twice", {"4.mp3", "5.mp3", "4.mp3"}, 2, false},
         {"a song twice on purpose, cross-faded, once", {"6.mp3", "6.mp3"}, 1, true},
+        {"a song twice on purpose, once", {"6.mp3", "6.mp3"}, 1, false},
+        {"a list longer than the show", {"40.mp3", "30.mp3", "25.mp3", "12.mp3"}, 1, false},
+        {"a list longer than the show, twice", {"40.mp3", "30.mp3"}, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -807,7 +964,7 @@ TEST_F(FrameCommands, ARepeatedMusicListComesBackOnceWithItsRepetitions) {
         settings->setMusicRepetitionCount(c.repetitions);
         window->getTrackList()->distributeMusic(*music, c.repetitions);
         const Spans laidOut = musicSpans(window->getTrackList());
-        ASSERT_GE(laidOut.size(), c.list.size());
+        ASSERT_FALSE(laidOut.empty());
 
         auto listNow = [&] {
             std::vector<wxString> now;
@@ -955,6 +1112,23 @@ TEST_F(FrameCommands, EveryTimelineEditIsUndoneAndRedone) {
              const auto slide = list->getPictureRow()->getItem(0);
              const wxPoint edge = pointOn(list, slide, 0.97);
              dragOn(list, edge, edge + wxPoint(60, 0));
+         }},
+        // The Edit menu's Copy and Paste, Ctrl+X and Ctrl+V on the time line: the target takes the length of
+        // the slide copied (the one just made longer), also after that one was cut.
+        {"copied and pasted through the Edit menu", [&] {
+             list->setSelection({list->getPictureRow()->getItem(0)});
+             command(CEditor::kCopy);
+             list->setSelection({list->getPictureRow()->getItem(2)});
+             command(CEditor::kPaste);
+         }},
+        {"cut with Ctrl+X", [&] {
+             list->setSelection({list->getPictureRow()->getItem(0)});
+             EXPECT_FALSE(pressIn(frame, list, 'X', wxMOD_CONTROL));
+         }},
+        {"pasted with Ctrl+V", [&] {
+             const auto row = list->getPictureRow();
+             list->setSelection({row->getItem(row->getItemCount() - 1)});
+             EXPECT_FALSE(pressIn(frame, list, 'V', wxMOD_CONTROL));
          }},
         {"delete", [&] {
              list->setSelection({list->getPictureRow()->getItem(0)});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <tuple>
 
 #include <wx/mstream.h>
 
@@ -143,8 +144,13 @@ void buildProject(const ProjectWorld& world, const std::string& name, LoadedProj
         t.addPictureItem(world.mediaFile("dunes.jpg"), 30, -1, true);
         t.addBlankItem(test::blankData(0, wxColour(0xAB, 0xCD, 0xEF)), 5, -1);
 
-        t.addMusicRowItem(vesk::create<CMusicItem>(world.mediaFile("song1.mp3"), 0, 0.8), 0, 40);
-        t.addMusicRowItem(vesk::create<CMusicItem>(world.mediaFile("song2.mp3"), 40.001, -1), 40.001, 20.5);
+        // The songs on the row are the music list's, as in the editor.
+        for (const auto& [song, start, length, volume] :
+             {std::tuple{"song1.mp3", 0.0, 40.0, 0.8}, std::tuple{"song2.mp3", 40.001, 20.5, -1.0}}) {
+            auto entry = vesk::create<CMusicItem>(world.mediaFile(song), start, volume);
+            p.music->addMusicItem(entry);
+            t.addMusicRowItem(entry, start, length);
+        }
         t.addMusicEffectItem(vesk::create<CMusicItem>(world.mediaFile("gull.wav"), 2.5, 1), 2.5, 3, "seagull",
                              wxString::FromUTF8("Möwe\tam Strand"));
         t.addRecordingItem(vesk::create<CMusicItem>(wxFileName(world.projects() + "/holiday", "narration.wav"), 1, 1), 1,

@@ -23,12 +23,7 @@ def run(j):
     path = j.write_project(os.path.join(j.home, "Documents", "mixed.flmprj"), photos[:3],
                            music=[(s, 4.0) for s in songs], caption=(0.0, 1.5, "Hello"), duration=1.5)
     # The clips after the photos: the pictures run 0-7.5 s, the clips 9-12 and 13.5-15.5 s.
-    videos = "".join('  <video filename="file://%s" index="%d" starttime="0.000000" duration="%d.000000"/>\n'
-                     % (c, 20 + n, s) for n, (c, s) in enumerate(zip(clips, (3, 2))))
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text.replace(" </tracks>", videos + " </tracks>", 1))
+    j.add_videos(path, zip(clips, (3, 2)))
 
     j.start("-open", path)
     main = j.window(path, timeout=30)

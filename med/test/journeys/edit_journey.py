@@ -76,14 +76,7 @@ def project_file(j, photos, song, seconds):
 
 def captions(root):
     """The plain texts of the saved project's subtitles."""
-    texts = []
-    for data in root.find("subtitles").iter("attachment-richtextbuffer"):
-        raw = (data.text or "").strip()
-        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
-        # wx writes a run with blanks at its ends in quotes.
-        runs = [html.unescape(run) for run in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
-        texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
-    return texts
+    return journey.plain_texts(root.find("subtitles"))
 
 
 def rich_texts(node):

@@ -839,6 +839,15 @@ class Journey:
             f.write(text)
         return path
 
+    def add_videos(self, path, videos):
+        """The clips (file, seconds used from its start) put after the slides of the project at path."""
+        nodes = "".join('  <video filename="file://%s" index="%d" starttime="0.000000" duration="%.6f"/>\n'
+                        % (clip, 20 + n, seconds) for n, (clip, seconds) in enumerate(videos))
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(" </tracks>", nodes + " </tracks>", 1))
+
     def empty(self, path):
         open(path, "wb").close()
         return path
@@ -858,6 +867,21 @@ def rich_text(paragraphs):
             'fontface="Sans" leftindent="0" leftsubindent="0" rightindent="0" parspacingafter="0" parspacingbefore="0" '
             'linespacing="0" bulletstyle="0" bulletnumber="0" parstyle="Normal" tabs="">\n%s  </paragraphlayout>\n'
             '</richtext>\n' % body)
+
+
+def plain_texts(node):
+    """The plain texts of the rich texts stored under node (a saved project's subtitles, a credits page), one
+    a text."""
+    import base64
+    import html
+    texts = []
+    for data in node.iter("attachment-richtextbuffer"):
+        raw = (data.text or "").strip()
+        rich = base64.b64decode(raw + "=" * (-len(raw) % 4)).decode("utf-8", "replace")
+        # wx writes a run with blanks at its ends in quotes.
+        runs = [html.unescape(run) for run in re.findall(r"<text[^>]*>([^<]*)</text>", rich)]
+        texts.append("".join(r[1:-1] if len(r) > 1 and r[0] == r[-1] == '"' else r for r in runs))
+    return texts
 
 
 def text_element(cx, cy, width, height, paragraphs, unique):

@@ -160,20 +160,27 @@ TEST_F(RenderWriterTest, SubtitleTracksFadesAndTheClosingSilence) {
     }
 }
 
+// The document a filter's pass-through hands the renderer.
+vesk::P<graphics::CGraphicDocument> passedDocument(wxXmlNode* passthrough) {
+    auto document = vesk::create<graphics::CGraphicDocument>();
+    if (!passthrough) return document;
+    const std::string coded = passthrough->GetNodeContent().utf8_string();
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(graphics::decodeBase64(coded.data(), coded.size(), bytes));
+    wxStringInputStream in(wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    wxXmlDocument xml;
+    EXPECT_TRUE(xml.Load(in, "UTF-8"));
+    document->readXml(xml.GetRoot(), vesk::create<graphics::CBase64Resources>().get());
+    return document;
+}
+
 // The texts of every subtitle document a description holds, read back from its plugin data.
 std::vector<std::string> subtitleTexts(const Parsed& parsed) {
     std::vector<std::string> texts;
     for (wxXmlNode* t = child(child(parsed.root(), "videotracklist"), "track"); t; t = t->GetNext()) {
         wxXmlNode* filter = t->GetChildren();
         if (!filter || !filter->GetAttribute("src").Contains("filter_subtitle")) continue;
-        const std::string coded = child(filter, "passthrough")->GetNodeContent().utf8_string();
-        std::vector<unsigned char> bytes;
-        EXPECT_TRUE(graphics::decodeBase64(coded.data(), coded.size(), bytes));
-        wxStringInputStream in(wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        wxXmlDocument xml;
-        EXPECT_TRUE(xml.Load(in, "UTF-8"));
-        auto document = vesk::create<graphics::CGraphicDocument>();
-        document->readXml(xml.GetRoot(), vesk::create<graphics::CBase64Resources>().get());
+        const vesk::P<graphics::CGraphicDocument> document = passedDocument(child(filter, "passthrough"));
         std::string shown;
         for (int i = 0; i < document->getCount(); ++i)
             if (auto* text = dynamic_cast<graphics::CGraphicText*>(document->getElement(i).get()))
@@ -438,6 +445,43 @@ TEST_F(RenderWriterTest, CreditsFadesAndTheirOverlay) {
             << params(filter);
         EXPECT_NE(params(filter).find("plugindata_0="), std::string::npos);
     }
+}
+
+// A credits page saved with boxes shorter than their texts, or made smaller by the user, shows every line in the
+// movie: there each text has the room it needs and what follows it lies below; the credits keep their boxes.
+TEST_F(RenderWriterTest, CreditsPagesShowEveryLineOfTheirTexts) {
+    auto result = credits(1, 1);
+    const vesk::P<graphics::CGraphicDocument> page = result->getDocument(0);
+    auto text = [&](double y, const wxString& words) {
+        auto made = vesk::create<graphics::CGraphicText>();
+        made->setText(words, false);
+        made->setSize(60, 2);
+        made->setCenter(50, y + 1);
+        page->addElement(made);
+        return made;
+    };
+    const auto names = text(5, "Camera: Anna Berg\nSound: Jonas Berg\nLight: Ida Hahn\nEdit: Ole Lund");
+    text(8, "Thanks to everyone in Hamburg");
+    ASSERT_GT(names->measureText(0, 1, 60).y, 2) << "the first box is shorter than its text";
+    auto writer = editorWriter(false);
+    writer->addCredits(result, 0, 10, false);
+    Parsed parsed(writer->getInfileXml());
+    wxXmlNode* filter = child(child(child(parsed.root(), "videotracklist"), "track"), "filter");
+    ASSERT_TRUE(filter);
+    wxXmlNode* passthrough = child(filter, "passthrough");
+    ASSERT_TRUE(passthrough);
+    const vesk::P<graphics::CGraphicDocument> shown = passedDocument(passthrough);
+    ASSERT_EQ(shown->getCount(), 2);
+    double bottom = 0;
+    for (int i = 0; i < shown->getCount(); ++i) {
+        auto* shownText = dynamic_cast<graphics::CGraphicText*>(shown->getElement(i).get());
+        ASSERT_TRUE(shownText);
+        const graphics::CRectD box = shownText->getBoundingRect();
+        EXPECT_LE(shownText->measureText(0, 1, box.width).y, box.height) << "text " << i << " has room for its lines";
+        EXPECT_GE(box.y, bottom - 1e-9) << "text " << i << " lies below the one before";
+        bottom = box.y + box.height;
+    }
+    EXPECT_DOUBLE_EQ(names->getSize().y, 2) << "the credits keep the box as it was";
 }
 
 TEST_F(RenderWriterTest, ClipPiecesAroundTheirCuts) {

@@ -677,6 +677,41 @@ TEST_F(TrackList, ACaptionOnATransitionStaysOnIt) {
     }
 }
 
+// A caption that reaches a little into the transition after its slide ends with the show, not past it, when
+// that slide becomes the last and no transition follows it any more.
+TEST_F(TrackList, ACaptionIntoTheNextTransitionEndsWithTheShowWhenItsSlideIsLast) {
+    const struct {
+        const char* what;
+        int captioned;
+        std::vector<int> moved;
+        double at;  // the time of a drop, -n for a move to number n, or 0 with deleted slides
+        bool deleted;
+    } cases[] = {
+        {"dropped at the end", 1, {1}, 40, false},
+        {"moved to number 5", 1, {1}, -5, false},
+        {"the slide after the fourth deleted", 3, {4}, 0, true},
+        {"the slides after the second deleted", 1, {2, 3, 4}, 0, true},
+    };
+    const int row = pictureRow(show);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto slides = laidOutFiveSlides(show);
+        const auto& captioned = slides[size_t(c.captioned)];
+        auto caption = subtitle(show, captioned->getFrom() + 0.5, captioned->getTo() + 0.25);
+        std::vector<med::CDynamicRowListBox::ItemP> moved;
+        for (int i : c.moved) moved.push_back(slides[size_t(i)]);
+        if (c.deleted) {
+            show->select(moved);
+            show->deleteSelection();
+        } else {
+            dropOrMove(show, moved, row, c.at);
+        }
+        ASSERT_NEAR(captioned->getTo(), show->getPictureRow()->getEndTime(), 1e-9) << "the slide is the last";
+        EXPECT_NEAR(caption->getFrom() - captioned->getFrom(), 0.5, 1e-6);
+        EXPECT_LE(caption->getTo(), show->getPictureRow()->getEndTime() + 1e-9);
+    }
+}
+
 // A caption just over the transition after a slide keeps its length when a photo is added after that slide
 // (or another): it does not stretch over the new one to the start of the slide that followed.
 TEST_F(TrackList, ACaptionOnATransitionKeepsItsLengthWhenPhotosAreAdded) {
@@ -1022,6 +1057,48 @@ TEST_F(PointerGestures, StretchASlideWithItsRightEdge) {
     EXPECT_NEAR(b->getDuration(), 5, 1e-9);
 }
 
+// A clip is made shorter or longer by its right edge like a slide, but never past the pictures its file has
+// left from its start, cuts left out; a clip of unknown length by as much as the pointer says.
+TEST_F(PointerGestures, AClipsRightEdgeSetsItsLengthWithinItsFile) {
+    const int row = pictureRow(plain);
+    const struct {
+        const char* name;
+        const char* info;
+        double start;
+        med::Cuts cuts;
+        double length, pointer, expected;
+    } cases[] = {
+        {"shortened", "<media-info><video width=\"64\" height=\"48\" duration=\"60\"/></media-info>", 0, {}, 40, 35, 35},
+        {"stretched to its file's end", "<media-info><video width=\"64\" height=\"48\" duration=\"10\"/></media-info>",
+         1, {{3, 4}}, 4, 12, 8},
+        {"of unknown length", "<media-info/>", 0, {}, 4, 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain->clearAll();
+        picture(plain, 0, 2, "a");
+        auto clip = vesk::create<med::CTrackListBoxVideoClipItem>(plain, plain->getPictureRow().get(),
+                                                                  wxFileName("/v/walk.mp4"), 2, 2 + c.length, nullptr,
+                                                                  vesk::create<med::CMovieDiscHandlerMovieInfo>(c.info, 64, 48));
+        clip->setStart(c.start);
+        clip->setCuts(c.cuts);
+        plain->getPictureRow()->addItem(clip);
+        auto after = picture(plain, 2 + c.length, 4 + c.length, "b");
+        plain->setZoom(600.0 / (4 + c.length + 10));
+        plain->Refresh();
+        moveTo(screenAt(2 + c.length / 2, row));
+        moveTo(screenAt(2 + c.length, row, -3));
+        run("mousedown 1");
+        vesk::test::pumpEvents([] { return false; }, 150, true);
+        for (double f : {0.3, 0.7, 1.0}) moveTo(screenAt(2 + c.length + (c.pointer - c.length) * f, row));
+        run("mouseup 1");
+        EXPECT_TRUE(vesk::test::pumpEvents([&] { return !plain->isResizing() && !plain->isDragging(); }, 5000, true));
+        EXPECT_NEAR(clip->getFrom(), 2, 1e-9) << "the clip stays where it was";
+        EXPECT_NEAR(clip->getDuration(), c.expected, 0.15);
+        EXPECT_NEAR(after->getFrom(), clip->getTo(), 1e-9) << "the next slide follows the clip's end";
+    }
+}
+
 TEST_F(TrackList, MoveSelectionToNumber) {
     std::vector<med::CDynamicRowListBox::ItemP> slides;
     for (int i = 0; i < 4; ++i) {
@@ -1159,8 +1236,8 @@ TEST_F(TrackList, SongsStillAsTheLayoutMadeThem) {
 }
 
 // Songs placed by hand keep their places when the pictures' end moves: a shorter end cuts them as trimMusic
-// does; a later one gives back what an end took, up to the song's own length, and before closing credits
-// that no music may play on, up to them.
+// does, and before closing credits that no music may play on they stop where the credits now begin; a later
+// end gives back what an end took, up to the song's own length, and before such credits, up to them.
 TEST_F(TrackList, HandPlacedSongsFollowOnlyTheEnd) {
     auto slide = picture(plain, 0, 100);
     credits(plain, 1, 1, 100, 120);
@@ -1184,7 +1261,8 @@ TEST_F(TrackList, HandPlacedSongsFollowOnlyTheEnd) {
         {"later", 110, {{0, 30}, {60.01, 110}, {90, 130}, {95, 115}}},
         {"later than the songs' lengths", 200, {{0, 30}, {60.01, 110.01}, {90, 150}, {95, 115}}},
         {"the same", 100, {{0, 30}, {60.01, 100}, {90, 120}, {95, 115}}},
-        {"earlier", 80, {{0, 30}, {60.01, 100}, {80, 100}, {90, 100}}},
+        {"earlier", 80, {{0, 30}, {60.01, 80}, {80, 100}, {90, 100}}},
+        {"earlier, the credits within song 2", 78, {{0, 30}, {60.01, 78}, {78, 98}, {90, 98}}},
         {"before song 2", 40, {{0, 30}}},
     };
     for (const Case& c : cases) {

@@ -316,6 +316,65 @@ TEST_F(FadingPageTest, TextsTakeTheRoomTheyNeedAndNeverOverlap) {
     FAIL() << "no shipped template has a box shorter than its text";
 }
 
+// A text the user edits grows in the same step as the edit: one Ctrl+Z takes back the text, its grown box and
+// what moved down below it, and Ctrl+Y brings them again. A box the user makes smaller keeps his size.
+TEST_F(FadingPageTest, GrownBoxesGoWithTheirEditAndABoxTheUserSizedKeepsItsSize) {
+    using namespace graphics::components;
+    auto item = fadingResult(1);
+    for (auto [y, words] : {std::pair<double, const char*>{5, "Titles"}, {15, "Thanks"}}) {
+        auto text = vesk::create<graphics::CGraphicText>();
+        text->setText(words, false);
+        text->setSize(60, 8);
+        text->setCenter(50, y + 4);
+        item->getDocument(0)->addElement(text);
+    }
+    m_page->loadFromResult(item.get());
+    CEditor* editor = m_page->getEditor();
+    const vesk::P<graphics::CGraphicContainer> page = editor->getDocument();
+    auto shown = [&](const wxString& words) {
+        for (int i = 0; i < page->getCount(); ++i)
+            if (auto* t = dynamic_cast<graphics::CGraphicText*>(page->getElement(i).get()); t && t->getPlainText() == words)
+                return page->getElement(i);
+        return vesk::P<graphics::CGraphicElement>();
+    };
+    const vesk::P<graphics::CGraphicElement> titles = shown("Titles"), thanks = shown("Thanks");
+    ASSERT_TRUE(titles && thanks);
+    const graphics::CRectD titlesBox = titles->getBoundingRect(), thanksBox = thanks->getBoundingRect();
+
+    // Four lines typed into the first text, as the Text Editor hands them over.
+    graphics::CGraphicText typed;
+    typed.setText("Camera: Anna Berg\nSound: Jonas Berg\nLight: Ida Hahn\nEdit: Ole Lund", false);
+    auto edit = vesk::create<COperationStackElement>(page, "Change Text");
+    auto buffer = vesk::create<COperationSetRichTextBuffer>(page, wxString());
+    buffer->setBuffer(typed.getRichTextBuffer());
+    buffer->addElement(titles);
+    edit->add(buffer, false);
+    ASSERT_TRUE(editor->executeOperation(edit));
+    userEdits();
+    const graphics::CRectD grown = titles->getBoundingRect(), moved = thanks->getBoundingRect();
+    EXPECT_GT(grown.height, titlesBox.height);
+    EXPECT_GT(moved.y, thanksBox.y);
+    ASSERT_TRUE(editor->undo());
+    userEdits();
+    EXPECT_EQ(titles->getBoundingRect(), titlesBox) << "Ctrl+Z";
+    EXPECT_EQ(thanks->getBoundingRect(), thanksBox) << "Ctrl+Z";
+    ASSERT_TRUE(editor->redo());
+    userEdits();
+    EXPECT_EQ(titles->getBoundingRect(), grown) << "Ctrl+Y";
+    EXPECT_EQ(thanks->getBoundingRect(), moved) << "Ctrl+Y";
+
+    // The second box dragged smaller than its line, as the resize handle does it.
+    auto resize = vesk::create<COperationStackElement>(page, "Resize");
+    auto smaller = vesk::create<COperationResize>(page, wxString(), 0);
+    smaller->addElement(thanks);
+    const graphics::CPointD full = thanks->getSize();
+    smaller->setDelta(graphics::CPointD(0, -full.y / 2));
+    resize->add(smaller, false);
+    ASSERT_TRUE(editor->executeOperation(resize));
+    userEdits();
+    EXPECT_NEAR(thanks->getSize().y, full.y / 2, 1e-6) << "the box the user made smaller keeps its size";
+}
+
 TEST_F(FadingPageTest, EditsWithinOneTickRenderTheThumbnailOnce) {
     auto item = fadingResult(1);
     m_page->loadFromResult(item.get());

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/richtext/richtextbuffer.h>
 
@@ -247,6 +248,51 @@ TEST_F(CreditsModulesTest, TheListShowsItsTypesModulesWithFramesAsGreyBoxes) {
     auto* empty = new CCreditsWizardEditModulesList(frame, 6584, 1);
     EXPECT_EQ(empty->GetItemCount(), 0);
     frame->Destroy();
+}
+
+// A thumbnail shows the whole page as the module fills it once applied: a line at the page's foot, in a
+// box lower than its letters, is seen; and each name stands right under its own thumbnail.
+TEST_F(CreditsModulesTest, ThumbnailsShowTheWholePageWithTheirNamesUnderThem) {
+    test::ScopedDpi dpi(96);
+    m_app->setAspectMode(1);
+    std::ofstream(g_root / "program/skins/default/creditsmodules.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin><creditsmodules>"
+        << "<module type=\"ct_fading\" textid=\"m.a\" text=\"Foot\"><text size=\"40\" weight=\"bold\" "
+           "color=\"#FFFFFF\" align=\"center\" textid=\"t.a\" text=\"WWW\">"
+           "<bounds x=\"0.1\" y=\"0.86\" width=\"0.8\" height=\"0.02\"/></text></module>"
+        << "<module type=\"ct_fading\" textid=\"m.b\" text=\"Second name\"><image/></module>"
+        << "<module type=\"ct_fading\" textid=\"m.c\" text=\"Third\"><image/></module>"
+        << "</creditsmodules></skin>\n";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "modules", wxPoint(0, 0), wxSize(220, 700));
+    auto* list = new CCreditsWizardEditModulesList(frame, 6584, 1);
+    list->SetSize(frame->GetClientSize());
+    frame->Show();
+    ASSERT_EQ(list->GetItemCount(), 3);
+
+    // White letters in the thumbnail's lowest fifth, brighter than the gradient they lie on.
+    const wxImage thumb = list->getThumbnails()->GetBitmap(0).ConvertToImage();
+    int white = 0;
+    for (int y = thumb.GetHeight() * 4 / 5; y < thumb.GetHeight(); ++y)
+        for (int x = 0; x < thumb.GetWidth(); ++x)
+            if (thumb.GetRed(x, y) > 220 && thumb.GetGreen(x, y) > 220 && thumb.GetBlue(x, y) > 220) ++white;
+    EXPECT_GT(white, 10) << "the line at the page's foot";
+
+    // wxGTK's list draws a name at the foot of its cell and the thumbnail at the top: a cell no taller
+    // than the thumbnail and one line keeps the name right under it, away from the next thumbnail.
+    int thumbWidth = 0, thumbHeight = 0;
+    list->getThumbnails()->GetSize(0, thumbWidth, thumbHeight);
+    wxClientDC dc(list);
+    dc.SetFont(list->GetFont());
+    const int line = dc.GetTextExtent("Second name").GetHeight();
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        wxRect cell;
+        ASSERT_TRUE(list->GetItemRect(i, cell, wxLIST_RECT_BOUNDS));
+        EXPECT_LE(cell.height, thumbHeight + line + 24);
+        EXPECT_GE(cell.height, thumbHeight + line);
+    }
+    frame->Destroy();
+    fs::remove(g_root / "program/skins/default/creditsmodules.xml");
 }
 
 }  // namespace

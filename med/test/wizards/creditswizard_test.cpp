@@ -279,6 +279,21 @@ TEST_F(CreditsWizardTest, EditingFadingCreditsStartsOnTheirEditorAndCancelKeepsT
     EXPECT_EQ(xmlOf(*item), before);
 }
 
+// The wizard's buttons are drawn, so wx's own dialog finds no Cancel button for Escape.
+TEST_F(CreditsWizardTest, EscapeClosesTheEditorAsCancelDoes) {
+    auto item = fadingCredits(2, 1);
+    const std::string before = xmlOf(*item);
+    med::test::WhileModal steps(m_wizard, [&] {
+        m_wizard->getFadingPage()->addNewPage();
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(m_wizard->getFadingPage());
+        m_wizard->GetEventHandler()->ProcessEvent(escape);
+    });
+    EXPECT_FALSE(m_wizard->runWizard(nullptr, item, item.get(), true));
+    EXPECT_EQ(xmlOf(*item), before);
+}
+
 TEST_F(CreditsWizardTest, EditModeOkStoresAndAnUnknownTypeShowsNothing) {
     // First, while the wizard was never shown: after a run, a late map event of the closed window may
     // still mark it shown.

@@ -156,6 +156,12 @@ std::string programFolder() {
 
 vesk::String uriText(const vesk::IURI* uri) { return uri ? uri->toString() : vesk::String(""); }
 
+}  // namespace
+
+std::string encoderSlaveProgram() { return programFolder() + "mge_slv_kmf2"; }
+
+namespace {
+
 bool isFolderURI(const vesk::IURI* uri) {
     if (!uri) return false;
     return uri->isDirectory() || vesk::getGlobal<vesk::ISystem>()->isFolder(uri);
@@ -229,7 +235,7 @@ vesk::P<IGraphBuilder> CGraphBuilderFactory::build(bool useSlave, int function, 
     if (function != 2) add("temppathuri", uriText(tempFolder.get()).toStdString());
     add("twopassencoding", twoPass ? "1" : "0");
     if (function == 5) add("isbluray", bluray ? "1" : "0");
-    return slv::createSlaveGraphBuilder(programFolder() + "mge_slv_kmf2", handler()->getAllowedEncoderCodecs(),
+    return slv::createSlaveGraphBuilder(encoderSlaveProgram(), handler()->getAllowedEncoderCodecs(),
                                         function, parameters);
 }
 

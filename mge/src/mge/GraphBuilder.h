@@ -17,6 +17,9 @@ class CMovieDiscHandler;
 
 namespace mge::moviedisc_kmf2 {
 
+// The encoder slave's program, beside ours.
+std::string encoderSlaveProgram();
+
 // One row of the format-name table.
 struct SFormatRow {
     std::string videoExt;

@@ -1,4 +1,7 @@
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "mge/Slave.h"
 #include "vesk/System.h"
@@ -23,11 +26,84 @@ vesk::String uriText(const vesk::IURI* uri) { return uri ? uri->toString() : ves
 
 }  // namespace
 
+namespace {
+
+constexpr int kShutDownDelayMs = 5000;
+
+vesk::P<CProcessManager> makeManager(const std::string& executable, uint64_t mask) {
+    return vesk::create<CProcessManager>(vesk::uriFromPath(vesk::String::fromStdString(executable)), mask,
+                                         kShutDownDelayMs);
+}
+
+// The one slave started ahead: the thread that starts it, and what it made.
+struct SHeadStart {
+    std::string executable;
+    uint64_t mask = 0;
+    std::thread starter;
+    vesk::P<CProcessManager> manager;
+};
+
+std::mutex g_headStartLock;
+std::unique_ptr<SHeadStart> g_headStart;
+
+std::unique_ptr<SHeadStart> takeAnyHeadStart() {
+    std::unique_ptr<SHeadStart> taken;
+    {
+        std::lock_guard<std::mutex> lock(g_headStartLock);
+        taken = std::move(g_headStart);
+    }
+    if (taken && taken->starter.joinable()) taken->starter.join();
+    return taken;
+}
+
+}  // namespace
+
+CSlaveHeadStart::CSlaveHeadStart(const std::string& executable, uint64_t mask) {
+    auto start = std::make_unique<SHeadStart>();
+    start->executable = executable;
+    start->mask = mask;
+    SHeadStart* made = start.get();
+    {
+        std::lock_guard<std::mutex> lock(g_headStartLock);
+        if (g_headStart) return;
+        try {
+            made->starter = std::thread([made] {
+                try {
+                    vesk::P<CProcessManager> manager = makeManager(made->executable, made->mask);
+                    manager->connect();
+                    made->manager = manager;
+                } catch (...) {
+                    // Whoever asks for the slave starts one afresh and hears why it failed.
+                }
+            });
+        } catch (...) {
+            return;
+        }
+        g_headStart = std::move(start);
+        m_started = true;
+    }
+}
+
+CSlaveHeadStart::~CSlaveHeadStart() {
+    // A slave nobody took ends when its pipe closes, with the manager.
+    if (m_started) takeAnyHeadStart();
+}
+
+vesk::P<CProcessManager> takeHeadStart(const std::string& executable, uint64_t mask) {
+    std::unique_ptr<SHeadStart> taken = takeAnyHeadStart();
+    if (!taken || taken->executable != executable || taken->mask != mask || !taken->manager ||
+        !taken->manager->isConnected())
+        return nullptr;
+    return taken->manager;
+}
+
 vesk::P<IGraphBuilder> createSlaveGraphBuilder(const std::string& executable, uint64_t mask, int function,
                                                const std::vector<std::pair<std::string, std::string>>& parameters) {
-    vesk::P<CProcessManager> manager = vesk::create<CProcessManager>(
-        vesk::uriFromPath(vesk::String::fromStdString(executable)), mask, 5000);
-    manager->connect();
+    vesk::P<CProcessManager> manager = takeHeadStart(executable, mask);
+    if (!manager) {
+        manager = makeManager(executable, mask);
+        manager->connect();
+    }
     vesk::P<CFunctionCallPacket> call = vesk::create<CFunctionCallPacket>(function);
     for (const auto& [name, value] : parameters) call->setString(name.c_str(), value);
     manager->sendPacket(call.get());

@@ -234,7 +234,26 @@ private:
     std::vector<vesk::P<moviedisc::kmfstatus::IProcessListener>> m_kept;
 };
 
-// Starts the slave, sends the creation call (2, 3 or 5) and wraps the handle it answers.
+// A slave started before it is asked for: its program loads and connects while the caller's own start runs.
+// The next createSlaveGraphBuilder for the same program and mask takes it; one nobody took ends with this.
+class CSlaveHeadStart {
+public:
+    CSlaveHeadStart(const std::string& executable, uint64_t mask);
+    ~CSlaveHeadStart();
+    CSlaveHeadStart(const CSlaveHeadStart&) = delete;
+    CSlaveHeadStart& operator=(const CSlaveHeadStart&) = delete;
+
+private:
+    // Another head start already waiting leaves this one empty.
+    bool m_started = false;
+};
+
+// The slave started ahead for that program and mask, connected; null when there is none (or it failed: a fresh
+// start then tells why).
+vesk::P<CProcessManager> takeHeadStart(const std::string& executable, uint64_t mask);
+
+// Starts the slave (or takes the one started ahead), sends the creation call (2, 3 or 5) and wraps the handle
+// it answers.
 vesk::P<IGraphBuilder> createSlaveGraphBuilder(const std::string& executable, uint64_t mask, int function,
                                                const std::vector<std::pair<std::string, std::string>>& parameters);
 

@@ -18,6 +18,7 @@
 
 #include "mge/GraphBuilder.h"
 #include "kmf2/common/KMFError.h"
+#include "kmf2/slave/SlaveHandler.h"
 #include "mge/Slave.h"
 #include "moviedisc/handler/MovieDiscHandler.h"
 #include "vesk/DataStreamImpl.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
         CChannel channel(client);
         vesk::P<moviedisc_kmf2::CGraphBuilderFactory> factory =
             vesk::create<moviedisc_kmf2::CGraphBuilderFactory>(nullptr, nullptr, testSources(), &mask);
+        bool sparesStarted = false;
         int32_t nextHandle = 1;
         CAckPacket ack;
         auto result = [&](int32_t value) {
@@ -265,6 +267,13 @@ int main(int argc, char** argv) {
                 case 5: {
                     vesk::P<IGraphBuilder> made;
                     vesk::P<vesk::IURI> output = uriOf(call->getString("outputfileuri"));
+                    // A file's pictures and its sound are each written in a slave of the FFmpeg module: those
+                    // load while the program gets ready to ask for them. A disc's streams go their own way.
+                    if (call->getId() != 5 && !sparesStarted) {
+                        kmf2::common::startSpareSlaves(factory->getContext().get(), vesk::String(u"kmf2_ffmpeg"),
+                                                       kmf2::common::kSlavePriority, 2);
+                        sparesStarted = true;
+                    }
                     if (call->getId() == 2) {
                         made = factory->createWmvGraphBuilder(false, output, twoPass);
                     } else if (call->getId() == 3) {
@@ -361,5 +370,6 @@ int main(int argc, char** argv) {
         reportAndExit(error.what());
     }
     for (auto& [handle, b] : builders) b->removeTemporaryFolders();
+    kmf2::common::endSpareSlaves();
     return 0;
 }

@@ -152,6 +152,34 @@ int32_t compareChars(const Chars& a, const Chars& b, bool ignoreCase) {
     return compareWith(a.decoded, a.size, false, b, ignoreCase);
 }
 
+// Names that share a long start, as a folder's names do, cost only their first difference: the equal
+// ASCII bytes in front are skipped (runs equal in both count alike) from the start of the run the
+// difference falls in. A text run the skip stops inside may go on where it stopped: only one text
+// ending there while the other's text goes on needs the answer the run-by-run reading gives.
+int32_t compareBytesFromDifference(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, bool ignoreCase) {
+    const size_t n = std::min(na, nb);
+    size_t p = 0;
+    for (; p + 8 <= n; p += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + p, 8);
+        std::memcpy(&y, b + p, 8);
+        if (x != y || (x & 0x8080808080808080ull)) break;
+    }
+    while (p < n && a[p] == b[p] && a[p] < 0x80) ++p;
+    if (p > 0) {
+        if (isDigit(a[p - 1])) {
+            while (p > 0 && isDigit(a[p - 1])) --p;
+        } else if (p == n && na != nb) {
+            const uint8_t next = na > nb ? a[p] : b[p];
+            if (!isDigit(next)) {
+                if (special(next)) return kUndecided;
+                return na < nb ? -1 : 1;
+            }
+        }
+    }
+    return compareRuns(a + p, na - p, true, b + p, nb - p, true, ignoreCase);
+}
+
 // A key character: its value plus one (the end of a text run is 0), in one to six bytes whose first
 // byte gives their count, so that the bytes order as the values do.
 inline char* putKeyChar(char* out, uint32_t c) {
@@ -235,6 +263,14 @@ size_t putSortKey(const String& text, bool ignoreCase, std::vector<char>& buffer
 CNumericBasedStringComparer::CNumericBasedStringComparer(bool ignoreCase) : m_ignoreCase(ignoreCase) {}
 
 int32_t CNumericBasedStringComparer::compare(const String& a, const String& b) const {
+    // The strings the factories copy from UTF-8 are the most; their bytes are read without asking them.
+    const uint8_t *bytesA, *bytesB;
+    int32_t lengthA, lengthB;
+    if (peekUTF8(a.get(), bytesA, lengthA) && peekUTF8(b.get(), bytesB, lengthB)) {
+        const int32_t result = compareBytesFromDifference(bytesA, size_t(std::max(lengthA, 0)), bytesB,
+                                                          size_t(std::max(lengthB, 0)), m_ignoreCase);
+        if (result != kUndecided) return result;
+    }
     // Equal texts (equal ignoring case with ignoreCase) compare equal run by run as well.
     Chars ca = charsOf(a), cb = charsOf(b);
     if (ca.bytes || ca.units || !ca.mayDecode) {

@@ -158,7 +158,7 @@ void CDragInfos::rebuildCandidates() {
         const CDragInfo& c = *m_candidates[i];
         const bool x = isXKind(c.type);
         const double at = x ? c.point.x : c.point.y;
-        if (!std::isnan(at)) (x ? m_byX : m_byY).emplace_back(at, int(i));  // NaN never snaps
+        if (!std::isnan(at)) (x ? m_byX : m_byY).push_back({at, int(i), c.type});  // NaN never snaps
     }
     std::sort(m_byX.begin(), m_byX.end());
     std::sort(m_byY.begin(), m_byY.end());
@@ -183,74 +183,127 @@ bool CDragInfos::hasCandidateOfType(int mask) {
 
 // The nearest offset wins; an offset equal to the best so far joins it, a strictly nearer one
 // replaces them, so the candidates' order decides between equal distances on opposite sides.
-bool CDragInfos::consider(int mask, const CDragInfo& c, const CPointD& p, Axis& ax, Axis& ay) {
-    if (!(c.type & mask)) return false;
-    const bool x = isXKind(c.type);
-    Axis& axis = x ? ax : ay;
-    const double d = x ? c.point.x - p.x : c.point.y - p.y;
+inline bool CDragInfos::consider(const Sorted& c, bool x, double at, double across, Axis& axis) {
+    const double d = c.at - at;
     const bool same = std::fabs(d - axis.best) < kSame;
     if (!(std::fabs(d) < std::fabs(axis.best) || same)) return false;
-    if (!same) axis.results.clear();
+    if (!same) axis.snaps.clear();
     axis.best = d;
     axis.correction = d;
-    auto r = vesk::create<CDragResult>();
-    r->candidatePoint = c.point;
-    r->projectedPoint = x ? CPointD(c.point.x, p.y) : CPointD(p.x, c.point.y);
-    r->type = c.type;
-    r->element = c.element;
-    r->guideLine = c.guideLine;
-    axis.results.push_back(r);
+    axis.snaps.push_back({c.index, x ? CPointD(c.at, across) : CPointD(across, c.at)});
     return true;
 }
 
-// Adds to m_near the places of the candidates that can snap to at: those within the best offset
-// and those joined to them by a chain of offsets closer together than kSame (each may join the one
-// before); a little wider than that against rounding.
-void CDragInfos::collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best) {
-    const double reach = std::fabs(best) + 2 * kSame;
-    if (!(reach < HUGE_VAL)) {
-        for (const auto& entry : sorted) m_near.push_back(entry.second);
-        return;
+// One axis of a point. Only the candidates within the best offset and those joined to them by a chain
+// of offsets closer together than kSame (each may join the one before) can snap: that window, a little
+// wider against rounding, is a range of the sorted coordinates. Within it, with m the smallest distance
+// of a candidate of the mask, the range R of offsets within m + 2 kSame either side, widened by such
+// chains and to 2 kSame beyond the largest distance it holds until nothing more joins, decides the
+// outcome. A candidate outside R is taken only when the best so far lies more than kSame beyond every
+// distance in R, so the first candidate of R met after it replaces it as it would replace that best;
+// after a taken candidate of R, none outside is nearer or equal. So R alone is visited, in list order
+// as a full pass meets its candidates.
+bool CDragInfos::searchAxis(int mask, const std::vector<Sorted>& sorted, bool x, const CPointD& p, Axis& axis) {
+    const double at = x ? p.x : p.y, across = x ? p.y : p.x;
+    if (std::isnan(axis.best) || std::isnan(at) || sorted.empty()) return false;
+    const double reach = std::fabs(axis.best) + 2 * kSame;
+    size_t lo = 0, hi = sorted.size();
+    if (reach < HUGE_VAL) {
+        const auto less = [](const Sorted& e, double v) { return e.at < v; };
+        lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
+        hi = lo;
+        while (hi < sorted.size() && sorted[hi].at <= at + reach) ++hi;
+        for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].at < 2 * kSame;) edge = sorted[--lo].at;
+        for (double edge = at + reach; hi < sorted.size() && sorted[hi].at - edge < 2 * kSame;)
+            edge = sorted[hi++].at;
     }
-    const auto less = [](const std::pair<double, int>& e, double v) { return e.first < v; };
-    size_t lo = size_t(std::lower_bound(sorted.begin(), sorted.end(), at - reach, less) - sorted.begin());
-    size_t hi = lo;
-    while (hi < sorted.size() && sorted[hi].first <= at + reach) ++hi;
-    for (double edge = at - reach; lo > 0 && edge - sorted[lo - 1].first < 2 * kSame;) edge = sorted[--lo].first;
-    for (double edge = at + reach; hi < sorted.size() && sorted[hi].first - edge < 2 * kSame;) edge = sorted[hi++].first;
-    for (size_t i = lo; i < hi; ++i) m_near.push_back(sorted[i].second);
+    double nearest = HUGE_VAL;
+    for (size_t i = lo; i < hi; ++i)
+        if (sorted[i].type & mask) nearest = std::min(nearest, std::fabs(sorted[i].at - at));
+    if (!(nearest < HUGE_VAL)) return false;
+    double bound = nearest + 2 * kSame;
+    const auto less = [at](const Sorted& e, double v) { return e.at - at < v; };
+    size_t rlo = size_t(std::lower_bound(sorted.begin() + long(lo), sorted.begin() + long(hi), -bound, less) -
+                        sorted.begin());
+    size_t rhi = rlo;
+    for (;;) {
+        while (rhi < hi && sorted[rhi].at - at <= bound) ++rhi;
+        while (rlo > lo && sorted[rlo - 1].at - at >= -bound) --rlo;
+        while (rlo > lo && sorted[rlo].at - sorted[rlo - 1].at < 2 * kSame) --rlo;
+        while (rhi < hi && sorted[rhi].at - sorted[rhi - 1].at < 2 * kSame) ++rhi;
+        const double widest = std::max(std::fabs(sorted[rlo].at - at), std::fabs(sorted[rhi - 1].at - at));
+        if (!(widest + 2 * kSame > bound)) break;
+        bound = widest + 2 * kSame;
+    }
+    // Equal coordinates keep their list order, so R is mostly in list order already.
+    bool inOrder = true;
+    int last = -1;
+    for (size_t i = rlo; i < rhi; ++i) {
+        if (!(sorted[i].type & mask)) continue;
+        inOrder = inOrder && sorted[i].index > last;
+        last = sorted[i].index;
+    }
+    bool found = false;
+    if (inOrder) {
+        for (size_t i = rlo; i < rhi; ++i)
+            if (sorted[i].type & mask) found = consider(sorted[i], x, at, across, axis) || found;
+        return found;
+    }
+    m_near.clear();
+    for (size_t i = rlo; i < rhi; ++i)
+        if (sorted[i].type & mask) m_near.push_back(int(i));
+    std::sort(m_near.begin(), m_near.end(),
+              [&sorted](int a, int b) { return sorted[size_t(a)].index < sorted[size_t(b)].index; });
+    for (int i : m_near) found = consider(sorted[size_t(i)], x, at, across, axis) || found;
+    return found;
 }
 
 bool CDragInfos::search(int mask, const CPointD& p, Axis& ax, Axis& ay) {
-    bool found = false;
-    if (std::isnan(ax.best) && std::isnan(ay.best)) return false;
-    m_near.clear();
-    if (!std::isnan(ax.best)) collectNear(m_byX, p.x, ax.best);
-    if (!std::isnan(ay.best)) collectNear(m_byY, p.y, ay.best);
-    if (m_near.size() > m_candidates.size() / 4) {
-        // Most of them: one pass in order is cheaper than sorting their places.
-        for (const auto& c : m_candidates) found = consider(mask, *c, p, ax, ay) || found;
-        return found;
-    }
-    // The axes keep apart, so each axis meets its candidates in their order as in a full pass.
-    std::sort(m_near.begin(), m_near.end());
-    for (int i : m_near) found = consider(mask, *m_candidates[size_t(i)], p, ax, ay) || found;
-    return found;
+    // The axes keep apart: each meets its own candidates.
+    const bool foundX = searchAxis(mask, m_byX, true, p, ax);
+    const bool foundY = searchAxis(mask, m_byY, false, p, ay);
+    return foundX || foundY;
 }
 
 bool CDragInfos::align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                        DragResults& results) {
+    // The results of the step before that no one else holds are filled again instead of made anew:
+    // a step of a crowded page lists a few dozen.
+    m_spare.clear();
+    for (auto& r : results)
+        if (r && r->getRefCount() == 1) m_spare.push_back(std::move(r));
     results.clear();
     dx = dy = 0;
     if (!m_candidatesValid) rebuildCandidates();
-    Axis ax, ay;
+    Axis& ax = m_axisX;
+    Axis& ay = m_axisY;
+    ax.snaps.clear();
+    ay.snaps.clear();
     ax.best = ay.best = threshold;
+    ax.correction = ay.correction = 0;
     bool found = false;
     for (int i = 0; i < count; ++i) found = search(mask, points[i], ax, ay) || found;
     dx = ax.correction;
     dy = ay.correction;
-    results = std::move(ax.results);
-    results.insert(results.end(), ay.results.begin(), ay.results.end());
+    results.reserve(ax.snaps.size() + ay.snaps.size());
+    for (const Axis* axis : {&ax, &ay})
+        for (const Snap& snap : axis->snaps) {
+            const CDragInfo& c = *m_candidates[size_t(snap.candidate)];
+            vesk::P<CDragResult> r;
+            if (m_spare.empty()) {
+                r = vesk::create<CDragResult>();
+            } else {
+                r = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+            r->candidatePoint = c.point;
+            r->projectedPoint = snap.projected;
+            r->type = c.type;
+            r->element = c.element;
+            r->guideLine = c.guideLine;
+            results.push_back(std::move(r));
+        }
+    m_spare.clear();
     return found;
 }
 

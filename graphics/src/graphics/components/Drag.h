@@ -112,25 +112,40 @@ public:
     bool alignRect(int mask, const CRectD& rect, double threshold, double& dx, double& dy, DragResults& results);
 
 private:
+    // A snapped candidate by its place, with the point projected onto it.
+    struct Snap {
+        int candidate;
+        CPointD projected;
+    };
     struct Axis {
         double best = 0;
         double correction = 0;
-        DragResults results;
+        std::vector<Snap> snaps;
+    };
+    // A candidate's coordinate on its axis, its place and its kind.
+    struct Sorted {
+        double at;
+        int index;
+        int type;
+        bool operator<(const Sorted& o) const { return at < o.at || (at == o.at && index < o.index); }
     };
     void rebuildCandidates();
     void addCandidate(const CPointD& point, int type, const vesk::P<CGraphicBase>& element);
     bool search(int mask, const CPointD& p, Axis& x, Axis& y);
-    bool consider(int mask, const CDragInfo& c, const CPointD& p, Axis& x, Axis& y);
-    void collectNear(const std::vector<std::pair<double, int>>& sorted, double at, double best);
+    bool consider(const Sorted& c, bool x, double at, double across, Axis& axis);
+    bool searchAxis(int mask, const std::vector<Sorted>& sorted, bool x, const CPointD& p, Axis& axis);
     bool align(int mask, const CPointD* points, int count, double threshold, double& dx, double& dy,
                DragResults& results);
 
     std::vector<vesk::P<CGraphicBase>> m_dragged;
     std::vector<vesk::P<CGuideLine>> m_guideLines;
     std::vector<vesk::P<CDragInfo>> m_candidates;
-    // The X and the Y kinds by their coordinate, each with its place in m_candidates.
-    std::vector<std::pair<double, int>> m_byX, m_byY;
+    // The X and the Y kinds by their coordinate.
+    std::vector<Sorted> m_byX, m_byY;
     std::vector<int> m_near;
+    // Kept between the steps of a gesture, which then allocate only their results.
+    Axis m_axisX, m_axisY;
+    DragResults m_spare;
     vesk::P<CGraphicContainer> m_document;
     double m_commonRotation = 0;
     bool m_candidatesValid = false;

@@ -33,7 +33,16 @@ wxEND_EVENT_TABLE()
 
 CRichTextCtrl::CRichTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& position,
                              const wxSize& size, long style, const wxValidator& validator, const wxString& name)
-    : wxRichTextCtrl(parent, id, value, position, size, style, validator, name) {}
+    : wxRichTextCtrl(parent, id, value, position, size, style, validator, name) {
+    // A click into an empty box leaves wx's caret before the text's start, and the first letter typed
+    // then stays behind all the others: the keys find the caret at the start.
+    auto keepCaretInText = [this](wxKeyEvent& event) {
+        if (GetCaretPosition() < -1) SetCaretPosition(-1);
+        event.Skip();
+    };
+    Bind(wxEVT_KEY_DOWN, keepCaretInText);
+    Bind(wxEVT_CHAR, keepCaretInText);
+}
 
 CRichTextCtrl::~CRichTextCtrl() = default;
 
@@ -44,8 +53,11 @@ bool CRichTextCtrl::setBuffer(const wxRichTextBuffer& buffer) {
     own.Copy(buffer);
     own.SetRichTextCtrl(this);
     own.Invalidate(wxRICHTEXT_ALL);
-    // Light text (the slideshow's white captions) is typed on a dark ground, not white on white.
-    const wxColour ink = own.GetBasicStyle().GetTextColour();
+    // Light text (the slideshow's white captions) is typed on a dark ground, not white on white. The
+    // letters' own colour counts: a credits title keeps it there, over a black basic style.
+    wxColour ink = own.GetBasicStyle().GetTextColour();
+    wxRichTextAttr first;
+    if (own.GetStyle(0, first) && first.HasTextColour()) ink = first.GetTextColour();
     const bool light = ink.IsOk() && ink.GetLuminance() > 0.6;
     SetBackgroundColour(light ? wxColour(80, 80, 80) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     DiscardEdits();
@@ -590,7 +602,8 @@ bool CEditTextDialog::edit(wxRichTextBuffer& buffer, const wxRect& rect, wxKeyEv
         textCtrl->SelectAll();
         textCtrl->MoveEnd();
     }
-    textCtrl->MoveCaret(0, true);
+    // Before the first letter (wx counts the caret as the letter before it): typing starts the text.
+    textCtrl->MoveCaret(-1, true);
     if (event) {
         CEventForwarder once;
         once.forward(*event, textCtrl, true);

@@ -107,11 +107,47 @@ void CEditor::notifyElementInserted(CGraphicElement* element) {
 
 // ---- running changes ----
 
+namespace {
+
+// Whether the operation gives a text new content.
+bool changesText(COperation* operation) {
+    if (dynamic_cast<COperationSetRichTextBuffer*>(operation)) return true;
+    if (auto* stack = dynamic_cast<COperationStackElement*>(operation))
+        for (int i = 0; i < stack->getOperationCount(); ++i)
+            if (changesText(stack->getOperation(i).get())) return true;
+    return false;
+}
+
+// The texts the operation resizes, its stacks' included.
+void collectResizedTexts(COperation* operation, std::vector<vesk::P<CGraphicElement>>& texts) {
+    if (auto* resize = dynamic_cast<COperationResize*>(operation))
+        for (int i = 0; i < resize->getElementCount(); ++i)
+            if (dynamic_cast<CGraphicText*>(resize->getElement(i).get())) texts.push_back(resize->getElement(i));
+    if (auto* stack = dynamic_cast<COperationStackElement*>(operation))
+        for (int i = 0; i < stack->getOperationCount(); ++i) collectResizedTexts(stack->getOperation(i).get(), texts);
+}
+
+}  // namespace
+
 bool CEditor::executeOperation(const vesk::P<COperation>& operation) {
     if (!operation) return false;
     if (m_listener && !m_listener->canExecute(operation.get(), false, false)) return false;
     if (auto* withEditor = dynamic_cast<COperationEditor*>(operation.get())) withEditor->setEditor(this);
+    auto* stack = dynamic_cast<COperationStackElement*>(operation.get());
+    if (m_textGrowthArea && stack && changesText(stack) && getDocument())
+        // The boxes grow with the new text in the same step: one undo takes both back.
+        stack->add(vesk::create<COperationGrowTexts>(
+                       getDocument(), wxString(), getRulerParam() ? getRulerParam()->mode : 0, getZoom(),
+                       *m_textGrowthArea, m_textGrowthSkip.get(),
+                       [this](const CGraphicElement& element) { return keepsOwnSize(element); }),
+                   false);
     const bool added = m_history->add(operation.get());
+    if (added) {
+        std::vector<vesk::P<CGraphicElement>> resized;
+        collectResizedTexts(operation.get(), resized);
+        for (const auto& text : resized)
+            if (!keepsOwnSize(*text)) m_ownSizedTexts.push_back(text);
+    }
     if (added)
         if (auto* element = dynamic_cast<COperationElement*>(operation.get())) {
             notifyModified();

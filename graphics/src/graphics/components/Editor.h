@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/ImageElement.h"
@@ -234,8 +235,12 @@ public:
     vesk::P<CGraphicElement> insertText(double x, double y, bool select);
     vesk::P<CGraphicElement> insertTextCircle(double x, double y, bool select);
     vesk::P<CGraphicElement> insertReflection(bool select);
-    // The container's texts grown to their text as this view paints them (growTextsToFit).
+    // The container's texts grown to their text as this view paints them (growTextsToFit); a text the user
+    // resized keeps the size he gave it.
     bool growTexts(CGraphicContainer& container, const CRectD& area, const CGraphicElement* skip = nullptr) const;
+    // From now on a changed text grows within area as part of the change, so that one undo takes back both;
+    // skip stays as it is.
+    void setTextGrowth(const CRectD& area, const vesk::P<CGraphicElement>& skip);
     void editElement();
     // The operation the element's dialog produced; null when cancelled or the kind has none.
     virtual vesk::P<COperation> runEditDialog(CGraphicElement* element);
@@ -299,6 +304,11 @@ private:
     vesk::P<CDragController> m_dragController;
     vesk::P<CGraphicControls> m_handleContainer;
     vesk::P<COperationHistory> m_history;
+    std::optional<CRectD> m_textGrowthArea;
+    vesk::P<CGraphicElement> m_textGrowthSkip;
+    // Texts the user resized: their size is his.
+    std::vector<vesk::P<CGraphicElement>> m_ownSizedTexts;
+    bool keepsOwnSize(const CGraphicElement& element) const;
     std::array<vesk::P<CGraphicHandleMoveResize>, 9> m_handles;
     vesk::P<CGraphicHandleRotate> m_rotateHandle;
     vesk::P<CCustomEventHub> m_contentChangedHub, m_historyChangedHub, m_selectionChangedHub, m_structureChangedHub,

@@ -239,7 +239,18 @@ void fitToText(CGraphicText& text, const CRectD& area, int unitMode, double scal
 }  // namespace
 
 bool CEditor::growTexts(CGraphicContainer& container, const CRectD& area, const CGraphicElement* skip) const {
-    return growTextsToFit(container, getRulerParam() ? getRulerParam()->mode : 0, getZoom(), area, skip);
+    return growTextsToFit(container, getRulerParam() ? getRulerParam()->mode : 0, getZoom(), area, skip,
+                          [this](const CGraphicElement& element) { return keepsOwnSize(element); });
+}
+
+void CEditor::setTextGrowth(const CRectD& area, const vesk::P<CGraphicElement>& skip) {
+    m_textGrowthArea = area;
+    m_textGrowthSkip = skip;
+}
+
+bool CEditor::keepsOwnSize(const CGraphicElement& element) const {
+    return std::any_of(m_ownSizedTexts.begin(), m_ownSizedTexts.end(),
+                       [&element](const vesk::P<CGraphicElement>& own) { return own.get() == &element; });
 }
 
 vesk::P<CGraphicElement> CEditor::insertImage(double x, double y, bool select, const wxBitmap* bitmap) {

@@ -112,6 +112,9 @@ void CEditor::onElementButtonDown(wxMouseEvent& event, CGraphicElement* hit) {
 }
 
 void CEditor::onElementDClick(wxMouseEvent&, CGraphicElement* hit) {
+    // The first press of the double click chose the element and laid the selection's move handle over it:
+    // the second press finds that handle, which stands for the chosen element.
+    if (hit && hit == m_handles[4].get() && m_selection.size() == 1) hit = m_selection.front().get();
     if (hit && (hit->getFlags() & 0x10) && (hit->getFlags() & 0x20)) editElement();
 }
 

@@ -334,6 +334,42 @@ void COperationSetRichTextBuffer::undo() {
     else text->clear();
 }
 
+std::vector<COperationGrowTexts::SPlace> COperationGrowTexts::placesOf(const CGraphicContainer& container) {
+    std::vector<SPlace> places;
+    for (int i = 0; i < container.getCount(); ++i)
+        if (vesk::P<CGraphicElement> e = container.getElement(i)) places.push_back({e, e->getCenter(), e->getSize()});
+    return places;
+}
+
+void COperationGrowTexts::restore(const std::vector<SPlace>& places) {
+    for (const SPlace& place : places) {
+        place.element->setSize(place.size.x, place.size.y);
+        place.element->setCenter(place.centre.x, place.centre.y);
+    }
+}
+
+bool COperationGrowTexts::execute() {
+    if (!m_container) return true;
+    if (m_done) {
+        restore(m_after);
+        return true;
+    }
+    const std::vector<SPlace> before = placesOf(*m_container);
+    growTextsToFit(*m_container, m_unitMode, m_scale, m_area, m_skip, m_keepsSize);
+    // Only what moved or grew is put back, so that nothing else is touched by an undo.
+    for (const SPlace& was : before) {
+        const CPointD centre = was.element->getCenter(), size = was.element->getSize();
+        if (centre.x == was.centre.x && centre.y == was.centre.y && size.x == was.size.x && size.y == was.size.y)
+            continue;
+        m_before.push_back(was);
+        m_after.push_back({was.element, centre, size});
+    }
+    m_done = true;
+    return true;
+}
+
+void COperationGrowTexts::undo() { restore(m_before); }
+
 bool COperationClearElement::execute() {
     m_backups.clear();
     for (const auto& e : m_elements) {

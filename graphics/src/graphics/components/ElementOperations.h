@@ -6,6 +6,7 @@
 #include <wx/richtext/richtextbuffer.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -234,6 +235,34 @@ private:
     vesk::P<ICreateRichTextBufferFactory> m_factory;
     std::unique_ptr<wxRichTextBuffer> m_newBuffer;
     std::unique_ptr<wxRichTextBuffer> m_oldBuffer;
+};
+
+// The container's texts grown to their texts (growTextsToFit) after the operations before it in a stack:
+// undone, every element it moved or grew is back where it was.
+class COperationGrowTexts : public COperationElement {
+public:
+    COperationGrowTexts(const vesk::P<CGraphicContainer>& container, const wxString& name, int unitMode, double scale,
+                        const CRectD& area, const CGraphicElement* skip,
+                        std::function<bool(const CGraphicElement&)> keepsSize)
+        : COperationElement(container, name), m_unitMode(unitMode), m_scale(scale), m_area(area), m_skip(skip),
+          m_keepsSize(std::move(keepsSize)) {}
+    bool execute() override;
+    void undo() override;
+
+private:
+    struct SPlace {
+        vesk::P<CGraphicElement> element;
+        CPointD centre, size;
+    };
+    static std::vector<SPlace> placesOf(const CGraphicContainer& container);
+    static void restore(const std::vector<SPlace>& places);
+    int m_unitMode;
+    double m_scale;
+    CRectD m_area;
+    const CGraphicElement* m_skip;
+    std::function<bool(const CGraphicElement&)> m_keepsSize;
+    std::vector<SPlace> m_before, m_after;
+    bool m_done = false;
 };
 
 class COperationClearElement : public COperationElement {

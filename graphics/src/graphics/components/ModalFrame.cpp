@@ -5,6 +5,8 @@
 #include <wx/settings.h>
 #include <wx/xml/xml.h>
 
+#include <gtk/gtk.h>
+
 VESK_DEFINE_GLOBAL(graphics::components::CApp, graphics::components::createApp)
 
 namespace graphics::components {
@@ -70,13 +72,28 @@ bool CModalFrame::Show(bool show) {
     return wxFrame::Show(show);
 }
 
+namespace {
+
+// A modal run tells the window manager, as a dialog's does (without GTK's own grab, which the run's
+// disabled windows stand in for): it keeps the frame in front of its parent, a modal dialog among them.
+void hintModal(wxWindow* frame, bool modal) {
+    GtkWidget* widget = static_cast<GtkWidget*>(frame->GetHandle());
+    if (!widget) return;
+    gtk_widget_realize(widget);
+    if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_set_modal_hint(window, modal);
+}
+
+}  // namespace
+
 int CModalFrame::ShowModal() {
     m_modal = true;
+    hintModal(this, true);
     Show(true);
     wxWeakRef<wxWindow> refocus(m_oldFocus.get() ? m_oldFocus.get() : GetParent());
     m_modalData = vesk::adopt(new CModalFrameModalData(this));
     const vesk::P<CModalFrameModalData> data = m_modalData;
     RunModalLoop();
+    if (!IsBeingDeleted()) hintModal(this, false);
     if (wxWindow* window = refocus.get(); window && window != this && !window->IsBeingDeleted()) window->SetFocus();
     m_modal = false;
     return data->getResult();

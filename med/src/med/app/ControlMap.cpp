@@ -170,6 +170,8 @@ void writeMenuItems(CJson& json, GtkWidget* shell) {
         json.field("label", menuItemLabel(item));
         json.field("rect", rect);
         json.field("enabled", bool(gtk_widget_is_sensitive(item)));
+        // The entry the keys have reached is lit.
+        json.field("selected", bool(gtk_widget_get_state_flags(item) & GTK_STATE_FLAG_PRELIGHT));
         GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
         if (submenu && gtk_widget_get_mapped(submenu)) {
             json.key("entries");

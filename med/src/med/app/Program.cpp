@@ -35,6 +35,8 @@
 #include "common/dialog/wx/SplashFrame.h"
 #include "crashhandler/CrashHandler.h"
 #include "kmf2/video/DeviceInfo.h"
+#include "mge/GraphBuilder.h"
+#include "mge/Slave.h"
 #include "vesk/gui/win32/WxFileNames.h"
 #include "vesk/System.h"
 #include "vesk/win32/FileObject.h"
@@ -491,6 +493,10 @@ int runApplication(int argc, char** argv) {
         ::setenv("NO_AT_BRIDGE", "1", 0);
         ::setenv("GDK_GL", "disable", 0);
     }
+    // The encoder slave loads and connects while this program's own start runs; it needs no display.
+    std::optional<mge::slv::CSlaveHeadStart> encoderSlave;
+    if (produce.present && produce.error.empty())
+        encoderSlave.emplace(mge::moviedisc_kmf2::encoderSlaveProgram(), CDivadAvidavApp::kEncoderCodecMask);
     // Without any display the production still runs (from a script, over ssh): on one of its own.
     CPrivateDisplay privateDisplay;
     if (produce.present && CPrivateDisplay::isNeeded()) {

@@ -66,6 +66,7 @@ void CDivadAvidavWizard::buildButtonRow(wxBoxSizer* mainColumn) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     mainColumn->Add(row, 0, wxEXPAND, 0);
     createButtons();
+    Bind(wxEVT_CHAR_HOOK, &CDivadAvidavWizard::onCharHook, this);
     if (!m_btnFinish) m_btnNext->Bind(wxEVT_UPDATE_UI, &CDivadAvidavWizard::onUpdateNextUI, this);
     if (m_btnHelp) row->Add(m_btnHelp, 0, wxALL | wxEXPAND, 5);
     row->Add(0, 0, 1, wxEXPAND, 0);
@@ -74,6 +75,19 @@ void CDivadAvidavWizard::buildButtonRow(wxBoxSizer* mainColumn) {
     if (m_btnFinish) {
         row->Add(m_btnFinish, 0, wxALL | wxEXPAND, 5);
         m_btnFinish->Bind(wxEVT_UPDATE_UI, &CDivadAvidavWizard::onUpdateNextUI, this);
+    }
+}
+
+// Escape works as the Cancel button: wx's dialog looks for a native button of that id, and ours is drawn.
+void CDivadAvidavWizard::onCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    if (m_btnCancel && m_btnCancel->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(m_btnCancel);
+        m_btnCancel->GetEventHandler()->ProcessEvent(click);
     }
 }
 

@@ -15,6 +15,8 @@ public:
 
     wxString describeCurrentError() override;
     void showHookError(const wxString& text) override;
+
+    void onCharHook(wxKeyEvent& event);
 };
 
 }  // namespace med

@@ -2,6 +2,7 @@
 // track list, and the add button at the track list's cursor.
 #include <memory>
 
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -77,11 +78,13 @@ bool CSlideshowDivadAvidavFrame::canStepFrames(const std::vector<CDynamicRowList
     return selection.size() == 1 && is<CTrackListBoxVideoClipItem>(selection.front());
 }
 
+// Edit acts on the first selected item (editSelectedItem): it is offered wherever that item has an editor.
 bool CSlideshowDivadAvidavFrame::canEditSelection(const std::vector<CDynamicRowListBox::ItemP>& selection) {
-    if (selection.size() != 1) return false;
+    if (selection.empty()) return false;
     const auto& item = selection.front();
     return is<CTrackListBoxPictureItem>(item) || is<CTrackListBoxVideoTransitionItem>(item) ||
-           is<CTrackListBoxBlankItem>(item);
+           is<CTrackListBoxBlankItem>(item) || is<CTrackListBoxSubtitleItem>(item) ||
+           is<CTrackListBoxCreditsItem>(item) || is<CTrackListBoxSubtitleCreditsItem>(item);
 }
 
 bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRowListBox::ItemP>& selection) {
@@ -96,6 +99,8 @@ bool CSlideshowDivadAvidavFrame::canDeleteSelection(const std::vector<CDynamicRo
 bool CSlideshowDivadAvidavFrame::takesWindowKeys(const wxKeyEvent& event) const {
     auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!source || source == this) return true;
+    // An open menu hands the keys it does not take itself to its bar: the arrows move between the menus.
+    if (wxDynamicCast(source, wxMenuBar)) return false;
     // A dialog or editor the window owns hands its keys up here as well.
     if (wxGetTopLevelParent(source) != this) return false;
     return dynamic_cast<wxTextEntry*>(source) == nullptr;
@@ -119,6 +124,42 @@ void CSlideshowDivadAvidavFrame::deleteTimelineSelection() {
     }
     updateStatusBar();
     fitViewToTimeline(true);
+}
+
+bool CSlideshowDivadAvidavFrame::timelineTakesEditCommand(int id) {
+    using graphics::components::CEditor;
+    if (id != CEditor::kCopy && id != CEditor::kCut && id != CEditor::kPaste && id != CEditor::kDelete) return false;
+    if (!m_trackList || m_undoRestoring || (m_canvas && m_canvas->getSelectionCount() > 0)) return false;
+    switch (id) {
+        case CEditor::kCopy: return bool(m_trackList->copyableSelection());
+        case CEditor::kCut: return m_trackList->copyableSelection() && canDeleteSelection(m_trackList->getSelection());
+        case CEditor::kPaste: return m_trackList->canPasteOntoSelection();
+        case CEditor::kDelete: return canDeleteSelection(m_trackList->getSelection());
+        default: return false;
+    }
+}
+
+void CSlideshowDivadAvidavFrame::runTimelineEditCommand(int id) {
+    using graphics::components::CEditor;
+    if (!timelineTakesEditCommand(id)) return;
+    stopPreview();
+    switch (id) {
+        case CEditor::kCopy: m_trackList->copyItem(m_trackList->copyableSelection()); break;
+        case CEditor::kCut:
+            // The buffer keeps the item after it left the time line: its properties can still be pasted.
+            m_trackList->copyItem(m_trackList->copyableSelection());
+            deleteTimelineSelection();
+            break;
+        case CEditor::kDelete: deleteTimelineSelection(); break;
+        case CEditor::kPaste:
+            recordPendingTimelineUndoStep();
+            noteMusicBeforeMouseEdit();
+            m_trackList->pasteOntoSelection();
+            // A slide that took another's length moved the show's end: marked, followed and recorded as a drop is.
+            noteTimelineMouseEdit();
+            break;
+        default: break;
+    }
 }
 
 int CSlideshowDivadAvidavFrame::windowKeyCommand(const wxKeyEvent& event) {
@@ -149,6 +190,15 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
         menu.SetEventObject(this);
         wxPostEvent(this, menu);
         return;
+    }
+    // Ctrl+X, Ctrl+C and Ctrl+V go to the time line as its Edit menu entries do.
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        using graphics::components::CEditor;
+        const int edit = key == 'X' ? CEditor::kCut : key == 'C' ? CEditor::kCopy : key == 'V' ? CEditor::kPaste : 0;
+        if (edit && timelineTakesEditCommand(edit)) {
+            runTimelineEditCommand(edit);
+            return;
+        }
     }
     // The forwarder passes no event without an id; the key comes back up here while the list works on it.
     if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());

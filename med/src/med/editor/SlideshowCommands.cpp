@@ -10,6 +10,7 @@
 #include "med/editor/SlideshowDivadAvidavFrame.h"
 #include "med/project/AutoLength.h"
 #include "med/timeline/TrackListBoxCreditsItem.h"
+#include "med/timeline/TrackListBoxPictureItem.h"
 #include "med/timeline/TrackListBoxVideoTransitionItem.h"
 #include "med/project/CreditsWizardResult.h"
 
@@ -22,6 +23,22 @@ double reservedBy(const vesk::P<CTrackListBoxCreditsItem>& credits, bool musicAl
     if (!musicAllowed || !credits || !credits->getCreditsResult()) return 0;
     if (credits->getCreditsResult()->getBackground() == 3) return 0;
     return credits->getTo() - credits->getFrom();
+}
+
+// The pictures and transitions that keep the lengths the user gave them: the music's length takes them as
+// they are.
+SHandSetLengths handSetLengths(CTrackListBox& list) {
+    SHandSetLengths handSet;
+    const auto& row = list.getPictureRow();
+    for (int i = 0; i < row->getItemCount(); ++i) {
+        auto* item = dynamic_cast<CTrackListBoxCommonItem*>(row->getItem(i).get());
+        if (!item || item->isAutoResizable()) continue;
+        if (dynamic_cast<CTrackListBoxPictureItem*>(item)) ++handSet.pictures;
+        else if (dynamic_cast<CTrackListBoxVideoTransitionItem*>(item)) ++handSet.transitions;
+        else continue;
+        handSet.time += item->getDuration();
+    }
+    return handSet;
 }
 
 }  // namespace
@@ -46,9 +63,10 @@ bool CSlideshowEditorFrame::onMusicButton() {
     markModified();
     const double reserved = reservedBy(startCredits, m_musicManager->getMusicAllowedOnStartCredits()) +
                             reservedBy(endCredits, m_musicManager->getMusicAllowedOnEndCredits());
-    const bool derived = applyAutoLength(*m_slideDuration, *m_musicManager, pictures, reserved);
+    applyAutoLength(*m_slideDuration, *m_musicManager, pictures, reserved, handSetLengths(*m_trackList));
+    // Derived from the music or not, what the user set by hand stays.
     m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(), false,
-                          false, derived);
+                          false, false);
     const double after = m_trackList->getEndTime();
     if (after < before) {
         m_trackList->trimMusic(after);
@@ -69,11 +87,11 @@ void CSlideshowEditorFrame::followMusicLength(const CTrackListBox::SMusicState& 
     const vesk::P<CTrackListBoxCreditsItem> startCredits = findCreditsItem(0), endCredits = findCreditsItem(1);
     const double reserved = reservedBy(startCredits, m_musicManager->getMusicAllowedOnStartCredits()) +
                             reservedBy(endCredits, m_musicManager->getMusicAllowedOnEndCredits());
-    const bool derived =
-        applyAutoLength(*m_slideDuration, *m_musicManager, m_trackList->countPictures(), reserved);
+    const bool derived = applyAutoLength(*m_slideDuration, *m_musicManager, m_trackList->countPictures(), reserved,
+                                         handSetLengths(*m_trackList));
     if (derived)
         m_trackList->relayout(m_slideDuration->selectedTransition(), getPictureDuration(), getTransitionDuration(),
-                              false, false, true);
+                              false, false, false);
     if (derived)
         // The songs are laid out again up to the time line's end: what an earlier cut took comes back.
         m_trackList->distributeMusic(*m_musicManager, std::max(1, m_slideDuration->musicRepetitionCount()));
@@ -128,8 +146,9 @@ bool CSlideshowEditorFrame::adjustDurations(bool transitions) {
                               false, false, m_slideDuration->applyToAll());
         showCanvasAt(0, true);
     } else {
-        // The transition of the last layout stays; only the durations change.
-        m_trackList->relayoutWith(getPictureDuration(), getTransitionDuration(), false, false);
+        // The transition of the last layout stays; only the durations change, of all items when the user asked.
+        m_trackList->relayout(m_trackList->getDefaultTransition(), getPictureDuration(), getTransitionDuration(), false,
+                              false, m_slideDuration->applyToAll());
     }
     m_trackList->Refresh();
     markModified();

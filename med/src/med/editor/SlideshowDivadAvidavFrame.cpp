@@ -603,6 +603,14 @@ bool CSlideshowDivadAvidavFrame::ProcessEvent(wxEvent& event) {
             return true;
         }
     }
+    if ((event.GetEventType() == wxEVT_UPDATE_UI || event.GetEventType() == wxEVT_MENU) &&
+        timelineTakesEditCommand(event.GetId())) {
+        if (event.GetEventType() == wxEVT_UPDATE_UI)
+            static_cast<wxUpdateUIEvent&>(event).Enable(true);
+        else
+            runTimelineEditCommand(event.GetId());
+        return true;
+    }
     if (m_canvas && m_canvas->getEditor() && m_eventForwarder.forward(event, m_canvas->getEditor())) return true;
     return wxFrame::ProcessEvent(event);
 }

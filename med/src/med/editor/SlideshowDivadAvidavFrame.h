@@ -244,6 +244,11 @@ public:
     // The Delete button's and key's one way: the selected items go, the project is marked, the music
     // follows and the step can be undone.
     void deleteTimelineSelection();
+    // Cut, Copy, Paste and Delete (the Edit menu's and their keys) are the time line's while nothing is chosen
+    // on the canvas and the time line's selection allows them; otherwise they stay the canvas's.
+    bool timelineTakesEditCommand(int id);
+    // One of those on the time line: Paste, Cut and Delete are one step each; Copy changes nothing.
+    void runTimelineEditCommand(int id);
     // The music row as it stood before pictures came or went, for followMusicLength.
     virtual CTrackListBox::SMusicState musicStateBeforeEdit();
     // After pictures came or went: with automatic length the durations follow the music again; else songs
@@ -617,10 +622,6 @@ void bindDialogCommands(CSlideshowEditorFrame& frame);
 
 class CSlideshowEditorFrame : public CSlideshowDivadAvidavFrame {
 public:
-    // Settings only an undo state holds: the music list and its repetitions, which a file does not keep.
-    static constexpr const char* kUndoMusicList = "undo.music.list";
-    static constexpr const char* kUndoMusicRepetitions = "undo.music.repetitions";
-
     explicit CSlideshowEditorFrame(wxWindow* parent);
     ~CSlideshowEditorFrame() override;
 

@@ -555,9 +555,17 @@ void CSlideshowEditorFrame::loadProject(const wxString& text, bool showProgress,
     if (!saved.empty()) subtitles->relayout();
     // The row holds every repetition of the music list; the list and its count come back from it.
     long repetitions = 1;
-    if (!reader->getSetting(kUndoMusicRepetitions).ToLong(&repetitions) || repetitions < 1) repetitions = 1;
-    m_slideDuration->setMusicRepetitionCount(
-        m_trackList->foldMusicList(*m_musicManager, reader->getListSetting(kUndoMusicList), int(repetitions)));
+    if (!reader->getSetting(kMusicRepetitionsKey).ToLong(&repetitions) || repetitions < 1) repetitions = 1;
+    CTrackListBox::SMusicList kept{{}, reader->getListSetting(kMusicListVolumesKey),
+                                   reader->getListSetting(kMusicListDurationsKey)};
+    for (const wxString& uri : reader->getListSetting(kMusicListFilesKey)) {
+        try {
+            kept.files.push_back(projectxml::fileOfUriText(uri).GetFullPath());
+        } catch (const vesk::CException&) {
+            kept.files.push_back(uri);
+        }
+    }
+    m_slideDuration->setMusicRepetitionCount(m_trackList->foldMusicList(*m_musicManager, kept, int(repetitions)));
     showCanvasAt(0, true);
     if (m_trackList->hasContent()) m_canvasHint.clear();
     getSidePanel().showChosenThemes();

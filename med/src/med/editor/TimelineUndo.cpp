@@ -172,12 +172,6 @@ wxString CSlideshowEditorFrame::writeUndoState() {
     auto writer = vesk::create<CXmlWriter>(true, CXmlWriter::kCurrentVersion);
     writeProjectSettings(*writer, *m_slideDuration, *m_musicManager, *m_textEffect, getPictureDuration(),
                          getTransitionDuration());
-    // A file keeps only the songs on the row: the state keeps the list they were laid out from as well.
-    wxArrayString list;
-    for (int i = 0; i < m_musicManager->getCount(); ++i)
-        list.push_back(m_musicManager->getItem(i)->getFileName().GetFullPath());
-    writer->writeListSetting(kUndoMusicList, list);
-    writer->writeSetting(kUndoMusicRepetitions, wxString::Format("%d", m_slideDuration->musicRepetitionCount()));
     // Without the render description: reading a project drops it, and it is half the work of a state.
     return writeProjectItems(*m_trackList, *writer, nullptr);
 }

@@ -9,7 +9,7 @@ void distributeDuration(double proportion, int pictures, int transitions, double
                         double& pictureDuration, double& transitionDuration, double reserved) {
     pictureDuration = transitionDuration = 0;
     if (pictures <= 0) return;
-    if (!withTransitions || pictures == 1 || transitions <= 0) {
+    if (!withTransitions || transitions <= 0) {
         pictureDuration = length / double(float(pictures));
         return;
     }
@@ -22,22 +22,25 @@ void distributeDuration(double proportion, int pictures, int transitions, double
 }
 
 SAutoLength computeAutoLength(const CMusicManager& music, int repetitions, int pictures, double proportion,
-                              double reserved) {
+                              double reserved, const SHandSetLengths& handSet) {
     double length = music.getTotalDuration() * repetitions;
     if (music.getCrossfade()) length -= 2.0 * (repetitions * music.getCount() - 1);
     SAutoLength result;
-    distributeDuration(proportion, pictures, pictures - 1, length, true, result.pictureDuration,
-                       result.transitionDuration, reserved);
+    distributeDuration(proportion, pictures - handSet.pictures, std::max(0, pictures - 1) - handSet.transitions,
+                       length - handSet.time, true, result.pictureDuration, result.transitionDuration, reserved);
     return result;
 }
 
-bool applyAutoLength(CSlideDuration& settings, const CMusicManager& music, int pictures, double reserved) {
+bool applyAutoLength(CSlideDuration& settings, const CMusicManager& music, int pictures, double reserved,
+                     const SHandSetLengths& handSet) {
     if (std::fabs(music.getTotalDuration()) < 0.0001) settings.setAutoLength(false);
     if (!settings.autoLength()) return false;
     const SAutoLength durations = computeAutoLength(music, settings.musicRepetitionCount(), pictures,
-                                                    settings.transitionProportion(), reserved);
+                                                    settings.transitionProportion(), reserved, handSet);
+    // With every picture's length the user's own there is nothing to share out.
+    if (pictures > 0 && pictures <= handSet.pictures) return true;
     settings.setPictureDuration(durations.pictureDuration);
-    settings.setTransitionDuration(durations.transitionDuration);
+    if (pictures - 1 > handSet.transitions || pictures <= 1) settings.setTransitionDuration(durations.transitionDuration);
     return true;
 }
 

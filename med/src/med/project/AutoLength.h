@@ -16,11 +16,18 @@ void distributeDuration(double proportion, int pictures, int transitions, double
 struct SAutoLength {
     double pictureDuration = 0, transitionDuration = 0;
 };
+// The pictures and transitions among them that keep the lengths the user gave them, and those lengths' sum:
+// that much of the music is theirs, and the others share the rest.
+struct SHandSetLengths {
+    int pictures = 0, transitions = 0;
+    double time = 0;
+};
 SAutoLength computeAutoLength(const CMusicManager& music, int repetitions, int pictures, double proportion,
-                              double reserved);
+                              double reserved, const SHandSetLengths& handSet = {});
 
 // After the music changed: without music automatic length goes off; with it on, the durations are derived
-// and stored. True when they were.
-bool applyAutoLength(CSlideDuration& settings, const CMusicManager& music, int pictures, double reserved);
+// and stored (a duration no item follows stays as it was). True when they were.
+bool applyAutoLength(CSlideDuration& settings, const CMusicManager& music, int pictures, double reserved,
+                     const SHandSetLengths& handSet = {});
 
 }  // namespace med

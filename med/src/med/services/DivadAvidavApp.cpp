@@ -127,8 +127,8 @@ void CDivadAvidavApp::construct(const wxFileName& programFolder) {
     languages->setLanguage(chosen);
     openHelpFile();
 
-    m_decoderCodecMask = 0x7E3E8;
-    m_encoderCodecMask = 0x4E368;
+    m_decoderCodecMask = kDecoderCodecMask;
+    m_encoderCodecMask = kEncoderCodecMask;
     m_discHandler = vesk::create<CMovieDiscHandler>(m_decoderCodecMask, m_encoderCodecMask);
 
     // Linux has no drive letters: the root of the file tree.

@@ -117,6 +117,8 @@ public:
     static void requireDir(const wxFileName& folder);
     // The program's own folder in the user's private temporary folder (which this may raise for).
     static std::string privateTempPath();
+    // The codecs the disc engine may decode and encode with.
+    static constexpr uint64_t kDecoderCodecMask = 0x7E3E8, kEncoderCodecMask = 0x4E368;
     void openHelpFile();
 
     // ---- folders

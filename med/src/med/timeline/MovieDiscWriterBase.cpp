@@ -13,6 +13,7 @@
 #include "med/services/Helpers.h"
 #include "med/services/PluginItem.h"
 #include "med/project/CreditsWizardResult.h"
+#include "med/timeline/RenderingHelpers.h"
 #include "wxutil/Utils.h"
 
 namespace med {
@@ -44,6 +45,16 @@ wxString CMovieDiscWriterBase::specialPath(int specialUse) {
     const vesk::P<CDivadAvidavApp> app = vesk::getGlobal<CDivadAvidavApp>();
     const vesk::P<CPluginManager>& catalogue = app->getPluginManager();
     return catalogue ? descriptorPath(catalogue->getSpecialItem(specialUse)) : wxString();
+}
+
+vesk::P<graphics::CGraphicDocument> CMovieDiscWriterBase::withRoomForTheirTexts(
+    const vesk::P<graphics::CGraphicDocument>& page) {
+    // A page saved with boxes shorter than their texts, or one the user made smaller, shows every line in the
+    // movie: a copy's texts take the room the credits wizard gives them, and what follows moves down.
+    if (!page) return page;
+    vesk::P<graphics::CGraphicDocument> copy = page->clone();
+    graphics::growTextsToFit(*copy, 0, 1, graphics::CRectD(0, 0, 100, 100 / projectAspectRatio()));
+    return copy;
 }
 
 wxString CMovieDiscWriterBase::documentText(const vesk::P<graphics::CGraphicDocument>& document) {
@@ -175,7 +186,7 @@ void CMovieDiscWriterBase::addCredits(const vesk::P<CCreditsWizardResult>& credi
     if (background == 0) params.add(vesk::create<CExtraParamsURIValue>("imagepath", credits->getImageUri()));
     params.addToFilter(filter.get());
     for (int i = 0; i < credits->getDocumentCount(); ++i)
-        filter->addPluginData(text(documentText(credits->getDocument(i))));
+        filter->addPluginData(text(documentText(withRoomForTheirTexts(credits->getDocument(i)))));
     auto track = vesk::create<mi::CTrack>(kCreditsTrackIndex, start, duration);
     track->setItem(filter);
     appendVideo(track);

@@ -51,6 +51,8 @@ public:
     // The document as the subtitle and credits renderers read it: its XML (pictures whose file exists
     // by name) in UTF-8, as unpadded Base64.
     static wxString documentText(const vesk::P<graphics::CGraphicDocument>& document);
+    // A credits page as the movie shows it: every text with room for all its lines.
+    static vesk::P<graphics::CGraphicDocument> withRoomForTheirTexts(const vesk::P<graphics::CGraphicDocument>& page);
     // The document as a movie shows it: without the theme's prompts the user never filled in (the same
     // document when it holds none).
     static vesk::P<graphics::CGraphicDocument> withoutThemePrompts(const vesk::P<graphics::CGraphicDocument>& document);

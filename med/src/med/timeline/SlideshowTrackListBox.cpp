@@ -176,6 +176,8 @@ void CSlideshowTrackListBox::layoutPictureRow(const vesk::P<CPluginItem>& effect
         if (force || slide.isAutoResizable()) {
             if (std::abs(slide.getDuration() - p) >= 0.0001) slide.clearCachedBitmap();
             c += p;
+            // Asked to change every item, the slide follows the show's length again from now on.
+            if (force && !isCredits(&slide)) slide.setAutoResizable(true);
         } else {
             c += d;
         }
@@ -187,6 +189,7 @@ void CSlideshowTrackListBox::layoutPictureRow(const vesk::P<CPluginItem>& effect
             const double e = transition.getDuration();
             transition.setFrom(c);
             transition.setTo(force || transition.isAutoResizable() ? c + t : c + e);
+            if (force) transition.setAutoResizable(true);
             c += transition.getDuration();
             if (effect && !transition.isManual()) transition.setPlugin(effect);
             transition.clearCachedBitmap();
@@ -428,7 +431,6 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
     const bool transition = isTransition(item);
     const bool blank = isBlank(item);
     const bool subtitle = isSubtitle(item);
-    const bool music = dynamic_cast<CTrackListBoxMusicItem*>(item) != nullptr;
     if (isPicture(item)) {
         menu.AppendSeparator();
         move();
@@ -449,7 +451,7 @@ void CSlideshowTrackListBox::fillContextMenu(CDynamicRowListBoxRowItem* item, wx
     }
     if (!transition) {
         menu.AppendSeparator();
-        if (!blank && !subtitle && !music) {
+        if (offersCopy(item)) {
             copyPaste();
             menu.AppendSeparator();
         }

@@ -510,6 +510,31 @@ void CTrackListBox::pasteOnto(const ItemP& item) {
     if (m_copyBuffer->canPaste(item.get())) m_copyBuffer->paste(item.get());
 }
 
+bool CTrackListBox::offersCopy(CDynamicRowListBoxRowItem* item) {
+    return item && !isBlank(item) && !isSubtitle(item) && !dynamic_cast<CTrackListBoxMusicItem*>(item);
+}
+
+CTrackListBox::ItemP CTrackListBox::copyableSelection() const {
+    return m_selection.size() == 1 && offersCopy(m_selection.front().get()) ? m_selection.front() : nullptr;
+}
+
+bool CTrackListBox::canPasteOntoSelection() const {
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [this](const ItemP& item) { return m_copyBuffer->canPaste(item.get()); });
+}
+
+bool CTrackListBox::pasteOntoSelection() {
+    bool pasted = false;
+    // pasteOnto may lay the list out again: the selection is walked as it stood.
+    for (const ItemP& item : std::vector<ItemP>(m_selection)) {
+        if (!m_copyBuffer->canPaste(item.get())) continue;
+        pasteOnto(item);
+        pasted = true;
+    }
+    if (pasted) repaint();
+    return pasted;
+}
+
 void CTrackListBox::onCopy(wxCommandEvent&) {
     if (m_menuItem) copyItem(m_menuItem);
 }

@@ -147,6 +147,13 @@ public:
     virtual void copyItem(const ItemP& item);
     virtual void pasteOnto(const ItemP& item);
     const vesk::P<CTracklistBoxCopyPaste>& getCopyBuffer() const { return m_copyBuffer; }
+    // The kinds Copy is offered on: slides other than blanks, credits pages and transitions.
+    static bool offersCopy(CDynamicRowListBoxRowItem* item);
+    // The one selected item when Copy is offered on it, else null.
+    ItemP copyableSelection() const;
+    bool canPasteOntoSelection() const;
+    // Every selected item that takes the copied one gets its properties; false when none did.
+    bool pasteOntoSelection();
     const ItemP& getMenuItem() const { return m_menuItem; }
 
     // ---- rows
@@ -209,13 +216,18 @@ public:
     };
     SMusicState musicState(const CMusicManager& music, int repetitions);
     // Songs the user placed or trimmed stay after the slides changed from before: what runs past a shorter
-    // end is cut as trimMusic cuts, and a song cut by the old end grows back toward a later one.
+    // end is cut as trimMusic cuts, songs stop before closing credits that take no music as they did before,
+    // and a song cut by the old end grows back toward a later one.
     void keepMusicPlaces(const SMusicState& before, const CMusicManager& music);
+    // The music list as a project keeps it beside the row: each entry's file, volume factor and length.
+    struct SMusicList {
+        wxArrayString files, volumes, durations;
+    };
     // A project read back gives every song on the row an entry of the list of its own. The list the row was
-    // laid out from comes back (its files known, as an undo state tells them, or else the shortest list
-    // whose layout by distributeMusic the row shows exactly) and its repetitions are returned; a row that is
-    // no such layout keeps its list, played once.
-    int foldMusicList(CMusicManager& music, const wxArrayString& listFiles, int repetitions);
+    // laid out from comes back and its repetitions are returned: the list the project kept, entry by entry,
+    // songs that found no room on the row among them; without one, the shortest list whose layout by
+    // distributeMusic the row shows exactly; a row that is no such layout keeps its list, played once.
+    int foldMusicList(CMusicManager& music, const SMusicList& list, int repetitions);
     void removeTransitions();
     int resetKenBurns();
     void removeRecordingsOfFile(const wxFileName& file);
@@ -280,6 +292,8 @@ protected:
     bool m_itemRemoved = false;
 
 private:
+    // Songs that ended within the music's room before it shrank end at musicEnd now.
+    void stopSongsBefore(double musicEnd, double oldMusicEnd);
     ItemP startAnchorAt(double t, bool inserted);
     ItemP endAnchorAt(double t, bool inserted);
     void onCopy(wxCommandEvent& event);

@@ -193,6 +193,9 @@ void CTrackListBox::updateResize() {
             limit = item.getFrom() + 300;
         else
             limit = item.getFrom() + 30;
+        // A clip runs as long as its file has pictures left, not past them and not only 30 s of them.
+        if (auto* clip = dynamic_cast<CTrackListBoxVideoClipItem*>(&item); clip && clip->playableLength() > 0)
+            limit = item.getFrom() + clip->playableLength();
         if (maximum > 0 && limit > 0) limit = std::min(limit, item.getFrom() + maximum);
         e = std::min(e, limit);
         if (minimum > 0) e = std::max(e, item.getFrom() + minimum);
@@ -402,11 +405,14 @@ std::vector<vesk::P<CSubtitlePosition>> CTrackListBox::computeSubtitleAnchors() 
 
 void CTrackListBox::applySubtitleAnchors(const std::vector<vesk::P<CSubtitlePosition>>& anchors, bool keepLength) {
     const auto [first, last] = getSlidesSpan();
+    const double end = m_pictureRow->getEndTime();
     for (auto& anchor : anchors) {
         anchor->apply(keepLength);
         auto subtitle = anchor->getSubtitle();
         if (anchor->isOnSlidesStart()) subtitle->setFrom(first);
         if (anchor->isOnSlidesEnd() && last > subtitle->getFrom()) subtitle->setTo(last);
+        // One that reached into the transition after its slide would run past the show when that slide is last.
+        if (subtitle->getTo() > end && subtitle->getFrom() < end) subtitle->setTo(end);
         if (isCaptionSubtitle(subtitle.get()) && subtitle->getDuration() == 0) m_subtitleRow->removeItem(subtitle.get());
     }
     m_slidesLaidOut = std::make_pair(first, last);

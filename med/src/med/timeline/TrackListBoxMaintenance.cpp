@@ -2,6 +2,7 @@
 // transparent credits within the pictures' time, the music list laid out, recordings found again.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "med/project/KenBurnsParams.h"
 #include "med/timeline/TrackListBox.h"
@@ -160,11 +161,61 @@ CTrackListBox::SMusicState CTrackListBox::musicState(const CMusicManager& music,
     return state;
 }
 
-int CTrackListBox::foldMusicList(CMusicManager& music, const wxArrayString& listFiles, int repetitions) {
+int CTrackListBox::foldMusicList(CMusicManager& music, const SMusicList& list, int repetitions) {
     std::vector<vesk::P<CMusicItem>> entries;
     for (int i = 0; i < music.getCount(); ++i) entries.push_back(music.getItem(i));
     const int count = int(entries.size());
     auto path = [&](int i) { return entries[size_t(i)]->getFileName().GetFullPath(); };
+    auto shareEntry = [this](const vesk::P<CMusicItem>& from, const vesk::P<CMusicItem>& to) {
+        for (int i = 0; i < m_musicRow->getItemCount(); ++i)
+            if (auto* song = songOf(m_musicRow->getItem(i).get()); song && song->getMusic() == from) song->setMusic(to);
+    };
+    if (!list.files.empty()) {
+        // Each entry of the kept list takes the first song of its file on the row; the later songs of that file
+        // are its repetitions, or those of the list's other entries of the same file in turn.
+        const size_t known = list.files.size();
+        std::vector<vesk::P<CMusicItem>> kept(known);
+        std::vector<bool> taken(entries.size(), false);
+        for (size_t k = 0; k < known; ++k)
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (!taken[j] && path(int(j)) == list.files[k]) {
+                    kept[k] = entries[j];
+                    taken[j] = true;
+                    break;
+                }
+        std::vector<vesk::P<CMusicItem>> others;
+        std::map<wxString, size_t> turns;
+        for (size_t j = 0; j < entries.size(); ++j) {
+            if (taken[j]) continue;
+            std::vector<size_t> same;
+            for (size_t k = 0; k < known; ++k)
+                if (list.files[k] == path(int(j))) same.push_back(k);
+            if (same.empty()) {
+                // A song of no entry stays in the list rather than leave the project.
+                others.push_back(entries[j]);
+                continue;
+            }
+            shareEntry(entries[j], kept[same[turns[path(int(j))]++ % same.size()]]);
+        }
+        auto number = [](const wxArrayString& texts, size_t k, double fallback) {
+            double value = fallback;
+            if (k < texts.size() && !texts[k].ToCDouble(&value)) value = fallback;
+            return value;
+        };
+        music.clear();
+        for (size_t k = 0; k < known; ++k) {
+            if (!kept[k]) {
+                // A song the show had no room for comes back from its file.
+                const wxFileName file(list.files[k]);
+                const double volume = number(list.volumes, k, 1);
+                kept[k] = file.FileExists() ? vesk::create<CMusicItem>(file, 0.0, volume)
+                                            : CMusicItem::missing(file, 0.0, volume, number(list.durations, k, 0));
+            }
+            music.addMusicItem(kept[k]);
+        }
+        for (const auto& other : others) music.addMusicItem(other);
+        return std::max(1, repetitions);
+    }
     // Whether the entries are their first p, over and over, as far as they go.
     auto cycles = [&](int p) {
         for (int i = p; i < count; ++i)
@@ -182,34 +233,30 @@ int CTrackListBox::foldMusicList(CMusicManager& music, const wxArrayString& list
                     if (song->getMusic() == entries[size_t(j)]) song->setMusic(entries[size_t(j % p)]);
         return n;
     };
-    const int known = int(listFiles.size());
-    if (known > 0 && repetitions >= 1 && count >= known && count <= known * repetitions) {
-        bool same = cycles(known);
-        for (int k = 0; same && k < known; ++k) same = path(k) == listFiles[size_t(k)];
-        if (same) return fold(known, repetitions);
-    }
     for (int p = 1; p < count; ++p) {
         if (!cycles(p)) continue;
-        auto list = vesk::create<CMusicManager>();
-        list->setMusicAllowedOnStartCredits(music.getMusicAllowedOnStartCredits());
-        list->setMusicAllowedOnEndCredits(music.getMusicAllowedOnEndCredits());
-        list->setMusicFadeInOut(music.getMusicFadeInOut());
-        list->setCrossfade(music.getCrossfade());
-        for (int k = 0; k < p; ++k) list->addMusicItem(entries[size_t(k)]);
+        auto candidate = vesk::create<CMusicManager>();
+        candidate->setMusicAllowedOnStartCredits(music.getMusicAllowedOnStartCredits());
+        candidate->setMusicAllowedOnEndCredits(music.getMusicAllowedOnEndCredits());
+        candidate->setMusicFadeInOut(music.getMusicFadeInOut());
+        candidate->setCrossfade(music.getCrossfade());
+        for (int k = 0; k < p; ++k) candidate->addMusicItem(entries[size_t(k)]);
         const int n = (count + p - 1) / p;
-        if (rowIsLayoutOf(*this, *list, n)) return fold(p, n);
+        if (rowIsLayoutOf(*this, *candidate, n)) return fold(p, n);
     }
     return 1;
 }
 
 void CTrackListBox::keepMusicPlaces(const SMusicState& before, const CMusicManager& music) {
     const double end = getEndTime();
+    const double musicEnd = musicEndOf(*this, music);
     if (end < before.end) {
+        // Which songs ended within the music's room is told by their ends before the cut.
+        if (musicEnd < end) stopSongsBefore(musicEnd, before.musicEnd);
         trimMusic(end);
         return;
     }
     if (!(end > before.end)) return;
-    const double musicEnd = musicEndOf(*this, music);
     freeze();
     for (int i = 0; i < m_musicRow->getItemCount(); ++i) {
         auto* song = songOf(m_musicRow->getItem(i).get());
@@ -224,6 +271,19 @@ void CTrackListBox::keepMusicPlaces(const SMusicState& before, const CMusicManag
         if (limit > song->getTo()) song->setTo(std::min(full, limit));
     }
     m_musicRow->relayout();
+    thaw();
+}
+
+void CTrackListBox::stopSongsBefore(double musicEnd, double oldMusicEnd) {
+    freeze();
+    const int row = rowIndexOf(m_musicRow.get());
+    for (int i = m_musicRow->getItemCount() - 1; i >= 0; --i) {
+        auto item = m_musicRow->getItem(i);
+        // A song the user laid over the closing credits himself stays there.
+        if (!songOf(item.get()) || item->getTo() <= musicEnd || item->getTo() > oldMusicEnd + kSamePlace) continue;
+        if (item->getFrom() >= musicEnd) removeItemAt(row, i);
+        else item->setTo(musicEnd);
+    }
     thaw();
 }
 

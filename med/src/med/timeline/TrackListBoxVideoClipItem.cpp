@@ -68,6 +68,9 @@ CTrackListBoxVideoClipItem::CTrackListBoxVideoClipItem(ITrackListBoxHost* trackL
 }
 
 void CTrackListBoxVideoClipItem::construct(vesk::P<CMovieDiscHandlerMovieInfo> info) {
+    // Like every slide, a clip is made shorter or longer by its right edge.
+    setResizable(true);
+    setResizeEdges(2);
     wxString aspect;
     wxString videoDecoder, audioDecoder;
     if (info) {
@@ -121,6 +124,13 @@ double CTrackListBoxVideoClipItem::sourceTimeOf(double itemTime) const {
     return positionWithCuts(itemTime, m_start, m_cuts);
 }
 
+double CTrackListBoxVideoClipItem::playableLength() const {
+    if (!(m_sourceDuration > 0)) return 0;
+    double length = m_sourceDuration - m_start;
+    for (const auto& [from, to] : m_cuts) length -= std::max(0.0, std::min(to, m_sourceDuration) - std::max(from, m_start));
+    return std::max(0.0, length);
+}
+
 std::vector<double> CTrackListBoxVideoClipItem::cutMarkTimes() const {
     std::vector<double> marks;
     double offset = 0;
@@ -129,6 +139,11 @@ std::vector<double> CTrackListBoxVideoClipItem::cutMarkTimes() const {
         offset += to - from;
     }
     return marks;
+}
+
+void CTrackListBoxVideoClipItem::drawSelection(wxDC& dc, const SRowDrawContext& context) {
+    CTrackListBoxVideoItem::drawSelection(dc, context);
+    drawResizeHandles(dc, integerRect(context), 10, context);
 }
 
 void CTrackListBoxVideoClipItem::writeXml(TiXmlElement& element) {

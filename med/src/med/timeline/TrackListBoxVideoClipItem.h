@@ -37,6 +37,7 @@ public:
 
     bool hitTest(int x, int y, const SRowDrawContext& context) override;
     void draw(wxDC& dc, const SRowDrawContext& context) override;
+    void drawSelection(wxDC& dc, const SRowDrawContext& context) override;
     bool canAssign(CDynamicRowListBoxRowItem*) override { return false; }
     void writeXml(TiXmlElement& element) override;
     void clearThumbnails() override;
@@ -60,6 +61,8 @@ public:
     bool areThumbnailsDirty() const { return m_thumbnailsDirty; }
     // The file time of a time counted from the item's start.
     double sourceTimeOf(double itemTime) const;
+    // How long the file plays from the clip's start with its cuts left out; 0 when its length is unknown.
+    double playableLength() const;
     // The item-local times of the cut marks.
     std::vector<double> cutMarkTimes() const;
 

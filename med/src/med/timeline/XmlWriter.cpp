@@ -1,5 +1,7 @@
 #include "med/timeline/XmlWriter.h"
 
+#include <algorithm>
+
 #include <wx/mstream.h>
 
 #include "graphics/Xml.h"
@@ -274,6 +276,20 @@ void writeProjectSettings(CXmlWriter& writer, const CSlideDuration& slideshow, c
     writer.writeSetting("credits.music.musicallowedonendcredits", booleanText(music.getMusicAllowedOnEndCredits()));
     writer.writeSetting("music.fadeInOut", booleanText(music.getMusicFadeInOut()));
     writer.writeSetting("music.crossfade", booleanText(music.getCrossfade()));
+    if (music.getCount() > 0) {
+        wxArrayString files, volumes, durations;
+        for (int i = 0; i < music.getCount(); ++i) {
+            const auto entry = music.getItem(i);
+            files.push_back(fileUriText(entry->getFileName()));
+            volumes.push_back(decimalText(entry->getVolumeFactor()));
+            durations.push_back(decimalText(entry->getDuration()));
+        }
+        writer.writeListSetting(kMusicListFilesKey, files);
+        writer.writeListSetting(kMusicListVolumesKey, volumes);
+        writer.writeListSetting(kMusicListDurationsKey, durations);
+        writer.writeSetting(kMusicRepetitionsKey,
+                            wxString::Format("%d", std::max(1, slideshow.musicRepetitionCount())));
+    }
 
     writer.writeTextEffect(textEffect);
     writer.writeDefaultSubtitleFont();

@@ -100,6 +100,13 @@ private:
     std::unordered_map<wxXmlNode*, wxXmlNode*> m_lastItems;
 };
 
+// The music list and its repetitions, kept beside the row, which holds every repetition and only the songs
+// the show has room for: each entry's file (as its URI), volume factor and length.
+constexpr const char* kMusicListFilesKey = "music.list";
+constexpr const char* kMusicListVolumesKey = "music.list.volumes";
+constexpr const char* kMusicListDurationsKey = "music.list.durations";
+constexpr const char* kMusicRepetitionsKey = "music.repetitions";
+
 // The GUI thread's part of building a project: the settings in their order, the caption effect, the
 // default subtitle font, the title and the application's display system.
 void writeProjectSettings(CXmlWriter& writer, const CSlideDuration& slideshow, const CMusicManager& music,

@@ -67,6 +67,8 @@ CCreditsWizard::CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wi
         }
     }
     m_editor->setScrollBarMode(2);
+    // A typed text's box grows as part of the edit: undone, the boxes are as they were.
+    m_editor->setTextGrowth(graphics::CRectD(0, 0, 100, 100 / m_aspect), nullptr);
     m_editor->setDocument(newPage());
     m_painter = vesk::create<CEditorPainter>(this, 1);
     m_editor->addPainterLayer(1, m_painter);

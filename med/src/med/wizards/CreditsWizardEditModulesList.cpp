@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 
 #include "graphics/ImageElement.h"
+#include "graphics/TextElement.h"
 #include "med/services/DivadAvidavApp.h"
 #include "med/services/Helpers.h"
 #include "med/wizards/CreditsListLook.h"
@@ -42,14 +43,10 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
     // wxGTK's list view takes columns only in report mode: the "Modules" header has no place in icon mode.
     SetFont(creditsListFont());
 
-    // Square cells: as wide as sixteen letters or the thumbnail, as high as two lines under it.
-    wxMemoryDC dc;
-    dc.SetFont(GetFont());
-    const wxSize x = dc.GetTextExtent("X");
-    const int cellWidth = std::max(scaleForDpi(136), scaleForDpi(8) + 16 * x.GetWidth());
-    const int cellHeight = scaleForDpi(8) + 2 * x.GetHeight() + height;
-    const int side = std::max(cellWidth, cellHeight);
-    SetItemSpacing(side, false);
+    // wxGTK's list puts a name as far below the top of its cell as the spacing reaches, and makes the cell
+    // at least as wide as the thumbnail: a spacing of the thumbnail's height puts each name right under
+    // its own thumbnail, not next to the one below.
+    SetItemSpacing(height + 12, false);
     // wxGTK's list is generic, and its virtual mode works in report view only: the items are real.
     for (int i = 0; i < m_pParser->getCount(); ++i) InsertItem(i, m_pParser->getName(i), i);
 }
@@ -71,8 +68,11 @@ wxBitmap CCreditsWizardEditModulesList::renderThumbnail(const vesk::P<graphics::
     const wxBitmap placeholder = framePlaceholder();
     for (int i = 0; i < copy->getCount(); ++i)
         if (auto* image = dynamic_cast<graphics::CGraphicImage*>(copy->getElement(i).get())) image->setBitmap(placeholder);
+    // The module as a page shows it once applied: its boxes grown to their texts, the whole page.
+    const graphics::CRectD page(0, 0, 100, 100 / creditsListAspectRatio());
+    graphics::growTextsToFit(*copy, 0, 1.0, page);
     std::unique_ptr<wxBitmap> render(graphics::CGraphicContainer::renderDocumentToBitmap(
-        4.0 * w, 4.0 * h, graphics::CRectD(0, 0, 100, 50), copy, nullptr, false, graphics::CPointD(0, 0), 0));
+        4.0 * w, 4.0 * h, page, copy, nullptr, false, graphics::CPointD(0, 0), 0));
     wxImage scaled = render && render->IsOk() ? render->ConvertToImage().Scale(w - 2, h - 2, wxIMAGE_QUALITY_HIGH)
                                               : wxImage();
 

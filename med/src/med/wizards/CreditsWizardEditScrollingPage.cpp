@@ -99,6 +99,8 @@ CCreditsWizard::CEditScrollingPage::CEditScrollingPage(common::dialog::wx::CWiza
         }
     }
     m_editor->setScrollBarMode(2);
+    // A typed text's box grows as part of the edit: undone, the boxes are as they were.
+    m_editor->setTextGrowth(CRectD(0, 0, 100, 100 / m_aspect), m_extent);
     m_editor->getModifiedHub()->addCallback(this, &CEditScrollingPage::onContentChanged);
     m_editor->getScrolledHub()->addCallback(this, &CEditScrollingPage::onViewScrolled);
     // The extent depends on the view's height: a page laid out before it was shown would not scroll.

@@ -108,7 +108,6 @@ CNewProjectWizard::CNewProjectWizard(wxWindow* parent, const wxArrayString& exte
     Bind(wxEVT_WIZARD_CANCEL, &CNewProjectWizard::onWizardCancel, this, kWizardId);
     Bind(wxEVT_WIZARD_HELP, &CNewProjectWizard::onWizardHelp, this, kWizardId);
     Bind(wxEVT_SIZE, &CNewProjectWizard::onSize, this);
-    Bind(wxEVT_CHAR_HOOK, &CNewProjectWizard::onCharHook, this);
     Bind(wxEVT_TOGGLEBUTTON, &CNewProjectWizard::onWidescreen, this, XRCID("WidescreenAspectRadio"));
     Bind(wxEVT_TOGGLEBUTTON, &CNewProjectWizard::onNormal, this, XRCID("NormalAspectRadio"));
 }
@@ -484,19 +483,6 @@ void CNewProjectWizard::onWizardHelp(wxWizardEvent& event) {
         topic = simple->getHelpId();
     if (auto app = application(); app && !topic.empty()) app->showHelp(topic);
     event.Skip();
-}
-
-// Escape works as the Cancel button: wx's dialog looks for a native button of that id, and ours is drawn.
-void CNewProjectWizard::onCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE) {
-        event.Skip();
-        return;
-    }
-    if (m_btnCancel && m_btnCancel->IsEnabled()) {
-        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-        click.SetEventObject(m_btnCancel);
-        m_btnCancel->GetEventHandler()->ProcessEvent(click);
-    }
 }
 
 void CNewProjectWizard::onSize(wxSizeEvent& event) {

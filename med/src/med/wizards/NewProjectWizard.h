@@ -136,7 +136,6 @@ private:
     void onWizardCancel(wxWizardEvent& event);
     void onWizardHelp(wxWizardEvent& event);
     void onSize(wxSizeEvent& event);
-    void onCharHook(wxKeyEvent& event);
     void onWidescreen(wxCommandEvent& event);
     void onNormal(wxCommandEvent& event);
 
